@@ -1,0 +1,46 @@
+# Shared by scripts/run and scripts/test: install what the build needs, then build.
+# shellcheck shell=bash
+
+ORX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+ORX_BUILD="${ORX_BUILD:-$ORX_ROOT/build}"
+
+# Every Debian package the project needs, to build, test, fuzz and take screenshots.
+ORX_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev
+  libqcustomplot-dev libcpp-httplib-dev libkissfft-dev
+  clang libclang-rt-14-dev
+  fonts-noto-cjk xvfb xauth iproute2 util-linux
+)
+
+orx_as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"
+  elif command -v sudo >/dev/null 2>&1; then sudo "$@"
+  else echo "need root to run: $*" >&2; return 1
+  fi
+}
+
+orx_install_deps() {
+  local missing=()
+  local p
+  for p in "${ORX_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "== installing: ${missing[*]}"
+  orx_as_root apt-get update -qq
+  orx_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+orx_build() {
+  local gen=()
+  command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
+  if [ ! -f "$ORX_BUILD/CMakeCache.txt" ]; then
+    cmake -S "$ORX_ROOT" -B "$ORX_BUILD" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  else
+    cmake -S "$ORX_ROOT" -B "$ORX_BUILD" >/dev/null
+  fi
+  cmake --build "$ORX_BUILD" -j "$(nproc)"
+}
