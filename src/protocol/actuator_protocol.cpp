@@ -10,9 +10,845 @@
 // ==== end records ====
 
 // ==== registry and dispatch ====
+ActuatorProtocol::ActuatorProtocol(const QString& firmware_version_)
+    : firmware_version(firmware_version_)
+{
+    const QString get = QStringLiteral("GET");
+    const QString set = QStringLiteral("SET");
+    // Binary requests start with one zero byte; their builders replace it
+    // (the log route sends it as it stands).
+    const QByteArray bin(1, '\0');
+
+    add_tx_protocol("get_comm", get, "/", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("get_comm_config", get, "/config", &ActuatorProtocol::tx_get_comm_config);
+    add_tx_protocol("set_comm_config", set, "/config", &ActuatorProtocol::tx_set_comm_config);
+    add_tx_protocol("reboot_comm", set, "/reboot", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("ota", set, "/ota", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("ota_test", set, "/ota_test", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("ota_devel", set, "/ota_devel", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("ota_cloud", set, "/ota_cloud", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("ota_custom", set, "/ota_custom", &ActuatorProtocol::tx_ota_custom);
+    add_tx_protocol("ota_driver", set, "/ota_driver", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("ota_driver_test", set, "/ota_driver_test", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("ota_driver_devel", set, "/ota_driver_devel", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("ota_driver_cloud", set, "/ota_driver_cloud", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("ota_driver_custom", set, "/ota_driver_custom", &ActuatorProtocol::tx_ota_custom);
+    add_tx_protocol("get_error_code", get, "/error_code", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("get_pvc", get, "/measured", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("get_pvct", get, "/PVCT", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("get_foc_target_pvc", get, "/foc_target_PVC", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("get_ntc_temperature", get, "/get_ntc_temperature", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("get_flag_of_operation", get, "/flag_of_operation", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("set_flag_of_operation", set, "/flag_of_operation", &ActuatorProtocol::tx_flag_of_operation);
+    add_tx_protocol("get_pid_param", get, "/pid_param", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("get_pid_param_imm", get, "/pid_param_imm", &ActuatorProtocol::tx_universal_fun);
+    add_tx_protocol("set_pid_param", set, "/pid_param", &ActuatorProtocol::tx_pid_param);
+    add_tx_protocol("set_pid_param_imm", set, "/pid_param_imm", &ActuatorProtocol::tx_pid_param_imm);
+    add_tx_protocol("get_ctrl_config", get, "/config", &ActuatorProtocol::tx_get_ctrl_config);
+    add_tx_protocol("set_ctrl_config", set, "/config", &ActuatorProtocol::tx_set_ctrl_config);
+    add_tx_protocol("set_control_word", set, "/control_word", &ActuatorProtocol::tx_set_control_word);
+    add_tx_protocol("set_mode_of_operation", set, "/mode_of_operation", &ActuatorProtocol::tx_set_mode_of_operation);
+    add_tx_protocol("set_velocity_control", set, "/velocity_control", &ActuatorProtocol::tx_set_velocity_control);
+    add_tx_protocol("set_position_control", set, "/position_control", &ActuatorProtocol::tx_set_position_control);
+    add_tx_protocol("set_current_control", set, "/current_control", &ActuatorProtocol::tx_set_current_control);
+    add_tx_protocol("set_abs_zero", set, "/set_abs_zero", &ActuatorProtocol::tx_universal_fun_need_reply);
+
+    // Binary requests. A null builder means its codec is not wired yet: tx
+    // then refuses the request with a debug line instead of sending nothing.
+    add_tx_protocol("udp_log", bin, nullptr /* tx_bypass_fun */);
+    add_tx_protocol("rmaio_get_rt", bin, nullptr /* tx_rmaio_get_rt */);
+    add_tx_protocol("rmaio_get_err", bin, nullptr /* tx_rmaio_get_err */);
+    add_tx_protocol("rmaio_get_pidPD_imm", bin, nullptr /* tx_rmaio_get_pidPD_imm */);
+    add_tx_protocol("rmaio_set_pidPD_imm", bin, nullptr /* tx_rmaio_set_pidPD_imm */);
+    add_tx_protocol("rmaio_set_ctrl_word", bin, nullptr /* tx_rmaio_set_ctrl_word */);
+    add_tx_protocol("rmaio_set_ctrl_mode", bin, nullptr /* tx_rmaio_set_ctrl_mode */);
+    add_tx_protocol("rmaio_set_pffvffc", bin, nullptr /* tx_rmaio_set_pffvffc */);
+    add_tx_protocol("rmaio_set_vffc", bin, nullptr /* tx_rmaio_set_vffc */);
+    add_tx_protocol("rmaio_set_c", bin, nullptr /* tx_rmaio_set_c */);
+    add_tx_protocol("rmaio_set_pvfft", bin, nullptr /* tx_rmaio_set_pvfft */);
+    add_tx_protocol("rmaio_set_pffvfft", bin, nullptr /* tx_rmaio_set_pffvfft */);
+    add_tx_protocol("rmaio_set_vfft", bin, nullptr /* tx_rmaio_set_vfft */);
+    add_tx_protocol("rmaio_set_t", bin, nullptr /* tx_rmaio_set_t */);
+    add_tx_protocol("rmaio_get_ctrl_config", bin, nullptr /* tx_rmaio_get_ctrl_config */);
+    add_tx_protocol("rmaio_set_ctrl_config", bin, nullptr /* tx_rmaio_set_ctrl_config */);
+    add_tx_protocol("rmaio_ota_custom", bin, nullptr /* tx_rmaio_ota_custom */);
+    add_tx_protocol("rmaio_ota_driver_custom", bin, nullptr /* tx_rmaio_ota_driver_custom */);
+
+    add_rx_protocol("get_comm", "/", &ActuatorProtocol::rx_get_comm);
+    add_rx_protocol("reboot_comm", "/reboot", &ActuatorProtocol::rx_universal_fun);
+    for (const char* ota : {"ota", "ota_test", "ota_devel", "ota_cloud", "ota_custom", "ota_driver",
+                            "ota_driver_test", "ota_driver_devel", "ota_driver_cloud", "ota_driver_custom"}) {
+        add_rx_protocol(ota, QByteArray("/") + ota, &ActuatorProtocol::rx_universal_fun);
+    }
+    add_rx_protocol("get_error_code", "/error_code", &ActuatorProtocol::rx_get_error_code);
+    add_rx_protocol("get_pvc", "/measured", &ActuatorProtocol::rx_get_pvc);
+    add_rx_protocol("get_pvct", "/PVCT", &ActuatorProtocol::rx_get_pvct);
+    add_rx_protocol("get_foc_target_pvc", "/foc_target_PVC", &ActuatorProtocol::rx_foc_target_pvc);
+    add_rx_protocol("get_ntc_temperature", "/get_ntc_temperature", &ActuatorProtocol::rx_get_ntc_temperature);
+    add_rx_protocol("flag_of_operation", "/flag_of_operation", &ActuatorProtocol::rx_flag_of_operation);
+    add_rx_protocol("pid_param", "/pid_param", &ActuatorProtocol::rx_pid_param);
+    add_rx_protocol("pid_param_imm", "/pid_param_imm", &ActuatorProtocol::rx_pid_param_imm);
+    add_rx_protocol("set_abs_zero", "/set_abs_zero", &ActuatorProtocol::rx_universal_fun);
+    add_rx_protocol("config", "/config", &ActuatorProtocol::rx_config);
+
+    add_rx_protocol("fast_get_pvc", QByteArray("\x1A", 1), nullptr /* rx_fast_get_pvc */);
+    add_rx_protocol("fast_get_pvct", QByteArray("\x1D", 1), nullptr /* rx_fast_get_pvct */);
+    add_rx_protocol("fast_get_foc_target_pvc", QByteArray("\x1F", 1), nullptr /* rx_fast_get_foc_target_pvc */);
+    add_rx_protocol("udp_log", QByteArray("\x00", 1), nullptr /* rx_udp_log */);
+    // Register-IO keys are the little-endian first body head of the reply.
+    add_rx_protocol("rmaio_get_rt", QByteArray("\x2C\x83", 2), nullptr /* rx_rmaio_get_rt */);
+    add_rx_protocol("rmaio_get_err", QByteArray("\x5C\x86", 2), nullptr /* rx_rmaio_get_err */);
+    add_rx_protocol("rmaio_get_pidPD_imm", QByteArray("\xB0\x84", 2), nullptr /* rx_rmaio_get_pidPD_imm */);
+    add_rx_protocol("rmaio_set_pidPD_imm", QByteArray("\xA2\x84", 2), nullptr /* rx_bypass_fun */);
+    // Markers the HTTP thread writes over an image transfer's result.
+    add_rx_protocol("rmaio_get_ctrl_config", QByteArray("\xFF\xFF", 2), nullptr /* rx_get_ctrl_config */);
+    add_rx_protocol("rmaio_set_ctrl_config", QByteArray("\xFE\xFF", 2), nullptr /* rx_set_ctrl_config */);
+}
+
+void ActuatorProtocol::add_tx_protocol(const QString& name, const QString& method, const QString& req_target,
+                                       TxFun fun)
+{
+    TxProtocol entry;
+    entry.protocol_name = name;
+    entry.method = method;
+    entry.req_target = req_target;
+    entry.fun_protocol = fun;
+    tx_protocol_map[name] = entry;
+}
+
+void ActuatorProtocol::add_tx_protocol(const QString& name, const QByteArray& data, TxFun fun)
+{
+    TxProtocol entry;
+    entry.protocol_name = name;
+    entry.fun_protocol = fun;
+    entry.data = data;
+    tx_protocol_map[name] = entry;
+}
+
+void ActuatorProtocol::add_rx_protocol(const QString& name, const QByteArray& key, RxFun fun)
+{
+    RxProtocol entry;
+    entry.protocol_name = name;
+    entry.key = key;
+    entry.fun_protocol = fun;
+    rx_protocol_map[key] = entry;
+}
+
+bool ActuatorProtocol::register_tx_callback(const QString& name, TxCallback callback)
+{
+    for (const auto& item : tx_protocol_map) {
+        if (item.second.protocol_name == name) {
+            tx_callback_map[name] = std::move(callback);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ActuatorProtocol::register_rx_callback(const QString& name, RxCallback callback)
+{
+    for (const auto& item : rx_protocol_map) {
+        if (item.second.protocol_name == name) {
+            rx_callback_map[name] = std::move(callback);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ActuatorProtocol::tx(const QString& name)
+{
+    return tx_entry(name, nullptr);
+}
+
+bool ActuatorProtocol::tx(const QString& name, const ActuatorTxData& data)
+{
+    return tx_entry(name, &data);
+}
+
+bool ActuatorProtocol::tx_entry(const QString& name, const ActuatorTxData* data)
+{
+    const auto found = tx_protocol_map.find(name);
+    if (found == tx_protocol_map.end()) {
+        qDebug().noquote() << QStringLiteral("执行器协议中无名为") + name + QStringLiteral("的协议");
+        return false;
+    }
+    // Work on a copy: the registry entry is the template for every send.
+    TxProtocol entry = found->second;
+    if (entry.protocol_name.isEmpty()) {
+        qDebug().noquote() << name + QStringLiteral("的tx_protocol.protocol_name为空字符串");
+        return false;
+    }
+    if (entry.fun_protocol == nullptr) {
+        qDebug().noquote() << name + QStringLiteral("的tx_protocol.fun_protocol为空指针");
+        return false;
+    }
+    const auto route = tx_callback_map.find(name);
+    if (route == tx_callback_map.end() || !route->second) {
+        qDebug().noquote() << name + QStringLiteral("的tx_protocol.fun_callback为空指针(未注册回调函数)");
+        return false;
+    }
+    if (data != nullptr) {
+        entry.tx_data = *data;
+    }
+    (this->*entry.fun_protocol)(entry);
+    // A route may rebind routes while it runs; call our own copy.
+    const TxCallback send = route->second;
+    send(entry.data);
+    return true;
+}
+
+bool ActuatorProtocol::key_fits_channel(const QByteArray& key, Type type)
+{
+    // Keys of different channels share one map; a datagram may only reach a
+    // reply of its own channel (a fast frame led by 00 is not a log line, a
+    // register packet led by FF FF is not an image read).
+    const bool image_marker = key == QByteArray("\xFF\xFF", 2) || key == QByteArray("\xFE\xFF", 2);
+    switch (type) {
+    case Type::JSON:
+        return key.startsWith('/');
+    case Type::FAST:
+        return key.size() == 1 && key.at(0) != '\0';
+    case Type::RMAIO:
+        return key.size() == 2 && !image_marker;
+    case Type::HTTP:
+        return image_marker;
+    case Type::LOG:
+        break;
+    }
+    return false;
+}
+
+bool ActuatorProtocol::rx(const QByteArray& data, const Type& type, const qint64& time)
+{
+    if (data.isEmpty()) {
+        qDebug() << "data.size() == 0";
+        return false;
+    }
+    if (static_cast<uint32_t>(type) > static_cast<uint32_t>(Type::HTTP)) {
+        return true;
+    }
+
+    if (type == Type::LOG) {
+        for (const auto& item : rx_protocol_map) {
+            if (item.second.protocol_name != QLatin1String("udp_log")) {
+                continue;
+            }
+            const auto handler = rx_callback_map.find(item.second.protocol_name);
+            if (handler == rx_callback_map.end() || !handler->second) {
+                qDebug().noquote() << "rx_protocol.protocol_name = " + item.second.protocol_name;
+                qDebug() << "fun_callback == nullptr";
+                return false;
+            }
+            if (item.second.fun_protocol == nullptr) {
+                qDebug().noquote() << "rx_protocol.protocol_name = " + item.second.protocol_name;
+                qDebug() << "rx_protocol.fun_protocol == nullptr";
+                return false;
+            }
+            if (!rx_entry(data, item.second, time)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QByteArray key;
+    bool key_complete = true;
+    switch (type) {
+    case Type::JSON: {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+        if (error.error != QJsonParseError::NoError) {
+            qDebug() << "json parse error";
+            return false;
+        }
+        const QJsonValue target = doc.object().value(QStringLiteral("reqTarget"));
+        key = target.isString() ? target.toString().toUtf8() : QByteArray();
+        break;
+    }
+    case Type::FAST:
+        key = data.left(1);
+        break;
+    case Type::RMAIO:
+        key = data.mid(4, 2);
+        key_complete = data.size() >= 6;
+        break;
+    case Type::HTTP:
+        key = data.left(2);
+        key_complete = data.size() >= 2;
+        break;
+    case Type::LOG:
+        break;
+    }
+
+    const auto found = key_complete && key_fits_channel(key, type) ? rx_protocol_map.find(key) : rx_protocol_map.end();
+    if (found == rx_protocol_map.end()) {
+        switch (type) {
+        case Type::JSON:
+            qDebug().noquote() << "rx req_target = " + QString::fromUtf8(key);
+            qDebug() << "rx_protocol_map.count(req_target) == 0";
+            break;
+        case Type::FAST:
+            qDebug() << "rx_protocol_map.count(index) == 0";
+            break;
+        default:
+            qDebug().noquote() << "body_head" << key.toHex(' ').toUpper();
+            qDebug() << "rx_protocol_map.count(body_head) == 0";
+            break;
+        }
+        return false;
+    }
+
+    const RxProtocol& entry = found->second;
+    if (entry.protocol_name.isEmpty()) {
+        qDebug() << "rx_protocol.protocol_name == \"\"";
+        return false;
+    }
+    if (entry.fun_protocol == nullptr) {
+        qDebug().noquote() << "rx_protocol.protocol_name = " + entry.protocol_name;
+        qDebug() << "rx_protocol.fun_protocol == nullptr";
+        return false;
+    }
+    const auto handler = rx_callback_map.find(entry.protocol_name);
+    if (handler == rx_callback_map.end()) {
+        qDebug().noquote() << "rx_protocol.protocol_name = " + entry.protocol_name;
+        qDebug() << "rx_callback_map.count(rx_protocol.protocol_name) == 0";
+        return false;
+    }
+    if (!handler->second) {
+        qDebug().noquote() << "rx_protocol.protocol_name = " + entry.protocol_name;
+        qDebug() << "fun_callback == nullptr";
+        return false;
+    }
+    return rx_entry(data, entry, time);
+}
+
+bool ActuatorProtocol::rx_entry(const QByteArray& data, const RxProtocol& entry, const qint64& time)
+{
+    // Every datagram is decoded into its own fresh record.
+    ActuatorRxData record = entry.rx_data;
+    if (!(this->*entry.fun_protocol)(data, record)) {
+        return false;
+    }
+    record.time = time;
+    const auto handler = rx_callback_map.find(entry.protocol_name);
+    if (handler == rx_callback_map.end() || !handler->second) {
+        return false;
+    }
+    const RxCallback handle = handler->second;
+    handle(record);
+    return true;
+}
 // ==== end registry and dispatch ====
 
 // ==== JSON requests and replies ====
+namespace {
+
+// The actuators take Qt's indented form; QJsonObject keeps keys sorted, so
+// the order in which members are inserted here does not matter.
+QJsonObject json_request_head(const ActuatorProtocol::TxProtocol& entry)
+{
+    QJsonObject obj;
+    obj.insert(QStringLiteral("method"), entry.method);
+    obj.insert(QStringLiteral("reqTarget"), entry.req_target);
+    return obj;
+}
+
+void json_request_store(ActuatorProtocol::TxProtocol& entry, const QJsonObject& obj)
+{
+    entry.data = QJsonDocument(obj).toJson();
+}
+
+// Widening keeps the float's exact value: 0.1f goes out as 0.10000000149011612.
+QJsonValue json_number(float value)
+{
+    return QJsonValue(static_cast<double>(value));
+}
+
+// "192.168.1.7" -> [192, 168, 1, 7]; every piece is kept, a piece that is not
+// a 32-bit decimal integer becomes 0 ("" -> [0], "1..2" -> [1, 0, 2]).
+QJsonArray json_address_array(const QString& text)
+{
+    QJsonArray array;
+    const QStringList pieces = text.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    for (const QString& piece : pieces) {
+        bool ok = false;
+        const int value = piece.toInt(&ok, 10);
+        array.append(ok ? value : 0);
+    }
+    return array;
+}
+
+// Replies are read from their top-level object; anything else is not a reply.
+bool json_reply_object(const QByteArray& data, QJsonObject& obj)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qDebug() << "json reply is not an object";
+        return false;
+    }
+    obj = doc.object();
+    return true;
+}
+
+// Whole number in [low, high], else nothing.
+bool json_whole_number(const QJsonValue& value, double low, double high, double& out)
+{
+    if (!value.isDouble()) {
+        return false;
+    }
+    const double d = value.toDouble();
+    // The range test comes first, so the cast below cannot overflow.
+    if (!(d >= low && d <= high) || static_cast<double>(static_cast<int64_t>(d)) != d) {
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+} // namespace
+
+float ActuatorProtocol::json_read_float(const QJsonObject& obj, const QString& key)
+{
+    const QJsonValue value = obj.value(key);
+    return value.isDouble() ? static_cast<float>(value.toDouble()) : 0.0f;
+}
+
+int32_t ActuatorProtocol::json_read_int(const QJsonObject& obj, const QString& key)
+{
+    double d = 0.0;
+    if (!json_whole_number(obj.value(key), -2147483648.0, 2147483647.0, d)) {
+        return 0;
+    }
+    return static_cast<int32_t>(d);
+}
+
+QString ActuatorProtocol::json_read_string(const QJsonObject& obj, const QString& key)
+{
+    const QJsonValue value = obj.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+bool ActuatorProtocol::json_read_bool(const QJsonObject& obj, const QString& key)
+{
+    const QJsonValue value = obj.value(key);
+    return value.isBool() && value.toBool();
+}
+
+QString ActuatorProtocol::json_read_address(const QJsonObject& obj, const QString& key)
+{
+    const QJsonArray array = obj.value(key).toArray();
+    QStringList parts;
+    for (int i = 0; i < 4; ++i) {
+        double d = 0.0;
+        const bool whole = i < array.size() && json_whole_number(array.at(i), -2147483648.0, 2147483647.0, d);
+        parts << QString::number(whole ? static_cast<int32_t>(d) : 0);
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
+int32_t ActuatorProtocol::json_read_error_word(const QJsonObject& obj, const QString& key)
+{
+    const QJsonValue value = obj.value(key);
+    double d = 0.0;
+    if (json_whole_number(value, -2147483648.0, 4294967295.0, d)) {
+        // Words above 2^31-1 arrive unsigned; keep their bit pattern.
+        return d < 0 ? static_cast<int32_t>(d) : static_cast<int32_t>(static_cast<uint32_t>(d));
+    }
+    if (value.isDouble()) {
+        qDebug().noquote() << "error word out of 32-bit range:" << key << value.toDouble();
+    }
+    return 0;
+}
+
+bool ActuatorProtocol::tx_universal_fun(TxProtocol& entry)
+{
+    json_request_store(entry, json_request_head(entry));
+    return true;
+}
+
+bool ActuatorProtocol::tx_universal_fun_need_reply(TxProtocol& entry)
+{
+    QJsonObject obj = json_request_head(entry);
+    obj.insert(QStringLiteral("reply_enable"), true);
+    json_request_store(entry, obj);
+    return true;
+}
+
+bool ActuatorProtocol::tx_ota_custom(TxProtocol& entry)
+{
+    QJsonObject obj = json_request_head(entry);
+    obj.insert(QStringLiteral("property"), entry.tx_data.ota_version);
+    json_request_store(entry, obj);
+    return true;
+}
+
+bool ActuatorProtocol::tx_get_comm_config(TxProtocol& entry)
+{
+    QJsonObject obj = json_request_head(entry);
+    obj.insert(QStringLiteral("property"), QStringLiteral("get_comm_config"));
+    json_request_store(entry, obj);
+    return true;
+}
+
+bool ActuatorProtocol::tx_get_ctrl_config(TxProtocol& entry)
+{
+    QJsonObject obj = json_request_head(entry);
+    obj.insert(QStringLiteral("property"), QStringLiteral("get_ctrl_config"));
+    json_request_store(entry, obj);
+    return true;
+}
+
+bool ActuatorProtocol::tx_flag_of_operation(TxProtocol& entry)
+{
+    const ActuatorTxData& d = entry.tx_data;
+    QJsonObject obj = json_request_head(entry);
+    obj.insert(QStringLiteral("actuator_double_encoder_enable"), d.flag_actuator_double_encoder_enable);
+    obj.insert(QStringLiteral("flag_do_use_store_motor_param"), d.flag_do_use_store_motor_param);
+    obj.insert(QStringLiteral("flag_do_use_store_pid_param"), d.flag_do_use_store_pid_param);
+    obj.insert(QStringLiteral("reply_enable"), true);
+    json_request_store(entry, obj);
+    return true;
+}
+
+bool ActuatorProtocol::tx_pid_param(TxProtocol& entry)
+{
+    const ActuatorTxData& d = entry.tx_data;
+    QJsonObject obj = json_request_head(entry);
+    obj.insert(QStringLiteral("control_position_kp"), json_number(d.control_position_kp));
+    obj.insert(QStringLiteral("control_velocity_kp"), json_number(d.control_velocity_kp));
+    obj.insert(QStringLiteral("control_velocity_ki"), json_number(d.control_velocity_ki));
+    obj.insert(QStringLiteral("control_PD_kp"), json_number(d.control_PD_kp));
+    obj.insert(QStringLiteral("control_PD_kd"), json_number(d.control_PD_kd));
+    obj.insert(QStringLiteral("reply_enable"), true);
+    json_request_store(entry, obj);
+    return true;
+}
+
+bool ActuatorProtocol::tx_pid_param_imm(TxProtocol& entry)
+{
+    const ActuatorTxData& d = entry.tx_data;
+    QJsonObject obj = json_request_head(entry);
+    obj.insert(QStringLiteral("control_position_kp_imm"), json_number(d.control_position_kp_imm));
+    obj.insert(QStringLiteral("control_velocity_kp_imm"), json_number(d.control_velocity_kp_imm));
+    obj.insert(QStringLiteral("control_velocity_ki_imm"), json_number(d.control_velocity_ki_imm));
+    obj.insert(QStringLiteral("control_PD_kp_imm"), json_number(d.control_PD_kp_imm));
+    obj.insert(QStringLiteral("control_PD_kd_imm"), json_number(d.control_PD_kd_imm));
+    obj.insert(QStringLiteral("reply_enable"), true);
+    json_request_store(entry, obj);
+    return true;
+}
+
+bool ActuatorProtocol::tx_set_control_word(TxProtocol& entry)
+{
+    QJsonObject obj = json_request_head(entry);
+    obj.insert(QStringLiteral("control_word"), entry.tx_data.control_word);
+    obj.insert(QStringLiteral("property"), QString(""));
+    obj.insert(QStringLiteral("reply_enable"), true);
+    json_request_store(entry, obj);
+    return true;
+}
+
+bool ActuatorProtocol::tx_set_mode_of_operation(TxProtocol& entry)
+{
+    QJsonObject obj = json_request_head(entry);
+    obj.insert(QStringLiteral("mode_of_operation"), entry.tx_data.mode_of_operation);
+    obj.insert(QStringLiteral("property"), QString(""));
+    obj.insert(QStringLiteral("reply_enable"), true);
+    json_request_store(entry, obj);
+    return true;
+}
+
+bool ActuatorProtocol::tx_set_current_control(TxProtocol& entry)
+{
+    QJsonObject obj = json_request_head(entry);
+    obj.insert(QStringLiteral("current"), json_number(entry.tx_data.current));
+    obj.insert(QStringLiteral("property"), QString(""));
+    json_request_store(entry, obj);
+    return true;
+}
+
+bool ActuatorProtocol::tx_set_velocity_control(TxProtocol& entry)
+{
+    QJsonObject obj = json_request_head(entry);
+    obj.insert(QStringLiteral("velocity"), json_number(entry.tx_data.velocity));
+    obj.insert(QStringLiteral("current_ff"), json_number(entry.tx_data.current_ff));
+    obj.insert(QStringLiteral("property"), QString(""));
+    json_request_store(entry, obj);
+    return true;
+}
+
+bool ActuatorProtocol::tx_set_position_control(TxProtocol& entry)
+{
+    QJsonObject obj = json_request_head(entry);
+    obj.insert(QStringLiteral("position"), json_number(entry.tx_data.position));
+    obj.insert(QStringLiteral("velocity_ff"), json_number(entry.tx_data.velocity_ff));
+    obj.insert(QStringLiteral("current_ff"), json_number(entry.tx_data.current_ff));
+    obj.insert(QStringLiteral("property"), QString(""));
+    json_request_store(entry, obj);
+    return true;
+}
+
+bool ActuatorProtocol::tx_set_ctrl_config(TxProtocol& entry)
+{
+    const ActuatorTxData& d = entry.tx_data;
+    QJsonObject obj = json_request_head(entry);
+    obj.insert(QStringLiteral("actuator_comm_hardware_type"), d.actuator_comm_hardware_type);
+    obj.insert(QStringLiteral("actuator_direction"), d.actuator_direction);
+    obj.insert(QStringLiteral("actuator_double_encoder_enable"), d.actuator_double_encoder_enable);
+    obj.insert(QStringLiteral("actuator_reduction_ratio"), json_number(d.actuator_reduction_ratio));
+    obj.insert(QStringLiteral("actuator_type"), d.actuator_type);
+    obj.insert(QStringLiteral("motor_direction"), d.motor_direction);
+    obj.insert(QStringLiteral("motor_hardware_type"), d.motor_hardware_type);
+    obj.insert(QStringLiteral("motor_max_acceleration"), json_number(d.motor_max_acceleration));
+    obj.insert(QStringLiteral("motor_max_current"), json_number(d.motor_max_current));
+    obj.insert(QStringLiteral("motor_max_speed"), json_number(d.motor_max_speed));
+    obj.insert(QStringLiteral("motor_type"), d.motor_type);
+    obj.insert(QStringLiteral("property"), QString(""));
+    obj.insert(QStringLiteral("reply_enable"), true);
+    obj.insert(QStringLiteral("sub_version"), d.sub_version);
+    json_request_store(entry, obj);
+    return true;
+}
+
+bool ActuatorProtocol::tx_set_comm_config(TxProtocol& entry)
+{
+    const ActuatorTxData& d = entry.tx_data;
+    QJsonObject obj = json_request_head(entry);
+    obj.insert(QStringLiteral("DHCP_enable"), d.DHCP_enable);
+    obj.insert(QStringLiteral("static_IP"), json_address_array(d.static_IP));
+    obj.insert(QStringLiteral("gateway"), json_address_array(d.gateway));
+    obj.insert(QStringLiteral("subnet_mask"), json_address_array(d.subnet_mask));
+    obj.insert(QStringLiteral("dns_1"), json_address_array(d.dns_1));
+    obj.insert(QStringLiteral("dns_2"), json_address_array(d.dns_2));
+    obj.insert(QStringLiteral("property"), QString(""));
+    // Serial numbers are factory data: only sent while the setting allows it.
+    if (MainMore::open_set_sn) {
+        obj.insert(QStringLiteral("sn"), d.sn);
+        obj.insert(QStringLiteral("PCBA_sn"), d.PCBA_sn);
+        obj.insert(QStringLiteral("gearbox_sn"), d.gearbox_sn);
+    }
+    json_request_store(entry, obj);
+    return true;
+}
+
+bool ActuatorProtocol::rx_universal_fun(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    rx_data.status = json_read_string(obj, QStringLiteral("status"));
+    return true;
+}
+
+bool ActuatorProtocol::rx_get_comm(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    rx_data.status = json_read_string(obj, QStringLiteral("status"));
+    rx_data.firmware_version = json_read_string(obj, QStringLiteral("firmware_version"));
+    rx_data.driver_version = json_read_string(obj, QStringLiteral("driver_version"));
+    rx_data.mac_address = json_read_string(obj, QStringLiteral("mac_address"));
+    rx_data.uid = json_read_string(obj, QStringLiteral("uid"));
+    return true;
+}
+
+bool ActuatorProtocol::rx_get_pvc(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    rx_data.position = json_read_float(obj, QStringLiteral("position"));
+    rx_data.velocity = json_read_float(obj, QStringLiteral("velocity"));
+    rx_data.current = json_read_float(obj, QStringLiteral("current"));
+    return true;
+}
+
+bool ActuatorProtocol::rx_get_pvct(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    rx_data.position = json_read_float(obj, QStringLiteral("position"));
+    rx_data.velocity = json_read_float(obj, QStringLiteral("velocity"));
+    rx_data.current = json_read_float(obj, QStringLiteral("current"));
+    rx_data.torque = json_read_float(obj, QStringLiteral("torque"));
+    return true;
+}
+
+bool ActuatorProtocol::rx_foc_target_pvc(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    rx_data.foc_target_position = json_read_float(obj, QStringLiteral("position"));
+    rx_data.foc_target_velocity = json_read_float(obj, QStringLiteral("velocity"));
+    rx_data.foc_target_current = json_read_float(obj, QStringLiteral("current"));
+    return true;
+}
+
+bool ActuatorProtocol::rx_get_ntc_temperature(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    rx_data.mos_temperature = json_read_float(obj, QStringLiteral("mos_temperature"));
+    rx_data.armature_temperature = json_read_float(obj, QStringLiteral("armature_temperature"));
+    return true;
+}
+
+bool ActuatorProtocol::rx_flag_of_operation(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    const QString motor = QStringLiteral("flag_do_use_store_motor_param");
+    const QString pid = QStringLiteral("flag_do_use_store_pid_param");
+    const QString encoder = QStringLiteral("actuator_double_encoder_enable");
+    // A SET is acknowledged without values, a GET answered with them.
+    if (!obj.contains(motor) && !obj.contains(pid) && !obj.contains(encoder)) {
+        rx_data.set_ack = 1;
+        return true;
+    }
+    rx_data.set_ack = 0;
+    rx_data.flag_do_use_store_motor_param = json_read_int(obj, motor);
+    rx_data.flag_do_use_store_pid_param = json_read_int(obj, pid);
+    rx_data.flag_actuator_double_encoder_enable = json_read_int(obj, encoder);
+    return true;
+}
+
+bool ActuatorProtocol::rx_get_pid_param(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    rx_data.control_position_kp = json_read_float(obj, QStringLiteral("control_position_kp"));
+    rx_data.control_velocity_kp = json_read_float(obj, QStringLiteral("control_velocity_kp"));
+    rx_data.control_velocity_ki = json_read_float(obj, QStringLiteral("control_velocity_ki"));
+    rx_data.control_PD_kp = json_read_float(obj, QStringLiteral("control_PD_kp"));
+    rx_data.control_PD_kd = json_read_float(obj, QStringLiteral("control_PD_kd"));
+    return true;
+}
+
+bool ActuatorProtocol::rx_pid_param(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    for (const char* key :
+         {"control_position_kp", "control_velocity_kp", "control_velocity_ki", "control_PD_kp", "control_PD_kd"}) {
+        if (obj.contains(QLatin1String(key))) {
+            rx_data.set_ack = 0;
+            return rx_get_pid_param(data, rx_data);
+        }
+    }
+    rx_data.set_ack = 1;
+    return true;
+}
+
+bool ActuatorProtocol::rx_get_pid_param_imm(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    rx_data.control_position_kp_imm = json_read_float(obj, QStringLiteral("control_position_kp_imm"));
+    rx_data.control_velocity_kp_imm = json_read_float(obj, QStringLiteral("control_velocity_kp_imm"));
+    rx_data.control_velocity_ki_imm = json_read_float(obj, QStringLiteral("control_velocity_ki_imm"));
+    rx_data.control_PD_kp_imm = json_read_float(obj, QStringLiteral("control_PD_kp_imm"));
+    rx_data.control_PD_kd_imm = json_read_float(obj, QStringLiteral("control_PD_kd_imm"));
+    return true;
+}
+
+bool ActuatorProtocol::rx_pid_param_imm(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    // The PD gains are not part of the test: the actuator's acknowledgement
+    // of a SET may echo them.
+    for (const char* key : {"control_position_kp_imm", "control_velocity_kp_imm", "control_velocity_ki_imm"}) {
+        if (obj.contains(QLatin1String(key))) {
+            rx_data.set_ack = 0;
+            return rx_get_pid_param_imm(data, rx_data);
+        }
+    }
+    rx_data.set_ack = 1;
+    return true;
+}
+
+bool ActuatorProtocol::rx_get_error_code(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    rx_data.error_words.append(json_read_error_word(obj, QStringLiteral("error_code")));
+    // Extended firmware reports eight words; "ext2" tells them apart.
+    if (obj.contains(QStringLiteral("ext2"))) {
+        for (const char* key : {"ext2", "ext3", "ext4", "ext5", "ext6", "ext7", "ext8"}) {
+            rx_data.error_words.append(json_read_error_word(obj, QLatin1String(key)));
+        }
+    }
+    // ERROR-TEXTS: rx_data.error_texts = MotorErrorCode::get_error_info(rx_data.error_words, 2);
+    // (wired once the error-text catalogue lookup is available)
+    return true;
+}
+
+bool ActuatorProtocol::rx_config(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    const QString property = json_read_string(obj, QStringLiteral("property"));
+    if (property == QLatin1String("get_comm_config")) {
+        rx_data.set_ack = 0;
+        rx_data.comm_config_flag = 1;
+        rx_data.DHCP_enable = json_read_bool(obj, QStringLiteral("DHCP_enable"));
+        rx_data.PCBA_sn = json_read_string(obj, QStringLiteral("PCBA_sn"));
+        rx_data.gearbox_sn = json_read_string(obj, QStringLiteral("gearbox_sn"));
+        rx_data.sn = json_read_string(obj, QStringLiteral("sn"));
+        rx_data.static_IP = json_read_address(obj, QStringLiteral("static_IP"));
+        rx_data.gateway = json_read_address(obj, QStringLiteral("gateway"));
+        rx_data.subnet_mask = json_read_address(obj, QStringLiteral("subnet_mask"));
+        rx_data.dns_1 = json_read_address(obj, QStringLiteral("dns_1"));
+        rx_data.dns_2 = json_read_address(obj, QStringLiteral("dns_2"));
+    } else if (property.isEmpty()) {
+        // Both SETs of "/config" are acknowledged with an empty property.
+        rx_data.set_ack = 1;
+    } else if (property == QLatin1String("get_ctrl_config")) {
+        rx_data.set_ack = 0;
+        rx_data.comm_config_flag = 0;
+        rx_data.actuator_type = json_read_string(obj, QStringLiteral("actuator_type"));
+        rx_data.sub_version = json_read_string(obj, QStringLiteral("sub_version"));
+        rx_data.actuator_direction = json_read_int(obj, QStringLiteral("actuator_direction"));
+        rx_data.motor_type = json_read_int(obj, QStringLiteral("motor_type"));
+        rx_data.motor_hardware_type = json_read_int(obj, QStringLiteral("motor_hardware_type"));
+        rx_data.motor_direction = json_read_int(obj, QStringLiteral("motor_direction"));
+        rx_data.actuator_comm_hardware_type = json_read_int(obj, QStringLiteral("actuator_comm_hardware_type"));
+        rx_data.actuator_double_encoder_enable = json_read_int(obj, QStringLiteral("actuator_double_encoder_enable"));
+        rx_data.actuator_reduction_ratio = json_read_float(obj, QStringLiteral("actuator_reduction_ratio"));
+        rx_data.motor_max_speed = json_read_float(obj, QStringLiteral("motor_max_speed"));
+        rx_data.motor_max_acceleration = json_read_float(obj, QStringLiteral("motor_max_acceleration"));
+        rx_data.motor_max_current = json_read_float(obj, QStringLiteral("motor_max_current"));
+        // TYPE-MATCH: convert_actuator_type(rx_data);
+        // (wired once the catalogue matching is available)
+    }
+    return true;
+}
 // ==== end JSON requests and replies ====
 
 // ==== register-IO requests and replies ====

@@ -176,9 +176,85 @@ public:
     // ==== end records ====
 
     // ==== registry and dispatch ====
+    using TxCallback = std::function<void(const QByteArray&)>;
+    using RxCallback = std::function<void(const ActuatorRxData&)>;
+
+    // Builds the complete registry; routes and handlers are bound afterwards
+    // by the owner (register_tx_callback / register_rx_callback).
+    explicit ActuatorProtocol(const QString& firmware_version);
+    ~ActuatorProtocol() = default;
+    ActuatorProtocol(const ActuatorProtocol&) = delete;
+    ActuatorProtocol& operator=(const ActuatorProtocol&) = delete;
+
+    void add_tx_protocol(const QString& name, const QString& method, const QString& req_target, TxFun fun);
+    void add_tx_protocol(const QString& name, const QByteArray& data, TxFun fun);
+    void add_rx_protocol(const QString& name, const QByteArray& key, RxFun fun);
+
+    bool register_tx_callback(const QString& name, TxCallback callback);
+    bool register_rx_callback(const QString& name, RxCallback callback);
+
+    bool tx(const QString& name);
+    bool tx(const QString& name, const ActuatorTxData& data);
+    bool rx(const QByteArray& data, const Type& type, const qint64& time);
+
+    QString firmware_version;
+    // Ordered maps: replies by key (byte-wise), requests by name.
+    std::map<QByteArray, RxProtocol> rx_protocol_map;
+    std::map<QString, TxProtocol> tx_protocol_map;
+    std::map<QString, RxCallback> rx_callback_map;
+    std::map<QString, TxCallback> tx_callback_map;
+
+private:
+    bool tx_entry(const QString& name, const ActuatorTxData* data);
+    bool rx_entry(const QByteArray& data, const RxProtocol& entry, const qint64& time);
+    static bool key_fits_channel(const QByteArray& key, Type type);
+
+public:
     // ==== end registry and dispatch ====
 
     // ==== JSON requests and replies ====
+    // Builders: each writes one indented JSON object into entry.data.
+    bool tx_universal_fun(TxProtocol& entry);
+    bool tx_universal_fun_need_reply(TxProtocol& entry);
+    bool tx_ota_custom(TxProtocol& entry);
+    bool tx_get_comm_config(TxProtocol& entry);
+    bool tx_get_ctrl_config(TxProtocol& entry);
+    bool tx_flag_of_operation(TxProtocol& entry);
+    bool tx_pid_param(TxProtocol& entry);
+    bool tx_pid_param_imm(TxProtocol& entry);
+    bool tx_set_control_word(TxProtocol& entry);
+    bool tx_set_mode_of_operation(TxProtocol& entry);
+    bool tx_set_current_control(TxProtocol& entry);
+    bool tx_set_velocity_control(TxProtocol& entry);
+    bool tx_set_position_control(TxProtocol& entry);
+    bool tx_set_ctrl_config(TxProtocol& entry);
+    bool tx_set_comm_config(TxProtocol& entry);
+
+    // Parsers: lenient readers of one reply object. They only refuse bytes
+    // that are not a JSON object at all, which the dispatcher never hands them.
+    bool rx_universal_fun(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_get_comm(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_get_pvc(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_get_pvct(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_foc_target_pvc(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_get_ntc_temperature(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_flag_of_operation(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_pid_param(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_pid_param_imm(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_get_pid_param(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_get_pid_param_imm(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_get_error_code(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_config(const QByteArray& data, ActuatorRxData& rx_data);
+
+    // Lenient value readers shared by the JSON parsers.
+    static float json_read_float(const QJsonObject& obj, const QString& key);
+    static int32_t json_read_int(const QJsonObject& obj, const QString& key);
+    static QString json_read_string(const QJsonObject& obj, const QString& key);
+    static bool json_read_bool(const QJsonObject& obj, const QString& key);
+    static QString json_read_address(const QJsonObject& obj, const QString& key);
+    // An error word is a 32-bit pattern: values from 2^31 to 2^32-1 keep
+    // their bits (bit 31 is a real fault bit), not collapse to "no error".
+    static int32_t json_read_error_word(const QJsonObject& obj, const QString& key);
     // ==== end JSON requests and replies ====
 
     // ==== register-IO requests and replies ====
