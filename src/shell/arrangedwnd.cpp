@@ -1,0 +1,77 @@
+#include "shell/arrangedwnd.h"
+
+#include "shell/notifymanager.h"
+
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+
+#include <algorithm>
+
+QPropertyAnimation *propertyAnimationOnTarget(QObject *target, const QByteArray &property,
+                                              const QVariant &endValue, int duration)
+{
+    auto *animation = new QPropertyAnimation(target, property, target);
+    animation->setStartValue(target->property(property.constData()));
+    animation->setEndValue(endValue);
+    animation->setDuration(duration);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return animation;
+}
+
+ArrangedWnd::ArrangedWnd(NotifyManager *manager_, QWidget *parent)
+    : QWidget(parent)
+    , manager(manager_)
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (manager) {
+        setFixedSize(manager->notifyWndSize());
+        connect(manager, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+}
+
+ArrangedWnd::~ArrangedWnd() = default;
+
+void ArrangedWnd::showArranged(int slot)
+{
+    if (slot == current_slot)
+        return;
+    current_slot = slot;
+    if (!manager)
+        return;
+
+    const int duration = std::max(0, manager->animateTime());
+    if (slot >= 1) {
+        const QSize size = manager->notifyWndSize();
+        const QPoint corner = manager->cornerPos();
+        const QPoint target(corner.x() - size.width(),
+                            corner.y() - slot * size.height() - manager->spacing() * (slot - 1));
+        if (isVisible()) {
+            propertyAnimationOnTarget(this, "pos", target, duration);
+            return;
+        }
+        show();
+        move(target);
+        setWindowOpacity(0.0);
+        QPropertyAnimation *fade = propertyAnimationOnTarget(this, "windowOpacity", 1.0, duration);
+        connect(fade, &QPropertyAnimation::finished, this, [this] { emit visibleChanged(true); });
+        return;
+    }
+
+    if (!isVisible())
+        return;
+    QPropertyAnimation *fade = propertyAnimationOnTarget(this, "windowOpacity", 0.0, duration);
+    connect(fade, &QPropertyAnimation::finished, this, [this] {
+        hide();
+        emit visibleChanged(false);
+    });
+}
+
+void ArrangedWnd::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+    else if (event->button() == Qt::RightButton)
+        emit rclicked();
+}

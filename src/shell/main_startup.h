@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Start-up helpers of the tool's entry point. They live in the shell library
+// rather than in app/main.cpp so that the scale decision and the restart
+// hand-over can be exercised without starting a real process.
+
+// The event loop ends with this code when the user (or the data-file updater)
+// asks for a fresh copy of the tool.
+constexpr int restart_exit_code = 773;
+
+// What the primary screen looked like to the probe application object.
+struct ScreenProbe_t
+{
+    bool has_screen = false;
+    QString name;
+    float width = 0.0f;
+    float height = 0.0f;
+    float dpi_ratio = 0.0f;   // logical DPI / 96
+    float diagonal = 0.0f;    // inches
+    QString product_type;
+};
+
+// Either pass-through rounding or a fixed QT_SCREEN_SCALE_FACTORS value, never both.
+struct ScreenScale_t
+{
+    bool pass_through = false;
+    QByteArray scale_factors;  // empty: leave QT_SCREEN_SCALE_FACTORS alone
+};
+
+// The scale table: width bands < 2240, 2240..3199, >= 3200; on "windows" the
+// DPI ratio decides, elsewhere whether the screen is smaller than 20 inches.
+ScreenScale_t choose_screen_scale(const QString &product_type, float width, float dpi_ratio, float diagonal);
+
+// Diagonal in inches from the physical size in millimetres.
+float screen_diagonal_inches(double width_mm, double height_mm);
+
+// Steps before the real application object exists: measure the primary screen
+// on a short-lived probe, log it, switch on high-DPI scaling and apply the
+// scale choice. Without a primary screen nothing is switched on.
+ScreenProbe_t probe_primary_screen(int &argc, char **argv);
+void apply_screen_scale(const ScreenScale_t &scale);
+void prepare_screen_scaling(int &argc, char **argv);
+
+// Starts a program detached; the seam tests replace to watch the restart.
+using DetachedStarter = std::function<void(const QString &program, const QStringList &arguments)>;
+void start_detached_default(const QString &program, const QStringList &arguments);
+
+// Turns the event loop's exit code into the process result. On the restart
+// code a new copy of the own executable is started without arguments (its
+// outcome is not checked) and the result is 0; any other code is returned as is.
+int finish_event_loop(int exit_code, const DetachedStarter &starter = start_detached_default);
+
+// Makes the images and scripts of the resource file available; the shell is a
+// static library, so its resources are not registered by themselves.
+void init_shell_resources();

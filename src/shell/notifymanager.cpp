@@ -1,0 +1,176 @@
+#include "shell/notifymanager.h"
+
+#include "shell/main_startup.h"
+#include "shell/notifywnd.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+
+NotifyManager::NotifyManager(QObject *parent)
+    : QObject(parent)
+{
+    // The toast icons are images of the shell's resources.
+    init_shell_resources();
+    style_sheets.insert(QStringLiteral("default"),
+                        QStringLiteral("#notify-background {background: white;border-radius: 4px;}"
+                                       "#notify-title{font-weight: bold;font-size: 14px;color: #333333;}"
+                                       "#notify-body{font-size: 12px;color: #444444;}"
+                                       "#notify-close-btn{ border: 0;color: #999999;}"
+                                       "#notify-close-btn:hover{ background: #cccccc;}"));
+    show_queue_count = true;
+    setCornerMargins(10, 10);
+    count_wnd = new NotifyCountWnd(this, nullptr);
+}
+
+NotifyManager::~NotifyManager() = default;
+
+void NotifyManager::notify(const QString &title, const QString &body, const QVariantMap &data)
+{
+    QVariantMap copy = data;
+    copy.insert(QStringLiteral("title"), title);
+    copy.insert(QStringLiteral("body"), body);
+    queue.append(copy);
+    showNext();
+}
+
+void NotifyManager::showNext()
+{
+    if (shown_toasts.size() < max_count && !queue.isEmpty()) {
+        auto *wnd = new NotifyWnd(this, nullptr);
+        shown_toasts.append(wnd);
+        wnd->showArranged(shown_toasts.size());
+        wnd->setData(queue.takeFirst());
+        showQueueCount();
+        // Only the pointer's value is used once the toast is being destroyed.
+        connect(wnd, &QObject::destroyed, this, [this, wnd] { restack(wnd); });
+        connect(wnd, &ArrangedWnd::clicked, this, [this, wnd] {
+            wnd->deleteLater();
+            const QVariantMap data = wnd->data();
+            QTimer::singleShot(0, this, [this, data] { emit notifyDetail(data); });
+        });
+        connect(wnd, &ArrangedWnd::rclicked, this, [wnd] { wnd->deleteLater(); });
+        return;
+    }
+    showQueueCount();
+}
+
+void NotifyManager::showQueueCount()
+{
+    if (!show_queue_count)
+        return;
+    if (queue.isEmpty()) {
+        count_wnd->showArranged(0);
+        return;
+    }
+    count_wnd->showArranged(max_count + 1);
+    count_wnd->setCount(queue.size());
+}
+
+void NotifyManager::restack(NotifyWnd *gone)
+{
+    const int position = shown_toasts.indexOf(gone);
+    if (position < 0)
+        return;
+    shown_toasts.removeAt(position);
+    for (int p = position; p < shown_toasts.size(); ++p)
+        shown_toasts.at(p)->showArranged(p + 1);
+    // The next toast comes up once the others have settled.
+    QTimer::singleShot(std::max(0, animate_time), this, [this] { showNext(); });
+}
+
+void NotifyManager::setMaxCount(int count)
+{
+    max_count = count;
+}
+
+void NotifyManager::setDisplayTime(int ms)
+{
+    display_time = ms;
+}
+
+int NotifyManager::displayTime() const
+{
+    return display_time;
+}
+
+void NotifyManager::setAnimateTime(int ms)
+{
+    animate_time = ms;
+}
+
+int NotifyManager::animateTime() const
+{
+    return animate_time;
+}
+
+void NotifyManager::setSpacing(int spacing)
+{
+    spacing_px = spacing;
+}
+
+int NotifyManager::spacing() const
+{
+    return spacing_px;
+}
+
+void NotifyManager::setCornerMargins(int right, int bottom)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        // Without a screen there is nowhere sensible to put toasts; keep them
+        // at the origin rather than fail.
+        qDebug() << "NotifyManager: no primary screen, toast corner at the origin";
+        corner = QPoint(0, 0);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    corner = QPoint(area.left() + area.width() - 1 - right, area.top() + area.height() - 1 - bottom);
+}
+
+QPoint NotifyManager::cornerPos() const
+{
+    return corner;
+}
+
+void NotifyManager::setNotifyWndSize(int width, int height)
+{
+    wnd_size = QSize(width, height);
+}
+
+QSize NotifyManager::notifyWndSize() const
+{
+    return wnd_size;
+}
+
+void NotifyManager::setDefaultIcon(const QString &path)
+{
+    default_icon = path;
+}
+
+QString NotifyManager::defaultIcon() const
+{
+    return default_icon;
+}
+
+void NotifyManager::setShowQueueCount(bool on)
+{
+    show_queue_count = on;
+    if (!on && count_wnd)
+        count_wnd->showArranged(0);
+}
+
+void NotifyManager::setStyleSheet(const QString &styleSheet, const QString &theme)
+{
+    style_sheets.insert(theme, styleSheet);
+}
+
+QString NotifyManager::styleSheet(const QString &theme) const
+{
+    if (style_sheets.contains(theme))
+        return style_sheets.value(theme);
+    return style_sheets.value(QStringLiteral("default"));
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QVariantMap>
+
+class NotifyWnd;
+class NotifyCountWnd;
+
+// The tool's one channel for outcomes and warnings: every notify() becomes a
+// toast stacked upward from the bottom-right corner of the primary screen's
+// available area; beyond the maximum on screen they wait in a queue whose
+// length a counter window shows.
+class NotifyManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit NotifyManager(QObject *parent = nullptr);
+    ~NotifyManager() override;
+
+    void notify(const QString &title, const QString &body, const QVariantMap &data);
+
+    void setMaxCount(int count);
+    int maxCount() const { return max_count; }
+    void setDisplayTime(int ms);
+    int displayTime() const;
+    void setAnimateTime(int ms);
+    int animateTime() const;
+    void setSpacing(int spacing);
+    int spacing() const;
+    void setCornerMargins(int right, int bottom);
+    QPoint cornerPos() const;
+    void setNotifyWndSize(int width, int height);
+    QSize notifyWndSize() const;
+    void setDefaultIcon(const QString &path);
+    QString defaultIcon() const;
+    void setShowQueueCount(bool on);
+    void setStyleSheet(const QString &styleSheet, const QString &theme = QStringLiteral("default"));
+    QString styleSheet(const QString &theme = QStringLiteral("default")) const;
+
+    // What is on screen and waiting, for the main window and for tests.
+    QList<NotifyWnd *> shownToasts() const { return shown_toasts; }
+    int queueLength() const { return queue.size(); }
+    NotifyCountWnd *countWnd() const { return count_wnd; }
+
+signals:
+    void notifyDetail(const QVariantMap &data);
+
+private:
+    void showNext();
+    void showQueueCount();
+    void restack(NotifyWnd *gone);
+
+    QList<QVariantMap> queue;
+    QList<NotifyWnd *> shown_toasts;  // not owned; slot = position + 1
+    NotifyCountWnd *count_wnd = nullptr;
+    int max_count = 5;
+    bool show_queue_count = true;
+    int display_time = 10000;
+    int animate_time = 300;
+    int spacing_px = 10;
+    QPoint corner;
+    QSize wnd_size {300, 60};
+    QString default_icon {QStringLiteral(":/message.png")};
+    QMap<QString, QString> style_sheets;
+};

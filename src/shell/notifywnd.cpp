@@ -1,0 +1,191 @@
+#include "shell/notifywnd.h"
+
+#include "shell/notifymanager.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+QPixmap iconPixmap(const QPixmap &source)
+{
+    if (source.isNull())
+        return source;
+    return source.scaled(32, 32, Qt::KeepAspectRatio, Qt::FastTransformation);
+}
+}  // namespace
+
+NotifyWnd::NotifyWnd(NotifyManager *manager_, QWidget *parent)
+    : ArrangedWnd(manager_, parent)
+{
+    background_frame = new QFrame(this);
+    background_frame->setGeometry(3, 3, width() - 6, height() - 6);
+    background_frame->setObjectName(QStringLiteral("notify-background"));
+
+    auto *main_layout = new QHBoxLayout(background_frame);
+    icon_label = new QLabel(background_frame);
+    icon_label->setFixedSize(40, 40);
+    icon_label->setAlignment(Qt::AlignCenter);
+    icon_label->setWordWrap(true);
+    main_layout->addWidget(icon_label, 0, Qt::AlignTop);
+
+    auto *text_layout = new QVBoxLayout;
+    title_label = new QLabel(background_frame);
+    title_label->setObjectName(QStringLiteral("notify-title"));
+    body_label = new QLabel(background_frame);
+    body_label->setObjectName(QStringLiteral("notify-body"));
+    body_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    body_label->setWordWrap(true);
+    text_layout->addWidget(title_label);
+    text_layout->addWidget(body_label, 1);
+    main_layout->addLayout(text_layout);
+
+    close_btn = new QPushButton(QStringLiteral("×"), background_frame);
+    close_btn->setObjectName(QStringLiteral("notify-close-btn"));
+    close_btn->setFixedSize(24, 24);
+    close_btn->move(background_frame->width() - 24, 0);
+    connect(close_btn, &QPushButton::clicked, this, &QObject::deleteLater);
+
+    if (manager)
+        setStyleSheet(manager->styleSheet(QStringLiteral("default")));
+
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setOffset(0, 0);
+    shadow->setBlurRadius(5);
+    background_frame->setGraphicsEffect(shadow);
+
+    connect(this, &ArrangedWnd::visibleChanged, this, &NotifyWnd::handleVisibleChanged);
+}
+
+NotifyWnd::~NotifyWnd() = default;
+
+void NotifyWnd::handleVisibleChanged(bool visible)
+{
+    if (!visible) {
+        deleteLater();
+        return;
+    }
+    int display_time = 0;
+    if (data_map.contains(QStringLiteral("displayTime")))
+        display_time = data_map.value(QStringLiteral("displayTime")).toInt();
+    else if (manager)
+        display_time = manager->displayTime();
+    // A negative time means as little as zero: the toast leaves at once.
+    display_time = std::max(0, display_time);
+    QTimer::singleShot(display_time, this, [this] { showArranged(0); });
+}
+
+QString NotifyWnd::fitBody(const QString &text, const QSize &label_size, const QSize &text_size)
+{
+    const int n = text.size();
+    if (n == 0)
+        return text;
+    if (text_size.width() <= 0 || text_size.height() <= 0)
+        return text;
+    const int per_line = static_cast<int>(std::floor(static_cast<double>(n) * label_size.width()
+                                                     / text_size.width()));
+    const int lines = label_size.height() / text_size.height();
+    const int capacity = per_line * lines;
+    // A label too small for a single character shows the text as the label
+    // clips it rather than a lone ellipsis.
+    if (capacity <= 0)
+        return text;
+    if (n >= capacity)
+        return text.left(capacity - 1) + QChar(0x2026);
+    return text;
+}
+
+void NotifyWnd::setData(const QVariantMap &data)
+{
+    data_map = data;
+
+    const QVariant icon = data_map.value(QStringLiteral("icon"));
+    QPixmap pixmap;
+    if (icon.userType() == QMetaType::QPixmap)
+        pixmap = icon.value<QPixmap>();
+    else if (icon.userType() == QMetaType::QString)
+        pixmap = QPixmap(icon.toString());
+    else if (manager)
+        pixmap = QPixmap(manager->defaultIcon());
+    icon_label->setPixmap(iconPixmap(pixmap));
+
+    title_label->setText(data_map.value(QStringLiteral("title")).toString());
+
+    const QString body = data_map.value(QStringLiteral("body")).toString();
+    const QFontMetrics metrics(body_label->font());
+    const QSize text_size(metrics.horizontalAdvance(body), metrics.height());
+    body_label->setText(fitBody(body, body_label->size(), text_size));
+
+    if (data_map.contains(QStringLiteral("styleSheet")))
+        setStyleSheet(data_map.value(QStringLiteral("styleSheet")).toString());
+    else if (data_map.contains(QStringLiteral("theme")) && manager)
+        setStyleSheet(manager->styleSheet(data_map.value(QStringLiteral("theme")).toString()));
+}
+
+QVariantMap NotifyWnd::data() const
+{
+    return data_map;
+}
+
+NotifyCountWnd::NotifyCountWnd(NotifyManager *manager_, QWidget *parent)
+    : ArrangedWnd(manager_, parent)
+{
+    // The counter never takes a click away from the window under it.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    icon_label = new QLabel(this);
+    icon_label->setFixedSize(40, 40);
+    icon_label->setAlignment(Qt::AlignCenter);
+    count_label = new QLabel(this);
+    count_label->setObjectName(QStringLiteral("notify-count"));
+    count_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(icon_label);
+    layout->addWidget(count_label);
+
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setOffset(2, 2);
+    shadow->setBlurRadius(5);
+    setGraphicsEffect(shadow);
+
+    setStyleSheet(QStringLiteral("#notify-count {font: 20px Verdana;color: #dd424d;}"));
+
+    if (manager)
+        icon_label->setPixmap(iconPixmap(QPixmap(manager->defaultIcon())));
+
+    pulse = new QPropertyAnimation(this, "windowOpacity", this);
+    pulse->setStartValue(1.0);
+    pulse->setKeyValueAt(0.25, 0.1);
+    pulse->setKeyValueAt(0.5, 1.0);
+    pulse->setEndValue(1.0);
+    pulse->setDuration(2000);
+    pulse->setLoopCount(-1);
+    connect(this, &ArrangedWnd::visibleChanged, this, [this](bool visible) {
+        if (visible)
+            pulse->start();
+        else
+            pulse->stop();
+    });
+}
+
+NotifyCountWnd::~NotifyCountWnd() = default;
+
+void NotifyCountWnd::setCount(int count)
+{
+    count_label->setText(QString::number(count));
+}
+
+QString NotifyCountWnd::countText() const
+{
+    return count_label->text();
+}

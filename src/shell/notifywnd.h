@@ -1,0 +1,55 @@
+#pragma once
+
+#include "shell/arrangedwnd.h"
+
+#include <QVariantMap>
+
+class QFrame;
+class QLabel;
+class QPropertyAnimation;
+class QPushButton;
+
+// One toast: icon, title, body and close button. It fades out after its
+// display time and deletes itself.
+class NotifyWnd : public ArrangedWnd
+{
+    Q_OBJECT
+public:
+    explicit NotifyWnd(NotifyManager *manager, QWidget *parent = nullptr);
+    ~NotifyWnd() override;
+
+    void setData(const QVariantMap &data);
+    QVariantMap data() const;
+
+    // The body as it fits into a label of label_size, text_size being what the
+    // whole text takes on one line: cut to (capacity - 1) characters and "…"
+    // when it has capacity characters or more.
+    static QString fitBody(const QString &text, const QSize &label_size, const QSize &text_size);
+
+private:
+    void handleVisibleChanged(bool visible);
+
+    QVariantMap data_map;
+    QFrame *background_frame = nullptr;
+    QLabel *icon_label = nullptr;
+    QLabel *title_label = nullptr;
+    QLabel *body_label = nullptr;
+    QPushButton *close_btn = nullptr;
+};
+
+// Counter of the toasts waiting in the service's queue; it pulses while shown.
+class NotifyCountWnd : public ArrangedWnd
+{
+    Q_OBJECT
+public:
+    explicit NotifyCountWnd(NotifyManager *manager, QWidget *parent = nullptr);
+    ~NotifyCountWnd() override;
+
+    void setCount(int count);
+    QString countText() const;
+
+private:
+    QLabel *icon_label = nullptr;
+    QLabel *count_label = nullptr;
+    QPropertyAnimation *pulse = nullptr;
+};

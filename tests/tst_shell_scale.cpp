@@ -1,0 +1,165 @@
+// Screen-scale decision taken at start-up and the hand-over to a fresh copy
+// of the tool on the restart exit code.
+#include "shell/main_startup.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+class TstShellScale : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scale_table_data();
+    void scale_table();
+    void diagonal_from_millimetres_data();
+    void diagonal_from_millimetres();
+    void finish_event_loop_codes_data();
+    void finish_event_loop_codes();
+    void restart_starts_own_executable_without_arguments();
+    void resources_resolve_both_path_forms_data();
+    void resources_resolve_both_path_forms();
+};
+
+void TstShellScale::scale_table_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<float>("width");
+    QTest::addColumn<float>("dpi_ratio");
+    QTest::addColumn<float>("diagonal");
+    QTest::addColumn<bool>("pass_through");
+    QTest::addColumn<QByteArray>("factors");
+
+    const QString win = QStringLiteral("windows");
+    // Windows: the DPI ratio decides within each width band.
+    QTest::addRow("win narrow 96dpi") << win << 1920.f << 1.0f << 13.3f << true << QByteArray();
+    QTest::addRow("win narrow 120dpi keeps pass-through") << win << 1920.f << 1.25f << 24.f << true << QByteArray();
+    QTest::addRow("win narrow 144dpi") << win << 1920.f << 1.5f << 24.f << false << QByteArray("1.25");
+    // The float ratio is widened before the comparison: 1.26f lies just below
+    // the double 1.26, while 121 dpi lies above it.
+    QTest::addRow("win narrow float 1.26 below limit") << win << 1920.f << 1.26f << 24.f << true << QByteArray();
+    QTest::addRow("win narrow 121dpi") << win << 1920.f << float(121 / 96.0) << 24.f << false << QByteArray("1.25");
+    QTest::addRow("win width 2239") << win << 2239.f << 1.3f << 24.f << false << QByteArray("1.25");
+    QTest::addRow("win mid 144dpi") << win << 2560.f << 1.5f << 14.f << true << QByteArray();
+    QTest::addRow("win width 2240 is mid band") << win << 2240.f << 1.3f << 14.f << true << QByteArray();
+    QTest::addRow("win mid 168dpi") << win << 2560.f << 1.75f << 14.f << false << QByteArray("1.5");
+    QTest::addRow("win mid float 1.61 above limit") << win << 3199.f << 1.61f << 14.f << false << QByteArray("1.5");
+    QTest::addRow("win mid 154dpi") << win << 3199.f << float(154 / 96.0) << 14.f << true << QByteArray();
+    QTest::addRow("win wide 200 percent") << win << 3840.f << 2.0f << 15.6f << true << QByteArray();
+    QTest::addRow("win width 3200 is wide band") << win << 3200.f << 1.75f << 15.6f << true << QByteArray();
+    QTest::addRow("win wide 250 percent") << win << 3840.f << 2.5f << 15.6f << true << QByteArray();
+    QTest::addRow("win wide float 2.51 below limit") << win << 3840.f << 2.51f << 15.6f << true << QByteArray();
+    QTest::addRow("win wide 241dpi") << win << 3840.f << float(241 / 96.0) << 15.6f << false << QByteArray("2.5");
+    QTest::addRow("win wide 300 percent") << win << 3840.f << 3.0f << 15.6f << false << QByteArray("2.5");
+
+    // Elsewhere: width band and whether the diagonal is below 20 inches.
+    const QString deb = QStringLiteral("debian");
+    QTest::addRow("1920 laptop 13.3in") << deb << 1920.f << 1.0f << 13.3f << false << QByteArray("1.25");
+    QTest::addRow("1920 monitor 24in") << deb << 1920.f << 1.0f << 24.f << false << QByteArray("1");
+    QTest::addRow("narrow diagonal exactly 20") << deb << 1920.f << 1.0f << 20.f << false << QByteArray("1");
+    QTest::addRow("narrow diagonal 19.99") << deb << 1920.f << 1.0f << 19.99f << false << QByteArray("1.25");
+    QTest::addRow("no physical size counts small") << deb << 1366.f << 1.0f << 0.f << false << QByteArray("1.25");
+    QTest::addRow("width 2239 small") << deb << 2239.f << 1.0f << 13.f << false << QByteArray("1.25");
+    QTest::addRow("width 2240 small") << deb << 2240.f << 1.0f << 13.f << false << QByteArray("1.5");
+    QTest::addRow("width 2240 large") << deb << 2240.f << 1.0f << 27.f << false << QByteArray("1");
+    QTest::addRow("mid diagonal exactly 20") << deb << 2560.f << 1.0f << 20.f << false << QByteArray("1");
+    QTest::addRow("width 3199 small") << deb << 3199.f << 1.0f << 14.f << false << QByteArray("1.5");
+    QTest::addRow("width 3200 small") << deb << 3200.f << 1.0f << 14.f << false << QByteArray("2");
+    QTest::addRow("3840 laptop 15.6in") << deb << 3840.f << 1.0f << 15.6f << false << QByteArray("2");
+    QTest::addRow("3840 monitor 27in") << deb << 3840.f << 1.0f << 27.f << false << QByteArray("1.25");
+    QTest::addRow("wide diagonal exactly 20") << deb << 3840.f << 1.0f << 20.f << false << QByteArray("1.25");
+    // The DPI ratio plays no part off Windows.
+    QTest::addRow("osx high dpi ignored") << QStringLiteral("osx") << 1920.f << 2.0f << 24.f << false << QByteArray("1");
+    QTest::addRow("empty product type is not windows") << QString() << 1920.f << 1.0f << 13.3f << false << QByteArray("1.25");
+}
+
+void TstShellScale::scale_table()
+{
+    QFETCH(QString, product);
+    QFETCH(float, width);
+    QFETCH(float, dpi_ratio);
+    QFETCH(float, diagonal);
+    QFETCH(bool, pass_through);
+    QFETCH(QByteArray, factors);
+
+    const ScreenScale_t scale = choose_screen_scale(product, width, dpi_ratio, diagonal);
+    QCOMPARE(scale.pass_through, pass_through);
+    QCOMPARE(scale.scale_factors, factors);
+    // One mechanism per start, never both and never neither.
+    QVERIFY(scale.pass_through != !scale.scale_factors.isEmpty());
+}
+
+void TstShellScale::diagonal_from_millimetres_data()
+{
+    QTest::addColumn<double>("width_mm");
+    QTest::addColumn<double>("height_mm");
+    QTest::addColumn<float>("inches");
+    QTest::addRow("zero size") << 0.0 << 0.0 << 0.0f;
+    QTest::addRow("3-4-5 in inches") << 3 * 25.4 << 4 * 25.4 << 5.0f;
+    QTest::addRow("24in 16:10 panel") << 518.4 << 324.0 << 24.068f;
+}
+
+void TstShellScale::diagonal_from_millimetres()
+{
+    QFETCH(double, width_mm);
+    QFETCH(double, height_mm);
+    QFETCH(float, inches);
+    QVERIFY(qAbs(screen_diagonal_inches(width_mm, height_mm) - inches) < 0.01f);
+}
+
+void TstShellScale::finish_event_loop_codes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("restarts");
+    QTest::addRow("normal end") << 0 << 0 << false;
+    QTest::addRow("error code kept") << 1 << 1 << false;
+    QTest::addRow("772 kept") << 772 << 772 << false;
+    QTest::addRow("774 kept") << 774 << 774 << false;
+    QTest::addRow("negative kept") << -1 << -1 << false;
+    QTest::addRow("restart code") << 773 << 0 << true;
+}
+
+void TstShellScale::finish_event_loop_codes()
+{
+    QFETCH(int, code);
+    QFETCH(int, result);
+    QFETCH(bool, restarts);
+    int starts = 0;
+    const int got = finish_event_loop(code, [&starts](const QString &, const QStringList &) { ++starts; });
+    QCOMPARE(got, result);
+    QCOMPARE(starts, restarts ? 1 : 0);
+}
+
+void TstShellScale::restart_starts_own_executable_without_arguments()
+{
+    QString program;
+    QStringList arguments {QStringLiteral("not called")};
+    const int got = finish_event_loop(restart_exit_code, [&](const QString &p, const QStringList &a) {
+        program = p;
+        arguments = a;
+    });
+    QCOMPARE(restart_exit_code, 773);
+    QCOMPARE(got, 0);
+    QCOMPARE(program, QCoreApplication::applicationFilePath());
+    QVERIFY(arguments.isEmpty());
+}
+
+void TstShellScale::resources_resolve_both_path_forms_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addRow("ok relative") << QStringLiteral(":img/ok.svg");
+    QTest::addRow("ok absolute") << QStringLiteral(":/img/ok.svg");
+    QTest::addRow("warning relative") << QStringLiteral(":img/warning.svg");
+    QTest::addRow("error relative") << QStringLiteral(":img/error.png");
+    QTest::addRow("error absolute") << QStringLiteral(":/img/error.png");
+}
+
+void TstShellScale::resources_resolve_both_path_forms()
+{
+    QFETCH(QString, path);
+    init_shell_resources();
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+}
+
+QTEST_GUILESS_MAIN(TstShellScale)
+#include "tst_shell_scale.moc"
