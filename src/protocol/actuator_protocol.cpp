@@ -855,7 +855,528 @@ bool ActuatorProtocol::rx_config(const QByteArray& data, ActuatorRxData& rx_data
 // ==== end register-IO requests and replies ====
 
 // ==== fast frames, log text and configuration image ====
+#include <QtEndian>
+
+#include <cstring>
+
+quint32 crc32(unsigned char* data, unsigned short length)
+{
+    if (data == nullptr || length == 0)
+        return 0;
+    quint32 crc = 0xFFFFFFFFu;
+    for (unsigned short i = 0; i < length; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+namespace
+{
+float fast_frame_float(const QByteArray& data, int offset)
+{
+    const quint32 bits = qFromBigEndian<quint32>(data.constData() + offset);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+} // namespace
+
+bool ActuatorProtocol::rx_fast_get_pvc(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    if (data.size() != 13) {
+        qDebug() << "pvc_get_data.size() != 13";
+        return false;
+    }
+    rx_data.position = fast_frame_float(data, 1);
+    rx_data.velocity = fast_frame_float(data, 5);
+    rx_data.current = fast_frame_float(data, 9);
+    return true;
+}
+
+bool ActuatorProtocol::rx_fast_get_pvct(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    if (data.size() != 17) {
+        qDebug() << "pvct_get_data.size() != 17";
+        return false;
+    }
+    rx_data.position = fast_frame_float(data, 1);
+    rx_data.velocity = fast_frame_float(data, 5);
+    rx_data.current = fast_frame_float(data, 9);
+    rx_data.torque = fast_frame_float(data, 13);
+    return true;
+}
+
+bool ActuatorProtocol::rx_fast_get_foc_target_pvc(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    if (data.size() != 13) {
+        qDebug() << "foc_target_pvc_get_data.size() != 13";
+        return false;
+    }
+    rx_data.foc_target_position = fast_frame_float(data, 1);
+    rx_data.foc_target_velocity = fast_frame_float(data, 5);
+    rx_data.foc_target_current = fast_frame_float(data, 9);
+    return true;
+}
+
+bool ActuatorProtocol::rx_fast_get_error(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    Q_UNUSED(data)
+    Q_UNUSED(rx_data)
+    return true;
+}
+
+bool ActuatorProtocol::tx_fast_fun(TxProtocol& entry)
+{
+    Q_UNUSED(entry)
+    return true;
+}
+
+bool ActuatorProtocol::rx_udp_log(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    const int end = data.indexOf('\0');
+    rx_data.log_text = QString::fromUtf8(data.constData(), end < 0 ? data.size() : end);
+    return true;
+}
+
+quint32 ActuatorProtocol::config_image_crc(const QByteArray& image)
+{
+    if (image.size() < config_image_size)
+        return 0;
+    // crc32 does not write through its pointer; the cast only meets its
+    // signature.
+    auto* body = reinterpret_cast<unsigned char*>(const_cast<char*>(image.constData())) + config_image_crc_bytes;
+    return crc32(body, static_cast<unsigned short>(config_image_size - config_image_crc_bytes));
+}
+
+bool ActuatorProtocol::seal_config_image(QByteArray& image)
+{
+    if (image.size() < config_image_size)
+        return false;
+    const quint32 crc = config_image_crc(image);
+    qToLittleEndian<quint32>(crc, image.data());
+    return true;
+}
+
+bool ActuatorProtocol::check_config_image(const QByteArray& image)
+{
+    if (image.size() < config_image_size)
+        return false;
+    return qFromLittleEndian<quint32>(image.constData()) == config_image_crc(image);
+}
+
+bool ActuatorProtocol::tx_rmaio_set_ctrl_config(TxProtocol& entry)
+{
+    entry.data.clear();
+    QByteArray image = entry.tx_data.config_image;
+    // A short image cannot carry a valid seal and would overwrite the
+    // actuator's configuration with a truncated one: send nothing instead.
+    if (!seal_config_image(image)) {
+        qDebug() << "config_image.size() != 4096," << image.size();
+        return false;
+    }
+    entry.data = image;
+    return true;
+}
+
+bool ActuatorProtocol::rx_get_ctrl_config(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QByteArray image = data;
+    if (!seal_config_image(image)) {
+        qDebug() << "config_image.size() < 4096," << data.size();
+        return false;
+    }
+    rx_data.config_image = image;
+    return true;
+}
+
+bool ActuatorProtocol::rx_set_ctrl_config(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    Q_UNUSED(data)
+    Q_UNUSED(rx_data)
+    return true;
+}
 // ==== end fast frames, log text and configuration image ====
 
 // ==== catalogues, error texts, type matching, versions ====
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringView>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Owner of every catalogue set ever published. Sets are never freed before
+// exit, which is what lets readers hold a bare pointer or reference while
+// the GUI thread publishes a newer set.
+template <typename Set>
+class CatalogueStore
+{
+public:
+    const Set* current() const { return published.load(std::memory_order_acquire); }
+
+    void publish(std::unique_ptr<Set> set)
+    {
+        QMutexLocker locker(&writer_lock);
+        const Set* fresh = set.get();
+        kept.push_back(std::move(set));
+        published.store(fresh, std::memory_order_release);
+    }
+
+private:
+    const Set empty_set{};
+    std::atomic<const Set*> published{&empty_set};
+    QMutex writer_lock;
+    std::vector<std::unique_ptr<Set>> kept;
+};
+
+CatalogueStore<ActuatorProtocol::ParamCatalogues>& param_store()
+{
+    static CatalogueStore<ActuatorProtocol::ParamCatalogues> store;
+    return store;
+}
+
+CatalogueStore<ActuatorProtocol::ErrorCatalogues>& error_store()
+{
+    static CatalogueStore<ActuatorProtocol::ErrorCatalogues> store;
+    return store;
+}
+
+// The detailed configuration window names its rows with these labels; each
+// row finds its choices under the key beside it. Keys are spelled as the
+// data file stores them.
+struct ConfigLabel
+{
+    const char* label;
+    const char* key;
+};
+
+const ConfigLabel config_labels[] = {
+    {QT_TRANSLATE_NOOP("QObject", "方向"), "Dirction"},
+    {QT_TRANSLATE_NOOP("QObject", "FOC传感器类型"), "SensorType"},
+    {QT_TRANSLATE_NOOP("QObject", "出轴传感器类型"), "SensorType"},
+    {QT_TRANSLATE_NOOP("QObject", "FOC传感器是否反向"), "SensorIsReversal"},
+    {QT_TRANSLATE_NOOP("QObject", "出轴传感器是否反向"), "SensorIsReversal"},
+    {QT_TRANSLATE_NOOP("QObject", "控制模式"), "CtrlMode"},
+    {QT_TRANSLATE_NOOP("QObject", "FOC角度源选择"), "FocThetaSorce"},
+    {QT_TRANSLATE_NOOP("QObject", "摩擦补偿使能"), "Enable"},
+    {QT_TRANSLATE_NOOP("QObject", "负载转矩补偿"), "whetherornot"},
+    {QT_TRANSLATE_NOOP("QObject", "齿槽转矩补偿使能"), "Enable"},
+    {QT_TRANSLATE_NOOP("QObject", "输出轴编码器使能"), "Enable"},
+    {QT_TRANSLATE_NOOP("QObject", "是否为中央对齐模式"), "whetherornot"},
+    {QT_TRANSLATE_NOOP("QObject", "绕组NTC启用标志"), "CoilNtcType"},
+    {QT_TRANSLATE_NOOP("QObject", "软限位使能"), "Enable"},
+    {QT_TRANSLATE_NOOP("QObject", "预驱类型"), "GateDriverType"},
+};
+
+// A JSON document, or an error already reported. An array root reads as an
+// empty object: every catalogue of that file then becomes empty.
+bool parse_data_file(const QByteArray& content, QJsonObject& root)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &error);
+    if (error.error != QJsonParseError::NoError || doc.isNull()) {
+        qDebug() << "json parse error";
+        return false;
+    }
+    root = doc.isObject() ? doc.object() : QJsonObject();
+    return true;
+}
+
+// First name (in key order) whose code equals value; non-numbers count as 0.
+QString enumeration_name(const QJsonObject& catalogue, double value)
+{
+    for (auto it = catalogue.constBegin(); it != catalogue.constEnd(); ++it) {
+        if (it.value().toDouble(0.0) == value)
+            return it.key();
+    }
+    return QStringLiteral("Unknown");
+}
+
+// Code of a name as a whole number; an absent name, a non-number or a
+// fraction gives 0.
+qint64 enumeration_code(const QJsonObject& catalogue, const QString& name)
+{
+    const QJsonValue v = catalogue.value(name);
+    if (!v.isDouble())
+        return 0;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::trunc(d) != d || d < double(std::numeric_limits<qint32>::min())
+        || d > double(std::numeric_limits<qint32>::max()))
+        return 0;
+    return qint64(d);
+}
+
+QString six_digits(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// Error-table masks are hexadecimal 32-bit patterns ("0x" optional). Read
+// them unsigned so that the top bit is a mask like any other; anything that
+// is not such a number reads as 0 and never matches.
+quint32 read_mask(const QString& key)
+{
+    QStringView digits(key);
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        digits = digits.mid(2);
+    if (digits.isEmpty())
+        return 0;
+    quint64 value = 0;
+    for (const QChar c : digits) {
+        const char16_t u = c.unicode();
+        int nibble;
+        if (u >= '0' && u <= '9')
+            nibble = u - '0';
+        else if (u >= 'a' && u <= 'f')
+            nibble = u - 'a' + 10;
+        else if (u >= 'A' && u <= 'F')
+            nibble = u - 'A' + 10;
+        else
+            return 0;
+        value = (value << 4) | quint64(nibble);
+        if (value > 0xFFFFFFFFull)
+            return 0;
+    }
+    return quint32(value);
+}
+
+// Texts of every mask of a mask-shape object that shares a bit with bits.
+QString mask_texts(const QJsonObject& masks, quint32 bits)
+{
+    QString text;
+    for (auto it = masks.constBegin(); it != masks.constEnd(); ++it) {
+        if ((read_mask(it.key()) & bits) != 0)
+            text += it.value().toString();
+    }
+    return text;
+}
+
+const QString& no_error_text()
+{
+    static const QString text = QStringLiteral("无错误 NoError\r\n");
+    return text;
+}
+
+QString error_text(const QJsonObject& table, int position, quint32 word)
+{
+    const QJsonValue entry = table.value(QString::number(position));
+    if (entry.isObject()) {
+        if (word == 0)
+            return no_error_text();
+        return mask_texts(entry.toObject(), word);
+    }
+    if (entry.isArray()) {
+        const QString level = QString::number(word & 3u);
+        const quint32 rest = word & ~3u;
+        if (rest == 0)
+            return no_error_text();
+        QString text;
+        const QJsonArray levels = entry.toArray();
+        for (const QJsonValue element : levels) {
+            const QJsonValue masks = element.toObject().value(level);
+            if (masks.isObject())
+                text += mask_texts(masks.toObject(), rest);
+        }
+        return text;
+    }
+    return QString();
+}
+
+// Value of the leading decimal digits of one version part; 0 when there are
+// none, when they include digits of another script, or on overflow.
+qint32 version_part_value(const QString& part)
+{
+    qint64 value = 0;
+    bool readable = true;
+    int i = 0;
+    for (; i < part.size() && part.at(i).isDigit(); ++i) {
+        const char16_t u = part.at(i).unicode();
+        if (u < '0' || u > '9') {
+            readable = false;
+            continue;
+        }
+        if (readable) {
+            value = value * 10 + (u - '0');
+            if (value > std::numeric_limits<qint32>::max())
+                readable = false;
+        }
+    }
+    return readable ? qint32(value) : 0;
+}
+} // namespace
+
+const ActuatorProtocol::ParamCatalogues* ActuatorProtocol::ParamCatalogues::current()
+{
+    return param_store().current();
+}
+
+const ActuatorProtocol::ErrorCatalogues* ActuatorProtocol::ErrorCatalogues::current()
+{
+    return error_store().current();
+}
+
+bool ActuatorProtocol::datafile_init(const QByteArray& content)
+{
+    QJsonObject root;
+    if (!parse_data_file(content, root))
+        return false;
+
+    auto set = std::make_unique<ParamCatalogues>();
+    set->actuator_type_json = root.value(QStringLiteral("ActuatorType")).toObject();
+    const QJsonObject param = root.value(QStringLiteral("Param")).toObject();
+    set->motor_type_json = param.value(QStringLiteral("MotorType")).toObject();
+    set->motor_hardware_type_json = param.value(QStringLiteral("MotorHardwareType")).toObject();
+    set->actuator_comm_hardware_type_json = param.value(QStringLiteral("ActuatorCommHardwareType")).toObject();
+    set->actuator_direction_json = param.value(QStringLiteral("ActuatorDirection")).toObject();
+    set->motor_direction_json = param.value(QStringLiteral("MotorDirection")).toObject();
+    set->v3_config_json = root.value(QStringLiteral("V3_config")).toObject();
+    set->v3_actuator_type_json = root.value(QStringLiteral("V3_ActuatorType")).toObject();
+    set->sn_check_condition_json = root.value(QStringLiteral("sn_check_condition")).toObject();
+
+    for (const ConfigLabel& entry : config_labels) {
+        const QString label = QCoreApplication::translate("QObject", entry.label);
+        if (!set->config_map.contains(label))
+            set->config_map.insert(label, QString::fromLatin1(entry.key));
+    }
+
+    param_store().publish(std::move(set));
+    return true;
+}
+
+bool ActuatorProtocol::error_code_init(const QByteArray& content)
+{
+    QJsonObject root;
+    if (!parse_data_file(content, root))
+        return false;
+
+    auto set = std::make_unique<ErrorCatalogues>();
+    set->v2_error_json = root.value(QStringLiteral("v2_errcodes_map")).toObject();
+    set->v3_error_json = root.value(QStringLiteral("v3_errcodes_map")).toObject();
+    error_store().publish(std::move(set));
+    return true;
+}
+
+QString ActuatorProtocol::ActuatorDirection::get_string(int32_t value)
+{
+    return enumeration_name(ParamCatalogues::current()->actuator_direction_json, double(value));
+}
+
+QString ActuatorProtocol::ActuatorCommHardwareType::get_string(int32_t value)
+{
+    return enumeration_name(ParamCatalogues::current()->actuator_comm_hardware_type_json, double(value));
+}
+
+QString ActuatorProtocol::MotorType::get_string(int32_t value)
+{
+    return enumeration_name(ParamCatalogues::current()->motor_type_json, double(value));
+}
+
+QString ActuatorProtocol::MotorDirection::get_string(int32_t value)
+{
+    return enumeration_name(ParamCatalogues::current()->motor_direction_json, double(value));
+}
+
+QString ActuatorProtocol::MotorHardwareType::get_string(uint32_t value)
+{
+    return enumeration_name(ParamCatalogues::current()->motor_hardware_type_json, double(value));
+}
+
+int ActuatorProtocol::find_V3_config::get_value(const QString& key, const QString& label)
+{
+    const QJsonObject choices = ParamCatalogues::current()->v3_config_json.value(key).toObject();
+    const QJsonValue v = choices.value(label);
+    if (!v.isDouble())
+        return 0;
+    const double d = std::trunc(v.toDouble());
+    if (!std::isfinite(d))
+        return 0;
+    // Out-of-range choices saturate rather than wrap.
+    return int(std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+
+QString ActuatorProtocol::find_V3_config::get_string(const QString& key, int value)
+{
+    const QJsonObject choices = ParamCatalogues::current()->v3_config_json.value(key).toObject();
+    return enumeration_name(choices, double(value));
+}
+
+QVector<QString> ActuatorProtocol::MotorErrorCode::get_error_info(const QVector<qint32>& words, int generation)
+{
+    const ErrorCatalogues* set = ErrorCatalogues::current();
+    const QJsonObject& table = generation == 3 ? set->v3_error_json : set->v2_error_json;
+    QVector<QString> texts;
+    texts.reserve(words.size());
+    for (int i = 0; i < words.size(); ++i)
+        texts.append(error_text(table, i, quint32(words.at(i))));
+    return texts;
+}
+
+void ActuatorProtocol::convert_actuator_type(ActuatorRxData& rx)
+{
+    const ParamCatalogues* set = ParamCatalogues::current();
+    const bool newer_firmware = compare_version(firmware_version, QStringLiteral("0.3.0.0")) >= 0;
+
+    const auto same_code = [](const QJsonObject& catalogue, const QJsonObject& entry, const char* field, qint32 reported) {
+        return enumeration_code(catalogue, entry.value(QLatin1String(field)).toString()) == qint64(reported);
+    };
+    const auto same_number = [](const QJsonObject& entry, const char* field, float reported) {
+        return six_digits(entry.value(QLatin1String(field)).toDouble(0.0)) == six_digits(double(reported));
+    };
+
+    const QJsonObject& types = set->actuator_type_json;
+    for (auto type = types.constBegin(); type != types.constEnd(); ++type) {
+        const QJsonObject sub_versions = type.value().toObject().value(QStringLiteral("SubVersion")).toObject();
+        for (auto sub = sub_versions.constBegin(); sub != sub_versions.constEnd(); ++sub) {
+            const QJsonObject entry = sub.value().toObject();
+            if (!same_code(set->actuator_direction_json, entry, "ActuatorDirection", rx.actuator_direction)
+                || !same_code(set->motor_direction_json, entry, "MotorDirection", rx.motor_direction)
+                || !same_code(set->motor_type_json, entry, "MotorType", rx.motor_type)
+                || !same_code(set->motor_hardware_type_json, entry, "MotorHardwareType", rx.motor_hardware_type))
+                continue;
+            if (newer_firmware
+                && !same_code(set->actuator_comm_hardware_type_json, entry, "ActuatorCommHardwareType",
+                              rx.actuator_comm_hardware_type))
+                continue;
+            if (!same_number(entry, "ActuatorReductionRatio", rx.actuator_reduction_ratio)
+                || !same_number(entry, "MotorMaxSpeed", rx.motor_max_speed)
+                || !same_number(entry, "MotorMaxAcceleration", rx.motor_max_acceleration))
+                continue;
+            if (newer_firmware) {
+                if (!same_number(entry, "MotorMaxCurrent", rx.motor_max_current))
+                    continue;
+            } else if (std::fabs(entry.value(QStringLiteral("MotorMaxCurrent")).toDouble(0.0)
+                                 - double(rx.motor_max_current))
+                       > 1.0) {
+                continue;
+            }
+            rx.actuator_type_list.append(type.key());
+            rx.sub_version_list.append(sub.key());
+            break;
+        }
+    }
+}
+
+int ActuatorProtocol::compare_version(const QString& a, const QString& b)
+{
+    const QStringList parts_a = a.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    const QStringList parts_b = b.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    if (parts_a.size() != parts_b.size())
+        return parts_a.size() > parts_b.size() ? 1 : -1;
+    for (int i = 0; i < parts_a.size(); ++i) {
+        const qint32 va = version_part_value(parts_a.at(i));
+        const qint32 vb = version_part_value(parts_b.at(i));
+        if (va != vb)
+            return va > vb ? 1 : -1;
+    }
+    return 0;
+}
 // ==== end catalogues, error texts, type matching, versions ====

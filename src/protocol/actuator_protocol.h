@@ -261,9 +261,173 @@ public:
     // ==== end register-IO requests and replies ====
 
     // ==== fast frames, log text and configuration image ====
+    // Fast-channel replies: the poll byte, then big-endian IEEE floats.
+    bool rx_fast_get_pvc(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_fast_get_pvct(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_fast_get_foc_target_pvc(const QByteArray& data, ActuatorRxData& rx_data);
+    // Not bound to any name; kept for the fast channel's table shape.
+    bool rx_fast_get_error(const QByteArray& data, ActuatorRxData& rx_data);
+    bool tx_fast_fun(TxProtocol& entry);
+
+    // Log datagram: UTF-8 text up to the first zero byte.
+    bool rx_udp_log(const QByteArray& data, ActuatorRxData& rx_data);
+
+    // Third-generation configuration image: bytes 0-3 hold, little-endian,
+    // the CRC-32 of bytes 4-4095.
+    static constexpr int config_image_size = 4096;
+    static constexpr int config_image_crc_bytes = 4;
+    // CRC-32 of bytes 4-4095 of an image of at least config_image_size bytes.
+    static quint32 config_image_crc(const QByteArray& image);
+    // Writes the seal into bytes 0-3; false (image untouched) when the image
+    // is shorter than config_image_size.
+    static bool seal_config_image(QByteArray& image);
+    // True when the image is long enough and its seal matches its content.
+    static bool check_config_image(const QByteArray& image);
+
+    // Packet of "rmaio_set_ctrl_config": the caller's image, sealed.
+    bool tx_rmaio_set_ctrl_config(TxProtocol& entry);
+    // Image read back (FF FF over the seal's low half): seal restored, kept.
+    bool rx_get_ctrl_config(const QByteArray& data, ActuatorRxData& rx_data);
+    // Image written: nothing to decode, the handler only needs to run.
+    bool rx_set_ctrl_config(const QByteArray& data, ActuatorRxData& rx_data);
     // ==== end fast frames, log text and configuration image ====
 
     // ==== catalogues, error texts, type matching, versions ====
+    // Everything loaded from the parameter file, published as one immutable
+    // set. A reload builds a complete new set and swaps it in with one atomic
+    // store; a set once published is never changed or freed, so a reader that
+    // took it (current()) may keep using it, and a reference taken through
+    // the catalogue members below stays valid across reloads. Reloads happen
+    // only when a newer data file has been downloaded, so the sets kept alive
+    // stay few and small.
+    struct ParamCatalogues
+    {
+        QJsonObject actuator_type_json;
+        QJsonObject motor_type_json;
+        QJsonObject motor_hardware_type_json;
+        QJsonObject actuator_comm_hardware_type_json;
+        QJsonObject actuator_direction_json;
+        QJsonObject motor_direction_json;
+        QJsonObject v3_config_json;
+        QJsonObject v3_actuator_type_json;
+        QJsonObject sn_check_condition_json;
+        QMap<QString, QString> config_map;
+
+        // The set in force now; never null (an empty set before any load).
+        static const ParamCatalogues* current();
+    };
+
+    // The error-code file's two tables, published the same way.
+    struct ErrorCatalogues
+    {
+        QJsonObject v2_error_json;
+        QJsonObject v3_error_json;
+
+        static const ErrorCatalogues* current();
+    };
+
+    // Read-only face of one catalogue of the set in force. It reads like the
+    // catalogue itself (value(), keys(), operator[], iteration, conversion to
+    // const T&) but can never insert: an absent key only gives the default.
+    // One member read sees one set; an operation that reads several
+    // catalogues and must see them consistent takes Set::current() once.
+    template <typename Set, typename T, T Set::*Member>
+    class CatalogueView
+    {
+    public:
+        const T& get() const { return Set::current()->*Member; }
+        operator const T&() const { return get(); }
+        const T* operator->() const { return &get(); }
+        template <typename K>
+        auto operator[](const K& key) const { return get()[key]; }
+        template <typename... A>
+        auto value(const A&... args) const { return get().value(args...); }
+        template <typename K>
+        bool contains(const K& key) const { return get().contains(key); }
+        auto keys() const { return get().keys(); }
+        bool isEmpty() const { return get().isEmpty(); }
+        bool empty() const { return get().isEmpty(); }
+        int size() const { return int(get().size()); }
+        int count() const { return int(get().size()); }
+        auto begin() const { return get().constBegin(); }
+        auto end() const { return get().constEnd(); }
+        auto constBegin() const { return get().constBegin(); }
+        auto constEnd() const { return get().constEnd(); }
+        template <typename K>
+        auto constFind(const K& key) const { return get().constFind(key); }
+        template <typename K>
+        auto find(const K& key) const { return get().constFind(key); }
+    };
+
+    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::actuator_type_json> actuator_type_json{};
+    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::motor_type_json> motor_type_json{};
+    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::motor_hardware_type_json> motor_hardware_type_json{};
+    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::actuator_comm_hardware_type_json> actuator_comm_hardware_type_json{};
+    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::actuator_direction_json> actuator_direction_json{};
+    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::motor_direction_json> motor_direction_json{};
+    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::v3_config_json> v3_config_json{};
+    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::v3_actuator_type_json> v3_actuator_type_json{};
+    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::sn_check_condition_json> sn_check_condition_json{};
+    // Translated parameter label -> key in v3_config_json, in the language
+    // that was active when the parameter file was last loaded.
+    static inline const CatalogueView<ParamCatalogues, QMap<QString, QString>, &ParamCatalogues::config_map> config_map{};
+    static inline const CatalogueView<ErrorCatalogues, QJsonObject, &ErrorCatalogues::v2_error_json> v2_error_json{};
+    static inline const CatalogueView<ErrorCatalogues, QJsonObject, &ErrorCatalogues::v3_error_json> v3_error_json{};
+
+    // Loaders, GUI thread only. False (and nothing changed) when the content
+    // is not a JSON document.
+    static bool datafile_init(const QByteArray& content);
+    static bool error_code_init(const QByteArray& content);
+
+    // Name of a code in its enumeration catalogue, "Unknown" when none.
+    class ActuatorDirection
+    {
+    public:
+        static QString get_string(int32_t value);
+    };
+    class ActuatorCommHardwareType
+    {
+    public:
+        static QString get_string(int32_t value);
+    };
+    class MotorType
+    {
+    public:
+        static QString get_string(int32_t value);
+    };
+    class MotorDirection
+    {
+    public:
+        static QString get_string(int32_t value);
+    };
+    class MotorHardwareType
+    {
+    public:
+        static QString get_string(uint32_t value);
+    };
+
+    // Choices of the enumerated third-generation parameters.
+    class find_V3_config
+    {
+    public:
+        static int get_value(const QString& key, const QString& label);
+        static QString get_string(const QString& key, int value);
+    };
+
+    class MotorErrorCode
+    {
+    public:
+        // One text per error word, same order; generation 3 reads the
+        // third-generation table, anything else the JSON-generation one.
+        static QVector<QString> get_error_info(const QVector<qint32>& words, int generation);
+    };
+
+    // Lists every actuator type (and its first matching sub-version) whose
+    // catalogue entry equals the control configuration in rx.
+    void convert_actuator_type(ActuatorRxData& rx);
+
+    // 1 when a is newer than b, -1 when older, 0 when equal.
+    static int compare_version(const QString& a, const QString& b);
     // ==== end catalogues, error texts, type matching, versions ====
 };
 
@@ -272,3 +436,9 @@ public:
 // signals; the shell registers the type under this name at start-up.
 Q_DECLARE_METATYPE(ActuatorProtocol::ActuatorTxData)
 // ==== end records (meta type) ====
+
+// ==== fast frames, log text and configuration image (free function) ====
+// CRC-32 of IEEE 802.3 (reflected 0xEDB88320, initial all ones, final
+// complement); 0 for no bytes. The HTTP thread checks read images with it.
+quint32 crc32(unsigned char* data, unsigned short length);
+// ==== end fast frames, log text and configuration image (free function) ====
