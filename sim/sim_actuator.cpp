@@ -1,0 +1,528 @@
+#include "sim_actuator.h"
+
+#include "sim_crc32.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
+const QByteArray SimActuator::discovery_text = QByteArrayLiteral("Is any velmora smart server here?");
+
+namespace {
+
+constexpr double rad_per_deg = 3.14159265358979323846 / 180.0;
+
+std::array<int, 4> octets(quint32 ip)
+{
+    return {int((ip >> 24) & 0xFF), int((ip >> 16) & 0xFF), int((ip >> 8) & 0xFF), int(ip & 0xFF)};
+}
+
+QByteArray float_be(double value)
+{
+    const float f = static_cast<float>(value);
+    quint32 bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    QByteArray out(4, '\0');
+    qToBigEndian(bits, reinterpret_cast<uchar *>(out.data()));
+    return out;
+}
+
+float float_from_be(const char *bytes)
+{
+    const quint32 bits = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(bytes));
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+QList<int> version_parts(const QString &version)
+{
+    QList<int> parts;
+    for (const QString &part : version.split(QLatin1Char('.')))
+        parts.append(part.toInt());
+    return parts;
+}
+
+QString bumped(const QString &version)
+{
+    QStringList parts = version.split(QLatin1Char('.'));
+    if (parts.isEmpty() || version.isEmpty())
+        return QStringLiteral("0.0.0.1");
+    parts.last() = QString::number(parts.last().toInt() + 1);
+    return parts.join(QLatin1Char('.'));
+}
+
+} // namespace
+
+SimActuator::SimActuator(const SimOptions &opts, int idx, QObject *parent)
+    : QObject(parent),
+      options(opts),
+      index(idx),
+      gen(opts.generation_of(idx)),
+      own_address(opts.address_of(idx)),
+      faults(opts.seed * 1000003u + static_cast<std::uint64_t>(idx), opts.drop, opts.corrupt, opts.delay_ms),
+      firmware_version(opts.firmware_version_of(idx)),
+      driver_version(opts.driver_version_of(idx))
+{
+    clock.start();
+    const quint32 ip = own_address.toIPv4Address();
+    const auto bytes = octets(ip);
+    // Identity derives from the address, so actuators stay distinct across simulator runs too.
+    mac_address = QStringLiteral("02:4F:%1:%2:%3:%4")
+                      .arg(bytes[0], 2, 16, QLatin1Char('0'))
+                      .arg(bytes[1], 2, 16, QLatin1Char('0'))
+                      .arg(bytes[2], 2, 16, QLatin1Char('0'))
+                      .arg(bytes[3], 2, 16, QLatin1Char('0'))
+                      .toUpper();
+    uid = QStringLiteral("5349%1%2").arg(ip, 8, 16, QLatin1Char('0')).arg(quint32(ip * 2654435761u), 12, 16, QLatin1Char('0')).toUpper();
+    type = gen == 3 ? QStringLiteral("Actuator") : QStringLiteral("ORX-SIM-G%1").arg(gen);
+
+    comm_config.static_ip = bytes;
+    comm_config.gateway = {bytes[0], bytes[1], bytes[2], 1};
+    comm_config.dns_1 = comm_config.gateway;
+    comm_config.dns_2 = {0, 0, 0, 0};
+    comm_config.sn = QStringLiteral("SIM%1%2").arg(gen).arg(ip % 100000000u, 8, 10, QLatin1Char('0'));
+    comm_config.pcba_sn = QStringLiteral("PCBA%1").arg(ip % 100000000u, 8, 10, QLatin1Char('0'));
+    comm_config.gearbox_sn = QStringLiteral("GB%1").arg(ip % 100000000u, 8, 10, QLatin1Char('0'));
+
+    ctrl_config.actuator_type = QStringLiteral("SIM-%1").arg(gen == 1 ? 8 : 14);
+    ctrl_config.sub_version = QStringLiteral("V1");
+    ctrl_config.actuator_direction = 1;
+    ctrl_config.motor_type = 1;
+    ctrl_config.motor_hardware_type = 1;
+    ctrl_config.motor_direction = 0;
+    ctrl_config.actuator_comm_hardware_type = 1;
+    ctrl_config.actuator_reduction_ratio = 9.98;
+    ctrl_config.motor_max_speed = 3000;
+    ctrl_config.motor_max_acceleration = 10000;
+    ctrl_config.motor_max_current = 10.5;
+    motor.set_limits(ctrl_config.motor_max_current,
+                     ctrl_config.motor_max_speed * 2.0 * 3.14159265358979323846 / 60.0 / ctrl_config.actuator_reduction_ratio);
+    motor.set_gains(stored_gains);
+
+    if (gen == 3) {
+        config_image = QByteArray(config_image_size, '\0');
+        auto put_word = [this](int word, quint32 value) {
+            qToLittleEndian(value, reinterpret_cast<uchar *>(config_image.data() + 4 * word));
+        };
+        auto put_float = [&put_word](int word, float value) {
+            quint32 bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            put_word(word, bits);
+        };
+        put_word(1, static_cast<quint32>(gen));
+        put_float(2, static_cast<float>(ctrl_config.actuator_reduction_ratio));
+        put_float(3, static_cast<float>(ctrl_config.motor_max_current));
+        // Winding (81..95) and MOS (101..115) NTC segment coefficients.
+        for (int k = 0; k < 15; ++k) {
+            put_float(81 + k, 0.01f * static_cast<float>(k + 1));
+            put_float(101 + k, 0.02f * static_cast<float>(k + 1));
+        }
+        sim_image_seal(config_image);
+    }
+}
+
+bool SimActuator::bind_all(QString &error)
+{
+    auto open = [this, &error](QUdpSocket *&socket, quint16 port, void (SimActuator::*reader)()) {
+        socket = new QUdpSocket(this);
+        if (!socket->bind(own_address, port)) {
+            error = QStringLiteral("%1:%2: %3").arg(own_address.toString()).arg(port).arg(socket->errorString());
+            return false;
+        }
+        connect(socket, &QUdpSocket::readyRead, this, reader);
+        return true;
+    };
+    if (!open(comm_socket, options.comm_port, &SimActuator::read_comm))
+        return false;
+    if (!open(log_socket, options.log_port, &SimActuator::read_log))
+        return false;
+    if (gen == 3) {
+        if (!open(register_socket, options.rmaio_port, &SimActuator::read_registers))
+            return false;
+        http_server = new SimHttpServer([this](const SimHttpServer::Request &r) { return handle_http(r); }, this);
+        if (!http_server->listen(own_address, options.http_port)) {
+            error = QStringLiteral("%1:%2 (http): %3").arg(own_address.toString()).arg(options.http_port).arg(http_server->error_text());
+            return false;
+        }
+    } else {
+        if (!open(ctrl_socket, options.ctrl_port, &SimActuator::read_ctrl))
+            return false;
+        if (!open(fast_socket, options.fast_port, &SimActuator::read_fast))
+            return false;
+    }
+    return true;
+}
+
+void SimActuator::answer_discovery(const QHostAddress &peer, quint16 port)
+{
+    QJsonObject reply;
+    reply.insert(QStringLiteral("reqTarget"), QStringLiteral("/broadcast"));
+    reply.insert(QStringLiteral("mac_address"), mac_address);
+    reply.insert(QStringLiteral("firmware_version"), firmware_version);
+    reply.insert(QStringLiteral("driver_version"), driver_version);
+    reply.insert(QStringLiteral("type"), type);
+    reply.insert(QStringLiteral("uid"), uid);
+    // First-generation actuators predate the key; the tool then assumes 2.
+    if (gen >= 2)
+        reply.insert(QStringLiteral("protocol_version"), gen);
+    // Discovery is never subject to fault injection: a test needs a known set of devices.
+    comm_socket->writeDatagram(QJsonDocument(reply).toJson(QJsonDocument::Compact), peer, port);
+}
+
+void SimActuator::send(QUdpSocket *socket, QByteArray reply, const QHostAddress &peer, quint16 port,
+                       FaultInjector::Shape shape)
+{
+    if (!faults.pass(reply, shape))
+        return;
+    if (faults.delay_ms() > 0) {
+        QTimer::singleShot(faults.delay_ms(), socket, [socket, reply, peer, port] { socket->writeDatagram(reply, peer, port); });
+        return;
+    }
+    socket->writeDatagram(reply, peer, port);
+}
+
+void SimActuator::send_json(QUdpSocket *socket, const QJsonObject &reply, const QHostAddress &peer, quint16 port)
+{
+    send(socket, QJsonDocument(reply).toJson(QJsonDocument::Compact), peer, port, FaultInjector::Shape::Json);
+}
+
+namespace {
+// Drains a socket, handing each datagram to `handle`.
+template <typename Handler>
+void drain(QUdpSocket *socket, Handler handle)
+{
+    while (socket->hasPendingDatagrams()) {
+        const qint64 size = socket->pendingDatagramSize();
+        QByteArray datagram(static_cast<int>(qMax<qint64>(size, 0)), '\0');
+        QHostAddress peer;
+        quint16 port = 0;
+        const qint64 got = socket->readDatagram(datagram.data(), datagram.size(), &peer, &port);
+        if (got < 0)
+            continue;
+        datagram.resize(static_cast<int>(got));
+        handle(datagram, peer, port);
+    }
+}
+} // namespace
+
+void SimActuator::read_comm()
+{
+    drain(comm_socket, [this](const QByteArray &datagram, const QHostAddress &peer, quint16 port) {
+        if (datagram == discovery_text) {
+            answer_discovery(peer, port);
+            return;
+        }
+        handle_json(comm_socket, Channel::Comm, datagram, peer, port);
+    });
+}
+
+void SimActuator::read_ctrl()
+{
+    drain(ctrl_socket, [this](const QByteArray &datagram, const QHostAddress &peer, quint16 port) {
+        handle_json(ctrl_socket, Channel::Ctrl, datagram, peer, port);
+    });
+}
+
+void SimActuator::read_fast()
+{
+    drain(fast_socket, [this](const QByteArray &datagram, const QHostAddress &peer, quint16 port) {
+        handle_fast(datagram, peer, port);
+    });
+}
+
+void SimActuator::read_registers()
+{
+    drain(register_socket, [this](const QByteArray &datagram, const QHostAddress &peer, quint16 port) {
+        handle_register_packet(datagram, peer, port);
+    });
+}
+
+void SimActuator::read_log()
+{
+    drain(log_socket, [this](const QByteArray &datagram, const QHostAddress &peer, quint16 port) {
+        if (datagram.size() != 1)
+            qDebug() << "sim" << own_address.toString() << "log request of" << datagram.size() << "bytes, answered anyway";
+        send(log_socket, next_log_line(), peer, port, FaultInjector::Shape::Text);
+    });
+}
+
+void SimActuator::sync_model()
+{
+    const qint64 now = clock.nsecsElapsed();
+    motor.advance(static_cast<double>(now - model_time_ns) * 1e-9);
+    // Whole milliseconds only: the remainder is carried to the next sync.
+    model_time_ns += (now - model_time_ns) / 1000000 * 1000000;
+    if (motor.consume_calibration_done())
+        note(QStringLiteral("calibration finished"));
+}
+
+bool SimActuator::firmware_at_least(const QString &version) const
+{
+    QList<int> mine = version_parts(firmware_version);
+    QList<int> other = version_parts(version);
+    while (mine.size() < other.size())
+        mine.append(0);
+    while (other.size() < mine.size())
+        other.append(0);
+    for (int i = 0; i < mine.size(); ++i) {
+        if (mine.at(i) != other.at(i))
+            return mine.at(i) > other.at(i);
+    }
+    return true;
+}
+
+void SimActuator::note(const QString &line)
+{
+    // Bounded, so a tool that never reads the log cannot grow the process.
+    if (pending_log.size() >= 64)
+        pending_log.removeFirst();
+    pending_log.append(line);
+}
+
+QByteArray SimActuator::next_log_line()
+{
+    sync_model();
+    QString line;
+    if (!pending_log.isEmpty()) {
+        line = pending_log.takeFirst();
+    } else {
+        static const char *const mode_names[] = {"position", "velocity", "current", "pd", "torque-position",
+                                                  "torque-velocity", "torque"};
+        line = QStringLiteral("%1 %2 pos=%3deg vel=%4deg/s cur=%5A mos=%6C coil=%7C vbus=%8V err=0x%9")
+                   .arg(motor.is_enabled() ? QStringLiteral("enabled")
+                                           : (motor.is_calibrating() ? QStringLiteral("calibrating") : QStringLiteral("disabled")))
+                   .arg(QLatin1String(mode_names[static_cast<int>(motor.mode())]))
+                   .arg(motor.position() / rad_per_deg, 0, 'f', 2)
+                   .arg(motor.velocity() / rad_per_deg, 0, 'f', 2)
+                   .arg(motor.current(), 0, 'f', 3)
+                   .arg(motor.mos_temperature(), 0, 'f', 1)
+                   .arg(motor.armature_temperature(), 0, 'f', 1)
+                   .arg(motor.bus_voltage(), 0, 'f', 1)
+                   .arg(motor.error_words()[0], 0, 16);
+    }
+    // Firmware writes C strings: the zero terminator travels too.
+    QByteArray out = QStringLiteral("[%1] ").arg(clock.elapsed() / 1000.0, 0, 'f', 3).toUtf8() + line.toUtf8();
+    out.append('\0');
+    return out;
+}
+
+void SimActuator::handle_fast(const QByteArray &datagram, const QHostAddress &peer, quint16 port)
+{
+    if (datagram.isEmpty()) {
+        qDebug() << "sim" << own_address.toString() << "fast: empty datagram";
+        return;
+    }
+    sync_model();
+    const auto op = static_cast<quint8>(datagram.at(0));
+    auto expect = [&](int length) {
+        if (datagram.size() == length)
+            return true;
+        qDebug() << "sim" << own_address.toString() << "fast: opcode" << Qt::hex << op << Qt::dec << "with"
+                 << datagram.size() << "bytes, expected" << length;
+        return false;
+    };
+    switch (op) {
+    case 0x1A:
+    case 0x1D:
+    case 0x1F: {
+        if (!expect(1))
+            return;
+        if (op == 0x1D && !firmware_at_least(QStringLiteral("0.3.0.6"))) {
+            qDebug() << "sim" << own_address.toString() << "fast: 0x1D unknown to firmware" << firmware_version;
+            return;
+        }
+        QByteArray frame(1, static_cast<char>(op));
+        if (op == 0x1F) {
+            frame += float_be(motor.foc_target_position() / rad_per_deg);
+            frame += float_be(motor.foc_target_velocity() / rad_per_deg);
+            frame += float_be(motor.foc_target_current());
+        } else {
+            frame += float_be(motor.position() / rad_per_deg);
+            frame += float_be(motor.velocity() / rad_per_deg);
+            frame += float_be(motor.current());
+            if (op == 0x1D)
+                frame += float_be(motor.torque());
+        }
+        send(fast_socket, frame, peer, port, FaultInjector::Shape::Binary);
+        return;
+    }
+    case 0x0A: // position (or PD) target, velocity feed-forward, feed-forward current
+        if (!expect(13) || !motor.is_enabled())
+            return;
+        motor.set_position_target(float_from_be(datagram.constData() + 1) * rad_per_deg);
+        motor.set_velocity_ff(float_from_be(datagram.constData() + 5) * rad_per_deg);
+        motor.set_current_ff(float_from_be(datagram.constData() + 9));
+        return;
+    case 0x0B:
+        if (!expect(9) || !motor.is_enabled())
+            return;
+        motor.set_velocity_target(float_from_be(datagram.constData() + 1) * rad_per_deg);
+        motor.set_current_ff(float_from_be(datagram.constData() + 5));
+        return;
+    case 0x0D:
+        if (!expect(5) || !motor.is_enabled())
+            return;
+        motor.set_current_target(float_from_be(datagram.constData() + 1));
+        return;
+    default:
+        qDebug() << "sim" << own_address.toString() << "fast: unknown opcode" << Qt::hex << op;
+        return;
+    }
+}
+
+void SimActuator::apply_control_word(int word, bool register_form)
+{
+    sync_model();
+    const int enable_word = register_form ? 0xF002 : 15;
+    const int disable_word = register_form ? 0xF001 : 6;
+    const int calibrate_word = register_form ? 0x101F : 163;
+    if (word == enable_word) {
+        if (!motor.enable())
+            note(QStringLiteral("enable refused: %1").arg(motor.is_calibrating() ? QStringLiteral("calibrating")
+                                                                                 : QStringLiteral("error latched")));
+    } else if (word == disable_word) {
+        motor.disable();
+    } else if (word == calibrate_word) {
+        if (motor.start_calibration())
+            note(QStringLiteral("calibration started"));
+        else
+            note(QStringLiteral("calibration refused: disable first"));
+    } else if (register_form && word == 0x104F) {
+        motor.zero_position();
+        note(QStringLiteral("absolute zero set"));
+    }
+}
+
+void SimActuator::reboot()
+{
+    motor.disable();
+    motor.set_gains(stored_gains);
+    note(QStringLiteral("rebooted, firmware %1, driver %2").arg(firmware_version, driver_version));
+}
+
+void SimActuator::finish_ota(bool driver, const QString &new_version)
+{
+    QString &version = driver ? driver_version : firmware_version;
+    const QString old = version;
+    version = new_version;
+    ota_running = false;
+    note(QStringLiteral("%1 firmware upgraded from %2 to %3").arg(driver ? QStringLiteral("driver") : QStringLiteral("communication"), old, new_version));
+    reboot();
+}
+
+std::optional<QJsonObject> SimActuator::start_ota(const QString &target, const QJsonObject &request,
+                                                  const QHostAddress &peer)
+{
+    const bool driver = target.startsWith(QLatin1String("/ota_driver"));
+    const bool custom = target.endsWith(QLatin1String("_custom"));
+    QJsonObject reply;
+    reply.insert(QStringLiteral("reqTarget"), target);
+    if (ota_running) {
+        reply.insert(QStringLiteral("status"), QStringLiteral("busy"));
+        return reply;
+    }
+    QString new_version = bumped(driver ? driver_version : firmware_version);
+    if (custom) {
+        const QJsonValue property = request.value(QStringLiteral("property"));
+        if (!property.isString()) {
+            qDebug() << "sim" << own_address.toString() << target << "without a text property";
+            return std::nullopt;
+        }
+        const QString text = property.toString();
+        if (text.startsWith(QLatin1String("http://"))) {
+            const QUrl url(text, QUrl::StrictMode);
+            QHostAddress host;
+            QHostAddress sender = peer;
+            bool mapped = false;
+            const quint32 v4 = sender.toIPv4Address(&mapped);
+            if (mapped)
+                sender = QHostAddress(v4);
+            // Only the PC that gave the instruction may serve the image.
+            if (!url.isValid() || !host.setAddress(url.host()) || host != sender) {
+                note(QStringLiteral("%1 refused: %2 is not the sender %3").arg(target.mid(1), text, sender.toString()));
+                reply.insert(QStringLiteral("status"), QStringLiteral("error"));
+                return reply;
+            }
+            ota_running = true;
+            motor.disable();
+            SimHttpFetch::start(own_address, url, [this, driver, target, text, new_version](bool ok, const QByteArray &body, const QString &error) {
+                if (!ok) {
+                    ota_running = false;
+                    note(QStringLiteral("%1 failed: fetch of %2: %3").arg(target.mid(1), text, error));
+                    return;
+                }
+                note(QStringLiteral("%1: fetched %2 bytes (crc32 %3) from %4")
+                         .arg(target.mid(1))
+                         .arg(body.size())
+                         .arg(sim_crc32(body.constData(), body.size()), 8, 16, QLatin1Char('0'))
+                         .arg(text));
+                QTimer::singleShot(options.ota_delay_ms, this, [this, driver, new_version] { finish_ota(driver, new_version); });
+            }, this);
+            reply.insert(QStringLiteral("status"), QStringLiteral("OK"));
+            return reply;
+        }
+        static const QRegularExpression dotted(QStringLiteral("^\\d{1,5}(\\.\\d{1,5}){1,5}$"));
+        if (!dotted.match(text).hasMatch()) {
+            note(QStringLiteral("%1 refused: %2 is neither a version nor an http URL").arg(target.mid(1), text));
+            reply.insert(QStringLiteral("status"), QStringLiteral("error"));
+            return reply;
+        }
+        new_version = text;
+    }
+    ota_running = true;
+    motor.disable();
+    note(QStringLiteral("%1 started: %2 -> %3").arg(target.mid(1), driver ? driver_version : firmware_version, new_version));
+    QTimer::singleShot(options.ota_delay_ms, this, [this, driver, new_version] { finish_ota(driver, new_version); });
+    reply.insert(QStringLiteral("status"), QStringLiteral("OK"));
+    return reply;
+}
+
+SimHttpServer::Response SimActuator::handle_http(const SimHttpServer::Request &request)
+{
+    SimHttpServer::Response response;
+    response.delay_ms = faults.delay_ms();
+    if (request.path != "/param_list") {
+        response.status = 404;
+        return response;
+    }
+    if (request.method == "GET") {
+        QByteArray body = config_image;
+        if (!faults.pass(body, FaultInjector::Shape::Binary)) {
+            response.drop = true;
+            return response;
+        }
+        response.content_type = "application/octet-stream";
+        response.body = body;
+        return response;
+    }
+    if (request.method == "PUT") {
+        if (!sim_image_seal_ok(request.body)) {
+            qDebug() << "sim" << own_address.toString() << "PUT /param_list refused:" << request.body.size()
+                     << "bytes, seal" << (request.body.size() == config_image_size ? "wrong" : "not checked");
+            note(QStringLiteral("configuration image refused"));
+            response.status = 400;
+            response.body = "bad image\n";
+            return response;
+        }
+        config_image = request.body;
+        note(QStringLiteral("configuration image stored"));
+        QByteArray ack = "stored\n";
+        if (!faults.pass(ack, FaultInjector::Shape::Text)) {
+            response.drop = true;
+            return response;
+        }
+        if (ack != "stored\n")
+            response.status = 500; // a malformed answer to a write: the status is what the tool reads
+        response.body = ack;
+        return response;
+    }
+    response.status = 405;
+    return response;
+}

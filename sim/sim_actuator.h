@@ -1,0 +1,145 @@
+#pragma once
+
+#include "fault_injector.h"
+#include "motor_model.h"
+#include "sim_http.h"
+#include "sim_options.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QObject>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+class QUdpSocket;
+
+// One simulated actuator on its own address: its sockets, its identity, its
+// stored settings and the joint behind them.
+class SimActuator : public QObject
+{
+    Q_OBJECT
+public:
+    SimActuator(const SimOptions &options, int index, QObject *parent = nullptr);
+
+    bool bind_all(QString &error);
+
+    // Answers a discovery text from this actuator's comm socket.
+    void answer_discovery(const QHostAddress &peer, quint16 port);
+
+    QHostAddress address() const { return own_address; }
+    int generation() const { return gen; }
+
+    static const QByteArray discovery_text;
+
+private:
+    enum class Channel { Comm, Ctrl };
+
+    // Sockets.
+    void read_comm();
+    void read_ctrl();
+    void read_fast();
+    void read_registers();
+    void read_log();
+    void send(QUdpSocket *socket, QByteArray reply, const QHostAddress &peer, quint16 port,
+              FaultInjector::Shape shape);
+    void send_json(QUdpSocket *socket, const QJsonObject &reply, const QHostAddress &peer, quint16 port);
+
+    // JSON requests (comm and ctrl).
+    void handle_json(QUdpSocket *socket, Channel channel, const QByteArray &datagram, const QHostAddress &peer,
+                     quint16 port);
+    std::optional<QJsonObject> json_get(const QString &target, const QJsonObject &request, Channel channel);
+    std::optional<QJsonObject> json_set(const QString &target, const QJsonObject &request, Channel channel,
+                                        const QHostAddress &peer);
+    std::optional<QJsonObject> set_comm_config(const QJsonObject &request);
+    std::optional<QJsonObject> set_ctrl_config(const QJsonObject &request);
+    std::optional<QJsonObject> start_ota(const QString &target, const QJsonObject &request, const QHostAddress &peer);
+
+    // Fast frames (generations 1 and 2).
+    void handle_fast(const QByteArray &datagram, const QHostAddress &peer, quint16 port);
+
+    // Register-IO packets (generation 3).
+    void handle_register_packet(const QByteArray &datagram, const QHostAddress &peer, quint16 port);
+    quint32 read_register(int reg) const;
+    quint8 write_register(int reg, quint32 word); // 4-bit status: 0 written, else refused
+
+    // HTTP (generation 3).
+    SimHttpServer::Response handle_http(const SimHttpServer::Request &request);
+
+    // Model and events.
+    void sync_model();
+    bool firmware_at_least(const QString &version) const;
+    void finish_ota(bool driver, const QString &new_version);
+    void note(const QString &line);
+    QByteArray next_log_line();
+    void apply_control_word(int word, bool register_form);
+    void reboot();
+
+    const SimOptions &options;
+    const int index;
+    const int gen;
+    const QHostAddress own_address;
+
+    QUdpSocket *comm_socket = nullptr;
+    QUdpSocket *ctrl_socket = nullptr;
+    QUdpSocket *fast_socket = nullptr;
+    QUdpSocket *register_socket = nullptr;
+    QUdpSocket *log_socket = nullptr;
+    SimHttpServer *http_server = nullptr;
+
+    FaultInjector faults;
+    MotorModel motor;
+    QElapsedTimer clock;
+    qint64 model_time_ns = 0;
+
+    // Identity.
+    QString firmware_version;
+    QString driver_version;
+    QString mac_address;
+    QString uid;
+    QString type;
+
+    // Stored settings.
+    int flag_do_use_store_motor_param = 1;
+    int flag_do_use_store_pid_param = 1;
+    int flag_double_encoder = 0;
+    MotorModel::Gains stored_gains;
+
+    struct CommConfig
+    {
+        bool dhcp = false;
+        std::array<int, 4> static_ip{};
+        std::array<int, 4> gateway{};
+        std::array<int, 4> subnet_mask{255, 255, 255, 0};
+        std::array<int, 4> dns_1{};
+        std::array<int, 4> dns_2{};
+        QString sn;
+        QString pcba_sn;
+        QString gearbox_sn;
+    } comm_config;
+
+    struct CtrlConfig
+    {
+        QString actuator_type;
+        QString sub_version;
+        int actuator_direction = 0;
+        int motor_type = 0;
+        int motor_hardware_type = 0;
+        int motor_direction = 0;
+        int actuator_comm_hardware_type = 0;
+        int actuator_double_encoder_enable = 0;
+        double actuator_reduction_ratio = 0;
+        double motor_max_speed = 0;
+        double motor_max_acceleration = 0;
+        double motor_max_current = 0;
+    } ctrl_config;
+
+    QByteArray config_image;
+    int register_mode = 3;     // last control mode written, register form
+    quint32 register_word = 0; // last control word written
+
+    bool ota_running = false;
+    QStringList pending_log;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// Everything the command line decides; one set for all simulated actuators.
+struct SimOptions
+{
+    int count = 1;
+    QHostAddress first_address;
+    QList<int> generations{2};
+    QHostAddress discovery_address;
+    std::uint64_t seed = 1;
+    double drop = 0.0;
+    double corrupt = 0.0;
+    int delay_ms = 0;
+    int ota_delay_ms = 2000;
+    QStringList firmware_versions; // empty: by generation
+    QStringList driver_versions;   // empty: by generation
+
+    quint16 comm_port = 2334;
+    quint16 ctrl_port = 2333;
+    quint16 fast_port = 2335;
+    quint16 rmaio_port = 2340;
+    quint16 log_port = 6666;
+    quint16 http_port = 80;
+
+    // Per-actuator values, the lists repeated over the actuators when shorter.
+    int generation_of(int index) const;
+    QString firmware_version_of(int index) const;
+    QString driver_version_of(int index) const;
+    QHostAddress address_of(int index) const;
+};
+
+// Parses the arguments (argv[0] included). False with a message in `error`
+// on anything unusable; `help` set when usage was asked for.
+bool parse_sim_options(const QStringList &arguments, SimOptions &options, QString &error, bool &help, QString &usage);
