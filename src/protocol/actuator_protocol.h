@@ -258,6 +258,41 @@ public:
     // ==== end JSON requests and replies ====
 
     // ==== register-IO requests and replies ====
+    // The program works in degrees, the registers in radians: the single-
+    // precision value nearest to 180/pi converts between them.
+    static constexpr float rmaio_angle_factor = 57.29578f;
+
+    // Host of the cloud file server that third-generation firmware images are
+    // fetched from. A setting: written once at start-up, before any actuator
+    // thread runs, and only read afterwards.
+    static inline QString rmaio_firmware_host = QStringLiteral("file.orx-robot.com");
+
+    // "https://<host>/v3/orxv3_basic_v<version>.bin"; the communication and the
+    // driver upgrade fetch the same image.
+    static QString rmaio_firmware_address(const QString& ota_version);
+
+    bool tx_rmaio_get_rt(TxProtocol& entry);
+    bool tx_rmaio_get_err(TxProtocol& entry);
+    bool tx_rmaio_get_pidPD_imm(TxProtocol& entry);
+    bool tx_rmaio_set_pidPD_imm(TxProtocol& entry);
+    bool tx_rmaio_set_ctrl_word(TxProtocol& entry);
+    bool tx_rmaio_set_ctrl_mode(TxProtocol& entry);
+    bool tx_rmaio_set_pffvffc(TxProtocol& entry);
+    bool tx_rmaio_set_vffc(TxProtocol& entry);
+    bool tx_rmaio_set_c(TxProtocol& entry);
+    bool tx_rmaio_set_pvfft(TxProtocol& entry);
+    bool tx_rmaio_set_pffvfft(TxProtocol& entry);
+    bool tx_rmaio_set_vfft(TxProtocol& entry);
+    bool tx_rmaio_set_t(TxProtocol& entry);
+    bool tx_rmaio_get_ctrl_config(TxProtocol& entry);
+    bool tx_rmaio_ota_custom(TxProtocol& entry);
+    bool tx_rmaio_ota_driver_custom(TxProtocol& entry);
+    bool tx_bypass_fun(TxProtocol& entry);
+
+    bool rx_rmaio_get_rt(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_rmaio_get_err(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_rmaio_get_pidPD_imm(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_bypass_fun(const QByteArray& data, ActuatorRxData& rx_data);
     // ==== end register-IO requests and replies ====
 
     // ==== fast frames, log text and configuration image ====
