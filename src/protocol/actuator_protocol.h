@@ -263,9 +263,11 @@ public:
     static constexpr float rmaio_angle_factor = 57.29578f;
 
     // Host of the cloud file server that third-generation firmware images are
-    // fetched from. A setting: written once at start-up, before any actuator
-    // thread runs, and only read afterwards.
-    static inline QString rmaio_firmware_host = QStringLiteral("file.orx-robot.com");
+    // fetched from. A setting: written once at start-up by the shell, before
+    // any actuator thread runs, and only read afterwards. The built-in value
+    // is a reserved name that never resolves: an image that ends up on an
+    // actuator must come from a host somebody configured on purpose.
+    static inline QString rmaio_firmware_host = QStringLiteral("cloud-file-server.invalid");
 
     // "https://<host>/v3/orxv3_basic_v<version>.bin"; the communication and the
     // driver upgrade fetch the same image.
