@@ -53,26 +53,26 @@ ActuatorProtocol::ActuatorProtocol(const QString& firmware_version_)
     add_tx_protocol("set_current_control", set, "/current_control", &ActuatorProtocol::tx_set_current_control);
     add_tx_protocol("set_abs_zero", set, "/set_abs_zero", &ActuatorProtocol::tx_universal_fun_need_reply);
 
-    // Binary requests. A null builder means its codec is not wired yet: tx
-    // then refuses the request with a debug line instead of sending nothing.
-    add_tx_protocol("udp_log", bin, nullptr /* tx_bypass_fun */);
-    add_tx_protocol("rmaio_get_rt", bin, nullptr /* tx_rmaio_get_rt */);
-    add_tx_protocol("rmaio_get_err", bin, nullptr /* tx_rmaio_get_err */);
-    add_tx_protocol("rmaio_get_pidPD_imm", bin, nullptr /* tx_rmaio_get_pidPD_imm */);
-    add_tx_protocol("rmaio_set_pidPD_imm", bin, nullptr /* tx_rmaio_set_pidPD_imm */);
-    add_tx_protocol("rmaio_set_ctrl_word", bin, nullptr /* tx_rmaio_set_ctrl_word */);
-    add_tx_protocol("rmaio_set_ctrl_mode", bin, nullptr /* tx_rmaio_set_ctrl_mode */);
-    add_tx_protocol("rmaio_set_pffvffc", bin, nullptr /* tx_rmaio_set_pffvffc */);
-    add_tx_protocol("rmaio_set_vffc", bin, nullptr /* tx_rmaio_set_vffc */);
-    add_tx_protocol("rmaio_set_c", bin, nullptr /* tx_rmaio_set_c */);
-    add_tx_protocol("rmaio_set_pvfft", bin, nullptr /* tx_rmaio_set_pvfft */);
-    add_tx_protocol("rmaio_set_pffvfft", bin, nullptr /* tx_rmaio_set_pffvfft */);
-    add_tx_protocol("rmaio_set_vfft", bin, nullptr /* tx_rmaio_set_vfft */);
-    add_tx_protocol("rmaio_set_t", bin, nullptr /* tx_rmaio_set_t */);
-    add_tx_protocol("rmaio_get_ctrl_config", bin, nullptr /* tx_rmaio_get_ctrl_config */);
-    add_tx_protocol("rmaio_set_ctrl_config", bin, nullptr /* tx_rmaio_set_ctrl_config */);
-    add_tx_protocol("rmaio_ota_custom", bin, nullptr /* tx_rmaio_ota_custom */);
-    add_tx_protocol("rmaio_ota_driver_custom", bin, nullptr /* tx_rmaio_ota_driver_custom */);
+    // Binary requests (register-IO, log, configuration image, third-generation
+    // firmware address).
+    add_tx_protocol("udp_log", bin, &ActuatorProtocol::tx_bypass_fun);
+    add_tx_protocol("rmaio_get_rt", bin, &ActuatorProtocol::tx_rmaio_get_rt);
+    add_tx_protocol("rmaio_get_err", bin, &ActuatorProtocol::tx_rmaio_get_err);
+    add_tx_protocol("rmaio_get_pidPD_imm", bin, &ActuatorProtocol::tx_rmaio_get_pidPD_imm);
+    add_tx_protocol("rmaio_set_pidPD_imm", bin, &ActuatorProtocol::tx_rmaio_set_pidPD_imm);
+    add_tx_protocol("rmaio_set_ctrl_word", bin, &ActuatorProtocol::tx_rmaio_set_ctrl_word);
+    add_tx_protocol("rmaio_set_ctrl_mode", bin, &ActuatorProtocol::tx_rmaio_set_ctrl_mode);
+    add_tx_protocol("rmaio_set_pffvffc", bin, &ActuatorProtocol::tx_rmaio_set_pffvffc);
+    add_tx_protocol("rmaio_set_vffc", bin, &ActuatorProtocol::tx_rmaio_set_vffc);
+    add_tx_protocol("rmaio_set_c", bin, &ActuatorProtocol::tx_rmaio_set_c);
+    add_tx_protocol("rmaio_set_pvfft", bin, &ActuatorProtocol::tx_rmaio_set_pvfft);
+    add_tx_protocol("rmaio_set_pffvfft", bin, &ActuatorProtocol::tx_rmaio_set_pffvfft);
+    add_tx_protocol("rmaio_set_vfft", bin, &ActuatorProtocol::tx_rmaio_set_vfft);
+    add_tx_protocol("rmaio_set_t", bin, &ActuatorProtocol::tx_rmaio_set_t);
+    add_tx_protocol("rmaio_get_ctrl_config", bin, &ActuatorProtocol::tx_rmaio_get_ctrl_config);
+    add_tx_protocol("rmaio_set_ctrl_config", bin, &ActuatorProtocol::tx_rmaio_set_ctrl_config);
+    add_tx_protocol("rmaio_ota_custom", bin, &ActuatorProtocol::tx_rmaio_ota_custom);
+    add_tx_protocol("rmaio_ota_driver_custom", bin, &ActuatorProtocol::tx_rmaio_ota_driver_custom);
 
     add_rx_protocol("get_comm", "/", &ActuatorProtocol::rx_get_comm);
     add_rx_protocol("reboot_comm", "/reboot", &ActuatorProtocol::rx_universal_fun);
@@ -91,18 +91,18 @@ ActuatorProtocol::ActuatorProtocol(const QString& firmware_version_)
     add_rx_protocol("set_abs_zero", "/set_abs_zero", &ActuatorProtocol::rx_universal_fun);
     add_rx_protocol("config", "/config", &ActuatorProtocol::rx_config);
 
-    add_rx_protocol("fast_get_pvc", QByteArray("\x1A", 1), nullptr /* rx_fast_get_pvc */);
-    add_rx_protocol("fast_get_pvct", QByteArray("\x1D", 1), nullptr /* rx_fast_get_pvct */);
-    add_rx_protocol("fast_get_foc_target_pvc", QByteArray("\x1F", 1), nullptr /* rx_fast_get_foc_target_pvc */);
-    add_rx_protocol("udp_log", QByteArray("\x00", 1), nullptr /* rx_udp_log */);
+    add_rx_protocol("fast_get_pvc", QByteArray("\x1A", 1), &ActuatorProtocol::rx_fast_get_pvc);
+    add_rx_protocol("fast_get_pvct", QByteArray("\x1D", 1), &ActuatorProtocol::rx_fast_get_pvct);
+    add_rx_protocol("fast_get_foc_target_pvc", QByteArray("\x1F", 1), &ActuatorProtocol::rx_fast_get_foc_target_pvc);
+    add_rx_protocol("udp_log", QByteArray("\x00", 1), &ActuatorProtocol::rx_udp_log);
     // Register-IO keys are the little-endian first body head of the reply.
-    add_rx_protocol("rmaio_get_rt", QByteArray("\x2C\x83", 2), nullptr /* rx_rmaio_get_rt */);
-    add_rx_protocol("rmaio_get_err", QByteArray("\x5C\x86", 2), nullptr /* rx_rmaio_get_err */);
-    add_rx_protocol("rmaio_get_pidPD_imm", QByteArray("\xB0\x84", 2), nullptr /* rx_rmaio_get_pidPD_imm */);
-    add_rx_protocol("rmaio_set_pidPD_imm", QByteArray("\xA2\x84", 2), nullptr /* rx_bypass_fun */);
+    add_rx_protocol("rmaio_get_rt", QByteArray("\x2C\x83", 2), &ActuatorProtocol::rx_rmaio_get_rt);
+    add_rx_protocol("rmaio_get_err", QByteArray("\x5C\x86", 2), &ActuatorProtocol::rx_rmaio_get_err);
+    add_rx_protocol("rmaio_get_pidPD_imm", QByteArray("\xB0\x84", 2), &ActuatorProtocol::rx_rmaio_get_pidPD_imm);
+    add_rx_protocol("rmaio_set_pidPD_imm", QByteArray("\xA2\x84", 2), &ActuatorProtocol::rx_bypass_fun);
     // Markers the HTTP thread writes over an image transfer's result.
-    add_rx_protocol("rmaio_get_ctrl_config", QByteArray("\xFF\xFF", 2), nullptr /* rx_get_ctrl_config */);
-    add_rx_protocol("rmaio_set_ctrl_config", QByteArray("\xFE\xFF", 2), nullptr /* rx_set_ctrl_config */);
+    add_rx_protocol("rmaio_get_ctrl_config", QByteArray("\xFF\xFF", 2), &ActuatorProtocol::rx_get_ctrl_config);
+    add_rx_protocol("rmaio_set_ctrl_config", QByteArray("\xFE\xFF", 2), &ActuatorProtocol::rx_set_ctrl_config);
 }
 
 void ActuatorProtocol::add_tx_protocol(const QString& name, const QString& method, const QString& req_target,
@@ -292,7 +292,7 @@ bool ActuatorProtocol::rx(const QByteArray& data, const Type& type, const qint64
             qDebug() << "rx_protocol_map.count(index) == 0";
             break;
         default:
-            qDebug().noquote() << "body_head" << key.toHex(' ').toUpper();
+            qDebug().noquote() << (key.isEmpty() ? QByteArray("body_head") : "body_head " + key.toHex(' ').toUpper());
             qDebug() << "rx_protocol_map.count(body_head) == 0";
             break;
         }
@@ -457,7 +457,7 @@ int32_t ActuatorProtocol::json_read_error_word(const QJsonObject& obj, const QSt
         return d < 0 ? static_cast<int32_t>(d) : static_cast<int32_t>(static_cast<uint32_t>(d));
     }
     if (value.isDouble()) {
-        qDebug().noquote() << "error word out of 32-bit range:" << key << value.toDouble();
+        qDebug().noquote() << "error word is not a 32-bit word:" << key << QString::number(value.toDouble(), 'g', 17);
     }
     return 0;
 }
@@ -802,8 +802,8 @@ bool ActuatorProtocol::rx_get_error_code(const QByteArray& data, ActuatorRxData&
             rx_data.error_words.append(json_read_error_word(obj, QLatin1String(key)));
         }
     }
-    // ERROR-TEXTS: rx_data.error_texts = MotorErrorCode::get_error_info(rx_data.error_words, 2);
-    // (wired once the error-text catalogue lookup is available)
+    // JSON error words use the second-generation table.
+    rx_data.error_texts = MotorErrorCode::get_error_info(rx_data.error_words, 2);
     return true;
 }
 
@@ -844,8 +844,7 @@ bool ActuatorProtocol::rx_config(const QByteArray& data, ActuatorRxData& rx_data
         rx_data.motor_max_speed = json_read_float(obj, QStringLiteral("motor_max_speed"));
         rx_data.motor_max_acceleration = json_read_float(obj, QStringLiteral("motor_max_acceleration"));
         rx_data.motor_max_current = json_read_float(obj, QStringLiteral("motor_max_current"));
-        // TYPE-MATCH: convert_actuator_type(rx_data);
-        // (wired once the catalogue matching is available)
+        convert_actuator_type(rx_data);
     }
     return true;
 }
