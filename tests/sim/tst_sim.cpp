@@ -1,0 +1,926 @@
+// The simulator seen from the wire: every request here is written out byte for
+// byte as the tool sends it, and every reply is read field by field.
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkDatagram>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUdpSocket>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// This test's own addresses; other test programs use other ranges, and all
+// share the actuators' fixed ports.
+const QHostAddress gen2_address(QStringLiteral("127.0.4.1"));
+const QHostAddress gen3_address(QStringLiteral("127.0.4.2"));
+const QHostAddress gen1_address(QStringLiteral("127.0.4.3"));
+const QHostAddress broadcast_address(QStringLiteral("127.255.255.255"));
+
+constexpr quint16 comm_port = 2334;
+constexpr quint16 ctrl_port = 2333;
+constexpr quint16 fast_port = 2335;
+constexpr quint16 register_port = 2340;
+constexpr quint16 log_port = 6666;
+
+QString simulator_path()
+{
+    const QByteArray env = qgetenv("ORX_ACTUATOR_SIM");
+    return env.isEmpty() ? QStringLiteral(ORX_ACTUATOR_SIM) : QString::fromLocal8Bit(env);
+}
+
+// The tool's indented JSON: one member per line, four spaces per level, a line feed at the end.
+QByteArray lines(std::initializer_list<const char *> text)
+{
+    QByteArray out;
+    for (const char *line : text)
+        out += QByteArray(line) + '\n';
+    return out;
+}
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+QByteArray le_float(float value)
+{
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    QByteArray out(4, '\0');
+    qToLittleEndian(bits, reinterpret_cast<uchar *>(out.data()));
+    return out;
+}
+
+float le_float_at(const QByteArray &b, int at)
+{
+    const quint32 bits = qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(b.constData() + at));
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+float be_float_at(const QByteArray &b, int at)
+{
+    const quint32 bits = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(b.constData() + at));
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+QByteArray be_float(float value)
+{
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    QByteArray out(4, '\0');
+    qToBigEndian(bits, reinterpret_cast<uchar *>(out.data()));
+    return out;
+}
+
+// Written here from the definition (reflected 0xEDB88320), independent of the simulator's.
+quint32 crc32_ieee(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return 0;
+    quint32 reg = 0xFFFFFFFFu;
+    for (char c : bytes) {
+        reg ^= static_cast<quint8>(c);
+        for (int i = 0; i < 8; ++i)
+            reg = (reg & 1u) ? (reg >> 1) ^ 0xEDB88320u : reg >> 1;
+    }
+    return ~reg;
+}
+
+void seal(QByteArray &image)
+{
+    qToLittleEndian(crc32_ieee(image.mid(4, 4092)), reinterpret_cast<uchar *>(image.data()));
+}
+
+class Simulator
+{
+public:
+    ~Simulator() { stop(); }
+
+    bool start(const QStringList &arguments)
+    {
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(simulator_path(), arguments);
+        if (!process.waitForStarted(5000))
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray out;
+        while (timer.elapsed() < 5000) {
+            if (process.canReadLine() || process.waitForReadyRead(100)) {
+                out += process.readAll();
+                if (out.contains("ready\n"))
+                    return true;
+            }
+            if (process.state() != QProcess::Running)
+                break;
+        }
+        qWarning() << "simulator did not start:" << out << process.readAllStandardError();
+        return false;
+    }
+
+    // SIGTERM; true when it ended cleanly.
+    bool stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return true;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(1000);
+            return false;
+        }
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    QProcess process;
+};
+
+class Client
+{
+public:
+    Client() { socket.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0); }
+
+    void flush()
+    {
+        while (socket.hasPendingDatagrams())
+            socket.receiveDatagram();
+    }
+
+    // The first reply from `to` within the time, or an empty array.
+    QByteArray exchange(const QByteArray &request, const QHostAddress &to, quint16 port, int timeout_ms = 1500)
+    {
+        flush();
+        socket.writeDatagram(request, to, port);
+        return receive_from(to, timeout_ms);
+    }
+
+    QByteArray receive_from(const QHostAddress &from, int timeout_ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeout_ms) {
+            if (!socket.hasPendingDatagrams())
+                socket.waitForReadyRead(static_cast<int>(qMax<qint64>(1, timeout_ms - timer.elapsed())));
+            while (socket.hasPendingDatagrams()) {
+                const QNetworkDatagram d = socket.receiveDatagram();
+                if (d.senderAddress().toIPv4Address() == from.toIPv4Address())
+                    return d.data();
+            }
+        }
+        return {};
+    }
+
+    QJsonObject json(const QByteArray &request, const QHostAddress &to, quint16 port)
+    {
+        const QByteArray reply = exchange(request, to, port);
+        return QJsonDocument::fromJson(reply).object();
+    }
+
+    QUdpSocket socket;
+};
+
+QByteArray get_request(const char *target)
+{
+    return QByteArray("{\n    \"method\": \"GET\",\n    \"reqTarget\": \"") + target + "\"\n}\n";
+}
+
+const QByteArray get_comm = get_request("/");
+const QByteArray get_comm_config = lines({"{", "    \"method\": \"GET\",", "    \"property\": \"get_comm_config\",",
+                                          "    \"reqTarget\": \"/config\"", "}"});
+const QByteArray get_ctrl_config = lines({"{", "    \"method\": \"GET\",", "    \"property\": \"get_ctrl_config\",",
+                                          "    \"reqTarget\": \"/config\"", "}"});
+
+QByteArray control_word(int word)
+{
+    return lines({"{", QByteArray("    \"control_word\": " + QByteArray::number(word) + ",").constData(),
+                  "    \"method\": \"SET\",", "    \"property\": \"\",", "    \"reply_enable\": true,",
+                  "    \"reqTarget\": \"/control_word\"", "}"});
+}
+
+QByteArray mode_of_operation(int mode)
+{
+    return lines({"{", "    \"method\": \"SET\",",
+                  QByteArray("    \"mode_of_operation\": " + QByteArray::number(mode) + ",").constData(),
+                  "    \"property\": \"\",", "    \"reply_enable\": true,", "    \"reqTarget\": \"/mode_of_operation\"", "}"});
+}
+
+QByteArray position_control(const char *position)
+{
+    return lines({"{", "    \"current_ff\": 0,", "    \"method\": \"SET\",",
+                  QByteArray(QByteArray("    \"position\": ") + position + ",").constData(), "    \"property\": \"\",",
+                  "    \"reqTarget\": \"/position_control\",", "    \"velocity_ff\": 0", "}"});
+}
+
+} // namespace
+
+class TstSim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void discovery();
+    void discoveryOnOwnAddress();
+
+    void jsonRoundTrip_data();
+    void jsonRoundTrip();
+    void jsonGet_data();
+    void jsonGet();
+    void jsonSetWithoutReply_data();
+    void jsonSetWithoutReply();
+    void jsonRefused_data();
+    void jsonRefused();
+    void jsonPositionControl();
+
+    void registerRealtime();
+    void registerWriteWithFeedback();
+    void registerMotion();
+    void registerRefused_data();
+    void registerRefused();
+
+    void fastPolls_data();
+    void fastPolls();
+    void fastSetpoint();
+
+    void logLine();
+
+    void paramList();
+
+    void otaUpgrade();
+    void otaCustomFetch();
+    void otaCustomOtherHostRefused();
+
+    void faultDropAll();
+    void faultCorruptReproducible();
+    void faultDelay();
+    void badOptions();
+
+private:
+    QNetworkReply *http(const QByteArray &verb, const QByteArray &body = QByteArray());
+
+    Simulator sim;
+    std::unique_ptr<Client> client;
+    QNetworkAccessManager network;
+};
+
+void TstSim::initTestCase()
+{
+    network.setProxy(QNetworkProxy::NoProxy);
+    QVERIFY2(sim.start({QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--first-address"),
+                        gen2_address.toString(), QStringLiteral("--generations"), QStringLiteral("2,3,1"),
+                        QStringLiteral("--discovery-address"), broadcast_address.toString(),
+                        QStringLiteral("--ota-delay-ms"), QStringLiteral("200")}),
+             "simulator did not report ready");
+    client = std::make_unique<Client>();
+}
+
+void TstSim::cleanupTestCase()
+{
+    QVERIFY2(sim.stop(), "simulator did not end cleanly on SIGTERM");
+}
+
+void TstSim::discovery()
+{
+    const QByteArray text("Is any velmora smart server here?");
+    QCOMPARE(text.size(), 33);
+    client->flush();
+    client->socket.writeDatagram(text, broadcast_address, comm_port);
+
+    QMap<quint32, QJsonObject> replies;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 1500 && replies.size() < 3) {
+        client->socket.waitForReadyRead(100);
+        while (client->socket.hasPendingDatagrams()) {
+            const QNetworkDatagram d = client->socket.receiveDatagram();
+            const quint32 from = d.senderAddress().toIPv4Address();
+            // Other simulators may share the broadcast address; only ours count.
+            if (from >= gen2_address.toIPv4Address() && from <= gen1_address.toIPv4Address()) {
+                QCOMPARE(d.senderPort(), int(comm_port));
+                replies.insert(from, QJsonDocument::fromJson(d.data()).object());
+            }
+        }
+    }
+    QCOMPARE(replies.size(), 3);
+    QSet<QString> macs;
+    for (const QJsonObject &reply : replies) {
+        QCOMPARE(reply.value(QStringLiteral("reqTarget")).toString(), QStringLiteral("/broadcast"));
+        for (const char *key : {"mac_address", "firmware_version", "driver_version", "type"})
+            QVERIFY2(reply.value(QLatin1String(key)).isString() && !reply.value(QLatin1String(key)).toString().isEmpty(), key);
+        macs.insert(reply.value(QStringLiteral("mac_address")).toString());
+    }
+    QCOMPARE(macs.size(), 3);
+    QCOMPARE(replies.value(gen3_address.toIPv4Address()).value(QStringLiteral("protocol_version")).toDouble(), 3.0);
+    QVERIFY(replies.value(gen2_address.toIPv4Address()).value(QStringLiteral("protocol_version")).toDouble() != 3.0);
+    // The two older actuators sit on either side of the 0.3.0.6 threshold.
+    QCOMPARE(replies.value(gen2_address.toIPv4Address()).value(QStringLiteral("firmware_version")).toString(), QStringLiteral("0.3.0.6"));
+    QCOMPARE(replies.value(gen1_address.toIPv4Address()).value(QStringLiteral("firmware_version")).toString(), QStringLiteral("0.2.9.9"));
+}
+
+void TstSim::discoveryOnOwnAddress()
+{
+    const QJsonObject reply = QJsonDocument::fromJson(
+        client->exchange("Is any velmora smart server here?", gen3_address, comm_port)).object();
+    QCOMPARE(reply.value(QStringLiteral("reqTarget")).toString(), QStringLiteral("/broadcast"));
+    // Almost the text is not the text.
+    QVERIFY(client->exchange("Is any velmora smart server here", gen3_address, comm_port, 300).isEmpty());
+}
+
+void TstSim::jsonRoundTrip_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QByteArray>("get");
+    QTest::addColumn<QByteArray>("set");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QJsonObject>("stored");
+
+    QTest::addRow("flags of operation")
+        << int(ctrl_port) << get_request("/flag_of_operation")
+        << lines({"{", "    \"actuator_double_encoder_enable\": 1,", "    \"flag_do_use_store_motor_param\": 0,",
+                  "    \"flag_do_use_store_pid_param\": 1,", "    \"method\": \"SET\",", "    \"reply_enable\": true,",
+                  "    \"reqTarget\": \"/flag_of_operation\"", "}"})
+        << QStringLiteral("/flag_of_operation")
+        << QJsonObject{{"actuator_double_encoder_enable", 1}, {"flag_do_use_store_motor_param", 0},
+                       {"flag_do_use_store_pid_param", 1}};
+    QTest::addRow("gains")
+        << int(ctrl_port) << get_request("/pid_param")
+        << lines({"{", "    \"control_PD_kd\": 0.5,", "    \"control_PD_kp\": 12,",
+                  "    \"control_position_kp\": 0.10000000149011612,", "    \"control_velocity_ki\": 3,",
+                  "    \"control_velocity_kp\": 0.25,", "    \"method\": \"SET\",", "    \"reply_enable\": true,",
+                  "    \"reqTarget\": \"/pid_param\"", "}"})
+        << QStringLiteral("/pid_param")
+        << QJsonObject{{"control_PD_kd", 0.5}, {"control_PD_kp", 12}, {"control_position_kp", 0.10000000149011612},
+                       {"control_velocity_ki", 3}, {"control_velocity_kp", 0.25}};
+    QTest::addRow("immediate gains")
+        << int(ctrl_port) << get_request("/pid_param_imm")
+        << lines({"{", "    \"control_PD_kd_imm\": 0.75,", "    \"control_PD_kp_imm\": 15,",
+                  "    \"control_position_kp_imm\": 18,", "    \"control_velocity_ki_imm\": 4,",
+                  "    \"control_velocity_kp_imm\": 0.5,", "    \"method\": \"SET\",", "    \"reply_enable\": true,",
+                  "    \"reqTarget\": \"/pid_param_imm\"", "}"})
+        << QStringLiteral("/pid_param_imm")
+        << QJsonObject{{"control_PD_kd_imm", 0.75}, {"control_PD_kp_imm", 15}, {"control_position_kp_imm", 18},
+                       {"control_velocity_ki_imm", 4}, {"control_velocity_kp_imm", 0.5}};
+    QTest::addRow("network configuration")
+        << int(comm_port) << get_comm_config
+        << lines({"{", "    \"DHCP_enable\": true,", "    \"PCBA_sn\": \"P-1\",",
+                  "    \"dns_1\": [", "        8,", "        8,", "        4,", "        4", "    ],",
+                  "    \"dns_2\": [", "        1,", "        1,", "        1,", "        1", "    ],",
+                  "    \"gateway\": [", "        10,", "        0,", "        0,", "        1", "    ],",
+                  "    \"gearbox_sn\": \"G-1\",", "    \"method\": \"SET\",", "    \"property\": \"\",",
+                  "    \"reqTarget\": \"/config\",", "    \"sn\": \"S-1\",",
+                  "    \"static_IP\": [", "        10,", "        0,", "        0,", "        42", "    ],",
+                  "    \"subnet_mask\": [", "        255,", "        255,", "        0,", "        0", "    ]", "}"})
+        << QStringLiteral("/config")
+        << QJsonObject{{"DHCP_enable", true}, {"PCBA_sn", "P-1"}, {"gearbox_sn", "G-1"}, {"sn", "S-1"},
+                       {"dns_1", QJsonArray{8, 8, 4, 4}}, {"dns_2", QJsonArray{1, 1, 1, 1}},
+                       {"gateway", QJsonArray{10, 0, 0, 1}}, {"static_IP", QJsonArray{10, 0, 0, 42}},
+                       {"subnet_mask", QJsonArray{255, 255, 0, 0}}, {"property", "get_comm_config"}};
+    QTest::addRow("control configuration")
+        << int(ctrl_port) << get_ctrl_config
+        << lines({"{", "    \"actuator_comm_hardware_type\": 2,", "    \"actuator_direction\": 0,",
+                  "    \"actuator_double_encoder_enable\": 1,", "    \"actuator_reduction_ratio\": 36,",
+                  "    \"actuator_type\": \"SIM-X\",", "    \"method\": \"SET\",", "    \"motor_direction\": 1,",
+                  "    \"motor_hardware_type\": 3,", "    \"motor_max_acceleration\": 5000,",
+                  "    \"motor_max_current\": 12.5,", "    \"motor_max_speed\": 2500,", "    \"motor_type\": 2,",
+                  "    \"property\": \"\",", "    \"reply_enable\": true,", "    \"reqTarget\": \"/config\",",
+                  "    \"sub_version\": \"V2\"", "}"})
+        << QStringLiteral("/config")
+        << QJsonObject{{"actuator_comm_hardware_type", 2}, {"actuator_direction", 0},
+                       {"actuator_double_encoder_enable", 1}, {"actuator_reduction_ratio", 36},
+                       {"actuator_type", "SIM-X"}, {"motor_direction", 1}, {"motor_hardware_type", 3},
+                       {"motor_max_acceleration", 5000}, {"motor_max_current", 12.5}, {"motor_max_speed", 2500},
+                       {"motor_type", 2}, {"sub_version", "V2"}, {"property", "get_ctrl_config"}};
+}
+
+void TstSim::jsonRoundTrip()
+{
+    QFETCH(int, port);
+    QFETCH(QByteArray, get);
+    QFETCH(QByteArray, set);
+    QFETCH(QString, target);
+    QFETCH(QJsonObject, stored);
+
+    const QJsonObject before = client->json(get, gen2_address, quint16(port));
+    QCOMPARE(before.value(QStringLiteral("reqTarget")).toString(), target);
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        QVERIFY2(before.contains(it.key()), qPrintable(it.key()));
+
+    // The acknowledgement carries none of the values (and an empty or absent "property").
+    const QJsonObject ack = client->json(set, gen2_address, quint16(port));
+    QCOMPARE(ack.value(QStringLiteral("reqTarget")).toString(), target);
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (it.key() != QLatin1String("property"))
+            QVERIFY2(!ack.contains(it.key()), qPrintable(it.key()));
+    }
+    QVERIFY(ack.value(QStringLiteral("property")).toString().isEmpty());
+
+    const QJsonObject after = client->json(get, gen2_address, quint16(port));
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(": ") +
+                                                                 QString::fromUtf8(QJsonDocument(after).toJson(QJsonDocument::Compact))));
+}
+
+void TstSim::jsonGet_data()
+{
+    QTest::addColumn<QString>("address_text");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("absent");
+
+    QCOMPARE(get_comm.size(), 46);
+    QCOMPARE(get_comm_config.size(), 87);
+    QTest::addRow("identity") << gen2_address.toString() << int(comm_port) << get_comm
+                              << QStringList{"status", "firmware_version", "driver_version", "mac_address", "uid"}
+                              << QStringList{};
+    QTest::addRow("identity, third generation") << gen3_address.toString() << int(comm_port) << get_comm
+                                                << QStringList{"firmware_version", "driver_version", "mac_address", "uid"}
+                                                << QStringList{};
+    QTest::addRow("network configuration, third generation")
+        << gen3_address.toString() << int(comm_port) << get_comm_config << QStringList{"static_IP", "sn", "PCBA_sn", "DHCP_enable"}
+        << QStringList{};
+    QTest::addRow("error words, eight") << gen2_address.toString() << int(ctrl_port) << get_request("/error_code")
+                                        << QStringList{"error_code", "ext2", "ext5", "ext8"} << QStringList{};
+    QTest::addRow("error word, one") << gen1_address.toString() << int(ctrl_port) << get_request("/error_code")
+                                     << QStringList{"error_code"} << QStringList{"ext2"};
+    QTest::addRow("measured") << gen2_address.toString() << int(ctrl_port) << get_request("/measured")
+                              << QStringList{"position", "velocity", "current"} << QStringList{"torque"};
+    QTest::addRow("measured with torque") << gen2_address.toString() << int(ctrl_port) << get_request("/PVCT")
+                                          << QStringList{"position", "velocity", "current", "torque"} << QStringList{};
+    QTest::addRow("measured, old firmware") << gen1_address.toString() << int(ctrl_port) << get_request("/measured")
+                                            << QStringList{"position", "velocity", "current"} << QStringList{};
+    QTest::addRow("foc targets") << gen2_address.toString() << int(ctrl_port) << get_request("/foc_target_PVC")
+                                 << QStringList{"position", "velocity", "current"} << QStringList{};
+    QTest::addRow("temperatures") << gen2_address.toString() << int(ctrl_port) << get_request("/get_ntc_temperature")
+                                  << QStringList{"mos_temperature", "armature_temperature"} << QStringList{};
+    QTest::addRow("absolute zero")
+        << gen2_address.toString() << int(ctrl_port)
+        << lines({"{", "    \"method\": \"SET\",", "    \"reply_enable\": true,", "    \"reqTarget\": \"/set_abs_zero\"", "}"})
+        << QStringList{"status"} << QStringList{};
+    QTest::addRow("reboot") << gen1_address.toString() << int(comm_port)
+                            << lines({"{", "    \"method\": \"SET\",", "    \"reqTarget\": \"/reboot\"", "}"})
+                            << QStringList{"status"} << QStringList{};
+}
+
+void TstSim::jsonGet()
+{
+    QFETCH(QString, address_text);
+    const QHostAddress address(address_text);
+    QFETCH(int, port);
+    QFETCH(QByteArray, request);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, absent);
+
+    const QJsonObject reply = client->json(request, address, quint16(port));
+    const QJsonObject sent = QJsonDocument::fromJson(request).object();
+    QCOMPARE(reply.value(QStringLiteral("reqTarget")), sent.value(QStringLiteral("reqTarget")));
+    for (const QString &key : keys)
+        QVERIFY2(reply.contains(key), qPrintable(key));
+    for (const QString &key : absent)
+        QVERIFY2(!reply.contains(key), qPrintable(key));
+    if (reply.contains(QStringLiteral("mos_temperature")))
+        QVERIFY(reply.value(QStringLiteral("mos_temperature")).toDouble() > 0.0);
+}
+
+void TstSim::jsonSetWithoutReply_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addRow("control word") << control_word(6);
+    QTest::addRow("mode of operation") << mode_of_operation(1);
+    QTest::addRow("position") << position_control("10");
+    QTest::addRow("velocity") << lines({"{", "    \"current_ff\": 0,", "    \"method\": \"SET\",", "    \"property\": \"\",",
+                                        "    \"reqTarget\": \"/velocity_control\",", "    \"velocity\": 5", "}"});
+    QTest::addRow("current") << lines({"{", "    \"current\": 0.5,", "    \"method\": \"SET\",", "    \"property\": \"\",",
+                                       "    \"reqTarget\": \"/current_control\"", "}"});
+}
+
+void TstSim::jsonSetWithoutReply()
+{
+    QFETCH(QByteArray, request);
+    QVERIFY(client->exchange(request, gen2_address, ctrl_port, 300).isEmpty());
+}
+
+void TstSim::jsonRefused_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addRow("empty") << int(ctrl_port) << QByteArray();
+    QTest::addRow("not JSON") << int(ctrl_port) << QByteArray("GET /pid_param");
+    QTest::addRow("truncated") << int(ctrl_port) << get_request("/pid_param").left(20);
+    QTest::addRow("array") << int(ctrl_port) << QByteArray("[\"GET\", \"/pid_param\"]");
+    QTest::addRow("no method") << int(ctrl_port) << QByteArray("{\"reqTarget\": \"/pid_param\"}");
+    QTest::addRow("lower-case method") << int(ctrl_port) << QByteArray("{\"method\": \"get\", \"reqTarget\": \"/pid_param\"}");
+    QTest::addRow("unknown target") << int(ctrl_port) << get_request("/PID_PARAM");
+    QTest::addRow("gains on the comm port") << int(comm_port) << get_request("/pid_param");
+    QTest::addRow("identity on the ctrl port") << int(ctrl_port) << get_comm;
+    QTest::addRow("gain as text")
+        << int(ctrl_port)
+        << lines({"{", "    \"control_PD_kd\": \"0.5\",", "    \"control_PD_kp\": 12,", "    \"control_position_kp\": 1,",
+                  "    \"control_velocity_ki\": 3,", "    \"control_velocity_kp\": 0.25,", "    \"method\": \"SET\",",
+                  "    \"reply_enable\": true,", "    \"reqTarget\": \"/pid_param\"", "}"});
+    QTest::addRow("gain missing")
+        << int(ctrl_port)
+        << lines({"{", "    \"control_PD_kp\": 12,", "    \"control_position_kp\": 1,", "    \"control_velocity_ki\": 3,",
+                  "    \"control_velocity_kp\": 0.25,", "    \"method\": \"SET\",", "    \"reply_enable\": true,",
+                  "    \"reqTarget\": \"/pid_param\"", "}"});
+    QTest::addRow("address of three")
+        << int(comm_port)
+        << QByteArray("{\"DHCP_enable\": false, \"dns_1\": [0,0,0,0], \"dns_2\": [0,0,0,0], \"gateway\": [0,0,0,0],"
+                      " \"method\": \"SET\", \"property\": \"\", \"reqTarget\": \"/config\", \"static_IP\": [10,0,1],"
+                      " \"subnet_mask\": [255,0,0,0]}");
+    QTest::addRow("unknown configuration property") << int(ctrl_port)
+                                                    << QByteArray("{\"method\": \"GET\", \"property\": \"Get_ctrl_config\", \"reqTarget\": \"/config\"}");
+}
+
+void TstSim::jsonRefused()
+{
+    QFETCH(int, port);
+    QFETCH(QByteArray, request);
+    const QJsonObject before = client->json(get_request("/pid_param"), gen2_address, ctrl_port);
+    QVERIFY(client->exchange(request, gen2_address, quint16(port), 300).isEmpty());
+    // Nothing was stored either, and the actuator still answers.
+    QCOMPARE(client->json(get_request("/pid_param"), gen2_address, ctrl_port), before);
+}
+
+void TstSim::jsonPositionControl()
+{
+    Client &c = *client;
+    c.exchange(control_word(6), gen1_address, ctrl_port, 50);
+    // Disabled: the set-point is dropped.
+    c.exchange(position_control("45"), gen1_address, ctrl_port, 300);
+    const double start = c.json(get_request("/measured"), gen1_address, ctrl_port).value(QStringLiteral("position")).toDouble();
+    QVERIFY(std::fabs(start) < 1.0);
+
+    c.exchange(mode_of_operation(1), gen1_address, ctrl_port, 50);
+    c.exchange(control_word(15), gen1_address, ctrl_port, 50);
+    c.exchange(position_control("45"), gen1_address, ctrl_port, 50);
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(c.json(get_request("/measured"), gen1_address, ctrl_port)
+                                           .value(QStringLiteral("position")).toDouble() - 45.0) < 0.5, 3000);
+    const QJsonObject foc = c.json(get_request("/foc_target_PVC"), gen1_address, ctrl_port);
+    QCOMPARE(foc.value(QStringLiteral("position")).toDouble(), 45.0);
+    c.exchange(control_word(6), gen1_address, ctrl_port, 50);
+}
+
+void TstSim::registerRealtime()
+{
+    const QByteArray request = hex("00 10 00 00 2C 83 48 87");
+    const QByteArray reply = client->exchange(request, gen3_address, register_port);
+    // head, then a read of 4 from 1049 and a read of 3 from 1082.
+    QCOMPARE(reply.size(), 4 + 2 + 16 + 2 + 12);
+    QCOMPARE(reply.mid(4, 2), hex("2C 83"));
+    QCOMPARE(reply.mid(22, 2), hex("48 87"));
+    QCOMPARE(static_cast<quint8>(reply.at(1)) & 0x80, 0);
+    const float mos = le_float_at(reply, 24);
+    const float coil = le_float_at(reply, 28);
+    const float vbus = le_float_at(reply, 32);
+    QVERIFY(mos > 10.0f && mos < 150.0f);
+    QVERIFY(coil > 10.0f && coil < 150.0f);
+    QVERIFY(vbus > 40.0f && vbus < 50.0f);
+}
+
+void TstSim::registerWriteWithFeedback()
+{
+    // 1061 << 5 | (5 - 1) << 2 | 2 = 0x84B2.
+    QByteArray request = hex("00 10 00 00 B2 84");
+    for (float v : {25.0f, 0.75f, 6.0f, 18.0f, 0.625f})
+        request += le_float(v);
+    QCOMPARE(request.size(), 26);
+    const QByteArray ack = client->exchange(request, gen3_address, register_port);
+    // Status: five registers written (0), the remaining three nibbles "not written" (F).
+    QCOMPARE(ack, hex("00 10 00 00 A2 84 00 00 F0 FF"));
+
+    const QByteArray read = client->exchange(hex("00 10 00 00 B0 84"), gen3_address, register_port);
+    QCOMPARE(read.size(), 4 + 2 + 20);
+    QCOMPARE(read.mid(4, 2), hex("B0 84"));
+    QCOMPARE(le_float_at(read, 6), 25.0f);
+    QCOMPARE(le_float_at(read, 10), 0.75f);
+    QCOMPARE(le_float_at(read, 14), 6.0f);
+    QCOMPARE(le_float_at(read, 18), 18.0f);
+    QCOMPARE(le_float_at(read, 22), 0.625f);
+
+    // A read-only register refuses the write; its nibble says so.
+    QByteArray readonly = hex("00 10 00 00 22 83") + le_float(1.0f); // 1049, one register, with feedback
+    const QByteArray refused = client->exchange(readonly, gen3_address, register_port);
+    QCOMPARE(refused.size(), 10);
+    QVERIFY((static_cast<quint8>(refused.at(6)) & 0x0F) != 0);
+}
+
+void TstSim::registerMotion()
+{
+    Client &c = *client;
+    const QByteArray disable = hex("00 90 00 00 21 80 01 F0 00 00");
+    // The worked packet: "rmaio_set_ctrl_word" with 0xF002 is written without feedback.
+    const QByteArray enable = hex("00 90 00 00 21 80 02 F0 00 00");
+    QVERIFY(c.exchange(disable, gen3_address, register_port, 200).isEmpty());
+    // Control mode 3, position: body 1024 << 5 | 1.
+    c.exchange(hex("00 90 00 00 01 80 03 00 00 00"), gen3_address, register_port, 50);
+    QVERIFY(c.exchange(enable, gen3_address, register_port, 200).isEmpty());
+    // Position set-point 1.0 rad into 1034, velocity ff 0 into 1038, current ff 0 into 1039.
+    c.exchange(hex("00 90 00 00 41 81") + le_float(1.0f) + hex("C1 81") + le_float(0) + hex("E1 81") + le_float(0),
+               gen3_address, register_port, 50);
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(le_float_at(c.exchange(hex("00 10 00 00 2C 83 48 87"), gen3_address, register_port), 6)
+                                       - 1.0f) < 0.01f,
+                             3000);
+    // While moving and holding the current heats the winding a little; the bus sags with current.
+    const QByteArray rt = c.exchange(hex("00 10 00 00 2C 83 48 87"), gen3_address, register_port);
+    QVERIFY(le_float_at(rt, 28) >= 25.0f);
+    QVERIFY(c.exchange(disable, gen3_address, register_port, 200).isEmpty());
+}
+
+void TstSim::registerRefused_data()
+{
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addRow("three bytes") << hex("00 10 00");
+    QTest::addRow("version 1") << hex("01 10 00 00 2C 83");
+    QTest::addRow("type 1") << hex("10 10 00 00 2C 83");
+    QTest::addRow("encrypted") << hex("00 11 00 00 2C 83");
+    QTest::addRow("stray byte") << hex("00 10 00 00 2C 83 48");
+    QTest::addRow("write cut short") << hex("00 10 00 00 B2 84 00 00 C8 41");
+    QTest::addRow("beyond register 2047") << hex("00 10 00 00 FC FF");
+    QTest::addRow("command 3") << hex("00 10 00 00 23 83");
+    QTest::addRow("longer than 1400 bytes") << (hex("00 10 00 00") + QByteArray(1400, '\0'));
+}
+
+void TstSim::registerRefused()
+{
+    QFETCH(QByteArray, packet);
+    QVERIFY(client->exchange(packet, gen3_address, register_port, 300).isEmpty());
+    QCOMPARE(client->exchange(hex("00 10 00 00 2C 83 48 87"), gen3_address, register_port).size(), 36);
+}
+
+void TstSim::fastPolls_data()
+{
+    QTest::addColumn<QString>("address_text");
+    QTest::addColumn<QByteArray>("poll");
+    QTest::addColumn<int>("length");
+    QTest::addRow("0x1A") << gen2_address.toString() << hex("1A") << 13;
+    QTest::addRow("0x1D") << gen2_address.toString() << hex("1D") << 17;
+    QTest::addRow("0x1F") << gen2_address.toString() << hex("1F") << 13;
+    QTest::addRow("0x1A, old firmware") << gen1_address.toString() << hex("1A") << 13;
+    QTest::addRow("0x1D, old firmware") << gen1_address.toString() << hex("1D") << 0;
+    QTest::addRow("poll of two bytes") << gen2_address.toString() << hex("1A 00") << 0;
+    QTest::addRow("unknown opcode") << gen2_address.toString() << hex("1B") << 0;
+    QTest::addRow("empty") << gen2_address.toString() << QByteArray() << 0;
+}
+
+void TstSim::fastPolls()
+{
+    QFETCH(QString, address_text);
+    const QHostAddress address(address_text);
+    QFETCH(QByteArray, poll);
+    QFETCH(int, length);
+    const QByteArray reply = client->exchange(poll, address, fast_port, length ? 1500 : 300);
+    QCOMPARE(reply.size(), length);
+    if (length)
+        QCOMPARE(reply.at(0), poll.at(0));
+}
+
+void TstSim::fastSetpoint()
+{
+    Client &c = *client;
+    c.exchange(control_word(6), gen2_address, ctrl_port, 50);
+    c.exchange(mode_of_operation(3), gen2_address, ctrl_port, 50);
+    c.exchange(control_word(15), gen2_address, ctrl_port, 50);
+    // 0x0B: velocity 90 deg/s, feed-forward 0; never answered.
+    QVERIFY(c.exchange(hex("0B") + be_float(90.0f) + be_float(0.0f), gen2_address, fast_port, 300).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(be_float_at(c.exchange(hex("1D"), gen2_address, fast_port), 5) - 90.0f) < 1.0f, 3000);
+    const QByteArray frame = c.exchange(hex("1D"), gen2_address, fast_port);
+    QCOMPARE(frame.size(), 17);
+    QVERIFY(be_float_at(frame, 1) > 0.0f); // it has moved forward
+
+    // Current mode: 0x0D with 0.5 A; the measured current follows.
+    c.exchange(mode_of_operation(4), gen2_address, ctrl_port, 50);
+    QVERIFY(c.exchange(hex("0D") + be_float(0.5f), gen2_address, fast_port, 200).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(be_float_at(c.exchange(hex("1A"), gen2_address, fast_port), 9) - 0.5f) < 0.05f, 2000);
+    c.exchange(control_word(6), gen2_address, ctrl_port, 50);
+    // Disabled, the current decays and a new set-point is ignored.
+    QVERIFY(c.exchange(hex("0D") + be_float(2.0f), gen2_address, fast_port, 300).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(be_float_at(c.exchange(hex("1A"), gen2_address, fast_port), 9)) < 0.01f, 2000);
+}
+
+void TstSim::logLine()
+{
+    for (const QHostAddress &address : {gen1_address, gen2_address, gen3_address}) {
+        const QByteArray line = client->exchange(QByteArray(1, '\0'), address, log_port);
+        QVERIFY(line.size() > 1);
+        QCOMPARE(line.back(), '\0');
+        QVERIFY(!line.left(line.size() - 1).contains('\0'));
+    }
+}
+
+QNetworkReply *TstSim::http(const QByteArray &verb, const QByteArray &body)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://%1/param_list").arg(gen3_address.toString())));
+    QNetworkReply *reply = network.sendCustomRequest(request, verb, body);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(3000);
+    return reply;
+}
+
+void TstSim::paramList()
+{
+    QCOMPARE(crc32_ieee("123456789"), 0xCBF43926u);
+    QCOMPARE(crc32_ieee(QByteArray(4092, '\0')), 0x603B0489u);
+
+    std::unique_ptr<QNetworkReply> got(http("GET"));
+    QCOMPARE(got->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const QByteArray image = got->readAll();
+    QCOMPARE(image.size(), 4096);
+    QCOMPARE(qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(image.constData())), crc32_ieee(image.mid(4)));
+
+    // A sealed change is stored and read back.
+    QByteArray changed = image;
+    changed[4 * 200] = 0x5A;
+    seal(changed);
+    std::unique_ptr<QNetworkReply> put(http("PUT", changed));
+    QCOMPARE(put->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    std::unique_ptr<QNetworkReply> again(http("GET"));
+    QCOMPARE(again->readAll(), changed);
+
+    // A bad seal, a short image and a long one are refused and change nothing.
+    QByteArray bad = changed;
+    bad[4 * 300] = 0x11;
+    const QByteArray long_image = changed + QByteArray("x");
+    for (const QByteArray &refused : {bad, changed.left(4095), long_image, QByteArray()}) {
+        std::unique_ptr<QNetworkReply> no(http("PUT", refused));
+        QCOMPARE(no->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+    }
+    std::unique_ptr<QNetworkReply> last(http("GET"));
+    QCOMPARE(last->readAll(), changed);
+
+    QNetworkRequest other(QUrl(QStringLiteral("http://%1/other").arg(gen3_address.toString())));
+    std::unique_ptr<QNetworkReply> missing(network.get(other));
+    QSignalSpy done(missing.get(), &QNetworkReply::finished);
+    QVERIFY(done.wait(3000));
+    QCOMPARE(missing->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+}
+
+void TstSim::otaUpgrade()
+{
+    Client &c = *client;
+    const QString before = c.json(get_comm, gen2_address, comm_port).value(QStringLiteral("firmware_version")).toString();
+    const QJsonObject ack = c.json(lines({"{", "    \"method\": \"SET\",", "    \"reqTarget\": \"/ota\"", "}"}),
+                                   gen2_address, comm_port);
+    QCOMPARE(ack.value(QStringLiteral("reqTarget")).toString(), QStringLiteral("/ota"));
+    QCOMPARE(ack.value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(c.json(get_comm, gen2_address, comm_port).value(QStringLiteral("firmware_version")).toString()
+                                 != before,
+                             3000);
+
+    // A custom driver upgrade to a named version.
+    const QJsonObject custom = c.json(lines({"{", "    \"method\": \"SET\",", "    \"property\": \"0.3.2.1\",",
+                                             "    \"reqTarget\": \"/ota_driver_custom\"", "}"}),
+                                      gen2_address, comm_port);
+    QCOMPARE(custom.value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
+    QTRY_COMPARE_WITH_TIMEOUT(c.json(get_comm, gen2_address, comm_port).value(QStringLiteral("driver_version")).toString(),
+                              QStringLiteral("0.3.2.1"), 3000);
+}
+
+void TstSim::otaCustomFetch()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const QByteArray image(1000, 'F');
+    QHostAddress fetched_from;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        fetched_from = socket->peerAddress();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, &image] {
+            if (!socket->readAll().contains("\r\n\r\n"))
+                return;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                          + QByteArray::number(image.size()) + "\r\n\r\n" + image);
+            socket->disconnectFromHost();
+        });
+    });
+
+    Client &c = *client;
+    const QString before = c.json(get_comm, gen3_address, comm_port).value(QStringLiteral("firmware_version")).toString();
+    const QByteArray instruction = "{\n    \"method\": \"SET\",\n    \"property\": \"http://127.0.0.1:"
+                                 + QByteArray::number(server.serverPort()) + "/ota.bin\",\n    \"reqTarget\": \"/ota_custom\"\n}\n";
+    const QJsonObject ack = c.json(instruction, gen3_address, comm_port);
+    QCOMPARE(ack.value(QStringLiteral("reqTarget")).toString(), QStringLiteral("/ota_custom"));
+    QCOMPARE(ack.value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
+    QTRY_COMPARE_WITH_TIMEOUT(fetched_from, gen3_address, 3000);
+
+    // The outcome is reported in the log text.
+    bool reported = false;
+    for (int i = 0; i < 50 && !reported; ++i) {
+        const QByteArray line = c.exchange(QByteArray(1, '\0'), gen3_address, log_port);
+        reported = line.contains("fetched 1000 bytes");
+        if (!reported)
+            QTest::qWait(50);
+    }
+    QVERIFY(reported);
+    QTRY_VERIFY_WITH_TIMEOUT(c.json(get_comm, gen3_address, comm_port).value(QStringLiteral("firmware_version")).toString()
+                                 != before,
+                             3000);
+}
+
+void TstSim::otaCustomOtherHostRefused()
+{
+    const QByteArray instruction = lines({"{", "    \"method\": \"SET\",", "    \"property\": \"http://127.0.0.9:49152/ota.bin\",",
+                                          "    \"reqTarget\": \"/ota_custom\"", "}"});
+    const QJsonObject ack = client->json(instruction, gen3_address, comm_port);
+    QCOMPARE(ack.value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+}
+
+void TstSim::faultDropAll()
+{
+    Simulator lossy;
+    QVERIFY(lossy.start({"--count", "1", "--first-address", "127.0.4.21", "--generations", "3",
+                         "--discovery-address", "127.0.4.250", "--drop", "1"}));
+    Client c;
+    QVERIFY(c.exchange(get_comm, QHostAddress(QStringLiteral("127.0.4.21")), comm_port, 300).isEmpty());
+    QVERIFY(c.exchange(hex("00 10 00 00 2C 83 48 87"), QHostAddress(QStringLiteral("127.0.4.21")), register_port, 300).isEmpty());
+    // Discovery is never dropped: a test needs to find its actuators.
+    c.flush();
+    c.socket.writeDatagram("Is any velmora smart server here?", QHostAddress(QStringLiteral("127.0.4.250")), comm_port);
+    QVERIFY(!c.receive_from(QHostAddress(QStringLiteral("127.0.4.21")), 1500).isEmpty());
+    QVERIFY(lossy.stop());
+}
+
+void TstSim::faultCorruptReproducible()
+{
+    const QHostAddress address(QStringLiteral("127.0.4.31"));
+    auto run = [&](const char *seed) {
+        Simulator s;
+        QList<QByteArray> replies;
+        if (!s.start({"--count", "1", "--first-address", "127.0.4.31", "--generations", "2", "--discovery-address",
+                      "127.0.4.251", "--corrupt", "1", "--seed", seed}))
+            return replies;
+        Client c;
+        for (int i = 0; i < 6; ++i)
+            replies.append(c.exchange(get_request("/flag_of_operation"), address, ctrl_port));
+        replies.append(c.exchange(hex("1D"), address, fast_port));
+        s.stop();
+        return replies;
+    };
+    const QList<QByteArray> first = run("7");
+    const QList<QByteArray> second = run("7");
+    QCOMPARE(first.size(), 7);
+    QCOMPARE(first, second);
+    const QByteArray clean = client->exchange(get_request("/flag_of_operation"), gen2_address, ctrl_port);
+    for (const QByteArray &reply : first.mid(0, 6)) {
+        const QJsonObject object = QJsonDocument::fromJson(reply).object();
+        // Truncated, garbage or renamed: never the well-formed answer.
+        QVERIFY(reply != clean);
+        QVERIFY(!object.contains(QStringLiteral("flag_do_use_store_pid_param")));
+    }
+    QVERIFY(first.last().size() != 17 || first.last().at(0) != 0x1D);
+    QVERIFY(run("8") != first);
+}
+
+void TstSim::faultDelay()
+{
+    Simulator slow;
+    QVERIFY(slow.start({"--count", "1", "--first-address", "127.0.4.41", "--generations", "1",
+                        "--discovery-address", "127.0.4.252", "--delay-ms", "400"}));
+    Client c;
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray reply = c.exchange(hex("1A"), QHostAddress(QStringLiteral("127.0.4.41")), fast_port, 2000);
+    QCOMPARE(reply.size(), 13);
+    QVERIFY(timer.elapsed() >= 390);
+    QVERIFY(slow.stop());
+}
+
+void TstSim::badOptions()
+{
+    for (const QStringList &arguments :
+         {QStringList{"--count", "0", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.253"},
+          QStringList{"--count", "1", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.253", "--generations", "4"},
+          QStringList{"--count", "1", "--first-address", "nowhere", "--discovery-address", "127.0.4.253"},
+          QStringList{"--count", "1", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.253", "--drop", "1.5"},
+          QStringList{"--count", "2", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.61"},
+          QStringList{"--count", "1", "--first-address", "127.0.4.60"}}) {
+        QProcess p;
+        p.start(simulator_path(), arguments);
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(!p.readAllStandardOutput().contains("ready"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TstSim)
+#include "tst_sim.moc"
