@@ -1,0 +1,525 @@
+// Toast service and toast windows: stacking, queue and counter, lifecycle,
+// clicks, icons, style sheets and the body cut.
+#include "shell/notifymanager.h"
+#include "shell/notifywnd.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+QPoint expectedCorner()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    return QPoint(area.right() - 10, area.bottom() - 10);
+}
+
+// The settings the main window gives the service.
+void mainWindowSettings(NotifyManager &m)
+{
+    m.setDisplayTime(3000);
+    m.setNotifyWndSize(200, 70);
+    m.setSpacing(0);
+    m.setDefaultIcon(QStringLiteral(":img/warning.svg"));
+    m.setMaxCount(10);
+}
+
+QPoint slotPos(const NotifyManager &m, int k)
+{
+    const QSize s = m.notifyWndSize();
+    return QPoint(m.cornerPos().x() - s.width(), m.cornerPos().y() - k * s.height() - m.spacing() * (k - 1));
+}
+
+QLabel *label(QWidget *toast, const char *name)
+{
+    return toast->findChild<QLabel *>(QLatin1String(name));
+}
+
+QLabel *iconLabel(QWidget *toast)
+{
+    for (QLabel *l : toast->findChildren<QLabel *>()) {
+        if (l->objectName().isEmpty())
+            return l;
+    }
+    return nullptr;
+}
+
+void pressOn(QWidget *w, Qt::MouseButton button)
+{
+    const QPoint p = w->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), button, button, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+QStringList titles(const NotifyManager &m)
+{
+    QStringList list;
+    for (NotifyWnd *w : m.shownToasts())
+        list << w->data().value(QStringLiteral("title")).toString();
+    return list;
+}
+}  // namespace
+
+class TstShellToasts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void built_in_settings();
+    void burst_of_13_stacks_10_and_counts_3();
+    void burst_queue_drains_into_lowest_slots();
+    void notify_arguments_win_over_map_keys();
+    void full_stack_only_queues();
+    void max_count_zero_only_queues();
+    void lowering_and_raising_max_count();
+    void closing_a_middle_toast_restacks();
+    void left_click_reports_detail_later();
+    void right_click_and_close_button_end_toast();
+    void middle_click_does_nothing();
+    void fade_in_then_display_then_fade_out();
+    void display_time_from_data_data();
+    void display_time_from_data();
+    void show_arranged_same_slot_and_hidden_zero();
+    void icons_data();
+    void icons();
+    void style_sheets();
+    void counter_switch();
+    void counter_lets_clicks_through_and_keeps_its_size();
+    void windows_go_with_the_service();
+    void body_cut_rule_data();
+    void body_cut_rule();
+    void body_cut_on_a_toast();
+};
+
+void TstShellToasts::built_in_settings()
+{
+    NotifyManager m;
+    QCOMPARE(m.maxCount(), 5);
+    QCOMPARE(m.displayTime(), 10000);
+    QCOMPARE(m.animateTime(), 300);
+    QCOMPARE(m.spacing(), 10);
+    QCOMPARE(m.notifyWndSize(), QSize(300, 60));
+    QCOMPARE(m.defaultIcon(), QStringLiteral(":/message.png"));
+    QCOMPARE(m.cornerPos(), expectedCorner());
+    m.setCornerMargins(30, 50);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(m.cornerPos(), QPoint(area.left() + area.width() - 1 - 30, area.top() + area.height() - 1 - 50));
+    QVERIFY(m.countWnd());
+    QVERIFY(!m.countWnd()->isVisible());
+}
+
+void TstShellToasts::burst_of_13_stacks_10_and_counts_3()
+{
+    NotifyManager m;
+    mainWindowSettings(m);
+    for (int i = 1; i <= 13; ++i)
+        m.notify(QStringLiteral("192.168.137.%1").arg(i), QStringLiteral("body %1").arg(i), QVariantMap());
+
+    const QList<NotifyWnd *> shown = m.shownToasts();
+    QCOMPARE(shown.size(), 10);
+    const QPoint corner = expectedCorner();
+    for (int k = 1; k <= 10; ++k) {
+        NotifyWnd *w = shown.at(k - 1);
+        QCOMPARE(w->arrangedSlot(), k);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->size(), QSize(200, 70));
+        // Slot k: (right - 210, bottom - 10 - 70 k), the first call at the bottom.
+        QCOMPARE(w->pos(), QPoint(corner.x() - 200, corner.y() - 70 * k));
+        QCOMPARE(w->data().value(QStringLiteral("title")).toString(), QStringLiteral("192.168.137.%1").arg(k));
+    }
+    QCOMPARE(m.queueLength(), 3);
+    NotifyCountWnd *counter = m.countWnd();
+    QVERIFY(counter->isVisible());
+    QCOMPARE(counter->arrangedSlot(), 11);
+    QCOMPARE(counter->countText(), QStringLiteral("3"));
+    QCOMPARE(counter->pos(), QPoint(corner.x() - 200, corner.y() - 770));
+    QCOMPARE(counter->size(), QSize(300, 60));
+}
+
+void TstShellToasts::burst_queue_drains_into_lowest_slots()
+{
+    NotifyManager m;
+    mainWindowSettings(m);
+    m.setAnimateTime(20);
+    m.setDisplayTime(100);
+    for (int i = 1; i <= 13; ++i)
+        m.notify(QStringLiteral("t%1").arg(i), QStringLiteral("b"), QVariantMap());
+    QCOMPARE(m.queueLength(), 3);
+
+    // The ten end together, so the three waiting ones take slots 1 to 3.
+    QTRY_COMPARE_WITH_TIMEOUT(m.queueLength(), 0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(titles(m), (QStringList {"t11", "t12", "t13"}), 3000);
+    for (int k = 1; k <= 3; ++k) {
+        QCOMPARE(m.shownToasts().at(k - 1)->arrangedSlot(), k);
+        QCOMPARE(m.shownToasts().at(k - 1)->pos(), slotPos(m, k));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m.countWnd()->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m.shownToasts().isEmpty(), 3000);
+}
+
+void TstShellToasts::notify_arguments_win_over_map_keys()
+{
+    NotifyManager m;
+    QVariantMap caller {{"title", "old"}, {"body", "old body"}, {"tag", 7}};
+    m.notify(QStringLiteral("标题"), QStringLiteral("内容"), caller);
+    QCOMPARE(m.shownToasts().size(), 1);
+    const QVariantMap data = m.shownToasts().first()->data();
+    QCOMPARE(data.value("title").toString(), QStringLiteral("标题"));
+    QCOMPARE(data.value("body").toString(), QStringLiteral("内容"));
+    QCOMPARE(data.value("tag").toInt(), 7);
+    QCOMPARE(caller.value("title").toString(), QStringLiteral("old"));  // the caller's map is untouched
+}
+
+void TstShellToasts::full_stack_only_queues()
+{
+    NotifyManager m;
+    m.setMaxCount(2);
+    m.notify("a", "", {});
+    m.notify("b", "", {});
+    const QPoint a = m.shownToasts().at(0)->pos();
+    const QPoint b = m.shownToasts().at(1)->pos();
+    m.notify("c", "", {});
+    QCOMPARE(titles(m), (QStringList {"a", "b"}));
+    QCOMPARE(m.shownToasts().at(0)->pos(), a);
+    QCOMPARE(m.shownToasts().at(1)->pos(), b);
+    QCOMPARE(m.queueLength(), 1);
+    QCOMPARE(m.countWnd()->arrangedSlot(), 3);
+    QCOMPARE(m.countWnd()->countText(), QStringLiteral("1"));
+}
+
+void TstShellToasts::max_count_zero_only_queues()
+{
+    NotifyManager m;
+    m.setMaxCount(0);
+    m.notify("a", "", {});
+    m.notify("b", "", {});
+    QVERIFY(m.shownToasts().isEmpty());
+    QCOMPARE(m.queueLength(), 2);
+    QCOMPARE(m.countWnd()->arrangedSlot(), 1);
+    QCOMPARE(m.countWnd()->pos(), slotPos(m, 1));
+    QCOMPARE(m.countWnd()->countText(), QStringLiteral("2"));
+}
+
+void TstShellToasts::lowering_and_raising_max_count()
+{
+    NotifyManager m;
+    m.setMaxCount(3);
+    for (const char *t : {"a", "b", "c", "d", "e"})
+        m.notify(t, "", {});
+    QCOMPARE(titles(m), (QStringList {"a", "b", "c"}));
+    m.setMaxCount(1);
+    QCOMPARE(m.shownToasts().size(), 3);  // lowering closes nothing
+    m.setMaxCount(6);
+    QCOMPARE(m.shownToasts().size(), 3);  // raising shows nothing by itself
+    m.notify("f", "", {});
+    // One toast per call, the oldest waiting one first.
+    QCOMPARE(titles(m), (QStringList {"a", "b", "c", "d"}));
+    QCOMPARE(m.queueLength(), 2);
+    QCOMPARE(m.countWnd()->arrangedSlot(), 7);
+}
+
+void TstShellToasts::closing_a_middle_toast_restacks()
+{
+    NotifyManager m;
+    m.setAnimateTime(20);
+    m.setMaxCount(3);
+    for (const char *t : {"a", "b", "c", "d"})
+        m.notify(t, "", {});
+    QPointer<NotifyWnd> b = m.shownToasts().at(1);
+    delete b.data();
+    // c slides down into slot 2 at once; d follows one animation time later.
+    QCOMPARE(titles(m), (QStringList {"a", "c"}));
+    QCOMPARE(m.shownToasts().at(1)->arrangedSlot(), 2);
+    QTRY_COMPARE(m.shownToasts().at(1)->pos(), slotPos(m, 2));
+    QTRY_COMPARE(titles(m), (QStringList {"a", "c", "d"}));
+    QCOMPARE(m.shownToasts().at(2)->arrangedSlot(), 3);
+    QCOMPARE(m.queueLength(), 0);
+}
+
+void TstShellToasts::left_click_reports_detail_later()
+{
+    NotifyManager m;
+    QSignalSpy detail(&m, &NotifyManager::notifyDetail);
+    m.notify("title", "body", {{"icon", ":img/ok.svg"}, {"extra", "x"}});
+    QPointer<NotifyWnd> toast = m.shownToasts().first();
+    pressOn(toast, Qt::LeftButton);
+    QCOMPARE(detail.count(), 0);  // not before the next turn of the event loop
+    QVERIFY(detail.wait(1000));
+    const QVariantMap data = detail.first().first().toMap();
+    QCOMPARE(data.value("title").toString(), QStringLiteral("title"));
+    QCOMPARE(data.value("body").toString(), QStringLiteral("body"));
+    QCOMPARE(data.value("icon").toString(), QStringLiteral(":img/ok.svg"));
+    QCOMPARE(data.value("extra").toString(), QStringLiteral("x"));
+    QTRY_VERIFY(toast.isNull());
+    QVERIFY(m.shownToasts().isEmpty());
+}
+
+void TstShellToasts::right_click_and_close_button_end_toast()
+{
+    NotifyManager m;
+    QSignalSpy detail(&m, &NotifyManager::notifyDetail);
+    m.notify("a", "", {});
+    m.notify("b", "", {});
+    QPointer<NotifyWnd> a = m.shownToasts().at(0);
+    QPointer<NotifyWnd> b = m.shownToasts().at(1);
+    pressOn(a, Qt::RightButton);
+    auto *close = b->findChild<QPushButton *>(QStringLiteral("notify-close-btn"));
+    QVERIFY(close);
+    QCOMPARE(close->text(), QStringLiteral("×"));
+    QCOMPARE(close->size(), QSize(24, 24));
+    close->click();
+    QTRY_VERIFY(a.isNull() && b.isNull());
+    QVERIFY(m.shownToasts().isEmpty());
+    QTest::qWait(20);
+    QCOMPARE(detail.count(), 0);
+}
+
+void TstShellToasts::middle_click_does_nothing()
+{
+    NotifyManager m;
+    m.notify("a", "", {});
+    QPointer<NotifyWnd> toast = m.shownToasts().first();
+    QSignalSpy clicked(toast.data(), &ArrangedWnd::clicked);
+    QSignalSpy rclicked(toast.data(), &ArrangedWnd::rclicked);
+    pressOn(toast, Qt::MiddleButton);
+    QTest::qWait(20);
+    QVERIFY(!toast.isNull());
+    QCOMPARE(clicked.count() + rclicked.count(), 0);
+}
+
+void TstShellToasts::fade_in_then_display_then_fade_out()
+{
+    NotifyManager m;
+    m.setAnimateTime(100);
+    m.setDisplayTime(150);
+    m.notify("a", "", {});
+    QPointer<NotifyWnd> toast = m.shownToasts().first();
+    QSignalSpy visible(toast.data(), &ArrangedWnd::visibleChanged);
+    QVERIFY(toast->isVisible());
+    QVERIFY(toast->windowOpacity() < 0.5);  // shown transparent, then faded in
+    QCOMPARE(visible.count(), 0);
+    QVERIFY(visible.wait(1000));
+    QCOMPARE(visible.first().first().toBool(), true);
+    QCOMPARE(toast->windowOpacity(), 1.0);
+    QTest::qWait(100);
+    QVERIFY(!toast.isNull() && toast->isVisible());  // still within its display time
+    QVERIFY(visible.wait(1000));
+    QCOMPARE(visible.last().first().toBool(), false);
+    QTRY_VERIFY(toast.isNull());
+}
+
+void TstShellToasts::display_time_from_data_data()
+{
+    QTest::addColumn<QVariant>("display");
+    QTest::addColumn<bool>("leaves_fast");
+    QTest::addRow("zero") << QVariant(0) << true;
+    QTest::addRow("not a number counts as zero") << QVariant("soon") << true;
+    QTest::addRow("negative leaves at once") << QVariant(-500) << true;
+    QTest::addRow("absent uses service time") << QVariant() << false;
+}
+
+void TstShellToasts::display_time_from_data()
+{
+    QFETCH(QVariant, display);
+    QFETCH(bool, leaves_fast);
+    NotifyManager m;
+    m.setAnimateTime(10);
+    m.setDisplayTime(5000);
+    QVariantMap data;
+    if (display.isValid())
+        data.insert("displayTime", display);
+    m.notify("a", "", data);
+    QPointer<NotifyWnd> toast = m.shownToasts().first();
+    QTest::qWait(300);
+    QCOMPARE(toast.isNull(), leaves_fast);
+}
+
+void TstShellToasts::show_arranged_same_slot_and_hidden_zero()
+{
+    NotifyManager m;
+    m.setAnimateTime(10);
+    NotifyWnd wnd(&m);
+    QSignalSpy visible(&wnd, &ArrangedWnd::visibleChanged);
+    wnd.showArranged(0);
+    QVERIFY(!wnd.isVisible());
+    QCOMPARE(wnd.arrangedSlot(), 0);
+    wnd.showArranged(-2);  // hidden: only records the slot
+    QCOMPARE(wnd.arrangedSlot(), -2);
+    QVERIFY(!wnd.isVisible());
+    QTest::qWait(30);
+    QCOMPARE(visible.count(), 0);
+    wnd.showArranged(2);
+    QCOMPARE(wnd.pos(), slotPos(m, 2));
+    QVERIFY(visible.wait(1000));
+    wnd.move(0, 0);
+    wnd.showArranged(2);  // same slot: nothing happens
+    QTest::qWait(30);
+    QCOMPARE(wnd.pos(), QPoint(0, 0));
+    wnd.showArranged(1);  // visible: slides
+    QTRY_COMPARE(wnd.pos(), slotPos(m, 1));
+    QCOMPARE(visible.count(), 1);
+}
+
+void TstShellToasts::icons_data()
+{
+    QTest::addColumn<QVariant>("icon");
+    QTest::addColumn<QSize>("shown");  // empty: icon area stays empty
+    QPixmap wide(64, 32);
+    wide.fill(Qt::red);
+    QTest::addRow("pixmap scaled into 32x32") << QVariant::fromValue(wide) << QSize(32, 16);
+    QTest::addRow("resource svg") << QVariant(QStringLiteral(":img/ok.svg")) << QSize(32, 32);
+    QTest::addRow("resource png absolute") << QVariant(QStringLiteral(":/img/error.png")) << QSize(32, 32);
+    QTest::addRow("missing image has no fallback") << QVariant(QStringLiteral(":img/none.svg")) << QSize();
+    QTest::addRow("absent gives default icon") << QVariant() << QSize(32, 32);
+    QTest::addRow("other type gives default icon") << QVariant(42) << QSize(32, 32);
+}
+
+void TstShellToasts::icons()
+{
+    QFETCH(QVariant, icon);
+    QFETCH(QSize, shown);
+    NotifyManager m;
+    mainWindowSettings(m);
+    QVariantMap data;
+    if (icon.isValid())
+        data.insert("icon", icon);
+    m.notify("a", "b", data);
+    QLabel *iconArea = iconLabel(m.shownToasts().first());
+    QVERIFY(iconArea);
+    QCOMPARE(iconArea->size(), QSize(40, 40));
+    const QPixmap pixmap = iconArea->pixmap(Qt::ReturnByValue);
+    if (shown.isEmpty())
+        QVERIFY(pixmap.isNull());
+    else
+        QCOMPARE(pixmap.size(), shown);
+}
+
+void TstShellToasts::style_sheets()
+{
+    NotifyManager m;
+    const QString def = m.styleSheet("default");
+    QVERIFY(def.startsWith(QStringLiteral("#notify-background {background: white;border-radius: 4px;}")));
+    QCOMPARE(m.styleSheet("never registered"), def);
+    m.setStyleSheet(QStringLiteral("#notify-title{color: red;}"), QStringLiteral("red"));
+    QCOMPARE(m.styleSheet("red"), QStringLiteral("#notify-title{color: red;}"));
+
+    m.notify("plain", "", {});
+    m.notify("themed", "", {{"theme", "red"}});
+    m.notify("unknown theme", "", {{"theme", "blue"}});
+    m.notify("own sheet wins", "", {{"theme", "red"}, {"styleSheet", "#notify-body{}"}});
+    m.notify("empty sheet", "", {{"styleSheet", ""}});
+    const QList<NotifyWnd *> shown = m.shownToasts();
+    QCOMPARE(shown.at(0)->styleSheet(), def);
+    QCOMPARE(shown.at(1)->styleSheet(), QStringLiteral("#notify-title{color: red;}"));
+    QCOMPARE(shown.at(2)->styleSheet(), def);
+    QCOMPARE(shown.at(3)->styleSheet(), QStringLiteral("#notify-body{}"));
+    QCOMPARE(shown.at(4)->styleSheet(), QString());
+
+    m.setStyleSheet(QStringLiteral("#notify-body{color: blue;}"));  // replaces "default"
+    QCOMPARE(m.styleSheet("never registered"), QStringLiteral("#notify-body{color: blue;}"));
+}
+
+void TstShellToasts::counter_switch()
+{
+    NotifyManager m;
+    m.setAnimateTime(10);
+    m.setMaxCount(1);
+    m.notify("a", "", {});
+    m.notify("b", "", {});
+    NotifyCountWnd *counter = m.countWnd();
+    QVERIFY(counter->isVisible());
+    m.setShowQueueCount(false);
+    QTRY_VERIFY(!counter->isVisible());
+    m.notify("c", "", {});
+    QTest::qWait(30);
+    QVERIFY(!counter->isVisible());  // switched off: stays away
+    m.setShowQueueCount(true);
+    QTest::qWait(30);
+    QVERIFY(!counter->isVisible());  // only the next update shows it
+    m.notify("d", "", {});
+    QVERIFY(counter->isVisible());
+    QCOMPARE(counter->countText(), QStringLiteral("3"));
+}
+
+void TstShellToasts::counter_lets_clicks_through_and_keeps_its_size()
+{
+    NotifyManager m;
+    m.setNotifyWndSize(200, 70);
+    QVERIFY(m.countWnd()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(m.countWnd()->size(), QSize(300, 60));
+    QLabel *count = label(m.countWnd(), "notify-count");
+    QVERIFY(count);
+    m.countWnd()->setCount(12);
+    QCOMPARE(count->text(), QStringLiteral("12"));
+    // Built with the built-in icon path, which is no resource: no icon.
+    QVERIFY(iconLabel(m.countWnd())->pixmap(Qt::ReturnByValue).isNull());
+}
+
+void TstShellToasts::windows_go_with_the_service()
+{
+    auto *m = new NotifyManager;
+    m->setMaxCount(1);
+    m->notify("a", "", {});
+    m->notify("b", "", {});
+    QPointer<NotifyWnd> toast = m->shownToasts().first();
+    QPointer<NotifyCountWnd> counter = m->countWnd();
+    delete m;
+    QTRY_VERIFY(toast.isNull() && counter.isNull());
+}
+
+void TstShellToasts::body_cut_rule_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSize>("label");
+    QTest::addColumn<QSize>("one_line");
+    QTest::addColumn<QString>("expected");
+    const QString thirty = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
+    // 30 characters measuring 360 x 16 in a 150 x 20 label: 12 per line, one line.
+    QTest::addRow("example from the toast") << thirty << QSize(150, 20) << QSize(360, 16)
+                                            << thirty.left(11) + QChar(0x2026);
+    QTest::addRow("two lines") << thirty << QSize(150, 40) << QSize(360, 16) << thirty.left(23) + QChar(0x2026);
+    QTest::addRow("fits") << QStringLiteral("short") << QSize(150, 20) << QSize(50, 16) << QStringLiteral("short");
+    // 10 chars of 100 px in 100 px: capacity 10, which is cut too.
+    QTest::addRow("exactly capacity is cut") << QStringLiteral("0123456789") << QSize(100, 20) << QSize(100, 16)
+                                             << QStringLiteral("012345678") + QChar(0x2026);
+    QTest::addRow("one below capacity stays") << QStringLiteral("012345678") << QSize(100, 20) << QSize(90, 16)
+                                              << QStringLiteral("012345678");
+    QTest::addRow("empty stays empty") << QString() << QSize(150, 20) << QSize(0, 16) << QString();
+    QTest::addRow("label lower than a line") << thirty << QSize(150, 10) << QSize(360, 16) << thirty;
+    QTest::addRow("label without width") << thirty << QSize(0, 40) << QSize(360, 16) << thirty;
+    QTest::addRow("zero line metrics") << thirty << QSize(150, 40) << QSize(0, 0) << thirty;
+    const QString chinese = QStringLiteral("设备连接失败请检查网络设置后重试一次");
+    QTest::addRow("chinese") << chinese << QSize(100, 18) << QSize(216, 17) << chinese.left(7) + QChar(0x2026);
+}
+
+void TstShellToasts::body_cut_rule()
+{
+    QFETCH(QString, text);
+    QFETCH(QSize, label);
+    QFETCH(QSize, one_line);
+    QFETCH(QString, expected);
+    QCOMPARE(NotifyWnd::fitBody(text, label, one_line), expected);
+}
+
+void TstShellToasts::body_cut_on_a_toast()
+{
+    NotifyManager m;
+    mainWindowSettings(m);
+    const QString long_title = QString(60, QChar('T'));
+    const QString long_body = QString(400, QChar('b'));
+    m.notify(long_title, long_body, {});
+    m.notify("ok", QStringLiteral("短"), {});
+    NotifyWnd *first = m.shownToasts().at(0);
+    NotifyWnd *second = m.shownToasts().at(1);
+    QCOMPARE(label(first, "notify-title")->text(), long_title);  // the title is never cut
+    const QString body = label(first, "notify-body")->text();
+    QVERIFY2(body.endsWith(QChar(0x2026)) && body.size() < long_body.size(), qPrintable(body));
+    QCOMPARE(label(second, "notify-body")->text(), QStringLiteral("短"));
+}
+
+QTEST_MAIN(TstShellToasts)
+#include "tst_shell_toasts.moc"
