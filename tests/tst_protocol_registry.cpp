@@ -526,19 +526,40 @@ private slots:
         QCOMPARE(bound.records[0].time, qint64(9));
     }
 
-    void rx_register_reply_by_first_body_head()
+    void rx_binary_replies_reach_their_handlers_data()
     {
-        Bound bound;
-        QVERIFY(bound.protocol.rx(bytes({0x00, 0x10, 0x00, 0x00, 0xA2, 0x84, 0, 0, 0, 0}), Type::RMAIO, 3));
-        QCOMPARE(bound.handled, QStringList{QStringLiteral("rmaio_set_pidPD_imm")});
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<QString>("name");
+
+        QTest::addRow("fast 1A") << bytes({0x1A, 0x3F, 0x80, 0, 0, 0x40, 0, 0, 0, 0xC0, 0x40, 0, 0}) << Type::FAST
+                                 << "fast_get_pvc";
+        QTest::addRow("fast 1D") << (bytes({0x1D}) + QByteArray(16, '\0')) << Type::FAST << "fast_get_pvct";
+        QTest::addRow("fast 1F") << (bytes({0x1F}) + QByteArray(12, '\0')) << Type::FAST << "fast_get_foc_target_pvc";
+        // Register replies: head 00 10 00 00, then the first body head decides.
+        QTest::addRow("rmaio measured") << (bytes({0x00, 0x10, 0x00, 0x00, 0x2C, 0x83}) + QByteArray(16, '\0'))
+                                        << Type::RMAIO << "rmaio_get_rt";
+        QTest::addRow("rmaio errors") << (bytes({0x00, 0x10, 0x00, 0x00, 0x5C, 0x86}) + QByteArray(32, '\0'))
+                                      << Type::RMAIO << "rmaio_get_err";
+        QTest::addRow("rmaio gains") << (bytes({0x00, 0x10, 0x00, 0x00, 0xB0, 0x84}) + QByteArray(20, '\0'))
+                                     << Type::RMAIO << "rmaio_get_pidPD_imm";
+        QTest::addRow("rmaio gains written") << bytes({0x00, 0x10, 0x00, 0x00, 0xA2, 0x84, 0, 0, 0, 0}) << Type::RMAIO
+                                             << "rmaio_set_pidPD_imm";
+        QTest::addRow("image read") << (bytes({0xFF, 0xFF}) + QByteArray(4094, '\0')) << Type::HTTP
+                                    << "rmaio_get_ctrl_config";
+        QTest::addRow("image written") << bytes({0xFE, 0xFF}) << Type::HTTP << "rmaio_set_ctrl_config";
     }
 
-    void rx_image_results_by_marker()
+    void rx_binary_replies_reach_their_handlers()
     {
+        QFETCH(QByteArray, data);
+        QFETCH(Type, type);
+        QFETCH(QString, name);
         Bound bound;
-        QVERIFY(bound.protocol.rx(bytes({0xFE, 0xFF}), Type::HTTP, 0));
-        QCOMPARE(bound.handled, QStringList{QStringLiteral("rmaio_set_ctrl_config")});
-        QCOMPARE(bound.records[0].time, qint64(0));
+        const qint64 time = type == Type::HTTP ? 0 : 77;
+        QVERIFY(bound.protocol.rx(data, type, time));
+        QCOMPARE(bound.handled, QStringList{name});
+        QCOMPARE(bound.records[0].time, time);
     }
 
     void handler_that_rebinds_itself_is_safe()
