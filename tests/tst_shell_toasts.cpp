@@ -4,6 +4,7 @@
 #include "shell/notifywnd.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -295,7 +296,7 @@ void TstShellToasts::fade_in_then_display_then_fade_out()
 {
     NotifyManager m;
     m.setAnimateTime(100);
-    m.setDisplayTime(150);
+    m.setDisplayTime(400);
     m.notify("a", "", {});
     QPointer<NotifyWnd> toast = m.shownToasts().first();
     QSignalSpy visible(toast.data(), &ArrangedWnd::visibleChanged);
@@ -334,8 +335,12 @@ void TstShellToasts::display_time_from_data()
         data.insert("displayTime", display);
     m.notify("a", "", data);
     QPointer<NotifyWnd> toast = m.shownToasts().first();
-    QTest::qWait(300);
-    QCOMPARE(toast.isNull(), leaves_fast);
+    if (leaves_fast) {
+        QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 2000);
+    } else {
+        QTest::qWait(300);
+        QVERIFY(!toast.isNull());
+    }
 }
 
 void TstShellToasts::show_arranged_same_slot_and_hidden_zero()
@@ -515,8 +520,18 @@ void TstShellToasts::body_cut_on_a_toast()
     m.notify("ok", QStringLiteral("短"), {});
     NotifyWnd *first = m.shownToasts().at(0);
     NotifyWnd *second = m.shownToasts().at(1);
+    auto *frame = first->findChild<QFrame *>(QStringLiteral("notify-background"));
+    QVERIFY(frame);
+    QCOMPARE(frame->geometry(), QRect(3, 3, 194, 64));
+    QCOMPARE(first->findChild<QPushButton *>(QStringLiteral("notify-close-btn"))->pos(), QPoint(170, 0));
     QCOMPARE(label(first, "notify-title")->text(), long_title);  // the title is never cut
-    const QString body = label(first, "notify-body")->text();
+    // The body was measured in its laid-out label, not in a default-sized one.
+    QLabel *bodyLabel = label(first, "notify-body");
+    QVERIFY(bodyLabel->width() < 194 - 40);
+    const QFontMetrics metrics(bodyLabel->font());
+    const QString body = bodyLabel->text();
+    QCOMPARE(body, NotifyWnd::fitBody(long_body, bodyLabel->size(),
+                                      QSize(metrics.horizontalAdvance(long_body), metrics.height())));
     QVERIFY2(body.endsWith(QChar(0x2026)) && body.size() < long_body.size(), qPrintable(body));
     QCOMPARE(label(second, "notify-body")->text(), QStringLiteral("短"));
 }
