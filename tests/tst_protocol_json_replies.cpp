@@ -481,7 +481,7 @@ private slots:
         const QList<QPair<const char*, QByteArray>> inputs = {
             {"empty", QByteArray()},
             {"truncated", QByteArray("{\"reqTarget\": \"/config\", \"property\": \"get_comm")},
-            {"not json", QByteArray("\x00\x01\x02 not json", 15)},
+            {"not json", QByteArray("\x00\x01\x02 not json", 12)},
             {"array", QByteArray(R"([{"status": "OK"}])")},
             {"bare string", QByteArray(R"("status")")},
             {"bare number", QByteArray("42")},
