@@ -1,0 +1,735 @@
+// Sample and waveform buffers of an actuator thread: the non-blocking append
+// with its resolution levels, the look-ups by time, the newest-sample reads,
+// the clear, and one producer racing readers that hold the lock.
+
+#include "link/actuator_thread.h"
+
+#include <QPair>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#if defined(__SANITIZE_THREAD__)
+// Qt's locks live in an uninstrumented library, so ThreadSanitizer cannot see
+// the ordering QReadWriteLock gives and reports every guarded access as a
+// race. In a sanitizer build this test interposes the lock calls made by the
+// test and the buffers and tells the sanitizer what they did.
+#include <sanitizer/tsan_interface.h>
+
+#include <dlfcn.h>
+
+namespace {
+
+struct HeldLock
+{
+    void const* lock;
+    bool read;
+};
+thread_local std::vector<HeldLock> held_locks;
+
+template <typename Fn>
+Fn real_qt(char const* symbol)
+{
+    void* f = dlsym(RTLD_NEXT, symbol);
+    if (!f)
+        qFatal("no %s in Qt", symbol);
+    return reinterpret_cast<Fn>(f);
+}
+
+bool annotate_lock(QReadWriteLock* l, bool read, bool is_try, bool (*take)(QReadWriteLock*, int),
+                   int timeout)
+{
+    unsigned const flags =
+        (read ? __tsan_mutex_read_lock : 0u) | (is_try ? __tsan_mutex_try_lock : 0u);
+    __tsan_mutex_pre_lock(l, flags);
+    bool const ok = take(l, timeout);
+    __tsan_mutex_post_lock(l, ok ? flags : flags | __tsan_mutex_try_lock_failed, 0);
+    if (ok)
+        held_locks.push_back({l, read});
+    return ok;
+}
+
+} // namespace
+
+void QReadWriteLock::lockForRead()
+{
+    static auto const real = real_qt<void (*)(QReadWriteLock*)>("_ZN14QReadWriteLock11lockForReadEv");
+    annotate_lock(this, true, false, [](QReadWriteLock* l, int) { real(l); return true; }, 0);
+}
+
+bool QReadWriteLock::tryLockForRead()
+{
+    static auto const real = real_qt<bool (*)(QReadWriteLock*)>("_ZN14QReadWriteLock14tryLockForReadEv");
+    return annotate_lock(this, true, true, [](QReadWriteLock* l, int) { return real(l); }, 0);
+}
+
+bool QReadWriteLock::tryLockForRead(int timeout)
+{
+    static auto const real =
+        real_qt<bool (*)(QReadWriteLock*, int)>("_ZN14QReadWriteLock14tryLockForReadEi");
+    return annotate_lock(this, true, true, real, timeout);
+}
+
+void QReadWriteLock::lockForWrite()
+{
+    static auto const real = real_qt<void (*)(QReadWriteLock*)>("_ZN14QReadWriteLock12lockForWriteEv");
+    annotate_lock(this, false, false, [](QReadWriteLock* l, int) { real(l); return true; }, 0);
+}
+
+bool QReadWriteLock::tryLockForWrite()
+{
+    static auto const real = real_qt<bool (*)(QReadWriteLock*)>("_ZN14QReadWriteLock15tryLockForWriteEv");
+    return annotate_lock(this, false, true, [](QReadWriteLock* l, int) { return real(l); }, 0);
+}
+
+bool QReadWriteLock::tryLockForWrite(int timeout)
+{
+    static auto const real =
+        real_qt<bool (*)(QReadWriteLock*, int)>("_ZN14QReadWriteLock15tryLockForWriteEi");
+    return annotate_lock(this, false, true, real, timeout);
+}
+
+void QReadWriteLock::unlock()
+{
+    static auto const real = real_qt<void (*)(QReadWriteLock*)>("_ZN14QReadWriteLock6unlockEv");
+    bool read = false;
+    for (auto it = held_locks.end(); it != held_locks.begin();) {
+        --it;
+        if (it->lock == this) {
+            read = it->read;
+            held_locks.erase(it);
+            break;
+        }
+    }
+    unsigned const flags = read ? __tsan_mutex_read_lock : 0u;
+    __tsan_mutex_pre_unlock(this, flags);
+    real(this);
+    __tsan_mutex_post_unlock(this, flags);
+}
+#endif
+
+using TimeData = ActuatorThread::TimeData;
+using ControlData = ActuatorThread::ActuatorControlData;
+using Chart = ControlData::chart_data_t;
+using Points = QVector<QPair<qint64, float>>;
+using Counts = QVector<int>;
+
+Q_DECLARE_METATYPE(Points)
+Q_DECLARE_METATYPE(Counts)
+
+namespace {
+
+constexpr float float_max = 3.4028235e38f;
+
+Points points_of(QVector<TimeData> const& v)
+{
+    Points p;
+    for (TimeData const& d : v)
+        p.append({d.time, d.value});
+    return p;
+}
+
+Counts level_counts(Chart const& chart)
+{
+    Counts c;
+    for (QVector<TimeData> const& level : chart.levels)
+        c.append(level.size());
+    return c;
+}
+
+QVector<TimeData> samples_at(QVector<long long> const& times)
+{
+    QVector<TimeData> v;
+    for (long long t : times)
+        v.append(TimeData{t, 0.0f, {}});
+    return v;
+}
+
+// Straight transcription of the reduction rules, visiting every level on
+// every sample, to check the buffer's version that stops early.
+struct ModelChart
+{
+    std::vector<TimeData> levels[ControlData::level_count];
+
+    void add(TimeData const& s)
+    {
+        levels[0].push_back(s);
+        for (int k = 0; k + 1 < ControlData::level_count; ++k) {
+            TimeData const l = levels[k].back();
+            std::vector<TimeData>& up = levels[k + 1];
+            int const g = int(up.size());
+            if (g == 0 || g < int(levels[k].size()) / 10) {
+                up.push_back(l);
+                up.push_back(l);
+                continue;
+            }
+            TimeData const a = up[g - 2];
+            TimeData const b = up[g - 1];
+            bool const low_is_b = a.value > b.value;
+            int const low = low_is_b ? g - 1 : g - 2;
+            int const high = low_is_b ? g - 2 : g - 1;
+            if (up[low].value > l.value) {
+                up.erase(up.begin() + low);
+                up.push_back(l);
+            } else if (l.value > up[high].value) {
+                up.erase(up.begin() + high);
+                up.push_back(l);
+            }
+        }
+    }
+};
+
+bool same_sample(TimeData const& a, TimeData const& b)
+{
+    return a.time == b.time
+           && (a.value == b.value || (std::isnan(a.value) && std::isnan(b.value)));
+}
+
+} // namespace
+
+class TestLinkBuffers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initial_state();
+
+    void first_samples_data();
+    void first_samples();
+
+    void counts_data();
+    void counts();
+
+    void levels_match_reduction_rules_data();
+    void levels_match_reduction_rules();
+
+    void extremes_reach_every_level();
+    void nan_enters_level0_only_as_sample();
+
+    void append_while_reader_holds_lock();
+    void error_samples();
+
+    void index_by_time_data();
+    void index_by_time();
+    void index_by_time_on_chart_level();
+
+    void index_by_time_lately_data();
+    void index_by_time_lately();
+
+    void newest_sample();
+    void clear_keeps_extremes_and_staging();
+
+    void writer_races_readers();
+};
+
+void TestLinkBuffers::initial_state()
+{
+    ControlData data;
+    for (Chart* c : {&data.position, &data.velocity, &data.current, &data.torque,
+                     &data.mos_temperature, &data.armature_temperature,
+                     &data.foc_target_position, &data.foc_target_velocity,
+                     &data.foc_target_current, &data.error_code, &data.vbus}) {
+        QCOMPARE(level_counts(*c), Counts(8, 0));
+        QVERIFY(c->staging.isEmpty());
+        QCOMPARE(c->min, float_max);
+        QCOMPARE(c->max, -float_max);
+    }
+    for (ControlData::set_data_t* s : {&data.gen_wave_set, &data.position_set,
+                                       &data.velocity_set, &data.current_set,
+                                       &data.torque_set, &data.pd_set}) {
+        QVERIFY(s->samples.isEmpty());
+        QCOMPARE(level_counts(s->chart), Counts(8, 0));
+        QCOMPARE(s->is_period, false);
+        QCOMPARE(s->start_time, 0LL);
+        QCOMPARE(s->period, 0LL);
+        QCOMPARE(s->torque_ff, 0.0f);
+        QCOMPARE(s->velocity_ff, 0.0f);
+    }
+    for (std::atomic<bool>* f :
+         {&data.run_chart_flag, &data.position_flag, &data.velocity_flag, &data.current_flag,
+          &data.torque_flag, &data.mos_temperature_flag, &data.armature_temperature_flag,
+          &data.error_code_flag, &data.foc_target_position_flag, &data.foc_target_velocity_flag,
+          &data.foc_target_current_flag, &data.info_selected_flag})
+        QCOMPARE(f->load(), false);
+    QCOMPARE(data.poll_count, 0);
+    QCOMPARE(data.output_mode.load(), 0);
+}
+
+void TestLinkBuffers::first_samples_data()
+{
+    QTest::addColumn<Points>("input");
+    QTest::addColumn<Points>("upper"); // expected content of each of levels 1 to 7
+    QTest::addColumn<float>("min");
+    QTest::addColumn<float>("max");
+
+    QTest::addRow("first sample") << Points{{1, 5}} << Points{{1, 5}, {1, 5}} << 5.0f << 5.0f;
+    QTest::addRow("low then high") << Points{{1, 5}, {2, 3}, {3, 8}} << Points{{2, 3}, {3, 8}}
+                                   << 3.0f << 8.0f;
+    QTest::addRow("equal second keeps the first twice")
+        << Points{{1, 4}, {2, 4}} << Points{{1, 4}, {1, 4}} << 4.0f << 4.0f;
+    QTest::addRow("lower second") << Points{{1, 4}, {2, 2}} << Points{{1, 4}, {2, 2}} << 2.0f
+                                  << 4.0f;
+    QTest::addRow("higher second") << Points{{1, 4}, {2, 9}} << Points{{1, 4}, {2, 9}} << 4.0f
+                                   << 9.0f;
+    QTest::addRow("negative values") << Points{{1, -1}, {2, -7}, {3, -0.5f}}
+                                     << Points{{2, -7}, {3, -0.5f}} << -7.0f << -0.5f;
+}
+
+void TestLinkBuffers::first_samples()
+{
+    QFETCH(Points, input);
+    QFETCH(Points, upper);
+    QFETCH(float, min);
+    QFETCH(float, max);
+
+    ControlData data;
+    for (auto const& p : input)
+        data.add_timedata_rt(p.second, p.first, data.position);
+
+    QCOMPARE(points_of(data.position.levels[0]), input);
+    for (int k = 1; k < ControlData::level_count; ++k)
+        QCOMPARE(points_of(data.position.levels[k]), upper);
+    QCOMPARE(data.position.min, min);
+    QCOMPARE(data.position.max, max);
+    QVERIFY(data.position.staging.isEmpty());
+}
+
+void TestLinkBuffers::counts_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<Counts>("expected");
+
+    QTest::addRow("1") << 1 << Counts{1, 2, 2, 2, 2, 2, 2, 2};
+    QTest::addRow("29") << 29 << Counts{29, 2, 2, 2, 2, 2, 2, 2};
+    QTest::addRow("30") << 30 << Counts{30, 4, 2, 2, 2, 2, 2, 2};
+    QTest::addRow("49") << 49 << Counts{49, 4, 2, 2, 2, 2, 2, 2};
+    QTest::addRow("50") << 50 << Counts{50, 6, 2, 2, 2, 2, 2, 2};
+    QTest::addRow("100") << 100 << Counts{100, 10, 2, 2, 2, 2, 2, 2};
+    QTest::addRow("1000") << 1000 << Counts{1000, 100, 10, 2, 2, 2, 2, 2};
+    QTest::addRow("100000") << 100000 << Counts{100000, 10000, 1000, 100, 10, 2, 2, 2};
+}
+
+void TestLinkBuffers::counts()
+{
+    QFETCH(int, samples);
+    QFETCH(Counts, expected);
+
+    ControlData data;
+    QRandomGenerator rng(samples);
+    for (int i = 0; i < samples; ++i)
+        data.add_timedata_rt(float(rng.bounded(1000.0)), 1000LL * i, data.velocity);
+
+    QCOMPARE(level_counts(data.velocity), expected);
+
+    // Every level stays in time order and holds nothing but real samples.
+    QVector<TimeData>& all = data.velocity.levels[0];
+    for (int k = 0; k < ControlData::level_count; ++k) {
+        QVector<TimeData> const& level = data.velocity.levels[k];
+        for (int i = 1; i < level.size(); ++i)
+            QVERIFY2(level[i - 1].time <= level[i].time, qPrintable(QString::number(k)));
+        for (TimeData const& d : level) {
+            int const j = data.get_index_by_time(d.time, all);
+            QCOMPARE(all[j].time, d.time);
+            QCOMPARE(all[j].value, d.value);
+        }
+    }
+}
+
+void TestLinkBuffers::levels_match_reduction_rules_data()
+{
+    QTest::addColumn<int>("distinct"); // number of distinct values, 0 = continuous
+    QTest::addColumn<bool>("with_nan");
+
+    QTest::addRow("continuous") << 0 << false;
+    QTest::addRow("many ties") << 3 << false;
+    QTest::addRow("constant") << 1 << false;
+    QTest::addRow("ties and nan") << 4 << true;
+}
+
+void TestLinkBuffers::levels_match_reduction_rules()
+{
+    QFETCH(int, distinct);
+    QFETCH(bool, with_nan);
+
+    ControlData data;
+    ModelChart model;
+    QRandomGenerator rng(42 + distinct);
+    for (int i = 0; i < 30000; ++i) {
+        float v = distinct ? float(rng.bounded(distinct)) : float(rng.generateDouble() * 200 - 100);
+        if (with_nan && rng.bounded(50) == 0)
+            v = std::numeric_limits<float>::quiet_NaN();
+        TimeData const s{i / 3, v, {}}; // repeated times too
+        data.add_timedata_rt(s.value, s.time, data.current);
+        model.add(s);
+    }
+    for (int k = 0; k < ControlData::level_count; ++k) {
+        QVector<TimeData> const& got = data.current.levels[k];
+        QCOMPARE(size_t(got.size()), model.levels[k].size());
+        for (int i = 0; i < got.size(); ++i)
+            QVERIFY2(same_sample(got[i], model.levels[k][size_t(i)]),
+                     qPrintable(QStringLiteral("level %1 entry %2").arg(k).arg(i)));
+    }
+}
+
+void TestLinkBuffers::extremes_reach_every_level()
+{
+    // A chart drawn from any level must still show the extremes of the run.
+    ControlData data;
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 50000; ++i)
+        data.add_timedata_rt(float(rng.generateDouble() * 10 - 5), i, data.torque);
+    data.add_timedata_rt(-40.0f, 50000, data.torque); // a late spike
+    for (int i = 50001; i < 50100; ++i)
+        data.add_timedata_rt(0.0f, i, data.torque);
+
+    QCOMPARE(data.torque.min, -40.0f);
+    for (int k = 0; k < ControlData::level_count; ++k) {
+        float lo = float_max;
+        float hi = -float_max;
+        for (TimeData const& d : data.torque.levels[k]) {
+            lo = std::min(lo, d.value);
+            hi = std::max(hi, d.value);
+        }
+        QCOMPARE(lo, data.torque.min);
+        QCOMPARE(hi, data.torque.max);
+    }
+}
+
+void TestLinkBuffers::nan_enters_level0_only_as_sample()
+{
+    ControlData data;
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    data.add_timedata_rt(nan, 1, data.vbus);
+    QCOMPARE(data.vbus.levels[0].size(), 1);
+    QVERIFY(std::isnan(data.vbus.levels[0][0].value));
+    QCOMPARE(data.vbus.min, float_max);
+    QCOMPARE(data.vbus.max, -float_max);
+
+    data.add_timedata_rt(2.0f, 2, data.vbus);
+    data.add_timedata_rt(nan, 3, data.vbus);
+    data.add_timedata_rt(7.0f, 4, data.vbus);
+    QCOMPARE(data.vbus.levels[0].size(), 4);
+    QCOMPARE(data.vbus.min, 2.0f);
+    QCOMPARE(data.vbus.max, 7.0f);
+}
+
+void TestLinkBuffers::append_while_reader_holds_lock()
+{
+    ControlData data;
+    data.vbus.lock.lockForRead();
+    data.add_timedata_rt(1.0f, 10, data.vbus);
+    QCOMPARE(data.vbus.staging.size(), 1);
+    QVERIFY(data.vbus.levels[0].isEmpty());
+    QCOMPARE(data.vbus.min, float_max);
+    data.vbus.lock.unlock();
+
+    data.add_timedata_rt(2.0f, 20, data.vbus);
+    QVERIFY(data.vbus.staging.isEmpty());
+    QCOMPARE(points_of(data.vbus.levels[0]), (Points{{10, 1}, {20, 2}}));
+    QCOMPARE(points_of(data.vbus.levels[1]), (Points{{10, 1}, {20, 2}}));
+    QCOMPARE(data.vbus.min, 1.0f);
+    QCOMPARE(data.vbus.max, 2.0f);
+
+    // A writer (the clear) holding the lock stages the sample the same way.
+    data.error_code.lock.lockForWrite();
+    data.add_timedata_rt(QVector<QString>{"e1"}, 30, data.error_code);
+    QCOMPARE(data.error_code.staging.size(), 1);
+    data.error_code.lock.unlock();
+    data.add_timedata_rt(QVector<QString>{"e2"}, 40, data.error_code);
+    QCOMPARE(data.error_code.levels[0].size(), 2);
+    QCOMPARE(data.error_code.levels[0][0].texts, QVector<QString>{"e1"});
+    QCOMPARE(data.error_code.levels[0][1].texts, QVector<QString>{"e2"});
+}
+
+void TestLinkBuffers::error_samples()
+{
+    ControlData data;
+    QVector<QString> const texts{QStringLiteral("过流"), QStringLiteral("over voltage")};
+    data.add_timedata_rt(texts, 123, data.error_code);
+    data.add_timedata_rt(QVector<QString>{}, 456, data.error_code);
+
+    QCOMPARE(data.error_code.levels[0].size(), 2);
+    QCOMPARE(data.error_code.levels[0][0].time, 123LL);
+    QCOMPARE(data.error_code.levels[0][0].value, 0.0f);
+    QCOMPARE(data.error_code.levels[0][0].texts, texts);
+    QVERIFY(data.error_code.levels[0][1].texts.isEmpty());
+    for (int k = 1; k < ControlData::level_count; ++k)
+        QVERIFY(data.error_code.levels[k].isEmpty());
+    QCOMPARE(data.error_code.min, float_max);
+    QCOMPARE(data.error_code.max, -float_max);
+}
+
+void TestLinkBuffers::index_by_time_data()
+{
+    QTest::addColumn<QVector<long long>>("times");
+    QTest::addColumn<long long>("time");
+    QTest::addColumn<int>("index");
+
+    QVector<long long> const t3{10, 20, 30};
+    QTest::addRow("exact middle") << t3 << 20LL << 1;
+    QTest::addRow("exact first") << t3 << 10LL << 0;
+    QTest::addRow("exact last") << t3 << 30LL << 2;
+    QTest::addRow("between gives the later") << t3 << 15LL << 1;
+    QTest::addRow("before the first") << t3 << 5LL << 0;
+    QTest::addRow("after the last") << t3 << 35LL << 2;
+    QTest::addRow("empty") << QVector<long long>{} << 5LL << -1;
+    QTest::addRow("single, before") << QVector<long long>{7} << -100LL << 0;
+    QTest::addRow("single, after") << QVector<long long>{7} << 100LL << 0;
+    QTest::addRow("duplicates: first met by halving") << QVector<long long>{10, 20, 20, 20, 30}
+                                                      << 20LL << 2;
+    QTest::addRow("duplicates: first met is not the first")
+        << QVector<long long>{20, 20, 20, 20, 30} << 20LL << 2;
+    QTest::addRow("extreme times") << QVector<long long>{std::numeric_limits<long long>::min(), 0,
+                                                         std::numeric_limits<long long>::max()}
+                                   << 1LL << 2;
+}
+
+void TestLinkBuffers::index_by_time()
+{
+    QFETCH(QVector<long long>, times);
+    QFETCH(long long, time);
+    QFETCH(int, index);
+
+    ControlData data;
+    QVector<TimeData> v = samples_at(times);
+    QCOMPARE(data.get_index_by_time(time, v), index);
+}
+
+void TestLinkBuffers::index_by_time_on_chart_level()
+{
+    ControlData data;
+    QCOMPARE(data.get_index_by_time(5, data.position, 0), -1);
+    QCOMPARE(data.get_index_by_time(5, data.position, 7), -1);
+
+    for (long long t : {10, 20, 30})
+        data.add_timedata_rt(float(t), t, data.position);
+    QCOMPARE(data.get_index_by_time(15, data.position, 0), 1);
+    QCOMPARE(data.get_index_by_time(35, data.position, 0), 2);
+    // levels 1 to 7 hold the pair {(10,10),(30,30)}
+    QCOMPARE(data.get_index_by_time(20, data.position, 3), 1);
+    QCOMPARE(data.get_index_by_time(5, data.position, 7), 0);
+
+    // A level outside 0..7 is no level: no data rather than a stray read.
+    QCOMPARE(data.get_index_by_time(15, data.position, -1), -1);
+    QCOMPARE(data.get_index_by_time(15, data.position, 8), -1);
+}
+
+void TestLinkBuffers::index_by_time_lately_data()
+{
+    QTest::addColumn<QVector<long long>>("times");
+    QTest::addColumn<long long>("time");
+    QTest::addColumn<int>("index");
+
+    QVector<long long> const t3{10, 20, 30};
+    QTest::addRow("nearer the earlier") << t3 << 14LL << 0;
+    QTest::addRow("halfway gives the later") << t3 << 15LL << 1;
+    QTest::addRow("nearer the later") << t3 << 16LL << 1;
+    QTest::addRow("exact") << t3 << 20LL << 1;
+    QTest::addRow("before the first") << t3 << 5LL << 0;
+    QTest::addRow("after the last") << t3 << 35LL << 2;
+    QTest::addRow("empty") << QVector<long long>{} << 5LL << -1;
+    QTest::addRow("single") << QVector<long long>{7} << 8LL << 0;
+    QTest::addRow("distances beyond 63 bits")
+        << QVector<long long>{std::numeric_limits<long long>::min() + 1,
+                              std::numeric_limits<long long>::max() - 1}
+        << 0LL << 1;
+    QTest::addRow("distances beyond 63 bits, nearer the earlier")
+        << QVector<long long>{std::numeric_limits<long long>::min() + 1,
+                              std::numeric_limits<long long>::max()}
+        << -2LL << 0;
+}
+
+void TestLinkBuffers::index_by_time_lately()
+{
+    QFETCH(QVector<long long>, times);
+    QFETCH(long long, time);
+    QFETCH(int, index);
+
+    ControlData data;
+    QVector<TimeData> v = samples_at(times);
+    QCOMPARE(data.get_index_by_time_lately(time, v), index);
+}
+
+void TestLinkBuffers::newest_sample()
+{
+    ControlData data;
+    bool ok = true;
+    TimeData d = data.get_timedata_back_try(data.current, ok);
+    QVERIFY(!ok);
+    QCOMPARE(d.time, 0LL);
+    QCOMPARE(d.value, 0.0f);
+    QVERIFY(d.texts.isEmpty());
+    ok = true;
+    data.get_timedata_back(data.current, ok);
+    QVERIFY(!ok);
+
+    data.add_timedata_rt(1.5f, 100, data.current);
+    data.add_timedata_rt(2.5f, 200, data.current);
+    d = data.get_timedata_back_try(data.current, ok);
+    QVERIFY(ok);
+    QCOMPARE(d.time, 200LL);
+    QCOMPARE(d.value, 2.5f);
+
+    // A writer holding the lock makes the try fail with the empty sample.
+    data.current.lock.lockForWrite();
+    d = data.get_timedata_back_try(data.current, ok);
+    QVERIFY(!ok);
+    QCOMPARE(d.time, 0LL);
+    QCOMPARE(d.value, 0.0f);
+    data.current.lock.unlock();
+
+    // A reader elsewhere does not stop either form.
+    data.current.lock.lockForRead();
+    d = data.get_timedata_back_try(data.current, ok);
+    QVERIFY(ok);
+    data.current.lock.unlock();
+
+    data.add_timedata_rt(QVector<QString>{"a", "b"}, 300, data.error_code);
+    d = data.get_timedata_back(data.error_code, ok);
+    QVERIFY(ok);
+    QCOMPARE(d.time, 300LL);
+    QCOMPARE(d.texts, (QVector<QString>{"a", "b"}));
+}
+
+void TestLinkBuffers::clear_keeps_extremes_and_staging()
+{
+    ControlData data;
+    Chart& chart = data.gen_wave_set.chart;
+    for (int i = 0; i < 500; ++i)
+        data.add_timedata_rt(float(i % 17) - 8.0f, i, chart);
+
+    chart.lock.lockForRead();
+    data.add_timedata_rt(100.0f, 500, chart); // staged
+    chart.lock.unlock();
+
+    data.clear_timedata(chart);
+    QCOMPARE(level_counts(chart), Counts(8, 0));
+    QCOMPARE(chart.min, -8.0f);
+    QCOMPARE(chart.max, 8.0f);
+    QCOMPARE(chart.staging.size(), 1);
+    bool ok = true;
+    data.get_timedata_back_try(chart, ok);
+    QVERIFY(!ok);
+
+    // The next append moves the staged sample first, and the levels start afresh.
+    data.add_timedata_rt(1.0f, 501, chart);
+    QCOMPARE(points_of(chart.levels[0]), (Points{{500, 100}, {501, 1}}));
+    for (int k = 1; k < ControlData::level_count; ++k)
+        QCOMPARE(points_of(chart.levels[k]), (Points{{500, 100}, {501, 1}}));
+    QCOMPARE(chart.max, 100.0f);
+    QCOMPARE(chart.min, -8.0f);
+
+    data.clear_timedata(chart);
+    data.add_timedata_rt(3.0f, 600, chart);
+    for (int k = 1; k < ControlData::level_count; ++k)
+        QCOMPARE(points_of(chart.levels[k]), (Points{{600, 3}, {600, 3}}));
+
+    // Clearing an empty chart is harmless.
+    data.clear_timedata(data.vbus);
+    QCOMPARE(level_counts(data.vbus), Counts(8, 0));
+}
+
+void TestLinkBuffers::writer_races_readers()
+{
+    // One producer at full speed; readers that take the lock with a try, with
+    // a wait, and that hold it for a while. Nothing may be lost or reordered,
+    // and the producer must have met a busy lock along the way.
+    constexpr int samples = 300000;
+    ControlData data;
+    Chart& chart = data.position;
+    std::atomic<bool> stop{false};
+    std::atomic<int> reader_errors{0};
+    std::atomic<long long> reads{0};
+
+    auto check_under_lock = [&](long long& last_seen) {
+        QVector<TimeData> const& l0 = chart.levels[0];
+        int const n = l0.size();
+        if (n == 0)
+            return;
+        // times are the sample numbers, so level 0 must be exactly 0..n-1
+        if (l0[n - 1].time != n - 1 || l0[n / 2].time != n / 2 || l0[0].time != 0)
+            reader_errors.fetch_add(1);
+        if (l0[n - 1].time < last_seen)
+            reader_errors.fetch_add(1);
+        last_seen = l0[n - 1].time;
+        if (chart.min != 0.0f || chart.max > float(samples))
+            reader_errors.fetch_add(1);
+        int const j = data.get_index_by_time(n / 3, chart, 0);
+        if (j != n / 3)
+            reader_errors.fetch_add(1);
+        reads.fetch_add(1, std::memory_order_relaxed);
+    };
+
+    std::vector<std::thread> readers;
+    readers.emplace_back([&] { // live view: try, skip when busy
+        long long last = -1;
+        while (!stop.load()) {
+            if (chart.lock.tryLockForRead()) {
+                check_under_lock(last);
+                chart.lock.unlock();
+            }
+        }
+    });
+    readers.emplace_back([&] { // blocking reader holding the lock for a while
+        long long last = -1;
+        while (!stop.load()) {
+            chart.lock.lockForRead();
+            check_under_lock(last);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            chart.lock.unlock();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    readers.emplace_back([&] { // newest-value labels
+        long long last = -1;
+        while (!stop.load()) {
+            bool ok = false;
+            TimeData const d = data.get_timedata_back(chart, ok);
+            if (ok && d.time < last)
+                reader_errors.fetch_add(1);
+            if (ok)
+                last = d.time;
+            data.get_timedata_back_try(chart, ok);
+        }
+    });
+
+    int staged_appends = 0;
+    for (int i = 0; i < samples; ++i) {
+        data.add_timedata_rt(float(i), i, chart);
+        if (!chart.staging.isEmpty())
+            ++staged_appends;
+    }
+    stop.store(true);
+    for (std::thread& t : readers)
+        t.join();
+
+    // With no reader left, one more append moves whatever is still staged.
+    data.add_timedata_rt(float(samples), samples, chart);
+    QVERIFY(chart.staging.isEmpty());
+
+    QCOMPARE(reader_errors.load(), 0);
+    QVERIFY(reads.load() > 0);
+    QVERIFY2(staged_appends > 0, "the readers never held the lock against the producer");
+
+    QVector<TimeData> const& l0 = chart.levels[0];
+    QCOMPARE(l0.size(), samples + 1);
+    for (int i = 0; i <= samples; ++i) {
+        if (l0[i].time != i || l0[i].value != float(i))
+            QFAIL(qPrintable(QStringLiteral("sample %1 out of place").arg(i)));
+    }
+    QCOMPARE(chart.min, 0.0f);
+    QCOMPARE(chart.max, float(samples));
+    Counts const counts = level_counts(chart);
+    for (int k = 1; k < ControlData::level_count; ++k) {
+        int const expect = std::max(2, ((counts[k - 1] / 10) + 1) / 2 * 2);
+        QCOMPARE(counts[k], expect);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLinkBuffers)
+#include "tst_link_buffers.moc"
