@@ -245,7 +245,8 @@ bool ActuatorProtocol::rx(const QByteArray& data, const Type& type, const qint64
                 qDebug() << "rx_protocol.fun_protocol == nullptr";
                 return false;
             }
-            if (!rx_entry(data, item.second, time)) {
+            const RxProtocol entry = item.second;
+            if (!rx_entry(data, entry, time)) {
                 return false;
             }
         }
@@ -299,7 +300,8 @@ bool ActuatorProtocol::rx(const QByteArray& data, const Type& type, const qint64
         return false;
     }
 
-    const RxProtocol& entry = found->second;
+    // A copy, like every dispatch: the handler may touch the registry.
+    const RxProtocol entry = found->second;
     if (entry.protocol_name.isEmpty()) {
         qDebug() << "rx_protocol.protocol_name == \"\"";
         return false;
