@@ -50,6 +50,8 @@ private slots:
     void fast_foc_target();
     void fast_malformed_data();
     void fast_malformed();
+    void fast_frame_through_dispatch();
+    void log_and_image_through_dispatch();
 
     void log_text_data();
     void log_text();
@@ -168,6 +170,61 @@ void TestProtocolFrames::fast_malformed()
     }
     QVERIFY(!ok);
     QVERIFY(all_zero(rx));
+}
+
+void TestProtocolFrames::fast_frame_through_dispatch()
+{
+    ActuatorProtocol protocol(QStringLiteral("0.3.0.6"));
+    QVector<ActuatorProtocol::ActuatorRxData> seen;
+    QVERIFY(protocol.register_rx_callback("fast_get_pvct",
+                                          [&](const ActuatorProtocol::ActuatorRxData& rx) { seen.append(rx); }));
+    QVERIFY(protocol.register_rx_callback("fast_get_pvc",
+                                          [&](const ActuatorProtocol::ActuatorRxData& rx) { seen.append(rx); }));
+    const ActuatorProtocol::Type fast = ActuatorProtocol::Type::FAST;
+    const qint64 time = 123456789;
+    QVERIFY(protocol.rx(hex("1D3F80000040000000C040000040800000"), fast, time));
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.at(0).torque, 4.0f);
+    QCOMPARE(seen.at(0).time, time);
+
+    // A 12-byte 0x1A frame reaches the parser, which refuses it: no handler.
+    QTest::ignoreMessage(QtDebugMsg, "pvc_get_data.size() != 13");
+    QVERIFY(!protocol.rx(hex("1A3F80000040000000C04000"), fast, time));
+    QCOMPARE(seen.size(), 1);
+}
+
+void TestProtocolFrames::log_and_image_through_dispatch()
+{
+    ActuatorProtocol protocol(QStringLiteral("0.3.0.6"));
+    QStringList logs;
+    QVector<QByteArray> images;
+    int acks = 0;
+    QByteArray sent;
+    QVERIFY(protocol.register_rx_callback("udp_log",
+                                          [&](const ActuatorProtocol::ActuatorRxData& rx) { logs.append(rx.log_text); }));
+    QVERIFY(protocol.register_rx_callback(
+        "rmaio_get_ctrl_config", [&](const ActuatorProtocol::ActuatorRxData& rx) { images.append(rx.config_image); }));
+    QVERIFY(protocol.register_rx_callback("rmaio_set_ctrl_config",
+                                          [&](const ActuatorProtocol::ActuatorRxData&) { ++acks; }));
+    QVERIFY(protocol.register_tx_callback("rmaio_set_ctrl_config", [&](const QByteArray& packet) { sent = packet; }));
+
+    const qint64 time = 0;
+    QVERIFY(protocol.rx(QByteArray("\x05" "boot\0", 6), ActuatorProtocol::Type::LOG, time));
+    QCOMPARE(logs, QStringList{QStringLiteral("\x05" "boot")});
+
+    ActuatorProtocol::ActuatorTxData request;
+    request.config_image = pattern_image();
+    QVERIFY(protocol.tx("rmaio_set_ctrl_config", request));
+    QVERIFY(ActuatorProtocol::check_config_image(sent));
+    QCOMPARE(sent.mid(4), pattern_image().mid(4));
+
+    QByteArray read_back = sent;
+    read_back[0] = char(0xFF);
+    read_back[1] = char(0xFF);
+    QVERIFY(protocol.rx(read_back, ActuatorProtocol::Type::HTTP, time));
+    QCOMPARE(images, QVector<QByteArray>{sent});
+    QVERIFY(protocol.rx(hex("FEFF"), ActuatorProtocol::Type::HTTP, time));
+    QCOMPARE(acks, 1);
 }
 
 void TestProtocolFrames::log_text_data()
