@@ -212,7 +212,8 @@ void MotorModel::step(double dt)
         latched_errors |= error_armature_overheat;
     if (mos_temp > mos_trip)
         latched_errors |= error_mos_overheat;
-    if (enabled && (latched_errors & (error_armature_overheat | error_mos_overheat))) {
+    // Any latched fault trips the drive, as a protective stop.
+    if (enabled && latched_errors != 0) {
         enabled = false;
         integral = 0.0;
     }

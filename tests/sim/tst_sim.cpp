@@ -254,6 +254,7 @@ private slots:
     void registerRealtime();
     void registerWriteWithFeedback();
     void registerMotion();
+    void registerTorqueLimitAndHeat();
     void registerRefused_data();
     void registerRefused();
 
@@ -644,6 +645,41 @@ void TstSim::registerMotion()
     const QByteArray rt = c.exchange(hex("00 10 00 00 2C 83 48 87"), gen3_address, register_port);
     QVERIFY(le_float_at(rt, 28) >= 25.0f);
     QVERIFY(c.exchange(disable, gen3_address, register_port, 200).isEmpty());
+}
+
+void TstSim::registerTorqueLimitAndHeat()
+{
+    Client &c = *client;
+    const QByteArray rt_request = hex("00 10 00 00 2C 83 48 87");
+    const QByteArray err_request = hex("00 10 00 00 5C 86");
+    const float coil_before = le_float_at(c.exchange(rt_request, gen3_address, register_port), 28);
+
+    c.exchange(hex("00 90 00 00 21 80 01 F0 00 00"), gen3_address, register_port, 50); // disable
+    c.exchange(hex("00 90 00 00 01 80 04 00 00 00"), gen3_address, register_port, 50); // mode 4, torque
+    c.exchange(hex("00 90 00 00 21 80 02 F0 00 00"), gen3_address, register_port, 50); // enable
+    // 3 N m into 1037: 1037 << 5 | 1 = 0x81A1.
+    c.exchange(hex("00 90 00 00 A1 81") + le_float(3.0f), gen3_address, register_port, 50);
+
+    // The joint runs into its position limit: the error word says so (level 2 in the low bits)
+    // and the drive stops.
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT((errors = c.exchange(err_request, gen3_address, register_port)).size() == 38
+                                 && (static_cast<quint8>(errors.at(6)) & 0x04) != 0,
+                             5000);
+    QCOMPARE(errors.mid(4, 2), hex("5C 86"));
+    QCOMPARE(static_cast<quint8>(errors.at(6)) & 0x03, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(le_float_at(c.exchange(rt_request, gen3_address, register_port), 14)) < 0.01f, 2000);
+    const QByteArray rt = c.exchange(rt_request, gen3_address, register_port);
+    QVERIFY(std::fabs(le_float_at(rt, 6)) > 6.0f); // far from where it started, in radians
+    QVERIFY(le_float_at(rt, 28) > coil_before);   // the winding warmed while current flowed
+    // Enable is refused while the fault is latched; the disable word clears it.
+    c.exchange(hex("00 90 00 00 21 80 02 F0 00 00"), gen3_address, register_port, 50);
+    c.exchange(hex("00 90 00 00 A1 81") + le_float(3.0f), gen3_address, register_port, 50);
+    QTest::qWait(100);
+    QVERIFY(std::fabs(le_float_at(c.exchange(rt_request, gen3_address, register_port), 14)) < 0.01f);
+    c.exchange(hex("00 90 00 00 21 80 01 F0 00 00"), gen3_address, register_port, 50);
+    QCOMPARE(c.exchange(err_request, gen3_address, register_port).mid(6, 4), hex("00 00 00 00"));
+    c.exchange(hex("00 90 00 00 01 80 03 00 00 00"), gen3_address, register_port, 50); // back to position mode
 }
 
 void TstSim::registerRefused_data()
