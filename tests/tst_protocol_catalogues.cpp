@@ -314,6 +314,13 @@ void TestProtocolCatalogues::lookups_never_add_keys()
     QVERIFY(!ActuatorProtocol::v3_config_json.contains("AlsoAbsent"));
     QVERIFY(!ActuatorProtocol::config_map.contains("no label"));
     QCOMPARE(ActuatorProtocol::config_map.size(), 15);
+    QCOMPARE(ActuatorProtocol::config_map.count(QStringLiteral("no label")), 0);
+    QCOMPARE(ActuatorProtocol::config_map.count(QStringLiteral("方向")), 1);
+    QVERIFY(ActuatorProtocol::config_map.find(QStringLiteral("no label")) == ActuatorProtocol::config_map.end());
+    // A copy taken from the catalogue is the caller's own to change.
+    QJsonObject copy = ActuatorProtocol::v3_config_json;
+    copy.insert(QStringLiteral("Absent"), 1);
+    QVERIFY(!ActuatorProtocol::v3_config_json.contains("Absent"));
 }
 
 void TestProtocolCatalogues::failed_loads_keep_catalogues_data()

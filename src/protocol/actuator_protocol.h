@@ -386,6 +386,8 @@ public:
         bool empty() const { return get().isEmpty(); }
         int size() const { return int(get().size()); }
         int count() const { return int(get().size()); }
+        template <typename K>
+        int count(const K& key) const { return int(get().count(key)); }
         auto begin() const { return get().constBegin(); }
         auto end() const { return get().constEnd(); }
         auto constBegin() const { return get().constBegin(); }
