@@ -287,6 +287,14 @@ std::optional<QJsonObject> SimActuator::json_set(const QString &target, const QJ
     if (channel != Channel::Ctrl)
         return wrong_port();
 
+    // Control word, mode and set-points: accepted silently, unless asked to
+    // answer them the way some firmware does.
+    auto unanswered = [&]() -> std::optional<QJsonObject> {
+        if (options.answer_all_sets)
+            return base_reply(target);
+        return std::nullopt;
+    };
+
     if (target == QLatin1String("/flag_of_operation")) {
         int motor_param = 0;
         int pid_param = 0;
@@ -328,7 +336,7 @@ std::optional<QJsonObject> SimActuator::json_set(const QString &target, const QJ
         if (word != 15 && word != 6 && word != 163)
             return refuse("unknown control word");
         apply_control_word(word, false);
-        return std::nullopt; // no reply to this SET
+        return unanswered();
     }
     if (target == QLatin1String("/mode_of_operation")) {
         int mode = 0;
@@ -341,7 +349,7 @@ std::optional<QJsonObject> SimActuator::json_set(const QString &target, const QJ
         case 7: motor.set_mode(MotorModel::Mode::Pd); break;
         default: return refuse("unknown mode");
         }
-        return std::nullopt;
+        return unanswered();
     }
     if (target == QLatin1String("/position_control")) {
         double position = 0;
@@ -355,7 +363,7 @@ std::optional<QJsonObject> SimActuator::json_set(const QString &target, const QJ
             motor.set_velocity_ff(velocity_ff * rad_per_deg);
             motor.set_current_ff(current_ff);
         }
-        return std::nullopt;
+        return unanswered();
     }
     if (target == QLatin1String("/velocity_control")) {
         double velocity = 0;
@@ -366,7 +374,7 @@ std::optional<QJsonObject> SimActuator::json_set(const QString &target, const QJ
             motor.set_velocity_target(velocity * rad_per_deg);
             motor.set_current_ff(current_ff);
         }
-        return std::nullopt;
+        return unanswered();
     }
     if (target == QLatin1String("/current_control")) {
         double current = 0;
@@ -374,7 +382,7 @@ std::optional<QJsonObject> SimActuator::json_set(const QString &target, const QJ
             return refuse("missing or mistyped set-point");
         if (motor.is_enabled())
             motor.set_current_target(current);
-        return std::nullopt;
+        return unanswered();
     }
     if (target == QLatin1String("/set_abs_zero")) {
         motor.zero_position();

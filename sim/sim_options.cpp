@@ -102,6 +102,8 @@ bool parse_sim_options(const QStringList &arguments, SimOptions &options, QStrin
                                      QStringLiteral("P"));
     const QCommandLineOption ota_delay(QStringLiteral("ota-delay-ms"),
                                        QStringLiteral("Time a firmware upgrade takes (default 2000)."), QStringLiteral("D"));
+    const QCommandLineOption answer_all(QStringLiteral("answer-all-sets"),
+                                        QStringLiteral("Also answer control-word, mode and set-point SETs (as some firmware does)."));
     const QCommandLineOption firmware(QStringLiteral("firmware-versions"),
                                       QStringLiteral("Communication firmware of each actuator, repeated when shorter."),
                                       QStringLiteral("V[,V...]"));
@@ -116,7 +118,7 @@ bool parse_sim_options(const QStringList &arguments, SimOptions &options, QStrin
                                         QStringLiteral("Register-IO port (default 2340)."), QStringLiteral("PORT"));
     const QCommandLineOption log_port(QStringLiteral("log-port"), QStringLiteral("Log port (default 6666)."), QStringLiteral("PORT"));
     parser.addOptions({help_option, count, first, generations, discovery, seed, drop, delay, corrupt, ota_delay,
-                       firmware, driver, http_port, comm_port, ctrl_port, fast_port, rmaio_port, log_port});
+                       answer_all, firmware, driver, http_port, comm_port, ctrl_port, fast_port, rmaio_port, log_port});
     usage = parser.helpText();
     help = false;
 
@@ -205,6 +207,7 @@ bool parse_sim_options(const QStringList &arguments, SimOptions &options, QStrin
             return false;
         }
     }
+    options.answer_all_sets = parser.isSet(answer_all);
     if (parser.isSet(firmware))
         options.firmware_versions = parser.value(firmware).split(QLatin1Char(','));
     if (parser.isSet(driver))

@@ -18,6 +18,7 @@ struct SimOptions
     double corrupt = 0.0;
     int delay_ms = 0;
     int ota_delay_ms = 2000;
+    bool answer_all_sets = false; // also answer the SETs the tool expects no reply to
     QStringList firmware_versions; // empty: by generation
     QStringList driver_versions;   // empty: by generation
 

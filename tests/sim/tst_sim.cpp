@@ -273,6 +273,7 @@ private slots:
     void faultDropAll();
     void faultCorruptReproducible();
     void faultDelay();
+    void answerAllSets();
     void badOptions();
 
 private:
@@ -939,6 +940,22 @@ void TstSim::faultDelay()
     QCOMPARE(reply.size(), 13);
     QVERIFY(timer.elapsed() >= 390);
     QVERIFY(slow.stop());
+}
+
+void TstSim::answerAllSets()
+{
+    Simulator chatty;
+    QVERIFY(chatty.start({"--count", "1", "--first-address", "127.0.4.51", "--generations", "2",
+                          "--discovery-address", "127.0.4.249", "--answer-all-sets"}));
+    Client c;
+    const QHostAddress address(QStringLiteral("127.0.4.51"));
+    for (const QByteArray &request : {control_word(6), mode_of_operation(1), position_control("1")}) {
+        const QJsonObject reply = QJsonDocument::fromJson(c.exchange(request, address, ctrl_port)).object();
+        QCOMPARE(reply.value(QStringLiteral("reqTarget")), QJsonDocument::fromJson(request).object().value(QStringLiteral("reqTarget")));
+    }
+    // A refused request stays unanswered.
+    QVERIFY(c.exchange(control_word(99), address, ctrl_port, 300).isEmpty());
+    QVERIFY(chatty.stop());
 }
 
 void TstSim::badOptions()
