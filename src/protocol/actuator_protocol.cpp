@@ -1283,9 +1283,9 @@ bool ActuatorProtocol::rx_set_ctrl_config(const QByteArray& data, ActuatorRxData
 
 namespace
 {
-// Owner of every catalogue set ever published. Sets are never freed before
-// exit, which is what lets readers hold a bare pointer or reference while
-// the GUI thread publishes a newer set.
+// Owner of every catalogue set ever published. Sets are never freed, which
+// is what lets readers hold a bare pointer or reference while the GUI
+// thread publishes a newer set.
 template <typename Set>
 class CatalogueStore
 {
@@ -1307,16 +1307,18 @@ private:
     std::vector<std::unique_ptr<Set>> kept;
 };
 
+// The stores are never destroyed, so a lookup made while other statics are
+// torn down at exit still finds a set.
 CatalogueStore<ActuatorProtocol::ParamCatalogues>& param_store()
 {
-    static CatalogueStore<ActuatorProtocol::ParamCatalogues> store;
-    return store;
+    static auto* store = new CatalogueStore<ActuatorProtocol::ParamCatalogues>;
+    return *store;
 }
 
 CatalogueStore<ActuatorProtocol::ErrorCatalogues>& error_store()
 {
-    static CatalogueStore<ActuatorProtocol::ErrorCatalogues> store;
-    return store;
+    static auto* store = new CatalogueStore<ActuatorProtocol::ErrorCatalogues>;
+    return *store;
 }
 
 // The detailed configuration window names its rows with these labels; each
