@@ -250,6 +250,7 @@ private slots:
     void jsonRefused_data();
     void jsonRefused();
     void jsonPositionControl();
+    void calibration();
 
     void registerRealtime();
     void registerWriteWithFeedback();
@@ -579,6 +580,38 @@ void TstSim::jsonPositionControl()
                                            .value(QStringLiteral("position")).toDouble() - 45.0) < 0.5, 3000);
     const QJsonObject foc = c.json(get_request("/foc_target_PVC"), gen1_address, ctrl_port);
     QCOMPARE(foc.value(QStringLiteral("position")).toDouble(), 45.0);
+    c.exchange(control_word(6), gen1_address, ctrl_port, 50);
+}
+
+// Reads log lines until one contains `text`.
+static bool log_shows(Client &c, const QHostAddress &address, const QByteArray &text, int timeout_ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeout_ms) {
+        if (c.exchange(QByteArray(1, '\0'), address, log_port).contains(text))
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+void TstSim::calibration()
+{
+    Client &c = *client;
+    // The calibration sequence: disable, calibrate, disable.
+    c.exchange(control_word(6), gen1_address, ctrl_port, 50);
+    c.exchange(control_word(163), gen1_address, ctrl_port, 50);
+    QVERIFY(log_shows(c, gen1_address, "calibration started", 1000));
+    c.exchange(control_word(6), gen1_address, ctrl_port, 50);
+    // Enabling during the calibration is refused.
+    c.exchange(control_word(15), gen1_address, ctrl_port, 50);
+    QVERIFY(log_shows(c, gen1_address, "enable refused", 1000));
+    QVERIFY(log_shows(c, gen1_address, "calibration finished", 4000));
+    // Calibrating an enabled joint is refused.
+    c.exchange(control_word(15), gen1_address, ctrl_port, 50);
+    c.exchange(control_word(163), gen1_address, ctrl_port, 50);
+    QVERIFY(log_shows(c, gen1_address, "calibration refused", 1000));
     c.exchange(control_word(6), gen1_address, ctrl_port, 50);
 }
 
