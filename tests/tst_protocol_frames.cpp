@@ -350,6 +350,18 @@ void TestProtocolFrames::short_image_is_not_sent()
         QVERIFY(entry.data.isEmpty());
         QCOMPARE(entry.tx_data.config_image, pattern_image(size));
     }
+    // Through the registry the refused image must never reach the route:
+    // an empty packet there would become an empty write to the actuator.
+    bool route_called = false;
+    QVERIFY(protocol.register_tx_callback("rmaio_set_ctrl_config",
+                                          [&](const QByteArray&) { route_called = true; }));
+    ActuatorProtocol::ActuatorTxData request;
+    request.config_image = pattern_image(4095);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("config_image")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("rmaio_set_ctrl_config")));
+    QVERIFY(!protocol.tx("rmaio_set_ctrl_config", request));
+    QVERIFY(!route_called);
+
     QByteArray short_image = pattern_image(100);
     QVERIFY(!ActuatorProtocol::seal_config_image(short_image));
     QCOMPARE(short_image, pattern_image(100));

@@ -191,7 +191,13 @@ bool ActuatorProtocol::tx_entry(const QString& name, const ActuatorTxData* data)
     if (data != nullptr) {
         entry.tx_data = *data;
     }
-    (this->*entry.fun_protocol)(entry);
+    // A builder refuses only a request it cannot build whole (a short
+    // configuration image); sending its empty packet would turn into an
+    // empty write on the actuator.
+    if (!(this->*entry.fun_protocol)(entry)) {
+        qDebug().noquote() << name + QStringLiteral("的数据包无法生成，未发送");
+        return false;
+    }
     // A route may rebind routes while it runs; call our own copy.
     const TxCallback send = route->second;
     send(entry.data);
