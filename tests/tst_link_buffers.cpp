@@ -342,24 +342,28 @@ void TestLinkBuffers::counts()
 
 void TestLinkBuffers::levels_match_reduction_rules_data()
 {
+    QTest::addColumn<int>("samples");
     QTest::addColumn<int>("distinct"); // number of distinct values, 0 = continuous
     QTest::addColumn<bool>("with_nan");
 
-    QTest::addRow("continuous") << 0 << false;
-    QTest::addRow("many ties") << 3 << false;
-    QTest::addRow("constant") << 1 << false;
-    QTest::addRow("ties and nan") << 4 << true;
+    QTest::addRow("continuous") << 30000 << 0 << false;
+    QTest::addRow("many ties") << 30000 << 3 << false;
+    QTest::addRow("constant") << 30000 << 1 << false;
+    QTest::addRow("ties and nan") << 30000 << 4 << true;
+    // long enough for levels 0 to 2 to move into larger blocks several times
+    QTest::addRow("long run") << 600000 << 0 << false;
 }
 
 void TestLinkBuffers::levels_match_reduction_rules()
 {
+    QFETCH(int, samples);
     QFETCH(int, distinct);
     QFETCH(bool, with_nan);
 
     ControlData data;
     ModelChart model;
     QRandomGenerator rng(42 + distinct);
-    for (int i = 0; i < 30000; ++i) {
+    for (int i = 0; i < samples; ++i) {
         float v = distinct ? float(rng.bounded(distinct)) : float(rng.generateDouble() * 200 - 100);
         if (with_nan && rng.bounded(50) == 0)
             v = std::numeric_limits<float>::quiet_NaN();

@@ -33,6 +33,46 @@ bool ActuatorThread::ActuatorControlData::level0_full(chart_data_t& chart)
     return chart.levels[0].size() >= max_level0_samples;
 }
 
+void ActuatorThread::ActuatorControlData::append_to_level(chart_data_t& chart, int level,
+                                                          TimeData const& sample)
+{
+    QVector<TimeData>& current = chart.levels[level];
+    QVector<TimeData>& next = chart.next_levels[level];
+    if (current.size() == current.capacity() && next.capacity() > current.size()) {
+        // Switch to the prepared block; only the tail still needs copying.
+        for (int i = next.size(); i < current.size(); ++i)
+            next.append(current.at(i));
+        current.swap(next);
+        next = QVector<TimeData>();
+    }
+    current.append(sample);
+}
+
+void ActuatorThread::ActuatorControlData::advance_growth(chart_data_t& chart, int level)
+{
+    QVector<TimeData> const& current = chart.levels[level];
+    QVector<TimeData>& next = chart.next_levels[level];
+    int const capacity = current.capacity();
+    if (next.capacity() == 0) {
+        // Start once three quarters are used. Level 0 gets one entry per
+        // moved sample and copies four; an upper level gets at most two per
+        // change and copies eight: either way the copy is complete before
+        // the last quarter has filled up.
+        if (capacity < incremental_growth_from || current.size() < capacity - capacity / 4)
+            return;
+        int const grown = capacity > max_level0_samples / 2 ? max_level0_samples : 2 * capacity;
+        if (grown <= capacity)
+            return;
+        next.reserve(grown);
+    }
+    // The upper levels may still replace their newest pair; copy only what
+    // is settled. Level 0 never changes an entry once appended.
+    int const settled = level == 0 ? current.size() : current.size() - 2;
+    int const step = level == 0 ? 4 : 8;
+    for (int n = 0; n < step && next.size() < settled; ++n)
+        next.append(current.at(next.size()));
+}
+
 void ActuatorThread::ActuatorControlData::move_into_levels(chart_data_t& chart,
                                                            TimeData const& sample)
 {
@@ -40,7 +80,8 @@ void ActuatorThread::ActuatorControlData::move_into_levels(chart_data_t& chart,
         report_dropped_sample("levels");
         return;
     }
-    chart.levels[0].append(sample);
+    append_to_level(chart, 0, sample);
+    advance_growth(chart, 0);
     float const v = sample.value;
     if (chart.min > v)
         chart.min = v;
@@ -54,8 +95,9 @@ void ActuatorThread::ActuatorControlData::move_into_levels(chart_data_t& chart,
         int const g = above.size();
 
         if (g == 0 || g < below.size() / 10) {
-            above.append(newest);
-            above.append(newest);
+            append_to_level(chart, k + 1, newest);
+            append_to_level(chart, k + 1, newest);
+            advance_growth(chart, k + 1);
             continue;
         }
 
@@ -83,6 +125,7 @@ void ActuatorThread::ActuatorControlData::move_into_levels(chart_data_t& chart,
         if (removed == a)
             *a = std::move(*b);
         *b = newest;
+        advance_growth(chart, k + 1);
     }
 }
 
@@ -114,12 +157,13 @@ void ActuatorThread::ActuatorControlData::add_timedata_rt(QVector<QString> const
 
     if (!chart.lock.tryLockForWrite())
         return;
-    for (TimeData& s : chart.staging) {
+    for (TimeData const& s : std::as_const(chart.staging)) {
         if (level0_full(chart)) {
             report_dropped_sample("levels");
             continue;
         }
-        chart.levels[0].append(std::move(s));
+        append_to_level(chart, 0, s);
+        advance_growth(chart, 0);
     }
     chart.staging.clear();
     chart.lock.unlock();
@@ -224,4 +268,6 @@ void ActuatorThread::ActuatorControlData::clear_timedata(chart_data_t& chart)
     QWriteLocker locker(&chart.lock);
     for (QVector<TimeData>& level : chart.levels)
         level.clear();
+    for (QVector<TimeData>& next : chart.next_levels)
+        next = QVector<TimeData>();
 }

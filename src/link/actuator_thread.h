@@ -52,7 +52,12 @@ public:
             QVector<TimeData> levels[level_count];
             float min = min_sentinel;
             float max = max_sentinel;
-            QReadWriteLock lock; // guards levels, min and max
+            QReadWriteLock lock; // guards levels, min and max (and next_levels)
+            // Producer's bookkeeping, not for readers: the next, larger block
+            // of each level, filled a few entries per sample before the level
+            // runs full. Growing a level of millions of entries in one go
+            // would stall the producer (and hold the lock) for a long time.
+            QVector<TimeData> next_levels[level_count];
         };
 
         // One waveform. `lock` guards everything but `chart`, which has its
@@ -134,8 +139,14 @@ public:
 
         std::atomic<int> output_mode{0};
 
+        // Below this capacity a level simply grows in place; above it, its
+        // next block is prepared ahead (see chart_data_t::next_levels).
+        static constexpr int incremental_growth_from = 4096;
+
     private:
         void move_into_levels(chart_data_t& chart, TimeData const& sample);
+        void append_to_level(chart_data_t& chart, int level, TimeData const& sample);
+        void advance_growth(chart_data_t& chart, int level);
         bool level0_full(chart_data_t& chart);
     };
 
