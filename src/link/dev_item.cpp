@@ -1,0 +1,51 @@
+#include "link/dev_item.h"
+
+#include "link/actuator_thread.h"
+#include "ui_dev_item.h"
+
+#include <QDebug>
+#include <QListWidgetItem>
+
+DevItem::DevItem(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui_DevItem)
+{
+    ui->setupUi(this);
+}
+
+DevItem::~DevItem()
+{
+    delete ui;
+}
+
+DevItemManager::DevItemManager(QHostAddress const& address, QString const& type,
+                               QString const& driver_version, QString const& firmware_version,
+                               QString const& mac_address, int protocol_version)
+    : QObject(nullptr)
+    , address(address)
+    , ip_str(address.toString().remove(QStringLiteral("::ffff:")))
+    , ipv4(address.toIPv4Address())
+    , type(type)
+    , driver_version(driver_version)
+    , firmware_version(firmware_version)
+    , mac_address(mac_address)
+    , protocol_version(protocol_version)
+{
+}
+
+DevItemManager::~DevItemManager()
+{
+    qDebug() << "DevItemManager::~DevItemManager()";
+    // Destroying a running QThread aborts the process; the registry stops
+    // every thread before it lets go of its entries, this is the last guard.
+    if (thread != nullptr && thread->isRunning()) {
+        qDebug() << "DevItemManager: thread of" << ip_str << "still running, stopping it";
+        thread->quit();
+        thread->wait();
+    }
+    delete thread;
+    // Taking the row out of the list makes the view schedule the row widget
+    // for deletion; deleting it right away cancels that.
+    delete list_item;
+    delete dev_item;
+}

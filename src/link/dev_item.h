@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include "protocol/actuator_protocol.h"
+
+class ActuatorThread;
+class QListWidgetItem;
+class Ui_DevItem;
+
+// The row widget of one device in the device list.
+class DevItem : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DevItem(QWidget* parent = nullptr);
+    ~DevItem() override;
+
+    Ui_DevItem* ui;
+};
+
+// One registry entry: what the actuator said about itself when it answered
+// the discovery broadcast, its list row and its worker thread. The signals
+// carry requests and received datagrams to that thread.
+class DevItemManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    DevItemManager(QHostAddress const& address, QString const& type, QString const& driver_version,
+                   QString const& firmware_version, QString const& mac_address, int protocol_version);
+    ~DevItemManager() override;
+
+    QHostAddress address;
+    QString ip_str;
+    quint32 ipv4;
+    QString type;
+    QString driver_version;
+    QString firmware_version;
+    QString mac_address;
+    int protocol_version;
+    DevItem* dev_item = nullptr;
+    QListWidgetItem* list_item = nullptr;
+    ActuatorThread* thread = nullptr;
+
+signals:
+    void tx_signal(QString const& protocol_name);
+    void tx_data_signal(QString const& protocol_name, ActuatorProtocol::ActuatorTxData const& data);
+    void udp_comm_signal(QByteArray const& data);
+    void udp_ctrl_signal(QByteArray const& data, qlonglong time);
+    void udp_fast_signal(QByteArray const& data, qlonglong time);
+    void udp_log_signal(QByteArray const& data, qlonglong time);
+    void http_signal(QByteArray const& data, qlonglong time);
+};

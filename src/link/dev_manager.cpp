@@ -1,0 +1,204 @@
+#include "link/dev_manager.h"
+
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "ui_dev_item.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QIcon>
+#include <QJsonValue>
+#include <QListWidget>
+#include <QListWidgetItem>
+#include <QMessageBox>
+#include <QMetaType>
+#include <QPixmap>
+#include <QWriteLocker>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Shared by every registry of the process and kept until exit, so repeated
+// conflicts update one box instead of piling up windows.
+QMessageBox* duplicate_box = nullptr;
+
+} // namespace
+
+DevListManager::DevListManager()
+    : QObject(nullptr)
+{
+    // Discovery replies cross from the comm thread by value.
+    qRegisterMetaType<QHostAddress>("QHostAddress");
+    connect(this, &DevListManager::add_dev_item_signal, this, &DevListManager::add_dev_item_slot);
+}
+
+DevListManager::~DevListManager()
+{
+    QWriteLocker locker(&lock);
+    item_manager_vect.clear();
+}
+
+void DevListManager::init(QListWidget* dev_list)
+{
+    this->dev_list = dev_list;
+}
+
+void DevListManager::add_dev_item_slot(QHostAddress host, QJsonObject root)
+{
+    int protocol_version = 2;
+    const QJsonValue version = root.value(QStringLiteral("protocol_version"));
+    if (version.isDouble()) {
+        const double number = version.toDouble();
+        // Only a whole number names a protocol; anything else names none.
+        protocol_version = (std::isfinite(number) && number == std::trunc(number)
+                            && number >= double(std::numeric_limits<int>::min())
+                            && number <= double(std::numeric_limits<int>::max()))
+                               ? int(number)
+                               : 0;
+    }
+    const auto text = [&root](char const* key) {
+        const QJsonValue value = root.value(QLatin1String(key));
+        return value.isString() ? value.toString() : QString();
+    };
+    add_dev_item(host, text("type"), text("driver_version"), text("firmware_version"), text("mac_address"),
+                 protocol_version);
+}
+
+void DevListManager::add_dev_item(QHostAddress const& address, QString const& type,
+                                  QString const& driver_version, QString const& firmware_version,
+                                  QString const& mac_address, int protocol_version)
+{
+    QWriteLocker locker(&lock);
+    const quint32 key = address.toIPv4Address();
+    for (auto const& entry : item_manager_vect) {
+        if (entry->ipv4 != key)
+            continue;
+        if (entry->mac_address != mac_address) {
+            // Nothing of the registry is touched below; let the channels read on.
+            locker.unlock();
+            show_duplicate_warning(address.toString().remove(QStringLiteral("::ffff:")));
+        }
+        return;
+    }
+
+    auto entry = std::make_unique<DevItemManager>(address, type, driver_version, firmware_version,
+                                                  mac_address, protocol_version);
+    auto position = item_manager_vect.begin();
+    while (position != item_manager_vect.end() && (*position)->ipv4 <= key)
+        ++position;
+    item_manager_vect.insert(position, std::move(entry));
+}
+
+QMessageBox* DevListManager::duplicate_warning()
+{
+    return duplicate_box;
+}
+
+void DevListManager::show_duplicate_warning(QString const& ip_text)
+{
+    if (duplicate_box == nullptr) {
+        duplicate_box = new QMessageBox(QMessageBox::Warning,
+                                        QCoreApplication::translate("DevListManager", "警告"), QString(),
+                                        QMessageBox::NoButton, nullptr);
+    }
+    duplicate_box->setText(QCoreApplication::translate("DevListManager", "%1的执行器存在有重复ip,请检查")
+                               .arg(ip_text));
+    duplicate_box->setModal(false);
+    duplicate_box->show();
+}
+
+void DevListManager::fill_row(DevItemManager& entry)
+{
+    Ui_DevItem& ui = *entry.dev_item->ui;
+    ui.ip_label->setText(QStringLiteral("IP:") + entry.ip_str);
+
+    const QIcon icon(entry.type == QLatin1String("Actuator") ? QStringLiteral(":/img/motor_new.png")
+                                                              : QStringLiteral(":/img/motor.png"));
+    const QSize size = ui.type_label->size();
+    ui.type_label->setPixmap(icon.pixmap(icon.actualSize(size)));
+
+    ui.comm_label->setText(QCoreApplication::translate("DevListManager", "通信固件:") + entry.firmware_version);
+    ui.drv_label->setText(QCoreApplication::translate("DevListManager", "驱动固件:") + entry.driver_version);
+    entry.list_item->setSizeHint(QSize(entry.dev_item->width(), entry.dev_item->height() + 15));
+}
+
+void DevListManager::show_dev_item(QListWidget& list) const
+{
+    for (auto const& entry : item_manager_vect) {
+        if (entry->dev_item != nullptr || entry->list_item != nullptr)
+            continue;
+        entry->dev_item = new DevItem();
+        entry->list_item = new QListWidgetItem();
+        fill_row(*entry);
+        list.insertItem(list.count(), entry->list_item);
+        list.setItemWidget(entry->list_item, entry->dev_item);
+    }
+}
+
+void DevListManager::retranslateUi()
+{
+    for (auto const& entry : item_manager_vect) {
+        if (entry->dev_item == nullptr)
+            continue;
+        entry->dev_item->ui->retranslateUi(entry->dev_item);
+        if (entry->list_item != nullptr)
+            fill_row(*entry);
+    }
+}
+
+void DevListManager::clear_dev_item()
+{
+    QWriteLocker locker(&lock);
+    for (auto const& entry : item_manager_vect) {
+        if (entry->thread == nullptr)
+            continue;
+        entry->thread->quit();
+        entry->thread->wait();
+    }
+    item_manager_vect.clear();
+}
+
+DevItemManager* DevListManager::get_selected_dev_manager() const
+{
+    if (dev_list == nullptr)
+        return nullptr;
+    QListWidgetItem* current = dev_list->currentItem();
+    if (current == nullptr)
+        return nullptr;
+    for (auto const& entry : item_manager_vect) {
+        if (entry->list_item == current)
+            return entry.get();
+    }
+    return nullptr;
+}
+
+QString DevListManager::get_selected_dev_ip() const
+{
+    DevItemManager* entry = get_selected_dev_manager();
+    return entry != nullptr ? entry->ip_str : QString(QLatin1String(""));
+}
+
+DevItemManager* DevListManager::get_dev_manager(QHostAddress const& address) const
+{
+    for (auto const& entry : item_manager_vect) {
+        if (entry->address.isEqual(address, QHostAddress::TolerantConversion))
+            return entry.get();
+    }
+    return nullptr;
+}
+
+QVector<QString> DevListManager::get_all_dev_ip() const
+{
+    QVector<QString> result;
+    result.reserve(int(item_manager_vect.size()));
+    for (auto const& entry : item_manager_vect)
+        result.append(entry->ip_str);
+    return result;
+}
+
+std::vector<std::unique_ptr<DevItemManager>> const& DevListManager::get_item_manager_vect() const
+{
+    return item_manager_vect;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class DevItemManager;
+class HttpThread;
+class Info;
+class QListWidget;
+class QMessageBox;
+class Run;
+class UdpCommThread;
+class UdpCtrlThread;
+class UdpFastThread;
+class UdpLogThread;
+
+// The one list of the actuators the tool knows: one entry per address that
+// answered a discovery broadcast, kept in numeric address order. It lives in
+// the GUI thread, which is its only writer; worker threads read it under
+// `lock`. The selected device is the device list's current row.
+class DevListManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    DevListManager();
+    ~DevListManager() override;
+
+    void init(QListWidget* dev_list);
+
+    void add_dev_item(QHostAddress const& address, QString const& type, QString const& driver_version,
+                      QString const& firmware_version, QString const& mac_address, int protocol_version);
+    void show_dev_item(QListWidget& list) const;
+    void retranslateUi();
+    void create_dev_item_thread(std::unique_ptr<UdpCommThread> const& comm,
+                                std::unique_ptr<UdpCtrlThread> const& ctrl,
+                                std::unique_ptr<UdpFastThread> const& fast,
+                                std::unique_ptr<UdpLogThread> const& log,
+                                std::unique_ptr<HttpThread> const& http,
+                                std::unique_ptr<Info> const& info,
+                                std::unique_ptr<Run> const& run);
+    void clear_dev_item();
+
+    DevItemManager* get_selected_dev_manager() const;
+    QString get_selected_dev_ip() const;
+    DevItemManager* get_dev_manager(QHostAddress const& address) const;
+    QVector<QString> get_all_dev_ip() const;
+    std::vector<std::unique_ptr<DevItemManager>> const& get_item_manager_vect() const;
+
+    // The process-wide warning about two actuators on one address; null
+    // until the first conflict.
+    static QMessageBox* duplicate_warning();
+
+    QListWidget* dev_list = nullptr;
+    QElapsedTimer* clock = nullptr;
+    QReadWriteLock lock;
+
+signals:
+    void add_dev_item_signal(QHostAddress host, QJsonObject root);
+
+public slots:
+    void add_dev_item_slot(QHostAddress host, QJsonObject root);
+
+private:
+    static void show_duplicate_warning(QString const& ip_text);
+    static void fill_row(DevItemManager& entry);
+
+    std::vector<std::unique_ptr<DevItemManager>> item_manager_vect;
+};

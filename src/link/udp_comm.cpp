@@ -1,0 +1,130 @@
+#include "link/udp_comm.h"
+
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QTimer>
+#include <QUdpSocket>
+
+const QByteArray UdpCommThread::discovery_text = QByteArrayLiteral("Is any velmora smart server here?");
+
+UdpCommThread::UdpCommThread(quint16 port, DevListManager& dev_list_manager, QElapsedTimer& clock,
+                             QHostAddress const& broadcast_target)
+    : QThread(nullptr)
+    , port(port)
+    , dev_list_manager(dev_list_manager)
+    , clock(clock)
+    , broadcast_target(broadcast_target)
+{
+    qDebug() << "UdpCommThread构造" << QThread::currentThreadId();
+}
+
+UdpCommThread::~UdpCommThread()
+{
+    qDebug() << "子线程退出";
+    // Normally gone already: run() releases them in this thread's own event
+    // loop thread, where their notifiers and timers were registered.
+    delete find_timer;
+    delete broadcast_address;
+    delete socket;
+}
+
+void UdpCommThread::run()
+{
+    for (;;) {
+        delete socket;
+        socket = new QUdpSocket();
+        const bool bound = socket->bind(0);
+        qDebug() << "UdpComm" << socket->state();
+        if (bound)
+            break;
+    }
+
+    delete broadcast_address;
+    broadcast_address = new QHostAddress(broadcast_target);
+    delete find_timer;
+    find_timer = new QTimer();
+    find_timer->setInterval(400);
+    connect(find_timer, &QTimer::timeout, this, &UdpCommThread::find_tick);
+
+    connect(socket, &QUdpSocket::readyRead, this, &UdpCommThread::receive);
+    qDebug() << "udp comm线程ThreadID: " << QThread::currentThreadId();
+
+    exec();
+
+    qDebug() << "run end" << QThread::currentThreadId();
+    // The socket's notifiers and the timer belong to this thread; release
+    // them here rather than from the destroying thread.
+    delete find_timer;
+    find_timer = nullptr;
+    delete broadcast_address;
+    broadcast_address = nullptr;
+    delete socket;
+    socket = nullptr;
+}
+
+void UdpCommThread::dev_find()
+{
+    const double elapsed_ms = double(clock.nsecsElapsed() - last_find_time) / 1000000.0;
+    if (elapsed_ms < 1300.0)
+        return;
+    if (find_timer == nullptr)
+        return; // not running: nothing could send or end the search
+    broadcast_count = 0;
+    find_timer->start();
+    last_find_time = clock.nsecsElapsed();
+}
+
+void UdpCommThread::find_tick()
+{
+    qDebug() << socket->state();
+    if (broadcast_count < broadcast_times) {
+        socket->writeDatagram(discovery_text, *broadcast_address, port);
+        ++broadcast_count;
+    } else {
+        find_timer->stop();
+        emit dev_find_ok_slot();
+        ++broadcast_count;
+    }
+}
+
+void UdpCommThread::udp_comm_send_slot(QByteArray const& data, QHostAddress const& ip)
+{
+    if (socket == nullptr)
+        return;
+    socket->writeDatagram(data, ip, port);
+}
+
+void UdpCommThread::receive()
+{
+    while (socket->hasPendingDatagrams()) {
+        QByteArray datagram(int(qMax<qint64>(socket->pendingDatagramSize(), 0)), '\0');
+        QHostAddress sender;
+        const qint64 got = socket->readDatagram(datagram.data(), datagram.size(), &sender);
+        if (got < 0) {
+            qDebug() << "UdpComm: cannot read a datagram:" << socket->errorString();
+            continue;
+        }
+        datagram.resize(int(got));
+
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(datagram, &error);
+        if (error.error != QJsonParseError::NoError) {
+            qDebug() << "UdpComm: not JSON from" << sender.toString() << error.errorString();
+            continue;
+        }
+        const QJsonObject root = doc.object();
+        if (root.value(QStringLiteral("reqTarget")).toString() == QLatin1String("/broadcast"))
+            emit dev_list_manager.add_dev_item_signal(sender, root);
+
+        if (dev_list_manager.lock.tryLockForRead()) {
+            if (DevItemManager* entry = dev_list_manager.get_dev_manager(sender))
+                emit entry->udp_comm_signal(datagram);
+            dev_list_manager.lock.unlock();
+        }
+    }
+}

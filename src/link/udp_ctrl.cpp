@@ -1,0 +1,84 @@
+#include "link/udp_ctrl.h"
+
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+
+#include <QDebug>
+#include <QUdpSocket>
+
+UdpCtrlThread::UdpCtrlThread(quint16 port, DevListManager& dev_list_manager, QElapsedTimer& clock,
+                             quint16 register_port)
+    : QThread(nullptr)
+    , port(port)
+    , dev_list_manager(dev_list_manager)
+    , clock(clock)
+    , register_port(register_port)
+{
+}
+
+UdpCtrlThread::~UdpCtrlThread()
+{
+    delete socket; // normally released by run() already
+}
+
+void UdpCtrlThread::run()
+{
+    qDebug() << "UdpCtrlThread::run()";
+    for (;;) {
+        delete socket;
+        socket = new QUdpSocket();
+        const bool bound = socket->bind(0);
+        qDebug() << "UdpCtrl" << socket->state();
+        if (bound)
+            break;
+    }
+    connect(socket, &QUdpSocket::readyRead, this, &UdpCtrlThread::receive);
+    qDebug() << "udp ctrl线程ThreadID: " << QThread::currentThreadId();
+
+    exec();
+
+    qDebug() << "run end" << QThread::currentThreadId();
+    // The socket's notifiers belong to this thread; release them here.
+    delete socket;
+    socket = nullptr;
+}
+
+void UdpCtrlThread::udp_ctrl_send_slot(QByteArray const& data, QHostAddress const& ip)
+{
+    if (socket == nullptr)
+        return;
+    quint16 target_port = port;
+    {
+        // The entry may have gone while the request waited in the queue
+        // (list cleared): then there is nobody to send it to.
+        dev_list_manager.lock.lockForRead();
+        DevItemManager* entry = dev_list_manager.get_dev_manager(ip);
+        const bool known = entry != nullptr;
+        if (known && entry->protocol_version == 3)
+            target_port = register_port;
+        dev_list_manager.lock.unlock();
+        if (!known)
+            return;
+    }
+    socket->writeDatagram(data, ip, target_port);
+}
+
+void UdpCtrlThread::receive()
+{
+    while (socket->hasPendingDatagrams()) {
+        const qlonglong time = clock.nsecsElapsed();
+        QByteArray datagram(int(qMax<qint64>(socket->pendingDatagramSize(), 0)), '\0');
+        QHostAddress sender;
+        const qint64 got = socket->readDatagram(datagram.data(), datagram.size(), &sender);
+        if (got < 0) {
+            qDebug() << "UdpCtrl: cannot read a datagram:" << socket->errorString();
+            continue;
+        }
+        datagram.resize(int(got));
+        if (dev_list_manager.lock.tryLockForRead()) {
+            if (DevItemManager* entry = dev_list_manager.get_dev_manager(sender))
+                emit entry->udp_ctrl_signal(datagram, time);
+            dev_list_manager.lock.unlock();
+        }
+    }
+}
