@@ -1,11 +1,30 @@
 #pragma once
 
-// Settings window. Its process-wide flags are read by the protocol layer and
-// the transport long before (and independently of) the window itself, so they
-// live here as plain statics that default to "off, Chinese".
-class MainMore
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+// Spelled with its module so that the protocol library, which reads the flags
+// below but does not link the widgets module, still finds the header.
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QMessageBox;
+class QTranslator;
+class QUrl;
+class Ui_MainMore;
+
+// Settings and about window. Its process-wide flags are read by the protocol
+// layer and the transport long before (and independently of) the window
+// itself, so they live here as plain statics that default to "off, Chinese".
+class MainMore : public QWidget
 {
+    Q_OBJECT
 public:
+    explicit MainMore(QWidget *parent = nullptr);
+    ~MainMore() override;
+
     // Set once from temp/software_config.json when the settings window is
     // built, before any worker thread exists; never changed during a run.
     static inline bool open_fast = false;
@@ -13,4 +32,80 @@ public:
     static inline bool open_config_alter = false;
     // 0 Chinese, 1 English; follows the language combo in the GUI thread.
     static inline int translate = 0;
+    // The settings file's object as last read; keys this window does not use
+    // are written back unchanged on save.
+    static inline QJsonObject cfg_json;
+
+    // The version data file "ORX_Assistant_version", read once at start-up.
+    static inline QJsonObject version_json;
+    static inline QJsonArray orx_version_json;
+    static inline QJsonArray v3_orx_version_json;
+    static inline QString help_url;
+    static inline QString feedback_url;
+
+    // Root of the cloud file server ("http://host[:port]"), from the settings
+    // key cloud_server_key; empty means no server is configured and nothing
+    // is fetched from the cloud.
+    static inline QString cloud_server;
+    static inline const QString cloud_server_key = QStringLiteral("cloud_server");
+    // cloud_server followed by the data-file folder, or empty.
+    static QString cloud_data_url();
+    // Accepts only an absolute http/https address with a host; anything else
+    // gives the empty string (and a debug line when the text was not empty).
+    static QString checked_cloud_server(const QString &text);
+
+    static bool cfg_json_init(const QByteArray &data);
+    static bool version_file_init(const QByteArray &data);
+    static quint64 folderSize(const QString &path);
+    static bool removeFolder(const QString &path);
+
+    // Opens an address taken from a data file with the desktop's URL handler,
+    // but only when it is an http or https address: the data files come from
+    // the network and must not make the desktop run arbitrary handlers.
+    static bool open_web_url(const QString &address);
+
+    // Appends the versions of version_json to the version list. The data
+    // file is read by the updater after this window exists, so the main
+    // window calls this once the updater has been built.
+    void version_select_init();
+
+    // Seams; each default is the real call. Tests replace them to stay off
+    // the desktop, out of modal loops and inside the process.
+    static inline std::function<bool(const QUrl &)> open_url_seam;
+    static inline std::function<void(QMessageBox &)> exec_box_seam;
+    static inline std::function<void()> restart_seam;
+
+    // Delay of the start-up size check of wave_data/.
+    static constexpr int size_check_delay_ms = 1000;
+    static constexpr quint64 size_check_limit = 1000000000ULL;
+
+signals:
+    void redraw_ui_signals();
+
+private:
+    void language_switch(int index);
+    void show_about(const QString &version);
+    void save_config();
+    void check_wave_data_size();
+    void write_first_start_files();
+
+    static bool open_url(const QUrl &url);
+    static void exec_box(QMessageBox &box);
+    static void request_restart();
+
+    Ui_MainMore *ui = nullptr;
+    QString cfg_file_path = QStringLiteral("temp/software_config.json");
+    QString first_open_res = QStringLiteral(":img/first_open_show.png");
+    QString first_open_file = QStringLiteral("temp/first_open_show.png");
+    QString script_res_base = QStringLiteral(":script/network_sharing_ubuntu");
+    QString script_file_base = QStringLiteral("network_sharing_ubuntu");
+    QString wave_data_dir = QStringLiteral("wave_data/");
+    QByteArray cfg_data;
+    bool size_check = true;
+    QTranslator *translator = nullptr;
 };
+
+// Registers the compiled English translation ("://Language/linguist_en.qm");
+// it lives in the shell library, whose resources are not registered by
+// themselves. Safe to call more than once.
+void init_translation_resources();

@@ -1,0 +1,523 @@
+#include "shell/update_datafile.h"
+
+#include "protocol/actuator_protocol.h"
+#include "shell/main_more.h"
+#include "shell/main_startup.h"
+#include "shell/notifymanager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+namespace {
+
+// Load order at construction: the parameter file first, so that the version
+// file and the others never see a catalogue from an older start.
+constexpr UpdateDatafile::DataFile load_order[] = {
+    UpdateDatafile::orx_ctrl_param, UpdateDatafile::orx_assistant_version,
+    UpdateDatafile::robot_type_config, UpdateDatafile::error_code_parsing};
+
+QByteArray &cache_of(UpdateDatafile::DataFile file)
+{
+    switch (file) {
+    case UpdateDatafile::orx_assistant_version: return UpdateDatafile::ORX_Assistant_version_file;
+    case UpdateDatafile::orx_ctrl_param: return UpdateDatafile::orx_ctrl_param_file;
+    case UpdateDatafile::robot_type_config: return UpdateDatafile::robot_type_config_file;
+    case UpdateDatafile::error_code_parsing: break;
+    }
+    return UpdateDatafile::error_code_parsing_file;
+}
+
+void read_into_catalogue(UpdateDatafile::DataFile file, const QByteArray &data)
+{
+    switch (file) {
+    case UpdateDatafile::orx_assistant_version:
+        MainMore::version_file_init(data);
+        break;
+    case UpdateDatafile::orx_ctrl_param:
+        ActuatorProtocol::datafile_init(data);
+        break;
+    case UpdateDatafile::robot_type_config:
+        if (UpdateDatafile::robot_type_reader)
+            UpdateDatafile::robot_type_reader(data);
+        else
+            qDebug() << "robot_type_config: no reader installed";
+        break;
+    case UpdateDatafile::error_code_parsing:
+        ActuatorProtocol::error_code_init(data);
+        break;
+    }
+}
+
+void make_folder(const QString &name)
+{
+    if (QDir(name).exists())
+        return;
+    const bool made = QDir().mkpath(name);
+    qDebug() << "新建目录是否成功" << (made ? "true" : "false");
+}
+
+// Whole file or nothing, so that an interrupted write never leaves a broken
+// cache behind.
+bool write_file(const QString &path, const QByteArray &data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(data);
+    return file.commit();
+}
+
+// Every data file and the index are JSON objects; anything else (an error
+// page, a truncated body, an array) must never replace a good cached copy.
+bool is_json_object(const QByteArray &body)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    return error.error == QJsonParseError::NoError && doc.isObject();
+}
+
+bool is_regular_file(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile();
+}
+
+QString cache_path(const QString &name)
+{
+    return QStringLiteral("temp/") + name + QStringLiteral(".json");
+}
+
+QString versioned_path(const UpdateDatafile::datafile_t &record)
+{
+    return QStringLiteral("temp/") + record.file_name + QLatin1Char('_') + record.file_version
+        + QStringLiteral(".json");
+}
+
+} // namespace
+
+UpdateDatafile::UpdateDatafile(const QString &base_url_arg)
+    : base_url(base_url_arg)
+{
+    state = 0;
+    datafiles[orx_assistant_version].file_name = QStringLiteral("ORX_Assistant_version");
+    datafiles[orx_ctrl_param].file_name = QStringLiteral("orx_ctrl_param");
+    datafiles[robot_type_config].file_name = QStringLiteral("robot_type_config");
+    datafiles[error_code_parsing].file_name = QStringLiteral("error_code_parsing");
+    restart_needed = false;
+
+    for (const DataFile file : load_order) {
+        const QString path = cache_path(datafiles[file].file_name);
+        QFile cache(path);
+        if (cache.open(QIODevice::ReadOnly)) {
+            cache_of(file) = cache.readAll();
+            cache.close();
+            qDebug() << path + QStringLiteral(" 打开成功");
+            read_into_catalogue(file, cache_of(file));
+        } else {
+            qDebug() << path + QStringLiteral(" 打开失败");
+        }
+    }
+
+    timer.setInterval(500);
+    connect(&timer, &QTimer::timeout, this, [this] { step(); });
+}
+
+UpdateDatafile::~UpdateDatafile()
+{
+    // The managers abort their replies while they are destroyed; no handler
+    // may run on a half-destroyed updater.
+    timer.stop();
+    disconnect(&data_manager, nullptr, this, nullptr);
+    disconnect(&preset_manager, nullptr, this, nullptr);
+}
+
+QString UpdateDatafile::default_base_url()
+{
+    return MainMore::cloud_data_url();
+}
+
+void UpdateDatafile::start()
+{
+    if (base_url.isEmpty()) {
+        qDebug() << "no cloud server configured: data files are taken from the cache only";
+        state = -1;
+        return;
+    }
+    timer.start();
+}
+
+void UpdateDatafile::step()
+{
+    switch (state) {
+    case 0:
+        state = 11;
+        break;
+    case 11:
+        state = 12;
+        download_rootdata();
+        break;
+    case 13:
+        state = 21;
+        parse_rootdata();
+        break;
+    case 21:
+        if (datafiles[orx_assistant_version].up_to_date) {
+            state = 23;
+        } else {
+            state = 22;
+            update_orx_assistant_version();
+        }
+        break;
+    case 23:
+        if (datafiles[orx_ctrl_param].up_to_date) {
+            state = 33;
+        } else {
+            state = 32;
+            update_orx_ctrl_param();
+        }
+        break;
+    case 33:
+        state = 41;
+        break;
+    case 41:
+        if (datafiles[robot_type_config].up_to_date) {
+            state = 43;
+        } else {
+            state = 42;
+            update_robot_type_config();
+        }
+        break;
+    case 43:
+        state = 51;
+        break;
+    case 51:
+        if (datafiles[error_code_parsing].up_to_date) {
+            state = 53;
+        } else {
+            state = 52;
+            update_error_code_parsing();
+        }
+        break;
+    case 53:
+        state = -1;
+        break;
+    case -1:
+        timer.stop();
+        if (restart_needed)
+            request_restart();
+        break;
+    default:
+        break;  // a request is in flight
+    }
+}
+
+void UpdateDatafile::send_data_request(const QUrl &url, void (UpdateDatafile::*handler)())
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transfer_timeout_ms);
+    // A redirect is an answer we do not cache; following it could land on
+    // any host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    disconnect(&data_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
+    data_reply = data_manager.get(request);
+    connect(&data_manager, &QNetworkAccessManager::finished, this, [this, handler] { (this->*handler)(); });
+}
+
+void UpdateDatafile::download_rootdata()
+{
+    send_data_request(QUrl(base_url + QStringLiteral("/root_data.json")), &UpdateDatafile::rootdata_finished);
+}
+
+void UpdateDatafile::request_data_file(DataFile file)
+{
+    static void (UpdateDatafile::*const handlers[])() = {
+        &UpdateDatafile::orx_assistant_version_finished, &UpdateDatafile::orx_ctrl_param_finished,
+        &UpdateDatafile::robot_type_config_finished, &UpdateDatafile::error_code_parsing_finished};
+    const datafile_t &record = datafiles[file];
+    send_data_request(QUrl(base_url + QLatin1Char('/') + record.file_name + QLatin1Char('_') + record.file_version
+                           + QStringLiteral(".json")),
+                      handlers[file]);
+}
+
+void UpdateDatafile::update_orx_assistant_version() { request_data_file(orx_assistant_version); }
+void UpdateDatafile::update_orx_ctrl_param() { request_data_file(orx_ctrl_param); }
+void UpdateDatafile::update_robot_type_config() { request_data_file(robot_type_config); }
+void UpdateDatafile::update_error_code_parsing() { request_data_file(error_code_parsing); }
+
+bool UpdateDatafile::take_reply(QNetworkReply *reply, QByteArray &body)
+{
+    if (!reply)
+        return false;
+    if (reply->error() != QNetworkReply::NoError) {
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            qDebug() << "请求错误:" << reply->errorString() << "(no answer within" << transfer_timeout_ms << "ms)";
+        else
+            qDebug() << "请求错误:" << reply->errorString();
+        return false;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200) {
+        qDebug() << "请求错误:" << "HTTP status" << status << reply->url().toString();
+        return false;
+    }
+    body = reply->readAll();
+    return true;
+}
+
+void UpdateDatafile::release_data_reply()
+{
+    if (data_reply)
+        data_reply->deleteLater();
+    data_reply = nullptr;
+    disconnect(&data_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
+}
+
+void UpdateDatafile::advance_from(int waiting_state)
+{
+    if (state == waiting_state)
+        state = waiting_state + 1;
+}
+
+void UpdateDatafile::rootdata_finished()
+{
+    QByteArray body;
+    if (take_reply(data_reply, body)) {
+        if (!is_json_object(body)) {
+            qDebug() << "root_data.json is no JSON object; the cached index stays";
+        } else {
+            make_folder(QStringLiteral("temp"));
+            if (write_file(QStringLiteral("temp/root_data.json"), body))
+                qDebug() << "root_data下载成功";
+            else
+                qDebug() << "无法保存文件";
+        }
+    }
+    release_data_reply();
+    advance_from(12);
+}
+
+void UpdateDatafile::datafile_finished(DataFile file, int waiting_state)
+{
+    const datafile_t &record = datafiles[file];
+    QByteArray body;
+    bool saved = false;
+    if (take_reply(data_reply, body)) {
+        if (!is_json_object(body)) {
+            qDebug() << record.file_name << "download is no JSON object; the cached copy stays";
+        } else {
+            make_folder(QStringLiteral("temp"));
+            const QString versioned = versioned_path(record);
+            if (write_file(versioned, body)) {
+                if (write_file(cache_path(record.file_name), body)) {
+                    saved = true;
+                    restart_needed = true;
+                } else {
+                    // Without the current copy the version is not really
+                    // fetched: forget it so the next start asks again.
+                    QFile::remove(versioned);
+                    qDebug() << "无法保存文件" << cache_path(record.file_name);
+                }
+            } else {
+                qDebug() << "无法保存文件" << versioned;
+            }
+        }
+    }
+    release_data_reply();
+    if (file == orx_ctrl_param && saved) {
+        // The machine waits in its state until the presets are in.
+        update_v3_config_param();
+        return;
+    }
+    advance_from(waiting_state);
+}
+
+void UpdateDatafile::orx_assistant_version_finished() { datafile_finished(orx_assistant_version, 22); }
+void UpdateDatafile::orx_ctrl_param_finished() { datafile_finished(orx_ctrl_param, 32); }
+void UpdateDatafile::robot_type_config_finished() { datafile_finished(robot_type_config, 42); }
+void UpdateDatafile::error_code_parsing_finished() { datafile_finished(error_code_parsing, 52); }
+
+bool UpdateDatafile::is_safe_version(const QString &version)
+{
+    // The version becomes part of a cache file name and of a URL path: it
+    // must not leave temp/ nor start a query.
+    if (version.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : version) {
+        const ushort u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.'
+            || u == '-' || u == '_' || u == '+';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool UpdateDatafile::is_bare_file_name(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String(".."))
+        || name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
+        return false;
+    return true;
+}
+
+bool UpdateDatafile::is_web_url(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+void UpdateDatafile::parse_rootdata()
+{
+    QFile file(QStringLiteral("temp/root_data.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+
+    auto check = [this](datafile_t &record, const QString &version, const char *present, const char *absent) {
+        if (!is_safe_version(version)) {
+            qDebug() << "root_data.json: version of" << record.file_name << "rejected:" << version;
+            record.file_version.clear();
+            record.up_to_date = true;
+            return;
+        }
+        record.file_version = version;
+        if (is_regular_file(versioned_path(record))) {
+            record.up_to_date = true;
+            qDebug() << present;
+        } else {
+            record.up_to_date = false;
+            announce_update();
+            qDebug() << absent;
+        }
+    };
+
+    check(datafiles[orx_assistant_version], root.value(QStringLiteral("ORX_Assistant_version")).toString(),
+          "ORX_Assistant_version存在，不需更新", "ORX_Assistant_version不存在");
+    check(datafiles[orx_ctrl_param], root.value(QStringLiteral("orx_ctrl_param")).toString(),
+          "orx_ctrl_param存在，不需更新", "orx_ctrl_param不存在");
+
+    const QJsonValue robot = root.value(QStringLiteral("robot_type_config"));
+    if (robot.isString()) {
+        check(datafiles[robot_type_config], robot.toString(), "robot_type_config存在,不需更新",
+              "robot_type_config不存在");
+    } else {
+        datafiles[robot_type_config].up_to_date = true;
+        qDebug() << "root_data.json中robot_type_config不存在";
+    }
+    const QJsonValue error_codes = root.value(QStringLiteral("error_code_parsing"));
+    if (error_codes.isString()) {
+        check(datafiles[error_code_parsing], error_codes.toString(), "error_code_parsing存在,不需更新",
+              "error_code_parsing不存在");
+    } else {
+        datafiles[error_code_parsing].up_to_date = true;
+        qDebug() << "root_data.json中error_code_parsing不存在";
+    }
+}
+
+void UpdateDatafile::announce_update()
+{
+    if (notify_manager)
+        notify_manager->notify(tr("警告,请重启"), tr("数据文件有更新"), QVariantMap());
+}
+
+void UpdateDatafile::update_v3_config_param()
+{
+    const QString path = cache_path(datafiles[orx_ctrl_param].file_name);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        orx_ctrl_param_file = file.readAll();
+        file.close();
+        qDebug() << path + QStringLiteral(" 打开成功");
+        ActuatorProtocol::datafile_init(orx_ctrl_param_file);
+    } else {
+        qDebug() << path + QStringLiteral(" 打开失败");
+    }
+
+    preset_queue.clear();
+    const QJsonObject types = ActuatorProtocol::v3_actuator_type_json;
+    for (auto type = types.constBegin(); type != types.constEnd(); ++type) {
+        const QJsonObject sub_versions = type.value().toObject().value(QStringLiteral("SubVersion")).toObject();
+        for (auto sub = sub_versions.constBegin(); sub != sub_versions.constEnd(); ++sub) {
+            const QJsonObject entry = sub.value().toObject();
+            const QString filename = entry.value(QStringLiteral("filename")).toString();
+            if (!is_bare_file_name(filename)) {
+                qDebug() << "preset of" << type.key() << sub.key() << "skipped: not a bare file name:" << filename;
+                continue;
+            }
+            if (is_regular_file(QStringLiteral("./v3_config/") + filename))
+                continue;
+            const QUrl url(entry.value(QStringLiteral("cloud_url")).toString(), QUrl::StrictMode);
+            if (!is_web_url(url)) {
+                qDebug() << "preset" << filename << "skipped: not an http or https address:" << url.toString();
+                continue;
+            }
+            preset_queue.append({filename, url});
+        }
+    }
+    presets_running = true;
+    fetch_next_preset();
+}
+
+void UpdateDatafile::fetch_next_preset()
+{
+    if (preset_queue.isEmpty()) {
+        presets_done();
+        return;
+    }
+    preset_in_flight = preset_queue.takeFirst();
+    QNetworkRequest request(preset_in_flight.url);
+    request.setTransferTimeout(transfer_timeout_ms);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    disconnect(&preset_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
+    preset_reply = preset_manager.get(request);
+    connect(&preset_manager, &QNetworkAccessManager::finished, this, [this] { preset_finished(); });
+}
+
+void UpdateDatafile::preset_finished()
+{
+    QByteArray body;
+    if (take_reply(preset_reply, body)) {
+        if (body.size() != ActuatorProtocol::config_image_size || !ActuatorProtocol::check_config_image(body)) {
+            qDebug() << "preset" << preset_in_flight.filename << "rejected:" << body.size()
+                     << "bytes or a broken seal";
+        } else {
+            make_folder(QStringLiteral("v3_config"));
+            if (!write_file(QStringLiteral("./v3_config/") + preset_in_flight.filename, body))
+                qDebug() << "无法保存文件" << preset_in_flight.filename;
+        }
+    }
+    if (preset_reply)
+        preset_reply->deleteLater();
+    preset_reply = nullptr;
+    disconnect(&preset_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
+    fetch_next_preset();
+}
+
+void UpdateDatafile::presets_done()
+{
+    const bool from_handler = presets_running;
+    presets_running = false;
+    if (from_handler)
+        advance_from(32);
+}
+
+void UpdateDatafile::request_restart()
+{
+    if (restart_seam)
+        restart_seam();
+    else
+        QCoreApplication::exit(restart_exit_code);
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <array>
+#include <functional>
+
+class NotifyManager;
+class QNetworkReply;
+
+// Keeps the four reference data files current. The constructor loads the
+// cached copies under temp/ into their readers (the only time the catalogues
+// come from the cache); start() then runs a 500 ms state machine against the
+// cloud file server that fetches the index, every data file whose announced
+// version is not cached yet and, after a new parameter file, the missing
+// third-generation presets, and asks for a restart once new data was saved.
+// GUI thread only.
+class UpdateDatafile : public QObject
+{
+    Q_OBJECT
+public:
+    // base_url: the data-file folder on the cloud server; empty means no
+    // server is configured and only the cache is loaded.
+    explicit UpdateDatafile(const QString &base_url = default_base_url());
+    ~UpdateDatafile() override;
+
+    static QString default_base_url();
+
+    void start();
+    void download_rootdata();
+    void update_orx_assistant_version();
+    void update_orx_ctrl_param();
+    void update_robot_type_config();
+    void update_error_code_parsing();
+    void parse_rootdata();
+    void update_v3_config_param();
+
+    struct datafile_t
+    {
+        QString file_name;
+        QString file_version;
+        bool up_to_date = false;
+    };
+    enum DataFile { orx_assistant_version = 0, orx_ctrl_param = 1, robot_type_config = 2, error_code_parsing = 3 };
+
+    NotifyManager *notify_manager = nullptr;  // not owned; set before start()
+    QVariantMap *notify_data = nullptr;       // not owned; the updater's toasts do not use it
+
+    QString base_url;
+    QTimer timer;
+    int state = 0;
+    QNetworkAccessManager data_manager;
+    QNetworkReply *data_reply = nullptr;
+    QNetworkAccessManager preset_manager;
+    QNetworkReply *preset_reply = nullptr;
+    std::array<datafile_t, 4> datafiles;
+    bool restart_needed = false;
+
+    // Every request gives up after this long without progress, so a server
+    // that never answers cannot hold the machine in a waiting state.
+    int transfer_timeout_ms = 30000;
+
+    // Raw content of each cache file as last read.
+    static inline QByteArray ORX_Assistant_version_file;
+    static inline QByteArray orx_ctrl_param_file;
+    static inline QByteArray robot_type_config_file;
+    static inline QByteArray error_code_parsing_file;
+
+    // Reader of the robot-type file; the self-check wizard installs its
+    // loader here. Without one the cached bytes are only kept.
+    static inline std::function<bool(const QByteArray &)> robot_type_reader;
+    // Seam for the restart request; the default ends the event loop with the
+    // restart exit code.
+    static inline std::function<void()> restart_seam;
+
+    // Checks on data taken from the network before it touches the disk.
+    static bool is_safe_version(const QString &version);
+    static bool is_bare_file_name(const QString &name);
+    static bool is_web_url(const QUrl &url);
+
+private:
+    struct preset_t
+    {
+        QString filename;
+        QUrl url;
+    };
+
+    void step();
+    void request_data_file(DataFile file);
+    void send_data_request(const QUrl &url, void (UpdateDatafile::*handler)());
+    void rootdata_finished();
+    void datafile_finished(DataFile file, int waiting_state);
+    void orx_assistant_version_finished();
+    void orx_ctrl_param_finished();
+    void robot_type_config_finished();
+    void error_code_parsing_finished();
+    // Takes data_reply; true with its body when it is a complete 200 answer.
+    bool take_reply(QNetworkReply *reply, QByteArray &body);
+    void release_data_reply();
+    void advance_from(int waiting_state);
+    void fetch_next_preset();
+    void preset_finished();
+    void presets_done();
+    void announce_update();
+    void request_restart();
+
+    QList<preset_t> preset_queue;
+    preset_t preset_in_flight;
+    bool presets_running = false;
+};
