@@ -32,8 +32,8 @@ public:
         // sample, each level above about a tenth of the one below it.
         static constexpr int level_count = 8;
 
-        // A chart never ends up with an empty level once it got a sample;
-        // these are what a reader sees before that.
+        // `min` and `max` of a buffer that has never received a value; a
+        // reader that finds them shows no extreme.
         static constexpr float min_sentinel = std::numeric_limits<float>::max();
         static constexpr float max_sentinel = -std::numeric_limits<float>::max();
 
@@ -46,6 +46,9 @@ public:
         // A time-stamped sample buffer with one producer. The producer never
         // waits: a sample it cannot move into the levels right away waits in
         // `staging` (producer-only, no lock) until a later append wins `lock`.
+        // Readers use `levels`, `min` and `max` only while holding `lock`, and
+        // index into a level rather than copying it: a copy shares the level's
+        // block, and the producer's next append would then duplicate it whole.
         struct chart_data_t
         {
             QVector<TimeData> staging;
@@ -156,5 +159,5 @@ public:
 };
 
 // Samples are relocatable (a long long, a float and an implicitly shared
-// vector), so growing a level can move its block instead of copying entries.
+// vector), so a growing vector of them moves its entries with one memcpy.
 Q_DECLARE_TYPEINFO(ActuatorThread::TimeData, Q_MOVABLE_TYPE);
