@@ -49,6 +49,9 @@ void UdpCommThread::run()
     delete find_timer;
     find_timer = new QTimer();
     find_timer->setInterval(400);
+    // A coarse timer may fire 5% early on every tick; the search's rhythm is
+    // part of what the actuators and the user see.
+    find_timer->setTimerType(Qt::PreciseTimer);
     connect(find_timer, &QTimer::timeout, this, &UdpCommThread::find_tick);
 
     connect(socket, &QUdpSocket::readyRead, this, &UdpCommThread::receive);

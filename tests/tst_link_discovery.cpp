@@ -1,0 +1,295 @@
+// Finding actuators: the comm channel's search timing, its debounce, the
+// reading of discovery replies and the routing of comm datagrams, against
+// small fake peers and against the actuator simulator.
+//
+// Addresses of this program: 127.0.2.x (fake peers .11-.20, fake broadcast
+// listener .250, simulated actuators .101-.110, simulator discovery .255).
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link/udp_comm.h"
+#include "link_sim.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+#include <QtTest>
+
+namespace {
+
+const QHostAddress fake_broadcast(QStringLiteral("127.0.2.250"));
+const QHostAddress sim_discovery(QStringLiteral("127.0.2.255"));
+constexpr quint16 comm_port = 2334;
+
+QHostAddress fake(int n)
+{
+    return QHostAddress(QStringLiteral("127.0.2.%1").arg(n));
+}
+
+QByteArray discovery_reply(QString const& mac, int protocol_version = 2)
+{
+    QJsonObject root;
+    root.insert(QStringLiteral("reqTarget"), QStringLiteral("/broadcast"));
+    root.insert(QStringLiteral("mac_address"), mac);
+    root.insert(QStringLiteral("firmware_version"), QStringLiteral("0.3.0.6"));
+    root.insert(QStringLiteral("driver_version"), QStringLiteral("1.0.0.0"));
+    root.insert(QStringLiteral("type"), QStringLiteral("Actuator"));
+    root.insert(QStringLiteral("protocol_version"), protocol_version);
+    return QJsonDocument(root).toJson();
+}
+
+// A socket on one loopback address that records what reaches it.
+struct Peer
+{
+    explicit Peer(QHostAddress const& address, quint16 port = comm_port)
+    {
+        bound = socket.bind(address, port);
+        QObject::connect(&socket, &QUdpSocket::readyRead, &socket, [this] {
+            while (socket.hasPendingDatagrams()) {
+                const QNetworkDatagram datagram = socket.receiveDatagram();
+                data << datagram.data();
+                times << (clock != nullptr ? clock->elapsed() : 0);
+                sender = datagram.senderAddress();
+                sender_port = quint16(datagram.senderPort());
+            }
+        });
+    }
+
+    QUdpSocket socket;
+    bool bound = false;
+    QElapsedTimer const* clock = nullptr;
+    QList<QByteArray> data;
+    QList<qint64> times;
+    QHostAddress sender;
+    quint16 sender_port = 0;
+};
+
+void dev_find(UdpCommThread& comm)
+{
+    QMetaObject::invokeMethod(&comm, &UdpCommThread::dev_find, Qt::QueuedConnection);
+}
+
+} // namespace
+
+class TestLinkDiscovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void search_timing();
+    void request_within_first_1300ms_ignored();
+    void second_click_within_1300ms_ignored();
+    void click_during_search_restarts_it();
+    void replies_in_a_burst_with_junk();
+    void comm_datagrams_reach_their_entry();
+    void simulator_actuators_found_in_address_order();
+
+private:
+    QElapsedTimer clock; // started long before the searches of most tests
+};
+
+void TestLinkDiscovery::initTestCase()
+{
+    qRegisterMetaType<QHostAddress>("QHostAddress");
+    clock.start();
+    wait_clock(clock, 1300);
+}
+
+void TestLinkDiscovery::search_timing()
+{
+    DevListManager registry;
+    Peer listener(fake_broadcast);
+    QVERIFY(listener.bound);
+    listener.clock = &clock;
+
+    UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
+    QList<qint64> ends;
+    connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
+    start_channel(comm);
+
+    const qint64 t0 = clock.elapsed();
+    dev_find(comm);
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 4000);
+    QTest::qWait(900); // long enough for a stray fourth broadcast or end
+    QVERIFY(stop_channel(comm));
+
+    QCOMPARE(listener.data.size(), 3);
+    for (QByteArray const& text : listener.data)
+        QCOMPARE(text, QByteArray("Is any velmora smart server here?"));
+    QCOMPARE(ends.size(), 1);
+    const qint64 expected[] = {400, 800, 1200};
+    for (int i = 0; i < 3; ++i) {
+        const qint64 at = listener.times.at(i) - t0;
+        QVERIFY2(at >= expected[i] - 20 && at <= expected[i] + 250,
+                 qPrintable(QStringLiteral("broadcast %1 at %2 ms").arg(i).arg(at)));
+    }
+    const qint64 end = ends.front() - t0;
+    QVERIFY2(end >= 1580 && end <= 1900, qPrintable(QString::number(end)));
+}
+
+void TestLinkDiscovery::request_within_first_1300ms_ignored()
+{
+    DevListManager registry;
+    QElapsedTimer fresh;
+    fresh.start();
+    Peer listener(fake_broadcast);
+    QVERIFY(listener.bound);
+    UdpCommThread comm(comm_port, registry, fresh, fake_broadcast);
+    int ends = 0;
+    connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ++ends; });
+    start_channel(comm);
+
+    dev_find(comm);
+    wait_clock(fresh, 2000);
+    QCOMPARE(listener.data.size(), 0);
+    QCOMPARE(ends, 0);
+
+    dev_find(comm); // the clock has run 1.3 s: accepted
+    QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 4000);
+    QCOMPARE(listener.data.size(), 3);
+    QVERIFY(stop_channel(comm));
+}
+
+void TestLinkDiscovery::second_click_within_1300ms_ignored()
+{
+    DevListManager registry;
+    Peer listener(fake_broadcast);
+    QVERIFY(listener.bound);
+    UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
+    QList<qint64> ends;
+    connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
+    start_channel(comm);
+
+    const qint64 t0 = clock.elapsed();
+    dev_find(comm);
+    wait_clock(clock, t0 + 1000);
+    dev_find(comm); // ignored: the search goes on unchanged
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 4000);
+    QVERIFY2(ends.front() - t0 < 2000, qPrintable(QString::number(ends.front() - t0)));
+    QCOMPARE(listener.data.size(), 3);
+
+    wait_clock(clock, t0 + 1800);
+    dev_find(comm); // 1.3 s after the last accepted one: a new search
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 2, 4000);
+    QCOMPARE(listener.data.size(), 6);
+    QVERIFY(stop_channel(comm));
+}
+
+void TestLinkDiscovery::click_during_search_restarts_it()
+{
+    DevListManager registry;
+    Peer listener(fake_broadcast);
+    QVERIFY(listener.bound);
+    UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
+    QList<qint64> ends;
+    connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
+    start_channel(comm);
+
+    const qint64 t0 = clock.elapsed();
+    dev_find(comm);
+    wait_clock(clock, t0 + 1450); // after the third broadcast, before the end
+    dev_find(comm);
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 5000);
+    QTest::qWait(900);
+    QVERIFY(stop_channel(comm));
+    // Three from the first request, three counted anew from the second, and
+    // one end for both.
+    QCOMPARE(listener.data.size(), 6);
+    QCOMPARE(ends.size(), 1);
+    QVERIFY2(ends.front() - t0 >= 1450 + 1580, qPrintable(QString::number(ends.front() - t0)));
+}
+
+void TestLinkDiscovery::replies_in_a_burst_with_junk()
+{
+    DevListManager registry;
+    Peer a11(fake(11)), a12(fake(12)), a13(fake(13)), junk(fake(14));
+    QVERIFY(a11.bound && a12.bound && a13.bound && junk.bound);
+    UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
+    start_channel(comm);
+
+    // Learn the channel's own port from a datagram it sends.
+    QMetaObject::invokeMethod(&comm, [&comm] { comm.udp_comm_send_slot(QByteArrayLiteral("hello"), fake(11)); },
+                              Qt::QueuedConnection);
+    QTRY_COMPARE(a11.data.size(), 1);
+    QCOMPARE(a11.data.front(), QByteArray("hello"));
+    const QHostAddress channel = a11.sender;
+    const quint16 port = a11.sender_port;
+    QVERIFY(port != 0);
+
+    a11.socket.writeDatagram(discovery_reply(QStringLiteral("m11"), 3), channel, port);
+    junk.socket.writeDatagram(QByteArrayLiteral("{\"reqTarget\":\"/broadcast\""), channel, port);
+    junk.socket.writeDatagram(QByteArray(), channel, port);
+    a12.socket.writeDatagram(discovery_reply(QStringLiteral("m12")), channel, port);
+    a13.socket.writeDatagram(QByteArray(discovery_reply(QStringLiteral("m13"))).replace("/broadcast", "/Broadcast"),
+                             channel, port);
+    junk.socket.writeDatagram(QByteArrayLiteral("[\"reqTarget\", \"/broadcast\"]"), channel, port);
+
+    QTRY_COMPARE(registry.get_all_dev_ip().size(), 2);
+    QTest::qWait(200);
+    QCOMPARE(registry.get_all_dev_ip().toList(), (QStringList{"127.0.2.11", "127.0.2.12"}));
+    QCOMPARE(registry.get_item_manager_vect().front()->protocol_version, 3);
+    QCOMPARE(registry.get_item_manager_vect().front()->mac_address, QStringLiteral("m11"));
+    QVERIFY(stop_channel(comm));
+}
+
+void TestLinkDiscovery::comm_datagrams_reach_their_entry()
+{
+    DevListManager registry;
+    Peer a15(fake(15)), stranger(fake(16));
+    QVERIFY(a15.bound && stranger.bound);
+    UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
+    start_channel(comm);
+    QMetaObject::invokeMethod(&comm, [&comm] { comm.udp_comm_send_slot(QByteArrayLiteral("x"), fake(15)); },
+                              Qt::QueuedConnection);
+    QTRY_COMPARE(a15.data.size(), 1);
+    const QHostAddress channel = a15.sender;
+    const quint16 port = a15.sender_port;
+
+    // The reply of a new device reaches no entry: its entry comes later.
+    a15.socket.writeDatagram(discovery_reply(QStringLiteral("m15")), channel, port);
+    QTRY_COMPARE(registry.get_all_dev_ip().size(), 1);
+    DevItemManager* entry = registry.get_item_manager_vect().front().get();
+    QList<QByteArray> routed;
+    connect(entry, &DevItemManager::udp_comm_signal, this, [&](QByteArray const& data) { routed << data; });
+
+    const QByteArray reply = QByteArrayLiteral("{\"reqTarget\":\"/get_comm\",\"status\":\"OK\"}");
+    a15.socket.writeDatagram(QByteArrayLiteral("no json"), channel, port);
+    a15.socket.writeDatagram(reply, channel, port);
+    stranger.socket.writeDatagram(reply, channel, port);
+    // A known device's discovery reply goes on to its thread as well.
+    a15.socket.writeDatagram(discovery_reply(QStringLiteral("m15")), channel, port);
+    QTRY_COMPARE(routed.size(), 2);
+    QTest::qWait(200);
+    QCOMPARE(routed.size(), 2);
+    QCOMPARE(routed.at(0), reply);
+    QCOMPARE(routed.at(1), discovery_reply(QStringLiteral("m15")));
+    QCOMPARE(registry.get_all_dev_ip().size(), 1);
+    QVERIFY(stop_channel(comm));
+}
+
+void TestLinkDiscovery::simulator_actuators_found_in_address_order()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--count", "3", "--first-address", "127.0.2.101", "--generations", "2,3,2",
+                       "--discovery-address", sim_discovery.toString()}));
+    DevListManager registry;
+    UdpCommThread comm(comm_port, registry, clock, sim_discovery);
+    int ends = 0;
+    connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ++ends; });
+    start_channel(comm);
+    dev_find(comm);
+    QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 4000);
+    QTRY_COMPARE(registry.get_all_dev_ip().size(), 3);
+    QCOMPARE(registry.get_all_dev_ip().toList(), (QStringList{"127.0.2.101", "127.0.2.102", "127.0.2.103"}));
+    QList<int> versions;
+    for (auto const& entry : registry.get_item_manager_vect())
+        versions << entry->protocol_version;
+    QCOMPARE(versions, (QList<int>{2, 3, 2}));
+    QVERIFY(stop_channel(comm));
+    QVERIFY(sim.stop());
+}
+
+QTEST_MAIN(TestLinkDiscovery)
+#include "tst_link_discovery.moc"
