@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -225,6 +227,7 @@ private slots:
     void clear_keeps_extremes_and_staging();
 
     void writer_races_readers();
+    void append_never_waits_for_a_queued_clear();
 };
 
 void TestLinkBuffers::initial_state()
@@ -733,6 +736,45 @@ void TestLinkBuffers::writer_races_readers()
         int const expect = std::max(2, ((counts[k - 1] / 10) + 1) / 2 * 2);
         QCOMPARE(counts[k], expect);
     }
+}
+
+void TestLinkBuffers::append_never_waits_for_a_queued_clear()
+{
+    // A reader holds the lock and the waveform thread waits behind it to
+    // clear: the lock is contended, and still the producer must not wait.
+    ControlData data;
+    Chart& chart = data.gen_wave_set.chart;
+    data.add_timedata_rt(1.0f, 1, chart);
+
+    std::promise<void> release_reader;
+    std::promise<void> reader_holds;
+    std::thread reader([&] {
+        chart.lock.lockForRead();
+        reader_holds.set_value();
+        release_reader.get_future().wait();
+        chart.lock.unlock();
+    });
+    reader_holds.get_future().wait();
+    std::thread clearer([&] { data.clear_timedata(chart); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let it queue up
+
+    auto appended = std::async(std::launch::async, [&] {
+        for (int i = 2; i < 100; ++i)
+            data.add_timedata_rt(float(i), i, chart);
+    });
+    bool const returned = appended.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    release_reader.set_value();
+    appended.wait();
+    reader.join();
+    clearer.join();
+    QVERIFY2(returned, "the producer waited for the lock");
+
+    // The clear ran after the reader; the staged samples come in with the next append.
+    data.add_timedata_rt(100.0f, 100, chart);
+    QVector<TimeData> const& l0 = chart.levels[0];
+    QCOMPARE(l0.constFirst().time, 2LL);
+    QCOMPARE(l0.size(), 99);
+    QCOMPARE(l0.constLast().time, 100LL);
 }
 
 QTEST_GUILESS_MAIN(TestLinkBuffers)
