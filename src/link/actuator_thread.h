@@ -1,16 +1,27 @@
 #pragma once
 
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QList>
 #include <QReadWriteLock>
 #include <QString>
 #include <QThread>
+#include <QUrl>
 #include <QVector>
+
+#include "protocol/actuator_protocol.h"
 
 #include <atomic>
 #include <limits>
 
-// One worker thread per discovered actuator. Everything the tool measures on
-// the actuator and every waveform it plays to it lives in `control_data`;
-// the pages read those buffers directly, each under the buffer's own lock.
+class QTimer;
+
+// One worker thread per discovered actuator. All of that actuator's traffic
+// is built, routed, decoded and stored in this thread's event loop. Everything
+// the tool measures on the actuator and every waveform it plays to it lives in
+// `control_data`; the latest identity and configuration values live in
+// `info_data`. The pages read both directly, each value under its own lock.
 class ActuatorThread : public QThread
 {
     Q_OBJECT
@@ -153,9 +164,241 @@ public:
         bool level0_full(chart_data_t& chart);
     };
 
+    // Latest identity and configuration values the actuator reported. Only
+    // this thread's reply handlers write them (and the constructor, before the
+    // thread starts); pages read them from the GUI thread. Every lock is held
+    // for one copy only, and never two at once.
+    class ActuatorInfoData
+    {
+    public:
+        class Str_Mutex
+        {
+        public:
+            void set(QString const& v)
+            {
+                QWriteLocker locker(&lock);
+                value = v;
+            }
+            QString get()
+            {
+                QReadLocker locker(&lock);
+                return value;
+            }
+
+            QReadWriteLock lock;
+            QString value;
+        };
+
+        class Int_Mutex
+        {
+        public:
+            void set(int const& v)
+            {
+                QWriteLocker locker(&lock);
+                value = v;
+            }
+            int get()
+            {
+                QReadLocker locker(&lock);
+                return value;
+            }
+
+            QReadWriteLock lock;
+            int value = 0;
+        };
+
+        class Float_Mutex
+        {
+        public:
+            void set(float const& v)
+            {
+                QWriteLocker locker(&lock);
+                value = v;
+            }
+            float get()
+            {
+                QReadLocker locker(&lock);
+                return value;
+            }
+
+            QReadWriteLock lock;
+            float value = 0.0f;
+        };
+
+        // A catalogue list, replaced whole under its lock.
+        class List_Mutex
+        {
+        public:
+            void set(QList<QString> const& v)
+            {
+                QWriteLocker locker(&lock);
+                value = v;
+            }
+            QList<QString> get()
+            {
+                QReadLocker locker(&lock);
+                return value;
+            }
+
+            QReadWriteLock lock;
+            QList<QString> value;
+        };
+
+        Str_Mutex firmware_version;
+        Str_Mutex driver_version;
+        Str_Mutex mac_address;
+        Str_Mutex uid;
+        Str_Mutex PCBA_sn;
+        Str_Mutex gearbox_sn;
+        Str_Mutex sn;
+
+        QReadWriteLock error_code_lock;
+        QVector<int> error_words;
+        QVector<QString> error_texts;
+
+        Int_Mutex flag_do_use_store_motor_param;
+        Int_Mutex flag_do_use_store_pid_param;
+        Int_Mutex flag_actuator_double_encoder_enable;
+
+        QReadWriteLock pid_param_lock;
+        float control_position_kp = 0.0f;
+        float control_velocity_kp = 0.0f;
+        float control_velocity_ki = 0.0f;
+        float control_PD_kp = 0.0f;
+        float control_PD_kd = 0.0f;
+
+        QReadWriteLock pid_param_imm_lock;
+        float control_position_kp_imm = 0.0f;
+        float control_velocity_kp_imm = 0.0f;
+        float control_velocity_ki_imm = 0.0f;
+        float control_PD_kp_imm = 0.0f;
+        float control_PD_kd_imm = 0.0f;
+
+        QReadWriteLock comm_config_lock;
+        bool DHCP_enable = false;
+        QString static_IP;
+        QString gateway;
+        QString subnet_mask;
+        QString dns_1;
+        QString dns_2;
+
+        Int_Mutex actuator_direction;
+        Float_Mutex actuator_reduction_ratio;
+        Int_Mutex motor_type;
+        Int_Mutex motor_hardware_type;
+        Int_Mutex motor_direction;
+        Float_Mutex motor_max_speed;
+        Float_Mutex motor_max_acceleration;
+        Float_Mutex motor_max_current;
+        List_Mutex actuator_type_list;
+        List_Mutex sub_version_list;
+        Str_Mutex actuator_type;
+        Str_Mutex sub_version;
+        Int_Mutex actuator_comm_hardware_type;
+        Int_Mutex actuator_double_encoder_enable;
+
+        QReadWriteLock udp_log_lock;
+        QString log_history;
+        QString log_text;
+
+        QReadWriteLock config_image_lock;
+        QByteArray config_image;
+    };
+
+    // Built in the GUI thread by the device registry; the timers are handed
+    // to the thread and start firing once its event loop runs.
+    ActuatorThread(QHostAddress const& address, QString const& ip_str,
+                   QString const& firmware_version, QString const& driver_version,
+                   QElapsedTimer& clock, int protocol_version);
     ~ActuatorThread() override;
+    ActuatorThread(ActuatorThread const&) = delete;
+    ActuatorThread& operator=(ActuatorThread const&) = delete;
 
     ActuatorControlData control_data;
+    ActuatorInfoData info_data;
+    ActuatorProtocol protocol;
+    QHostAddress address;
+    QString ip_str;
+    int protocol_version = 0;
+    QTimer* poll_timer = nullptr;
+    QTimer* temperature_timer = nullptr;
+    QElapsedTimer* clock = nullptr;
+    // Nanoseconds on the shared clock; polls and set-points wait until the
+    // clock has passed it. Written by the GUI thread, read here and by the
+    // fast channel.
+    std::atomic<long long> wait_deadline{0};
+
+    // Send routes: hand a built packet to the channel that carries it.
+    void send_to_udp_comm(QByteArray const& data);
+    void send_to_udp_ctrl(QByteArray const& data);
+    void send_to_udp_log(QByteArray const& data);
+    void send_getconfig_http_ctrl(QByteArray const& data);
+    void send_setconfig_http_ctrl(QByteArray const& data);
+    void rmaio_ota_custom(QByteArray const& data);
+    void rmaio_ota_driver_custom(QByteArray const& data);
+
+    // Reply handlers: store what the reply carries, then announce it.
+    void get_comm(ActuatorProtocol::ActuatorRxData const& data);
+    void reboot_comm(ActuatorProtocol::ActuatorRxData const& data);
+    void ota(ActuatorProtocol::ActuatorRxData const& data);
+    void get_error_code(ActuatorProtocol::ActuatorRxData const& data);
+    void get_pvc(ActuatorProtocol::ActuatorRxData const& data);
+    void get_pvct(ActuatorProtocol::ActuatorRxData const& data);
+    void get_foc_target_pvc(ActuatorProtocol::ActuatorRxData const& data);
+    void get_ntc_temperature(ActuatorProtocol::ActuatorRxData const& data);
+    void flag_of_operation(ActuatorProtocol::ActuatorRxData const& data);
+    void pid_param(ActuatorProtocol::ActuatorRxData const& data);
+    void pid_param_imm(ActuatorProtocol::ActuatorRxData const& data);
+    void set_abs_zero(ActuatorProtocol::ActuatorRxData const& data);
+    void rx_config(ActuatorProtocol::ActuatorRxData const& data);
+    void fast_get_pvc(ActuatorProtocol::ActuatorRxData const& data);
+    void fast_get_pvct(ActuatorProtocol::ActuatorRxData const& data);
+    void fast_get_foc_target_pvc(ActuatorProtocol::ActuatorRxData const& data);
+    void udp_log(ActuatorProtocol::ActuatorRxData const& data);
+    void rmaio_get_rt(ActuatorProtocol::ActuatorRxData const& data);
+    void rmaio_get_pidPD_imm(ActuatorProtocol::ActuatorRxData const& data);
+    void rmaio_set_pidPD_imm(ActuatorProtocol::ActuatorRxData const& data);
+    void rmaio_get_ctrl_config(ActuatorProtocol::ActuatorRxData const& data);
+    void rmaio_set_ctrl_config(ActuatorProtocol::ActuatorRxData const& data);
+
+    // Holds polls and set-points back until `ms` milliseconds from now; never
+    // shortens a hold-back already in force. GUI thread only.
+    void set_wait_mtime(long long const& ms);
+    // True once the shared clock has passed the hold-back deadline.
+    bool is_wait_out();
+
+    // Bodies of the 15 ms and the 1000 ms timer; they run in this thread.
+    void poll_step();
+    void temperature_step();
+
+signals:
+    void http_ota_signal(QUrl const& http_address, QHostAddress const& ip, int version);
+    void http_ctrl_send_signal(QUrl const& http_address, QByteArray const& data, bool get);
+    void udp_ctrl_send_signal(QByteArray const& data, QHostAddress const& ip);
+    void udp_comm_send_signal(QByteArray const& data, QHostAddress const& ip);
+    void udp_log_send_signal(QByteArray const& data, QHostAddress const& ip);
+    void update_info_signal(QString const& str, QString const& state, QString const& ip_str);
+    void update_run_signal(QString const& str, QString const& state, QString const& ip_str);
+
+public slots:
+    bool udp_tx_slot(QString const& protocol_name);
+    bool udp_tx_data_slot(QString const& protocol_name,
+                          ActuatorProtocol::ActuatorTxData const& data);
+    void udp_rx_ctrl_slot(QByteArray const& data, qlonglong const& time);
+    void udp_rx_comm_slot(QByteArray const& data);
+    void udp_rx_fast_slot(QByteArray const& data, qlonglong const& time);
+    void udp_rx_log_slot(QByteArray const& data, qlonglong const& time);
+    void http_rx_ctrl_slot(QByteArray const& data, qlonglong const& time);
+    void close_timer();
+
+protected:
+    void run() override;
+
+private:
+    // One play slot's set-point at the current time, sent and charted.
+    void stream_set_point(int mode);
+    void emit_info(QString const& str, QString const& state);
+    void emit_run(QString const& str, QString const& state);
 };
 
 // Samples are relocatable (a long long, a float and an implicitly shared

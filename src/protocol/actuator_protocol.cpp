@@ -6,10 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-// ==== records ====
-// ==== end records ====
-
-// ==== registry and dispatch ====
+// --- Registry and dispatch ---
 ActuatorProtocol::ActuatorProtocol(const QString& firmware_version_)
     : firmware_version(firmware_version_)
 {
@@ -347,9 +344,8 @@ bool ActuatorProtocol::rx_entry(const QByteArray& data, const RxProtocol& entry,
     handle(record);
     return true;
 }
-// ==== end registry and dispatch ====
 
-// ==== JSON requests and replies ====
+// --- JSON requests and replies ---
 namespace {
 
 // The actuators take Qt's indented form; QJsonObject keeps keys sorted, so
@@ -856,9 +852,8 @@ bool ActuatorProtocol::rx_config(const QByteArray& data, ActuatorRxData& rx_data
     }
     return true;
 }
-// ==== end JSON requests and replies ====
 
-// ==== register-IO requests and replies ====
+// --- Register-IO requests and replies ---
 #include "protocol/orx_rmaio.h"
 
 #include <algorithm>
@@ -1127,9 +1122,8 @@ bool ActuatorProtocol::rx_bypass_fun(const QByteArray& data, ActuatorRxData& rx_
     Q_UNUSED(rx_data)
     return true;
 }
-// ==== end register-IO requests and replies ====
 
-// ==== fast frames, log text and configuration image ====
+// --- Fast frames, log text and configuration image ---
 #include <QtEndian>
 
 #include <cstring>
@@ -1272,9 +1266,8 @@ bool ActuatorProtocol::rx_set_ctrl_config(const QByteArray& data, ActuatorRxData
     Q_UNUSED(rx_data)
     return true;
 }
-// ==== end fast frames, log text and configuration image ====
 
-// ==== catalogues, error texts, type matching, versions ====
+// --- Catalogues, error texts, type matching, versions ---
 #include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -1656,4 +1649,3 @@ int ActuatorProtocol::compare_version(const QString& a, const QString& b)
     }
     return 0;
 }
-// ==== end catalogues, error texts, type matching, versions ====

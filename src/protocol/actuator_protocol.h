@@ -17,7 +17,7 @@
 class ActuatorProtocol
 {
 public:
-    // ==== records ====
+    // --- Records ---
     // Parameters of one outgoing request. Pages fill only what their request
     // reads; everything else stays at its zero default. Units: degrees,
     // degrees per second, amperes, newton-metres; wire units are the codecs'
@@ -173,9 +173,8 @@ public:
         RxFun fun_protocol = nullptr;
         ActuatorRxData rx_data;
     };
-    // ==== end records ====
 
-    // ==== registry and dispatch ====
+    // --- Registry and dispatch ---
     using TxCallback = std::function<void(const QByteArray&)>;
     using RxCallback = std::function<void(const ActuatorRxData&)>;
 
@@ -210,9 +209,8 @@ private:
     static bool key_fits_channel(const QByteArray& key, Type type);
 
 public:
-    // ==== end registry and dispatch ====
 
-    // ==== JSON requests and replies ====
+    // --- JSON requests and replies ---
     // Builders: each writes one indented JSON object into entry.data.
     bool tx_universal_fun(TxProtocol& entry);
     bool tx_universal_fun_need_reply(TxProtocol& entry);
@@ -255,9 +253,8 @@ public:
     // An error word is a 32-bit pattern: values from 2^31 to 2^32-1 keep
     // their bits (bit 31 is a real fault bit), not collapse to "no error".
     static int32_t json_read_error_word(const QJsonObject& obj, const QString& key);
-    // ==== end JSON requests and replies ====
 
-    // ==== register-IO requests and replies ====
+    // --- Register-IO requests and replies ---
     // The program works in degrees, the registers in radians: the single-
     // precision value nearest to 180/pi converts between them.
     static constexpr float rmaio_angle_factor = 57.29578f;
@@ -295,9 +292,8 @@ public:
     bool rx_rmaio_get_err(const QByteArray& data, ActuatorRxData& rx_data);
     bool rx_rmaio_get_pidPD_imm(const QByteArray& data, ActuatorRxData& rx_data);
     bool rx_bypass_fun(const QByteArray& data, ActuatorRxData& rx_data);
-    // ==== end register-IO requests and replies ====
 
-    // ==== fast frames, log text and configuration image ====
+    // --- Fast frames, log text and configuration image ---
     // Fast-channel replies: the poll byte, then big-endian IEEE floats.
     bool rx_fast_get_pvc(const QByteArray& data, ActuatorRxData& rx_data);
     bool rx_fast_get_pvct(const QByteArray& data, ActuatorRxData& rx_data);
@@ -327,9 +323,8 @@ public:
     bool rx_get_ctrl_config(const QByteArray& data, ActuatorRxData& rx_data);
     // Image written: nothing to decode, the handler only needs to run.
     bool rx_set_ctrl_config(const QByteArray& data, ActuatorRxData& rx_data);
-    // ==== end fast frames, log text and configuration image ====
 
-    // ==== catalogues, error texts, type matching, versions ====
+    // --- Catalogues, error texts, type matching, versions ---
     // Everything loaded from the parameter file, published as one immutable
     // set. A reload builds a complete new set and swaps it in with one atomic
     // store; a set once published is never changed or freed, so a reader that
@@ -467,17 +462,14 @@ public:
 
     // 1 when a is newer than b, -1 when older, 0 when equal.
     static int compare_version(const QString& a, const QString& b);
-    // ==== end catalogues, error texts, type matching, versions ====
 };
 
-// ==== records (meta type) ====
+// --- Records (meta type) ---
 // Requests cross from the pages into the actuator threads by value in queued
 // signals; the shell registers the type under this name at start-up.
 Q_DECLARE_METATYPE(ActuatorProtocol::ActuatorTxData)
-// ==== end records (meta type) ====
 
-// ==== fast frames, log text and configuration image (free function) ====
+// --- Fast frames, log text and configuration image (free function) ---
 // CRC-32 of IEEE 802.3 (reflected 0xEDB88320, initial all ones, final
 // complement); 0 for no bytes. The HTTP thread checks read images with it.
 quint32 crc32(unsigned char* data, unsigned short length);
-// ==== end fast frames, log text and configuration image (free function) ====
