@@ -1,0 +1,679 @@
+// Settings and about window: the settings file, the live language switch,
+// the version data, the first-start files and the size check of wave_data/.
+#include "protocol/actuator_protocol.h"
+#include "shell/main_more.h"
+#include "shell/main_startup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray read_file(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void write(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// One question as the seam saw it.
+struct Question
+{
+    QString text;
+    QString informative;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QList<QMessageBox::ButtonRole> roles;
+    QString title;
+};
+
+template <typename T>
+T *child(QWidget &w, const char *name)
+{
+    T *c = w.findChild<T *>(QLatin1String(name));
+    if (!c)
+        qWarning() << "missing child" << name;
+    return c;
+}
+
+QByteArray version_file()
+{
+    const QJsonObject versions {
+        {"V0.0.1.24", QJsonObject {{"url", "https:" "//dl.example.org/24"}, {"about", "第24版"}, {"about_en", "Release 24"}}},
+        {"V0.0.1.30", QJsonObject {{"url", "file:" "///etc/passwd"}, {"about", "<b>第30版</b>"},
+                                   {"about_en", "<b>Release 30</b>"}}}};
+    const QJsonObject root {
+        {"help", "https:" "//help.example.org/orx"},
+        {"feedback", "https:" "//feedback.example.org/orx"},
+        {"ORX_Assistant_version", versions},
+        {"ORX_version", QJsonArray {QJsonObject {{"comm_version", "1.2.3.4"}, {"drv_version", "5.6.7.8"}}}},
+        {"V3_ORX_version", QJsonArray {"3.0.1", "3.0.2"}}};
+    return QJsonDocument(root).toJson();
+}
+
+} // namespace
+
+class TstShellSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void settings_file_data();
+    void settings_file();
+    void save_keeps_unknown_keys();
+    void save_after_broken_file_writes_five_keys();
+    void save_answer_yes_restarts();
+    void live_language_switch();
+    void stored_english_installs_translator_during_construction();
+    void about_text_follows_version_and_language();
+    void version_file_init_data();
+    void version_file_init();
+    void download_and_feedback_open_only_web_addresses_data();
+    void download_and_feedback_open_only_web_addresses();
+    void first_start_files_written_once();
+    void network_script_is_scoped();
+    void size_check_threshold_data();
+    void size_check_threshold();
+    void size_check_yes_clears_files_only();
+    void size_check_dont_show_again_saves_and_asks_restart();
+    void size_check_off_by_setting();
+    void cloud_server_setting_data();
+    void cloud_server_setting();
+    void window_is_not_quit_on_close();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    QString old_cwd;
+    QList<QUrl> opened;
+    QList<Question> questions;
+    // Index of the button to press for each question in order; missing
+    // entries press nothing (the box was closed).
+    QList<QString> answers;
+    int restarts = 0;
+};
+
+void TstShellSettings::init()
+{
+    old_cwd = QDir::currentPath();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    QVERIFY(QDir::setCurrent(dir->path()));
+    opened.clear();
+    questions.clear();
+    answers.clear();
+    restarts = 0;
+
+    MainMore::open_fast = MainMore::open_set_sn = MainMore::open_config_alter = false;
+    MainMore::translate = 0;
+    MainMore::cfg_json = QJsonObject();
+    MainMore::version_json = QJsonObject();
+    MainMore::help_url.clear();
+    MainMore::feedback_url.clear();
+    MainMore::cloud_server.clear();
+
+    MainMore::open_url_seam = [this](const QUrl &url) {
+        opened << url;
+        return true;
+    };
+    MainMore::exec_box_seam = [this](QMessageBox &box) {
+        Question q;
+        q.text = box.text();
+        q.informative = box.informativeText();
+        q.icon = box.icon();
+        q.title = box.windowTitle();
+        for (QAbstractButton *b : box.buttons()) {
+            q.buttons << b->text();
+            q.roles << box.buttonRole(b);
+        }
+        const int n = questions.size();
+        questions << q;
+        if (n < answers.size()) {
+            for (QAbstractButton *b : box.buttons()) {
+                if (b->text() == answers[n])
+                    b->click();
+            }
+        }
+    };
+    MainMore::restart_seam = [this] { ++restarts; };
+    // Keep the start-up image out of the opened list unless a test wants it.
+    write(QStringLiteral("temp/first_open_show.png"), "x");
+}
+
+void TstShellSettings::cleanup()
+{
+    MainMore::open_url_seam = nullptr;
+    MainMore::exec_box_seam = nullptr;
+    MainMore::restart_seam = nullptr;
+    QDir::setCurrent(old_cwd);
+    dir.reset();
+}
+
+void TstShellSettings::settings_file_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<bool>("sn");
+    QTest::addColumn<bool>("config_alter");
+    QTest::addColumn<bool>("size_box_checked");
+    QTest::addColumn<int>("combo_index");
+    QTest::addColumn<int>("translate");
+
+    QTest::addRow("missing file") << false << QByteArray() << false << false << false << true << 0 << 0;
+    QTest::addRow("broken json") << true << QByteArray("{\"open_fast\": true,") << false << false << false << true
+                                 << 0 << 0;
+    QTest::addRow("empty file") << true << QByteArray() << false << false << false << true << 0 << 0;
+    QTest::addRow("array root") << true << QByteArray("[true, 1]") << false << false << false << true << 0 << 0;
+    QTest::addRow("empty object") << true << QByteArray("{}") << false << false << false << true << 0 << 0;
+    QTest::addRow("all on, english")
+        << true
+        << QByteArray(R"({"open_fast": true, "clear": true, "open_set_sn": true, "open_config_alter": true, "translate": 1})")
+        << true << true << true << false << 1 << 1;
+    QTest::addRow("wrong types") << true
+                                 << QByteArray(R"({"open_fast": "true", "clear": 1, "open_set_sn": 1,
+                                                   "open_config_alter": null, "translate": "1"})")
+                                 << false << false << false << true << 0 << 0;
+    QTest::addRow("translate other number") << true << QByteArray(R"({"translate": 7})") << false << false << false
+                                            << true << -1 << 7;
+    QTest::addRow("translate fraction") << true << QByteArray(R"({"translate": 1.9})") << false << false << false
+                                        << true << 1 << 1;
+    QTest::addRow("clear false") << true << QByteArray(R"({"clear": false, "open_fast": true})") << true << false
+                                 << false << true << 0 << 0;
+}
+
+void TstShellSettings::settings_file()
+{
+    QFETCH(bool, present);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, fast);
+    QFETCH(bool, sn);
+    QFETCH(bool, config_alter);
+    QFETCH(bool, size_box_checked);
+    QFETCH(int, combo_index);
+    QFETCH(int, translate);
+    if (present)
+        write(QStringLiteral("temp/software_config.json"), content);
+
+    MainMore more;
+    QCOMPARE(MainMore::open_fast, fast);
+    QCOMPARE(MainMore::open_set_sn, sn);
+    QCOMPARE(MainMore::open_config_alter, config_alter);
+    QCOMPARE(child<QCheckBox>(more, "open_fast")->isChecked(), fast);
+    QCOMPARE(child<QCheckBox>(more, "open_set_sn")->isChecked(), sn);
+    QCOMPARE(child<QCheckBox>(more, "open_config_alter")->isChecked(), config_alter);
+    QCOMPARE(child<QCheckBox>(more, "checkBox_clear")->isChecked(), size_box_checked);
+    QCOMPARE(child<QComboBox>(more, "translate")->currentIndex(), combo_index);
+    QCOMPARE(MainMore::translate, translate);
+    // Only index 1 brings English; anything else leaves the Chinese texts.
+    QCOMPARE(child<QPushButton>(more, "download_btn")->text(),
+             combo_index == 1 ? QStringLiteral("download") : QStringLiteral("下载"));
+}
+
+void TstShellSettings::save_keeps_unknown_keys()
+{
+    write(QStringLiteral("temp/software_config.json"),
+          R"({"extra": {"kept": [1, 2]}, "open_fast": true, "translate": 0, "cloud_server": ""})");
+    MainMore more;
+    child<QCheckBox>(more, "open_fast")->setChecked(false);
+    child<QCheckBox>(more, "open_set_sn")->setChecked(true);
+    child<QCheckBox>(more, "checkBox_clear")->setChecked(false);
+    answers << QStringLiteral("&No");
+    child<QPushButton>(more, "set_cfg_btn")->click();
+
+    const QByteArray saved = read_file(QStringLiteral("temp/software_config.json"));
+    QVERIFY(saved.contains("\n    \""));  // indented
+    const QJsonObject obj = QJsonDocument::fromJson(saved).object();
+    QCOMPARE(obj.value("extra").toObject().value("kept").toArray(), QJsonArray({1, 2}));
+    QCOMPARE(obj.value("cloud_server").toString(), QString());
+    QCOMPARE(obj.value("open_fast"), QJsonValue(false));
+    QCOMPARE(obj.value("open_set_sn"), QJsonValue(true));
+    QCOMPARE(obj.value("open_config_alter"), QJsonValue(false));
+    QCOMPARE(obj.value("clear"), QJsonValue(true));
+    QCOMPARE(obj.value("translate"), QJsonValue(0));
+    QCOMPARE(obj.size(), 7);
+    // The flags take effect at the next start only.
+    QCOMPARE(MainMore::open_fast, true);
+    QCOMPARE(MainMore::open_set_sn, false);
+
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(questions[0].text, QStringLiteral("保存配置需要重启后才能够生效，是否需要重启"));
+    QCOMPARE(questions[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(questions[0].title, QString());
+    QCOMPARE(questions[0].buttons.size(), 2);
+    QCOMPARE(restarts, 0);
+}
+
+void TstShellSettings::save_after_broken_file_writes_five_keys()
+{
+    write(QStringLiteral("temp/software_config.json"), "{ not json");
+    MainMore more;
+    answers << QStringLiteral("&No");
+    child<QPushButton>(more, "set_cfg_btn")->click();
+    const QJsonObject obj = QJsonDocument::fromJson(read_file(QStringLiteral("temp/software_config.json"))).object();
+    QCOMPARE(obj.keys(), (QStringList {"clear", "open_config_alter", "open_fast", "open_set_sn", "translate"}));
+    QCOMPARE(obj.value("clear"), QJsonValue(false));
+}
+
+void TstShellSettings::save_answer_yes_restarts()
+{
+    // No temp/ folder yet: saving makes it.
+    QDir(QStringLiteral("temp")).removeRecursively();
+    MainMore more;
+    answers << QStringLiteral("&Yes");
+    child<QPushButton>(more, "set_cfg_btn")->click();
+    QVERIFY(QFile::exists(QStringLiteral("temp/software_config.json")));
+    QCOMPARE(restarts, 1);
+
+    // The default restart ends the application's event loop with the restart code.
+    MainMore::restart_seam = nullptr;
+    answers << QStringLiteral("&Yes");
+    QTimer::singleShot(0, &more, [&more] { child<QPushButton>(more, "set_cfg_btn")->click(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-2); });
+    guard.start(5000);
+    QCOMPARE(QCoreApplication::exec(), restart_exit_code);
+}
+
+void TstShellSettings::live_language_switch()
+{
+    MainMore more;
+    QComboBox *combo = child<QComboBox>(more, "translate");
+    QStringList seen_at_signal;
+    connect(&more, &MainMore::redraw_ui_signals, this, [&] {
+        // What a page's redraw slot would read when the signal arrives.
+        seen_at_signal << child<QLabel>(more, "label")->text()
+                       << QCoreApplication::translate("QObject", "方向");
+    });
+    QCOMPARE(more.windowTitle(), QStringLiteral("主页-更多 MainMore"));
+
+    combo->setCurrentIndex(1);
+    QCOMPARE(MainMore::translate, 1);
+    QCOMPARE(seen_at_signal, (QStringList {"Select version to update:", "direction"}));
+    QCOMPARE(child<QLabel>(more, "label_2")->text(), QStringLiteral("About this ORX Assistant version:"));
+    QCOMPARE(child<QPushButton>(more, "feedback_btn")->text(), QStringLiteral("problem feedback"));
+    QCOMPARE(child<QCheckBox>(more, "open_fast")->text(), QStringLiteral("Enable FAST mode"));
+    QCOMPARE(child<QPushButton>(more, "set_cfg_btn")->text(), QStringLiteral("Save Configuration"));
+    QCOMPARE(more.windowTitle(), QStringLiteral("Main-More"));
+    QCOMPARE(QCoreApplication::translate("MainMore", "是"), QStringLiteral("YES"));
+    QCOMPARE(QCoreApplication::translate("UpdateDatafile", "数据文件有更新"), QStringLiteral("file need updated"));
+
+    combo->setCurrentIndex(0);
+    QCOMPARE(MainMore::translate, 0);
+    QCOMPARE(seen_at_signal.mid(2), (QStringList {"请选择想要更新的版本:", "方向"}));
+    QCOMPARE(child<QPushButton>(more, "download_btn")->text(), QStringLiteral("下载"));
+    QCOMPARE(QCoreApplication::translate("QObject", "方向"), QStringLiteral("方向"));
+}
+
+void TstShellSettings::stored_english_installs_translator_during_construction()
+{
+    write(QStringLiteral("temp/software_config.json"), R"({"translate": 1})");
+    {
+        MainMore more;
+        QCOMPARE(child<QLabel>(more, "label_4")->text(),
+                 QStringLiteral("Note: The above options need to be saved and the program restarted before the "
+                                "changes can be applied"));
+        // A catalogue loaded after the window reads its labels in English.
+        QVERIFY(ActuatorProtocol::datafile_init("{}"));
+        QCOMPARE(ActuatorProtocol::config_map.value(QStringLiteral("control mode")), QStringLiteral("CtrlMode"));
+        QVERIFY(!ActuatorProtocol::config_map.contains(QStringLiteral("控制模式")));
+    }
+    // The window's translator goes with it.
+    QCOMPARE(QCoreApplication::translate("QObject", "控制模式"), QStringLiteral("控制模式"));
+}
+
+void TstShellSettings::about_text_follows_version_and_language()
+{
+    MainMore more;
+    QVERIFY(MainMore::version_file_init(version_file()));
+    more.version_select_init();
+    more.version_select_init();  // filled once
+    QComboBox *select = child<QComboBox>(more, "version_select");
+    QTextBrowser *about = child<QTextBrowser>(more, "version_about");
+    QCOMPARE(select->count(), 3);
+    QCOMPARE(select->itemText(0), QString());
+    QCOMPARE(select->itemText(1), QStringLiteral("V0.0.1.24"));
+    QCOMPARE(select->itemText(2), QStringLiteral("V0.0.1.30"));
+
+    select->setCurrentIndex(1);
+    QCOMPARE(about->toPlainText(), QStringLiteral("第24版"));
+    select->setCurrentIndex(2);
+    QCOMPARE(about->toPlainText(), QStringLiteral("第30版"));  // rich text detected
+
+    child<QComboBox>(more, "translate")->setCurrentIndex(1);
+    QCOMPARE(select->currentIndex(), 2);
+    QCOMPARE(about->toPlainText(), QStringLiteral("Release 30"));
+    select->setCurrentIndex(1);
+    QCOMPARE(about->toPlainText(), QStringLiteral("Release 24"));
+
+    select->setCurrentIndex(0);
+    QCOMPARE(about->toPlainText(), QString());
+    child<QComboBox>(more, "translate")->setCurrentIndex(0);
+    QCOMPARE(select->currentIndex(), 0);
+    QCOMPARE(about->toPlainText(), QString());
+}
+
+void TstShellSettings::version_file_init_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("help");
+    QTest::addColumn<int>("versions");
+    QTest::addColumn<int>("orx");
+    QTest::addColumn<int>("v3");
+
+    QTest::addRow("full") << version_file() << true << "https://help.example.org/orx" << 2 << 1 << 2;
+    QTest::addRow("broken keeps old") << QByteArray("{\"help\": ") << false << "https://old.example.org" << 1 << 1
+                                      << 1;
+    QTest::addRow("empty object") << QByteArray("{}") << true << "" << 0 << 0 << 0;
+    QTest::addRow("wrong types") << QByteArray(R"({"help": 5, "ORX_Assistant_version": [], "ORX_version": {},
+                                                  "V3_ORX_version": "3.0"})")
+                                 << true << "" << 0 << 0 << 0;
+    QTest::addRow("array root") << QByteArray("[1]") << true << "" << 0 << 0 << 0;
+}
+
+void TstShellSettings::version_file_init()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ok);
+    QFETCH(QString, help);
+    QFETCH(int, versions);
+    QFETCH(int, orx);
+    QFETCH(int, v3);
+    MainMore::help_url = QStringLiteral("https://old.example.org");
+    MainMore::version_json = QJsonObject {{"old", QJsonObject()}};
+    MainMore::orx_version_json = QJsonArray {1};
+    MainMore::v3_orx_version_json = QJsonArray {1};
+    QCOMPARE(MainMore::version_file_init(content), ok);
+    QCOMPARE(MainMore::help_url, help);
+    QCOMPARE(MainMore::version_json.size(), versions);
+    QCOMPARE(MainMore::orx_version_json.size(), orx);
+    QCOMPARE(MainMore::v3_orx_version_json.size(), v3);
+}
+
+void TstShellSettings::download_and_feedback_open_only_web_addresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opened");
+    QTest::addRow("https") << "https://dl.example.org/24" << true;
+    QTest::addRow("http") << "http://dl.example.org/24" << true;
+    QTest::addRow("file") << "file:///etc/passwd" << false;
+    QTest::addRow("relative") << "setup.exe" << false;
+    QTest::addRow("javascript") << "javascript:alert(1)" << false;
+    QTest::addRow("ftp") << "ftp://dl.example.org/x" << false;
+    QTest::addRow("no host") << "http:///x" << false;
+}
+
+void TstShellSettings::download_and_feedback_open_only_web_addresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opened);
+    MainMore more;
+    QJsonObject doc {{"feedback", address},
+                     {"ORX_Assistant_version", QJsonObject {{"V1", QJsonObject {{"url", address}}}}}};
+    QVERIFY(MainMore::version_file_init(QJsonDocument(doc).toJson()));
+    more.version_select_init();
+    child<QComboBox>(more, "version_select")->setCurrentIndex(1);
+
+    child<QPushButton>(more, "download_btn")->click();
+    child<QPushButton>(more, "feedback_btn")->click();
+    QCOMPARE(this->opened.size(), opened ? 2 : 0);
+    if (opened)
+        QCOMPARE(this->opened[0], QUrl(address));
+    QCOMPARE(MainMore::open_web_url(address), opened);
+
+    // The empty version item has no address: nothing opens.
+    this->opened.clear();
+    child<QComboBox>(more, "version_select")->setCurrentIndex(0);
+    child<QPushButton>(more, "download_btn")->click();
+    QCOMPARE(this->opened.size(), 0);
+}
+
+void TstShellSettings::first_start_files_written_once()
+{
+    QFile::remove(QStringLiteral("temp/first_open_show.png"));
+    QDir(QStringLiteral("temp")).removeRecursively();
+    {
+        MainMore more;
+    }
+    const QByteArray png = read_file(QStringLiteral("temp/first_open_show.png"));
+    QVERIFY(png.startsWith("\x89PNG"));
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(opened[0].isLocalFile());
+    QCOMPARE(opened[0].toLocalFile(), QFileInfo(QStringLiteral("temp/first_open_show.png")).absoluteFilePath());
+
+    const QByteArray script = read_file(QStringLiteral("network_sharing_ubuntu.sh"));
+    QVERIFY(script.startsWith("#!/bin/sh\n"));
+    QVERIFY(!script.contains('\r'));
+    QVERIFY(script.contains("network=wlp4s0"));
+    QVERIFY(read_file(QStringLiteral("network_sharing_ubuntu.md")).contains("net.ipv4.ip_forward=1"));
+
+    // Present files are left alone, the user's edits survive.
+    write(QStringLiteral("network_sharing_ubuntu.sh"), "#!/bin/sh\r\nmine\r\n");
+    write(QStringLiteral("network_sharing_ubuntu.md"), "my notes");
+    opened.clear();
+    {
+        MainMore more;
+    }
+    QCOMPARE(opened.size(), 0);
+    QCOMPARE(read_file(QStringLiteral("network_sharing_ubuntu.sh")), QByteArray("#!/bin/sh\r\nmine\r\n"));
+    QCOMPARE(read_file(QStringLiteral("network_sharing_ubuntu.md")), QByteArray("my notes"));
+
+    // Deleting them brings them back at the next start.
+    QFile::remove(QStringLiteral("temp/first_open_show.png"));
+    QFile::remove(QStringLiteral("network_sharing_ubuntu.sh"));
+    {
+        MainMore more;
+    }
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(read_file(QStringLiteral("network_sharing_ubuntu.sh")), script);
+}
+
+void TstShellSettings::network_script_is_scoped()
+{
+    init_shell_resources();
+    const QByteArray script = read_file(QStringLiteral(":script/network_sharing_ubuntu.sh"));
+    QVERIFY(!script.isEmpty());
+    // Never wipe the user's firewall, change a policy or open the PC itself.
+    for (const QByteArray &line : script.split('\n')) {
+        if (line.trimmed().startsWith('#'))
+            continue;
+        for (const char *forbidden : {" -F", "--flush", " -P ", "--policy", "INPUT", " -X", "--delete-chain"})
+            QVERIFY2(!line.contains(forbidden), line.constData());
+    }
+    QVERIFY(script.contains("actuator_net=192.168.137.0/24"));
+    QVERIFY(script.contains("-s \"$actuator_net\" -o \"$network\" -j MASQUERADE"));
+    QVERIFY(script.contains("FORWARD -s \"$actuator_net\" -o \"$network\" -j ACCEPT"));
+    // Every rule of the script names the actuator subnet.
+    for (const QByteArray &line : script.split('\n')) {
+        if (line.contains("iptables") && !line.trimmed().startsWith('#'))
+            QVERIFY2(line.contains("$actuator_net"), line.constData());
+    }
+}
+
+void TstShellSettings::size_check_threshold_data()
+{
+    QTest::addColumn<qint64>("top_level_bytes");
+    QTest::addColumn<qint64>("nested_bytes");
+    QTest::addColumn<bool>("asked");
+    QTest::addRow("exactly 10^9") << qint64(1000000000) << qint64(0) << false;
+    QTest::addRow("one byte more") << qint64(1000000001) << qint64(0) << true;
+    QTest::addRow("2^30 in a sub-folder") << qint64(1000) << qint64(1073741824) << false;
+    QTest::addRow("empty") << qint64(0) << qint64(0) << false;
+}
+
+void TstShellSettings::size_check_threshold()
+{
+    QFETCH(qint64, top_level_bytes);
+    QFETCH(qint64, nested_bytes);
+    QFETCH(bool, asked);
+    QDir().mkpath(QStringLiteral("wave_data/old"));
+    if (top_level_bytes) {
+        // Two sparse files: only their sizes count, not disk blocks.
+        QFile a(QStringLiteral("wave_data/a.csv"));
+        QVERIFY(a.open(QIODevice::WriteOnly));
+        QVERIFY(a.resize(top_level_bytes - 1));
+        QFile b(QStringLiteral("wave_data/b.csv"));
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        QVERIFY(b.resize(1));
+    }
+    if (nested_bytes) {
+        QFile n(QStringLiteral("wave_data/old/n.csv"));
+        QVERIFY(n.open(QIODevice::WriteOnly));
+        QVERIFY(n.resize(nested_bytes));
+    }
+    QCOMPARE(MainMore::folderSize(QStringLiteral("wave_data/")), quint64(top_level_bytes));
+
+    MainMore more;
+    QTest::qWait(MainMore::size_check_delay_ms / 2);
+    QCOMPARE(questions.size(), 0);  // not before the second has passed
+    if (asked) {
+        QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, 5000);
+        const Question &q = questions[0];
+        QCOMPARE(q.icon, QMessageBox::Question);
+        QCOMPARE(q.text, QStringLiteral("wave_data文件夹中的文件大小超过了1GB"));
+        QCOMPARE(q.informative, QStringLiteral("建议清除，是否需要一键清除"));
+        QCOMPARE(q.buttons, (QStringList {"是", "否", "以后不再提醒"}));
+        QCOMPARE(q.roles, (QList<QMessageBox::ButtonRole> {QMessageBox::ActionRole, QMessageBox::ActionRole,
+                                                           QMessageBox::ActionRole}));
+        // Closed without a button: nothing happens.
+        QVERIFY(QFile::exists(QStringLiteral("wave_data/a.csv")));
+        QVERIFY(!QFile::exists(QStringLiteral("temp/software_config.json")));
+    } else {
+        QTest::qWait(MainMore::size_check_delay_ms);
+        QCOMPARE(questions.size(), 0);
+    }
+}
+
+void TstShellSettings::size_check_yes_clears_files_only()
+{
+    QDir().mkpath(QStringLiteral("wave_data/keep"));
+    QFile a(QStringLiteral("wave_data/a.csv"));
+    QVERIFY(a.open(QIODevice::WriteOnly));
+    QVERIFY(a.resize(qint64(1000000001)));
+    a.close();
+    write(QStringLiteral("wave_data/keep/n.csv"), "1,2\n");
+    write(QStringLiteral("wave_data/z.csv"), "1,2\n");
+    answers << QStringLiteral("是");
+    MainMore more;
+    QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, 5000);
+    QVERIFY(!QFile::exists(QStringLiteral("wave_data/a.csv")));
+    QVERIFY(!QFile::exists(QStringLiteral("wave_data/z.csv")));
+    QVERIFY(QFile::exists(QStringLiteral("wave_data/keep/n.csv")));
+    QVERIFY(QDir(QStringLiteral("wave_data")).exists());
+    QCOMPARE(restarts, 0);
+}
+
+void TstShellSettings::size_check_dont_show_again_saves_and_asks_restart()
+{
+    write(QStringLiteral("temp/software_config.json"), R"({"open_fast": true, "mine": 3})");
+    QDir().mkpath(QStringLiteral("wave_data"));
+    QFile a(QStringLiteral("wave_data/a.csv"));
+    QVERIFY(a.open(QIODevice::WriteOnly));
+    QVERIFY(a.resize(qint64(2000000000)));
+    a.close();
+    answers << QStringLiteral("以后不再提醒") << QStringLiteral("&No");
+    MainMore more;
+    QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 2, 5000);
+    QCOMPARE(questions[1].text, QStringLiteral("保存配置需要重启后才能够生效，是否需要重启"));
+    QVERIFY(QFile::exists(QStringLiteral("wave_data/a.csv")));
+    QCOMPARE(restarts, 0);
+    const QJsonObject obj = QJsonDocument::fromJson(read_file(QStringLiteral("temp/software_config.json"))).object();
+    QCOMPARE(obj.value("clear"), QJsonValue(true));
+    QCOMPARE(obj.value("open_fast"), QJsonValue(true));
+    QCOMPARE(obj.value("mine"), QJsonValue(3));
+
+    // From the next start on there is no check.
+    questions.clear();
+    answers.clear();
+    MainMore next;
+    QVERIFY(!child<QCheckBox>(next, "checkBox_clear")->isChecked());
+    QTest::qWait(MainMore::size_check_delay_ms + 300);
+    QCOMPARE(questions.size(), 0);
+}
+
+void TstShellSettings::size_check_off_by_setting()
+{
+    write(QStringLiteral("temp/software_config.json"), R"({"clear": true})");
+    MainMore more;
+    QTest::qWait(MainMore::size_check_delay_ms + 300);
+    QVERIFY(!QDir(QStringLiteral("wave_data")).exists());
+    QCOMPARE(questions.size(), 0);
+
+    write(QStringLiteral("temp/software_config.json"), R"({"clear": false})");
+    MainMore checking;
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(QStringLiteral("wave_data")).exists(), 5000);
+}
+
+void TstShellSettings::cloud_server_setting_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("host");
+    QTest::addRow("empty") << "" << "" << "";
+    QTest::addRow("http root") << "http://files.example.org" << "http://files.example.org" << "files.example.org";
+    QTest::addRow("trailing slash and port") << "http://127.0.0.1:8080/" << "http://127.0.0.1:8080" << "127.0.0.1";
+    QTest::addRow("https with path") << "https://cdn.example.org/mirror" << "https://cdn.example.org/mirror"
+                                     << "cdn.example.org";
+    QTest::addRow("file scheme") << "file:///tmp" << "" << "";
+    QTest::addRow("no scheme") << "files.example.org" << "" << "";
+    QTest::addRow("query") << "http://files.example.org/?a=1" << "" << "";
+}
+
+void TstShellSettings::cloud_server_setting()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, server);
+    QFETCH(QString, host);
+    const QString old_host = ActuatorProtocol::rmaio_firmware_host;
+    write(QStringLiteral("temp/software_config.json"),
+          QJsonDocument(QJsonObject {{MainMore::cloud_server_key, value}}).toJson());
+    {
+        MainMore more;
+        QCOMPARE(MainMore::cloud_server, server);
+        QCOMPARE(MainMore::cloud_data_url(),
+                 server.isEmpty() ? QString() : server + QStringLiteral("/tool/ORX_Assistant"));
+        QCOMPARE(ActuatorProtocol::rmaio_firmware_host, host.isEmpty() ? old_host : host);
+    }
+    ActuatorProtocol::rmaio_firmware_host = old_host;
+}
+
+void TstShellSettings::window_is_not_quit_on_close()
+{
+    MainMore more;
+    QVERIFY(more.isWindow());
+    QVERIFY(!more.testAttribute(Qt::WA_QuitOnClose));
+    QCOMPARE(more.size(), QSize(720, 480));
+    QCOMPARE(more.minimumSize(), QSize(720, 480));
+    QCOMPARE(more.maximumSize(), QSize(720, 480));
+}
+
+QTEST_MAIN(TstShellSettings)
+#include "tst_shell_settings.moc"

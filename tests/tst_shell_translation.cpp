@@ -1,0 +1,204 @@
+// The English translation: every text of the program has finished English,
+// the translation source is not stale, and the compiled translation embedded
+// in the shell gives the English the pages rely on.
+//
+// To refresh res/Language/linguist_en.ts after adding texts:
+//   cmake --build <build dir> --target orx_lupdate
+// then give every "unfinished" message its English (Qt Linguist or an editor).
+#include "protocol/actuator_protocol.h"
+#include "shell/main_more.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+struct Message
+{
+    QString context;
+    QString source;
+    QString translation;
+    QString type;  // "", "unfinished", "vanished", "obsolete"
+};
+
+QList<Message> read_ts(const QString &path)
+{
+    QList<Message> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    Message current;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("message")) {
+            current = Message();
+            current.context = context;
+        } else if (xml.name() == QLatin1String("source")) {
+            current.source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            current.type = xml.attributes().value(QLatin1String("type")).toString();
+            current.translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            messages << current;
+        }
+    }
+    if (xml.hasError())
+        qWarning() << path << xml.errorString();
+    return messages;
+}
+
+QStringList placeholders(const QString &text)
+{
+    QStringList found;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("%L?\\d+")).globalMatch(text);
+    while (it.hasNext())
+        found << it.next().captured();
+    found.sort();
+    return found;
+}
+
+const QString ts_path = QStringLiteral(ORX_SOURCE_DIR "/res/Language/linguist_en.ts");
+
+} // namespace
+
+class TstShellTranslation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void every_text_has_finished_english();
+    void placeholders_survive_translation();
+    void embedded_translation_data();
+    void embedded_translation();
+    void config_labels_load_in_english();
+};
+
+void TstShellTranslation::every_text_has_finished_english()
+{
+    // Refresh a copy of the translation source from the sources as the
+    // orx_lupdate target does, but keep vanished texts so a stale entry shows.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = dir.filePath(QStringLiteral("linguist_en.ts"));
+    QVERIFY(QFile::copy(ts_path, copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+
+    const QString lupdate = QLibraryInfo::location(QLibraryInfo::BinariesPath) + QStringLiteral("/lupdate");
+    QVERIFY2(QFile::exists(lupdate), qPrintable(lupdate));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(lupdate, {QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-source-language"),
+                            QStringLiteral("zh_CN"), QStringLiteral("-target-language"), QStringLiteral("en"),
+                            QStringLiteral(ORX_SOURCE_DIR "/src"), QStringLiteral("-ts"), copy});
+    QVERIFY(process.waitForFinished(120000));
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             process.readAll().constData());
+
+    const QList<Message> messages = read_ts(copy);
+    QVERIFY(messages.size() > 40);
+    QStringList untranslated;
+    QStringList stale;
+    for (const Message &m : messages) {
+        if (m.type == QLatin1String("vanished") || m.type == QLatin1String("obsolete"))
+            stale << m.context + QStringLiteral(": ") + m.source;
+        else if (m.type == QLatin1String("unfinished") || m.translation.isEmpty())
+            untranslated << m.context + QStringLiteral(": ") + m.source;
+    }
+    if (!untranslated.isEmpty())
+        qWarning().noquote() << "Texts without finished English:\n  " + untranslated.join(QStringLiteral("\n  "));
+    if (!stale.isEmpty())
+        qWarning().noquote() << "Texts no longer in the sources:\n  " + stale.join(QStringLiteral("\n  "));
+    if (!untranslated.isEmpty() || !stale.isEmpty())
+        qWarning().noquote() << "Run the orx_lupdate target and translate res/Language/linguist_en.ts.";
+    QVERIFY(untranslated.isEmpty());
+    QVERIFY(stale.isEmpty());
+}
+
+void TstShellTranslation::placeholders_survive_translation()
+{
+    for (const Message &m : read_ts(ts_path)) {
+        if (m.type.isEmpty())
+            QVERIFY2(placeholders(m.source) == placeholders(m.translation), qPrintable(m.source));
+    }
+}
+
+void TstShellTranslation::embedded_translation_data()
+{
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("english");
+    // The 15 configuration labels, which the detailed configuration window
+    // must translate to exactly the same texts.
+    const char *const labels[][2] = {
+        {"方向", "direction"},
+        {"FOC传感器类型", "FOC Sensor type"},
+        {"出轴传感器类型", "Type of output shaft sensor"},
+        {"FOC传感器是否反向", "Whether the FOC sensor is in reverse"},
+        {"出轴传感器是否反向", "Whether the output shaft sensor is in reverse"},
+        {"控制模式", "control mode"},
+        {"FOC角度源选择", "FOC Angle source selection"},
+        {"摩擦补偿使能", "Friction compensation enabling"},
+        {"负载转矩补偿", "Load torque compensation"},
+        {"齿槽转矩补偿使能", "Cogging torque compensation enabled"},
+        {"输出轴编码器使能", "Output shaft encoder enabled"},
+        {"是否为中央对齐模式", "Whether it is in central alignment mode"},
+        {"绕组NTC启用标志", "Winding NTC enable flag"},
+        {"软限位使能", "Soft limit enable"},
+        {"预驱类型", "Pre-drive type"},
+    };
+    for (const auto &label : labels)
+        QTest::addRow("QObject %s", label[1]) << "QObject" << QString::fromUtf8(label[0]) << QString::fromUtf8(label[1]);
+    QTest::addRow("window title") << "MainMore" << "主页-更多 MainMore" << "Main-More";
+    QTest::addRow("restart question")
+        << "MainMore" << "保存配置需要重启后才能够生效，是否需要重启"
+        << "Saving the configuration needs to be restarted before it can take effect. Is it necessary to restart?";
+    QTest::addRow("size question") << "MainMore" << "wave_data文件夹中的文件大小超过了1GB"
+                                   << "The file size in the \"wave_data\" folder exceeds 1GB";
+    QTest::addRow("language label unchanged") << "MainMore" << "语言(language):" << "语言(language):";
+    QTest::addRow("updater title") << "UpdateDatafile" << "警告,请重启" << "Warning, please restart";
+    QTest::addRow("updater body") << "UpdateDatafile" << "数据文件有更新" << "file need updated";
+}
+
+void TstShellTranslation::embedded_translation()
+{
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(QString, english);
+    init_translation_resources();
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+    QCOMPARE(translator.translate(context.toUtf8().constData(), source.toUtf8().constData()), english);
+}
+
+void TstShellTranslation::config_labels_load_in_english()
+{
+    init_translation_resources();
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+    QCoreApplication::installTranslator(&translator);
+    QVERIFY(ActuatorProtocol::datafile_init("{}"));
+    QCoreApplication::removeTranslator(&translator);
+    const QMap<QString, QString> &map = ActuatorProtocol::config_map;
+    QCOMPARE(map.size(), 15);
+    QCOMPARE(map.value(QStringLiteral("direction")), QStringLiteral("Dirction"));
+    QCOMPARE(map.value(QStringLiteral("Pre-drive type")), QStringLiteral("GateDriverType"));
+    QCOMPARE(map.value(QStringLiteral("Whether the output shaft sensor is in reverse")),
+             QStringLiteral("SensorIsReversal"));
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        QVERIFY2(!it.key().contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
+                 qPrintable(it.key()));
+}
+
+QTEST_MAIN(TstShellTranslation)
+#include "tst_shell_translation.moc"
