@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Runs a command next to simulated actuators on their real subnet, with no
+# packet leaving namespaces made for this run.
+#
+#   netns_testbed.sh [--sim PATH] [--count N] [--generations G[,G...]]
+#                    [--sim-option OPTION]... -- COMMAND [ARG...]
+#
+# Two network namespaces joined by a veth pair: "pc" holds 192.168.137.1/24
+# and runs COMMAND; "robot" holds the actuators' addresses (192.168.137.101
+# and on) and runs the simulator, which answers discovery on
+# 192.168.137.255. So the tool, unmodified, finds them by its own broadcast.
+# Everything is removed afterwards, also on failure or interruption.
+#
+# COMMAND sees ORX_TESTBED=1 and ORX_TESTBED_NETNS=<pc namespace>. Exit
+# status: COMMAND's; 77 when the namespaces cannot be made (needs root and
+# iproute2); 1 when the bed itself fails.
+set -uo pipefail
+
+sim=""
+count=3
+generations="2,3,2"
+sim_extra=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --sim) sim="$2"; shift 2 ;;
+    --count) count="$2"; shift 2 ;;
+    --generations) generations="$2"; shift 2 ;;
+    --sim-option) sim_extra+=("$2"); shift 2 ;;
+    --) shift; break ;;
+    *) echo "netns_testbed: unknown option $1" >&2; exit 1 ;;
+  esac
+done
+if [ $# -eq 0 ]; then
+  echo "netns_testbed: no command given" >&2
+  exit 1
+fi
+if [ -z "$sim" ]; then
+  sim="${ORX_BIN_DIR:-$(dirname "$0")/../build/bin}/actuator-sim"
+fi
+if [ ! -x "$sim" ]; then
+  echo "netns_testbed: simulator not found at $sim" >&2
+  exit 1
+fi
+if ! [[ "$count" =~ ^[0-9]+$ ]] || [ "$count" -lt 1 ] || [ "$count" -gt 100 ]; then
+  echo "netns_testbed: --count must be 1 to 100" >&2
+  exit 1
+fi
+
+skip() {
+  echo "netns_testbed: SKIP: $*" >&2
+  exit 77
+}
+[ "$(id -u)" -eq 0 ] || skip "network namespaces need root"
+command -v ip >/dev/null 2>&1 || skip "iproute2 (ip) is not installed"
+
+# Unique per run, so parallel runs and leftovers of a killed run never clash.
+# Interface names stay within 15 characters.
+tag="$$"
+pc="orx-pc-$tag"
+robot="orx-robot-$tag"
+veth_pc="orxp$tag"
+veth_robot="orxr$tag"
+workdir="$(mktemp -d "${TMPDIR:-/tmp}/orx-testbed.XXXXXX")"
+sim_pid=""
+
+cleanup() {
+  local rc=$?
+  trap - EXIT INT TERM
+  if [ -n "$sim_pid" ]; then
+    kill "$sim_pid" 2>/dev/null
+    wait "$sim_pid" 2>/dev/null
+  fi
+  # Deleting a namespace deletes the veth end inside it, and so the pair.
+  ip netns del "$pc" 2>/dev/null
+  ip netns del "$robot" 2>/dev/null
+  rm -rf "$workdir"
+  exit "$rc"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+ip netns add "$pc" 2>"$workdir/err" || skip "cannot create a network namespace: $(cat "$workdir/err")"
+ip netns add "$robot" 2>"$workdir/err" || skip "cannot create a network namespace: $(cat "$workdir/err")"
+
+set -e
+ip link add "$veth_pc" netns "$pc" type veth peer name "$veth_robot" netns "$robot"
+ip -n "$pc" link set lo up
+ip -n "$robot" link set lo up
+ip -n "$pc" addr add 192.168.137.1/24 brd 192.168.137.255 dev "$veth_pc"
+for ((k = 0; k < count; k++)); do
+  ip -n "$robot" addr add "192.168.137.$((101 + k))/24" brd 192.168.137.255 dev "$veth_robot"
+done
+ip -n "$pc" link set "$veth_pc" up
+ip -n "$robot" link set "$veth_robot" up
+set +e
+
+ip netns exec "$robot" "$sim" --count "$count" --first-address 192.168.137.101 \
+  --generations "$generations" --discovery-address 192.168.137.255 "${sim_extra[@]}" \
+  >"$workdir/sim.out" 2>"$workdir/sim.err" &
+sim_pid=$!
+for ((i = 0; i < 100; i++)); do
+  grep -qx ready "$workdir/sim.out" 2>/dev/null && break
+  if ! kill -0 "$sim_pid" 2>/dev/null; then
+    echo "netns_testbed: simulator ended early:" >&2
+    cat "$workdir/sim.err" >&2
+    sim_pid=""
+    exit 1
+  fi
+  sleep 0.1
+done
+if ! grep -qx ready "$workdir/sim.out"; then
+  echo "netns_testbed: simulator not ready after 10 s" >&2
+  exit 1
+fi
+
+ip netns exec "$pc" env ORX_TESTBED=1 ORX_TESTBED_NETNS="$pc" "$@"
+exit $?
