@@ -1,7 +1,11 @@
 #include "link/actuator_thread.h"
 
-#include <QDebug>
+#include "shell/main_more.h"
 
+#include <QDebug>
+#include <QTimer>
+
+#include <limits>
 #include <utility>
 
 namespace {
@@ -20,7 +24,670 @@ void report_dropped_sample(char const* where)
 
 } // namespace
 
-ActuatorThread::~ActuatorThread() = default;
+namespace {
+
+using Rx = ActuatorProtocol::ActuatorRxData;
+
+// Requests by the channel that carries them.
+char const* const comm_requests[] = {
+    "get_comm", "get_comm_config", "set_comm_config", "reboot_comm", "ota", "ota_test",
+    "ota_devel", "ota_cloud", "ota_custom", "ota_driver", "ota_driver_test", "ota_driver_devel",
+    "ota_driver_cloud", "ota_driver_custom",
+};
+
+char const* const ctrl_requests[] = {
+    "get_error_code", "get_pvc", "get_pvct", "get_foc_target_pvc", "get_ntc_temperature",
+    "get_flag_of_operation", "set_flag_of_operation", "get_pid_param", "get_pid_param_imm",
+    "set_pid_param", "set_pid_param_imm", "get_ctrl_config", "set_ctrl_config",
+    "set_control_word", "set_mode_of_operation", "set_velocity_control", "set_position_control",
+    "set_current_control", "set_abs_zero",
+    "rmaio_get_rt", "rmaio_get_err", "rmaio_get_pidPD_imm", "rmaio_set_pidPD_imm",
+    "rmaio_set_ctrl_word", "rmaio_set_ctrl_mode", "rmaio_set_pffvffc", "rmaio_set_vffc",
+    "rmaio_set_c", "rmaio_set_pvfft", "rmaio_set_pffvfft", "rmaio_set_vfft", "rmaio_set_t",
+};
+
+char const* const ota_replies[] = {
+    "ota", "ota_test", "ota_devel", "ota_cloud", "ota_custom", "ota_driver", "ota_driver_test",
+    "ota_driver_devel", "ota_driver_cloud", "ota_driver_custom",
+};
+
+// Measured values of older actuators come in two shapes; this firmware is the
+// first that reports the torque as well.
+QString const first_pvct_firmware = QStringLiteral("0.3.0.6");
+
+} // namespace
+
+ActuatorThread::ActuatorThread(QHostAddress const& address, QString const& ip_str,
+                               QString const& firmware_version, QString const& driver_version,
+                               QElapsedTimer& clock, int protocol_version)
+    : QThread(nullptr)
+    , protocol(firmware_version)
+    , address(address)
+    , ip_str(ip_str)
+    , protocol_version(protocol_version)
+    , clock(&clock)
+{
+    info_data.firmware_version.set(firmware_version);
+    info_data.driver_version.set(driver_version);
+
+    auto route = [this](QString const& name, void (ActuatorThread::*fn)(QByteArray const&)) {
+        protocol.register_tx_callback(name, [this, fn](QByteArray const& packet) {
+            (this->*fn)(packet);
+        });
+    };
+    for (char const* name : comm_requests)
+        route(QString::fromLatin1(name), &ActuatorThread::send_to_udp_comm);
+    for (char const* name : ctrl_requests)
+        route(QString::fromLatin1(name), &ActuatorThread::send_to_udp_ctrl);
+    route(QStringLiteral("udp_log"), &ActuatorThread::send_to_udp_log);
+    route(QStringLiteral("rmaio_get_ctrl_config"), &ActuatorThread::send_getconfig_http_ctrl);
+    route(QStringLiteral("rmaio_set_ctrl_config"), &ActuatorThread::send_setconfig_http_ctrl);
+    route(QStringLiteral("rmaio_ota_custom"), &ActuatorThread::rmaio_ota_custom);
+    route(QStringLiteral("rmaio_ota_driver_custom"), &ActuatorThread::rmaio_ota_driver_custom);
+
+    auto handle = [this](QString const& name, void (ActuatorThread::*fn)(Rx const&)) {
+        protocol.register_rx_callback(name, [this, fn](Rx const& rx) { (this->*fn)(rx); });
+    };
+    handle(QStringLiteral("get_comm"), &ActuatorThread::get_comm);
+    handle(QStringLiteral("reboot_comm"), &ActuatorThread::reboot_comm);
+    for (char const* name : ota_replies)
+        handle(QString::fromLatin1(name), &ActuatorThread::ota);
+    handle(QStringLiteral("get_error_code"), &ActuatorThread::get_error_code);
+    handle(QStringLiteral("get_pvc"), &ActuatorThread::get_pvc);
+    handle(QStringLiteral("get_pvct"), &ActuatorThread::get_pvct);
+    handle(QStringLiteral("get_foc_target_pvc"), &ActuatorThread::get_foc_target_pvc);
+    handle(QStringLiteral("get_ntc_temperature"), &ActuatorThread::get_ntc_temperature);
+    handle(QStringLiteral("flag_of_operation"), &ActuatorThread::flag_of_operation);
+    handle(QStringLiteral("pid_param"), &ActuatorThread::pid_param);
+    handle(QStringLiteral("pid_param_imm"), &ActuatorThread::pid_param_imm);
+    handle(QStringLiteral("set_abs_zero"), &ActuatorThread::set_abs_zero);
+    handle(QStringLiteral("config"), &ActuatorThread::rx_config);
+    handle(QStringLiteral("fast_get_pvc"), &ActuatorThread::fast_get_pvc);
+    handle(QStringLiteral("fast_get_pvct"), &ActuatorThread::fast_get_pvct);
+    handle(QStringLiteral("fast_get_foc_target_pvc"), &ActuatorThread::fast_get_foc_target_pvc);
+    handle(QStringLiteral("udp_log"), &ActuatorThread::udp_log);
+    handle(QStringLiteral("rmaio_get_rt"), &ActuatorThread::rmaio_get_rt);
+    handle(QStringLiteral("rmaio_get_err"), &ActuatorThread::get_error_code);
+    handle(QStringLiteral("rmaio_get_pidPD_imm"), &ActuatorThread::rmaio_get_pidPD_imm);
+    handle(QStringLiteral("rmaio_set_pidPD_imm"), &ActuatorThread::rmaio_set_pidPD_imm);
+    handle(QStringLiteral("rmaio_get_ctrl_config"), &ActuatorThread::rmaio_get_ctrl_config);
+    handle(QStringLiteral("rmaio_set_ctrl_config"), &ActuatorThread::rmaio_set_ctrl_config);
+
+    // Started here and handed to the thread: they fire once its event loop
+    // runs, and run() deletes them in the same thread.
+    temperature_timer = new QTimer();
+    temperature_timer->setInterval(1000);
+    temperature_timer->start();
+    temperature_timer->moveToThread(this);
+    connect(temperature_timer, &QTimer::timeout, this, &ActuatorThread::temperature_step);
+
+    poll_timer = new QTimer();
+    poll_timer->setInterval(15);
+    poll_timer->start();
+    poll_timer->moveToThread(this);
+    connect(poll_timer, &QTimer::timeout, this, &ActuatorThread::poll_step);
+}
+
+ActuatorThread::~ActuatorThread()
+{
+    // Normally run() has already deleted the timers in the worker thread. A
+    // thread that never ran still owns them; nothing can fire them any more.
+    delete poll_timer;
+    delete temperature_timer;
+}
+
+// ---- lifecycle ----
+
+void ActuatorThread::run()
+{
+    qDebug() << "ActuatorThread线程ThreadID: " << QThread::currentThreadId();
+    exec();
+    close_timer();
+}
+
+void ActuatorThread::close_timer()
+{
+    if (poll_timer != nullptr) {
+        poll_timer->stop();
+        delete poll_timer;
+        poll_timer = nullptr;
+    }
+    if (temperature_timer != nullptr) {
+        temperature_timer->stop();
+        delete temperature_timer;
+        temperature_timer = nullptr;
+    }
+}
+
+// ---- send and receive slots ----
+
+bool ActuatorThread::udp_tx_slot(QString const& protocol_name)
+{
+    return protocol.tx(protocol_name);
+}
+
+bool ActuatorThread::udp_tx_data_slot(QString const& protocol_name,
+                                      ActuatorProtocol::ActuatorTxData const& data)
+{
+    return protocol.tx(protocol_name, data);
+}
+
+void ActuatorThread::udp_rx_ctrl_slot(QByteArray const& data, qlonglong const& time)
+{
+    auto const type =
+        protocol_version == 3 ? ActuatorProtocol::Type::RMAIO : ActuatorProtocol::Type::JSON;
+    protocol.rx(data, type, time);
+}
+
+void ActuatorThread::udp_rx_comm_slot(QByteArray const& data)
+{
+    protocol.rx(data, ActuatorProtocol::Type::JSON, 0);
+}
+
+void ActuatorThread::udp_rx_fast_slot(QByteArray const& data, qlonglong const& time)
+{
+    auto const type =
+        protocol_version == 3 ? ActuatorProtocol::Type::RMAIO : ActuatorProtocol::Type::FAST;
+    protocol.rx(data, type, time);
+}
+
+void ActuatorThread::udp_rx_log_slot(QByteArray const& data, qlonglong const& time)
+{
+    protocol.rx(data, ActuatorProtocol::Type::LOG, time);
+}
+
+void ActuatorThread::http_rx_ctrl_slot(QByteArray const& data, qlonglong const& time)
+{
+    protocol.rx(data, ActuatorProtocol::Type::HTTP, time);
+}
+
+// ---- send routes ----
+
+void ActuatorThread::send_to_udp_comm(QByteArray const& data)
+{
+    emit udp_comm_send_signal(data, address);
+}
+
+void ActuatorThread::send_to_udp_ctrl(QByteArray const& data)
+{
+    emit udp_ctrl_send_signal(data, address);
+}
+
+void ActuatorThread::send_to_udp_log(QByteArray const& data)
+{
+    emit udp_log_send_signal(data, address);
+}
+
+void ActuatorThread::send_getconfig_http_ctrl(QByteArray const& data)
+{
+    emit http_ctrl_send_signal(QUrl(QStringLiteral("http://") + ip_str + QStringLiteral("/param_list")),
+                               data, true);
+}
+
+void ActuatorThread::send_setconfig_http_ctrl(QByteArray const& data)
+{
+    emit http_ctrl_send_signal(QUrl(QStringLiteral("http://") + ip_str + QStringLiteral("/param_list")),
+                               data, false);
+}
+
+namespace {
+
+// The packet of a custom third-generation upgrade is the image's URL, padded
+// with zero bytes.
+QUrl url_of_packet(QByteArray const& data)
+{
+    int const end = data.indexOf('\0');
+    return QUrl(QString::fromUtf8(end < 0 ? data : data.left(end)));
+}
+
+} // namespace
+
+void ActuatorThread::rmaio_ota_custom(QByteArray const& data)
+{
+    emit http_ota_signal(url_of_packet(data), address, 0);
+}
+
+void ActuatorThread::rmaio_ota_driver_custom(QByteArray const& data)
+{
+    emit http_ota_signal(url_of_packet(data), address, 1);
+}
+
+// ---- reply handlers ----
+// Each stores everything first and announces afterwards, so a page that reads
+// the record on the event finds the new values.
+
+void ActuatorThread::emit_info(QString const& str, QString const& state)
+{
+    emit update_info_signal(str, state, ip_str);
+}
+
+void ActuatorThread::emit_run(QString const& str, QString const& state)
+{
+    emit update_run_signal(str, state, ip_str);
+}
+
+void ActuatorThread::get_comm(Rx const& data)
+{
+    info_data.firmware_version.set(data.firmware_version);
+    info_data.driver_version.set(data.driver_version);
+    info_data.mac_address.set(data.mac_address);
+    info_data.uid.set(data.uid);
+    emit_info(QStringLiteral("get_comm"), data.status);
+}
+
+void ActuatorThread::reboot_comm(Rx const& data)
+{
+    emit_info(QStringLiteral("reboot_comm"), data.status);
+}
+
+void ActuatorThread::ota(Rx const& data)
+{
+    emit_info(QStringLiteral("ota"), data.status);
+}
+
+void ActuatorThread::set_abs_zero(Rx const& data)
+{
+    emit_info(QStringLiteral("set_abs_zero"), data.status);
+}
+
+void ActuatorThread::get_error_code(Rx const& data)
+{
+    {
+        QWriteLocker locker(&info_data.error_code_lock);
+        info_data.error_words = data.error_words;
+        info_data.error_texts = data.error_texts;
+    }
+    control_data.add_timedata_rt(data.error_texts, data.time, control_data.error_code);
+    emit_info(QStringLiteral("get_error_code"), data.status);
+}
+
+void ActuatorThread::flag_of_operation(Rx const& data)
+{
+    if (data.set_ack == 0) {
+        info_data.flag_do_use_store_motor_param.set(data.flag_do_use_store_motor_param);
+        info_data.flag_do_use_store_pid_param.set(data.flag_do_use_store_pid_param);
+        info_data.flag_actuator_double_encoder_enable.set(data.flag_actuator_double_encoder_enable);
+        emit_info(QStringLiteral("get_flag_of_operation"), data.status);
+    } else {
+        emit_info(QStringLiteral("set_flag_of_operation"), data.status);
+    }
+}
+
+void ActuatorThread::pid_param(Rx const& data)
+{
+    if (data.set_ack == 0) {
+        {
+            QWriteLocker locker(&info_data.pid_param_lock);
+            info_data.control_position_kp = data.control_position_kp;
+            info_data.control_velocity_kp = data.control_velocity_kp;
+            info_data.control_velocity_ki = data.control_velocity_ki;
+            info_data.control_PD_kp = data.control_PD_kp;
+            info_data.control_PD_kd = data.control_PD_kd;
+        }
+        emit_info(QStringLiteral("get_pid_param"), data.status);
+    } else {
+        emit_info(QStringLiteral("set_pid_param"), data.status);
+    }
+}
+
+namespace {
+
+void store_imm_gains(ActuatorThread::ActuatorInfoData& info, Rx const& data)
+{
+    QWriteLocker locker(&info.pid_param_imm_lock);
+    info.control_position_kp_imm = data.control_position_kp_imm;
+    info.control_velocity_kp_imm = data.control_velocity_kp_imm;
+    info.control_velocity_ki_imm = data.control_velocity_ki_imm;
+    info.control_PD_kp_imm = data.control_PD_kp_imm;
+    info.control_PD_kd_imm = data.control_PD_kd_imm;
+}
+
+} // namespace
+
+void ActuatorThread::pid_param_imm(Rx const& data)
+{
+    if (data.set_ack == 0) {
+        store_imm_gains(info_data, data);
+        emit_run(QStringLiteral("get_pid_param_imm"), data.status);
+    } else {
+        emit_run(QStringLiteral("set_pid_param_imm"), data.status);
+    }
+}
+
+void ActuatorThread::rmaio_get_pidPD_imm(Rx const& data)
+{
+    store_imm_gains(info_data, data);
+    emit_run(QStringLiteral("get_pid_param_imm"), data.status);
+}
+
+void ActuatorThread::rmaio_set_pidPD_imm(Rx const& data)
+{
+    emit_run(QStringLiteral("set_pid_param_imm"), data.status);
+}
+
+void ActuatorThread::rx_config(Rx const& data)
+{
+    if (data.set_ack == 1) {
+        emit_info(QStringLiteral("set_config"), data.status);
+        return;
+    }
+    if (data.set_ack == 0 && data.comm_config_flag == 1) {
+        {
+            QWriteLocker locker(&info_data.comm_config_lock);
+            info_data.DHCP_enable = data.DHCP_enable;
+            info_data.static_IP = data.static_IP;
+            info_data.gateway = data.gateway;
+            info_data.subnet_mask = data.subnet_mask;
+            info_data.dns_1 = data.dns_1;
+            info_data.dns_2 = data.dns_2;
+        }
+        info_data.PCBA_sn.set(data.PCBA_sn);
+        info_data.gearbox_sn.set(data.gearbox_sn);
+        info_data.sn.set(data.sn);
+        emit_info(QStringLiteral("get_comm_config"), data.status);
+        return;
+    }
+    if (data.set_ack == 0 && data.comm_config_flag == 0) {
+        info_data.actuator_direction.set(data.actuator_direction);
+        info_data.actuator_reduction_ratio.set(data.actuator_reduction_ratio);
+        info_data.motor_type.set(data.motor_type);
+        info_data.motor_hardware_type.set(data.motor_hardware_type);
+        info_data.motor_direction.set(data.motor_direction);
+        info_data.motor_max_speed.set(data.motor_max_speed);
+        info_data.motor_max_acceleration.set(data.motor_max_acceleration);
+        info_data.motor_max_current.set(data.motor_max_current);
+        info_data.actuator_comm_hardware_type.set(data.actuator_comm_hardware_type);
+        info_data.actuator_double_encoder_enable.set(data.actuator_double_encoder_enable);
+        info_data.actuator_type.set(data.actuator_type);
+        info_data.sub_version.set(data.sub_version);
+        info_data.actuator_type_list.set(data.actuator_type_list);
+        info_data.sub_version_list.set(data.sub_version_list);
+        emit_info(QStringLiteral("get_ctrl_config"), data.status);
+        return;
+    }
+    // The decoder only ever yields the three shapes above.
+    qDebug() << "ActuatorThread::rx_config: unexpected markers" << data.set_ack
+             << data.comm_config_flag;
+}
+
+namespace {
+
+void add_pvc(ActuatorThread::ActuatorControlData& cd, Rx const& data)
+{
+    cd.add_timedata_rt(data.position, data.time, cd.position);
+    cd.add_timedata_rt(data.velocity, data.time, cd.velocity);
+    cd.add_timedata_rt(data.current, data.time, cd.current);
+}
+
+void add_foc_target(ActuatorThread::ActuatorControlData& cd, Rx const& data)
+{
+    cd.add_timedata_rt(data.foc_target_position, data.time, cd.foc_target_position);
+    cd.add_timedata_rt(data.foc_target_velocity, data.time, cd.foc_target_velocity);
+    cd.add_timedata_rt(data.foc_target_current, data.time, cd.foc_target_current);
+}
+
+} // namespace
+
+void ActuatorThread::get_pvc(Rx const& data)
+{
+    add_pvc(control_data, data);
+    emit_info(QStringLiteral("get_pvc"), data.status);
+}
+
+void ActuatorThread::get_pvct(Rx const& data)
+{
+    add_pvc(control_data, data);
+    control_data.add_timedata_rt(data.torque, data.time, control_data.torque);
+    emit_info(QStringLiteral("get_pvct"), data.status);
+}
+
+void ActuatorThread::get_foc_target_pvc(Rx const& data)
+{
+    add_foc_target(control_data, data);
+    emit_info(QStringLiteral("get_foc_target_pvc"), data.status);
+}
+
+void ActuatorThread::get_ntc_temperature(Rx const& data)
+{
+    control_data.add_timedata_rt(data.mos_temperature, data.time, control_data.mos_temperature);
+    control_data.add_timedata_rt(data.armature_temperature, data.time,
+                                 control_data.armature_temperature);
+    emit_info(QStringLiteral("get_ntc_temperature"), data.status);
+}
+
+void ActuatorThread::fast_get_pvc(Rx const& data)
+{
+    add_pvc(control_data, data);
+    emit_info(QStringLiteral("fast_get_pvc"), data.status);
+}
+
+void ActuatorThread::fast_get_pvct(Rx const& data)
+{
+    add_pvc(control_data, data);
+    control_data.add_timedata_rt(data.torque, data.time, control_data.torque);
+    emit_info(QStringLiteral("fast_get_pvct"), data.status);
+}
+
+void ActuatorThread::fast_get_foc_target_pvc(Rx const& data)
+{
+    add_foc_target(control_data, data);
+    emit_info(QStringLiteral("fast_get_foc_target_pvc"), data.status);
+}
+
+void ActuatorThread::rmaio_get_rt(Rx const& data)
+{
+    add_pvc(control_data, data);
+    control_data.add_timedata_rt(data.torque, data.time, control_data.torque);
+    control_data.add_timedata_rt(data.mos_temperature, data.time, control_data.mos_temperature);
+    control_data.add_timedata_rt(data.armature_temperature, data.time,
+                                 control_data.armature_temperature);
+    control_data.add_timedata_rt(data.vbus, data.time, control_data.vbus);
+    emit_info(QStringLiteral("fast_get_pvct"), data.status);
+    emit_info(QStringLiteral("get_ntc_temperature"), data.status);
+    emit_info(QStringLiteral("vbus"), data.status);
+}
+
+void ActuatorThread::udp_log(Rx const& data)
+{
+    {
+        QWriteLocker locker(&info_data.udp_log_lock);
+        info_data.log_history += data.log_text;
+        info_data.log_history += QLatin1Char('\n');
+        info_data.log_text = data.log_text;
+    }
+    emit_info(QStringLiteral("udp_log"), data.log_text);
+}
+
+void ActuatorThread::rmaio_get_ctrl_config(Rx const& data)
+{
+    {
+        QWriteLocker locker(&info_data.config_image_lock);
+        info_data.config_image = data.config_image;
+    }
+    emit_info(QStringLiteral("rmaio_get_ctrl_config"), data.status);
+}
+
+void ActuatorThread::rmaio_set_ctrl_config(Rx const& data)
+{
+    emit_info(QStringLiteral("rmaio_set_ctrl_config"), data.status);
+}
+
+// ---- polling and set-point streaming ----
+
+void ActuatorThread::set_wait_mtime(long long const& ms)
+{
+    long long const now = clock->nsecsElapsed();
+    long long deadline;
+    // A hold-back that would not fit the clock's range lasts for good.
+    if (ms > 0 && ms > (std::numeric_limits<long long>::max() - now) / 1000000)
+        deadline = std::numeric_limits<long long>::max();
+    else
+        deadline = now + ms * 1000000;
+    if (deadline > wait_deadline.load(std::memory_order_relaxed))
+        wait_deadline.store(deadline, std::memory_order_relaxed);
+}
+
+bool ActuatorThread::is_wait_out()
+{
+    return clock->nsecsElapsed() > wait_deadline.load(std::memory_order_relaxed);
+}
+
+void ActuatorThread::temperature_step()
+{
+    if (!is_wait_out())
+        return;
+    if (protocol_version == 3)
+        return; // rmaio_get_rt already carries the temperatures
+    auto const relaxed = std::memory_order_relaxed;
+    if (control_data.armature_temperature_flag.load(relaxed)
+        || control_data.mos_temperature_flag.load(relaxed)
+        || control_data.run_chart_flag.load(relaxed))
+        protocol.tx(QStringLiteral("get_ntc_temperature"));
+}
+
+void ActuatorThread::poll_step()
+{
+    auto const relaxed = std::memory_order_relaxed;
+    ActuatorControlData& cd = control_data;
+
+    if (cd.error_code_flag.load(relaxed) || cd.info_selected_flag.load(relaxed)) {
+        if (cd.poll_count % 10 == 0) {
+            protocol.tx(protocol_version == 3 ? QStringLiteral("rmaio_get_err")
+                                              : QStringLiteral("get_error_code"));
+            cd.poll_count = cd.poll_count == 1000000 ? 1 : cd.poll_count + 1;
+        } else {
+            cd.poll_count += 1;
+        }
+    }
+
+    if (MainMore::open_fast || !is_wait_out())
+        return;
+
+    if (cd.position_flag.load(relaxed) || cd.velocity_flag.load(relaxed)
+        || cd.current_flag.load(relaxed) || cd.torque_flag.load(relaxed)
+        || cd.run_chart_flag.load(relaxed)) {
+        if (protocol_version == 3) {
+            protocol.tx(QStringLiteral("rmaio_get_rt"));
+        } else {
+            QString const version = info_data.firmware_version.get();
+            if (ActuatorProtocol::compare_version(version, first_pvct_firmware) < 0)
+                protocol.tx(QStringLiteral("get_pvc"));
+            else
+                protocol.tx(QStringLiteral("get_pvct"));
+        }
+    }
+
+    if ((cd.foc_target_position_flag.load(relaxed) || cd.foc_target_velocity_flag.load(relaxed)
+         || cd.foc_target_current_flag.load(relaxed))
+        && protocol_version != 3)
+        protocol.tx(QStringLiteral("get_foc_target_pvc"));
+
+    int const mode = cd.output_mode.load(relaxed);
+    if (mode >= 1 && mode <= 7)
+        stream_set_point(mode);
+}
+
+void ActuatorThread::stream_set_point(int mode)
+{
+    ActuatorControlData& cd = control_data;
+    ActuatorControlData::set_data_t* slot = nullptr;
+    switch (mode) {
+    case 1:
+    case 5:
+        slot = &cd.position_set;
+        break;
+    case 2:
+    case 6:
+        slot = &cd.velocity_set;
+        break;
+    case 3:
+        slot = &cd.current_set;
+        break;
+    case 4:
+        slot = &cd.pd_set;
+        break;
+    case 7:
+        slot = &cd.torque_set;
+        break;
+    default:
+        return;
+    }
+
+    long long const now = clock->nsecsElapsed();
+    // The waveform thread may be replacing the wave; a busy slot costs this
+    // tick's set-point rather than stalling the poll.
+    if (!slot->lock.tryLockForRead(1))
+        return;
+    if (slot->samples.isEmpty()) {
+        slot->lock.unlock();
+        return;
+    }
+    long long t = now - slot->start_time;
+    // A loop without a positive period has no time within the wave; play it
+    // as a wave that runs once rather than divide by it.
+    if (slot->is_period && slot->period > 0)
+        t %= slot->period;
+    int const i = cd.get_index_by_time(t, slot->samples);
+    float const v = slot->samples.at(i).value;
+    float const torque_ff = slot->torque_ff;
+    float const velocity_ff = slot->velocity_ff;
+    slot->lock.unlock();
+
+    bool const third = protocol_version == 3;
+    if (mode >= 5 && !third)
+        return; // torque modes exist on third-generation actuators only
+
+    ActuatorProtocol::ActuatorTxData tx;
+    QString name;
+    switch (mode) {
+    case 1:
+        tx.position = v;
+        tx.velocity_ff = velocity_ff;
+        tx.current_ff = torque_ff;
+        name = third ? QStringLiteral("rmaio_set_pffvffc") : QStringLiteral("set_position_control");
+        break;
+    case 2:
+        tx.velocity = v;
+        tx.current_ff = torque_ff;
+        name = third ? QStringLiteral("rmaio_set_vffc") : QStringLiteral("set_velocity_control");
+        break;
+    case 3:
+        tx.current = v;
+        name = third ? QStringLiteral("rmaio_set_c") : QStringLiteral("set_current_control");
+        break;
+    case 4:
+        tx.position = v;
+        if (third) {
+            tx.velocity = velocity_ff;
+            tx.torque_ff = torque_ff;
+            name = QStringLiteral("rmaio_set_pvfft");
+        } else {
+            tx.velocity_ff = velocity_ff;
+            tx.current_ff = torque_ff;
+            name = QStringLiteral("set_position_control");
+        }
+        break;
+    case 5:
+        tx.position = v;
+        tx.velocity_ff = velocity_ff;
+        tx.torque_ff = torque_ff;
+        name = QStringLiteral("rmaio_set_pffvfft");
+        break;
+    case 6:
+        tx.velocity = v;
+        tx.torque_ff = torque_ff;
+        name = QStringLiteral("rmaio_set_vfft");
+        break;
+    case 7:
+        tx.torque = v;
+        name = QStringLiteral("rmaio_set_t");
+        break;
+    default:
+        return;
+    }
+    protocol.tx(name, tx);
+    cd.add_timedata_rt(v, now, slot->chart);
+}
 
 ActuatorThread::ActuatorControlData::ActuatorControlData() = default;
 
