@@ -1,0 +1,462 @@
+#include "link/http_thread.h"
+
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "protocol/actuator_protocol.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkAddressEntry>
+#include <QNetworkInterface>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QReadLocker>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+
+#ifndef Q_OS_WIN
+#include <csignal>
+#include <sys/socket.h>
+#endif
+
+namespace {
+
+constexpr int comm_kind = 0;
+constexpr int driver_kind = 1;
+
+QString ota_target(int kind)
+{
+    return kind == driver_kind ? QStringLiteral("/ota_driver_custom") : QStringLiteral("/ota_custom");
+}
+
+} // namespace
+
+HttpThread::HttpThread(DevListManager& dev_list_manager, int first_ota_port)
+    : QThread(nullptr)
+    , network_manager(new QNetworkAccessManager)
+    , dev_list_manager(dev_list_manager)
+    , ota_port(first_ota_port)
+    , first_ota_port(first_ota_port)
+{
+    qRegisterMetaType<QHostAddress>("QHostAddress");
+    network_manager->moveToThread(this);
+#ifndef Q_OS_WIN
+    // An actuator that drops the connection while its image is being sent
+    // must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+HttpThread::~HttpThread()
+{
+    qDebug() << "子线程退出";
+    if (isRunning()) {
+        quit();
+        wait();
+    }
+    stop_ota_server();
+    network_manager.reset();
+}
+
+void HttpThread::run()
+{
+    qDebug() << "HttpThread::run()";
+    qDebug() << "Http线程ThreadID: " << QThread::currentThreadId();
+    exec();
+    qDebug() << "Http线程 run end" << QThread::currentThreadId();
+}
+
+void HttpThread::set_address_finder(AddressFinder finder)
+{
+    address_finder = std::move(finder);
+}
+
+void HttpThread::set_transfer_timeout(int ms)
+{
+    transfer_timeout_ms = ms;
+}
+
+int HttpThread::pending_count() const
+{
+    return pending_downloads.load();
+}
+
+int HttpThread::current_ota_port() const
+{
+    return ota_port.load();
+}
+
+bool HttpThread::ota_server_running() const
+{
+    std::lock_guard<std::mutex> locker(server_lock);
+    return server_thread_running;
+}
+
+// --- Configuration image ---
+
+void HttpThread::http_send_slot(QUrl const& http_address, QByteArray const& data, bool get)
+{
+    QNetworkRequest request(http_address);
+    request.setTransferTimeout(transfer_timeout_ms);
+    QNetworkReply* reply = get ? network_manager->get(request) : network_manager->put(request, data);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, get] {
+        if (get)
+            read_finished(reply);
+        else
+            write_finished(reply);
+        reply->deleteLater();
+    });
+}
+
+void HttpThread::read_finished(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug() << "请求错误:" << reply->errorString();
+        return;
+    }
+    QByteArray body = reply->readAll();
+    if (!ActuatorProtocol::check_config_image(body)) {
+        qDebug() << "param_list dropped:" << body.size() << "bytes, seal"
+                 << (body.size() < ActuatorProtocol::config_image_size ? "missing" : "wrong");
+        return;
+    }
+    // Whatever follows the image is not part of it; the actuator thread
+    // stores exactly one image.
+    body.truncate(ActuatorProtocol::config_image_size);
+    body[0] = char(0xFF);
+    body[1] = char(0xFF);
+    hand_back(reply->request().url(), body);
+}
+
+void HttpThread::write_finished(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug() << "网络错误:" << reply->errorString();
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200 && status != 201) {
+        qDebug() << "PUT请求失败，状态码:" << status;
+        return;
+    }
+    hand_back(reply->request().url(), QByteArray("\xFE\xFF", 2));
+}
+
+void HttpThread::hand_back(QUrl const& url, QByteArray const& data)
+{
+    QHostAddress host;
+    if (!host.setAddress(url.host(QUrl::FullyDecoded))) {
+        qDebug() << "HttpThread: no actuator address in" << url.toString();
+        return;
+    }
+    QReadLocker locker(&dev_list_manager.lock);
+    DevItemManager* entry = dev_list_manager.get_dev_manager(host);
+    if (entry != nullptr)
+        emit entry->http_signal(data, 0);
+}
+
+// --- Firmware download ---
+
+void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip, int const& version)
+{
+    if (version != comm_kind && version != driver_kind) {
+        qDebug() << "http_ota_slot: unknown firmware kind" << version;
+        return;
+    }
+    if (http_address == last_ota_url && version == last_ota_kind) {
+        QByteArray image;
+        {
+            QMutexLocker locker(&image_lock);
+            const bool same = (version == comm_kind ? comm_image_url : driver_image_url) == http_address;
+            if (same)
+                image = version == comm_kind ? comm_image : driver_image;
+        }
+        if (!image.isEmpty()) {
+            send_instruction(ip, version, image);
+            return;
+        }
+    }
+
+    QNetworkRequest request(http_address);
+    request.setTransferTimeout(transfer_timeout_ms);
+    QNetworkReply* reply = network_manager->get(request);
+    toast(QString(), tr("开始下载固件"), false);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > max_firmware_size)
+            reply->abort();
+    });
+    const QUrl url = http_address;
+    const QHostAddress actuator = ip;
+    const int kind = version;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url, actuator, kind] {
+        download_finished(reply, url, actuator, kind);
+        reply->deleteLater();
+    });
+}
+
+void HttpThread::download_finished(QNetworkReply* reply, QUrl const& url, QHostAddress const& ip, int kind)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug() << "http_get_file_slot 请求错误:" << reply->errorString();
+        toast(tr("错误"), tr("获取固件失败"), true);
+        return;
+    }
+    // Only a complete answer is firmware: a redirect or other non-error
+    // status, or an empty body, would otherwise be flashed as an image.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray image = reply->readAll();
+    if ((status.isValid() && status.toInt() != 200) || image.isEmpty()) {
+        qDebug() << "http_get_file_slot 请求错误: status" << status.toInt() << "," << image.size() << "bytes";
+        toast(tr("错误"), tr("获取固件失败"), true);
+        return;
+    }
+    {
+        QMutexLocker locker(&image_lock);
+        if (kind == comm_kind) {
+            comm_image = image;
+            comm_image_url = url;
+        } else {
+            driver_image = image;
+            driver_image_url = url;
+        }
+    }
+    if (send_instruction(ip, kind, image)) {
+        toast(QString(), tr("获取固件成功"), false);
+        last_ota_url = url;
+        last_ota_kind = kind;
+    }
+}
+
+QString HttpThread::find_local_address(QHostAddress const& device) const
+{
+    return address_finder ? address_finder(device) : getActiveIPv4Address(device);
+}
+
+bool HttpThread::send_instruction(QHostAddress const& ip, int kind, QByteArray const& image)
+{
+    const QString local = find_local_address(ip);
+    if (local.isEmpty()) {
+        qDebug() << "找不到本机ip";
+        toast(tr("错误"), tr("找不到本机ip"), true);
+        return false;
+    }
+
+    bool actuator_ip_ok = false;
+    const quint32 actuator_ip = ip.toIPv4Address(&actuator_ip_ok);
+    if (!actuator_ip_ok) {
+        qDebug() << "http_ota_slot: not an IPv4 actuator address" << ip;
+        return false;
+    }
+
+    int port = 0;
+    {
+        std::lock_guard<std::mutex> locker(server_lock);
+        if (shutting_down)
+            return false;
+        const bool listening = server_thread_running && !server_stop_requested;
+        if (!listening && !next_server) {
+            // A server that is stopping may still hold its port: move on.
+            const int wanted = server_thread_running ? ota_port.load() + 1 : first_ota_port;
+            std::unique_ptr<httplib::Server> server = make_server();
+            if (!server->bind_to_port("0.0.0.0", wanted)) {
+                qDebug() << "stop";
+                qDebug() << "firmware server cannot bind port" << wanted;
+                // The actuator is not told: it would fetch from nowhere.
+                toast(tr("错误"), tr("获取固件失败"), true);
+                return false;
+            }
+            ota_port = wanted;
+            if (server_thread_running) {
+                next_server = std::move(server);
+            } else {
+                if (server_thread.joinable())
+                    server_thread.join();
+                ota_server = std::move(server);
+                server_stop_requested = false;
+                server_thread_running = true;
+                server_thread = std::thread(&HttpThread::serve, this);
+            }
+        }
+        port = ota_port.load();
+        pending_fetches.push_back(ota_fetch_t {next_fetch_id++, actuator_ip, kind, image});
+        pending_downloads = int(pending_fetches.size());
+    }
+
+    QJsonObject instruction;
+    instruction.insert(QStringLiteral("method"), QStringLiteral("SET"));
+    instruction.insert(QStringLiteral("reqTarget"), ota_target(kind));
+    instruction.insert(QStringLiteral("property"),
+                       QStringLiteral("http://") + local + QLatin1Char(':') + QString::number(port)
+                           + QStringLiteral("/ota.bin"));
+    emit udp_comm_send_signal(QJsonDocument(instruction).toJson(QJsonDocument::Indented), ip);
+    return true;
+}
+
+void HttpThread::toast(QString const& title, QString const& body, bool error)
+{
+    QMap<QString, QVariant> icon;
+    icon.insert(QStringLiteral("icon"), error ? QStringLiteral(":img/error.png") : QStringLiteral(":img/ok.svg"));
+    emit get_state_signal(title, body, icon);
+}
+
+// --- PC address ---
+
+bool HttpThread::Same_network_segment(quint32 a, quint32 b, quint32 mask)
+{
+    return (a & mask) == (b & mask);
+}
+
+QString HttpThread::getActiveIPv4Address(QHostAddress device)
+{
+    const quint32 device_ip = device.toIPv4Address();
+    const QHostAddress localhost(QHostAddress::LocalHost);
+    for (QNetworkInterface const& interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)
+            || flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        // Actuators hang on a cable; a wireless interface never reaches them.
+        if (interface.type() != QNetworkInterface::Ethernet)
+            continue;
+        for (QNetworkAddressEntry const& entry : interface.addressEntries()) {
+            const QHostAddress address = entry.ip();
+            if (address.protocol() != QAbstractSocket::IPv4Protocol || address == localhost)
+                continue;
+            if (entry.netmask().isNull() || entry.broadcast().isNull())
+                continue;
+            if (Same_network_segment(address.toIPv4Address(), device_ip, entry.netmask().toIPv4Address()))
+                return address.toString();
+        }
+    }
+    return QString();
+}
+
+// --- Firmware server ---
+
+std::unique_ptr<httplib::Server> HttpThread::make_server()
+{
+    auto server = std::make_unique<httplib::Server>();
+    httplib::Server* raw = server.get();
+#ifndef Q_OS_WIN
+    // The library would share the port with any other listener; the
+    // firmware must come from this program only.
+    server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void*>(&yes), sizeof(yes));
+    });
+#endif
+    // One fetch per connection: an idle keep-alive connection would only
+    // delay the end of a server whose last fetch is done.
+    server->set_keep_alive_max_count(1);
+    server->Get("/ota.bin", [this, raw](httplib::Request const& request, httplib::Response& response) {
+        const QHostAddress peer(QString::fromStdString(request.remote_addr));
+        bool peer_ok = false;
+        const quint32 peer_ip = peer.toIPv4Address(&peer_ok);
+        quint64 id = 0;
+        QByteArray image;
+        {
+            std::lock_guard<std::mutex> locker(server_lock);
+            if (peer_ok) {
+                const auto it = std::find_if(pending_fetches.begin(), pending_fetches.end(),
+                                             [peer_ip](ota_fetch_t const& fetch) { return fetch.ip == peer_ip; });
+                if (it != pending_fetches.end()) {
+                    id = it->id;
+                    image = it->image;
+                }
+            }
+        }
+        if (id == 0) {
+            qDebug() << "ota.bin refused for" << peer.toString();
+            response.status = 403;
+            return;
+        }
+        response.status = 200;
+        // The fetch counts once its last byte went out; a dropped
+        // connection leaves it pending, so the actuator can try again.
+        auto body = std::make_shared<QByteArray>(image);
+        response.set_content_provider(
+            size_t(body->size()), "text/plain",
+            [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                const size_t chunk = std::min<size_t>(length, 64 * 1024);
+                sink.write(body->constData() + offset, chunk);
+                return true;
+            },
+            [this, raw, id](bool success) {
+                if (success)
+                    fetch_finished(raw, id);
+            });
+    });
+    return server;
+}
+
+void HttpThread::fetch_finished(httplib::Server* server, quint64 id)
+{
+    std::lock_guard<std::mutex> locker(server_lock);
+    const auto it = std::find_if(pending_fetches.begin(), pending_fetches.end(),
+                                 [id](ota_fetch_t const& fetch) { return fetch.id == id; });
+    // Served twice at once: the first completion counted it.
+    if (it == pending_fetches.end())
+        return;
+    pending_fetches.erase(it);
+    pending_downloads = int(pending_fetches.size());
+    if (pending_fetches.empty() && server == ota_server.get() && !server_stop_requested) {
+        server_stop_requested = true;
+        server->stop();
+    }
+}
+
+void HttpThread::serve()
+{
+    httplib::Server* server = nullptr;
+    {
+        std::lock_guard<std::mutex> locker(server_lock);
+        server = ota_server.get();
+    }
+    for (;;) {
+        server->listen_after_bind();
+        std::unique_lock<std::mutex> locker(server_lock);
+        if (!shutting_down && server_stop_requested && next_server && !pending_fetches.empty()) {
+            // Instructions came in while this server stopped; they were
+            // given the next port, already bound.
+            ota_server = std::move(next_server);
+            server_stop_requested = false;
+            server = ota_server.get();
+            continue;
+        }
+        // No later fetch can reach a server that is gone.
+        next_server.reset();
+        ota_server.reset();
+        pending_fetches.clear();
+        pending_downloads = 0;
+        server_thread_running = false;
+        locker.unlock();
+        qDebug() << "stop";
+        server_ended.notify_all();
+        return;
+    }
+}
+
+void HttpThread::stop_ota_server()
+{
+    std::unique_lock<std::mutex> locker(server_lock);
+    shutting_down = true;
+    next_server.reset();
+    while (server_thread_running) {
+        // The library ignores a stop before its accept loop has begun, so
+        // keep asking until one takes.
+        if (ota_server && !server_stop_requested && ota_server->is_running()) {
+            server_stop_requested = true;
+            ota_server->stop();
+        }
+        server_ended.wait_for(locker, std::chrono::milliseconds(10));
+    }
+    locker.unlock();
+    if (server_thread.joinable())
+        server_thread.join();
+}
