@@ -1,0 +1,1050 @@
+// The HTTP thread against the actuator simulator and small fake peers on
+// loopback: the configuration image ("/param_list" read, seal check, write),
+// the firmware download and the firmware server.
+//
+// Addresses of this program: 127.0.6.x; the PC side is 127.0.0.1.
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link/http_thread.h"
+#include "link_sim.h"
+
+#include <httplib.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+QHostAddress address(int n)
+{
+    return QHostAddress(QStringLiteral("127.0.6.%1").arg(n));
+}
+
+const QHostAddress pc(QHostAddress::LocalHost);
+constexpr quint16 sim_http_port = 18086;
+constexpr quint16 comm_port = 2334;
+constexpr quint16 log_port = 6666;
+constexpr int image_size = 4096;
+
+// --- Debug lines, from any thread ---
+QMutex log_mutex;
+QStringList log_lines;
+QtMessageHandler previous_handler = nullptr;
+
+void capture(QtMsgType type, QMessageLogContext const& context, QString const& message)
+{
+    {
+        QMutexLocker locker(&log_mutex);
+        log_lines << message;
+    }
+    if (previous_handler)
+        previous_handler(type, context, message);
+}
+
+int log_count(QString const& text)
+{
+    QMutexLocker locker(&log_mutex);
+    int n = 0;
+    for (QString const& line : log_lines)
+        n += line.contains(text) ? 1 : 0;
+    return n;
+}
+
+void clear_log()
+{
+    QMutexLocker locker(&log_mutex);
+    log_lines.clear();
+}
+
+// IEEE 802.3 CRC-32, bit by bit, independent of the program's table.
+quint32 reference_crc32(char const* data, int size)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (int i = 0; i < size; ++i) {
+        crc ^= quint8(data[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+QByteArray pattern(int size, quint32 seed)
+{
+    QByteArray data(size, '\0');
+    quint32 x = seed * 2654435761u + 1u;
+    for (int i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        data[i] = char(x);
+    }
+    return data;
+}
+
+// Bytes 0-3: little-endian CRC-32 of bytes 4-4095.
+void seal(QByteArray& image)
+{
+    const quint32 crc = reference_crc32(image.constData() + 4, image_size - 4);
+    for (int i = 0; i < 4; ++i)
+        image[i] = char((crc >> (8 * i)) & 0xFF);
+}
+
+QByteArray sealed_image(quint32 seed)
+{
+    QByteArray image = pattern(image_size, seed);
+    seal(image);
+    return image;
+}
+
+// What the actuator thread is handed for a read: FF FF over the seal's low half.
+QByteArray marked(QByteArray image)
+{
+    image[0] = char(0xFF);
+    image[1] = char(0xFF);
+    return image;
+}
+
+int free_port()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::AnyIPv4, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+bool port_open(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(pc, quint16(port));
+    const bool open = socket.waitForConnected(1000);
+    socket.abort();
+    return open;
+}
+
+// A cpp-httplib server on its own thread: a fake actuator or cloud file server.
+class FakeHttp
+{
+public:
+    explicit FakeHttp(QHostAddress const& host)
+    {
+        port = server.bind_to_any_port(host.toString().toStdString());
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (port > 0 && !server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~FakeHttp()
+    {
+        server.stop();
+        thread.join();
+    }
+
+    httplib::Server server;
+    int port = 0;
+    std::thread thread;
+};
+
+// A peer that takes connections and never answers.
+struct SilentPeer
+{
+    explicit SilentPeer(QHostAddress const& host) { bound = server.listen(host, 0); }
+    QTcpServer server;
+    bool bound = false;
+};
+
+struct Fetch
+{
+    int status = 0;
+    QByteArray body;
+};
+
+// GET of "/ota.bin" from a given actuator address, to the end of the answer.
+Fetch fetch_ota(QHostAddress const& from, int port, QByteArray const& path = "/ota.bin")
+{
+    Fetch result;
+    QTcpSocket socket;
+    if (!socket.bind(from)) {
+        qWarning() << "cannot bind" << from;
+        return result;
+    }
+    socket.connectToHost(pc, quint16(port));
+    if (!socket.waitForConnected(3000))
+        return result;
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray raw;
+    QElapsedTimer timer;
+    timer.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 15000) {
+        socket.waitForReadyRead(200);
+        raw += socket.readAll();
+    }
+    raw += socket.readAll();
+    const int head_end = raw.indexOf("\r\n\r\n");
+    if (head_end < 0 || !raw.startsWith("HTTP/1.1 "))
+        return result;
+    result.status = raw.mid(9, 3).toInt();
+    result.body = raw.mid(head_end + 4);
+    return result;
+}
+
+struct Toast
+{
+    QString title;
+    QString body;
+    QString icon;
+};
+
+} // namespace
+
+class TestLinkHttp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void image_round_trip_with_simulator();
+    void image_read_data();
+    void image_read();
+    void image_read_dead_host_data();
+    void image_read_dead_host();
+    void image_write_data();
+    void image_write();
+    void image_result_for_cleared_actuator_dropped();
+    void image_read_and_write_reach_their_own_actuators();
+
+    void same_network_segment_data();
+    void same_network_segment();
+    void local_address_search();
+
+    void upgrade_through_simulator();
+    void two_instructions_and_strangers();
+    void repeated_address();
+    void each_instruction_gets_its_own_image();
+    void rebind_on_next_port();
+    void bind_failure_tells_nobody();
+    void client_disconnects_mid_transfer();
+    void download_failures_data();
+    void download_failures();
+    void image_reused_only_for_its_own_address();
+    void destructor_stops_server();
+
+private:
+    // A started HTTP thread wired to the test's collectors.
+    std::unique_ptr<HttpThread> make_thread(DevListManager& registry, int first_port = 0);
+    void invoke_send(HttpThread& http, QUrl const& url, QByteArray const& data, bool get);
+    void invoke_ota(HttpThread& http, QUrl const& url, QHostAddress const& ip, int kind);
+
+    QList<QPair<QByteArray, QHostAddress>> instructions;
+    QList<Toast> toasts;
+    std::atomic<bool> no_local_address {false};
+};
+
+void TestLinkHttp::initTestCase()
+{
+    qRegisterMetaType<QHostAddress>("QHostAddress");
+    previous_handler = qInstallMessageHandler(capture);
+}
+
+void TestLinkHttp::init()
+{
+    clear_log();
+    instructions.clear();
+    toasts.clear();
+    no_local_address = false;
+}
+
+std::unique_ptr<HttpThread> TestLinkHttp::make_thread(DevListManager& registry, int first_port)
+{
+    auto http = std::make_unique<HttpThread>(registry, first_port > 0 ? first_port : free_port());
+    http->set_transfer_timeout(500);
+    http->set_address_finder([this](QHostAddress const&) {
+        return no_local_address ? QString() : QStringLiteral("127.0.0.1");
+    });
+    connect(http.get(), &HttpThread::udp_comm_send_signal, this,
+            [this](QByteArray const& data, QHostAddress const& ip) { instructions.append({data, ip}); });
+    connect(http.get(), &HttpThread::get_state_signal, this,
+            [this](QString title, QString body, QMap<QString, QVariant> icon) {
+                toasts.append({title, body, icon.value(QStringLiteral("icon")).toString()});
+                QCOMPARE(icon.size(), 1);
+            });
+    start_channel(*http, QThread::HighPriority);
+    return http;
+}
+
+void TestLinkHttp::invoke_send(HttpThread& http, QUrl const& url, QByteArray const& data, bool get)
+{
+    QMetaObject::invokeMethod(&http, [&http, url, data, get] { http.http_send_slot(url, data, get); },
+                              Qt::QueuedConnection);
+}
+
+void TestLinkHttp::invoke_ota(HttpThread& http, QUrl const& url, QHostAddress const& ip, int kind)
+{
+    QMetaObject::invokeMethod(&http, [&http, url, ip, kind] { http.http_ota_slot(url, ip, kind); },
+                              Qt::QueuedConnection);
+}
+
+// --- Configuration image ---
+
+void TestLinkHttp::image_round_trip_with_simulator()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--first-address"),
+                       address(10).toString(), QStringLiteral("--generations"), QStringLiteral("3"),
+                       QStringLiteral("--discovery-address"), address(250).toString(), QStringLiteral("--http-port"),
+                       QString::number(sim_http_port)}));
+    DevListManager registry;
+    registry.add_dev_item(address(10), {}, {}, {}, QStringLiteral("m"), 3);
+    QList<QByteArray> results;
+    connect(registry.get_dev_manager(address(10)), &DevItemManager::http_signal, this,
+            [&results](QByteArray const& data, qlonglong time) {
+                results << data;
+                QCOMPARE(time, 0);
+            });
+    auto http = make_thread(registry);
+    const QUrl url(QStringLiteral("http://%1:%2/param_list").arg(address(10).toString()).arg(sim_http_port));
+
+    invoke_send(*http, url, {}, true);
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 5000);
+    QByteArray image = results.takeFirst();
+    QCOMPARE(image.size(), image_size);
+    QCOMPARE(quint8(image[0]), quint8(0xFF));
+    QCOMPARE(quint8(image[1]), quint8(0xFF));
+    // Bytes 2 and 3 still hold the seal's upper half.
+    const quint32 crc = reference_crc32(image.constData() + 4, image_size - 4);
+    QCOMPARE(quint8(image[2]), quint8(crc >> 16));
+    QCOMPARE(quint8(image[3]), quint8(crc >> 24));
+
+    // Change one value, seal, write, read back.
+    image[100] = char(image[100] ^ 0x5A);
+    seal(image);
+    invoke_send(*http, url, image, false);
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 5000);
+    QCOMPARE(results.takeFirst(), QByteArray("\xFE\xFF", 2));
+    invoke_send(*http, url, {}, true);
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 5000);
+    QCOMPARE(results.takeFirst(), marked(image));
+
+    // A write with a broken seal is refused by the actuator: nothing handed on.
+    QByteArray broken = image;
+    broken[200] = char(broken[200] ^ 1);
+    invoke_send(*http, url, broken, false);
+    QTRY_COMPARE_WITH_TIMEOUT(log_count(QStringLiteral("网络错误:")), 1, 5000);
+    QTest::qWait(100);
+    QCOMPARE(results.size(), 0);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::image_read_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("handed");  // empty: nothing handed on
+    QTest::addColumn<QString>("debug");
+
+    const QByteArray good = sealed_image(7);
+    const QString dropped = QStringLiteral("param_list dropped");
+    QTest::addRow("sealed image") << 200 << good << marked(good) << QString();
+    QTest::addRow("longer body keeps the image") << 200 << good + pattern(904, 3) << marked(good) << QString();
+    QTest::addRow("4095 bytes") << 200 << good.left(4095) << QByteArray() << dropped;
+    QTest::addRow("empty body") << 200 << QByteArray() << QByteArray() << dropped;
+    for (int byte : {0, 1, 2, 3, 4, 2048, 4095}) {
+        QByteArray flipped = good;
+        flipped[byte] = char(flipped[byte] ^ 0x10);
+        QTest::addRow("bit flipped in byte %d", byte) << 200 << flipped << QByteArray() << dropped;
+    }
+    QTest::addRow("404 with a sealed body") << 404 << good << QByteArray() << QStringLiteral("请求错误:");
+    QTest::addRow("500 with a sealed body") << 500 << good << QByteArray() << QStringLiteral("请求错误:");
+    // The status of an answer without error is not looked at.
+    QTest::addRow("203 with a sealed body") << 203 << good << marked(good) << QString();
+}
+
+void TestLinkHttp::image_read()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, handed);
+    QFETCH(QString, debug);
+
+    FakeHttp actuator(address(20));
+    QVERIFY(actuator.port > 0);
+    actuator.server.Get("/param_list", [&](httplib::Request const&, httplib::Response& response) {
+        response.status = status;
+        response.set_content(body.toStdString(), "application/octet-stream");
+    });
+    DevListManager registry;
+    registry.add_dev_item(address(20), {}, {}, {}, QStringLiteral("m"), 3);
+    QList<QByteArray> results;
+    connect(registry.get_dev_manager(address(20)), &DevItemManager::http_signal, this,
+            [&results](QByteArray const& data, qlonglong) { results << data; });
+    auto http = make_thread(registry);
+
+    invoke_send(*http, QUrl(QStringLiteral("http://%1:%2/param_list").arg(address(20).toString()).arg(actuator.port)),
+                {}, true);
+    if (handed.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(log_count(debug), 1, 5000);
+        QTest::qWait(100);
+        QCOMPARE(results.size(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 5000);
+        QCOMPARE(results.front().size(), image_size);
+        QCOMPARE(results.front(), handed);
+    }
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::image_read_dead_host_data()
+{
+    QTest::addColumn<bool>("get");
+    QTest::addColumn<bool>("listening");
+    QTest::addRow("read, refused") << true << false;
+    QTest::addRow("read, never answers") << true << true;
+    QTest::addRow("write, refused") << false << false;
+    QTest::addRow("write, never answers") << false << true;
+}
+
+void TestLinkHttp::image_read_dead_host()
+{
+    QFETCH(bool, get);
+    QFETCH(bool, listening);
+
+    SilentPeer peer(address(25));
+    QVERIFY(peer.bound);
+    const quint16 port = peer.server.serverPort();
+    if (!listening)
+        peer.server.close();
+    DevListManager registry;
+    registry.add_dev_item(address(25), {}, {}, {}, QStringLiteral("m"), 3);
+    QList<QByteArray> results;
+    connect(registry.get_dev_manager(address(25)), &DevItemManager::http_signal, this,
+            [&results](QByteArray const& data, qlonglong) { results << data; });
+    auto http = make_thread(registry);
+
+    QElapsedTimer timer;
+    timer.start();
+    invoke_send(*http, QUrl(QStringLiteral("http://%1:%2/param_list").arg(address(25).toString()).arg(port)),
+                sealed_image(1), get);
+    QTRY_COMPARE_WITH_TIMEOUT(log_count(get ? QStringLiteral("请求错误:") : QStringLiteral("网络错误:")), 1, 5000);
+    QVERIFY(timer.elapsed() < 4000);
+    QCOMPARE(results.size(), 0);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::image_write_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("debug");
+    QTest::addRow("200") << 200 << QString();
+    QTest::addRow("201") << 201 << QString();
+    QTest::addRow("202") << 202 << QStringLiteral("PUT请求失败，状态码: 202");
+    QTest::addRow("204") << 204 << QStringLiteral("PUT请求失败，状态码: 204");
+    QTest::addRow("500") << 500 << QStringLiteral("网络错误:");
+}
+
+void TestLinkHttp::image_write()
+{
+    QFETCH(int, status);
+    QFETCH(QString, debug);
+
+    FakeHttp actuator(address(21));
+    QVERIFY(actuator.port > 0);
+    std::mutex mutex;
+    std::string received;
+    actuator.server.Put("/param_list", [&](httplib::Request const& request, httplib::Response& response) {
+        {
+            std::lock_guard<std::mutex> locker(mutex);
+            received = request.body;
+        }
+        response.status = status;
+    });
+    DevListManager registry;
+    registry.add_dev_item(address(21), {}, {}, {}, QStringLiteral("m"), 3);
+    QList<QByteArray> results;
+    connect(registry.get_dev_manager(address(21)), &DevItemManager::http_signal, this,
+            [&results](QByteArray const& data, qlonglong) { results << data; });
+    auto http = make_thread(registry);
+
+    const QByteArray image = sealed_image(11);
+    invoke_send(*http, QUrl(QStringLiteral("http://%1:%2/param_list").arg(address(21).toString()).arg(actuator.port)),
+                image, false);
+    if (debug.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 5000);
+        QCOMPARE(results.front(), QByteArray("\xFE\xFF", 2));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(log_count(debug), 1, 5000);
+        QTest::qWait(100);
+        QCOMPARE(results.size(), 0);
+    }
+    std::lock_guard<std::mutex> locker(mutex);
+    QCOMPARE(QByteArray::fromStdString(received), image);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::image_result_for_cleared_actuator_dropped()
+{
+    FakeHttp actuator(address(22));
+    QVERIFY(actuator.port > 0);
+    std::atomic<int> answered {0};
+    const QByteArray good = sealed_image(5);
+    actuator.server.Get("/param_list", [&](httplib::Request const&, httplib::Response& response) {
+        response.set_content(good.toStdString(), "application/octet-stream");
+        ++answered;
+    });
+    actuator.server.Put("/param_list", [&](httplib::Request const&, httplib::Response& response) {
+        response.status = 200;
+        ++answered;
+    });
+    DevListManager registry;
+    registry.add_dev_item(address(22), {}, {}, {}, QStringLiteral("m"), 3);
+    QList<QByteArray> results;
+    connect(registry.get_dev_manager(address(22)), &DevItemManager::http_signal, this,
+            [&results](QByteArray const& data, qlonglong) { results << data; });
+    auto http = make_thread(registry);
+    registry.clear_dev_item();
+
+    const QUrl url(QStringLiteral("http://%1:%2/param_list").arg(address(22).toString()).arg(actuator.port));
+    invoke_send(*http, url, {}, true);
+    invoke_send(*http, url, good, false);
+    QTRY_COMPARE_WITH_TIMEOUT(answered.load(), 2, 5000);
+    QTest::qWait(300);
+    QCOMPARE(results.size(), 0);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::image_read_and_write_reach_their_own_actuators()
+{
+    FakeHttp first(address(23)), second(address(24));
+    QVERIFY(first.port > 0 && second.port > 0);
+    const QByteArray good = sealed_image(9);
+    first.server.Get("/param_list", [&](httplib::Request const&, httplib::Response& response) {
+        response.set_content(good.toStdString(), "application/octet-stream");
+    });
+    second.server.Put("/param_list", [](httplib::Request const&, httplib::Response& response) {
+        response.status = 201;
+    });
+    DevListManager registry;
+    registry.add_dev_item(address(23), {}, {}, {}, QStringLiteral("a"), 3);
+    registry.add_dev_item(address(24), {}, {}, {}, QStringLiteral("b"), 3);
+    QList<QByteArray> at23, at24;
+    connect(registry.get_dev_manager(address(23)), &DevItemManager::http_signal, this,
+            [&at23](QByteArray const& data, qlonglong) { at23 << data; });
+    connect(registry.get_dev_manager(address(24)), &DevItemManager::http_signal, this,
+            [&at24](QByteArray const& data, qlonglong) { at24 << data; });
+    auto http = make_thread(registry);
+
+    invoke_send(*http, QUrl(QStringLiteral("http://%1:%2/param_list").arg(address(23).toString()).arg(first.port)),
+                {}, true);
+    invoke_send(*http, QUrl(QStringLiteral("http://%1:%2/param_list").arg(address(24).toString()).arg(second.port)),
+                good, false);
+    QTRY_COMPARE_WITH_TIMEOUT(at23.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(at24.size(), 1, 5000);
+    QTest::qWait(100);
+    QCOMPARE(at23, QList<QByteArray>{marked(good)});
+    QCOMPARE(at24, QList<QByteArray>{QByteArray("\xFE\xFF", 2)});
+    QVERIFY(stop_channel(*http));
+}
+
+// --- PC address ---
+
+void TestLinkHttp::same_network_segment_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<bool>("same");
+    QTest::addRow("same /24") << "192.168.137.1" << "192.168.137.100" << "255.255.255.0" << true;
+    QTest::addRow("other /24") << "192.168.137.1" << "192.168.138.1" << "255.255.255.0" << false;
+    QTest::addRow("same /16") << "10.1.2.3" << "10.1.200.4" << "255.255.0.0" << true;
+    QTest::addRow("split by /25") << "192.168.137.1" << "192.168.137.200" << "255.255.255.128" << false;
+    QTest::addRow("zero mask") << "1.2.3.4" << "200.1.1.1" << "0.0.0.0" << true;
+    QTest::addRow("host mask, equal") << "10.0.0.7" << "10.0.0.7" << "255.255.255.255" << true;
+    QTest::addRow("host mask, other") << "10.0.0.7" << "10.0.0.8" << "255.255.255.255" << false;
+}
+
+void TestLinkHttp::same_network_segment()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, mask);
+    QFETCH(bool, same);
+    QCOMPARE(HttpThread::Same_network_segment(QHostAddress(a).toIPv4Address(), QHostAddress(b).toIPv4Address(),
+                                              QHostAddress(mask).toIPv4Address()),
+             same);
+}
+
+void TestLinkHttp::local_address_search()
+{
+    // Loopback never counts as the PC's address on an actuator's subnet.
+    QCOMPARE(HttpThread::getActiveIPv4Address(address(1)), QString());
+    QCOMPARE(HttpThread::getActiveIPv4Address(QHostAddress(QHostAddress::LocalHost)), QString());
+    // Where the machine has a wired IPv4 interface, a device on its subnet
+    // finds an address of that subnet (only the interface list is read).
+    for (QNetworkInterface const& interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if (interface.type() != QNetworkInterface::Ethernet || !flags.testFlag(QNetworkInterface::IsUp)
+            || !flags.testFlag(QNetworkInterface::IsRunning) || flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (QNetworkAddressEntry const& entry : interface.addressEntries()) {
+            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol || entry.broadcast().isNull()
+                || entry.netmask().isNull())
+                continue;
+            const quint32 mask = entry.netmask().toIPv4Address();
+            const QHostAddress device((entry.ip().toIPv4Address() & mask) | (~mask & 1u));
+            const QString found = HttpThread::getActiveIPv4Address(device);
+            QVERIFY(!found.isEmpty());
+            QVERIFY(HttpThread::Same_network_segment(QHostAddress(found).toIPv4Address(), device.toIPv4Address(), mask));
+        }
+    }
+}
+
+// --- Firmware ---
+
+namespace {
+
+// A cloud file server: GET "/v3/<name>" answers the stored image and
+// counts the downloads.
+class FileServer : public FakeHttp
+{
+public:
+    FileServer()
+        : FakeHttp(QHostAddress(QHostAddress::LocalHost))
+    {
+        server.Get("/v3/(.*)", [this](httplib::Request const& request, httplib::Response& response) {
+            std::lock_guard<std::mutex> locker(mutex);
+            const std::string name = request.matches[1];
+            ++hits[name];
+            const auto it = files.find(name);
+            if (it == files.end()) {
+                response.status = 404;
+                return;
+            }
+            response.set_content(it->second.toStdString(), "application/octet-stream");
+        });
+    }
+    void put(std::string const& name, QByteArray const& data)
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        files[name] = data;
+    }
+    int hit_count(std::string const& name)
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        return hits[name];
+    }
+    QUrl file_url(QString const& name) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/v3/%2").arg(port).arg(name));
+    }
+
+    std::mutex mutex;
+    std::map<std::string, QByteArray> files;
+    std::map<std::string, int> hits;
+};
+
+QJsonObject instruction_object(QByteArray const& data)
+{
+    return QJsonDocument::fromJson(data).object();
+}
+
+int instruction_port(QByteArray const& data)
+{
+    return QUrl(instruction_object(data).value(QStringLiteral("property")).toString()).port();
+}
+
+} // namespace
+
+void TestLinkHttp::upgrade_through_simulator()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--first-address"),
+                       address(30).toString(), QStringLiteral("--generations"), QStringLiteral("3"),
+                       QStringLiteral("--discovery-address"), address(251).toString(), QStringLiteral("--http-port"),
+                       QString::number(sim_http_port), QStringLiteral("--ota-delay-ms"), QStringLiteral("100")}));
+    FileServer cloud;
+    QVERIFY(cloud.port > 0);
+    const QByteArray firmware = pattern(300 * 1024, 42);
+    cloud.put("orxv3_basic_v3.1.0.bin", firmware);
+
+    DevListManager registry;
+    const int first_port = free_port();
+    auto http = make_thread(registry, first_port);
+    // The comm channel, as the main window wires it, from the PC address.
+    QUdpSocket comm;
+    QVERIFY(comm.bind(pc, 0));
+    connect(http.get(), &HttpThread::udp_comm_send_signal, this,
+            [&comm](QByteArray const& data, QHostAddress const& ip) { comm.writeDatagram(data, ip, comm_port); });
+
+    invoke_ota(*http, cloud.file_url(QStringLiteral("orxv3_basic_v3.1.0.bin")), address(30), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 1, 5000);
+    QCOMPARE(instructions.front().second, address(30));
+    const QJsonObject instruction = instruction_object(instructions.front().first);
+    QCOMPARE(instruction.keys(), (QStringList{"method", "property", "reqTarget"}));
+    QCOMPARE(instruction.value(QStringLiteral("method")).toString(), QStringLiteral("SET"));
+    QCOMPARE(instruction.value(QStringLiteral("reqTarget")).toString(), QStringLiteral("/ota_custom"));
+    QCOMPARE(instruction.value(QStringLiteral("property")).toString(),
+             QStringLiteral("http://127.0.0.1:%1/ota.bin").arg(first_port));
+    QVERIFY(instructions.front().first.contains("\n    \""));  // indented form
+    QCOMPARE(toasts.size(), 2);
+    QCOMPARE(toasts.at(0).body, QStringLiteral("开始下载固件"));
+    QCOMPARE(toasts.at(0).icon, QStringLiteral(":img/ok.svg"));
+    QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件成功"));
+    QCOMPARE(toasts.at(1).title, QString());
+
+    // The simulator fetches and reports byte count and CRC in its log text.
+    const QByteArray report = QStringLiteral("fetched %1 bytes (crc32 %2)")
+                                  .arg(firmware.size())
+                                  .arg(reference_crc32(firmware.constData(), firmware.size()), 8, 16, QLatin1Char('0'))
+                                  .toUtf8();
+    QUdpSocket log;
+    QVERIFY(log.bind(pc, 0));
+    bool reported = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!reported && timer.elapsed() < 8000) {
+        log.writeDatagram(QByteArray(1, '\0'), address(30), log_port);
+        if (log.waitForReadyRead(200)) {
+            while (log.hasPendingDatagrams())
+                reported = reported || log.receiveDatagram().data().contains(report);
+        }
+    }
+    QVERIFY2(reported, report.constData());
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+    QCOMPARE(http->pending_count(), 0);
+    QVERIFY(!port_open(first_port));
+    QCOMPARE(cloud.hit_count("orxv3_basic_v3.1.0.bin"), 1);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::two_instructions_and_strangers()
+{
+    FileServer cloud;
+    const QByteArray firmware = pattern(20000, 1);
+    cloud.put("a.bin", firmware);
+    DevListManager registry;
+    auto http = make_thread(registry);
+
+    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(40), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 1, 5000);
+    // The same address and kind again: no download, no toasts.
+    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(41), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 2, 5000);
+    QCOMPARE(cloud.hit_count("a.bin"), 1);
+    QCOMPARE(toasts.size(), 2);
+    QCOMPARE(instructions.at(1).second, address(41));
+    QCOMPARE(http->pending_count(), 2);
+    const int port = instruction_port(instructions.at(0).first);
+    QCOMPARE(instruction_port(instructions.at(1).first), port);
+
+    // Not instructed: refused, counts nothing.
+    QCOMPARE(fetch_ota(address(42), port).status, 403);
+    QCOMPARE(fetch_ota(address(40), port, "/other.bin").status, 404);
+    QCOMPARE(http->pending_count(), 2);
+
+    Fetch fetch = fetch_ota(address(40), port);
+    QCOMPARE(fetch.status, 200);
+    QCOMPARE(fetch.body, firmware);
+    QTRY_COMPARE(http->pending_count(), 1);
+    QVERIFY(http->ota_server_running());
+    // A second fetch for one instruction: refused, the count stays.
+    QCOMPARE(fetch_ota(address(40), port).status, 403);
+    QCOMPARE(http->pending_count(), 1);
+
+    fetch = fetch_ota(address(41), port);
+    QCOMPARE(fetch.status, 200);
+    QCOMPARE(fetch.body, firmware);
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+    QCOMPARE(http->pending_count(), 0);
+    QVERIFY(!port_open(port));
+    QCOMPARE(log_count(QStringLiteral("stop")), 1);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::repeated_address()
+{
+    FileServer cloud;
+    const QByteArray firmware = pattern(5000, 2);
+    cloud.put("a.bin", firmware);
+    DevListManager registry;
+    auto http = make_thread(registry);
+
+    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(43), 1);
+    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(43), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 2, 5000);
+    QCOMPARE(instruction_object(instructions.at(0).first).value(QStringLiteral("reqTarget")).toString(),
+             QStringLiteral("/ota_driver_custom"));
+    QCOMPARE(http->pending_count(), 2);
+    const int port = instruction_port(instructions.at(0).first);
+    QCOMPARE(fetch_ota(address(43), port).body, firmware);
+    QTRY_COMPARE(http->pending_count(), 1);
+    QVERIFY(http->ota_server_running());
+    QCOMPARE(fetch_ota(address(43), port).body, firmware);
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+    QCOMPARE(http->pending_count(), 0);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::each_instruction_gets_its_own_image()
+{
+    FileServer cloud;
+    const QByteArray one = pattern(3000, 3), two = pattern(3100, 4);
+    cloud.put("one.bin", one);
+    cloud.put("two.bin", two);
+    DevListManager registry;
+    auto http = make_thread(registry);
+
+    // A communication instruction, then a driver instruction before the first fetch.
+    invoke_ota(*http, cloud.file_url(QStringLiteral("one.bin")), address(44), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 1, 5000);
+    invoke_ota(*http, cloud.file_url(QStringLiteral("two.bin")), address(45), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 2, 5000);
+    // The same address with the other kind downloads again.
+    invoke_ota(*http, cloud.file_url(QStringLiteral("two.bin")), address(46), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 3, 5000);
+    QCOMPARE(cloud.hit_count("two.bin"), 2);
+    const int port = instruction_port(instructions.at(0).first);
+
+    QCOMPARE(fetch_ota(address(45), port).body, two);
+    QCOMPARE(fetch_ota(address(44), port).body, one);
+    QCOMPARE(fetch_ota(address(46), port).body, two);
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::rebind_on_next_port()
+{
+    FileServer cloud;
+    const QByteArray firmware = pattern(4000, 5);
+    cloud.put("a.bin", firmware);
+    DevListManager registry;
+    const int first_port = free_port();
+    auto http = make_thread(registry, first_port);
+
+    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(47), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 1, 5000);
+    QCOMPARE(instruction_port(instructions.at(0).first), first_port);
+
+    // An idle connection keeps the server busy while it stops.
+    QTcpSocket idle;
+    idle.connectToHost(pc, quint16(first_port));
+    QVERIFY(idle.waitForConnected(2000));
+    QCOMPARE(fetch_ota(address(47), first_port).body, firmware);
+    QTRY_COMPARE(http->pending_count(), 0);
+    QVERIFY(http->ota_server_running());
+
+    // Told while the server stops: the next port, already listening.
+    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(48), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 2, 5000);
+    QCOMPARE(instruction_port(instructions.at(1).first), first_port + 1);
+    QCOMPARE(http->current_ota_port(), first_port + 1);
+    idle.abort();
+    const Fetch fetch = fetch_ota(address(48), first_port + 1);
+    QCOMPARE(fetch.status, 200);
+    QCOMPARE(fetch.body, firmware);
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 8000);
+    QVERIFY(!port_open(first_port));
+    QVERIFY(!port_open(first_port + 1));
+
+    // A fresh start begins on the first port again.
+    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(49), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 3, 5000);
+    QCOMPARE(instruction_port(instructions.at(2).first), first_port);
+    QCOMPARE(fetch_ota(address(49), first_port).body, firmware);
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::bind_failure_tells_nobody()
+{
+    FileServer cloud;
+    const QByteArray firmware = pattern(4000, 6);
+    cloud.put("a.bin", firmware);
+    DevListManager registry;
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress::AnyIPv4, 0));
+    const int port = squatter.serverPort();
+    auto http = make_thread(registry, port);
+
+    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(50), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2, 5000);
+    QCOMPARE(toasts.at(1).title, QStringLiteral("错误"));
+    QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件失败"));
+    QCOMPARE(toasts.at(1).icon, QStringLiteral(":img/error.png"));
+    QVERIFY(log_count(QStringLiteral("stop")) >= 1);
+    QTest::qWait(100);
+    QCOMPARE(instructions.size(), 0);
+    QCOMPARE(http->pending_count(), 0);
+    QVERIFY(!http->ota_server_running());
+
+    // Once the port is free the same request works (and downloads again).
+    squatter.close();
+    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(50), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 1, 5000);
+    QCOMPARE(cloud.hit_count("a.bin"), 2);
+    QCOMPARE(fetch_ota(address(50), port).body, firmware);
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::client_disconnects_mid_transfer()
+{
+    FileServer cloud;
+    const QByteArray firmware = pattern(16 * 1024 * 1024, 7);
+    cloud.put("big.bin", firmware);
+    DevListManager registry;
+    auto http = make_thread(registry);
+    http->set_transfer_timeout(5000);
+
+    invoke_ota(*http, cloud.file_url(QStringLiteral("big.bin")), address(51), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 1, 10000);
+    const int port = instruction_port(instructions.at(0).first);
+
+    {
+        QTcpSocket socket;
+        QVERIFY(socket.bind(address(51)));
+        socket.connectToHost(pc, quint16(port));
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write("GET /ota.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray got;
+        while (got.size() < 64 * 1024 && socket.waitForReadyRead(2000))
+            got += socket.readAll();
+        QVERIFY(got.startsWith("HTTP/1.1 200"));
+        socket.abort();
+    }
+    // The process lives on, and the unfinished fetch still counts as owed.
+    QTest::qWait(300);
+    QCOMPARE(http->pending_count(), 1);
+    QVERIFY(http->ota_server_running());
+
+    const Fetch fetch = fetch_ota(address(51), port);
+    QCOMPARE(fetch.status, 200);
+    QVERIFY(fetch.body == firmware);
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 8000);
+    QCOMPARE(http->pending_count(), 0);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::download_failures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("404") << "missing";
+    QTest::addRow("empty body") << "empty";
+    QTest::addRow("refused") << "refused";
+    QTest::addRow("never answers") << "silent";
+}
+
+void TestLinkHttp::download_failures()
+{
+    QFETCH(QString, kind);
+    FileServer cloud;
+    cloud.put("empty.bin", QByteArray());
+    SilentPeer silent(pc);
+    QVERIFY(silent.bound);
+    const quint16 silent_port = silent.server.serverPort();
+    QUrl url;
+    if (kind == QLatin1String("missing"))
+        url = cloud.file_url(QStringLiteral("missing.bin"));
+    else if (kind == QLatin1String("empty"))
+        url = cloud.file_url(QStringLiteral("empty.bin"));
+    else
+        url = QUrl(QStringLiteral("http://127.0.0.1:%1/v3/x.bin").arg(silent_port));
+    if (kind == QLatin1String("refused"))
+        silent.server.close();
+
+    DevListManager registry;
+    auto http = make_thread(registry);
+    QElapsedTimer timer;
+    timer.start();
+    invoke_ota(*http, url, address(52), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2, 5000);
+    QVERIFY(timer.elapsed() < 4000);
+    QCOMPARE(toasts.at(0).body, QStringLiteral("开始下载固件"));
+    QCOMPARE(toasts.at(1).title, QStringLiteral("错误"));
+    QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件失败"));
+    QCOMPARE(toasts.at(1).icon, QStringLiteral(":img/error.png"));
+    QCOMPARE(log_count(QStringLiteral("http_get_file_slot 请求错误:")), 1);
+    QTest::qWait(100);
+    QCOMPARE(instructions.size(), 0);
+    QVERIFY(!http->ota_server_running());
+
+    // Nothing was kept: the same request downloads again.
+    if (kind == QLatin1String("missing") || kind == QLatin1String("empty")) {
+        invoke_ota(*http, url, address(52), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 4, 5000);
+        const std::string name = kind == QLatin1String("missing") ? "missing.bin" : "empty.bin";
+        QCOMPARE(cloud.hit_count(name), 2);
+        QCOMPARE(instructions.size(), 0);
+    }
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::image_reused_only_for_its_own_address()
+{
+    FileServer cloud;
+    const QByteArray a = pattern(2000, 8), b = pattern(2100, 9);
+    cloud.put("a.bin", a);
+    cloud.put("b.bin", b);
+    DevListManager registry;
+    auto http = make_thread(registry);
+
+    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(53), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 1, 5000);
+    QCOMPARE(fetch_ota(address(53), instruction_port(instructions.at(0).first)).body, a);
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+
+    // No PC address: the download of b is stored, nobody is told.
+    no_local_address = true;
+    invoke_ota(*http, cloud.file_url(QStringLiteral("b.bin")), address(53), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 4, 5000);
+    QCOMPARE(toasts.at(2).body, QStringLiteral("开始下载固件"));
+    QCOMPARE(toasts.at(3).body, QStringLiteral("找不到本机ip"));
+    QCOMPARE(toasts.at(3).title, QStringLiteral("错误"));
+    QCOMPARE(log_count(QStringLiteral("找不到本机ip")), 1);
+    QCOMPARE(instructions.size(), 1);
+    QVERIFY(!http->ota_server_running());
+
+    // a again: the stored image is b's now, so a is downloaded again.
+    no_local_address = false;
+    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(53), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 2, 5000);
+    QCOMPARE(cloud.hit_count("a.bin"), 2);
+    QCOMPARE(fetch_ota(address(53), instruction_port(instructions.at(1).first)).body, a);
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::destructor_stops_server()
+{
+    FileServer cloud;
+    cloud.put("a.bin", pattern(1000, 10));
+    DevListManager registry;
+    int port = 0;
+    {
+        auto http = make_thread(registry);
+        invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(54), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 1, 5000);
+        port = instruction_port(instructions.at(0).first);
+        QVERIFY(port_open(port));
+        QVERIFY(stop_channel(*http));
+        QElapsedTimer timer;
+        timer.start();
+        http.reset();
+        QVERIFY(timer.elapsed() < 3000);
+    }
+    QVERIFY(!port_open(port));
+}
+
+QTEST_MAIN(TestLinkHttp)
+#include "tst_link_http.moc"
