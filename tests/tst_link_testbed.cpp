@@ -6,14 +6,8 @@
 // Run directly (as CTest does), the program runs itself inside the bed; where
 // namespaces cannot be made it skips. Inside the bed it first makes sure it
 // really is in the bed's namespace before it sends anything.
-#include "link/dev_item.h"
-#include "link/dev_manager.h"
-#include "link/udp_comm.h"
-#include "link_sim.h"
-#include "protocol/actuator_protocol.h"
+#include "link_rig.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QtTest>
@@ -96,37 +90,24 @@ private slots:
 
     void discovery_and_round_trip()
     {
-        DevListManager registry;
-        UdpCommThread comm(2334, registry, clock); // broadcasts to 192.168.137.255
-        int ends = 0;
-        connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ++ends; });
-        start_channel(comm);
-        QMetaObject::invokeMethod(&comm, &UdpCommThread::dev_find, Qt::QueuedConnection);
-        QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 4000);
-        QTRY_COMPARE(registry.get_all_dev_ip().size(), 3);
-        QCOMPARE(registry.get_all_dev_ip().toList(),
+        Rig rig(clock, QHostAddress()); // broadcasts to 192.168.137.255
+        QVERIFY(rig.search());
+        QCOMPARE(rig.registry.get_all_dev_ip().toList(),
                  (QStringList{"192.168.137.101", "192.168.137.102", "192.168.137.103"}));
         QList<int> versions;
-        for (auto const& entry : registry.get_item_manager_vect())
+        for (auto const& entry : rig.registry.get_item_manager_vect()) {
             versions << entry->protocol_version;
+            QVERIFY(entry->thread != nullptr && entry->thread->isRunning());
+        }
         QCOMPARE(versions, (QList<int>{2, 3, 2}));
 
-        // "get_comm" through the comm channel; the reply comes back routed
-        // to the entry of the device that sent it.
-        DevItemManager* entry = registry.get_item_manager_vect().front().get();
-        QList<QByteArray> routed;
-        connect(entry, &DevItemManager::udp_comm_signal, this, [&](QByteArray const& data) { routed << data; });
-        ActuatorProtocol protocol(entry->firmware_version);
-        QByteArray request;
-        protocol.register_tx_callback(QStringLiteral("get_comm"), [&](QByteArray const& packet) { request = packet; });
-        QVERIFY(protocol.tx(QStringLiteral("get_comm")));
-        const QHostAddress to = entry->address;
-        QMetaObject::invokeMethod(&comm, [&comm, request, to] { comm.udp_comm_send_slot(request, to); },
-                                  Qt::QueuedConnection);
-        QTRY_VERIFY_WITH_TIMEOUT(!routed.isEmpty(), 3000);
-        const QJsonObject reply = QJsonDocument::fromJson(routed.front()).object();
-        QCOMPARE(reply.value(QStringLiteral("reqTarget")).toString(), QStringLiteral("/"));
-        QVERIFY(stop_channel(comm));
+        // PID gains of the first actuator, through its thread and the ctrl
+        // channel and back.
+        DevItemManager* entry = rig.registry.get_item_manager_vect().front().get();
+        const int from = rig.events.size();
+        emit entry->tx_signal(QStringLiteral("get_pid_param"));
+        QVERIFY(rig.wait_event(QStringLiteral("get_pid_param"), entry->ip_str, from));
+        QVERIFY(rig.shut_down());
     }
 
 private:

@@ -2,6 +2,12 @@
 
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
+#include "link/http_thread.h"
+#include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_log.h"
+#include "info/info.h"
+#include "motion/run.h"
 #include "ui_dev_item.h"
 
 #include <QCoreApplication>
@@ -145,6 +151,58 @@ void DevListManager::retranslateUi()
         entry->dev_item->ui->retranslateUi(entry->dev_item);
         if (entry->list_item != nullptr)
             fill_row(*entry);
+    }
+}
+
+void DevListManager::create_dev_item_thread(std::unique_ptr<UdpCommThread> const& comm,
+                                            std::unique_ptr<UdpCtrlThread> const& ctrl,
+                                            std::unique_ptr<UdpFastThread> const& fast,
+                                            std::unique_ptr<UdpLogThread> const& log,
+                                            std::unique_ptr<HttpThread> const& http,
+                                            std::unique_ptr<Info> const& info,
+                                            std::unique_ptr<Run> const& run)
+{
+    // The fast channel reads the registry and the threads itself.
+    Q_UNUSED(fast);
+    if (clock == nullptr) {
+        qDebug() << "DevListManager: no shared clock, no actuator threads started";
+        return;
+    }
+
+    QWriteLocker locker(&lock);
+    for (auto const& entry : item_manager_vect) {
+        if (entry->thread != nullptr)
+            continue;
+        auto* thread = new ActuatorThread(entry->address, entry->ip_str, entry->firmware_version,
+                                          entry->driver_version, *clock, entry->protocol_version);
+        entry->thread = thread;
+        thread->moveToThread(thread);
+
+        // A missing channel or page (tests, partial set-ups) simply leaves
+        // that road unconnected.
+        if (http) {
+            connect(thread, &ActuatorThread::http_ctrl_send_signal, http.get(), &HttpThread::http_send_slot);
+            connect(thread, &ActuatorThread::http_ota_signal, http.get(), &HttpThread::http_ota_slot);
+        }
+        if (ctrl)
+            connect(thread, &ActuatorThread::udp_ctrl_send_signal, ctrl.get(), &UdpCtrlThread::udp_ctrl_send_slot);
+        if (comm)
+            connect(thread, &ActuatorThread::udp_comm_send_signal, comm.get(), &UdpCommThread::udp_comm_send_slot);
+        if (log)
+            connect(thread, &ActuatorThread::udp_log_send_signal, log.get(), &UdpLogThread::udp_log_send_slot);
+        connect(entry.get(), &DevItemManager::http_signal, thread, &ActuatorThread::http_rx_ctrl_slot);
+        connect(entry.get(), &DevItemManager::udp_ctrl_signal, thread, &ActuatorThread::udp_rx_ctrl_slot);
+        connect(entry.get(), &DevItemManager::udp_comm_signal, thread, &ActuatorThread::udp_rx_comm_slot);
+        connect(entry.get(), &DevItemManager::udp_fast_signal, thread, &ActuatorThread::udp_rx_fast_slot);
+        connect(entry.get(), &DevItemManager::udp_log_signal, thread, &ActuatorThread::udp_rx_log_slot);
+        connect(entry.get(), &DevItemManager::tx_signal, thread, &ActuatorThread::udp_tx_slot);
+        connect(entry.get(), &DevItemManager::tx_data_signal, thread, &ActuatorThread::udp_tx_data_slot);
+        if (info)
+            connect(thread, &ActuatorThread::update_info_signal, info.get(), &Info::update_info_slot);
+        if (run)
+            connect(thread, &ActuatorThread::update_run_signal, run.get(), &Run::update_run_slot);
+
+        thread->start(QThread::HighPriority);
     }
 }
 

@@ -1,0 +1,151 @@
+// The transport as the main window assembles it: registry, device list,
+// comm, ctrl and log channels, and the end-of-search handler that lists the
+// devices and starts their threads. Events of every actuator thread are
+// collected for the tests.
+#pragma once
+
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_log.h"
+#include "info/info.h"
+#include "link_sim.h"
+#include "motion/run.h"
+
+#include <QListWidget>
+#include <QSet>
+#include <QtTest>
+
+#include <memory>
+
+class HttpThread;
+class UdpFastThread;
+
+struct RigEvent
+{
+    QString str;
+    QString state;
+    QString ip;
+    bool run = false; // came on update_run_signal
+};
+
+class Rig
+{
+public:
+    // A null `broadcast` keeps the comm channel's own default.
+    Rig(QElapsedTimer& clock, QHostAddress const& broadcast)
+        : clock(clock)
+    {
+        qRegisterMetaType<QHostAddress>("QHostAddress");
+        qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
+        registry.init(&list);
+        registry.clock = &clock;
+        comm = broadcast.isNull() ? std::make_unique<UdpCommThread>(2334, registry, clock)
+                                  : std::make_unique<UdpCommThread>(2334, registry, clock, broadcast);
+        ctrl = std::make_unique<UdpCtrlThread>(2333, registry, clock);
+        log = std::make_unique<UdpLogThread>(6666, registry, clock);
+        start_channel(*comm);
+        start_channel(*ctrl, QThread::HighPriority);
+        start_channel(*log);
+        info = std::make_unique<Info>();
+        run = std::make_unique<Run>();
+        QObject::connect(comm.get(), &UdpCommThread::dev_find_ok_slot, &list, [this] { search_ended(); });
+    }
+
+    ~Rig() { shut_down(); }
+
+    // The main window's shutdown: registry first, then the channels.
+    bool shut_down()
+    {
+        if (comm == nullptr)
+            return true;
+        registry.clear_dev_item();
+        bool ok = stop_channel(*comm);
+        ok = stop_channel(*ctrl) && ok;
+        ok = stop_channel(*log) && ok;
+        comm.reset();
+        ctrl.reset();
+        log.reset();
+        return ok;
+    }
+
+    void dev_find() { QMetaObject::invokeMethod(comm.get(), &UdpCommThread::dev_find, Qt::QueuedConnection); }
+
+    // One search, from request to threads started.
+    bool search(int timeout_ms = 5000)
+    {
+        const int before = ends;
+        dev_find();
+        QElapsedTimer waited;
+        waited.start();
+        while (ends == before && waited.elapsed() < timeout_ms)
+            QTest::qWait(20);
+        return ends > before;
+    }
+
+    DevItemManager* entry(QString const& ip) const
+    {
+        return registry.get_dev_manager(QHostAddress(ip));
+    }
+
+    // Waits for an event of that name from that device, after `from`.
+    bool wait_event(QString const& name, QString const& ip, int from, int timeout_ms = 3000, RigEvent* found = nullptr)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            for (int i = from; i < events.size(); ++i) {
+                if (events.at(i).str == name && events.at(i).ip == ip) {
+                    if (found != nullptr)
+                        *found = events.at(i);
+                    return true;
+                }
+            }
+            if (waited.elapsed() >= timeout_ms)
+                return false;
+            QTest::qWait(10);
+        }
+    }
+
+    QElapsedTimer& clock;
+    QListWidget list;
+    DevListManager registry;
+    std::unique_ptr<UdpCommThread> comm;
+    std::unique_ptr<UdpCtrlThread> ctrl;
+    std::unique_ptr<UdpLogThread> log;
+    std::unique_ptr<Info> info;
+    std::unique_ptr<Run> run;
+    QList<RigEvent> events;
+    int ends = 0;
+
+private:
+    void search_ended()
+    {
+        // Never built here; their destructors are never needed either.
+        static std::unique_ptr<UdpFastThread>& no_fast = *new std::unique_ptr<UdpFastThread>();
+        static std::unique_ptr<HttpThread>& no_http = *new std::unique_ptr<HttpThread>();
+
+        registry.show_dev_item(list);
+        registry.create_dev_item_thread(comm, ctrl, no_fast, log, no_http, info, run);
+        for (auto const& entry : registry.get_item_manager_vect()) {
+            ActuatorThread* thread = entry->thread;
+            if (thread == nullptr || hooked.contains(thread))
+                continue;
+            hooked.insert(thread);
+            QObject::connect(thread, &ActuatorThread::update_info_signal, &list,
+                             [this](QString const& str, QString const& state, QString const& ip) {
+                                 events << RigEvent{str, state, ip, false};
+                             });
+            QObject::connect(thread, &ActuatorThread::update_run_signal, &list,
+                             [this](QString const& str, QString const& state, QString const& ip) {
+                                 events << RigEvent{str, state, ip, true};
+                             });
+            QObject::connect(thread, &QObject::destroyed, &list, [this, thread] { hooked.remove(thread); });
+        }
+        ++ends;
+    }
+
+    QSet<ActuatorThread*> hooked;
+};

@@ -1,0 +1,409 @@
+// The transport end to end against the actuator simulator: discovery with
+// thread start-up, round trips through the real channels into the actuator
+// threads, faults on the wire, and clearing while traffic flows.
+//
+// Addresses of this program: 127.0.24.x (simulated actuators .101-.103 and
+// .111-.113, fake peers .120-.121, simulator discovery .255 and .254).
+#include "link_rig.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QUdpSocket>
+
+namespace {
+
+const QHostAddress discovery(QStringLiteral("127.0.24.255"));
+const QHostAddress fault_discovery(QStringLiteral("127.0.24.254"));
+const QString gen2 = QStringLiteral("127.0.24.101");
+const QString gen3 = QStringLiteral("127.0.24.102");
+const QString gen2b = QStringLiteral("127.0.24.103");
+
+QByteArray discovery_reply(QString const& mac)
+{
+    QJsonObject root;
+    root.insert(QStringLiteral("reqTarget"), QStringLiteral("/broadcast"));
+    root.insert(QStringLiteral("mac_address"), mac);
+    root.insert(QStringLiteral("firmware_version"), QStringLiteral("0.3.0.6"));
+    root.insert(QStringLiteral("driver_version"), QStringLiteral("0.3.0.5"));
+    root.insert(QStringLiteral("type"), QStringLiteral("Actuator"));
+    root.insert(QStringLiteral("protocol_version"), 2);
+    return QJsonDocument(root).toJson();
+}
+
+// The comm channel's own address and port, learnt from a datagram it sends.
+bool learn_comm_port(Rig& rig, QUdpSocket& peer, QHostAddress& to, quint16& port)
+{
+    const QHostAddress peer_address = peer.localAddress();
+    QMetaObject::invokeMethod(rig.comm.get(), [&rig, peer_address] {
+        rig.comm->udp_comm_send_slot(QByteArrayLiteral("ping"), peer_address);
+    }, Qt::QueuedConnection);
+    QElapsedTimer waited;
+    waited.start();
+    while (!peer.hasPendingDatagrams() && waited.elapsed() < 3000)
+        QTest::qWait(10);
+    if (!peer.hasPendingDatagrams())
+        return false;
+    const QNetworkDatagram datagram = peer.receiveDatagram();
+    to = datagram.senderAddress();
+    port = quint16(datagram.senderPort());
+    return true;
+}
+
+int level0_size(ActuatorThread::ActuatorControlData::chart_data_t& chart)
+{
+    QReadLocker locker(&chart.lock);
+    return chart.levels[0].size();
+}
+
+} // namespace
+
+class TestLinkActuators : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void search_starts_one_thread_per_actuator();
+    void known_address_with_other_mac_warns();
+    void comm_round_trips();
+    void pid_gains_and_flags_round_trips();
+    void immediate_gains_over_register_io();
+    void log_text();
+    void measured_values_while_flagged();
+    void faults_on_the_wire();
+    void clear_while_traffic_flows();
+
+private:
+    QElapsedTimer clock;
+    SimProcess sim;
+    std::unique_ptr<Rig> rig; // shared by the round-trip tests
+};
+
+void TestLinkActuators::initTestCase()
+{
+    clock.start();
+    QVERIFY(sim.start({"--count", "3", "--first-address", gen2, "--generations", "2,3,2", "--discovery-address",
+                       discovery.toString(), "--http-port", "28080"}));
+    wait_clock(clock, 1300);
+    rig = std::make_unique<Rig>(clock, discovery);
+    QVERIFY(rig->search());
+    QCOMPARE(rig->registry.get_all_dev_ip().toList(), (QStringList{gen2, gen3, gen2b}));
+}
+
+void TestLinkActuators::cleanupTestCase()
+{
+    if (rig)
+        QVERIFY(rig->shut_down());
+    rig.reset();
+    QVERIFY(sim.stop());
+}
+
+void TestLinkActuators::search_starts_one_thread_per_actuator()
+{
+    Rig& r = *rig;
+    QList<ActuatorThread*> threads;
+    QList<int> versions;
+    for (auto const& entry : r.registry.get_item_manager_vect()) {
+        QVERIFY(entry->thread != nullptr);
+        QVERIFY(entry->thread->isRunning());
+        QCOMPARE(entry->thread->protocol_version, entry->protocol_version);
+        QCOMPARE(entry->thread->ip_str, entry->ip_str);
+        threads << entry->thread;
+        versions << entry->protocol_version;
+    }
+    QCOMPARE(versions, (QList<int>{2, 3, 2}));
+    QCOMPARE(r.list.count(), 3);
+
+    // Every actuator answered each of the three broadcasts: still one entry
+    // each. A second search finds the same devices and adds nothing; a click
+    // 1 s into it is ignored, so the search ends once, on time.
+    const int ends = r.ends;
+    const qint64 t0 = clock.elapsed();
+    r.dev_find();
+    wait_clock(clock, t0 + 1000);
+    r.dev_find();
+    QTRY_COMPARE_WITH_TIMEOUT(r.ends, ends + 1, 4000);
+    QVERIFY2(clock.elapsed() - t0 < 2300, qPrintable(QString::number(clock.elapsed() - t0)));
+    QTest::qWait(1500);
+    QCOMPARE(r.ends, ends + 1);
+    QCOMPARE(r.registry.get_all_dev_ip().size(), 3);
+    QCOMPARE(r.list.count(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(r.registry.get_item_manager_vect().at(i)->thread, threads.at(i));
+
+    // A reply after the search has ended is taken in at once, but gets its
+    // row and its thread only when the next search ends.
+    QUdpSocket late;
+    QVERIFY(late.bind(QHostAddress(QStringLiteral("127.0.24.120")), 2334));
+    QHostAddress channel;
+    quint16 port = 0;
+    QVERIFY(learn_comm_port(r, late, channel, port));
+    late.writeDatagram(discovery_reply(QStringLiteral("02:00:00:00:00:78")), channel, port);
+    QTRY_COMPARE(r.registry.get_all_dev_ip().size(), 4);
+    DevItemManager* added = r.entry(QStringLiteral("127.0.24.120"));
+    QVERIFY(added != nullptr);
+    QVERIFY(added->thread == nullptr);
+    QVERIFY(added->list_item == nullptr);
+    QCOMPARE(r.list.count(), 3);
+
+    wait_clock(clock, clock.elapsed() + 1300);
+    QVERIFY(r.search());
+    QVERIFY(added->thread != nullptr);
+    QVERIFY(added->thread->isRunning());
+    QCOMPARE(r.list.count(), 4);
+    // Listed below the earlier rows, although registry order puts it last
+    // here too.
+    QCOMPARE(r.list.item(3), added->list_item);
+}
+
+void TestLinkActuators::known_address_with_other_mac_warns()
+{
+    Rig& r = *rig;
+    DevItemManager* entry = r.entry(gen2);
+    QVERIFY(entry != nullptr);
+    const QString mac = entry->mac_address;
+
+    // Another device claims gen2's address (from another port of it).
+    QUdpSocket impostor;
+    QVERIFY(impostor.bind(QHostAddress(gen2), 0));
+    QHostAddress channel;
+    quint16 port = 0;
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress(QStringLiteral("127.0.24.121")), 2334));
+    QVERIFY(learn_comm_port(r, probe, channel, port));
+    impostor.writeDatagram(discovery_reply(QStringLiteral("02:BA:D0:00:00:01")), channel, port);
+    QTRY_VERIFY(DevListManager::duplicate_warning() != nullptr && DevListManager::duplicate_warning()->isVisible());
+    QCOMPARE(DevListManager::duplicate_warning()->text(), QStringLiteral("127.0.24.101的执行器存在有重复ip,请检查"));
+    QCOMPARE(r.entry(gen2), entry);
+    QCOMPARE(entry->mac_address, mac);
+    DevListManager::duplicate_warning()->hide();
+}
+
+void TestLinkActuators::comm_round_trips()
+{
+    Rig& r = *rig;
+    DevItemManager* entry = r.entry(gen2);
+    int from = r.events.size();
+    emit entry->tx_signal(QStringLiteral("get_comm"));
+    QVERIFY(r.wait_event(QStringLiteral("get_comm"), gen2, from));
+    QCOMPARE(entry->thread->info_data.mac_address.get(), entry->mac_address);
+    QCOMPARE(entry->thread->info_data.firmware_version.get(), entry->firmware_version);
+    QVERIFY(!entry->thread->info_data.uid.get().isEmpty());
+
+    from = r.events.size();
+    emit entry->tx_signal(QStringLiteral("get_comm_config"));
+    QVERIFY(r.wait_event(QStringLiteral("get_comm_config"), gen2, from));
+    QReadLocker locker(&entry->thread->info_data.comm_config_lock);
+    QVERIFY(!entry->thread->info_data.static_IP.isEmpty());
+}
+
+void TestLinkActuators::pid_gains_and_flags_round_trips()
+{
+    Rig& r = *rig;
+    DevItemManager* entry = r.entry(gen2b);
+    ActuatorThread::ActuatorInfoData& info = entry->thread->info_data;
+
+    ActuatorProtocol::ActuatorTxData gains;
+    gains.control_position_kp = 12.5f;
+    gains.control_velocity_kp = 0.25f;
+    gains.control_velocity_ki = 0.125f;
+    gains.control_PD_kp = 3.0f;
+    gains.control_PD_kd = 0.5f;
+    int from = r.events.size();
+    emit entry->tx_data_signal(QStringLiteral("set_pid_param"), gains);
+    QVERIFY(r.wait_event(QStringLiteral("set_pid_param"), gen2b, from));
+    from = r.events.size();
+    emit entry->tx_signal(QStringLiteral("get_pid_param"));
+    QVERIFY(r.wait_event(QStringLiteral("get_pid_param"), gen2b, from));
+    {
+        QReadLocker locker(&info.pid_param_lock);
+        QCOMPARE(info.control_position_kp, 12.5f);
+        QCOMPARE(info.control_velocity_kp, 0.25f);
+        QCOMPARE(info.control_velocity_ki, 0.125f);
+        QCOMPARE(info.control_PD_kp, 3.0f);
+        QCOMPARE(info.control_PD_kd, 0.5f);
+    }
+
+    ActuatorProtocol::ActuatorTxData flags;
+    flags.flag_do_use_store_motor_param = 1;
+    flags.flag_do_use_store_pid_param = 0;
+    flags.flag_actuator_double_encoder_enable = 1;
+    from = r.events.size();
+    emit entry->tx_data_signal(QStringLiteral("set_flag_of_operation"), flags);
+    QVERIFY(r.wait_event(QStringLiteral("set_flag_of_operation"), gen2b, from));
+    from = r.events.size();
+    emit entry->tx_signal(QStringLiteral("get_flag_of_operation"));
+    QVERIFY(r.wait_event(QStringLiteral("get_flag_of_operation"), gen2b, from));
+    QCOMPARE(info.flag_do_use_store_motor_param.get(), 1);
+    QCOMPARE(info.flag_do_use_store_pid_param.get(), 0);
+    QCOMPARE(info.flag_actuator_double_encoder_enable.get(), 1);
+}
+
+void TestLinkActuators::immediate_gains_over_register_io()
+{
+    Rig& r = *rig;
+    DevItemManager* entry = r.entry(gen3);
+    QCOMPARE(entry->protocol_version, 3);
+    ActuatorThread::ActuatorInfoData& info = entry->thread->info_data;
+
+    ActuatorProtocol::ActuatorTxData gains;
+    gains.control_PD_kp_imm = 40.0f;
+    gains.control_PD_kd_imm = 1.5f;
+    int from = r.events.size();
+    emit entry->tx_data_signal(QStringLiteral("rmaio_set_pidPD_imm"), gains);
+    RigEvent event;
+    QVERIFY(r.wait_event(QStringLiteral("set_pid_param_imm"), gen3, from, 3000, &event));
+    QVERIFY(event.run);
+
+    from = r.events.size();
+    emit entry->tx_signal(QStringLiteral("rmaio_get_pidPD_imm"));
+    QVERIFY(r.wait_event(QStringLiteral("get_pid_param_imm"), gen3, from, 3000, &event));
+    QVERIFY(event.run);
+    QReadLocker locker(&info.pid_param_imm_lock);
+    QCOMPARE(info.control_PD_kp_imm, 40.0f);
+    QCOMPARE(info.control_PD_kd_imm, 1.5f);
+}
+
+void TestLinkActuators::log_text()
+{
+    Rig& r = *rig;
+    for (QString const& ip : {gen2, gen3}) {
+        DevItemManager* entry = r.entry(ip);
+        const int from = r.events.size();
+        emit entry->tx_signal(QStringLiteral("udp_log"));
+        RigEvent event;
+        QVERIFY2(r.wait_event(QStringLiteral("udp_log"), ip, from, 3000, &event), qPrintable(ip));
+        QReadLocker locker(&entry->thread->info_data.udp_log_lock);
+        QCOMPARE(entry->thread->info_data.log_text, event.state);
+        QVERIFY(entry->thread->info_data.log_history.endsWith(event.state + QLatin1Char('\n')));
+    }
+}
+
+void TestLinkActuators::measured_values_while_flagged()
+{
+    Rig& r = *rig;
+    for (QString const& ip : {gen2, gen3}) {
+        ActuatorThread* thread = r.entry(ip)->thread;
+        auto& data = thread->control_data;
+        const int before = level0_size(data.position);
+        const qint64 start = clock.nsecsElapsed();
+        data.run_chart_flag = true;
+        QTest::qWait(600);
+        data.run_chart_flag = false;
+        QTest::qWait(100); // replies still on their way
+        const qint64 end = clock.nsecsElapsed();
+        const int after = level0_size(data.position);
+        // 15 ms polls for 600 ms: about 40; allow for a loaded machine.
+        QVERIFY2(after - before >= 10, qPrintable(QStringLiteral("%1: %2 samples").arg(ip).arg(after - before)));
+        QReadLocker locker(&data.position.lock);
+        const auto& samples = data.position.levels[0];
+        for (int i = before; i < samples.size(); ++i) {
+            QVERIFY(samples.at(i).time >= start && samples.at(i).time <= end);
+            if (i > before)
+                QVERIFY(samples.at(i).time >= samples.at(i - 1).time);
+        }
+        QTest::qWait(200);
+        QCOMPARE(level0_size(data.position), after); // the poll stopped with the flag
+    }
+}
+
+void TestLinkActuators::faults_on_the_wire()
+{
+    SimProcess faulty;
+    QVERIFY(faulty.start({"--count", "2", "--first-address", "127.0.24.111", "--generations", "2,3",
+                          "--discovery-address", fault_discovery.toString(), "--http-port", "28080", "--drop", "0.2",
+                          "--corrupt", "0.05", "--seed", "11"}));
+    Rig r(clock, fault_discovery);
+    QVERIFY(r.search());
+    QCOMPARE(r.registry.get_all_dev_ip().toList(), (QStringList{"127.0.24.111", "127.0.24.112"}));
+    DevItemManager* json = r.entry(QStringLiteral("127.0.24.111"));
+    DevItemManager* rmaio = r.entry(QStringLiteral("127.0.24.112"));
+
+    ActuatorProtocol::ActuatorTxData gains;
+    gains.control_position_kp = 7.0f;
+    emit json->tx_data_signal(QStringLiteral("set_pid_param"), gains);
+    QTest::qWait(100);
+    emit json->tx_data_signal(QStringLiteral("set_pid_param"), gains); // one of two lands, most likely
+
+    const int requests = 60;
+    const int from = r.events.size();
+    json->thread->control_data.run_chart_flag = true;
+    rmaio->thread->control_data.run_chart_flag = true;
+    for (int i = 0; i < requests; ++i) {
+        emit json->tx_signal(QStringLiteral("get_pid_param"));
+        emit rmaio->tx_signal(QStringLiteral("rmaio_get_pidPD_imm"));
+        QTest::qWait(15);
+    }
+    QTest::qWait(500);
+    json->thread->control_data.run_chart_flag = false;
+    rmaio->thread->control_data.run_chart_flag = false;
+
+    int got_json = 0, got_rmaio = 0;
+    for (int i = from; i < r.events.size(); ++i) {
+        got_json += r.events.at(i).str == QLatin1String("get_pid_param");
+        got_rmaio += r.events.at(i).str == QLatin1String("get_pid_param_imm");
+    }
+    // Expected about 75% each; far fewer would mean good replies got lost.
+    QVERIFY2(got_json >= requests / 2 && got_json <= requests, qPrintable(QString::number(got_json)));
+    QVERIFY2(got_rmaio >= requests / 2 && got_rmaio <= requests, qPrintable(QString::number(got_rmaio)));
+    QVERIFY(json->thread->isRunning());
+    QVERIFY(rmaio->thread->isRunning());
+    QVERIFY(level0_size(json->thread->control_data.position) > 0);
+    QVERIFY(level0_size(rmaio->thread->control_data.position) > 0);
+
+    QElapsedTimer stopping;
+    stopping.start();
+    QVERIFY(r.shut_down());
+    QVERIFY(stopping.elapsed() < 5000);
+    QVERIFY(faulty.stop());
+}
+
+void TestLinkActuators::clear_while_traffic_flows()
+{
+    Rig& r = *rig;
+    QList<QPointer<ActuatorThread>> old;
+    for (auto const& entry : r.registry.get_item_manager_vect()) {
+        if (entry->thread == nullptr)
+            continue;
+        old << entry->thread;
+        entry->thread->control_data.run_chart_flag = true;
+        entry->thread->control_data.info_selected_flag = true;
+        for (int i = 0; i < 20; ++i)
+            emit entry->tx_signal(QStringLiteral("get_comm"));
+    }
+    QTest::qWait(200);
+
+    QElapsedTimer clearing;
+    clearing.start();
+    r.registry.clear_dev_item();
+    QVERIFY2(clearing.elapsed() < 3000, qPrintable(QString::number(clearing.elapsed())));
+    QVERIFY(r.registry.get_item_manager_vect().empty());
+    QCOMPARE(r.list.count(), 0);
+    for (auto const& thread : old)
+        QVERIFY(thread.isNull());
+
+    // Replies still in flight find no entry; a new search lists anew.
+    QTest::qWait(200);
+    wait_clock(clock, clock.elapsed() + 1300);
+    QVERIFY(r.search());
+    QTRY_COMPARE(r.registry.get_all_dev_ip().size(), 3);
+    QCOMPARE(r.list.count(), 3);
+    for (auto const& entry : r.registry.get_item_manager_vect()) {
+        QVERIFY(entry->thread != nullptr);
+        QVERIFY(entry->thread->isRunning());
+        QVERIFY(!entry->thread->control_data.run_chart_flag);
+    }
+
+    QElapsedTimer stopping;
+    stopping.start();
+    QVERIFY(r.shut_down());
+    QVERIFY2(stopping.elapsed() < 5000, qPrintable(QString::number(stopping.elapsed())));
+    rig.reset();
+}
+
+QTEST_MAIN(TestLinkActuators)
+#include "tst_link_actuators.moc"
