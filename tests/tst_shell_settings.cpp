@@ -64,12 +64,12 @@ T *child(QWidget &w, const char *name)
 QByteArray version_file()
 {
     const QJsonObject versions {
-        {"V0.0.1.24", QJsonObject {{"url", "https:" "//dl.example.org/24"}, {"about", "第24版"}, {"about_en", "Release 24"}}},
-        {"V0.0.1.30", QJsonObject {{"url", "file:" "///etc/passwd"}, {"about", "<b>第30版</b>"},
+        {"V0.0.1.24", QJsonObject {{"url", "https://dl.example.org/24"}, {"about", "第24版"}, {"about_en", "Release 24"}}},
+        {"V0.0.1.30", QJsonObject {{"url", "file:///etc/passwd"}, {"about", "<b>第30版</b>"},
                                    {"about_en", "<b>Release 30</b>"}}}};
     const QJsonObject root {
-        {"help", "https:" "//help.example.org/orx"},
-        {"feedback", "https:" "//feedback.example.org/orx"},
+        {"help", "https://help.example.org/orx"},
+        {"feedback", "https://feedback.example.org/orx"},
         {"ORX_Assistant_version", versions},
         {"ORX_version", QJsonArray {QJsonObject {{"comm_version", "1.2.3.4"}, {"drv_version", "5.6.7.8"}}}},
         {"V3_ORX_version", QJsonArray {"3.0.1", "3.0.2"}}};

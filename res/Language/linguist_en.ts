@@ -40,6 +40,29 @@
     </message>
 </context>
 <context>
+    <name>HttpThread</name>
+    <message>
+        <source>开始下载固件</source>
+        <translation>Start downloading firmware</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>获取固件失败</source>
+        <translation>Failed to fetch firmware</translation>
+    </message>
+    <message>
+        <source>获取固件成功</source>
+        <translation>Firmware acquisition was successful.</translation>
+    </message>
+    <message>
+        <source>找不到本机ip</source>
+        <translation>The native ip could not be found</translation>
+    </message>
+</context>
+<context>
     <name>MainMore</name>
     <message>
         <source>主页-更多 MainMore</source>

@@ -1,0 +1,643 @@
+// Data-file updater against a cloud file server on loopback: cache loading,
+// the run from the index to the restart, presets, and every answer that must
+// never reach the cache.
+#include "protocol/actuator_protocol.h"
+#include "shell/main_more.h"
+#include "shell/notifymanager.h"
+#include "shell/notifywnd.h"
+#include "shell/update_datafile.h"
+
+#include <httplib.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkProxy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const QString fixture_dir = QStringLiteral(ORX_TEST_DATA_DIR "/cloud");
+const QString data_path = QStringLiteral("/tool/ORX_Assistant");
+
+QByteArray read_file(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+bool write_file(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    return f.write(data) == data.size();
+}
+
+bool copy_tree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + src.mid(from.size());
+        QDir().mkpath(QFileInfo(dst).path());
+        if (!QFile::copy(src, dst))
+            return false;
+    }
+    return true;
+}
+
+// Plain-HTTP file server on 127.0.0.1 with an ephemeral port. It serves a
+// copy of the fixture tree (JSON files with "@SERVER@" replaced by its own
+// address) and can be told to answer a path in another way.
+class CloudServer
+{
+public:
+    struct Answer
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray location;
+        bool hang = false;
+    };
+
+    explicit CloudServer(const QString &root)
+        : root_dir(root)
+    {
+        server.Get(R"(.*)", [this](const httplib::Request &req, httplib::Response &res) { serve(req, res); });
+        port = server.bind_to_any_port("127.0.0.1");
+        if (port > 0) {
+            thread = std::thread([this] { server.listen_after_bind(); });
+            // stop() only reaches a server whose loop has started.
+            while (!server.is_running())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    ~CloudServer() { stop(); }
+
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        server.stop();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+    QString base_url() const { return address() + data_path; }
+
+    void answer(const QString &path, const Answer &a)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        overrides[path.toStdString()] = a;
+    }
+    // Every path not overridden gets this answer instead of its file.
+    void answer_all(const Answer &a)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        everything = std::make_unique<Answer>(a);
+    }
+
+    QStringList requests() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return log;
+    }
+
+    // The bytes the server hands out for a fixture file.
+    QByteArray served(const QString &path) const
+    {
+        QByteArray body = read_file(root_dir + path);
+        if (path.endsWith(QLatin1String(".json")))
+            body.replace("@SERVER@", address().toUtf8());
+        return body;
+    }
+
+    int port = -1;
+
+private:
+    void serve(const httplib::Request &req, httplib::Response &res)
+    {
+        const QString path = QString::fromStdString(req.path);
+        Answer a;
+        bool special = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            log << path;
+            auto it = overrides.find(req.path);
+            if (it != overrides.end()) {
+                a = it->second;
+                special = true;
+            } else if (everything) {
+                a = *everything;
+                special = true;
+            }
+            if (special && a.hang) {
+                // Never answers; released when the server stops.
+                wake.wait_for(lock, std::chrono::seconds(30), [this] { return stopping; });
+                res.status = 503;
+                return;
+            }
+        }
+        if (!special) {
+            if (path.contains(QLatin1String("..")) || !QFileInfo(root_dir + path).isFile()) {
+                res.status = 404;
+                res.set_content("<html><body>404 Not Found</body></html>", "text/html");
+                return;
+            }
+            const QByteArray body = served(path);
+            res.status = 200;
+            res.set_content(body.toStdString(), path.endsWith(QLatin1String(".json")) ? "application/json"
+                                                                                        : "application/octet-stream");
+            return;
+        }
+        res.status = a.status;
+        if (!a.location.isEmpty())
+            res.set_header("Location", a.location.toStdString());
+        res.set_content(a.body.toStdString(), "text/html");
+    }
+
+    QString root_dir;
+    httplib::Server server;
+    std::thread thread;
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::map<std::string, Answer> overrides;
+    std::unique_ptr<Answer> everything;
+    QStringList log;
+};
+
+QStringList toast_texts(const NotifyManager &m)
+{
+    QStringList texts;
+    for (NotifyWnd *w : m.shownToasts())
+        texts << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
+                + w->data().value(QStringLiteral("body")).toString();
+    return texts;
+}
+
+int toast_count(const NotifyManager &m)
+{
+    return m.shownToasts().size() + m.queueLength();
+}
+
+QString data_file(const QString &name)
+{
+    return data_path + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+class TstShellUpdater : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void construction_loads_the_caches();
+    void no_server_configured_only_loads_the_cache();
+    void first_run_fetches_everything_and_restarts();
+    void everything_cached_fetches_only_the_index();
+    void index_variants_data();
+    void index_variants();
+    void first_start_without_network();
+    void first_start_with_failing_server();
+    void one_saved_one_failing_then_next_start();
+    void bad_answers_never_reach_the_cache_data();
+    void bad_answers_never_reach_the_cache();
+    void index_failure_keeps_previous_index();
+    void silent_server_times_out();
+    void unsafe_versions_are_not_used();
+    void preset_faults();
+
+private:
+    // Runs the updater to its end; ticks are shortened, the sequence is not.
+    bool run(UpdateDatafile &updater, int timeout_ms = 20000);
+    void place_fixture_tree();
+
+    std::unique_ptr<QTemporaryDir> work;
+    std::unique_ptr<QTemporaryDir> served_root;
+    std::unique_ptr<CloudServer> server;
+    std::unique_ptr<NotifyManager> notify;
+    QString old_cwd;
+    int restarts = 0;
+    QList<QByteArray> robot_reads;
+};
+
+void TstShellUpdater::initTestCase()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+}
+
+void TstShellUpdater::init()
+{
+    old_cwd = QDir::currentPath();
+    work = std::make_unique<QTemporaryDir>();
+    QVERIFY(work->isValid());
+    // Work one level down so that a name escaping the working directory
+    // would still land inside the temporary tree, where the test sees it.
+    QVERIFY(QDir(work->path()).mkpath(QStringLiteral("cwd")));
+    QVERIFY(QDir::setCurrent(work->filePath(QStringLiteral("cwd"))));
+    served_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(copy_tree(fixture_dir, served_root->path()));
+    server = std::make_unique<CloudServer>(served_root->path());
+    QVERIFY(server->port > 0);
+    notify = std::make_unique<NotifyManager>();
+    notify->setMaxCount(20);
+    restarts = 0;
+    robot_reads.clear();
+    UpdateDatafile::restart_seam = [this] { ++restarts; };
+    UpdateDatafile::robot_type_reader = [this](const QByteArray &data) {
+        robot_reads << data;
+        return true;
+    };
+}
+
+void TstShellUpdater::cleanup()
+{
+    UpdateDatafile::restart_seam = nullptr;
+    UpdateDatafile::robot_type_reader = nullptr;
+    notify.reset();
+    server.reset();
+    QDir::setCurrent(old_cwd);
+    served_root.reset();
+    work.reset();
+}
+
+bool TstShellUpdater::run(UpdateDatafile &updater, int timeout_ms)
+{
+    updater.notify_manager = notify.get();
+    updater.timer.setInterval(5);
+    updater.start();
+    QElapsedTimer clock;
+    clock.start();
+    while (!(updater.state == -1 && !updater.timer.isActive())) {
+        if (clock.elapsed() > timeout_ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+void TstShellUpdater::construction_loads_the_caches()
+{
+    const QStringList names {"ORX_Assistant_version_1.0.2", "orx_ctrl_param_2.1.0", "robot_type_config_1.0.0",
+                             "error_code_parsing_1.3"};
+    for (const QString &name : names) {
+        const QString plain = name.left(name.lastIndexOf(QLatin1Char('_')));
+        QVERIFY(write_file(QStringLiteral("temp/") + plain + QStringLiteral(".json"),
+                           server->served(data_file(name + QStringLiteral(".json")))));
+    }
+    MainMore::help_url.clear();
+    UpdateDatafile updater(server->base_url());
+    QCOMPARE(updater.state, 0);
+    QVERIFY(!updater.timer.isActive());
+    QCOMPARE(updater.timer.interval(), 500);
+    QCOMPARE(UpdateDatafile::orx_ctrl_param_file, read_file(QStringLiteral("temp/orx_ctrl_param.json")));
+    QCOMPARE(UpdateDatafile::robot_type_config_file, read_file(QStringLiteral("temp/robot_type_config.json")));
+    QCOMPARE(robot_reads, QList<QByteArray> {UpdateDatafile::robot_type_config_file});
+    QCOMPARE(MainMore::help_url, QStringLiteral("https://help.example.org/orx_assistant"));
+    QCOMPARE(MainMore::v3_orx_version_json.size(), 2);
+    QCOMPARE(ActuatorProtocol::v3_actuator_type_json.keys(), (QStringList {"ORX-V3-60", "ORX-V3-80"}));
+    QVERIFY(ActuatorProtocol::v2_error_json.contains(QStringLiteral("0")));
+    QCOMPARE(ActuatorProtocol::sn_check_condition_json.value(QStringLiteral("ORX_sn")).toObject().value("Digits"),
+             QJsonValue(16));
+    for (const UpdateDatafile::datafile_t &record : updater.datafiles) {
+        QVERIFY(record.file_version.isEmpty());
+        QVERIFY(!record.up_to_date);
+    }
+    QVERIFY(server->requests().isEmpty());
+
+    // Nothing cached: every load fails quietly, the readers are not called.
+    QDir(QStringLiteral("temp")).removeRecursively();
+    robot_reads.clear();
+    UpdateDatafile empty(server->base_url());
+    QVERIFY(robot_reads.isEmpty());
+}
+
+void TstShellUpdater::no_server_configured_only_loads_the_cache()
+{
+    MainMore::cloud_server.clear();
+    QCOMPARE(UpdateDatafile::default_base_url(), QString());
+    UpdateDatafile updater;
+    QVERIFY(updater.base_url.isEmpty());
+    updater.notify_manager = notify.get();
+    updater.start();
+    QCOMPARE(updater.state, -1);
+    QVERIFY(!updater.timer.isActive());
+    QTest::qWait(100);
+    QCOMPARE(toast_count(*notify), 0);
+    QCOMPARE(restarts, 0);
+    QVERIFY(!QDir(QStringLiteral("temp")).exists());
+
+    MainMore::cloud_server = server->address();
+    QCOMPARE(UpdateDatafile::default_base_url(), server->base_url());
+    MainMore::cloud_server.clear();
+}
+
+void TstShellUpdater::first_run_fetches_everything_and_restarts()
+{
+    // A preset already present is neither fetched nor touched.
+    QVERIFY(write_file(QStringLiteral("v3_config/v3_60_b.bin"), "mine"));
+    UpdateDatafile updater(server->base_url());
+    QVERIFY(run(updater));
+
+    QCOMPARE(server->requests(),
+             (QStringList {data_file("root_data.json"), data_file("ORX_Assistant_version_1.0.2.json"),
+                           data_file("orx_ctrl_param_2.1.0.json"), "/presets/v3_60_a.bin",
+                           "/presets/v3_80_standard.bin", data_file("robot_type_config_1.0.0.json"),
+                           data_file("error_code_parsing_1.3.json")}));
+    QCOMPARE(read_file(QStringLiteral("temp/root_data.json")), server->served(data_file("root_data.json")));
+    for (const QString &name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0"),
+                                QStringLiteral("robot_type_config_1.0.0"), QStringLiteral("error_code_parsing_1.3")}) {
+        const QByteArray body = server->served(data_file(name + QStringLiteral(".json")));
+        const QString plain = name.left(name.lastIndexOf(QLatin1Char('_')));
+        QCOMPARE(read_file(QStringLiteral("temp/") + name + QStringLiteral(".json")), body);
+        QCOMPARE(read_file(QStringLiteral("temp/") + plain + QStringLiteral(".json")), body);
+    }
+    QCOMPARE(read_file(QStringLiteral("v3_config/v3_60_a.bin")),
+             read_file(served_root->filePath(QStringLiteral("presets/v3_60_a.bin"))));
+    QCOMPARE(read_file(QStringLiteral("v3_config/v3_80_standard.bin")),
+             read_file(served_root->filePath(QStringLiteral("presets/v3_80_standard.bin"))));
+    QCOMPARE(read_file(QStringLiteral("v3_config/v3_60_b.bin")), QByteArray("mine"));
+    // The parameter catalogue is reloaded at once, the others at the next start.
+    QCOMPARE(ActuatorProtocol::v3_actuator_type_json.keys(), (QStringList {"ORX-V3-60", "ORX-V3-80"}));
+    QVERIFY(robot_reads.isEmpty());
+
+    QCOMPARE(toast_count(*notify), 4);
+    QCOMPARE(toast_texts(*notify).first(), QStringLiteral("警告,请重启|数据文件有更新"));
+    QCOMPARE(restarts, 1);
+    QVERIFY(updater.restart_needed);
+    QCOMPARE(updater.datafiles[UpdateDatafile::orx_ctrl_param].file_version, QStringLiteral("2.1.0"));
+}
+
+void TstShellUpdater::everything_cached_fetches_only_the_index()
+{
+    for (const QString &name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0"),
+                                QStringLiteral("robot_type_config_1.0.0"), QStringLiteral("error_code_parsing_1.3")})
+        QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral(".json"), "{}"));
+    UpdateDatafile updater(server->base_url());
+    QSignalSpy ticks(&updater.timer, &QTimer::timeout);
+    QVERIFY(run(updater));
+    QCOMPARE(server->requests(), QStringList {data_file("root_data.json")});
+    // Eleven ticks from start to stop, plus those spent waiting for the index.
+    QVERIFY(ticks.count() >= 11);
+    QCOMPARE(toast_count(*notify), 0);
+    QCOMPARE(restarts, 0);
+    for (const UpdateDatafile::datafile_t &record : updater.datafiles)
+        QVERIFY(record.up_to_date);
+    QVERIFY(!QDir(QStringLiteral("v3_config")).exists());
+}
+
+void TstShellUpdater::index_variants_data()
+{
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<QStringList>("requested");
+    QTest::addColumn<int>("toasts");
+    QTest::addColumn<int>("restarts");
+    QTest::addColumn<QString>("version_of_robot");
+
+    QTest::addRow("robot file missing")
+        << QByteArray(R"({"ORX_Assistant_version": "1.0.2", "orx_ctrl_param": "2.1.0", "error_code_parsing": "1.3"})")
+        << QStringList {"error_code_parsing_1.3.json"} << 1 << 1 << "";
+    QTest::addRow("robot file as number")
+        << QByteArray(R"({"ORX_Assistant_version": "1.0.2", "orx_ctrl_param": "2.1.0", "robot_type_config": 100,
+                          "error_code_parsing": "1.3"})")
+        << QStringList {"error_code_parsing_1.3.json"} << 1 << 1 << "";
+    QTest::addRow("version file missing")
+        << QByteArray(R"({"orx_ctrl_param": "2.1.0", "robot_type_config": "1.0.0", "error_code_parsing": "1.3"})")
+        << QStringList {"ORX_Assistant_version_.json", "error_code_parsing_1.3.json"} << 2 << 1 << "1.0.0";
+    QTest::addRow("error file as object")
+        << QByteArray(R"({"ORX_Assistant_version": "1.0.2", "orx_ctrl_param": "2.1.0", "robot_type_config": "1.0.0",
+                          "error_code_parsing": {"v": "1.3"}})")
+        << QStringList {} << 0 << 0 << "1.0.0";
+    QTest::addRow("not json") << QByteArray("<html>maintenance</html>")
+                              << QStringList {"ORX_Assistant_version_.json"} << 1 << 0 << "";
+}
+
+void TstShellUpdater::index_variants()
+{
+    QFETCH(QByteArray, index);
+    QFETCH(QStringList, requested);
+    QFETCH(int, toasts);
+    QFETCH(int, restarts);
+    QFETCH(QString, version_of_robot);
+    // Cached: the version file, the parameter file and the robot file.
+    for (const QString &name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0"),
+                                QStringLiteral("robot_type_config_1.0.0")})
+        QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral(".json"), "{}"));
+    server->answer(data_file("root_data.json"), {200, index, {}, false});
+    // A broken index is not cached, so the one already there is read.
+    if (!index.startsWith('{'))
+        QVERIFY(write_file(QStringLiteral("temp/root_data.json"), R"({"orx_ctrl_param": "2.1.0"})"));
+
+    UpdateDatafile updater(server->base_url());
+    QVERIFY(run(updater));
+    QStringList expected {data_file("root_data.json")};
+    for (const QString &name : requested)
+        expected << data_file(name);
+    QCOMPARE(server->requests(), expected);
+    QCOMPARE(toast_count(*notify), toasts);
+    QCOMPARE(this->restarts, restarts);
+    QCOMPARE(updater.datafiles[UpdateDatafile::robot_type_config].file_version, version_of_robot);
+    QVERIFY(updater.datafiles[UpdateDatafile::robot_type_config].up_to_date);
+}
+
+void TstShellUpdater::first_start_without_network()
+{
+    // A port nobody listens on any more.
+    server->stop();
+    UpdateDatafile updater(server->base_url());
+    QVERIFY(run(updater));
+    QCOMPARE(toast_count(*notify), 0);
+    QCOMPARE(restarts, 0);
+    QVERIFY(!QDir(QStringLiteral("temp")).exists());
+    for (const UpdateDatafile::datafile_t &record : updater.datafiles) {
+        QVERIFY(record.file_version.isEmpty());
+        QVERIFY(!record.up_to_date);
+    }
+}
+
+void TstShellUpdater::first_start_with_failing_server()
+{
+    server->answer_all({503, "<html>busy</html>", {}, false});
+    UpdateDatafile updater(server->base_url());
+    QVERIFY(run(updater));
+    QCOMPARE(server->requests(),
+             (QStringList {data_file("root_data.json"), data_file("ORX_Assistant_version_.json"),
+                           data_file("orx_ctrl_param_.json"), data_file("robot_type_config_.json"),
+                           data_file("error_code_parsing_.json")}));
+    QCOMPARE(toast_count(*notify), 0);
+    QCOMPARE(restarts, 0);
+    QVERIFY(QDir(QStringLiteral("temp")).entryList(QDir::Files).isEmpty());
+}
+
+void TstShellUpdater::one_saved_one_failing_then_next_start()
+{
+    for (const QString &name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0")})
+        QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral(".json"), "{}"));
+    server->answer(data_file("error_code_parsing_1.3.json"), {500, "<html>oops</html>", {}, false});
+    {
+        UpdateDatafile updater(server->base_url());
+        QVERIFY(run(updater));
+        QCOMPARE(toast_count(*notify), 2);
+        QCOMPARE(restarts, 1);
+    }
+    QVERIFY(QFile::exists(QStringLiteral("temp/robot_type_config_1.0.0.json")));
+    QVERIFY(!QFile::exists(QStringLiteral("temp/error_code_parsing_1.3.json")));
+    QVERIFY(!QFile::exists(QStringLiteral("temp/error_code_parsing.json")));
+
+    // After the restart only the failing one is announced and asked for.
+    const int before = server->requests().size();
+    restarts = 0;
+    UpdateDatafile next(server->base_url());
+    QVERIFY(run(next));
+    QCOMPARE(server->requests().mid(before),
+             (QStringList {data_file("root_data.json"), data_file("error_code_parsing_1.3.json")}));
+    QCOMPARE(restarts, 0);
+}
+
+void TstShellUpdater::bad_answers_never_reach_the_cache_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("location");
+    const QByteArray good = R"({"ActuatorType": {}})";
+    QTest::addRow("redirect to a good file") << 302 << good << QByteArray("/tool/ORX_Assistant/orx_ctrl_param_2.1.0.json");
+    QTest::addRow("moved permanently") << 301 << QByteArray() << QByteArray("http://127.0.0.1:1/x.json");
+    QTest::addRow("server error page") << 500 << QByteArray("<html><body>Internal error</body></html>") << QByteArray();
+    QTest::addRow("not found") << 404 << QByteArray("{}") << QByteArray();
+    QTest::addRow("no content") << 204 << QByteArray() << QByteArray();
+    QTest::addRow("ok with html") << 200 << QByteArray("<html><body>login</body></html>") << QByteArray();
+    QTest::addRow("ok with truncated json") << 200 << QByteArray(R"({"ActuatorType": {"ORX)") << QByteArray();
+    QTest::addRow("ok with json array") << 200 << QByteArray("[1, 2]") << QByteArray();
+    QTest::addRow("ok with empty body") << 200 << QByteArray() << QByteArray();
+}
+
+void TstShellUpdater::bad_answers_never_reach_the_cache()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, location);
+    const QByteArray old_param = R"({"V3_ActuatorType": {}, "old": true})";
+    const QByteArray old_index = R"({"orx_ctrl_param": "1.0.0"})";
+    QVERIFY(write_file(QStringLiteral("temp/orx_ctrl_param.json"), old_param));
+    QVERIFY(write_file(QStringLiteral("temp/orx_ctrl_param_1.0.0.json"), old_param));
+    QVERIFY(write_file(QStringLiteral("temp/ORX_Assistant_version_1.0.2.json"), "{}"));
+    QVERIFY(write_file(QStringLiteral("temp/robot_type_config_1.0.0.json"), "{}"));
+    QVERIFY(write_file(QStringLiteral("temp/error_code_parsing_1.3.json"), "{}"));
+    QVERIFY(write_file(QStringLiteral("temp/root_data.json"), old_index));
+
+    server->answer(data_file("orx_ctrl_param_2.1.0.json"), {status, body, location, false});
+    UpdateDatafile updater(server->base_url());
+    QVERIFY(run(updater));
+    QVERIFY(server->requests().contains(data_file("orx_ctrl_param_2.1.0.json")));
+    QCOMPARE(read_file(QStringLiteral("temp/orx_ctrl_param.json")), old_param);
+    QVERIFY(!QFile::exists(QStringLiteral("temp/orx_ctrl_param_2.1.0.json")));
+    QCOMPARE(restarts, 0);
+    QVERIFY(!updater.restart_needed);
+    QVERIFY(!QDir(QStringLiteral("v3_config")).exists());
+
+    // The same answers for the index leave the previous index in place.
+    server->answer(data_file("root_data.json"), {status, body, location, false});
+    UpdateDatafile again(server->base_url());
+    QVERIFY(run(again));
+    QCOMPARE(read_file(QStringLiteral("temp/root_data.json")), server->served(data_file("root_data.json")));
+}
+
+void TstShellUpdater::index_failure_keeps_previous_index()
+{
+    const QByteArray old_index = R"({"ORX_Assistant_version": "1.0.2", "orx_ctrl_param": "2.1.0"})";
+    QVERIFY(write_file(QStringLiteral("temp/root_data.json"), old_index));
+    QVERIFY(write_file(QStringLiteral("temp/orx_ctrl_param_2.1.0.json"), "{}"));
+    server->answer(data_file("root_data.json"), {500, "<html>down</html>", {}, false});
+    UpdateDatafile updater(server->base_url());
+    QVERIFY(run(updater));
+    QCOMPARE(read_file(QStringLiteral("temp/root_data.json")), old_index);
+    // The previous index still announces the uncached version file.
+    QCOMPARE(server->requests(),
+             (QStringList {data_file("root_data.json"), data_file("ORX_Assistant_version_1.0.2.json")}));
+    QCOMPARE(toast_count(*notify), 1);
+    QCOMPARE(restarts, 1);
+}
+
+void TstShellUpdater::silent_server_times_out()
+{
+    server->answer_all({200, {}, {}, true});
+    UpdateDatafile updater(server->base_url());
+    updater.transfer_timeout_ms = 300;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run(updater, 15000));
+    QVERIFY(clock.elapsed() < 10000);
+    QCOMPARE(server->requests().size(), 5);
+    QCOMPARE(restarts, 0);
+    QVERIFY(!QDir(QStringLiteral("temp")).exists());
+}
+
+void TstShellUpdater::unsafe_versions_are_not_used()
+{
+    server->answer(data_file("root_data.json"),
+                   {200,
+                    R"({"ORX_Assistant_version": "../../escape", "orx_ctrl_param": "1.0?x=1",
+                        "robot_type_config": "a/b", "error_code_parsing": "1.3"})",
+                    {}, false});
+    UpdateDatafile updater(server->base_url());
+    QVERIFY(run(updater));
+    QCOMPARE(server->requests(), (QStringList {data_file("root_data.json"), data_file("error_code_parsing_1.3.json")}));
+    QCOMPARE(toast_count(*notify), 1);
+    QCOMPARE(restarts, 1);
+    QDirIterator it(work->path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QVERIFY2(it.next().contains(QLatin1String("/cwd/temp/")), qPrintable(it.filePath()));
+}
+
+void TstShellUpdater::preset_faults()
+{
+    server->answer(data_file("root_data.json"), {200, R"({"orx_ctrl_param": "9.9.9"})", {}, false});
+    QVERIFY(write_file(QStringLiteral("temp/ORX_Assistant_version_.json"), "{}"));
+    UpdateDatafile updater(server->base_url());
+    QVERIFY(run(updater));
+    // Bare names and web addresses only; each fetched one after the other.
+    QCOMPARE(server->requests(),
+             (QStringList {data_file("root_data.json"), data_file("orx_ctrl_param_9.9.9.json"),
+                           "/presets/broken_seal.bin", "/presets/short.bin", "/presets/missing.bin",
+                           "/presets/v3_80_standard.bin"}));
+    QCOMPARE(QDir(QStringLiteral("v3_config")).entryList(QDir::Files), QStringList {"v3_80_standard.bin"});
+    QCOMPARE(read_file(QStringLiteral("v3_config/v3_80_standard.bin")),
+             read_file(served_root->filePath(QStringLiteral("presets/v3_80_standard.bin"))));
+    QVERIFY(ActuatorProtocol::check_config_image(read_file(QStringLiteral("v3_config/v3_80_standard.bin"))));
+    QCOMPARE(restarts, 1);
+    // Nothing escaped the working directory's own folders.
+    QDirIterator it(work->path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QVERIFY2(path.contains(QLatin1String("/cwd/temp/")) || path.contains(QLatin1String("/cwd/v3_config/")),
+                 qPrintable(path));
+    }
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/escape.bin")));
+}
+
+QTEST_MAIN(TstShellUpdater)
+#include "tst_shell_updater.moc"
