@@ -167,6 +167,7 @@ struct SilentPeer
 struct Fetch
 {
     int status = 0;
+    QByteArray head;
     QByteArray body;
 };
 
@@ -195,6 +196,7 @@ Fetch fetch_ota(QHostAddress const& from, int port, QByteArray const& path = "/o
     if (head_end < 0 || !raw.startsWith("HTTP/1.1 "))
         return result;
     result.status = raw.mid(9, 3).toInt();
+    result.head = raw.left(head_end + 2).toLower();
     result.body = raw.mid(head_end + 4);
     return result;
 }
@@ -755,6 +757,7 @@ void TestLinkHttp::two_instructions_and_strangers()
 
     Fetch fetch = fetch_ota(address(40), port);
     QCOMPARE(fetch.status, 200);
+    QVERIFY2(fetch.head.contains("\r\ncontent-type: text/plain\r\n"), fetch.head.constData());
     QCOMPARE(fetch.body, firmware);
     QTRY_COMPARE(http->pending_count(), 1);
     QVERIFY(http->ota_server_running());
@@ -1030,13 +1033,28 @@ void TestLinkHttp::destructor_stops_server()
     FileServer cloud;
     cloud.put("a.bin", pattern(1000, 10));
     DevListManager registry;
+    registry.add_dev_item(address(55), {}, {}, {}, QStringLiteral("m"), 3);
+    SilentPeer silent(address(55));
+    QVERIFY(silent.bound);
     int port = 0;
     {
         auto http = make_thread(registry);
+        http->set_transfer_timeout(60000);
         invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(54), 0);
         QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 1, 5000);
         port = instruction_port(instructions.at(0).first);
         QVERIFY(port_open(port));
+        // Requests still in flight are abandoned with the thread.
+        const QUrl stuck(QStringLiteral("http://%1:%2/param_list")
+                             .arg(address(55).toString())
+                             .arg(silent.server.serverPort()));
+        invoke_send(*http, stuck, {}, true);
+        invoke_send(*http, stuck, sealed_image(2), false);
+        invoke_ota(*http, QUrl(QStringLiteral("http://%1:%2/v3/b.bin")
+                                   .arg(address(55).toString())
+                                   .arg(silent.server.serverPort())),
+                   address(54), 1);
+        QTest::qWait(200);
         QVERIFY(stop_channel(*http));
         QElapsedTimer timer;
         timer.start();

@@ -69,6 +69,9 @@ void HttpThread::run()
     qDebug() << "HttpThread::run()";
     qDebug() << "Http线程ThreadID: " << QThread::currentThreadId();
     exec();
+    // Requests still in flight are abandoned here, in the thread their
+    // replies and time-out timers belong to.
+    network_manager.reset();
     qDebug() << "Http线程 run end" << QThread::currentThreadId();
 }
 
@@ -102,6 +105,8 @@ bool HttpThread::ota_server_running() const
 
 void HttpThread::http_send_slot(QUrl const& http_address, QByteArray const& data, bool get)
 {
+    if (!network_manager)
+        return;
     QNetworkRequest request(http_address);
     request.setTransferTimeout(transfer_timeout_ms);
     QNetworkReply* reply = get ? network_manager->get(request) : network_manager->put(request, data);
@@ -169,6 +174,8 @@ void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip,
         qDebug() << "http_ota_slot: unknown firmware kind" << version;
         return;
     }
+    if (!network_manager)
+        return;
     if (http_address == last_ota_url && version == last_ota_kind) {
         QByteArray image;
         {
