@@ -230,6 +230,8 @@ private slots:
     void silent_server_times_out();
     void unsafe_versions_are_not_used();
     void preset_faults();
+    void names_from_the_network_data();
+    void names_from_the_network();
 
 private:
     // Runs the updater to its end; ticks are shortened, the sequence is not.
@@ -637,6 +639,35 @@ void TstShellUpdater::preset_faults()
                  qPrintable(path));
     }
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/escape.bin")));
+}
+
+void TstShellUpdater::names_from_the_network_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("version_ok");
+    QTest::addColumn<bool>("file_name_ok");
+    QTest::addRow("dotted version") << "1.0.3" << true << true;
+    QTest::addRow("empty") << "" << true << false;
+    QTest::addRow("preset name") << "orx_v3_80-std+b.bin" << true << true;
+    QTest::addRow("parent") << ".." << false << false;
+    QTest::addRow("escape") << "../x" << false << false;
+    QTest::addRow("sub folder") << "a/b" << false << false;
+    QTest::addRow("backslash") << "a\\b" << false << false;
+    QTest::addRow("drive") << "C:x" << false << false;
+    QTest::addRow("absolute") << "/etc/passwd" << false << false;
+    QTest::addRow("query") << "1.0?x=1" << false << true;
+    QTest::addRow("fragment") << "1#2" << false << true;
+    QTest::addRow("space") << "1 0" << false << true;
+    QTest::addRow("dot") << "." << true << false;
+}
+
+void TstShellUpdater::names_from_the_network()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, version_ok);
+    QFETCH(bool, file_name_ok);
+    QCOMPARE(UpdateDatafile::is_safe_version(text), version_ok);
+    QCOMPARE(UpdateDatafile::is_bare_file_name(text), file_name_ok);
 }
 
 QTEST_MAIN(TstShellUpdater)
