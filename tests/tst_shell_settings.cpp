@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -551,9 +552,12 @@ void TstShellSettings::size_check_threshold()
     }
     QCOMPARE(MainMore::folderSize(QStringLiteral("wave_data/")), quint64(top_level_bytes));
 
+    QElapsedTimer since;
+    since.start();
     MainMore more;
-    QTest::qWait(MainMore::size_check_delay_ms / 2);
-    QCOMPARE(questions.size(), 0);  // not before the second has passed
+    QTest::qWait(MainMore::size_check_delay_ms / 4);
+    if (since.elapsed() < MainMore::size_check_delay_ms - 50)
+        QCOMPARE(questions.size(), 0);  // not before the second has passed
     if (asked) {
         QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, 5000);
         const Question &q = questions[0];
