@@ -113,17 +113,17 @@ ActuatorThread::ActuatorThread(QHostAddress const& address, QString const& ip_st
     handle(QStringLiteral("rmaio_get_ctrl_config"), &ActuatorThread::rmaio_get_ctrl_config);
     handle(QStringLiteral("rmaio_set_ctrl_config"), &ActuatorThread::rmaio_set_ctrl_config);
 
-    // Started here and handed to the thread: they fire once its event loop
-    // runs, and run() deletes them in the same thread.
+    // Both timers belong to the worker thread; run() starts them there, so
+    // they begin firing with its event loop and run() deletes them in the
+    // same thread. A timer started here and moved would still hold a timer
+    // id of the GUI thread, which a thread that never runs could not release.
     temperature_timer = new QTimer();
     temperature_timer->setInterval(1000);
-    temperature_timer->start();
     temperature_timer->moveToThread(this);
     connect(temperature_timer, &QTimer::timeout, this, &ActuatorThread::temperature_step);
 
     poll_timer = new QTimer();
     poll_timer->setInterval(15);
-    poll_timer->start();
     poll_timer->moveToThread(this);
     connect(poll_timer, &QTimer::timeout, this, &ActuatorThread::poll_step);
 }
@@ -131,7 +131,7 @@ ActuatorThread::ActuatorThread(QHostAddress const& address, QString const& ip_st
 ActuatorThread::~ActuatorThread()
 {
     // Normally run() has already deleted the timers in the worker thread. A
-    // thread that never ran still owns them; nothing can fire them any more.
+    // thread that never ran still has them, inactive; nothing can fire them.
     delete poll_timer;
     delete temperature_timer;
 }
@@ -141,6 +141,10 @@ ActuatorThread::~ActuatorThread()
 void ActuatorThread::run()
 {
     qDebug() << "ActuatorThread线程ThreadID: " << QThread::currentThreadId();
+    if (temperature_timer != nullptr)
+        temperature_timer->start();
+    if (poll_timer != nullptr)
+        poll_timer->start();
     exec();
     close_timer();
 }

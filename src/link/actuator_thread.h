@@ -306,7 +306,7 @@ public:
     };
 
     // Built in the GUI thread by the device registry; the timers are handed
-    // to the thread and start firing once its event loop runs.
+    // to the thread and start firing once its event loop runs (run()).
     ActuatorThread(QHostAddress const& address, QString const& ip_str,
                    QString const& firmware_version, QString const& driver_version,
                    QElapsedTimer& clock, int protocol_version);
