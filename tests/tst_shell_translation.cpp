@@ -69,6 +69,26 @@ QStringList placeholders(const QString &text)
     return found;
 }
 
+// The 15 configuration labels with the English the detailed configuration
+// window must show for them too.
+const char *const config_labels[15][2] = {
+    {"方向", "direction"},
+    {"FOC传感器类型", "FOC Sensor type"},
+    {"出轴传感器类型", "Type of output shaft sensor"},
+    {"FOC传感器是否反向", "Whether the FOC sensor is in reverse"},
+    {"出轴传感器是否反向", "Whether the output shaft sensor is in reverse"},
+    {"控制模式", "control mode"},
+    {"FOC角度源选择", "FOC Angle source selection"},
+    {"摩擦补偿使能", "Friction compensation enabling"},
+    {"负载转矩补偿", "Load torque compensation"},
+    {"齿槽转矩补偿使能", "Cogging torque compensation enabled"},
+    {"输出轴编码器使能", "Output shaft encoder enabled"},
+    {"是否为中央对齐模式", "Whether it is in central alignment mode"},
+    {"绕组NTC启用标志", "Winding NTC enable flag"},
+    {"软限位使能", "Soft limit enable"},
+    {"预驱类型", "Pre-drive type"},
+};
+
 const QString ts_path = QStringLiteral(ORX_SOURCE_DIR "/res/Language/linguist_en.ts");
 
 } // namespace
@@ -82,6 +102,7 @@ private slots:
     void embedded_translation_data();
     void embedded_translation();
     void config_labels_load_in_english();
+    void config_labels_translate_alike_everywhere();
 };
 
 void TstShellTranslation::every_text_has_finished_english()
@@ -138,26 +159,7 @@ void TstShellTranslation::embedded_translation_data()
     QTest::addColumn<QString>("context");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("english");
-    // The 15 configuration labels, which the detailed configuration window
-    // must translate to exactly the same texts.
-    const char *const labels[][2] = {
-        {"方向", "direction"},
-        {"FOC传感器类型", "FOC Sensor type"},
-        {"出轴传感器类型", "Type of output shaft sensor"},
-        {"FOC传感器是否反向", "Whether the FOC sensor is in reverse"},
-        {"出轴传感器是否反向", "Whether the output shaft sensor is in reverse"},
-        {"控制模式", "control mode"},
-        {"FOC角度源选择", "FOC Angle source selection"},
-        {"摩擦补偿使能", "Friction compensation enabling"},
-        {"负载转矩补偿", "Load torque compensation"},
-        {"齿槽转矩补偿使能", "Cogging torque compensation enabled"},
-        {"输出轴编码器使能", "Output shaft encoder enabled"},
-        {"是否为中央对齐模式", "Whether it is in central alignment mode"},
-        {"绕组NTC启用标志", "Winding NTC enable flag"},
-        {"软限位使能", "Soft limit enable"},
-        {"预驱类型", "Pre-drive type"},
-    };
-    for (const auto &label : labels)
+    for (const auto &label : config_labels)
         QTest::addRow("QObject %s", label[1]) << "QObject" << QString::fromUtf8(label[0]) << QString::fromUtf8(label[1]);
     QTest::addRow("window title") << "MainMore" << "主页-更多 MainMore" << "Main-More";
     QTest::addRow("restart question")
@@ -198,6 +200,24 @@ void TstShellTranslation::config_labels_load_in_english()
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
         QVERIFY2(!it.key().contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
                  qPrintable(it.key()));
+}
+
+void TstShellTranslation::config_labels_translate_alike_everywhere()
+{
+    // The detailed configuration window finds a row's key by its translated
+    // label in config_map, so the pages showing these labels must give them
+    // the English of context QObject.
+    const QList<Message> messages = read_ts(ts_path);
+    QMap<QString, QString> english;
+    for (const auto &label : config_labels)
+        english.insert(QString::fromUtf8(label[0]), QString::fromUtf8(label[1]));
+    for (const Message &m : messages) {
+        const bool label_context = m.context == QLatin1String("QObject") || m.context == QLatin1String("FetailedConfig")
+            || m.context == QLatin1String("Info");
+        if (label_context && english.contains(m.source) && m.type != QLatin1String("vanished")
+            && m.type != QLatin1String("obsolete"))
+            QVERIFY2(m.translation == english.value(m.source), qPrintable(m.context + QStringLiteral(": ") + m.source));
+    }
 }
 
 QTEST_MAIN(TstShellTranslation)
