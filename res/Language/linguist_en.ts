@@ -146,6 +146,61 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source> 信  息</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source> 运  动</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source> 监  控</source>
+        <translation>Monitor</translation>
+    </message>
+    <message>
+        <source> 串  联</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>设备列表：</source>
+        <translation>Device List:</translation>
+    </message>
+    <message>
+        <source>广播设置</source>
+        <translation>Broadcast
+Setup</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear
+</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search
+</translation>
+    </message>
+    <message>
+        <source>筛选</source>
+        <translation>Filter
+</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>更多(more)</source>
+        <translation>更多(more)</translation>
+    </message>
+    <message>
+        <source>ORX Assistant </source>
+        <translation>ORX Assistant </translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>方向</source>
