@@ -1,0 +1,820 @@
+// The fast channel: its 2 ms schedule, the polls and set-points it sends
+// (exact bytes, captured by small peers on loopback), what it leaves alone,
+// the replies it routes, and a run against the actuator simulator.
+//
+// Addresses: 127.0.7.x belongs to this program.
+
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link/http_thread.h"
+#include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
+#include "link/udp_log.h"
+#include "info/info.h"
+#include "motion/run.h"
+#include "shell/main_more.h"
+#include "link_sim.h"
+
+#include <QMutex>
+#include <QSignalSpy>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using ControlData = ActuatorThread::ActuatorControlData;
+
+constexpr float K = 57.29578f;
+
+QByteArray hex(char const* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// Debug lines written while it lives.
+class MessageLog
+{
+public:
+    MessageLog()
+    {
+        current = this;
+        previous = qInstallMessageHandler(&MessageLog::handler);
+    }
+    ~MessageLog()
+    {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    QStringList lines()
+    {
+        QMutexLocker locker(&mutex);
+        return captured;
+    }
+
+private:
+    static void handler(QtMsgType, QMessageLogContext const&, QString const& text)
+    {
+        if (current == nullptr)
+            return;
+        QMutexLocker locker(&current->mutex);
+        current->captured << text;
+    }
+    static inline MessageLog* current = nullptr;
+    QtMessageHandler previous = nullptr;
+    QMutex mutex;
+    QStringList captured;
+};
+
+struct Received
+{
+    QByteArray data;
+    qint64 time = 0;
+    quint16 from_port = 0;
+};
+
+// A stand-in actuator socket: records what the fast channel sends to one
+// address and port.
+class Peer
+{
+public:
+    bool bind(QString const& ip, quint16 port)
+    {
+        return socket.bind(QHostAddress(ip), port);
+    }
+
+    // Collects for `ms` milliseconds of the clock.
+    void collect(QElapsedTimer const& clock, qint64 ms)
+    {
+        qint64 const until = clock.elapsed() + ms;
+        while (clock.elapsed() < until) {
+            socket.waitForReadyRead(5);
+            read_pending(clock);
+        }
+        read_pending(clock);
+    }
+
+    // Collects until `count` datagrams are in, or `ms` milliseconds passed.
+    bool collect_count(QElapsedTimer const& clock, int count, qint64 ms)
+    {
+        qint64 const until = clock.elapsed() + ms;
+        while (received.size() < count && clock.elapsed() < until) {
+            socket.waitForReadyRead(5);
+            read_pending(clock);
+        }
+        return received.size() >= count;
+    }
+
+    void read_pending(QElapsedTimer const& clock)
+    {
+        while (socket.hasPendingDatagrams()) {
+            Received r;
+            r.data.resize(int(qMax<qint64>(socket.pendingDatagramSize(), 0)));
+            QHostAddress from;
+            qint64 const got = socket.readDatagram(r.data.data(), r.data.size(), &from, &r.from_port);
+            if (got < 0)
+                break;
+            r.data.resize(int(got));
+            r.time = clock.nsecsElapsed();
+            received << r;
+        }
+    }
+
+    QUdpSocket socket;
+    QList<Received> received;
+};
+
+// Registry, actuator threads and the fast channel, as the main window wires
+// them with the fast setting on; no other channel is connected, so whatever
+// an actuator receives came from the fast channel.
+class FastBed
+{
+public:
+    explicit FastBed(QElapsedTimer& clock)
+        : clock(clock)
+        , fast(2335, registry, clock)
+    {
+        registry.clock = &clock;
+    }
+
+    ~FastBed()
+    {
+        stop();
+        registry.clear_dev_item();
+    }
+
+    void add(QString const& ip, QString const& firmware, int protocol_version)
+    {
+        registry.add_dev_item(QHostAddress(ip), QStringLiteral("Actuator"), QStringLiteral("1.0.0"), firmware,
+                              QStringLiteral("02:00:00:00:07:") + ip.section(QLatin1Char('.'), 3),
+                              protocol_version);
+    }
+
+    void start_threads()
+    {
+        registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http, no_info, no_run);
+    }
+
+    void start() { start_channel(fast, QThread::HighestPriority); }
+
+    // Milliseconds from quit() to the end of the thread; -1 when it did not end.
+    qint64 stop()
+    {
+        if (!fast.isRunning())
+            return 0;
+        QElapsedTimer t;
+        t.start();
+        fast.quit();
+        if (!fast.wait(5000))
+            return -1;
+        return t.elapsed();
+    }
+
+    DevItemManager* entry(QString const& ip) const { return registry.get_dev_manager(QHostAddress(ip)); }
+    ActuatorThread* thread(QString const& ip) const
+    {
+        DevItemManager* e = entry(ip);
+        return e != nullptr ? e->thread : nullptr;
+    }
+
+    QElapsedTimer& clock;
+    DevListManager registry;
+    UdpFastThread fast;
+
+private:
+    std::unique_ptr<UdpCommThread> no_comm;
+    std::unique_ptr<UdpCtrlThread> no_ctrl;
+    std::unique_ptr<UdpFastThread> no_fast;
+    std::unique_ptr<UdpLogThread> no_log;
+    std::unique_ptr<HttpThread> no_http;
+    std::unique_ptr<Info> no_info;
+    std::unique_ptr<Run> no_run;
+};
+
+// Puts a wave into a play slot the way the waveform thread does.
+void load_wave(ControlData::set_data_t& slot, QVector<QPair<qint64, float>> const& samples, qint64 start_time,
+               float velocity_ff, float torque_ff, bool is_period = false, qint64 period = 0)
+{
+    QWriteLocker locker(&slot.lock);
+    slot.samples.clear();
+    for (auto const& s : samples) {
+        ActuatorThread::TimeData d;
+        d.time = s.first;
+        d.value = s.second;
+        slot.samples.append(d);
+    }
+    slot.start_time = start_time;
+    slot.velocity_ff = velocity_ff;
+    slot.torque_ff = torque_ff;
+    slot.is_period = is_period;
+    slot.period = period;
+}
+
+ControlData::set_data_t& slot_of(ControlData& cd, int mode)
+{
+    switch (mode) {
+    case 1:
+        return cd.position_set;
+    case 2:
+        return cd.velocity_set;
+    case 3:
+        return cd.current_set;
+    case 4:
+        return cd.pd_set;
+    case 5:
+        return cd.position_set;
+    case 6:
+        return cd.velocity_set;
+    default:
+        return cd.torque_set;
+    }
+}
+
+qint64 median_gap(QList<Received> const& list)
+{
+    QVector<qint64> gaps;
+    for (int i = 1; i < list.size(); ++i)
+        gaps << list.at(i).time - list.at(i - 1).time;
+    if (gaps.isEmpty())
+        return -1;
+    std::sort(gaps.begin(), gaps.end());
+    return gaps.at(gaps.size() / 2);
+}
+
+} // namespace
+
+class TstLinkFast : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void schedule_data();
+    void schedule();
+
+    void measured_polls_data();
+    void measured_polls();
+    void foc_polls_data();
+    void foc_polls();
+
+    void set_points_data();
+    void set_points();
+    void looping_wave_data();
+    void looping_wave();
+    void nothing_sent_data();
+    void nothing_sent();
+
+    void replies_routed();
+    void registry_busy();
+    void quit_is_prompt();
+
+    void simulated_actuators();
+
+private:
+    QElapsedTimer clock;
+};
+
+void TstLinkFast::initTestCase()
+{
+    qRegisterMetaType<QHostAddress>("QHostAddress");
+    qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
+    // As the settings window sets it before any worker thread exists: the
+    // actuator threads leave polling and streaming to the fast channel.
+    MainMore::open_fast = true;
+    clock.start();
+}
+
+void TstLinkFast::schedule_data()
+{
+    QTest::addColumn<qint64>("planned");
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<bool>("jitter_line");
+    QTest::addColumn<qint64>("next");
+
+    qint64 const ms = 1000000;
+    QTest::addRow("on time") << 10 * ms << 10 * ms << false << 12 * ms;
+    QTest::addRow("0.3 ms late") << 10 * ms << 10 * ms + 300000 << false << 12 * ms;
+    QTest::addRow("1 ms late exactly") << 10 * ms << 11 * ms << false << 12 * ms;
+    QTest::addRow("1.5 ms late") << 10 * ms << 11 * ms + 500000 << true << 12 * ms;
+    QTest::addRow("6 ms late exactly") << 10 * ms << 16 * ms << true << 12 * ms;
+    QTest::addRow("7 ms late") << 10 * ms << 17 * ms << true << 18 * ms;
+    QTest::addRow("7.5 ms late") << 10 * ms << 17 * ms + 500000 << true << 18 * ms;
+    QTest::addRow("a second late") << 10 * ms << 1010 * ms + 1 << true << 1012 * ms;
+}
+
+void TstLinkFast::schedule()
+{
+    QFETCH(qint64, planned);
+    QFETCH(qint64, now);
+    QFETCH(bool, jitter_line);
+    QFETCH(qint64, next);
+
+    QStringList lines;
+    qint64 got = 0;
+    {
+        MessageLog log;
+        got = UdpFastThread::next_tick_time(planned, now, 2000000);
+        lines = log.lines();
+    }
+    QCOMPARE(got, next);
+    if (jitter_line) {
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.at(0), QStringLiteral("time jitter! next_run_time_ns:  %1  get_time:  %2").arg(planned).arg(now));
+    } else {
+        QVERIFY2(lines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+}
+
+void TstLinkFast::measured_polls_data()
+{
+    QTest::addColumn<int>("protocol_version");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<quint16>("port");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::addRow("0.3.0.5 gets 1A") << 2 << "0.3.0.5" << "position" << quint16(2335) << hex("1A");
+    QTest::addRow("0.3.0.6 gets 1D") << 2 << "0.3.0.6" << "velocity" << quint16(2335) << hex("1D");
+    QTest::addRow("0.3.0.10 gets 1D") << 2 << "0.3.0.10" << "current" << quint16(2335) << hex("1D");
+    QTest::addRow("0.3.1 (fewer parts) gets 1A") << 2 << "0.3.1" << "torque" << quint16(2335) << hex("1A");
+    QTest::addRow("generation 1 charted") << 1 << "0.2.9.9" << "run_chart" << quint16(2335) << hex("1A");
+    QTest::addRow("generation 3 register read") << 3 << "3.0.1.2" << "run_chart" << quint16(2340)
+                                                << hex("00 10 00 00 2C 83 48 87");
+    QTest::addRow("generation 3 torque") << 3 << "3.0.1.2" << "torque" << quint16(2340)
+                                         << hex("00 10 00 00 2C 83 48 87");
+}
+
+void TstLinkFast::measured_polls()
+{
+    QFETCH(int, protocol_version);
+    QFETCH(QString, firmware);
+    QFETCH(QString, flag);
+    QFETCH(quint16, port);
+    QFETCH(QByteArray, expected);
+
+    QString const ip = QStringLiteral("127.0.7.20");
+    Peer peer;
+    QVERIFY(peer.bind(ip, port));
+    Peer other;
+    QVERIFY(other.bind(ip, port == 2335 ? 2340 : 2335));
+
+    FastBed bed(clock);
+    bed.add(ip, firmware, protocol_version);
+    bed.start_threads();
+    ControlData& cd = bed.thread(ip)->control_data;
+    std::atomic<bool>* flags[] = {&cd.position_flag, &cd.velocity_flag, &cd.current_flag, &cd.torque_flag,
+                                  &cd.run_chart_flag};
+    char const* names[] = {"position", "velocity", "current", "torque", "run_chart"};
+    for (int i = 0; i < 5; ++i) {
+        if (flag == QLatin1String(names[i]))
+            flags[i]->store(true);
+    }
+    bed.start();
+
+    QVERIFY(peer.collect_count(clock, 50, 3000));
+    other.collect(clock, 10);
+    QCOMPARE(bed.stop() >= 0, true);
+    for (Received const& r : qAsConst(peer.received))
+        QCOMPARE(r.data.toHex(' '), expected.toHex(' '));
+    QVERIFY2(other.received.isEmpty(), "a poll went to the other port");
+    // One poll per tick: about 2 ms apart.
+    qint64 const gap = median_gap(peer.received);
+    QVERIFY2(gap > 1500000 && gap < 2500000, qPrintable(QString::number(gap)));
+}
+
+void TstLinkFast::foc_polls_data()
+{
+    QTest::addColumn<int>("protocol_version");
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<bool>("sent");
+
+    for (int flag = 0; flag < 3; ++flag) {
+        QTest::addRow("older actuator, FOC flag %d", flag) << 2 << flag << true;
+        QTest::addRow("generation 3, FOC flag %d", flag) << 3 << flag << false;
+    }
+}
+
+void TstLinkFast::foc_polls()
+{
+    QFETCH(int, protocol_version);
+    QFETCH(int, flag);
+    QFETCH(bool, sent);
+
+    QString const ip = QStringLiteral("127.0.7.21");
+    Peer fast_port;
+    QVERIFY(fast_port.bind(ip, 2335));
+    Peer register_port;
+    QVERIFY(register_port.bind(ip, 2340));
+
+    FastBed bed(clock);
+    bed.add(ip, protocol_version == 3 ? QStringLiteral("3.0.1.2") : QStringLiteral("0.3.0.6"), protocol_version);
+    bed.start_threads();
+    ControlData& cd = bed.thread(ip)->control_data;
+    std::atomic<bool>* flags[] = {&cd.foc_target_position_flag, &cd.foc_target_velocity_flag,
+                                  &cd.foc_target_current_flag};
+    flags[flag]->store(true);
+    bed.start();
+
+    if (sent) {
+        QVERIFY(fast_port.collect_count(clock, 30, 3000));
+        for (Received const& r : qAsConst(fast_port.received))
+            QCOMPARE(r.data, hex("1F"));
+    } else {
+        fast_port.collect(clock, 100);
+        QVERIFY(fast_port.received.isEmpty());
+    }
+    register_port.collect(clock, 5);
+    QVERIFY(bed.stop() >= 0);
+    QVERIFY(register_port.received.isEmpty());
+}
+
+void TstLinkFast::set_points_data()
+{
+    QTest::addColumn<int>("protocol_version");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<float>("velocity_ff");
+    QTest::addColumn<float>("torque_ff");
+    QTest::addColumn<quint16>("port");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Older actuators: opcode, then big-endian single floats as they are.
+    QTest::addRow("older position") << 2 << 1 << 1.0f << 2.0f << -1.0f << quint16(2335)
+                                    << hex("0A 3F800000 40000000 BF800000");
+    QTest::addRow("older velocity") << 2 << 2 << 1.0f << 2.0f << -1.0f << quint16(2335)
+                                    << hex("0B 3F800000 BF800000");
+    QTest::addRow("older current 0.5") << 2 << 3 << 0.5f << 2.0f << -1.0f << quint16(2335) << hex("0D 3F000000");
+    QTest::addRow("older PD") << 2 << 4 << -2.0f << 0.5f << 0.25f << quint16(2335)
+                              << hex("0A C0000000 3F000000 3E800000");
+    QTest::addRow("generation 1 current") << 1 << 3 << -0.5f << 0.0f << 0.0f << quint16(2335) << hex("0D BF000000");
+    // Generation 3: one unanswered write packet, single-register bodies,
+    // little-endian words, angles in radians.
+    QTest::addRow("register position") << 3 << 1 << K << 2.0f * K << 0.5f << quint16(2340)
+                                       << hex("00 90 00 00 41 81 0000803F C1 81 00000040 E1 81 0000003F");
+    QTest::addRow("register velocity") << 3 << 2 << K << 2.0f * K << 0.5f << quint16(2340)
+                                       << hex("00 90 00 00 61 81 0000803F E1 81 0000003F");
+    QTest::addRow("register current 1.0") << 3 << 3 << 1.0f << 2.0f << 0.5f << quint16(2340)
+                                          << hex("00 90 00 00 81 81 00 00 80 3F");
+    QTest::addRow("register PD") << 3 << 4 << K << 2.0f * K << 0.5f << quint16(2340)
+                                 << hex("00 90 00 00 41 81 0000803F C1 81 00000040 01 82 0000003F");
+}
+
+void TstLinkFast::set_points()
+{
+    QFETCH(int, protocol_version);
+    QFETCH(int, mode);
+    QFETCH(float, value);
+    QFETCH(float, velocity_ff);
+    QFETCH(float, torque_ff);
+    QFETCH(quint16, port);
+    QFETCH(QByteArray, expected);
+
+    QString const ip = QStringLiteral("127.0.7.30");
+    Peer peer;
+    QVERIFY(peer.bind(ip, port));
+    Peer other;
+    QVERIFY(other.bind(ip, port == 2335 ? 2340 : 2335));
+
+    FastBed bed(clock);
+    bed.add(ip, protocol_version == 3 ? QStringLiteral("3.0.1.2") : QStringLiteral("0.3.0.6"), protocol_version);
+    bed.start_threads();
+    ControlData& cd = bed.thread(ip)->control_data;
+    ControlData::set_data_t& slot = slot_of(cd, mode);
+    load_wave(slot, {{0, value}}, clock.nsecsElapsed(), velocity_ff, torque_ff);
+    cd.output_mode.store(mode);
+    bed.start();
+
+    QVERIFY(peer.collect_count(clock, 30, 3000));
+    other.collect(clock, 5);
+    QVERIFY(bed.stop() >= 0);
+    for (Received const& r : qAsConst(peer.received))
+        QCOMPARE(r.data.toHex(' '), expected.toHex(' '));
+    QVERIFY(other.received.isEmpty());
+    qint64 const gap = median_gap(peer.received);
+    QVERIFY2(gap > 1500000 && gap < 2500000, qPrintable(QString::number(gap)));
+
+    // What was sent is charted, at the send time.
+    bool ok = false;
+    ActuatorThread::TimeData const last = cd.get_timedata_back(slot.chart, ok);
+    QVERIFY(ok);
+    QCOMPARE(last.value, value);
+    QVERIFY(last.time >= peer.received.first().time - 3000000);
+    QReadLocker locker(&slot.chart.lock);
+    QVERIFY(slot.chart.levels[0].size() >= peer.received.size());
+}
+
+void TstLinkFast::looping_wave_data()
+{
+    QTest::addColumn<bool>("is_period");
+    QTest::addColumn<qint64>("period");
+    QTest::addColumn<bool>("repeats");
+
+    QTest::addRow("loop of 30 ms") << true << qint64(30000000) << true;
+    QTest::addRow("no loop") << false << qint64(30000000) << false;
+    QTest::addRow("loop with period 0") << true << qint64(0) << false;
+    QTest::addRow("loop with negative period") << true << qint64(-5000000) << false;
+}
+
+// Wave 1.0 at 0, 2.0 at 10 ms, 3.0 at 20 ms, played as current set-points.
+void TstLinkFast::looping_wave()
+{
+    QFETCH(bool, is_period);
+    QFETCH(qint64, period);
+    QFETCH(bool, repeats);
+
+    QString const ip = QStringLiteral("127.0.7.31");
+    Peer peer;
+    QVERIFY(peer.bind(ip, 2335));
+
+    FastBed bed(clock);
+    bed.add(ip, QStringLiteral("0.3.0.6"), 2);
+    bed.start_threads();
+    ControlData& cd = bed.thread(ip)->control_data;
+    load_wave(cd.current_set, {{0, 1.0f}, {10000000, 2.0f}, {20000000, 3.0f}}, clock.nsecsElapsed(), 0.0f, 0.0f,
+              is_period, period);
+    cd.output_mode.store(3);
+    bed.start();
+    peer.collect(clock, 150);
+    QVERIFY(bed.stop() >= 0);
+    QVERIFY(peer.received.size() > 20);
+
+    // After the first 3.0 the wave either starts over (2.0 again) or holds.
+    bool seen_end = false;
+    bool again = false;
+    for (Received const& r : qAsConst(peer.received)) {
+        QCOMPARE(r.data.size(), 5);
+        QCOMPARE(r.data.at(0), char(0x0D));
+        float v = 0.0f;
+        quint32 const word = qFromBigEndian<quint32>(r.data.constData() + 1);
+        std::memcpy(&v, &word, sizeof v);
+        if (v == 3.0f)
+            seen_end = true;
+        else if (seen_end && v == 2.0f)
+            again = true;
+    }
+    QVERIFY(seen_end);
+    QCOMPARE(again, repeats);
+}
+
+void TstLinkFast::nothing_sent_data()
+{
+    QTest::addColumn<QString>("case_name");
+    QTest::addColumn<int>("mode");
+
+    QTest::addRow("output mode 0") << "mode" << 0;
+    for (int mode = 5; mode <= 8; ++mode)
+        QTest::addRow("output mode %d", mode) << "mode" << mode;
+    QTest::addRow("empty play slot") << "empty" << 3;
+    QTest::addRow("held back") << "held" << 3;
+    QTest::addRow("no thread yet") << "no thread" << 3;
+    QTest::addRow("play slot busy") << "busy" << 3;
+}
+
+void TstLinkFast::nothing_sent()
+{
+    QFETCH(QString, case_name);
+    QFETCH(int, mode);
+
+    QString const ip = QStringLiteral("127.0.7.40");
+    QString const witness_ip = QStringLiteral("127.0.7.41");
+    Peer fast_port;
+    QVERIFY(fast_port.bind(ip, 2335));
+    Peer register_port;
+    QVERIFY(register_port.bind(ip, 2340));
+    // A second, ordinary device shows that the channel is ticking meanwhile.
+    Peer witness;
+    QVERIFY(witness.bind(witness_ip, 2335));
+
+    FastBed bed(clock);
+    bed.add(witness_ip, QStringLiteral("0.3.0.6"), 2);
+    if (case_name != QLatin1String("no thread"))
+        bed.add(ip, QStringLiteral("3.0.1.2"), mode >= 5 ? 3 : 2);
+    bed.start_threads();
+    if (case_name == QLatin1String("no thread"))
+        bed.add(ip, QStringLiteral("0.3.0.6"), 2);
+    QVERIFY(bed.entry(ip) != nullptr);
+    bed.thread(witness_ip)->control_data.run_chart_flag.store(true);
+
+    ActuatorThread* thread = bed.thread(ip);
+    ControlData::set_data_t* slot = nullptr;
+    if (thread != nullptr) {
+        ControlData& cd = thread->control_data;
+        slot = &slot_of(cd, mode);
+        if (case_name != QLatin1String("empty"))
+            load_wave(*slot, {{0, 0.5f}}, clock.nsecsElapsed(), 1.0f, 1.0f);
+        if (case_name == QLatin1String("held")) {
+            thread->set_wait_mtime(60000);
+            cd.run_chart_flag.store(true);
+            cd.foc_target_current_flag.store(true);
+        }
+        cd.output_mode.store(mode);
+        if (case_name == QLatin1String("busy"))
+            slot->lock.lockForWrite();
+    }
+    bed.start();
+    QVERIFY(witness.collect_count(clock, 40, 3000));
+    fast_port.collect(clock, 5);
+    register_port.collect(clock, 5);
+    if (case_name == QLatin1String("busy"))
+        slot->lock.unlock();
+    QVERIFY(bed.stop() >= 0);
+
+    QVERIFY(fast_port.received.isEmpty());
+    QVERIFY(register_port.received.isEmpty());
+    if (slot != nullptr) {
+        bool ok = true;
+        slot->chart.lock.lockForRead();
+        int const charted = slot->chart.levels[0].size() + slot->chart.staging.size();
+        slot->chart.lock.unlock();
+        QCOMPARE(charted, 0);
+        Q_UNUSED(ok);
+    }
+}
+
+void TstLinkFast::replies_routed()
+{
+    QString const ip = QStringLiteral("127.0.7.50");
+    QString const stranger_ip = QStringLiteral("127.0.7.51");
+    Peer peer;
+    QVERIFY(peer.bind(ip, 2335));
+    QUdpSocket stranger;
+    QVERIFY(stranger.bind(QHostAddress(stranger_ip), 0));
+
+    FastBed bed(clock);
+    bed.add(ip, QStringLiteral("0.3.0.6"), 2);
+    bed.start_threads();
+    DevItemManager* entry = bed.entry(ip);
+    QSignalSpy spy(entry, &DevItemManager::udp_fast_signal);
+    entry->thread->control_data.run_chart_flag.store(true);
+    bed.start();
+
+    QVERIFY(peer.collect_count(clock, 1, 3000));
+    quint16 const fast_port = peer.received.first().from_port;
+    QVERIFY(fast_port != 0);
+
+    QByteArray const reply = hex("1D 3F800000 40000000 40400000 40800000");
+    QByteArray const odd = hex("1D 0102");
+    stranger.writeDatagram(hex("1D 00000000 00000000 00000000 00000000"), QHostAddress::LocalHost, fast_port);
+    qint64 const before = clock.nsecsElapsed();
+    peer.socket.writeDatagram(reply, QHostAddress::LocalHost, fast_port);
+    peer.socket.writeDatagram(odd, QHostAddress::LocalHost, fast_port);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 3000);
+    QTest::qWait(50);
+    QVERIFY(bed.stop() >= 0);
+
+    QCOMPARE(spy.count(), 2); // the stranger's datagram went nowhere
+    QCOMPARE(spy.at(0).at(0).toByteArray(), reply);
+    QCOMPARE(spy.at(1).at(0).toByteArray(), odd);
+    qint64 const time = spy.at(0).at(1).toLongLong();
+    QVERIFY(time >= before);
+    QVERIFY(time <= clock.nsecsElapsed());
+
+    // The actuator thread decodes the reply it was handed.
+    bool ok = false;
+    ActuatorThread::TimeData last;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 3000) {
+        last = entry->thread->control_data.get_timedata_back(entry->thread->control_data.torque, ok);
+        if (ok)
+            break;
+        QTest::qWait(10);
+    }
+    QVERIFY(ok);
+    QCOMPARE(last.value, 4.0f);
+}
+
+void TstLinkFast::registry_busy()
+{
+    QString const ip = QStringLiteral("127.0.7.52");
+    Peer peer;
+    QVERIFY(peer.bind(ip, 2335));
+
+    FastBed bed(clock);
+    bed.add(ip, QStringLiteral("0.3.0.6"), 2);
+    bed.start_threads();
+    DevItemManager* entry = bed.entry(ip);
+    QSignalSpy spy(entry, &DevItemManager::udp_fast_signal);
+    entry->thread->control_data.run_chart_flag.store(true);
+    bed.start();
+    QVERIFY(peer.collect_count(clock, 1, 3000));
+    quint16 const fast_port = peer.received.first().from_port;
+
+    // While the GUI thread writes the registry, ticks are skipped and a
+    // reply that arrives is lost; nothing waits for the lock.
+    bed.registry.lock.lockForWrite();
+    QTest::qWait(20);
+    peer.read_pending(clock);
+    int const before = peer.received.size();
+    peer.socket.writeDatagram(hex("1D 3F800000 40000000 40400000 40800000"), QHostAddress::LocalHost, fast_port);
+    peer.collect(clock, 60);
+    int const during = peer.received.size() - before;
+    bed.registry.lock.unlock();
+    QVERIFY(peer.collect_count(clock, before + during + 10, 3000));
+    QVERIFY(bed.stop() >= 0);
+
+    QCOMPARE(during, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), 0);
+}
+
+void TstLinkFast::quit_is_prompt()
+{
+    QStringList ips;
+    for (int i = 0; i < 10; ++i)
+        ips << QStringLiteral("127.0.7.%1").arg(60 + i);
+    FastBed bed(clock);
+    for (QString const& ip : qAsConst(ips))
+        bed.add(ip, QStringLiteral("0.3.0.6"), 2);
+    bed.start_threads();
+    for (QString const& ip : qAsConst(ips)) {
+        ControlData& cd = bed.thread(ip)->control_data;
+        cd.run_chart_flag.store(true);
+        load_wave(cd.position_set, {{0, 1.0f}}, clock.nsecsElapsed(), 0.0f, 0.0f);
+        cd.output_mode.store(1);
+    }
+    bed.start();
+    QTest::qWait(100);
+    QVERIFY(bed.fast.isRunning());
+    qint64 const took = bed.stop();
+    QVERIFY2(took >= 0 && took < 250, qPrintable(QString::number(took)));
+
+    // Told to stop before it ever runs, it ends right after binding.
+    UdpFastThread early(2335, bed.registry, clock);
+    early.quit();
+    start_channel(early, QThread::HighestPriority);
+    QVERIFY(early.wait(2000));
+}
+
+// Three simulated actuators, one of each generation: each is polled every
+// tick, answers, and its actuator thread charts what it reported.
+void TstLinkFast::simulated_actuators()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--count", "3", "--first-address", "127.0.7.10", "--generations", "1,2,3",
+                       "--discovery-address", "127.0.7.250"}));
+    QStringList const ips = {"127.0.7.10", "127.0.7.11", "127.0.7.12"};
+    QStringList const firmware = {"0.2.9.9", "0.3.0.6", "3.0.1.2"};
+
+    struct Tally
+    {
+        QList<qint64> times;
+        QSet<char> kinds;
+    };
+    QVector<Tally> tally(3);
+
+    FastBed bed(clock);
+    for (int i = 0; i < 3; ++i)
+        bed.add(ips.at(i), firmware.at(i), i + 1);
+    bed.start_threads();
+    for (int i = 0; i < 3; ++i) {
+        DevItemManager* entry = bed.entry(ips.at(i));
+        QObject::connect(entry, &DevItemManager::udp_fast_signal, &bed.registry,
+                         [&tally, i](QByteArray const& data, qlonglong time) {
+                             tally[i].times << time;
+                             if (!data.isEmpty())
+                                 tally[i].kinds.insert(data.at(0));
+                         });
+        ControlData& cd = entry->thread->control_data;
+        cd.run_chart_flag.store(true);
+        cd.foc_target_position_flag.store(true);
+    }
+    bed.start();
+    qint64 const start = clock.elapsed();
+    wait_clock(clock, start + 1000);
+    qint64 const ran = clock.elapsed() - start;
+    QVERIFY(bed.stop() >= 0);
+    QCoreApplication::processEvents();
+
+    for (int i = 0; i < 3; ++i) {
+        Tally const& t = tally.at(i);
+        // Older actuators answer two polls per tick, generation 3 one.
+        int const per_tick = i < 2 ? 2 : 1;
+        qint64 const ticks = ran / 2;
+        QVERIFY2(t.times.size() >= ticks * per_tick / 2, qPrintable(QStringLiteral("%1: %2 replies in %3 ms")
+                                                                        .arg(ips.at(i))
+                                                                        .arg(t.times.size())
+                                                                        .arg(ran)));
+        QVERIFY(t.times.size() <= (ticks + 10) * per_tick);
+    }
+    QCOMPARE(tally.at(0).kinds, (QSet<char>{0x1A, 0x1F}));
+    QCOMPARE(tally.at(1).kinds, (QSet<char>{0x1D, 0x1F}));
+    QCOMPARE(tally.at(2).kinds, (QSet<char>{0x00}));
+
+    // The replies were decoded by the actuator threads.
+    for (QString const& ip : ips) {
+        ControlData& cd = bed.thread(ip)->control_data;
+        bool ok = false;
+        QTRY_VERIFY_WITH_TIMEOUT((cd.get_timedata_back(cd.position, ok), ok), 3000);
+    }
+    QVERIFY(sim.stop());
+}
+
+QTEST_MAIN(TstLinkFast)
+#include "tst_link_fast.moc"
