@@ -382,6 +382,10 @@ void TestActuatorThread::get_comm_reply()
     auto t = make(2, QStringLiteral("0.3.0.5"));
     Recorder rec;
     rec.attach(*t, this);
+    // A page reading the record on the event finds the new values.
+    QString seen_at_event;
+    connect(t.get(), &ActuatorThread::update_info_signal, this,
+            [&] { seen_at_event = t->info_data.uid.get(); });
     t->udp_rx_comm_slot(json({{"reqTarget", "/"},
                               {"status", "OK"},
                               {"firmware_version", "0.3.1.2"},
@@ -394,6 +398,7 @@ void TestActuatorThread::get_comm_reply()
     QCOMPARE(t->info_data.driver_version.get(), QStringLiteral("3.1"));
     QCOMPARE(t->info_data.mac_address.get(), QStringLiteral("aa:bb"));
     QCOMPARE(t->info_data.uid.get(), QStringLiteral("u-1"));
+    QCOMPARE(seen_at_event, QStringLiteral("u-1"));
     QVERIFY(t->info_data.sn.get().isEmpty());
     // The protocol object keeps the version it was built with.
     QCOMPARE(t->protocol.firmware_version, QStringLiteral("0.3.0.5"));
@@ -451,6 +456,12 @@ void TestActuatorThread::rmaio_get_rt_reply()
     Recorder rec;
     rec.attach(*t, this);
     auto& cd = t->control_data;
+    // Every sample is stored before the first of the three events.
+    int vbus_at_first_event = -1;
+    connect(t.get(), &ActuatorThread::update_info_signal, this, [&] {
+        if (vbus_at_first_event < 0)
+            vbus_at_first_event = level0_size(cd.vbus);
+    });
     // Head, a read body of registers 1049-1052, a read body of 1082-1084.
     QByteArray reply = hex("00100000") + hex("2c83") + le_float(1.0f) + le_float(2.0f)
                        + le_float(3.5f) + le_float(-1.25f) + hex("4887") + le_float(41.0f)
@@ -467,6 +478,7 @@ void TestActuatorThread::rmaio_get_rt_reply()
     QCOMPARE(level0_at(cd.armature_temperature, 0).value, 52.0f);
     QCOMPARE(level0_at(cd.vbus, 0).value, 48.5f);
     QCOMPARE(level0_at(cd.vbus, 0).time, 999LL);
+    QCOMPARE(vbus_at_first_event, 1);
 
     // The same bytes on the fast channel of a third-generation actuator are
     // register-IO too.

@@ -140,7 +140,7 @@ ActuatorThread::~ActuatorThread()
 
 void ActuatorThread::run()
 {
-    qDebug() << "ActuatorThread线程ThreadID: " << QThread::currentThreadId();
+    qDebug().nospace() << "ActuatorThread线程ThreadID: " << QThread::currentThreadId();
     if (temperature_timer != nullptr)
         temperature_timer->start();
     if (poll_timer != nullptr)
