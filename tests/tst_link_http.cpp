@@ -3,6 +3,7 @@
 // the firmware download and the firmware server.
 //
 // Addresses of this program: 127.0.6.x; the PC side is 127.0.0.1.
+#include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "link/http_thread.h"
@@ -201,6 +202,14 @@ Fetch fetch_ota(QHostAddress const& from, int port, QByteArray const& path = "/o
     return result;
 }
 
+// A channel or page left out of a set-up; never built, never destroyed.
+template <typename T>
+std::unique_ptr<T> const& none()
+{
+    static std::unique_ptr<T>& nothing = *new std::unique_ptr<T>();
+    return nothing;
+}
+
 struct Toast
 {
     QString title;
@@ -227,6 +236,7 @@ private slots:
     void image_write();
     void image_result_for_cleared_actuator_dropped();
     void image_read_and_write_reach_their_own_actuators();
+    void image_through_actuator_thread();
 
     void same_network_segment_data();
     void same_network_segment();
@@ -258,6 +268,7 @@ private:
 void TestLinkHttp::initTestCase()
 {
     qRegisterMetaType<QHostAddress>("QHostAddress");
+    qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
     previous_handler = qInstallMessageHandler(capture);
 }
 
@@ -556,6 +567,57 @@ void TestLinkHttp::image_read_and_write_reach_their_own_actuators()
     QTest::qWait(100);
     QCOMPARE(at23, QList<QByteArray>{marked(good)});
     QCOMPARE(at24, QList<QByteArray>{QByteArray("\xFE\xFF", 2)});
+    QVERIFY(stop_channel(*http));
+}
+
+// The road of the pages: request on the registry entry, the actuator
+// thread's send route, this thread, the simulator on port 80, and back to
+// the actuator thread's handler.
+void TestLinkHttp::image_through_actuator_thread()
+{
+    SimProcess sim;
+    if (!sim.start({QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--first-address"),
+                    address(60).toString(), QStringLiteral("--generations"), QStringLiteral("3"),
+                    QStringLiteral("--discovery-address"), address(252).toString()}))
+        QSKIP("the simulator cannot take port 80 here (needs root in a loopback namespace)");
+    QElapsedTimer clock;
+    clock.start();
+    DevListManager registry;
+    registry.clock = &clock;
+    registry.add_dev_item(address(60), {}, {}, QStringLiteral("3.0.1.2"), QStringLiteral("m"), 3);
+    std::unique_ptr<HttpThread> http = make_thread(registry);
+    registry.create_dev_item_thread(none<UdpCommThread>(), none<UdpCtrlThread>(), none<UdpFastThread>(),
+                                    none<UdpLogThread>(), http, none<Info>(), none<Run>());
+    DevItemManager* entry = registry.get_dev_manager(address(60));
+    QVERIFY(entry != nullptr && entry->thread != nullptr);
+    QStringList events;
+    connect(entry->thread, &ActuatorThread::update_info_signal, this,
+            [&events](QString const& str, QString const&, QString const&) { events << str; });
+    const auto stored_image = [entry] {
+        QReadLocker locker(&entry->thread->info_data.config_image_lock);
+        return entry->thread->info_data.config_image;
+    };
+
+    emit entry->tx_signal(QStringLiteral("rmaio_get_ctrl_config"));
+    QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("rmaio_get_ctrl_config")), 5000);
+    QByteArray image = stored_image();
+    QCOMPARE(image.size(), image_size);
+    QCOMPARE(reference_crc32(image.constData() + 4, image_size - 4),
+             quint32(quint8(image[0])) | quint32(quint8(image[1])) << 8 | quint32(quint8(image[2])) << 16
+                 | quint32(quint8(image[3])) << 24);
+
+    image[64] = char(image[64] ^ 0x21);
+    ActuatorProtocol::ActuatorTxData data;
+    data.config_image = image;
+    events.clear();
+    emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_config"), data);
+    QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("rmaio_set_ctrl_config")), 5000);
+    emit entry->tx_signal(QStringLiteral("rmaio_get_ctrl_config"));
+    QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("rmaio_get_ctrl_config")), 5000);
+    QCOMPARE(stored_image().mid(4), image.mid(4));
+    QVERIFY(ActuatorProtocol::check_config_image(stored_image()));
+
+    registry.clear_dev_item();
     QVERIFY(stop_channel(*http));
 }
 
