@@ -75,6 +75,8 @@ bool stop_channel(Thread& thread, unsigned long timeout_ms = 5000)
 // Waits, serving events, until the clock has run at least `ms`.
 inline void wait_clock(QElapsedTimer const& clock, qint64 ms)
 {
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10), QThread::msleep(1);
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
 }

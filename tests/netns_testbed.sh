@@ -80,6 +80,12 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# A run killed outright (SIGKILL) cannot clean up; its namespaces carry its
+# process id, so remove those whose run is gone.
+for ns in $(ip netns list 2>/dev/null | awk '{print $1}' | grep -E '^orx-(pc|robot)-[0-9]+$'); do
+  kill -0 "${ns##*-}" 2>/dev/null || ip netns del "$ns" 2>/dev/null
+done
+
 ip netns add "$pc" 2>"$workdir/err" || skip "cannot create a network namespace: $(cat "$workdir/err")"
 ip netns add "$robot" 2>"$workdir/err" || skip "cannot create a network namespace: $(cat "$workdir/err")"
 
