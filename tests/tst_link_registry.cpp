@@ -2,6 +2,7 @@
 // duplicate addresses, list rows, selection and look-ups. No sockets.
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "shell/main_more.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -65,6 +67,7 @@ private slots:
     void row_contents();
     void show_twice_adds_no_row();
     void retranslate_skips_entries_without_row();
+    void language_switch();
     void selection();
     void clear();
 };
@@ -282,6 +285,33 @@ void TestLinkRegistry::retranslate_skips_entries_without_row()
     QCOMPARE(label(shown->dev_item, "comm_label")->text(), QStringLiteral("通信固件:c"));
     QCOMPARE(label(shown->dev_item, "drv_label")->text(), QStringLiteral("驱动固件:d"));
     QCOMPARE(shown->dev_item->windowTitle(), QStringLiteral("Form"));
+}
+
+void TestLinkRegistry::language_switch()
+{
+    init_translation_resources();
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/Language/linguist_en.qm")));
+
+    QListWidget list;
+    DevListManager registry;
+    registry.init(&list);
+    registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.9")), {}, QStringLiteral("2.0"),
+                          QStringLiteral("1.0"), QStringLiteral("m"), 2);
+    registry.show_dev_item(list);
+    DevItem* row = registry.get_item_manager_vect().front()->dev_item;
+
+    QCoreApplication::installTranslator(&english);
+    registry.retranslateUi();
+    QCOMPARE(label(row, "comm_label")->text(), QStringLiteral("COMM:1.0"));
+    QCOMPARE(label(row, "drv_label")->text(), QStringLiteral("DRV:2.0"));
+    QCOMPARE(label(row, "ip_label")->text(), QStringLiteral("IP:10.0.0.9"));
+    QCOMPARE(registry.get_item_manager_vect().front()->list_item->sizeHint(), QSize(180, 57));
+
+    QCoreApplication::removeTranslator(&english);
+    registry.retranslateUi();
+    QCOMPARE(label(row, "comm_label")->text(), QStringLiteral("通信固件:1.0"));
+    QCOMPARE(label(row, "drv_label")->text(), QStringLiteral("驱动固件:2.0"));
 }
 
 void TestLinkRegistry::selection()
