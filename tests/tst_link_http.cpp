@@ -7,6 +7,7 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "link/http_thread.h"
+#include "link/udp_comm.h"
 #include "link_sim.h"
 
 #include <httplib.h>
@@ -17,6 +18,7 @@
 #include <QMutexLocker>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -253,6 +255,7 @@ private slots:
     void download_failures();
     void image_reused_only_for_its_own_address();
     void destructor_stops_server();
+    void unmodified_path_in_testbed();
 
 private:
     // A started HTTP thread wired to the test's collectors.
@@ -1126,5 +1129,162 @@ void TestLinkHttp::destructor_stops_server()
     QVERIFY(!port_open(port));
 }
 
-QTEST_MAIN(TestLinkHttp)
+// --- The unmodified path, in the namespace test bed ---
+
+namespace {
+
+constexpr int skip_status = 77;
+
+// True only inside the bed's "pc" namespace: the bed's marker, the
+// namespace's own name, and 192.168.137.1 on an interface of it.
+bool inside_testbed(QString& why)
+{
+    if (qgetenv("ORX_TESTBED") != "1") {
+        why = QStringLiteral("ORX_TESTBED is not set");
+        return false;
+    }
+    QProcess identify;
+    identify.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("identify")});
+    identify.waitForFinished(5000);
+    const QByteArray name = identify.readAllStandardOutput().trimmed();
+    if (name.isEmpty() || name != qgetenv("ORX_TESTBED_NETNS")) {
+        why = QStringLiteral("not in the test bed's namespace (ip netns identify: '%1')").arg(QString::fromUtf8(name));
+        return false;
+    }
+    for (QNetworkInterface const& interface : QNetworkInterface::allInterfaces()) {
+        for (QNetworkAddressEntry const& entry : interface.addressEntries()) {
+            if (entry.ip() == QHostAddress(QStringLiteral("192.168.137.1")))
+                return true;
+        }
+    }
+    why = QStringLiteral("no interface holds 192.168.137.1");
+    return false;
+}
+
+} // namespace
+
+// Runs this program again inside the bed (one third-generation actuator
+// on 192.168.137.101), where the product's defaults are used unchanged.
+void TestLinkHttp::unmodified_path_in_testbed()
+{
+    QProcess bed;
+    bed.setProcessChannelMode(QProcess::ForwardedChannels);
+    bed.start(QStringLiteral(ORX_SOURCE_DIR "/tests/netns_testbed.sh"),
+              {QStringLiteral("--sim"), SimProcess::path(), QStringLiteral("--count"), QStringLiteral("1"),
+               QStringLiteral("--generations"), QStringLiteral("3"), QStringLiteral("--sim-option"),
+               QStringLiteral("--ota-delay-ms=100"), QStringLiteral("--"), QCoreApplication::applicationFilePath()});
+    QVERIFY2(bed.waitForStarted(5000), qPrintable(bed.errorString()));
+    QVERIFY(bed.waitForFinished(120000));
+    QCOMPARE(bed.exitStatus(), QProcess::NormalExit);
+    if (bed.exitCode() == skip_status)
+        QSKIP("network namespaces cannot be created here (needs root and iproute2); test bed not run");
+    QCOMPARE(bed.exitCode(), 0);
+}
+
+// Inside the bed: the PC holds 192.168.137.1 on a wired (veth) interface;
+// the interface search, port 49152, the comm channel and the actuator's
+// port 80 are all the product's own.
+class TestLinkHttpTestbed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!inside_testbed(why))
+            QFAIL(qPrintable(QStringLiteral("refusing to send anything: ") + why));
+        qRegisterMetaType<QHostAddress>("QHostAddress");
+        qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
+        clock.start();
+    }
+
+    void local_address_found()
+    {
+        QCOMPARE(HttpThread::getActiveIPv4Address(actuator), QStringLiteral("192.168.137.1"));
+        QCOMPARE(HttpThread::getActiveIPv4Address(QHostAddress(QStringLiteral("192.168.138.5"))), QString());
+    }
+
+    void upgrade_and_image()
+    {
+        FileServer cloud;
+        QVERIFY(cloud.port > 0);
+        const QByteArray firmware = pattern(200 * 1024, 77);
+        cloud.put("orxv3_basic_v3.2.0.bin", firmware);
+
+        DevListManager registry;
+        registry.clock = &clock;
+        registry.add_dev_item(actuator, {}, {}, QStringLiteral("3.0.1.2"), QStringLiteral("m"), 3);
+        auto http = std::make_unique<HttpThread>(registry);
+        auto comm = std::make_unique<UdpCommThread>(2334, registry, clock);
+        connect(http.get(), &HttpThread::udp_comm_send_signal, comm.get(), &UdpCommThread::udp_comm_send_slot);
+        QList<QByteArray> sent;
+        connect(http.get(), &HttpThread::udp_comm_send_signal, this,
+                [&sent](QByteArray const& data, QHostAddress const&) { sent << data; });
+        start_channel(*http, QThread::HighPriority);
+        start_channel(*comm);
+        registry.create_dev_item_thread(comm, none<UdpCtrlThread>(), none<UdpFastThread>(), none<UdpLogThread>(),
+                                        http, none<Info>(), none<Run>());
+        DevItemManager* entry = registry.get_dev_manager(actuator);
+        QVERIFY(entry != nullptr && entry->thread != nullptr);
+
+        // Firmware: found address, port 49152, fetched by the actuator.
+        QMetaObject::invokeMethod(
+            http.get(),
+            [&http, &cloud, this] { http->http_ota_slot(cloud.file_url(QStringLiteral("orxv3_basic_v3.2.0.bin")), actuator, 0); },
+            Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 10000);
+        QCOMPARE(instruction_object(sent.front()).value(QStringLiteral("property")).toString(),
+                 QStringLiteral("http://192.168.137.1:49152/ota.bin"));
+        const QByteArray report = QStringLiteral("fetched %1 bytes (crc32 %2)")
+                                      .arg(firmware.size())
+                                      .arg(reference_crc32(firmware.constData(), firmware.size()), 8, 16, QLatin1Char('0'))
+                                      .toUtf8();
+        QUdpSocket log;
+        QVERIFY(log.bind(QHostAddress(QStringLiteral("192.168.137.1")), 0));
+        bool reported = false;
+        QElapsedTimer timer;
+        timer.start();
+        while (!reported && timer.elapsed() < 8000) {
+            log.writeDatagram(QByteArray(1, '\0'), actuator, log_port);
+            if (log.waitForReadyRead(200)) {
+                while (log.hasPendingDatagrams())
+                    reported = reported || log.receiveDatagram().data().contains(report);
+            }
+        }
+        QVERIFY2(reported, report.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+
+        // Configuration image, through the actuator thread and port 80.
+        QStringList events;
+        connect(entry->thread, &ActuatorThread::update_info_signal, this,
+                [&events](QString const& str, QString const&, QString const&) { events << str; });
+        emit entry->tx_signal(QStringLiteral("rmaio_get_ctrl_config"));
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("rmaio_get_ctrl_config")), 5000);
+        {
+            QReadLocker locker(&entry->thread->info_data.config_image_lock);
+            QVERIFY(ActuatorProtocol::check_config_image(entry->thread->info_data.config_image));
+        }
+
+        registry.clear_dev_item();
+        QVERIFY(stop_channel(*comm));
+        QVERIFY(stop_channel(*http));
+    }
+
+private:
+    QElapsedTimer clock;
+    const QHostAddress actuator {QStringLiteral("192.168.137.101")};
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("ORX_TESTBED")) {
+        TestLinkHttpTestbed inside;
+        return QTest::qExec(&inside, argc, argv);
+    }
+    TestLinkHttp outside;
+    return QTest::qExec(&outside, argc, argv);
+}
+
 #include "tst_link_http.moc"
