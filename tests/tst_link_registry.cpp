@@ -3,6 +3,7 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "shell/main_more.h"
+#include "shell/main_startup.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -66,6 +67,8 @@ private slots:
     void rows_follow_searches();
     void row_contents();
     void show_twice_adds_no_row();
+    void picture_by_type_data();
+    void picture_by_type();
     void retranslate_skips_entries_without_row();
     void language_switch();
     void selection();
@@ -250,6 +253,37 @@ void TestLinkRegistry::row_contents()
     QCOMPARE(label(row, "type_label")->geometry(), QRect(3, 0, 42, 42));
     QCOMPARE(label(row, "ip_label")->geometry(), QRect(50, 0, 200, 14));
     QCOMPARE(label(row, "drv_label")->geometry(), QRect(50, 28, 200, 14));
+}
+
+void TestLinkRegistry::picture_by_type_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("picture");
+    QTest::addRow("Actuator") << "Actuator" << ":/img/motor_new.png";
+    QTest::addRow("other type") << "ORX-SIM-G2" << ":/img/motor.png";
+    QTest::addRow("case matters") << "actuator" << ":/img/motor.png";
+    QTest::addRow("no type") << "" << ":/img/motor.png";
+}
+
+void TestLinkRegistry::picture_by_type()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, picture);
+    init_shell_resources();
+    if (!QFile::exists(picture))
+        QSKIP("the actuator pictures are not among the resources yet");
+
+    QListWidget list;
+    DevListManager registry;
+    registry.init(&list);
+    registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.8")), type, {}, {}, QStringLiteral("m"), 2);
+    registry.show_dev_item(list);
+    const QPixmap shown = label(registry.get_item_manager_vect().front()->dev_item, "type_label")->pixmap(Qt::ReturnByValue);
+    QVERIFY(!shown.isNull());
+    // Scaled down to fit 42 by 42, never enlarged, aspect kept.
+    QVERIFY(shown.width() <= 42 && shown.height() <= 42);
+    const QIcon icon(picture);
+    QCOMPARE(shown.toImage(), icon.pixmap(icon.actualSize(QSize(42, 42))).toImage());
 }
 
 void TestLinkRegistry::show_twice_adds_no_row()
