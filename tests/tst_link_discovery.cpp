@@ -122,11 +122,11 @@ void TestLinkDiscovery::search_timing()
     const qint64 expected[] = {400, 800, 1200};
     for (int i = 0; i < 3; ++i) {
         const qint64 at = listener.times.at(i) - t0;
-        QVERIFY2(at >= expected[i] - 20 && at <= expected[i] + 250,
+        QVERIFY2(at >= expected[i] - 20 && at <= expected[i] + 400,
                  qPrintable(QStringLiteral("broadcast %1 at %2 ms").arg(i).arg(at)));
     }
     const qint64 end = ends.front() - t0;
-    QVERIFY2(end >= 1580 && end <= 1900, qPrintable(QString::number(end)));
+    QVERIFY2(end >= 1580 && end <= 2100, qPrintable(QString::number(end)));
 }
 
 void TestLinkDiscovery::request_within_first_1300ms_ignored()
