@@ -1,0 +1,24 @@
+// The tool's entry point: choose the screen scale on a probe, build the main
+// window, run, and hand over to a fresh copy when asked to restart.
+#include <QApplication>
+
+#include <memory>
+
+#include "shell/main_startup.h"
+#include "shell/main_window.h"
+
+int main(int argc, char* argv[])
+{
+    prepare_screen_scaling(argc, argv);
+
+    auto app = std::make_unique<QApplication>(argc, argv);
+    init_shell_resources();
+    auto window = std::make_unique<MainWindow>(nullptr);
+    window->show();
+    // The new copy starts while this one still holds its threads and
+    // sockets; the window's destructor releases them afterwards.
+    const int result = finish_event_loop(app->exec());
+    window.reset();
+    app.reset();
+    return result;
+}

@@ -1,0 +1,242 @@
+#include "shell/main_window.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QKeyEvent>
+#include <QThread>
+
+#include "info/info.h"
+#include "link/http_thread.h"
+#include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
+#include "link/udp_log.h"
+#include "monitor/Monitor.h"
+#include "motion/run.h"
+#include "motion/wave_thread.h"
+#include "protocol/actuator_protocol.h"
+#include "series/series_connection.h"
+#include "shell/main_more.h"
+#include "shell/update_datafile.h"
+#include "ui_main_window.h"
+
+MainWindow::MainWindow(QWidget* parent)
+    : MainWindow(LinkSetup_t(), parent)
+{
+}
+
+MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui_MainWindow>())
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_QuitOnClose);
+
+    qRegisterMetaType<QHostAddress>("QHostAddress");
+    qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
+
+    notify_manager.setDisplayTime(3000);
+    notify_manager.setNotifyWndSize(200, 70);
+    notify_manager.setSpacing(0);
+    notify_manager.setDefaultIcon(QStringLiteral(":img/warning.svg"));
+    notify_manager.setMaxCount(10);
+    notify_data.insert(QStringLiteral("icon"), QStringLiteral(":img/ok.svg"));
+
+    // Set once: a language switch leaves the title as it is.
+    setWindowTitle(tr("ORX Assistant ") + QLatin1String(tool_version));
+
+    clock.start();
+    const QDateTime clock_start_time = QDateTime::currentDateTime();
+    qDebug() << "主线程ThreadID: " << QThread::currentThreadId();
+
+    dev_list_manager.init(ui->dev_list);
+    dev_list_manager.clock = &clock;
+
+    // The settings window may install the English translator, so it comes
+    // before everything that shows text.
+    main_more = std::make_unique<MainMore>();
+    update_datafile = std::make_unique<UpdateDatafile>();
+    // The version list is read by the updater's constructor.
+    main_more->version_select_init();
+    redraw_ui_slots();
+
+    info = std::make_unique<Info>(dev_list_manager, clock, this);
+    info->notify_manager = &notify_manager;
+    info->notify_data = &notify_data;
+
+    series_connection = std::make_unique<SeriesConnection>(dev_list_manager, clock, this);
+    series_connection->notify_manager = &notify_manager;
+
+    run = std::make_unique<Run>(dev_list_manager, clock, this);
+    run->notify_manager = &notify_manager;
+    run->notify_data = &notify_data;
+    run->clock_start_time = clock_start_time;
+
+    monitor = std::make_unique<Monitor>(dev_list_manager, clock, this);
+    monitor->notify_manager = &notify_manager;
+    monitor->notify_data = &notify_data;
+    monitor->clock_start_time = clock_start_time;
+
+    connect(main_more.get(), &MainMore::redraw_ui_signals, this, &MainWindow::redraw_ui_slots);
+    connect(main_more.get(), &MainMore::redraw_ui_signals, info.get(), &Info::redraw_ui_slots);
+    connect(main_more.get(), &MainMore::redraw_ui_signals, series_connection.get(),
+            &SeriesConnection::redraw_ui_slots);
+    connect(main_more.get(), &MainMore::redraw_ui_signals, run.get(), &Run::redraw_ui_slots);
+    connect(main_more.get(), &MainMore::redraw_ui_signals, monitor.get(), &Monitor::redraw_ui_slots);
+
+    info->set_pushbutton(ui->info_btn);
+    run->set_pushbutton(ui->run_btn);
+    monitor->set_pushbutton(ui->monitor_btn);
+    series_connection->set_pushbutton(ui->series_btn);
+
+    // The updater runs before any worker thread exists.
+    update_datafile->notify_manager = &notify_manager;
+    update_datafile->notify_data = &notify_data;
+    update_datafile->start();
+
+    start_threads(link);
+    qDebug() << udp_ctrl_thread.get();
+
+    ui->empty_widget->hide();
+    ui->central_layout->addWidget(info.get());
+    info->show();
+    for (MyWidget* page : {static_cast<MyWidget*>(run.get()), static_cast<MyWidget*>(series_connection.get()),
+                           static_cast<MyWidget*>(monitor.get())}) {
+        ui->central_layout->addWidget(page);
+        page->hide();
+    }
+
+    connect_panel();
+}
+
+void MainWindow::start_threads(LinkSetup_t const& link)
+{
+    wave_thread = std::make_unique<WaveThread>(dev_list_manager, clock);
+    connect(run.get(), &Run::wave_generate_signal, wave_thread.get(), &WaveThread::wave_generate_slot);
+    // The page computes in double, the play buffers hold floats.
+    WaveThread* const wave = wave_thread.get();
+    connect(run.get(), &Run::wave_copy_signal, wave,
+            [wave](QString const& dev_ip_str, QString const& type, double torque_ff, double velocity_ff) {
+                wave->wave_copy_slot(dev_ip_str, type, static_cast<float>(torque_ff),
+                                     static_cast<float>(velocity_ff));
+            });
+    wave_thread->moveToThread(wave_thread.get());
+    wave_thread->start(QThread::InheritPriority);
+
+    http_thread = std::make_unique<HttpThread>(dev_list_manager, link.ota_port);
+    http_thread->moveToThread(http_thread.get());
+    http_thread->start(QThread::HighPriority);
+    connect(http_thread.get(), &HttpThread::get_state_signal, this,
+            [this](QString const& title, QString const& body, QMap<QString, QVariant> const& icon) {
+                notify_manager.notify(title, body, icon);
+            });
+
+    udp_comm_thread = std::make_unique<UdpCommThread>(link.comm_port, dev_list_manager, clock, link.broadcast);
+    udp_comm_thread->moveToThread(udp_comm_thread.get());
+    udp_comm_thread->start(QThread::NormalPriority);
+    connect(http_thread.get(), &HttpThread::udp_comm_send_signal, udp_comm_thread.get(),
+            &UdpCommThread::udp_comm_send_slot);
+
+    udp_ctrl_thread = std::make_unique<UdpCtrlThread>(link.ctrl_port, dev_list_manager, clock, link.register_port);
+    udp_ctrl_thread->moveToThread(udp_ctrl_thread.get());
+    udp_ctrl_thread->start(QThread::HighPriority);
+
+    // The fast channel exists in any case (the actuator threads are handed
+    // it), but its 2 ms loop only runs when the user switched it on.
+    udp_fast_thread = std::make_unique<UdpFastThread>(link.fast_port, dev_list_manager, clock);
+    udp_fast_thread->moveToThread(udp_fast_thread.get());
+    if (MainMore::open_fast)
+        udp_fast_thread->start(QThread::HighestPriority);
+
+    udp_log_thread = std::make_unique<UdpLogThread>(link.log_port, dev_list_manager, clock);
+    udp_log_thread->moveToThread(udp_log_thread.get());
+    udp_log_thread->start(QThread::NormalPriority);
+}
+
+void MainWindow::connect_panel()
+{
+    connect(ui->dev_find_btn, &QToolButton::clicked, udp_comm_thread.get(), &UdpCommThread::dev_find);
+    connect(ui->dev_clean_btn, &QToolButton::clicked, this, [this] { dev_list_manager.clear_dev_item(); });
+    // The monitor's choices are refreshed before the list and the threads.
+    connect(udp_comm_thread.get(), &UdpCommThread::dev_find_ok_slot, monitor.get(), &Monitor::updataip_slot);
+    connect(udp_comm_thread.get(), &UdpCommThread::dev_find_ok_slot, this, &MainWindow::dev_find_ok);
+
+    struct Nav
+    {
+        MyPushButton* button;
+        MyWidget* page;
+    };
+    const QList<Nav> navigation = {
+        {ui->info_btn, info.get()},
+        {ui->run_btn, run.get()},
+        {ui->monitor_btn, monitor.get()},
+        {ui->series_btn, series_connection.get()},
+    };
+    for (Nav const& nav : navigation) {
+        QList<QWidget*> others;
+        for (Nav const& other : navigation) {
+            if (other.page != nav.page)
+                others << other.page;
+        }
+        MyWidget* const page = nav.page;
+        connect(nav.button, &MyPushButton::singleClicked, this,
+                [this, page, others] { dock_page(page, others, ui->central_layout, ui->empty_widget); });
+        connect(nav.button, &MyPushButton::doubleClicked, this,
+                [this, page] { undock_page(page, ui->empty_widget); });
+    }
+
+    connect(ui->main_more_btn, &QPushButton::clicked, this, [this] { main_more->show(); });
+    connect(ui->help_btn, &QPushButton::clicked, this, &MainWindow::open_help);
+}
+
+void MainWindow::dev_find_ok()
+{
+    dev_list_manager.show_dev_item(*ui->dev_list);
+    dev_list_manager.create_dev_item_thread(udp_comm_thread, udp_ctrl_thread, udp_fast_thread, udp_log_thread,
+                                            http_thread, info, run);
+}
+
+void MainWindow::open_help()
+{
+    // The address comes from a downloaded data file; only web addresses are
+    // handed to the desktop.
+    MainMore::open_web_url(MainMore::help_url);
+}
+
+MainWindow::~MainWindow()
+{
+    dev_list_manager.clear_dev_item();
+
+    udp_comm_thread->quit();
+    udp_ctrl_thread->quit();
+    udp_fast_thread->quit();  // its own stop flag: the loop has no event loop to quit
+    udp_log_thread->quit();
+    wave_thread->quit();
+    http_thread->quit();
+
+    udp_comm_thread->wait();
+    udp_ctrl_thread->wait();
+    udp_fast_thread->wait();
+    udp_log_thread->wait();
+    wave_thread->wait();
+    http_thread->wait();
+
+    ui.reset();
+    // The remaining members go in reverse declaration order.
+}
+
+void MainWindow::redraw_ui_slots()
+{
+    ui->retranslateUi(this);
+    dev_list_manager.retranslateUi();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Deliberately not passed to the base class: the window reacts to
+    // Ctrl+R only.
+    if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_R) {
+        qDebug() << "CTRL + R";
+        Info::restart();
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+#include "link/dev_manager.h"
+#include "shell/notifymanager.h"
+
+class HttpThread;
+class Info;
+class MainMore;
+class Monitor;
+class QKeyEvent;
+class Run;
+class SeriesConnection;
+class Ui_MainWindow;
+class UdpCommThread;
+class UdpCtrlThread;
+class UdpFastThread;
+class UdpLogThread;
+class UpdateDatafile;
+class WaveThread;
+
+// The composition root: owns the registry, the shared clock, the toast
+// service, the settings window, the data-file updater, the four pages and the
+// six channel threads, wires them together and takes them down in order.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Where the channel threads talk to. The product uses the actuators'
+    // subnet and their fixed ports; tests point the search at loopback.
+    struct LinkSetup_t
+    {
+        QHostAddress broadcast = QHostAddress(QStringLiteral("192.168.137.255"));
+        quint16 comm_port = 2334;
+        quint16 ctrl_port = 2333;
+        quint16 register_port = 2340;
+        quint16 fast_port = 2335;
+        quint16 log_port = 6666;
+        int ota_port = 49152;
+    };
+
+    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(LinkSetup_t const& link, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    static constexpr char const* tool_version = "V0.0.1.24";
+
+    // Members in the order the destructor relies on (released in reverse).
+    // Tests and later pages reach the parts through them; nothing else
+    // owns what they hold.
+    std::unique_ptr<Ui_MainWindow> ui;
+    std::unique_ptr<UdpCommThread> udp_comm_thread;
+    std::unique_ptr<UdpCtrlThread> udp_ctrl_thread;
+    std::unique_ptr<HttpThread> http_thread;
+    std::unique_ptr<UdpFastThread> udp_fast_thread;
+    std::unique_ptr<UdpLogThread> udp_log_thread;
+    std::unique_ptr<WaveThread> wave_thread;
+    std::unique_ptr<Info> info;
+    std::unique_ptr<Run> run;
+    std::unique_ptr<SeriesConnection> series_connection;
+    std::unique_ptr<MainMore> main_more;
+    std::unique_ptr<Monitor> monitor;
+    DevListManager dev_list_manager;
+    QElapsedTimer clock;
+    std::unique_ptr<UpdateDatafile> update_datafile;
+    NotifyManager notify_manager;
+    QMap<QString, QVariant> notify_data;
+
+public slots:
+    void redraw_ui_slots();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void start_threads(LinkSetup_t const& link);
+    void connect_panel();
+    void dev_find_ok();
+    void open_help();
+};

@@ -1,0 +1,707 @@
+// The main window as a whole: its form and pages, the channel threads it
+// starts, the search through the device panel against the actuator
+// simulator, docking through the navigation buttons, Ctrl+R and shutdown.
+//
+// Addresses of this program: 127.0.8.x (simulated actuators .101-.104 with
+// their discovery address .250, a discovery address nobody answers .251,
+// the screenshot actuators .111-.116 with discovery .252).
+//
+// Run by CTest it also runs itself inside the namespace test bed
+// (tests/netns_testbed.sh) for one search with the product's own addresses.
+// With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb) the
+// function "screenshots" saves pictures of the window there.
+#include "info/info.h"
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/http_thread.h"
+#include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
+#include "link/udp_log.h"
+#include "link_sim.h"
+#include "monitor/Monitor.h"
+#include "motion/run.h"
+#include "motion/wave_thread.h"
+#include "series/series_connection.h"
+#include "shell/main_more.h"
+#include "shell/main_startup.h"
+#include "shell/main_window.h"
+#include "shell/mypushbutton.h"
+#include "shell/mytablewidget.h"
+#include "shell/notifymanager.h"
+#include "shell/notifywnd.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QNetworkInterface>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int skip_status = 77;
+
+const QHostAddress sim_discovery(QStringLiteral("127.0.8.250"));
+const QHostAddress silent_discovery(QStringLiteral("127.0.8.251"));
+const QHostAddress shot_discovery(QStringLiteral("127.0.8.252"));
+
+// Links of a window that searches on loopback only.
+MainWindow::LinkSetup_t loopback_link(QHostAddress const& discovery)
+{
+    MainWindow::LinkSetup_t link;
+    link.broadcast = discovery;
+    return link;
+}
+
+// The form's widgets, found by their object names.
+struct FormView
+{
+    explicit FormView(QMainWindow const& window)
+        : window(window)
+    {
+        central_widget = get("central_widget");
+        left_widget = get("left_widget");
+        empty_widget = get("empty_widget");
+        label_2 = get<QLabel>("label_2");
+        dev_label = get<QLabel>("dev_label");
+        dev_list = get<QListWidget>("dev_list");
+        dev_find_btn = get<QToolButton>("dev_find_btn");
+        dev_clean_btn = get<QToolButton>("dev_clean_btn");
+        help_btn = get<QPushButton>("help_btn");
+        main_more_btn = get<QPushButton>("main_more_btn");
+        info_btn = get<MyPushButton>("info_btn");
+        run_btn = get<MyPushButton>("run_btn");
+        monitor_btn = get<MyPushButton>("monitor_btn");
+        series_btn = get<MyPushButton>("series_btn");
+        central_layout = get<QLayout>("central_layout");
+    }
+    QWidget* central_widget;
+    QWidget* left_widget;
+    QWidget* empty_widget;
+    QLabel* label_2;
+    QLabel* dev_label;
+    QListWidget* dev_list;
+    QToolButton* dev_find_btn;
+    QToolButton* dev_clean_btn;
+    QPushButton* help_btn;
+    QPushButton* main_more_btn;
+    MyPushButton* info_btn;
+    MyPushButton* run_btn;
+    MyPushButton* monitor_btn;
+    MyPushButton* series_btn;
+    QLayout* central_layout;
+
+private:
+    template <typename T = QWidget>
+    T* get(char const* name) const
+    {
+        return window.findChild<T*>(QLatin1String(name));
+    }
+    QMainWindow const& window;
+};
+
+FormView form(MainWindow const& window)
+{
+    return FormView(window);
+}
+
+void send_mouse(QWidget* target, QEvent::Type type)
+{
+    const QPoint local = target->rect().center();
+    QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void single_click(QWidget* button)
+{
+    send_mouse(button, QEvent::MouseButtonPress);
+    send_mouse(button, QEvent::MouseButtonRelease);
+    QTest::qWait(300); // the single click is announced 200 ms after the release
+}
+
+// What a window system delivers for a quick double click.
+void double_click(QWidget* button)
+{
+    send_mouse(button, QEvent::MouseButtonPress);
+    send_mouse(button, QEvent::MouseButtonRelease);
+    send_mouse(button, QEvent::MouseButtonPress);
+    send_mouse(button, QEvent::MouseButtonDblClick);
+    send_mouse(button, QEvent::MouseButtonRelease);
+    QTest::qWait(300);
+}
+
+// Keeps the settings window off the desktop and out of modal loops, and
+// records what would have been opened.
+struct DesktopRecorder
+{
+    QList<QUrl> opened;
+
+    DesktopRecorder()
+    {
+        MainMore::open_url_seam = [this](QUrl const& url) {
+            opened << url;
+            return true;
+        };
+        MainMore::exec_box_seam = [](QMessageBox&) {};
+        MainMore::restart_seam = [] {};
+    }
+    ~DesktopRecorder()
+    {
+        MainMore::open_url_seam = nullptr;
+        MainMore::exec_box_seam = nullptr;
+        MainMore::restart_seam = nullptr;
+    }
+};
+
+// A fresh working directory for one window, since the tool keeps its
+// files (temp/, wave_data/, ...) in the current directory.
+struct WorkDir
+{
+    QTemporaryDir dir;
+    QString before = QDir::currentPath();
+
+    explicit WorkDir(QByteArray const& settings = QByteArray())
+    {
+        QDir::setCurrent(dir.path());
+        if (!settings.isEmpty()) {
+            QDir().mkpath(QStringLiteral("temp"));
+            QFile file(QStringLiteral("temp/software_config.json"));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(settings);
+        }
+    }
+    ~WorkDir() { QDir::setCurrent(before); }
+};
+
+QStringList listed_addresses(QListWidget* list)
+{
+    QStringList addresses;
+    for (int row = 0; row < list->count(); ++row) {
+        QWidget* entry = list->itemWidget(list->item(row));
+        QLabel* ip = entry != nullptr ? entry->findChild<QLabel*>(QStringLiteral("ip_label")) : nullptr;
+        addresses << (ip != nullptr ? ip->text() : QString());
+    }
+    return addresses;
+}
+
+// Presses "搜索" (after the comm thread's 1300 ms start-up pause) and waits
+// for the end of the search and the main window's handling of it.
+bool search(MainWindow& window)
+{
+    while (window.clock.elapsed() < 1400)
+        QTest::qWait(20);
+    QSignalSpy ended(window.udp_comm_thread.get(), &UdpCommThread::dev_find_ok_slot);
+    form(window).dev_find_btn->click();
+    if (!ended.wait(5000))
+        return false;
+    QTest::qWait(100); // the queued end-of-search handlers
+    return true;
+}
+
+QList<ActuatorThread*> actuator_threads(MainWindow const& window)
+{
+    QList<ActuatorThread*> threads;
+    for (auto const& entry : window.dev_list_manager.get_item_manager_vect())
+        threads << entry->thread;
+    return threads;
+}
+
+QStringList simulator_arguments(QString const& first, QString const& generations, QHostAddress const& discovery)
+{
+    const int count = generations.split(QLatin1Char(',')).size();
+    // The information tools never fetch an image here; keep the simulated
+    // HTTP servers off the privileged port.
+    return {QStringLiteral("--count"), QString::number(count), QStringLiteral("--first-address"), first,
+            QStringLiteral("--generations"), generations, QStringLiteral("--discovery-address"),
+            discovery.toString(), QStringLiteral("--http-port"), QStringLiteral("18080")};
+}
+
+} // namespace
+
+class TestShellMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { init_shell_resources(); }
+
+    void form_and_pages()
+    {
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(silent_discovery));
+
+        QCOMPARE(window.windowTitle(), QStringLiteral("ORX Assistant V0.0.1.24"));
+        QCOMPARE(window.objectName(), QStringLiteral("MainWindow"));
+        QCOMPARE(window.size(), QSize(1400, 780));
+        QCOMPARE(window.minimumSize(), QSize(400, 300));
+        QVERIFY(window.testAttribute(Qt::WA_QuitOnClose));
+        for (char const* name : {"menubar", "central_widget", "left_widget", "label_2", "nav_widget", "dev_widget",
+                                 "dev_label", "dev_filter_edit", "dev_btn_widget2", "dev_btn_widget3", "dev_list",
+                                 "widget", "help_btn", "main_more_btn", "empty_widget"})
+            QVERIFY2(window.findChild<QWidget*>(QLatin1String(name)) != nullptr, name);
+        for (char const* name : {"central_layout", "left_layout", "verticalLayout", "dev_ayout", "dev_btn_layout2",
+                                 "dev_btn_layout3", "horizontalLayout"})
+            QVERIFY2(window.findChild<QLayout*>(QLatin1String(name)) != nullptr, name);
+
+        const QList<QPair<QString, QString>> nav = {{"info_btn", " 信  息"}, {"run_btn", " 运  动"},
+                                                    {"monitor_btn", " 监  控"}, {"series_btn", " 串  联"}};
+        for (auto const& [name, caption] : nav) {
+            auto* button = window.findChild<MyPushButton*>(name);
+            QVERIFY2(button != nullptr, qPrintable(name));
+            QCOMPARE(button->text(), caption);
+            QCOMPARE(button->size(), QSize(200, 40));
+        }
+        const QList<QPair<QString, QString>> panel = {
+            {"dev_cfg_btn", "广播设置"}, {"dev_clean_btn", "清除"}, {"dev_find_btn", "搜索"}, {"dev_filter_btn", "筛选"}};
+        for (auto const& [name, caption] : panel) {
+            auto* button = window.findChild<QToolButton*>(name);
+            QVERIFY2(button != nullptr, qPrintable(name));
+            QCOMPARE(button->text(), caption);
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        }
+        QCOMPARE(form(window).dev_label->text(), QStringLiteral("设备列表："));
+        QCOMPARE(form(window).help_btn->text(), QStringLiteral("帮助"));
+        QCOMPARE(form(window).main_more_btn->text(), QStringLiteral("更多(more)"));
+        QCOMPARE(form(window).label_2->text(), QString());
+
+        // The information page is shown at start, the other three wait
+        // docked and hidden after it in the central layout.
+        QLayout* central = form(window).central_layout;
+        QCOMPARE(central->count(), 6);
+        QCOMPARE(central->itemAt(0)->widget(), form(window).left_widget);
+        QCOMPARE(central->itemAt(1)->widget(), form(window).empty_widget);
+        QCOMPARE(central->itemAt(2)->widget(), static_cast<QWidget*>(window.info.get()));
+        QCOMPARE(central->itemAt(3)->widget(), static_cast<QWidget*>(window.run.get()));
+        QCOMPARE(central->itemAt(4)->widget(), static_cast<QWidget*>(window.series_connection.get()));
+        QCOMPARE(central->itemAt(5)->widget(), static_cast<QWidget*>(window.monitor.get()));
+        QVERIFY(!window.info->isHidden());
+        QVERIFY(window.run->isHidden());
+        QVERIFY(window.series_connection->isHidden());
+        QVERIFY(window.monitor->isHidden());
+        QVERIFY(form(window).empty_widget->isHidden());
+        for (QWidget* page : {static_cast<QWidget*>(window.info.get()), static_cast<QWidget*>(window.run.get()),
+                              static_cast<QWidget*>(window.series_connection.get()),
+                              static_cast<QWidget*>(window.monitor.get()), static_cast<QWidget*>(window.main_more.get())})
+            QVERIFY(!page->testAttribute(Qt::WA_QuitOnClose));
+        QVERIFY(window.main_more->parent() == nullptr);
+
+        // Every page got the shared services.
+        QCOMPARE(window.info->notify_manager, &window.notify_manager);
+        QCOMPARE(window.info->notify_data, &window.notify_data);
+        QCOMPARE(window.series_connection->notify_manager, &window.notify_manager);
+        QCOMPARE(window.run->notify_manager, &window.notify_manager);
+        QCOMPARE(window.run->notify_data, &window.notify_data);
+        QCOMPARE(window.monitor->notify_manager, &window.notify_manager);
+        QCOMPARE(window.monitor->notify_data, &window.notify_data);
+        QVERIFY(window.run->clock_start_time.isValid());
+        QCOMPARE(window.monitor->clock_start_time, window.run->clock_start_time);
+        QCOMPARE(window.dev_list_manager.dev_list, form(window).dev_list);
+        QCOMPARE(window.dev_list_manager.clock, &window.clock);
+
+        // The toast service's settings and the success-toast options.
+        QCOMPARE(window.notify_manager.displayTime(), 3000);
+        QCOMPARE(window.notify_manager.notifyWndSize(), QSize(200, 70));
+        QCOMPARE(window.notify_manager.spacing(), 0);
+        QCOMPARE(window.notify_manager.defaultIcon(), QStringLiteral(":img/warning.svg"));
+        QCOMPARE(window.notify_manager.maxCount(), 10);
+        QCOMPARE(window.notify_data.keys(), QStringList{QStringLiteral("icon")});
+        QCOMPARE(window.notify_data.value(QStringLiteral("icon")).toString(), QStringLiteral(":img/ok.svg"));
+
+        // The resources the form names exist.
+        for (char const* image : {":/img/vm_logo_write.png", ":/img/icon-information.png", ":/img/icon-motion.png",
+                                  ":/img/icon-monitor.png", ":/img/icon-series connection.png",
+                                  ":/img/icon-Broadcast settings.png", ":/img/icon-reset.png", ":/img/icon-search.png",
+                                  ":/img/icon-sift.png", ":/img/motor.png", ":/img/motor_new.png"})
+            QVERIFY2(!QImage(QLatin1String(image)).isNull(), image);
+    }
+
+    void channel_threads_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("fast_running");
+        QTest::addRow("no settings file") << QByteArray() << false;
+        QTest::addRow("open_fast off") << QByteArray(R"({"open_fast": false})") << false;
+        QTest::addRow("open_fast on") << QByteArray(R"({"open_fast": true})") << true;
+    }
+
+    void channel_threads()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, fast_running);
+        DesktopRecorder desktop;
+        WorkDir work(settings);
+        auto window = std::make_unique<MainWindow>(loopback_link(silent_discovery));
+
+        QTRY_VERIFY(window->udp_comm_thread->isRunning());
+        QTRY_VERIFY(window->udp_ctrl_thread->isRunning());
+        QTRY_VERIFY(window->udp_log_thread->isRunning());
+        QTRY_VERIFY(window->http_thread->isRunning());
+        QTRY_VERIFY(window->wave_thread->isRunning());
+        QCOMPARE(MainMore::open_fast, fast_running);
+        QCOMPARE(window->udp_fast_thread->isRunning(), fast_running);
+        QTest::qWait(50);
+        QCOMPARE(window->udp_fast_thread->isRunning(), fast_running);
+
+        // Each thread object lives in its own thread, so the form's and the
+        // pages' signals reach it queued.
+        QCOMPARE(window->udp_comm_thread->thread(), static_cast<QThread*>(window->udp_comm_thread.get()));
+        QCOMPARE(window->udp_fast_thread->thread(), static_cast<QThread*>(window->udp_fast_thread.get()));
+        QCOMPARE(window->wave_thread->thread(), static_cast<QThread*>(window->wave_thread.get()));
+        QCOMPARE(window->udp_comm_thread->priority(), QThread::NormalPriority);
+        QCOMPARE(window->udp_ctrl_thread->priority(), QThread::HighPriority);
+        QCOMPARE(window->http_thread->priority(), QThread::HighPriority);
+        QCOMPARE(window->udp_log_thread->priority(), QThread::NormalPriority);
+        if (fast_running)
+            QCOMPARE(window->udp_fast_thread->priority(), QThread::HighestPriority);
+
+        QElapsedTimer shutdown;
+        shutdown.start();
+        window.reset();
+        QVERIFY2(shutdown.elapsed() < 3000, qPrintable(QString::number(shutdown.elapsed())));
+        MainMore::open_fast = false;
+    }
+
+    void search_lists_devices_and_shutdown_is_bounded()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start(simulator_arguments(QStringLiteral("127.0.8.101"), QStringLiteral("2,3,2,3"), sim_discovery)));
+        DesktopRecorder desktop;
+        WorkDir work;
+        auto window = std::make_unique<MainWindow>(loopback_link(sim_discovery));
+        window->show();
+        QSignalSpy monitor_refresh(window->udp_comm_thread.get(), &UdpCommThread::dev_find_ok_slot);
+
+        QVERIFY(search(*window));
+        const QStringList expected = {"IP:127.0.8.101", "IP:127.0.8.102", "IP:127.0.8.103", "IP:127.0.8.104"};
+        QCOMPARE(listed_addresses(form(*window).dev_list), expected);
+        QList<int> versions;
+        for (auto const& entry : window->dev_list_manager.get_item_manager_vect())
+            versions << entry->protocol_version;
+        QCOMPARE(versions, (QList<int>{2, 3, 2, 3}));
+        const QList<ActuatorThread*> threads = actuator_threads(*window);
+        for (ActuatorThread* thread : threads) {
+            QVERIFY(thread != nullptr);
+            QTRY_VERIFY(thread->isRunning());
+            QCOMPARE(thread->priority(), QThread::HighPriority);
+        }
+
+        // A second search finds nobody new: no entry and no thread is added
+        // and the listed ones keep theirs.
+        QVERIFY(search(*window));
+        QCOMPARE(listed_addresses(form(*window).dev_list), expected);
+        QCOMPARE(actuator_threads(*window), threads);
+
+        // Shutdown with four actuator threads and every channel running.
+        QElapsedTimer shutdown;
+        shutdown.start();
+        window.reset();
+        QVERIFY2(shutdown.elapsed() < 5000, qPrintable(QString::number(shutdown.elapsed())));
+    }
+
+    void search_without_answer_and_clear()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start(simulator_arguments(QStringLiteral("127.0.8.105"), QStringLiteral("2"), sim_discovery)));
+        DesktopRecorder desktop;
+        WorkDir work;
+        {
+            // Nobody answers: the search still ends, nothing is listed.
+            MainWindow window(loopback_link(silent_discovery));
+            QVERIFY(search(window));
+            QCOMPARE(form(window).dev_list->count(), 0);
+            QVERIFY(window.dev_list_manager.get_item_manager_vect().empty());
+            form(window).dev_clean_btn->click(); // with nothing listed: nothing happens
+            QCOMPARE(form(window).dev_list->count(), 0);
+        }
+        MainWindow window(loopback_link(sim_discovery));
+        QVERIFY(search(window));
+        QCOMPARE(listed_addresses(form(window).dev_list), QStringList{"IP:127.0.8.105"});
+        QPointer<ActuatorThread> thread = actuator_threads(window).value(0);
+        QVERIFY(thread != nullptr);
+
+        // "清除" stops and removes every actuator; a new search finds it again.
+        form(window).dev_clean_btn->click();
+        QCOMPARE(form(window).dev_list->count(), 0);
+        QVERIFY(window.dev_list_manager.get_item_manager_vect().empty());
+        while (window.clock.elapsed() < 1400 + 1300)
+            QTest::qWait(20);
+        QVERIFY(search(window));
+        QCOMPARE(listed_addresses(form(window).dev_list), QStringList{"IP:127.0.8.105"});
+        QTRY_VERIFY(actuator_threads(window).value(0)->isRunning());
+    }
+
+    void monitor_choices_follow_the_search()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start(simulator_arguments(QStringLiteral("127.0.8.106"), QStringLiteral("2,3"), sim_discovery)));
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(sim_discovery));
+        MyTableWidget* table = window.monitor->table;
+        table->setColumnCount(1);
+        table->setRowCount(1);
+        auto* choice = new QComboBox;
+        table->setCellWidget(0, Monitor::device_column, choice);
+
+        QVERIFY(search(window));
+        QCOMPARE(choice->count(), 2);
+        QCOMPARE(choice->itemText(0), QStringLiteral("127.0.8.106"));
+        QCOMPARE(choice->itemText(1), QStringLiteral("127.0.8.107"));
+        choice->setCurrentIndex(1);
+        window.monitor->updataip_slot();
+        QCOMPARE(choice->currentText(), QStringLiteral("127.0.8.107"));
+    }
+
+    void ctrl_r_restarts_through_the_seam()
+    {
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(silent_discovery));
+        window.show();
+
+        // Other combinations leave the event loop running; it ends with the
+        // guard's code.
+        QTimer::singleShot(0, &window, [&window] {
+            QTest::keyClick(&window, Qt::Key_R);
+            QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
+            QTest::keyClick(&window, Qt::Key_T, Qt::ControlModifier);
+        });
+        QTimer::singleShot(300, &window, [] { QCoreApplication::exit(5); });
+        QCOMPARE(QCoreApplication::exec(), 5);
+
+        QTimer::singleShot(0, &window, [&window] { QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+        guard.start(5000);
+        const int code = QCoreApplication::exec();
+        QCOMPARE(code, restart_exit_code);
+
+        QStringList started;
+        QStringList arguments = {QStringLiteral("unset")};
+        const int result = finish_event_loop(code, [&](QString const& program, QStringList const& args) {
+            started << program;
+            arguments = args;
+        });
+        QCOMPARE(result, 0);
+        QCOMPARE(started, QStringList{QCoreApplication::applicationFilePath()});
+        QVERIFY(arguments.isEmpty());
+    }
+
+    void navigation_docks_and_undocks()
+    {
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(silent_discovery));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* central = form(window).central_widget;
+        QWidget* empty = form(window).empty_widget;
+        MyWidget* info = window.info.get();
+        MyWidget* run = window.run.get();
+        MyWidget* monitor = window.monitor.get();
+        MyWidget* series = window.series_connection.get();
+        const QString selected = info->selected_style + info->hover_style + info->pressed_style;
+        const QString normal = info->normal_style + info->hover_style + info->pressed_style;
+        QCOMPARE(form(window).info_btn->styleSheet(), selected);
+
+        single_click(form(window).run_btn);
+        QVERIFY(!run->isHidden());
+        QCOMPARE(run->parentWidget(), central);
+        QVERIFY(info->isHidden() && monitor->isHidden() && series->isHidden() && empty->isHidden());
+        QCOMPARE(form(window).run_btn->styleSheet(), selected);
+        QCOMPARE(form(window).info_btn->styleSheet(), normal);
+
+        // Undocking a hidden page leaves the shown one in place.
+        double_click(form(window).monitor_btn);
+        QVERIFY(monitor->parentWidget() == nullptr);
+        QVERIFY(monitor->isWindow() && monitor->isVisible());
+        QVERIFY(!run->isHidden());
+        QVERIFY(empty->isHidden());
+
+        // Undocking the shown page leaves the placeholder.
+        double_click(form(window).run_btn);
+        QVERIFY(run->parentWidget() == nullptr);
+        QVERIFY(run->isVisible());
+        QVERIFY(!empty->isHidden());
+
+        // A single click docks a page again and hides the placeholder;
+        // undocked pages stay where they are.
+        single_click(form(window).series_btn);
+        QCOMPARE(series->parentWidget(), central);
+        QVERIFY(!series->isHidden());
+        QVERIFY(empty->isHidden());
+        QVERIFY(run->isVisible() && run->parentWidget() == nullptr);
+        single_click(form(window).run_btn);
+        QCOMPARE(run->parentWidget(), central);
+        QVERIFY(!run->isHidden());
+        QVERIFY(series->isHidden());
+        QVERIFY(monitor->parentWidget() == nullptr && monitor->isVisible());
+
+        // Closing the main window ends the event loop although an undocked
+        // page and the settings window are still open.
+        single_click(form(window).main_more_btn);
+        QTRY_VERIFY(window.main_more->isVisible());
+        QTimer::singleShot(0, &window, [&window] { window.close(); });
+        QTimer::singleShot(5000, &window, [] { QCoreApplication::exit(-1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    void help_and_toasts()
+    {
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(silent_discovery));
+        const QString saved = MainMore::help_url;
+        MainMore::help_url = QStringLiteral("https://help.example/orx");
+        const int before = desktop.opened.size();
+        form(window).help_btn->click();
+        QCOMPARE(desktop.opened.mid(before), QList<QUrl>{QUrl(QStringLiteral("https://help.example/orx"))});
+        MainMore::help_url = saved;
+
+        // The HTTP thread's outcomes become toasts, in their order.
+        QVariantMap ok{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
+        emit window.http_thread->get_state_signal(QStringLiteral("127.0.8.1"), QStringLiteral("first"), ok);
+        emit window.http_thread->get_state_signal(QStringLiteral("127.0.8.1"), QStringLiteral("second"), {});
+        QTRY_COMPARE(window.notify_manager.shownToasts().size(), 2);
+    }
+
+    void screenshots()
+    {
+        const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh sets it under Xvfb)");
+        QVERIFY(QDir().mkpath(out));
+        SimProcess sim;
+        QVERIFY(sim.start(
+            simulator_arguments(QStringLiteral("127.0.8.111"), QStringLiteral("2,3,1,3,2,3"), shot_discovery)));
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(shot_discovery));
+        window.resize(1400, 780);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(search(window));
+        QCOMPARE(form(window).dev_list->count(), 6);
+        form(window).dev_list->setCurrentRow(1);
+        QTest::qWait(300);
+        QVERIFY(window.grab().save(QDir(out).filePath(QStringLiteral("main_window.png"))));
+
+        // Thirteen toasts: ten on screen, three waiting behind the counter.
+        for (int i = 1; i <= 13; ++i) {
+            QVariantMap data;
+            if (i % 3 == 0)
+                data.insert(QStringLiteral("icon"), QStringLiteral(":img/ok.svg"));
+            window.notify_manager.notify(QStringLiteral("127.0.8.%1").arg(110 + i),
+                                         i % 3 == 0 ? QStringLiteral("参数已设置") : QStringLiteral("当前未选择设备"),
+                                         data);
+        }
+        QTest::qWait(1200);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen != nullptr);
+        QVERIFY(screen->grabWindow(0).save(QDir(out).filePath(QStringLiteral("toasts.png"))));
+    }
+};
+
+// Inside the namespace test bed: the product's own addresses.
+class TestShellMainWindowTestbed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Only broadcast where the bed's marker, its namespace and its
+        // address all say this is the bed.
+        QVERIFY2(qgetenv("ORX_TESTBED") == "1", "ORX_TESTBED is not set");
+        QProcess identify;
+        identify.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("identify")});
+        identify.waitForFinished(5000);
+        const QByteArray name = identify.readAllStandardOutput().trimmed();
+        QVERIFY2(!name.isEmpty() && name == qgetenv("ORX_TESTBED_NETNS"), "not in the test bed's namespace");
+        bool has_address = false;
+        for (QNetworkInterface const& interface : QNetworkInterface::allInterfaces()) {
+            for (QNetworkAddressEntry const& entry : interface.addressEntries())
+                has_address = has_address || entry.ip() == QHostAddress(QStringLiteral("192.168.137.1"));
+        }
+        QVERIFY2(has_address, "no interface holds 192.168.137.1");
+        init_shell_resources();
+    }
+
+    void search_button_lists_the_actuators()
+    {
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window; // the product's defaults
+        window.show();
+        QVERIFY(search(window));
+        QCOMPARE(listed_addresses(form(window).dev_list),
+                 (QStringList{"IP:192.168.137.101", "IP:192.168.137.102", "IP:192.168.137.103"}));
+        QList<int> versions;
+        for (auto const& entry : window.dev_list_manager.get_item_manager_vect()) {
+            versions << entry->protocol_version;
+            QVERIFY(entry->thread != nullptr);
+            QTRY_VERIFY(entry->thread->isRunning());
+        }
+        QCOMPARE(versions, (QList<int>{2, 3, 2}));
+    }
+};
+
+// Outside the bed: run this program once more inside it.
+class TestShellMainWindowOutside : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void search_inside_testbed()
+    {
+        QProcess bed;
+        bed.setProcessChannelMode(QProcess::ForwardedChannels);
+        bed.start(QStringLiteral(ORX_SOURCE_DIR "/tests/netns_testbed.sh"),
+                  {QStringLiteral("--sim"), SimProcess::path(), QStringLiteral("--count"), QStringLiteral("3"),
+                   QStringLiteral("--generations"), QStringLiteral("2,3,2"), QStringLiteral("--"),
+                   QCoreApplication::applicationFilePath()});
+        QVERIFY2(bed.waitForStarted(5000), qPrintable(bed.errorString()));
+        QVERIFY(bed.waitForFinished(240000));
+        QCOMPARE(bed.exitStatus(), QProcess::NormalExit);
+        if (bed.exitCode() == skip_status)
+            QSKIP("network namespaces cannot be created here (needs root and iproute2); test bed not run");
+        QCOMPARE(bed.exitCode(), 0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("ORX_TESTBED")) {
+        TestShellMainWindowTestbed inside;
+        return QTest::qExec(&inside, argc, argv);
+    }
+    TestShellMainWindow main_window;
+    int status = QTest::qExec(&main_window, argc, argv);
+    // A run of chosen functions (e.g. the screenshot script) stays with them.
+    if (argc <= 1 && !qEnvironmentVariableIsSet("ORX_SCREENSHOT_DIR")) {
+        TestShellMainWindowOutside outside;
+        status |= QTest::qExec(&outside, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_shell_main_window.moc"
