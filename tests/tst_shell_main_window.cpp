@@ -331,6 +331,38 @@ private slots:
             QVERIFY2(!QImage(QLatin1String(image)).isNull(), image);
     }
 
+    void language_follows_the_settings_window()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start(simulator_arguments(QStringLiteral("127.0.8.108"), QStringLiteral("3"), sim_discovery)));
+        DesktopRecorder desktop;
+        WorkDir work(R"({"translate": 1})");
+        MainWindow window(loopback_link(sim_discovery));
+
+        // A stored English choice is in place before the form's texts are set.
+        QCOMPARE(form(window).info_btn->text(), QStringLiteral("Information"));
+        QCOMPARE(form(window).run_btn->text(), QStringLiteral("Run"));
+        QCOMPARE(form(window).dev_label->text(), QStringLiteral("Device List:"));
+        QCOMPARE(form(window).dev_find_btn->text(), QStringLiteral("Search\n"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("ORX Assistant V0.0.1.24"));
+        QVERIFY(search(window));
+        QCOMPARE(form(window).dev_list->count(), 1);
+        QLabel* comm = form(window).dev_list->itemWidget(form(window).dev_list->item(0))
+                           ->findChild<QLabel*>(QStringLiteral("comm_label"));
+        QVERIFY(comm != nullptr);
+        const QString english_comm = comm->text();
+
+        // Back to Chinese: captions and device entries change, the title not.
+        auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
+        QVERIFY(language != nullptr);
+        language->setCurrentIndex(0);
+        QCOMPARE(form(window).info_btn->text(), QStringLiteral(" 信  息"));
+        QCOMPARE(form(window).dev_find_btn->text(), QStringLiteral("搜索"));
+        QVERIFY(comm->text() != english_comm);
+        QVERIFY(comm->text().startsWith(QStringLiteral("通信固件:")));
+        QCOMPARE(window.windowTitle(), QStringLiteral("ORX Assistant V0.0.1.24"));
+    }
+
     void channel_threads_data()
     {
         QTest::addColumn<QByteArray>("settings");
