@@ -45,6 +45,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -484,7 +485,10 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
 
-    std::printf("fast channel, %d s per run, %u CPUs online\n", seconds, std::thread::hardware_concurrency());
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    ::sched_getaffinity(0, sizeof cpus, &cpus);
+    std::printf("fast channel, %d s per run, %d CPUs usable\n", seconds, CPU_COUNT(&cpus));
     std::printf("lateness: tick start after its planned time (us); span: first to last poll of a tick (us)\n");
     std::printf("%-22s %6s %8s %8s %8s %6s %6s %6s %8s %8s %8s %7s %6s %6s\n", "run", "ticks", "late50", "late99",
                 "lateMax", "realgn", "resync", "jitter", "span50", "span99", "spanMax", "thread", "proc", "sim");
