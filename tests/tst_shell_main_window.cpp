@@ -608,11 +608,19 @@ private slots:
         QCOMPARE(desktop.opened.mid(before), QList<QUrl>{QUrl(QStringLiteral("https://help.example/orx"))});
         MainMore::help_url = saved;
 
-        // The HTTP thread's outcomes become toasts, in their order.
-        QVariantMap ok{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
-        emit window.http_thread->get_state_signal(QStringLiteral("127.0.8.1"), QStringLiteral("first"), ok);
-        emit window.http_thread->get_state_signal(QStringLiteral("127.0.8.1"), QStringLiteral("second"), {});
+        // The HTTP thread's outcomes, emitted in its own thread, become
+        // toasts in the GUI thread, in their order.
+        HttpThread* http = window.http_thread.get();
+        QMetaObject::invokeMethod(http, [http] {
+            const QVariantMap ok{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
+            emit http->get_state_signal(QStringLiteral("127.0.8.1"), QStringLiteral("first"), ok);
+            emit http->get_state_signal(QStringLiteral("127.0.8.1"), QStringLiteral("second"), {});
+        });
         QTRY_COMPARE(window.notify_manager.shownToasts().size(), 2);
+        QStringList bodies;
+        for (NotifyWnd* toast : window.notify_manager.shownToasts())
+            bodies << toast->findChild<QLabel*>(QStringLiteral("notify-body"))->text();
+        QCOMPARE(bodies, (QStringList{"first", "second"}));
     }
 
     void screenshots()
