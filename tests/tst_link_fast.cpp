@@ -676,16 +676,19 @@ void TstLinkFast::replies_routed()
     QByteArray const odd = hex("1D 0102");
     stranger.writeDatagram(hex("1D 00000000 00000000 00000000 00000000"), QHostAddress::LocalHost, fast_port);
     qint64 const before = clock.nsecsElapsed();
+    // An empty datagram must not stay in the way of the next ones.
+    peer.socket.writeDatagram(QByteArray(), QHostAddress::LocalHost, fast_port);
     peer.socket.writeDatagram(reply, QHostAddress::LocalHost, fast_port);
     peer.socket.writeDatagram(odd, QHostAddress::LocalHost, fast_port);
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 3, 3000);
     QTest::qWait(50);
     QVERIFY(bed.stop() >= 0);
 
-    QCOMPARE(spy.count(), 2); // the stranger's datagram went nowhere
-    QCOMPARE(spy.at(0).at(0).toByteArray(), reply);
-    QCOMPARE(spy.at(1).at(0).toByteArray(), odd);
-    qint64 const time = spy.at(0).at(1).toLongLong();
+    QCOMPARE(spy.count(), 3); // the stranger's datagram went nowhere
+    QCOMPARE(spy.at(0).at(0).toByteArray(), QByteArray());
+    QCOMPARE(spy.at(1).at(0).toByteArray(), reply);
+    QCOMPARE(spy.at(2).at(0).toByteArray(), odd);
+    qint64 const time = spy.at(1).at(1).toLongLong();
     QVERIFY(time >= before);
     QVERIFY(time <= clock.nsecsElapsed());
 
