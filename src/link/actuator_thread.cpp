@@ -594,48 +594,18 @@ void ActuatorThread::poll_step()
 void ActuatorThread::stream_set_point(int mode)
 {
     ActuatorControlData& cd = control_data;
-    ActuatorControlData::set_data_t* slot = nullptr;
-    switch (mode) {
-    case 1:
-    case 5:
-        slot = &cd.position_set;
-        break;
-    case 2:
-    case 6:
-        slot = &cd.velocity_set;
-        break;
-    case 3:
-        slot = &cd.current_set;
-        break;
-    case 4:
-        slot = &cd.pd_set;
-        break;
-    case 7:
-        slot = &cd.torque_set;
-        break;
-    default:
+    ActuatorControlData::set_data_t* slot = cd.play_slot(mode);
+    if (slot == nullptr)
         return;
-    }
-
     long long const now = clock->nsecsElapsed();
     // The waveform thread may be replacing the wave; a busy slot costs this
     // tick's set-point rather than stalling the poll.
-    if (!slot->lock.tryLockForRead(1))
+    ActuatorControlData::set_point_t sp;
+    if (!cd.sample_set(*slot, now, 1, sp))
         return;
-    if (slot->samples.isEmpty()) {
-        slot->lock.unlock();
-        return;
-    }
-    long long t = now - slot->start_time;
-    // A loop without a positive period has no time within the wave; play it
-    // as a wave that runs once rather than divide by it.
-    if (slot->is_period && slot->period > 0)
-        t %= slot->period;
-    int const i = cd.get_index_by_time(t, slot->samples);
-    float const v = slot->samples.at(i).value;
-    float const torque_ff = slot->torque_ff;
-    float const velocity_ff = slot->velocity_ff;
-    slot->lock.unlock();
+    float const v = sp.value;
+    float const torque_ff = sp.torque_ff;
+    float const velocity_ff = sp.velocity_ff;
 
     bool const third = protocol_version == 3;
     if (mode >= 5 && !third)
@@ -691,6 +661,47 @@ void ActuatorThread::stream_set_point(int mode)
     }
     protocol.tx(name, tx);
     cd.add_timedata_rt(v, now, slot->chart);
+}
+
+ActuatorThread::ActuatorControlData::set_data_t* ActuatorThread::ActuatorControlData::play_slot(int mode)
+{
+    switch (mode) {
+    case 1:
+    case 5:
+        return &position_set;
+    case 2:
+    case 6:
+        return &velocity_set;
+    case 3:
+        return &current_set;
+    case 4:
+        return &pd_set;
+    case 7:
+        return &torque_set;
+    default:
+        return nullptr;
+    }
+}
+
+bool ActuatorThread::ActuatorControlData::sample_set(set_data_t& slot, long long now, int wait_ms,
+                                                     set_point_t& out)
+{
+    if (!slot.lock.tryLockForRead(wait_ms))
+        return false;
+    long long t = now - slot.start_time;
+    // A loop without a positive period has no time within the wave; play it
+    // as a wave that runs once rather than divide by it.
+    if (slot.is_period && slot.period > 0)
+        t %= slot.period;
+    int const i = get_index_by_time(t, slot.samples);
+    bool const found = i >= 0 && i < slot.samples.size();
+    if (found) {
+        out.value = slot.samples.at(i).value;
+        out.torque_ff = slot.torque_ff;
+        out.velocity_ff = slot.velocity_ff;
+    }
+    slot.lock.unlock();
+    return found;
 }
 
 ActuatorThread::ActuatorControlData::ActuatorControlData() = default;

@@ -88,10 +88,27 @@ public:
             float velocity_ff = 0.0f;
         };
 
+        // A play slot's value at one moment, with the slot's feed-forwards.
+        struct set_point_t
+        {
+            float value = 0.0f;
+            float torque_ff = 0.0f;
+            float velocity_ff = 0.0f;
+        };
+
         ActuatorControlData();
         ~ActuatorControlData();
         ActuatorControlData(ActuatorControlData const&) = delete;
         ActuatorControlData& operator=(ActuatorControlData const&) = delete;
+
+        // Play slot of an output mode (1-7: position, velocity, current, PD,
+        // torque-position, torque-velocity, torque); null for anything else.
+        set_data_t* play_slot(int mode);
+        // Samples a play slot at clock time `now`: the sample at the time since
+        // the wave's start, taken modulo the period when it loops. Waits at most
+        // `wait_ms` for the slot's read lock (0: never waits). False when the
+        // slot is busy or empty.
+        bool sample_set(set_data_t& slot, long long now, int wait_ms, set_point_t& out);
 
         // Appends never block on a reader; see chart_data_t.
         void add_timedata_rt(float const& value, long long const& time, chart_data_t& chart);

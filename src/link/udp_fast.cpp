@@ -45,64 +45,6 @@ void put_float_be(char* at, float value)
     qToBigEndian<quint32>(float_word(value), at);
 }
 
-// What one tick sends for a set-point: the wave's value at the send time and
-// the slot's feed-forwards.
-struct set_point_t
-{
-    float value = 0.0f;
-    float torque_ff = 0.0f;
-    float velocity_ff = 0.0f;
-    long long time = 0;
-};
-
-// Samples a play slot at the current time on the clock. Never waits: a slot
-// the waveform thread is replacing yields nothing for this tick, as does an
-// empty one.
-bool sample_play_slot(ControlData& cd, ControlData::set_data_t& slot, QElapsedTimer const& clock,
-                      set_point_t& out)
-{
-    if (!slot.lock.tryLockForRead())
-        return false;
-    if (slot.samples.isEmpty()) {
-        slot.lock.unlock();
-        return false;
-    }
-    out.time = clock.nsecsElapsed();
-    long long t = out.time - slot.start_time;
-    // A loop without a positive period has no time within the wave; play it
-    // as a wave that runs once rather than divide by it.
-    if (slot.is_period && slot.period > 0)
-        t %= slot.period;
-    int const i = cd.get_index_by_time(t, slot.samples);
-    if (i < 0 || i >= slot.samples.size()) {
-        slot.lock.unlock();
-        return false;
-    }
-    out.value = slot.samples.at(i).value;
-    out.torque_ff = slot.torque_ff;
-    out.velocity_ff = slot.velocity_ff;
-    slot.lock.unlock();
-    return true;
-}
-
-ControlData::set_data_t* play_slot_of(ControlData& cd, int mode)
-{
-    switch (mode) {
-    case 1:
-        return &cd.position_set;
-    case 2:
-        return &cd.velocity_set;
-    case 3:
-        return &cd.current_set;
-    case 4:
-        return &cd.pd_set;
-    default:
-        // The torque modes of third-generation actuators are not streamed
-        // here, and mode 8 (or anything else) means nothing to send.
-        return nullptr;
-    }
-}
-
 } // namespace
 
 UdpFastThread::UdpFastThread(quint16 port, DevListManager& dev_list_manager, QElapsedTimer& clock,
@@ -245,18 +187,23 @@ void UdpFastThread::do_timeout_loop(qint64 tick_time)
                 || cd.foc_target_current_flag.load(relaxed)))
             socket->writeDatagram(&poll_foc_target, 1, address, port);
 
+        // The torque modes of third-generation actuators are not streamed
+        // here, and mode 8 (or anything else) means nothing to send.
         int const mode = cd.output_mode.load(relaxed);
-        ControlData::set_data_t* slot = play_slot_of(cd, mode);
+        ControlData::set_data_t* slot = mode >= 1 && mode <= 4 ? cd.play_slot(mode) : nullptr;
         if (slot == nullptr)
             continue;
-        set_point_t sp;
-        if (!sample_play_slot(cd, *slot, clock, sp))
+        // Never waits: a slot the waveform thread is replacing yields nothing
+        // for this tick.
+        long long const now = clock.nsecsElapsed();
+        ControlData::set_point_t sp;
+        if (!cd.sample_set(*slot, now, 0, sp))
             continue;
         if (third)
             send_register_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address);
         else
             send_frame_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address);
-        cd.add_timedata_rt(sp.value, sp.time, slot->chart);
+        cd.add_timedata_rt(sp.value, now, slot->chart);
     }
 
     dev_list_manager.lock.unlock();
