@@ -22,6 +22,7 @@
 #include "monitor/Monitor.h"
 #include "motion/run.h"
 #include "motion/wave_thread.h"
+#include "series/robot_check.h"
 #include "series/series_connection.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
@@ -35,6 +36,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -186,6 +188,13 @@ struct WorkDir
         }
     }
     ~WorkDir() { QDir::setCurrent(before); }
+
+    static bool write(QString const& path, QByteArray const& content)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    }
 };
 
 QStringList listed_addresses(QListWidget* list)
@@ -361,6 +370,19 @@ private slots:
         QVERIFY(comm->text() != english_comm);
         QVERIFY(comm->text().startsWith(QStringLiteral("通信固件:")));
         QCOMPARE(window.windowTitle(), QStringLiteral("ORX Assistant V0.0.1.24"));
+    }
+
+    void cached_robot_types_reach_the_self_check()
+    {
+        DesktopRecorder desktop;
+        WorkDir work;
+        QVERIFY(WorkDir::write(QStringLiteral("temp/robot_type_config.json"),
+                               R"({"robot_type": {"WQ1-N2": {"192.168.137.12": {"name": "Waist_1"}}}})"));
+        RobotCheck::robot_type_ip.clear();
+        MainWindow window(loopback_link(silent_discovery));
+        QCOMPARE(RobotCheck::robot_type_ip.value("WQ1-N2").value("Waist"), QVector<QString>{"192.168.137.12"});
+        RobotCheck::robot_type_ip.clear();
+        RobotCheck::robot_type_config_json = QJsonObject();
     }
 
     void channel_threads_data()

@@ -15,6 +15,7 @@
 #include "motion/run.h"
 #include "motion/wave_thread.h"
 #include "protocol/actuator_protocol.h"
+#include "series/robot_check.h"
 #include "series/series_connection.h"
 #include "shell/main_more.h"
 #include "shell/update_datafile.h"
@@ -55,6 +56,9 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
     // The settings window may install the English translator, so it comes
     // before everything that shows text.
     main_more = std::make_unique<MainMore>();
+    // The updater's constructor hands the cached robot-type file to the
+    // self-check's tables.
+    UpdateDatafile::robot_type_reader = &RobotCheck::robot_type_file_init;
     update_datafile = std::make_unique<UpdateDatafile>();
     // The version list is read by the updater's constructor.
     main_more->version_select_init();
