@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@ class HttpThread;
 class Info;
 class QListWidget;
 class QMessageBox;
+class QUdpSocket;
 class Run;
 class UdpCommThread;
 class UdpCtrlThread;
@@ -26,6 +28,14 @@ class UdpLogThread;
 // answered a discovery broadcast, kept in numeric address order. It lives in
 // the GUI thread, which is its only writer; worker threads read it under
 // `lock`. The selected device is the device list's current row.
+// The steps every channel thread shares. A channel socket is bound to an
+// ephemeral port, retrying until it binds (each try writes `tag` and the
+// socket state) or `give_up` says so; null only when given up.
+QUdpSocket* bind_channel_socket(char const* tag, std::function<bool()> const& give_up = {});
+// Reads the next pending datagram with its sender; false, with a debug
+// line, when it cannot be read.
+bool read_channel_datagram(QUdpSocket& socket, char const* tag, QByteArray& datagram, QHostAddress& sender);
+
 class DevListManager : public QObject
 {
     Q_OBJECT
@@ -54,6 +64,19 @@ public:
     DevItemManager* get_dev_manager(QHostAddress const& address) const;
     QVector<QString> get_all_dev_ip() const;
     std::vector<std::unique_ptr<DevItemManager>> const& get_item_manager_vect() const;
+
+    // Hands a received datagram to its sender's entry: `deliver(entry)` runs
+    // under the read lock. Never waits for the GUI thread: while it changes
+    // the registry the datagram is lost, like one from an unknown sender.
+    template <class Deliver>
+    void deliver_to_sender(QHostAddress const& sender, Deliver&& deliver)
+    {
+        if (!lock.tryLockForRead())
+            return;
+        if (DevItemManager* entry = get_dev_manager(sender))
+            deliver(entry);
+        lock.unlock();
+    }
 
     // The process-wide warning about two actuators on one address; null
     // until the first conflict.

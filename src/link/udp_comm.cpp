@@ -35,14 +35,8 @@ UdpCommThread::~UdpCommThread()
 
 void UdpCommThread::run()
 {
-    for (;;) {
-        delete socket;
-        socket = new QUdpSocket();
-        const bool bound = socket->bind(0);
-        qDebug() << "UdpComm" << socket->state();
-        if (bound)
-            break;
-    }
+    delete socket;
+    socket = bind_channel_socket("UdpComm");
 
     delete broadcast_address;
     broadcast_address = new QHostAddress(broadcast_target);
@@ -105,14 +99,10 @@ void UdpCommThread::udp_comm_send_slot(QByteArray const& data, QHostAddress cons
 void UdpCommThread::receive()
 {
     while (socket->hasPendingDatagrams()) {
-        QByteArray datagram(int(qMax<qint64>(socket->pendingDatagramSize(), 0)), '\0');
+        QByteArray datagram;
         QHostAddress sender;
-        const qint64 got = socket->readDatagram(datagram.data(), datagram.size(), &sender);
-        if (got < 0) {
-            qDebug() << "UdpComm: cannot read a datagram:" << socket->errorString();
+        if (!read_channel_datagram(*socket, "UdpComm", datagram, sender))
             continue;
-        }
-        datagram.resize(int(got));
 
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(datagram, &error);
@@ -124,10 +114,8 @@ void UdpCommThread::receive()
         if (root.value(QStringLiteral("reqTarget")).toString() == QLatin1String("/broadcast"))
             emit dev_list_manager.add_dev_item_signal(sender, root);
 
-        if (dev_list_manager.lock.tryLockForRead()) {
-            if (DevItemManager* entry = dev_list_manager.get_dev_manager(sender))
-                emit entry->udp_comm_signal(datagram);
-            dev_list_manager.lock.unlock();
-        }
+        dev_list_manager.deliver_to_sender(sender, [&](DevItemManager* entry) {
+            emit entry->udp_comm_signal(datagram);
+        });
     }
 }

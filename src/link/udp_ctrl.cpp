@@ -24,14 +24,8 @@ UdpCtrlThread::~UdpCtrlThread()
 void UdpCtrlThread::run()
 {
     qDebug() << "UdpCtrlThread::run()";
-    for (;;) {
-        delete socket;
-        socket = new QUdpSocket();
-        const bool bound = socket->bind(0);
-        qDebug() << "UdpCtrl" << socket->state();
-        if (bound)
-            break;
-    }
+    delete socket;
+    socket = bind_channel_socket("UdpCtrl");
     connect(socket, &QUdpSocket::readyRead, this, &UdpCtrlThread::receive);
     qDebug() << "udp ctrl线程ThreadID: " << QThread::currentThreadId();
 
@@ -67,18 +61,12 @@ void UdpCtrlThread::receive()
 {
     while (socket->hasPendingDatagrams()) {
         const qlonglong time = clock.nsecsElapsed();
-        QByteArray datagram(int(qMax<qint64>(socket->pendingDatagramSize(), 0)), '\0');
+        QByteArray datagram;
         QHostAddress sender;
-        const qint64 got = socket->readDatagram(datagram.data(), datagram.size(), &sender);
-        if (got < 0) {
-            qDebug() << "UdpCtrl: cannot read a datagram:" << socket->errorString();
+        if (!read_channel_datagram(*socket, "UdpCtrl", datagram, sender))
             continue;
-        }
-        datagram.resize(int(got));
-        if (dev_list_manager.lock.tryLockForRead()) {
-            if (DevItemManager* entry = dev_list_manager.get_dev_manager(sender))
-                emit entry->udp_ctrl_signal(datagram, time);
-            dev_list_manager.lock.unlock();
-        }
+        dev_list_manager.deliver_to_sender(sender, [&](DevItemManager* entry) {
+            emit entry->udp_ctrl_signal(datagram, time);
+        });
     }
 }

@@ -87,20 +87,11 @@ qint64 UdpFastThread::next_tick_time(qint64 next_run_time, qint64 now, qint64 pe
 void UdpFastThread::run()
 {
     qDebug() << "UdpFastThread::run()";
-    for (;;) {
-        delete socket;
-        socket = new QUdpSocket();
-        bool const bound = socket->bind(0);
-        qDebug() << "UdpFast" << socket->state();
-        if (bound)
-            break;
-        // A bind that keeps failing must not keep the shutdown waiting.
-        if (quit_flag.load()) {
-            delete socket;
-            socket = nullptr;
-            return;
-        }
-    }
+    delete socket;
+    // A bind that keeps failing must not keep the shutdown waiting.
+    socket = bind_channel_socket("UdpFast", [this] { return quit_flag.load(); });
+    if (socket == nullptr)
+        return;
     qDebug() << "udp fast线程ThreadID: " << QThread::currentThreadId();
 
     next_run_time_ns = period_ns * (clock.nsecsElapsed() / period_ns + 1);
@@ -126,21 +117,13 @@ void UdpFastThread::do_spin()
     if (socket == nullptr || !socket->hasPendingDatagrams())
         return;
     qint64 const time = clock.nsecsElapsed();
-    QByteArray datagram(int(qMax<qint64>(socket->pendingDatagramSize(), 0)), '\0');
+    QByteArray datagram;
     QHostAddress sender;
-    qint64 const got = socket->readDatagram(datagram.data(), datagram.size(), &sender);
-    if (got < 0) {
-        qDebug() << "UdpFast: cannot read a datagram:" << socket->errorString();
+    if (!read_channel_datagram(*socket, "UdpFast", datagram, sender))
         return;
-    }
-    datagram.resize(int(got));
-    // Never wait for the GUI thread: while it changes the registry the
-    // datagram is lost, like any datagram from an unknown sender.
-    if (!dev_list_manager.lock.tryLockForRead())
-        return;
-    if (DevItemManager* entry = dev_list_manager.get_dev_manager(sender))
+    dev_list_manager.deliver_to_sender(sender, [&](DevItemManager* entry) {
         emit entry->udp_fast_signal(datagram, time);
-    dev_list_manager.lock.unlock();
+    });
 }
 
 void UdpFastThread::do_timeout_loop(qint64 tick_time)

@@ -22,14 +22,8 @@ UdpLogThread::~UdpLogThread()
 void UdpLogThread::run()
 {
     qDebug() << "UdpLogThread::run()";
-    for (;;) {
-        delete socket;
-        socket = new QUdpSocket();
-        const bool bound = socket->bind(0);
-        qDebug() << "UdpLog" << socket->state();
-        if (bound)
-            break;
-    }
+    delete socket;
+    socket = bind_channel_socket("UdpLog");
     connect(socket, &QUdpSocket::readyRead, this, &UdpLogThread::receive);
     qDebug() << "udp log线程ThreadID: " << QThread::currentThreadId();
 
@@ -52,18 +46,12 @@ void UdpLogThread::receive()
 {
     while (socket->hasPendingDatagrams()) {
         const qlonglong time = clock.nsecsElapsed();
-        QByteArray datagram(int(qMax<qint64>(socket->pendingDatagramSize(), 0)), '\0');
+        QByteArray datagram;
         QHostAddress sender;
-        const qint64 got = socket->readDatagram(datagram.data(), datagram.size(), &sender);
-        if (got < 0) {
-            qDebug() << "UdpLog: cannot read a datagram:" << socket->errorString();
+        if (!read_channel_datagram(*socket, "UdpLog", datagram, sender))
             continue;
-        }
-        datagram.resize(int(got));
-        if (dev_list_manager.lock.tryLockForRead()) {
-            if (DevItemManager* entry = dev_list_manager.get_dev_manager(sender))
-                emit entry->udp_log_signal(datagram, time);
-            dev_list_manager.lock.unlock();
-        }
+        dev_list_manager.deliver_to_sender(sender, [&](DevItemManager* entry) {
+            emit entry->udp_log_signal(datagram, time);
+        });
     }
 }
