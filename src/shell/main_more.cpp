@@ -32,34 +32,6 @@ namespace {
 
 const char *const english_translation = "://Language/linguist_en.qm";
 
-// Folder under the working directory, created on demand; the result is only
-// reported, since a folder that cannot be made shows up as a failed write.
-void make_folder(const QString &name)
-{
-    if (QDir(name).exists())
-        return;
-    const bool made = QDir().mkpath(name);
-    qDebug() << "新建目录是否成功" << (made ? "true" : "false");
-}
-
-// Whole file or nothing: a crash or a full disk never leaves half a file
-// behind for the next start to trip over.
-bool write_file(const QString &path, const QByteArray &data)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(data);
-    return file.commit();
-}
-
-bool is_web_url(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty();
-}
-
 // A JSON number read as the language index: truncated, and kept within int.
 int json_index(const QJsonValue &value)
 {
@@ -74,6 +46,30 @@ int json_index(const QJsonValue &value)
 }
 
 } // namespace
+
+bool MainMore::is_web_url(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+void MainMore::make_folder(const QString &name)
+{
+    if (QDir(name).exists())
+        return;
+    const bool made = QDir().mkpath(name);
+    qDebug() << "新建目录是否成功" << (made ? "true" : "false");
+}
+
+bool MainMore::write_file(const QString &path, const QByteArray &data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(data);
+    return file.commit();
+}
 
 MainMore::MainMore(QWidget *parent)
     : QWidget(parent)

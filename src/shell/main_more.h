@@ -64,6 +64,14 @@ public:
     // the network and must not make the desktop run arbitrary handlers.
     static bool open_web_url(const QString &address);
 
+    // Shared with the data-file updater. An http or https address with a
+    // host; a folder under the working directory made on demand (a failure
+    // shows up as a failed write); a whole file or nothing, so a crash or a
+    // full disk never leaves half a file for the next start to trip over.
+    static bool is_web_url(const QUrl &url);
+    static void make_folder(const QString &name);
+    static bool write_file(const QString &path, const QByteArray &data);
+
     // Appends the versions of version_json to the version list. The data
     // file is read by the updater after this window exists, so the main
     // window calls this once the updater has been built.

@@ -57,25 +57,6 @@ void read_into_catalogue(UpdateDatafile::DataFile file, const QByteArray &data)
     }
 }
 
-void make_folder(const QString &name)
-{
-    if (QDir(name).exists())
-        return;
-    const bool made = QDir().mkpath(name);
-    qDebug() << "新建目录是否成功" << (made ? "true" : "false");
-}
-
-// Whole file or nothing, so that an interrupted write never leaves a broken
-// cache behind.
-bool write_file(const QString &path, const QByteArray &data)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(data);
-    return file.commit();
-}
-
 // Every data file and the index are JSON objects; anything else (an error
 // page, a truncated body, an array) must never replace a good cached copy.
 bool is_json_object(const QByteArray &body)
@@ -294,8 +275,8 @@ void UpdateDatafile::rootdata_finished()
         if (!is_json_object(body)) {
             qDebug() << "root_data.json is no JSON object; the cached index stays";
         } else {
-            make_folder(QStringLiteral("temp"));
-            if (write_file(QStringLiteral("temp/root_data.json"), body))
+            MainMore::make_folder(QStringLiteral("temp"));
+            if (MainMore::write_file(QStringLiteral("temp/root_data.json"), body))
                 qDebug() << "root_data下载成功";
             else
                 qDebug() << "无法保存文件";
@@ -314,10 +295,10 @@ void UpdateDatafile::datafile_finished(DataFile file, int waiting_state)
         if (!is_json_object(body)) {
             qDebug() << record.file_name << "download is no JSON object; the cached copy stays";
         } else {
-            make_folder(QStringLiteral("temp"));
+            MainMore::make_folder(QStringLiteral("temp"));
             const QString versioned = versioned_path(record);
-            if (write_file(versioned, body)) {
-                if (write_file(cache_path(record.file_name), body)) {
+            if (MainMore::write_file(versioned, body)) {
+                if (MainMore::write_file(cache_path(record.file_name), body)) {
                     saved = true;
                     restart_needed = true;
                 } else {
@@ -369,13 +350,6 @@ bool UpdateDatafile::is_bare_file_name(const QString &name)
         || name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
         return false;
     return true;
-}
-
-bool UpdateDatafile::is_web_url(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty();
 }
 
 void UpdateDatafile::parse_rootdata()
@@ -460,7 +434,7 @@ void UpdateDatafile::update_v3_config_param()
             if (is_regular_file(QStringLiteral("./v3_config/") + filename))
                 continue;
             const QUrl url(entry.value(QStringLiteral("cloud_url")).toString(), QUrl::StrictMode);
-            if (!is_web_url(url)) {
+            if (!MainMore::is_web_url(url)) {
                 qDebug() << "preset" << filename << "skipped: not an http or https address:" << url.toString();
                 continue;
             }
@@ -494,8 +468,8 @@ void UpdateDatafile::preset_finished()
             qDebug() << "preset" << preset_in_flight.filename << "rejected:" << body.size()
                      << "bytes or a broken seal";
         } else {
-            make_folder(QStringLiteral("v3_config"));
-            if (!write_file(QStringLiteral("./v3_config/") + preset_in_flight.filename, body))
+            MainMore::make_folder(QStringLiteral("v3_config"));
+            if (!MainMore::write_file(QStringLiteral("./v3_config/") + preset_in_flight.filename, body))
                 qDebug() << "无法保存文件" << preset_in_flight.filename;
         }
     }

@@ -83,7 +83,6 @@ public:
     // Checks on data taken from the network before it touches the disk.
     static bool is_safe_version(const QString &version);
     static bool is_bare_file_name(const QString &name);
-    static bool is_web_url(const QUrl &url);
 
 private:
     struct preset_t
