@@ -9,6 +9,7 @@
 #include "link/http_thread.h"
 #include "link/udp_comm.h"
 #include "link_sim.h"
+#include "netns_testbed.h"
 
 #include <httplib.h>
 
@@ -1131,54 +1132,15 @@ void TestLinkHttp::destructor_stops_server()
 
 // --- The unmodified path, in the namespace test bed ---
 
-namespace {
-
-constexpr int skip_status = 77;
-
-// True only inside the bed's "pc" namespace: the bed's marker, the
-// namespace's own name, and 192.168.137.1 on an interface of it.
-bool inside_testbed(QString& why)
-{
-    if (qgetenv("ORX_TESTBED") != "1") {
-        why = QStringLiteral("ORX_TESTBED is not set");
-        return false;
-    }
-    QProcess identify;
-    identify.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("identify")});
-    identify.waitForFinished(5000);
-    const QByteArray name = identify.readAllStandardOutput().trimmed();
-    if (name.isEmpty() || name != qgetenv("ORX_TESTBED_NETNS")) {
-        why = QStringLiteral("not in the test bed's namespace (ip netns identify: '%1')").arg(QString::fromUtf8(name));
-        return false;
-    }
-    for (QNetworkInterface const& interface : QNetworkInterface::allInterfaces()) {
-        for (QNetworkAddressEntry const& entry : interface.addressEntries()) {
-            if (entry.ip() == QHostAddress(QStringLiteral("192.168.137.1")))
-                return true;
-        }
-    }
-    why = QStringLiteral("no interface holds 192.168.137.1");
-    return false;
-}
-
-} // namespace
 
 // Runs this program again inside the bed (one third-generation actuator
 // on 192.168.137.101), where the product's defaults are used unchanged.
 void TestLinkHttp::unmodified_path_in_testbed()
 {
-    QProcess bed;
-    bed.setProcessChannelMode(QProcess::ForwardedChannels);
-    bed.start(QStringLiteral(ORX_SOURCE_DIR "/tests/netns_testbed.sh"),
-              {QStringLiteral("--sim"), SimProcess::path(), QStringLiteral("--count"), QStringLiteral("1"),
-               QStringLiteral("--generations"), QStringLiteral("3"), QStringLiteral("--sim-option"),
-               QStringLiteral("--ota-delay-ms=100"), QStringLiteral("--"), QCoreApplication::applicationFilePath()});
-    QVERIFY2(bed.waitForStarted(5000), qPrintable(bed.errorString()));
-    QVERIFY(bed.waitForFinished(120000));
-    QCOMPARE(bed.exitStatus(), QProcess::NormalExit);
-    if (bed.exitCode() == skip_status)
-        QSKIP("network namespaces cannot be created here (needs root and iproute2); test bed not run");
-    QCOMPARE(bed.exitCode(), 0);
+    ORX_RERUN_IN_TESTBED((QStringList{QStringLiteral("--count"), QStringLiteral("1"),
+                          QStringLiteral("--generations"), QStringLiteral("3"),
+                          QStringLiteral("--sim-option"), QStringLiteral("--ota-delay-ms=100")}),
+                         120000);
 }
 
 // Inside the bed: the PC holds 192.168.137.1 on a wired (veth) interface;

@@ -7,48 +7,11 @@
 // namespaces cannot be made it skips. Inside the bed it first makes sure it
 // really is in the bed's namespace before it sends anything.
 #include "link_rig.h"
+#include "netns_testbed.h"
 
-#include <QNetworkInterface>
-#include <QProcess>
 #include <QtTest>
 
 
-namespace {
-
-constexpr int skip_status = 77;
-
-QString testbed_script()
-{
-    return QStringLiteral(ORX_SOURCE_DIR "/tests/netns_testbed.sh");
-}
-
-// True only inside the bed's "pc" namespace: the bed's marker, the
-// namespace's own name, and 192.168.137.1 on an interface of it.
-bool inside_testbed(QString& why)
-{
-    if (qgetenv("ORX_TESTBED") != "1") {
-        why = QStringLiteral("ORX_TESTBED is not set");
-        return false;
-    }
-    QProcess identify;
-    identify.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("identify")});
-    identify.waitForFinished(5000);
-    const QByteArray name = identify.readAllStandardOutput().trimmed();
-    if (name.isEmpty() || name != qgetenv("ORX_TESTBED_NETNS")) {
-        why = QStringLiteral("not in the test bed's namespace (ip netns identify: '%1')").arg(QString::fromUtf8(name));
-        return false;
-    }
-    for (QNetworkInterface const& interface : QNetworkInterface::allInterfaces()) {
-        for (QNetworkAddressEntry const& entry : interface.addressEntries()) {
-            if (entry.ip() == QHostAddress(QStringLiteral("192.168.137.1")))
-                return true;
-        }
-    }
-    why = QStringLiteral("no interface holds 192.168.137.1");
-    return false;
-}
-
-} // namespace
 
 // Outside the bed: run this very program inside it.
 class TestLinkTestbedOutside : public QObject
@@ -58,17 +21,9 @@ class TestLinkTestbedOutside : public QObject
 private slots:
     void run_inside_testbed()
     {
-        QProcess bed;
-        bed.setProcessChannelMode(QProcess::ForwardedChannels);
-        bed.start(testbed_script(), {QStringLiteral("--sim"), SimProcess::path(), QStringLiteral("--count"),
-                                     QStringLiteral("3"), QStringLiteral("--generations"), QStringLiteral("2,3,2"),
-                                     QStringLiteral("--"), QCoreApplication::applicationFilePath()});
-        QVERIFY2(bed.waitForStarted(5000), qPrintable(bed.errorString()));
-        QVERIFY(bed.waitForFinished(240000));
-        QCOMPARE(bed.exitStatus(), QProcess::NormalExit);
-        if (bed.exitCode() == skip_status)
-            QSKIP("network namespaces cannot be created here (needs root and iproute2); test bed not run");
-        QCOMPARE(bed.exitCode(), 0);
+        ORX_RERUN_IN_TESTBED((QStringList{QStringLiteral("--count"), QStringLiteral("3"),
+                              QStringLiteral("--generations"), QStringLiteral("2,3,2")}),
+                             240000);
     }
 };
 
@@ -90,7 +45,8 @@ private slots:
 
     void discovery_and_round_trip()
     {
-        Rig rig(clock, QHostAddress()); // broadcasts to 192.168.137.255
+        // Inside the namespace test bed only: the product's own broadcast.
+        Rig rig(clock, QHostAddress());
         QVERIFY(rig.search());
         QCOMPARE(rig.registry.get_all_dev_ip().toList(),
                  (QStringList{"192.168.137.101", "192.168.137.102", "192.168.137.103"}));

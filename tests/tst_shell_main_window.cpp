@@ -19,6 +19,7 @@
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
 #include "link_sim.h"
+#include "netns_testbed.h"
 #include "monitor/Monitor.h"
 #include "motion/run.h"
 #include "motion/wave_thread.h"
@@ -43,7 +44,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QNetworkInterface>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -55,7 +55,6 @@
 
 namespace {
 
-constexpr int skip_status = 77;
 
 const QHostAddress sim_discovery(QStringLiteral("127.0.8.250"));
 const QHostAddress silent_discovery(QStringLiteral("127.0.8.251"));
@@ -692,18 +691,8 @@ private slots:
     {
         // Only broadcast where the bed's marker, its namespace and its
         // address all say this is the bed.
-        QVERIFY2(qgetenv("ORX_TESTBED") == "1", "ORX_TESTBED is not set");
-        QProcess identify;
-        identify.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("identify")});
-        identify.waitForFinished(5000);
-        const QByteArray name = identify.readAllStandardOutput().trimmed();
-        QVERIFY2(!name.isEmpty() && name == qgetenv("ORX_TESTBED_NETNS"), "not in the test bed's namespace");
-        bool has_address = false;
-        for (QNetworkInterface const& interface : QNetworkInterface::allInterfaces()) {
-            for (QNetworkAddressEntry const& entry : interface.addressEntries())
-                has_address = has_address || entry.ip() == QHostAddress(QStringLiteral("192.168.137.1"));
-        }
-        QVERIFY2(has_address, "no interface holds 192.168.137.1");
+        QString why;
+        QVERIFY2(inside_testbed(why), qPrintable(why));
         init_shell_resources();
     }
 
@@ -734,18 +723,9 @@ class TestShellMainWindowOutside : public QObject
 private slots:
     void search_inside_testbed()
     {
-        QProcess bed;
-        bed.setProcessChannelMode(QProcess::ForwardedChannels);
-        bed.start(QStringLiteral(ORX_SOURCE_DIR "/tests/netns_testbed.sh"),
-                  {QStringLiteral("--sim"), SimProcess::path(), QStringLiteral("--count"), QStringLiteral("3"),
-                   QStringLiteral("--generations"), QStringLiteral("2,3,2"), QStringLiteral("--"),
-                   QCoreApplication::applicationFilePath()});
-        QVERIFY2(bed.waitForStarted(5000), qPrintable(bed.errorString()));
-        QVERIFY(bed.waitForFinished(240000));
-        QCOMPARE(bed.exitStatus(), QProcess::NormalExit);
-        if (bed.exitCode() == skip_status)
-            QSKIP("network namespaces cannot be created here (needs root and iproute2); test bed not run");
-        QCOMPARE(bed.exitCode(), 0);
+        ORX_RERUN_IN_TESTBED((QStringList{QStringLiteral("--count"), QStringLiteral("3"),
+                              QStringLiteral("--generations"), QStringLiteral("2,3,2")}),
+                             240000);
     }
 };
 
