@@ -627,6 +627,7 @@ void TestLinkHttp::image_through_actuator_thread()
 
 // --- PC address ---
 
+// Address arithmetic only: these addresses are compared, never sent to.
 void TestLinkHttp::same_network_segment_data()
 {
     QTest::addColumn<QString>("a");
