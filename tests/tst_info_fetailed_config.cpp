@@ -241,6 +241,8 @@ private slots:
 
     void form_as_built();
     void word_map_matches_the_tables();
+    void labels_data();
+    void labels();
     void groups_data();
     void groups();
     void editors_data();
@@ -386,6 +388,57 @@ void TstInfoFetailedConfig::word_map_matches_the_tables()
     QCOMPARE(leaf_of(w, 352)->text(0), QStringLiteral(" Iq保护电流"));
     QCOMPARE(leaf_of(w, 357)->text(0), QStringLiteral(" 过温保护时间 秒"));
     QCOMPARE(leaf_of(w, 366)->text(0), QStringLiteral("低压阈值"));
+}
+
+// Every named word's label and type, both languages, from a table written
+// out of the word map's documentation (tests/data/info/word_map.tsv).
+void TstInfoFetailedConfig::labels_data()
+{
+    QTest::addColumn<int>("word");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("zh");
+    QTest::addColumn<QString>("en");
+    const QStringList lines = QString::fromUtf8(read_file(QStringLiteral(ORX_TEST_DATA_DIR "/info/word_map.tsv")))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int rows = 0;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        QCOMPARE(cells.size(), 4);
+        const QString& type = cells.at(1);
+        const int t = type == QLatin1String("enum") ? int(Type::Enum)
+                                                    : (type == QLatin1String("uint32") ? int(Type::Uint32)
+                                                                                       : int(Type::Float32));
+        QTest::addRow("word %s", qPrintable(cells.at(0))) << cells.at(0).toInt() << t << cells.at(2) << cells.at(3);
+        ++rows;
+    }
+    QCOMPARE(rows, 153);
+}
+
+void TstInfoFetailedConfig::labels()
+{
+    QFETCH(int, word);
+    QFETCH(int, type);
+    QFETCH(QString, zh);
+    QFETCH(QString, en);
+
+    Rig rig;
+    FetailedConfig w(rig.registry, nullptr);
+    QTreeWidgetItem* leaf = leaf_of(w, word);
+    QCOMPARE(leaf->text(0), zh);
+    QCOMPARE(leaf->data(0, FetailedConfig::type_role).toInt(), type);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+    QCoreApplication::installTranslator(&translator);
+    w.retranslateUi();
+    QCoreApplication::removeTranslator(&translator);
+    if (!en.isEmpty())
+        QCOMPARE(leaf->text(0), en);
+    else if (zh.size() == 1)
+        QCOMPARE(leaf->text(0), zh);  // the segment letters stay as they are
+    else
+        QVERIFY(!leaf->text(0).contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))));
 }
 
 void TstInfoFetailedConfig::groups_data()
