@@ -79,6 +79,7 @@ void Run::init_qcp(QCustomPlot* plot, QCPItemTracer*& tracer, QCPItemText*& text
     text->setBrush(QBrush(QColor(0, 0, 0, 150)));
     text->setVisible(false);
 
+    plot->setNotAntialiasedElements(QCP::aePlottables);
     plot->setSelectionRectMode(QCP::srmNone);
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     connect(plot, &QCustomPlot::mouseMove, this, [this, plot](QMouseEvent* event) { mouse_read_out(plot, event); });
