@@ -432,6 +432,8 @@ private slots:
         } stop_wave{w};
         wait_clock(clock, 1400);
         QVERIFY(rig.search());
+        for (auto const& e : rig.registry.get_item_manager_vect())
+            QObject::connect(e->thread, &ActuatorThread::update_run_signal, &run, &Run::update_run_slot);
         run.resize(1500, 900);
         run.show();
         QVERIFY(QTest::qWaitForWindowExposed(&run));
@@ -505,7 +507,7 @@ private slots:
             QVERIFY(QFileInfo::exists(pdf));
             if (!QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
                 QProcess::execute(QStringLiteral("pdftoppm"),
-                                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
                                    QStringLiteral("-singlefile"), pdf, pdf.chopped(4) + QStringLiteral("_pdf")});
         }
         for (NotifyWnd* t : notify.shownToasts())

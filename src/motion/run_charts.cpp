@@ -47,6 +47,10 @@ int index_by_time(long long time, QVector<ActuatorThread::TimeData> const& sampl
 
 void Run::init_qcp(QCustomPlot* plot, QCPItemTracer*& tracer, QCPItemText*& text)
 {
+    // QCustomPlot promises to paint every pixel itself; with a translucent
+    // background the panel behind must be painted first, or each frame
+    // would be drawn over the last one.
+    plot->setAttribute(Qt::WA_OpaquePaintEvent, false);
     QLinearGradient gradient;
     gradient.setColorAt(0, QColor(255, 255, 255, 30));
     plot->setBackground(QBrush(gradient));

@@ -336,7 +336,12 @@ void Ui_Run::setupUi(QWidget* Run)
     advanced = new QWidget();
     advanced->setObjectName(QStringLiteral("advanced"));
     advanced->setStyleSheet(panel_style(QStringLiteral("advanced")) + check_style + hidden_when_disabled
-                            + edit_style);
+                            + edit_style
+                            + QStringLiteral("QComboBox{background-color:rgba(255,255,255,0.15);color:white;"
+                                             "border:1px solid rgba(255,255,255,0.4);border-radius:2px;"
+                                             "padding:1px 6px;}"
+                                             "QComboBox QAbstractItemView{background-color:#131E2A;color:white;"
+                                             "selection-background-color:#8333FE;}"));
     gridLayout = new QGridLayout(advanced);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
     horizontalLayout_4 = new QHBoxLayout();
