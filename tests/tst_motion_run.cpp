@@ -279,9 +279,10 @@ private slots:
                     QCOMPARE(s.data.position, 0.0f);
             }
             QCOMPARE(names.join(' '), ticks.at(i));
-            // Ticks never come early: 50 ms each after the click.
-            QVERIFY2(groups.at(i).first().ms - clicked >= 50 * (i + 1) - 5,
-                     qPrintable(QString::number(groups.at(i).first().ms - clicked)));
+            // One tick each 50 ms (a coarse timer may fire up to 5 % early).
+            qint64 const previous = i == 0 ? clicked : groups.at(i - 1).first().ms;
+            QVERIFY2(groups.at(i).first().ms - previous >= 45,
+                     qPrintable(QString::number(groups.at(i).first().ms - previous)));
         }
         Tx const word = groups.last().first().data;
         if (ip == third_ip)
@@ -1058,19 +1059,20 @@ private:
                              w->wave_play_slot(ip, type, float(tff), float(vff), mode);
                          });
     }
-    static std::unique_ptr<WaveThread> start_wave_thread(Page& p)
+    // Stopped and waited for however the test ends.
+    static std::shared_ptr<WaveThread> start_wave_thread(Page& p)
     {
-        auto wt = std::make_unique<WaveThread>(p.registry, p.clock);
+        auto* wt = new WaveThread(p.registry, p.clock);
         connect_wave(*p.run, *wt);
-        wt->moveToThread(wt.get());
+        wt->moveToThread(wt);
         wt->start();
-        return wt;
+        return std::shared_ptr<WaveThread>(wt, [](WaveThread* t) {
+            t->quit();
+            t->wait();
+            delete t;
+        });
     }
-    static void stop_wave_thread(std::unique_ptr<WaveThread>& wt)
-    {
-        wt->quit();
-        wt->wait();
-    }
+    static void stop_wave_thread(std::shared_ptr<WaveThread>& wt) { wt.reset(); }
 };
 
 QTEST_MAIN(TestMotionRun)

@@ -430,6 +430,9 @@ void Ui_Run::setupUi(QWidget* Run)
     // ---- right panel: statistics and data charts ----
     widget_2 = new QWidget(Run);
     widget_2->setObjectName(QStringLiteral("widget_2"));
+    // The panel carries the page colour itself, so that an export of the
+    // panel alone keeps the dark background its white texts are made for.
+    widget_2->setStyleSheet(QStringLiteral("QWidget#widget_2{background-color:#131E2A;}"));
     verticalLayout = new QVBoxLayout(widget_2);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setSpacing(5);
