@@ -78,6 +78,14 @@ int main(int argc, char** argv)
     QCustomPlot* const plots[] = {ui.gen_wave_qcp, ui.position_qcp, ui.velocity_qcp, ui.current_qcp, ui.torque_qcp,
                                   ui.temp_qcp};
 
+    // Optional drawing variants to compare against the page's own settings.
+    QString const variant = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
+    for (QCustomPlot* p : plots) {
+        if (variant.contains(QLatin1String("fast")))
+            p->setPlottingHint(QCP::phFastPolylines, true);
+        if (variant.contains(QLatin1String("aa")))
+            p->setNotAntialiasedElements(QCP::aeNone);
+    }
     std::printf("history   width  mode     refresh ms  +replot ms  points drawn\n");
     qint64 filled = 0;
     qint64 const origin = 1000000000LL;

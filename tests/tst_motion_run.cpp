@@ -280,9 +280,9 @@ private slots:
             }
             QCOMPARE(names.join(' '), ticks.at(i));
             // One tick each 50 ms (a coarse timer may fire up to 5 % early).
-            qint64 const previous = i == 0 ? clicked : groups.at(i - 1).first().ms;
-            QVERIFY2(groups.at(i).first().ms - previous >= 45,
-                     qPrintable(QString::number(groups.at(i).first().ms - previous)));
+            // Repeating timers keep to their schedule, so count from the click.
+            QVERIFY2(groups.at(i).first().ms - clicked >= 50 * (i + 1) * 95 / 100 - 2,
+                     qPrintable(QString::number(groups.at(i).first().ms - clicked)));
         }
         Tx const word = groups.last().first().data;
         if (ip == third_ip)
