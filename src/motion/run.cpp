@@ -1,28 +1,683 @@
 #include "motion/run.h"
 
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "motion/run_form.h"
+#include "motion/wave_thread.h"
+#include "shell/notifymanager.h"
+
+#include <QDebug>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QReadLocker>
+#include <QScreen>
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+using Cd = ActuatorThread::ActuatorControlData;
+
+// No-data marker of graph_y_ranges; compared for equality only.
+QCPRange const no_data_marker(DBL_MAX, DBL_MIN);
+
+QPen graph_pen(QColor const& colour)
+{
+    QPen pen(colour, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    return pen;
+}
+
+QColor const measured_colour(0, 255, 255);
+QColor const target_colour(100, 255, 100);
+
+} // namespace
+
 Run::Run(QWidget* parent)
     : MyWidget(parent)
+    , own_registry(std::make_unique<DevListManager>())
+    , registry(*own_registry)
+    , clock(own_clock)
 {
+    own_clock.start();
+    setup();
 }
 
 Run::Run(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent)
     : MyWidget(parent)
+    , registry(dev_list_manager)
+    , clock(clock)
 {
-    Q_UNUSED(dev_list_manager)
-    Q_UNUSED(clock)
-    // An undocked page is a window of its own; closing it must not end the tool.
-    setAttribute(Qt::WA_QuitOnClose, false);
+    setup();
 }
 
-Run::~Run() = default;
+Run::~Run()
+{
+    delete ui;
+}
+
+void Run::setup()
+{
+    ui = new Ui_Run;
+    ask_calibration = [] {
+        return QMessageBox::warning(nullptr, QStringLiteral("warning"), tr("确定校准执行器吗？"),
+                                    QMessageBox::Yes | QMessageBox::No);
+    };
+    ask_pdf_file_name = [](QWidget* parent) {
+        return QFileDialog::getSaveFileName(parent, tr("请输入保存文件名(pdf)"), QStringLiteral("./"),
+                                            QStringLiteral("img(*.pdf)"));
+    };
+    ui->setupUi(this);
+    // An undocked page is a window of its own; closing it must not end the tool.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    // ---- charts ----
+    chart_timer = new QTimer(this);
+    chart_timer->setInterval(33);
+    graph_y_ranges = QVector<QCPRange>(2, no_data_marker);
+    last_x_ranges = QVector<QCPRange>(5, QCPRange(0, 0));
+    QCPItemTracer* unused_tracer = nullptr;
+    QCPItemText* unused_text = nullptr;
+    init_qcp(ui->gen_wave_qcp, unused_tracer, unused_text);
+    chart_tracers.resize(5);
+    chart_texts.resize(5);
+    QCustomPlot* const data_plots[] = {ui->position_qcp, ui->velocity_qcp, ui->current_qcp, ui->torque_qcp,
+                                       ui->temp_qcp};
+    for (int i = 0; i < 5; ++i)
+        init_qcp(data_plots[i], chart_tracers[i], chart_texts[i]);
+
+    auto add_graph = [](QCustomPlot* plot, QColor const& colour, QString const& name) {
+        QCPGraph* g = plot->addGraph();
+        g->setPen(graph_pen(colour));
+        g->setName(name);
+    };
+    add_graph(ui->gen_wave_qcp, target_colour, tr("生成波形"));
+    add_graph(ui->position_qcp, measured_colour, tr("实际位置"));
+    add_graph(ui->position_qcp, target_colour, tr("目标位置"));
+    add_graph(ui->velocity_qcp, measured_colour, tr("实际速度"));
+    add_graph(ui->velocity_qcp, target_colour, tr("目标速度"));
+    add_graph(ui->current_qcp, measured_colour, tr("实际电流"));
+    add_graph(ui->current_qcp, target_colour, tr("目标电流"));
+    add_graph(ui->torque_qcp, measured_colour, tr("实际力矩"));
+    add_graph(ui->torque_qcp, target_colour, tr("目标力矩"));
+    add_graph(ui->temp_qcp, QColor(255, 200, 50), tr("mos温度"));
+    add_graph(ui->temp_qcp, QColor(255, 50, 200), tr("绕组温度"));
+    ui->gen_wave_qcp->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->gen_wave_qcp, &QWidget::customContextMenuRequested, this, &Run::contextMenuRequestForce);
+
+    retranslate_axes();
+    QFont label_font = ui->position_qcp->xAxis->labelFont();
+    label_font.setPixelSize(17);
+    for (QCustomPlot* plot : data_plots) {
+        plot->xAxis->setLabelFont(label_font);
+        plot->yAxis->setLabelFont(label_font);
+    }
+    struct Show
+    {
+        QCheckBox* box;
+        QCustomPlot* plot;
+        QWidget* form;
+    };
+    Show const shows[] = {
+        {ui->position_show, ui->position_qcp, ui->formW_position},
+        {ui->velocity_show, ui->velocity_qcp, ui->formW_velocity},
+        {ui->current_show, ui->current_qcp, ui->formW_current},
+        {ui->torque_show, ui->torque_qcp, ui->formW_torque},
+        {ui->temp_show, ui->temp_qcp, ui->formW_temp},
+    };
+    for (Show const& s : shows) {
+        if (!s.box->isChecked()) {
+            s.plot->hide();
+            s.form->hide();
+        }
+    }
+    chart_start_time = clock.nsecsElapsed();
+
+    // ---- connections, in the page's order ----
+    for (Show const& s : shows) {
+        connect(s.box, &QCheckBox::clicked, this, [s] {
+            s.plot->setVisible(s.box->isChecked());
+            s.form->setVisible(s.box->isChecked());
+        });
+    }
+    if (registry.dev_list != nullptr)
+        connect(registry.dev_list, &QListWidget::itemClicked, this, [this] { on_device_selected(); });
+    connect(chart_timer, &QTimer::timeout, this, &Run::refresh_charts);
+    chart_timer->start();
+    connect(ui->enable, &QPushButton::clicked, this, [this] {
+        DevItemManager* entry = selected_or_warn();
+        if (entry == nullptr)
+            return;
+        // A click (re)starts the sequence from its first step, for the
+        // actuator selected now.
+        enable_ip = entry->ip_str;
+        enable_count = 0;
+        enable_timer.setInterval(50);
+        enable_timer.start();
+    });
+    connect(&enable_timer, &QTimer::timeout, this, &Run::enable_step);
+    connect(ui->disable, &QPushButton::clicked, this, [this] {
+        DevItemManager* entry = selected_or_warn();
+        if (entry == nullptr)
+            return;
+        // An enable sequence still running for this actuator would enable
+        // it again a moment later.
+        if (enable_timer.isActive() && enable_ip == entry->ip_str) {
+            enable_timer.stop();
+            enable_count = 0;
+        }
+        send_word(entry, false);
+    });
+    connect(ui->calibrate, &QPushButton::clicked, this, [this] {
+        DevItemManager* entry = selected_or_warn();
+        if (entry == nullptr)
+            return;
+        if (ask_calibration() == QMessageBox::No)
+            return;
+        calibrate_ip = entry->ip_str;
+        calibrate_sent = false;
+        calibrate_timer.setInterval(100);
+        calibrate_timer.start();
+        qDebug() << "start calibrate";
+        calibrate_start_time = clock.nsecsElapsed();
+    });
+    connect(&calibrate_timer, &QTimer::timeout, this, &Run::calibrate_step);
+    connect(ui->reset_chart, &QPushButton::clicked, this, [this] { chart_start_time = clock.nsecsElapsed(); });
+    connect(ui->get_pid_imm_btn, &QPushButton::clicked, this, [this] {
+        DevItemManager* entry = selected_or_warn();
+        if (entry == nullptr)
+            return;
+        emit entry->tx_signal(entry->protocol_version == 3 ? QStringLiteral("rmaio_get_pidPD_imm")
+                                                           : QStringLiteral("get_pid_param_imm"));
+    });
+    connect(ui->set_pid_imm_btn, &QPushButton::clicked, this, [this] {
+        DevItemManager* entry = selected_or_warn();
+        if (entry == nullptr)
+            return;
+        double g[5];
+        QLineEdit* const edits[] = {ui->p_kp_imm, ui->v_kp_imm, ui->v_ki_imm, ui->pd_kp_imm, ui->pd_kd_imm};
+        for (int i = 0; i < 5; ++i) {
+            if (!read_number(edits[i], g[i]))
+                return;
+        }
+        ActuatorProtocol::ActuatorTxData tx;
+        tx.control_position_kp_imm = static_cast<float>(g[0]);
+        tx.control_velocity_kp_imm = static_cast<float>(g[1]);
+        tx.control_velocity_ki_imm = static_cast<float>(g[2]);
+        tx.control_PD_kp_imm = static_cast<float>(g[3]);
+        tx.control_PD_kd_imm = static_cast<float>(g[4]);
+        emit entry->tx_data_signal(entry->protocol_version == 3 ? QStringLiteral("rmaio_set_pidPD_imm")
+                                                                : QStringLiteral("set_pid_param_imm"),
+                                   tx);
+    });
+    connect(ui->wave_type, &QComboBox::currentTextChanged, this, &Run::fields_by_wave_type);
+    connect(ui->gen_wave, &QPushButton::clicked, this, &Run::generate_wave);
+    connect(ui->set_position_advanced, &QPushButton::clicked, this,
+            [this] { play_advanced(QStringLiteral("position"), 1, 3, 1); });
+    connect(ui->set_velocity_advanced, &QPushButton::clicked, this,
+            [this] { play_advanced(QStringLiteral("velocity"), 2, 2, 3); });
+    connect(ui->set_current_advanced, &QPushButton::clicked, this,
+            [this] { play_advanced(QStringLiteral("current"), 3, 1, 4); });
+    connect(ui->set_PD_advanced, &QPushButton::clicked, this, [this] { play_advanced(QStringLiteral("PD"), 4, 7, 7); });
+    connect(ui->set_stop_advanced, &QPushButton::clicked, this, &Run::stop_sending);
+    connect(ui->set_position_simple, &QPushButton::clicked, this, [this] { play_simple(0); });
+    connect(ui->set_velocity_simple, &QPushButton::clicked, this, [this] { play_simple(1); });
+    connect(ui->set_current_simple, &QPushButton::clicked, this, [this] { play_simple(2); });
+    connect(ui->set_PD_simple, &QPushButton::clicked, this, [this] { play_simple(3); });
+    connect(ui->set_stop_simple, &QPushButton::clicked, this, &Run::stop_sending);
+    connect(ui->export_pdf, &QPushButton::clicked, this, &Run::export_pdf);
+
+    fields_by_wave_type(ui->wave_type->currentText());
+    ui->control_tab->setCurrentIndex(0);
+    connect(ui->checkBox_set_ff, &QCheckBox::stateChanged, this, &Run::feed_forward_fields);
+    ui->checkBox_set_ff->setChecked(false);
+    connect(ui->checkBox_torque, &QCheckBox::stateChanged, this, &Run::torque_captions);
+}
+
+// ---- helpers ----
+
+void Run::warn(QString const& body)
+{
+    if (notify_manager != nullptr)
+        notify_manager->notify(tr("警告"), body, QVariantMap());
+    else
+        qDebug() << "Run:" << body;
+}
+
+DevItemManager* Run::selected_or_warn()
+{
+    DevItemManager* entry = registry.get_selected_dev_manager();
+    if (entry == nullptr)
+        warn(tr("当前未选择设备"));
+    return entry;
+}
+
+bool Run::read_number(QLineEdit* edit, double& out)
+{
+    bool ok = false;
+    double const v = edit->text().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) {
+        // An empty or mistyped field must never go out as 0.
+        warn(tr("请输入有效的数字"));
+        edit->setFocus();
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+void Run::send_word(DevItemManager* entry, bool enable_word)
+{
+    ActuatorProtocol::ActuatorTxData tx;
+    if (entry->protocol_version == 3) {
+        tx.rmaio_ctrl_word = enable_word ? 0xF002 : 0xF001;
+        emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), tx);
+    } else {
+        tx.control_word = enable_word ? 15 : 6;
+        emit entry->tx_data_signal(QStringLiteral("set_control_word"), tx);
+    }
+}
+
+// ---- device selection ----
+
+void Run::on_device_selected()
+{
+    for (QLineEdit* e : {ui->p_kp_imm, ui->v_kp_imm, ui->v_ki_imm, ui->pd_kp_imm, ui->pd_kd_imm})
+        e->setText(QString());
+    DevItemManager* entry = registry.get_selected_dev_manager();
+    if (entry == nullptr)
+        return;
+    chart_start_time = clock.nsecsElapsed();
+    if (entry->protocol_version == 3) {
+        emit entry->tx_signal(QStringLiteral("rmaio_get_pidPD_imm"));
+        ui->checkBox_torque->show();
+    } else {
+        emit entry->tx_signal(QStringLiteral("get_pid_param_imm"));
+        ui->checkBox_torque->setChecked(false);
+        ui->checkBox_torque->hide();
+    }
+}
+
+// ---- enable, disable, calibration ----
+
+void Run::cancel_enable(DevItemManager* target, QString const& why)
+{
+    enable_timer.stop();
+    // Whatever was sent so far, the actuator ends this disabled rather than
+    // half way through its preparation.
+    if (enable_count > 0 && target != nullptr)
+        send_word(target, false);
+    enable_count = 0;
+    warn(why);
+}
+
+void Run::enable_step()
+{
+    DevItemManager* const target = registry.get_dev_manager(QHostAddress(enable_ip));
+    DevItemManager* const selected = registry.get_selected_dev_manager();
+    if (target == nullptr || selected != target) {
+        cancel_enable(target, tr("所选设备已改变，使能已取消"));
+        return;
+    }
+    bool const third = target->protocol_version == 3;
+    ActuatorProtocol::ActuatorTxData tx;
+    int const c = enable_count;
+    if (c == 0 || c == 1) {
+        // Hold the position the actuator reports now; never a guess.
+        bool ok = false;
+        ActuatorThread::TimeData sample;
+        if (target->thread != nullptr)
+            sample = target->thread->control_data.get_timedata_back(target->thread->control_data.position, ok);
+        if (!ok || clock.nsecsElapsed() - sample.time >= 500000000LL) {
+            cancel_enable(target, tr("没有最新的位置数据，未使能"));
+            return;
+        }
+        tx.position = sample.value;
+        if (third) {
+            for (char const* name : {"rmaio_set_pffvffc", "rmaio_set_pvfft", "rmaio_set_pffvfft"})
+                emit target->tx_data_signal(QString::fromLatin1(name), tx);
+        } else {
+            emit target->tx_data_signal(QStringLiteral("set_position_control"), tx);
+        }
+        enable_count = c + 1;
+    } else if (c == 2 || c == 3) {
+        if (third) {
+            emit target->tx_data_signal(QStringLiteral("rmaio_set_vffc"), tx);
+            emit target->tx_data_signal(QStringLiteral("rmaio_set_vfft"), tx);
+        } else {
+            emit target->tx_data_signal(QStringLiteral("set_velocity_control"), tx);
+        }
+        enable_count = c + 1;
+    } else if (c == 4 || c == 5) {
+        if (third) {
+            emit target->tx_data_signal(QStringLiteral("rmaio_set_c"), tx);
+            emit target->tx_data_signal(QStringLiteral("rmaio_set_t"), tx);
+        } else {
+            emit target->tx_data_signal(QStringLiteral("set_current_control"), tx);
+        }
+        enable_count = c + 1;
+    } else if (c == 6) {
+        send_word(target, true);
+        enable_count = 0;
+        enable_timer.stop();
+    }
+}
+
+void Run::calibrate_step()
+{
+    DevItemManager* const target = registry.get_dev_manager(QHostAddress(calibrate_ip));
+    DevItemManager* const selected = registry.get_selected_dev_manager();
+    if (target == nullptr || selected != target) {
+        calibrate_timer.stop();
+        // Broken off after 163: close with the disable word, as the
+        // sequence itself would have.
+        if (calibrate_sent && target != nullptr && target->protocol_version != 3)
+            send_word(target, false);
+        calibrate_sent = false;
+        warn(tr("所选设备已改变，校准已取消"));
+        return;
+    }
+    ActuatorProtocol::ActuatorTxData tx;
+    if (target->protocol_version == 3) {
+        tx.rmaio_ctrl_word = 0x101F;
+        emit target->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), tx);
+        calibrate_timer.stop();
+        return;
+    }
+    qint64 const now = clock.nsecsElapsed();
+    double const start = static_cast<double>(calibrate_start_time);
+    double const n = static_cast<double>(now);
+    if (n > start + 1000000000.0) {
+        tx.control_word = 6;
+        calibrate_timer.stop();
+    } else if (n > start + 600000000.0) {
+        tx.control_word = 6;
+    } else if (n > start + 300000000.0) {
+        tx.control_word = 163;
+    } else if (now > calibrate_start_time) {
+        tx.control_word = 6;
+    } else {
+        return;
+    }
+    calibrate_sent = true;
+    emit target->tx_data_signal(QStringLiteral("set_control_word"), tx);
+}
+
+// ---- immediate gains ----
 
 void Run::update_run_slot(QString const& str, QString const& state, QString const& ip_str)
 {
-    Q_UNUSED(str)
     Q_UNUSED(state)
-    Q_UNUSED(ip_str)
+    DevItemManager* entry = registry.get_selected_dev_manager();
+    if (entry == nullptr || ip_str != registry.get_selected_dev_ip())
+        return;
+    if (str == QLatin1String("get_pid_param_imm")) {
+        if (entry->thread == nullptr)
+            return;
+        ActuatorThread::ActuatorInfoData& info = entry->thread->info_data;
+        float g[5];
+        {
+            QReadLocker lock(&info.pid_param_imm_lock);
+            g[0] = info.control_position_kp_imm;
+            g[1] = info.control_velocity_kp_imm;
+            g[2] = info.control_velocity_ki_imm;
+            g[3] = info.control_PD_kp_imm;
+            g[4] = info.control_PD_kd_imm;
+        }
+        QLineEdit* const edits[] = {ui->p_kp_imm, ui->v_kp_imm, ui->v_ki_imm, ui->pd_kp_imm, ui->pd_kd_imm};
+        for (int i = 0; i < 5; ++i)
+            edits[i]->setText(QString::number(static_cast<double>(g[i]), 'g', 6));
+        if (notify_manager != nullptr && notify_data != nullptr)
+            notify_manager->notify(ip_str, tr("pid_imm参数已获取"), *notify_data);
+    } else if (str == QLatin1String("set_pid_param_imm")) {
+        if (notify_manager != nullptr && notify_data != nullptr)
+            notify_manager->notify(ip_str, tr("pid_imm参数已设置"), *notify_data);
+    }
 }
 
 void Run::redraw_ui_slots()
 {
+    ui->retranslateUi(this);
+    retranslate_axes();
+}
+
+void Run::retranslate_axes()
+{
+    ui->position_qcp->xAxis->setLabel(tr("位置波形图  Time (s)"));
+    ui->position_qcp->yAxis->setLabel(tr("degree"));
+    ui->velocity_qcp->xAxis->setLabel(tr("速度波形图  Time (s)"));
+    ui->velocity_qcp->yAxis->setLabel(tr("degree/s"));
+    ui->current_qcp->xAxis->setLabel(tr("电流波形图  Time (s)"));
+    ui->current_qcp->yAxis->setLabel(tr("A"));
+    ui->torque_qcp->xAxis->setLabel(tr("力矩波形图  Time (s)"));
+    ui->torque_qcp->yAxis->setLabel(tr("N*m"));
+    ui->temp_qcp->xAxis->setLabel(tr("温度波形图  Time (s)"));
+    ui->temp_qcp->yAxis->setLabel(tr("°C"));
+}
+
+// ---- waveforms and set-points ----
+
+void Run::generate_wave()
+{
+    DevItemManager* entry = selected_or_warn();
+    if (entry == nullptr)
+        return;
+    QString const type = ui->wave_type->currentText();
+    bool const chirp_or_stepped =
+        type == tr("线性变频正弦") || type == tr("时间变频正弦") || type == tr("周期变频正弦");
+    bool const stepped = type == tr("时间变频正弦") || type == tr("周期变频正弦");
+
+    // Fields the type does not use (disabled) still go out, as 0 when empty;
+    // every field it uses must hold a number.
+    auto loose = [](QLineEdit* e) { return e->text().toDouble(); };
+    double start = 0, amplitude = 0, phase = 0, vertical = 0;
+    if (!read_number(ui->start_time, start) || !read_number(ui->amplitude, amplitude)
+        || !read_number(ui->phase, phase) || !read_number(ui->vertical, vertical))
+        return;
+    if (ui->relative_time->isChecked())
+        start = static_cast<double>(clock.nsecsElapsed()) / 1e9 + start;
+    double frequency = loose(ui->frequency);
+    double time_sum = loose(ui->time_sum);
+    double start_frequency = loose(ui->start_frequency);
+    double end_frequency = loose(ui->end_frequency);
+    double chenge_frequency = loose(ui->chenge_frequency);
+    double change_time = loose(ui->change_time);
+    double change_cycle = loose(ui->change_cycle);
+    bool is_period = false;
+    if (chirp_or_stepped) {
+        if (!read_number(ui->start_frequency, start_frequency) || !read_number(ui->end_frequency, end_frequency))
+            return;
+        if (!stepped && !read_number(ui->time_sum, time_sum))
+            return;
+        if (stepped && !read_number(ui->chenge_frequency, chenge_frequency))
+            return;
+        if (type == tr("时间变频正弦") && !read_number(ui->change_time, change_time))
+            return;
+        if (type == tr("周期变频正弦") && !read_number(ui->change_cycle, change_cycle))
+            return;
+    } else {
+        is_period = ui->is_period->isChecked();
+        if (!read_number(ui->frequency, frequency))
+            return;
+        // An empty duration of a looping wave means one period.
+        if (!(is_period && ui->time_sum->text().trimmed().isEmpty()) && !read_number(ui->time_sum, time_sum))
+            return;
+        if (is_period && time_sum == 0.0 && frequency != 0.0)
+            time_sum = 1.0 / frequency;
+    }
+    QString const refused = WaveThread::refusal(type, start, amplitude, phase, vertical, frequency, time_sum,
+                                                start_frequency, end_frequency, chenge_frequency, change_time,
+                                                change_cycle);
+    if (!refused.isEmpty()) {
+        warn(refused);
+        return;
+    }
+    emit wave_generate_signal(entry->ip_str, type, is_period, start, amplitude, phase, vertical, frequency, time_sum,
+                              start_frequency, end_frequency, chenge_frequency, change_time, change_cycle, 0, 0);
+}
+
+void Run::play_advanced(QString const& type, int output_mode, int rmaio_mode, int json_mode)
+{
+    DevItemManager* entry = selected_or_warn();
+    if (entry == nullptr)
+        return;
+    // The waveform thread copies the wave and only then switches the
+    // output mode, so streaming never turns to a slot's stale contents.
+    emit wave_play_signal(entry->ip_str, type, 0.0, 0.0, output_mode);
+    ActuatorProtocol::ActuatorTxData tx;
+    if (entry->protocol_version == 3) {
+        tx.rmaio_ctrl_mode = rmaio_mode;
+        emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_mode"), tx);
+    } else {
+        tx.mode_of_operation = json_mode;
+        emit entry->tx_data_signal(QStringLiteral("set_mode_of_operation"), tx);
+    }
+}
+
+void Run::play_simple(int button)
+{
+    DevItemManager* entry = selected_or_warn();
+    if (entry == nullptr)
+        return;
+    bool const third = entry->protocol_version == 3;
+    bool const torque = third && ui->checkBox_torque->isChecked();
+    bool const ff = ui->checkBox_set_ff->isChecked();
+    struct Button
+    {
+        QLineEdit* target;
+        QCheckBox* relative;
+        QString type;
+        QLineEdit* torque_ff;
+        QLineEdit* velocity_ff;
+        int mode_v3, rmaio, mode, json;
+    };
+    Button const buttons[] = {
+        {ui->set_position, ui->relative_position, QStringLiteral("position"), ui->set_pcurrent_ff,
+         ui->set_pvelocity_ff, torque ? 5 : 1, torque ? 6 : 3, 1, 1},
+        {ui->set_velocity, nullptr, QStringLiteral("velocity"), ui->set_vcurrent_ff, nullptr, torque ? 6 : 2,
+         torque ? 5 : 2, 2, 3},
+        {ui->set_current, nullptr, torque ? QStringLiteral("torque") : QStringLiteral("current"), nullptr, nullptr,
+         torque ? 7 : 3, torque ? 4 : 1, 3, 4},
+        {ui->set_PD_position, ui->PD_relative_position, QStringLiteral("PD"), ui->lineEdit_PD_torque_ff,
+         ui->lineEdit_PD_velocity, 4, 7, 4, 7},
+    };
+    Button const& b = buttons[button];
+
+    double base = 0.0;
+    if (b.relative != nullptr && b.relative->isChecked()) {
+        if (entry->thread == nullptr)
+            return;
+        bool ok = false;
+        ActuatorThread::TimeData const newest =
+            entry->thread->control_data.get_timedata_back(entry->thread->control_data.position, ok);
+        if (!ok)
+            return;
+        base = newest.value;
+    }
+    double value = 0.0;
+    if (!read_number(b.target, value))
+        return;
+    double torque_ff = 0.0;
+    double velocity_ff = 0.0;
+    if (ff) {
+        if (b.torque_ff != nullptr && !read_number(b.torque_ff, torque_ff))
+            return;
+        if (b.velocity_ff != nullptr && !read_number(b.velocity_ff, velocity_ff))
+            return;
+    }
+    double const target = value + base;
+
+    WaveThread temporary(registry, clock);
+    temporary.wave_generate_slot(entry->ip_str, tr("正弦"), true, 0, 0, 0, target, 1.0, 0.01, 0, 0, 0, 0, 0);
+    temporary.wave_copy_slot(entry->ip_str, b.type, static_cast<float>(torque_ff), static_cast<float>(velocity_ff));
+
+    ActuatorProtocol::ActuatorTxData tx;
+    if (third) {
+        if (entry->thread != nullptr)
+            entry->thread->control_data.output_mode.store(b.mode_v3);
+        tx.rmaio_ctrl_mode = b.rmaio;
+        emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_mode"), tx);
+    } else {
+        if (entry->thread != nullptr)
+            entry->thread->control_data.output_mode.store(b.mode);
+        tx.mode_of_operation = b.json;
+        emit entry->tx_data_signal(QStringLiteral("set_mode_of_operation"), tx);
+    }
+}
+
+void Run::stop_sending()
+{
+    DevItemManager* entry = selected_or_warn();
+    if (entry == nullptr || entry->thread == nullptr)
+        return;
+    entry->thread->control_data.output_mode.store(8);
+}
+
+void Run::fields_by_wave_type(QString const& text)
+{
+    bool period = true, freq = true, sum = true, start_end = true, step = true, ctime = true, ccycle = true;
+    if (text == tr("方波") || text == tr("三角波") || text == tr("梯形波") || text == tr("正弦") || text == tr("锯齿波")) {
+        start_end = step = ctime = ccycle = false;
+    } else if (text == tr("线性变频正弦")) {
+        period = freq = step = ctime = ccycle = false;
+    } else if (text == tr("时间变频正弦")) {
+        period = freq = sum = ccycle = false;
+    } else if (text == tr("周期变频正弦")) {
+        period = freq = sum = ctime = false;
+    }
+    ui->is_period->setEnabled(period);
+    ui->frequency->setEnabled(freq);
+    ui->time_sum->setEnabled(sum);
+    ui->start_frequency->setEnabled(start_end);
+    ui->end_frequency->setEnabled(start_end);
+    ui->chenge_frequency->setEnabled(step);
+    ui->change_time->setEnabled(ctime);
+    ui->change_cycle->setEnabled(ccycle);
+}
+
+void Run::torque_captions(int state)
+{
+    qDebug() << "index:" << state;
+    if (state == 0) {
+        ui->gridWidget_pd->show();
+        ui->label_position_mode->setText(tr("位置模式"));
+        ui->label_velocity_mode->setText(tr("速度模式"));
+        ui->label_current_torque_mode->setText(tr("电流模式"));
+        ui->label_pcurrent_ff->setText(tr("电流前馈(A):"));
+        ui->label_vcurrent_ff->setText(tr("电流前馈(A):"));
+        ui->label_current->setText(tr("目标电流(A):"));
+        ui->set_current_simple->setText(tr("设置电流"));
+    } else if (state == 2) {
+        ui->gridWidget_pd->hide();
+        ui->label_position_mode->setText(tr("力矩-位置模式"));
+        ui->label_velocity_mode->setText(tr("力矩-速度模式"));
+        ui->label_current_torque_mode->setText(tr("力矩模式"));
+        ui->label_pcurrent_ff->setText(tr("力矩前馈(N·m):"));
+        ui->label_vcurrent_ff->setText(tr("力矩前馈(N·m):"));
+        ui->label_current->setText(tr("目标力矩(N·m):"));
+        ui->set_current_simple->setText(tr("设置力矩"));
+    } else {
+        return;
+    }
+    ui->set_pcurrent_ff->clear();
+    ui->set_vcurrent_ff->clear();
+    ui->set_current->clear();
+}
+
+void Run::feed_forward_fields(int state)
+{
+    QWidget* const fields[] = {ui->label_pcurrent_ff,     ui->label_pveclocity_ff, ui->set_pcurrent_ff,
+                               ui->set_pvelocity_ff,      ui->label_vcurrent_ff,   ui->set_vcurrent_ff,
+                               ui->label_PD_torque_ff,    ui->label_PD_velocity,   ui->lineEdit_PD_torque_ff,
+                               ui->lineEdit_PD_velocity};
+    if (state != 0 && state != 2)
+        return;
+    for (QWidget* w : fields)
+        w->setVisible(state == 2);
 }

@@ -3,28 +3,78 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QMap>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
+#include <QVector>
 
+#include <qcustomplot.h>
+
+#include <cfloat>
+#include <functional>
+#include <memory>
+
+#include "link/actuator_thread.h"
 #include "shell/mywidget.h"
 
+class DevItemManager;
 class DevListManager;
 class NotifyManager;
+class QLineEdit;
+class Ui_Run;
 
-// The motion-control page. For now it only receives the actuator threads'
-// motion events and carries what the main window hands it.
+// The motion-control page: drives the one actuator selected in the device
+// list (enable, disable, calibration, modes, set-points and waveforms,
+// immediate gains) and charts what it measures and what it is sent.
 class Run : public MyWidget
 {
     Q_OBJECT
 
 public:
+    // Statistics of one graph as drawn.
+    struct point_stats_t
+    {
+        double current = 0.0;
+        double target = 0.0;
+        double min = DBL_MAX;
+        double max = -DBL_MAX;
+        double average = 0.0;
+    };
+
+    // A page with a registry and clock of its own (tests and partial set-ups).
     explicit Run(QWidget* parent = nullptr);
     Run(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent);
     ~Run() override;
 
+    Ui_Run* ui = nullptr;
     NotifyManager* notify_manager = nullptr;          // not owned
     QMap<QString, QVariant>* notify_data = nullptr;  // not owned
     QDateTime clock_start_time;                      // wall-clock time of the shared clock's start
+
+    // Seams for the modal parts; the defaults ask the user.
+    std::function<QMessageBox::StandardButton()> ask_calibration;
+    std::function<QString(QWidget*)> ask_pdf_file_name;
+
+    // Chart helpers (public for the tests).
+    point_stats_t draw_qcp_point(QCustomPlot* plot, int g, ActuatorThread::ActuatorControlData::chart_data_t& chart,
+                                 bool whole);
+    static void update_point_stats(point_stats_t stats, QLineEdit* current, QLineEdit* target, QLineEdit* average,
+                                   QLineEdit* max, QLineEdit* min);
+    void unified_xRange(QCustomPlot* p1, QCustomPlot* p2, QCustomPlot* p3, QCustomPlot* p4, QCustomPlot* p5);
+    // "1小时2分钟3秒456毫秒" for a time on the shared clock (ns).
+    static QString relative_time_text(qint64 ns);
+    // The file name the export writes for a name the user typed.
+    static QString pdf_file_name(QString const& chosen);
+    // Page size of the export for a panel of that many logical pixels.
+    static QSizeF pdf_page_size_mm(QSize const& logical, qreal ratio);
+    // One refresh of the charts (the chart timer's handler).
+    void refresh_charts();
+    // Writes the chart panel as a one-page PDF; false when nothing was written.
+    bool export_pdf_to(QString const& file_name);
+
+    qint64 chart_start_time = 0;
 
 signals:
     void wave_generate_signal(QString dev_ip_str, QString wave_type, bool is_period, double start_time,
@@ -32,8 +82,59 @@ signals:
                               double start_frequency, double end_frequency, double chenge_frequency,
                               double change_time, double change_cycle, double torque_ff, double velocity_ff);
     void wave_copy_signal(QString dev_ip_str, QString type, double torque_ff, double velocity_ff);
+    // Copy, then switch the output mode, both in the waveform thread.
+    void wave_play_signal(QString dev_ip_str, QString type, double torque_ff, double velocity_ff, int output_mode);
 
 public slots:
     void update_run_slot(QString const& str, QString const& state, QString const& ip_str);
     void redraw_ui_slots();
+    void contextMenuRequestForce(QPoint pos);
+    void rescaleAxes();
+
+private:
+    void setup();
+    void init_qcp(QCustomPlot* plot, QCPItemTracer*& tracer, QCPItemText*& text);
+    void mouse_read_out(QCustomPlot* plot, QMouseEvent* event);
+    void retranslate_axes();
+
+    DevItemManager* selected_or_warn();
+    void warn(QString const& body);
+    bool read_number(QLineEdit* edit, double& out);
+    void send_word(DevItemManager* entry, bool enable_word);
+
+    void on_device_selected();
+    void enable_step();
+    void calibrate_step();
+    void cancel_enable(DevItemManager* target, QString const& why);
+    void generate_wave();
+    void play_advanced(QString const& type, int output_mode, int rmaio_mode, int json_mode);
+    void play_simple(int button);
+    void stop_sending();
+    void fields_by_wave_type(QString const& text);
+    void torque_captions(int state);
+    void feed_forward_fields(int state);
+    void export_pdf();
+
+    std::unique_ptr<DevListManager> own_registry;
+    QElapsedTimer own_clock;
+
+public:
+    DevListManager& registry;
+    QElapsedTimer& clock;
+    QVector<QCPRange> graph_y_ranges;
+    QTimer calibrate_timer;
+    qint64 calibrate_start_time = 0;
+    QTimer enable_timer;
+    QVector<QCPItemTracer*> chart_tracers;
+    QVector<QCPItemText*> chart_texts;
+    QVector<QCPRange> last_x_ranges;
+    bool last_pause_state = false;
+    QTimer* chart_timer = nullptr;
+
+    // The enable and calibration sequences act on the actuator that was
+    // selected when they were started, and on no other.
+    int enable_count = 0;
+    QString enable_ip;
+    QString calibrate_ip;
+    bool calibrate_sent = false;
 };

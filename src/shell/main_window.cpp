@@ -124,6 +124,12 @@ void MainWindow::start_threads(LinkSetup_t const& link)
                 wave->wave_copy_slot(dev_ip_str, type, static_cast<float>(torque_ff),
                                      static_cast<float>(velocity_ff));
             });
+    connect(run.get(), &Run::wave_play_signal, wave,
+            [wave](QString const& dev_ip_str, QString const& type, double torque_ff, double velocity_ff,
+                   int output_mode) {
+                wave->wave_play_slot(dev_ip_str, type, static_cast<float>(torque_ff),
+                                     static_cast<float>(velocity_ff), output_mode);
+            });
     wave_thread->moveToThread(wave_thread.get());
     wave_thread->start(QThread::InheritPriority);
 

@@ -1,0 +1,142 @@
+// One refresh of the motion page's six charts against a history of 10^3 to
+// 10^7 samples per buffer, at 800 and 1600 px chart width, live and paused.
+//
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_gui_charts [max_exponent]
+#include "info/info.h"
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link/http_thread.h"
+#include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
+#include "link/udp_log.h"
+#include "motion/run.h"
+#include "motion/run_form.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Cd = ActuatorThread::ActuatorControlData;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Every buffer shows the same history; the levels are shared, not copied.
+void share(Cd::chart_data_t& from, Cd::chart_data_t& to)
+{
+    QWriteLocker lock(&to.lock);
+    for (int l = 0; l < Cd::level_count; ++l)
+        to.levels[l] = from.levels[l];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int const max_exp = argc > 1 ? atoi(argv[1]) : 7;
+    QElapsedTimer clock;
+    clock.start();
+    QListWidget list;
+    DevListManager registry;
+    registry.init(&list);
+    registry.clock = &clock;
+    QString const ip = QStringLiteral("127.0.50.201");
+    registry.add_dev_item(QHostAddress(ip), QStringLiteral("Actuator"), QStringLiteral("1"),
+                          QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);
+    registry.show_dev_item(list);
+    auto run = std::make_unique<Run>(registry, clock, nullptr);
+    {
+        std::unique_ptr<UdpCommThread> comm;
+        std::unique_ptr<UdpCtrlThread> ctrl;
+        std::unique_ptr<UdpFastThread> fast;
+        std::unique_ptr<UdpLogThread> log;
+        std::unique_ptr<HttpThread> http;
+        std::unique_ptr<Info> info;
+        registry.create_dev_item_thread(comm, ctrl, fast, log, http, info, run);
+    }
+    run->chart_timer->stop();
+    run->resize(2400, 1200);
+    run->show();
+    list.setCurrentRow(0);
+    emit list.itemClicked(list.item(0));
+    Cd& cd = registry.get_dev_manager(QHostAddress(ip))->thread->control_data;
+    cd.output_mode.store(1);
+    Ui_Run& ui = *run->ui;
+    QCustomPlot* const plots[] = {ui.gen_wave_qcp, ui.position_qcp, ui.velocity_qcp, ui.current_qcp, ui.torque_qcp,
+                                  ui.temp_qcp};
+
+    // Optional drawing variants to compare against the page's own settings.
+    QString const variant = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
+    for (QCustomPlot* p : plots) {
+        if (variant.contains(QLatin1String("fast")))
+            p->setPlottingHint(QCP::phFastPolylines, true);
+        if (variant.contains(QLatin1String("aa")))
+            p->setNotAntialiasedElements(QCP::aeNone);
+    }
+    std::printf("history   width  mode     refresh ms  +replot ms  points drawn\n");
+    qint64 filled = 0;
+    qint64 const origin = 1000000000LL;
+    for (int e = 3; e <= max_exp; ++e) {
+        qint64 const n = qint64(std::pow(10, e));
+        // 1 kHz samples: a noisy sine; appended to what is there already.
+        for (qint64 i = filled; i < n; ++i)
+            cd.add_timedata_rt(float(std::sin(i * 0.003) * 100 + (i % 7)), origin + i * 1000000, cd.position);
+        filled = n;
+        for (Cd::chart_data_t* c : {&cd.velocity, &cd.current, &cd.torque, &cd.mos_temperature,
+                                    &cd.armature_temperature, &cd.position_set.chart, &cd.velocity_set.chart,
+                                    &cd.current_set.chart, &cd.torque_set.chart, &cd.gen_wave_set.chart})
+            share(cd.position, *c);
+        for (int width : {800, 1600}) {
+            for (QCustomPlot* p : plots)
+                p->setFixedWidth(width);
+            QCoreApplication::processEvents();
+            for (bool paused : {false, true}) {
+                run->chart_start_time = origin;
+                ui.wave_pause->setChecked(false);
+                run->refresh_charts();
+                if (paused) {
+                    ui.wave_pause->setChecked(true);
+                    double const lo = (origin + n * 250000) / 1e9;
+                    double const hi = (origin + n * 750000) / 1e9;
+                    for (QCustomPlot* p : plots)
+                        p->xAxis->setRange(lo, hi);
+                    run->refresh_charts();
+                }
+                std::vector<double> refresh, total;
+                int points = 0;
+                for (int r = 0; r < 15; ++r) {
+                    QElapsedTimer t;
+                    t.start();
+                    run->refresh_charts();
+                    refresh.push_back(t.nsecsElapsed() / 1e6);
+                    for (QCustomPlot* p : plots)
+                        p->replot(QCustomPlot::rpImmediateRefresh);
+                    total.push_back(t.nsecsElapsed() / 1e6);
+                }
+                points = 0;
+                for (QCustomPlot* p : plots)
+                    for (int g = 0; g < p->graphCount(); ++g)
+                        points += p->graph(g)->data()->size();
+                std::printf("10^%d     %5d  %-7s  %9.2f  %10.2f  %8d\n", e, width, paused ? "paused" : "live",
+                            median(refresh), median(total), points);
+                std::fflush(stdout);
+            }
+        }
+    }
+    run.reset();
+    registry.clear_dev_item();
+    return 0;
+}

@@ -1,0 +1,449 @@
+// The motion page's charts: the 33 ms refresh, the resolution level each
+// graph is drawn from, the statistics, the paused x-range coupling, the mouse
+// read-out and the generated-wave chart's menu.
+#include "motion/run.h"
+
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "motion/run_form.h"
+
+#include <QMenu>
+#include <QReadLocker>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+using Cd = ActuatorThread::ActuatorControlData;
+
+QCPRange const no_data_marker(DBL_MAX, DBL_MIN);
+
+bool is_marker(QCPRange const& r)
+{
+    return r.lower == no_data_marker.lower && r.upper == no_data_marker.upper;
+}
+
+QPen white_pen()
+{
+    return QPen(Qt::white, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+// The sample at that time, else the first one after it, else the last one;
+// -1 for an empty level. The caller holds the buffer's lock.
+int index_by_time(long long time, QVector<ActuatorThread::TimeData> const& samples)
+{
+    if (samples.isEmpty())
+        return -1;
+    auto it = std::lower_bound(samples.cbegin(), samples.cend(), time,
+                               [](ActuatorThread::TimeData const& s, long long t) { return s.time < t; });
+    if (it == samples.cend())
+        return samples.size() - 1;
+    return static_cast<int>(it - samples.cbegin());
+}
+
+} // namespace
+
+void Run::init_qcp(QCustomPlot* plot, QCPItemTracer*& tracer, QCPItemText*& text)
+{
+    // QCustomPlot promises to paint every pixel itself; with a translucent
+    // background the panel behind must be painted first, or each frame
+    // would be drawn over the last one.
+    plot->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    QLinearGradient gradient;
+    gradient.setColorAt(0, QColor(255, 255, 255, 30));
+    plot->setBackground(QBrush(gradient));
+    for (QCPAxis* axis : {plot->xAxis, plot->yAxis}) {
+        axis->setBasePen(white_pen());
+        axis->setTickPen(white_pen());
+        axis->setSubTickPen(white_pen());
+        axis->setTickLabelColor(Qt::white);
+        axis->setLabelColor(Qt::white);
+        axis->setUpperEnding(QCPLineEnding(QCPLineEnding::esSpikeArrow, 8, 10, false));
+    }
+    plot->legend->setVisible(false);
+
+    tracer = new QCPItemTracer(plot);
+    tracer->setClipToAxisRect(false);
+    tracer->setStyle(QCPItemTracer::tsCrosshair);
+    tracer->setPen(QPen(QColor(255, 150, 0), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    tracer->setSize(10);
+    tracer->setInterpolating(true);
+    tracer->setVisible(false);
+
+    text = new QCPItemText(plot);
+    text->setClipToAxisRect(false);
+    text->setLayer(QStringLiteral("overlay"));
+    text->setPen(QPen(QColor(131, 51, 254), 3));
+    text->setFont(QFont(QStringLiteral("Microsoft YaHei"), 10));
+    text->setColor(Qt::white);
+    text->setPadding(QMargins(2, 2, 2, 2));
+    text->setPositionAlignment(Qt::AlignRight);
+    text->setBrush(QBrush(QColor(0, 0, 0, 150)));
+    text->setVisible(false);
+
+    plot->setNotAntialiasedElements(QCP::aePlottables);
+    plot->setSelectionRectMode(QCP::srmNone);
+    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    connect(plot, &QCustomPlot::mouseMove, this, [this, plot](QMouseEvent* event) { mouse_read_out(plot, event); });
+}
+
+Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_t& chart, bool whole)
+{
+    point_stats_t result;
+    if (!chart.lock.tryLockForRead())
+        return result;
+    QCPGraph* const graph = plot->graph(g);
+    if (g == 0) {
+        for (QCPRange& r : graph_y_ranges)
+            r = no_data_marker;
+    }
+    QCPRange const x = plot->xAxis->range();
+    bool const paused = ui->wave_pause->isChecked();
+    float const min_count = 4.0f * static_cast<float>(plot->width());
+
+    int level = -1;
+    int first = 0;
+    int last = 0;
+    for (int l = Cd::level_count - 1; l >= 0; --l) {
+        int const n = chart.levels[l].size();
+        if (n == 0)
+            continue;
+        int f = 0;
+        int e = n - 1;
+        if (whole) {
+            f = 0;
+            e = n - 1;
+        } else if (paused) {
+            f = index_by_time(static_cast<long long>(x.lower * 1e9), chart.levels[l]);
+            e = index_by_time(static_cast<long long>(x.upper * 1e9), chart.levels[l]);
+        } else {
+            f = index_by_time(chart_start_time, chart.levels[l]);
+            e = n - 1;
+        }
+        if (f < 0 || f >= n - 1)
+            continue;
+        int const count = e - f;
+        if (static_cast<float>(count) > min_count || l == 0) {
+            level = l;
+            first = f;
+            last = e;
+            break;
+        }
+    }
+
+    QVector<QCPGraphData> points;
+    if (level >= 0) {
+        QVector<ActuatorThread::TimeData> const& samples = chart.levels[level];
+        QCPRange& y = graph_y_ranges[g];
+        double const v0 = static_cast<double>(samples.at(first).value);
+        y = QCPRange(v0, v0);
+        if (last > first) {
+            int const count = last - first;
+            bool const absolute = plot == ui->current_qcp;
+            points.reserve(count);
+            double lo = result.min;
+            double hi = result.max;
+            double ylo = y.lower;
+            double yhi = y.upper;
+            double average = 0.0;
+            for (int i = first; i < last; ++i) {
+                ActuatorThread::TimeData const& s = samples.at(i);
+                double const v = static_cast<double>(s.value);
+                if (v < lo)
+                    lo = v;
+                if (v > hi)
+                    hi = v;
+                if (v < ylo)
+                    ylo = v;
+                if (v > yhi)
+                    yhi = v;
+                points.append(QCPGraphData(static_cast<double>(s.time) / 1e9, v));
+                average += (absolute ? std::fabs(v) : v) / count;
+            }
+            result.min = lo;
+            result.max = hi;
+            result.average = average;
+            y.lower = ylo;
+            y.upper = yhi;
+        }
+    }
+    chart.lock.unlock();
+    // Filled outside the buffer's lock; the keys are already in order.
+    graph->data()->set(points, true);
+
+    if (!is_marker(graph_y_ranges[0])) {
+        double lo = DBL_MAX;
+        double hi = -DBL_MAX;
+        for (QCPRange const& r : graph_y_ranges) {
+            if (is_marker(r))
+                continue;
+            lo = std::min(lo, r.lower);
+            hi = std::max(hi, r.upper);
+        }
+        double const span = hi - lo;
+        plot->yAxis->setRange(lo - 0.1 * span - 1e-5, hi + 0.05 * span + 1e-5);
+    }
+    return result;
+}
+
+void Run::update_point_stats(point_stats_t stats, QLineEdit* current, QLineEdit* target, QLineEdit* average,
+                             QLineEdit* max, QLineEdit* min)
+{
+    struct Field
+    {
+        QLineEdit* edit;
+        double value;
+        double marker;
+    };
+    Field const fields[] = {
+        {current, stats.current, DBL_MAX}, {target, stats.target, DBL_MAX}, {average, stats.average, DBL_MAX},
+        {max, stats.max, -DBL_MAX},        {min, stats.min, DBL_MAX},
+    };
+    for (Field const& f : fields) {
+        if (f.edit == nullptr || f.value == f.marker)
+            continue;
+        double const v = std::trunc(f.value * 100.0) / 100.0;
+        QString text = QString::number(v, 'g', 6);
+        if (v >= 0)
+            text.prepend(QLatin1Char(' '));
+        f.edit->setText(text);
+    }
+}
+
+void Run::unified_xRange(QCustomPlot* p1, QCustomPlot* p2, QCustomPlot* p3, QCustomPlot* p4, QCustomPlot* p5)
+{
+    QCustomPlot* const plots[] = {p1, p2, p3, p4, p5};
+    QCPRange ranges[5];
+    for (int i = 0; i < 5; ++i)
+        ranges[i] = plots[i]->xAxis->range();
+    if (!last_pause_state) {
+        for (int i = 0; i < 5; ++i)
+            last_x_ranges[i] = ranges[i];
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (ranges[i].lower != last_x_ranges[i].lower) {
+            for (QCustomPlot* p : plots)
+                p->xAxis->setRange(ranges[i]);
+            break;
+        }
+    }
+    for (int i = 0; i < 5; ++i)
+        last_x_ranges[i] = ranges[i];
+}
+
+void Run::refresh_charts()
+{
+    DevItemManager* const entry = registry.get_selected_dev_manager();
+    if (entry == nullptr || entry->thread == nullptr)
+        return;
+    entry->thread->control_data.run_chart_flag.store(true);
+    for (auto const& other : registry.get_item_manager_vect()) {
+        if (other->thread != nullptr && other->ip_str != entry->ip_str)
+            other->thread->control_data.run_chart_flag.store(false);
+    }
+    if (isHidden())
+        return;
+
+    Cd& cd = entry->thread->control_data;
+    int const mode = cd.output_mode.load();
+    draw_qcp_point(ui->gen_wave_qcp, 0, cd.gen_wave_set.chart, true);
+    point_stats_t position = draw_qcp_point(ui->position_qcp, 0, cd.position, false);
+    if (mode == 1 || mode == 5)
+        draw_qcp_point(ui->position_qcp, 1, cd.position_set.chart, false);
+    else if (mode == 4)
+        draw_qcp_point(ui->position_qcp, 1, cd.pd_set.chart, false);
+    else
+        ui->position_qcp->graph(1)->data()->clear();
+    point_stats_t velocity = draw_qcp_point(ui->velocity_qcp, 0, cd.velocity, false);
+    draw_qcp_point(ui->velocity_qcp, 1, cd.velocity_set.chart, false);
+    point_stats_t current = draw_qcp_point(ui->current_qcp, 0, cd.current, false);
+    draw_qcp_point(ui->current_qcp, 1, cd.current_set.chart, false);
+    point_stats_t torque = draw_qcp_point(ui->torque_qcp, 0, cd.torque, false);
+    draw_qcp_point(ui->torque_qcp, 1, cd.torque_set.chart, false);
+    point_stats_t mos = draw_qcp_point(ui->temp_qcp, 0, cd.mos_temperature, false);
+    point_stats_t coil = draw_qcp_point(ui->temp_qcp, 1, cd.armature_temperature, false);
+
+    auto newest = [&cd](Cd::chart_data_t& chart, double& out) {
+        bool ok = false;
+        ActuatorThread::TimeData const s = cd.get_timedata_back_try(chart, ok);
+        if (ok)
+            out = static_cast<double>(s.value);
+        return ok;
+    };
+    newest(cd.position, position.current);
+    newest(cd.velocity, velocity.current);
+    newest(cd.current, current.current);
+    newest(cd.torque, torque.current);
+    newest(cd.mos_temperature, mos.current);
+    newest(cd.armature_temperature, coil.current);
+    double t = 0.0;
+    if (mode == 1 && newest(cd.position_set.chart, t))
+        position.target = t;
+    else if (mode == 4 && newest(cd.pd_set.chart, t))
+        position.target = t;
+    t = 0.0;
+    if (newest(cd.velocity_set.chart, t) && mode == 2)
+        velocity.target = t;
+    t = 0.0;
+    if (newest(cd.current_set.chart, t) && mode == 3)
+        current.target = t;
+
+    update_point_stats(position, ui->lineEdit_position_new, ui->lineEdit_position_target,
+                       ui->lineEdit_position_average, ui->lineEdit_position_max, ui->lineEdit_position_min);
+    update_point_stats(velocity, ui->lineEdit_velocity_new, ui->lineEdit_velocity_target,
+                       ui->lineEdit_velocity_average, ui->lineEdit_velocity_max, ui->lineEdit_velocity_min);
+    update_point_stats(current, ui->lineEdit_current_new, ui->lineEdit_current_target, ui->lineEdit_current_average,
+                       ui->lineEdit_current_max, ui->lineEdit_current_min);
+    update_point_stats(torque, ui->lineEdit_torque_new, nullptr, ui->lineEdit_torque_average, ui->lineEdit_torque_max,
+                       ui->lineEdit_torque_min);
+    update_point_stats(mos, ui->lineEdit_mos_new, nullptr, nullptr, ui->lineEdit_mos_max, ui->lineEdit_mos_min);
+    update_point_stats(coil, ui->lineEdit_armature_new, nullptr, nullptr, ui->lineEdit_armature_max,
+                       ui->lineEdit_armature_min);
+
+    if (ui->x_auto_rescale->isChecked())
+        ui->gen_wave_qcp->xAxis->rescale(true);
+    QCustomPlot* const data_plots[] = {ui->position_qcp, ui->velocity_qcp, ui->current_qcp, ui->torque_qcp,
+                                       ui->temp_qcp};
+    if (ui->wave_pause->isChecked()) {
+        unified_xRange(ui->position_qcp, ui->velocity_qcp, ui->current_qcp, ui->torque_qcp, ui->temp_qcp);
+    } else {
+        for (QCustomPlot* p : data_plots)
+            p->xAxis->rescale(true);
+    }
+    last_pause_state = ui->wave_pause->isChecked();
+    ui->gen_wave_qcp->replot(QCustomPlot::rpQueuedReplot);
+    for (QCustomPlot* p : data_plots)
+        p->replot(QCustomPlot::rpQueuedReplot);
+}
+
+QString Run::relative_time_text(qint64 ns)
+{
+    double const t = static_cast<double>(ns);
+    qint64 const ms = static_cast<qint64>(t / 1e6);
+    qint64 const s = static_cast<qint64>(t / 1e9);
+    qint64 const min = static_cast<qint64>(t / 6e10);
+    qint64 const h = static_cast<qint64>(t / 3.6e12);
+    qint64 const d = static_cast<qint64>(t / 8.64e13);
+    QString text;
+    if (d != 0)
+        text += QString::number(d) + tr("天");
+    if (h != 0)
+        text += QString::number(h % 24) + tr("小时");
+    if (min != 0)
+        text += QString::number(min % 60) + tr("分钟");
+    if (s != 0)
+        text += QString::number(s % 60) + tr("秒");
+    text += QString::number(ms % 1000) + tr("毫秒");
+    return text;
+}
+
+void Run::mouse_read_out(QCustomPlot* plot, QMouseEvent* event)
+{
+    DevItemManager* const entry = registry.get_selected_dev_manager();
+    if (entry == nullptr || entry->thread == nullptr)
+        return;
+    for (int i = 0; i < 5; ++i) {
+        chart_tracers[i]->setVisible(false);
+        chart_texts[i]->setVisible(false);
+    }
+    QCustomPlot* const data_plots[] = {ui->position_qcp, ui->velocity_qcp, ui->current_qcp, ui->torque_qcp,
+                                       ui->temp_qcp};
+    int index = -1;
+    for (int i = 0; i < 5; ++i) {
+        if (data_plots[i] == plot)
+            index = i;
+    }
+    if (index < 0) {
+        for (QCustomPlot* p : data_plots)
+            p->replot(QCustomPlot::rpQueuedReplot);
+        return;
+    }
+    Cd& cd = entry->thread->control_data;
+    Cd::chart_data_t* const firsts[] = {&cd.position, &cd.velocity, &cd.current, &cd.torque, &cd.mos_temperature};
+    Cd::chart_data_t* const seconds[] = {&cd.position_set.chart, &cd.velocity_set.chart, &cd.current_set.chart,
+                                         nullptr, &cd.armature_temperature};
+    Cd::chart_data_t* const first = firsts[index];
+    Cd::chart_data_t* const second = seconds[index];
+
+    QPoint const pos = event->pos();
+    double const key = plot->xAxis->pixelToCoord(pos.x());
+    double const value = plot->yAxis->pixelToCoord(pos.y());
+    double const below = plot->yAxis->pixelToCoord(plot->height() + 1000);
+    QCPRange const xr = plot->xAxis->range();
+    QCPRange const yr = plot->yAxis->range();
+    auto replot_all = [&] {
+        for (QCustomPlot* p : data_plots)
+            p->replot(QCustomPlot::rpQueuedReplot);
+    };
+    if (!xr.contains(key) || !yr.contains(value)) {
+        replot_all();
+        return;
+    }
+    QCPItemTracer* const tracer = chart_tracers[index];
+    QCPItemText* const text = chart_texts[index];
+    tracer->setVisible(true);
+    text->setVisible(true);
+    double const x_mid = (plot->xAxis->coordToPixel(xr.upper) + plot->xAxis->coordToPixel(xr.lower)) * 0.5;
+    double const y_mid =
+        (plot->yAxis->coordToPixel(yr.upper) + plot->yAxis->coordToPixel(yr.lower)) * 0.7142857142857143;
+    Qt::Alignment align = pos.x() < x_mid ? Qt::AlignLeft : Qt::AlignRight;
+    align |= pos.y() > y_mid ? Qt::AlignBottom : Qt::AlignTop;
+    text->setPositionAlignment(align);
+
+    long long const key_ns = static_cast<long long>(key * 1e9);
+    double v1 = 0.0;
+    qint64 t1 = 0;
+    if (!first->lock.tryLockForRead()) {
+        replot_all();
+        return;
+    }
+    if (!first->levels[0].isEmpty()) {
+        int const i = index_by_time(key_ns, first->levels[0]);
+        v1 = static_cast<double>(first->levels[0].at(i).value);
+        t1 = first->levels[0].at(i).time;
+    }
+    first->lock.unlock();
+    double v2 = 0.0;
+    if (second != nullptr) {
+        if (!second->lock.tryLockForRead()) {
+            replot_all();
+            return;
+        }
+        if (!second->levels[0].isEmpty()) {
+            int const i = index_by_time(key_ns, second->levels[0]);
+            v2 = static_cast<double>(second->levels[0].at(i).value);
+        }
+        second->lock.unlock();
+    }
+    QString const absolute =
+        clock_start_time.addMSecs(static_cast<qint64>(static_cast<double>(t1) / 1e6)).toString(QStringLiteral("hh:mm:ss:z"));
+    QString const relative = relative_time_text(t1);
+    tracer->position->setCoords(key, below);
+    text->position->setCoords(key, value);
+    auto num = [](double v) { return QString::number(v, 'f', 2); };
+    if (index == 3)
+        text->setText(tr("绝对时间:%1\n实际值 = %2\n相对时间 = %3").arg(absolute, num(v1), relative));
+    else if (index == 4)
+        text->setText(tr("绝对时间:%1\nmos值 = %2\n绕组值 = %3\n相对时间 = %4").arg(absolute, num(v1), num(v2), relative));
+    else
+        text->setText(tr("绝对时间:%1\n实际值 = %2 目标值 = %3\n相对时间 = %4").arg(absolute, num(v1), num(v2), relative));
+    replot_all();
+}
+
+void Run::contextMenuRequestForce(QPoint pos)
+{
+    auto* menu = new QMenu(this);
+    menu->setStyleSheet(QStringLiteral("font:11pt;font-family:Microsoft YaHei"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* action = menu->addAction(tr("调整范围"));
+    action->setShortcut(QKeySequence());
+    connect(action, &QAction::triggered, this, &Run::rescaleAxes);
+    menu->popup(ui->gen_wave_qcp->mapToGlobal(pos));
+}
+
+void Run::rescaleAxes()
+{
+    ui->gen_wave_qcp->graph(0)->rescaleAxes(true);
+}

@@ -1,0 +1,65 @@
+// The motion page's chart export: the right-hand panel as one PDF page at
+// 300 dpi without margins, the page sized to the panel.
+#include "motion/run.h"
+
+#include "motion/run_form.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QScreen>
+
+#include <cmath>
+
+QString Run::pdf_file_name(QString const& chosen)
+{
+    QFileInfo const info(chosen);
+    QString const name = info.fileName();
+    QStringList parts = name.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    if (parts.size() == 1)
+        parts.append(QStringLiteral("pdf"));
+    if (parts.last() != QLatin1String("pdf"))
+        parts.last() = QStringLiteral("pdf");
+    QString const fixed = parts.join(QLatin1Char('.'));
+    // Only the file-name part changes; the directories stay as chosen.
+    return chosen.left(chosen.size() - name.size()) + fixed;
+}
+
+QSizeF Run::pdf_page_size_mm(QSize const& logical, qreal ratio)
+{
+    // 11.8125 px/mm is close to 300 dpi (11.811), so the image fills the page.
+    return QSizeF(std::trunc(ratio * logical.width() / 11.8125), std::trunc(ratio * logical.height() / 11.8125));
+}
+
+bool Run::export_pdf_to(QString const& file_name)
+{
+    QScreen* const screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return false;
+    QWidget* const panel = ui->widget_2;
+    QPixmap pixmap = panel->grab(panel->rect());
+    qreal const r = screen->devicePixelRatio();
+    QPixmap scaled = pixmap.scaled(qRound(pixmap.width() * r), qRound(pixmap.height() * r), Qt::KeepAspectRatio,
+                                   Qt::FastTransformation);
+    scaled.setDevicePixelRatio(r);
+
+    QPdfWriter writer(file_name);
+    writer.setResolution(300);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(pdf_page_size_mm(panel->size(), r), QPageSize::Millimeter));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    painter.drawPixmap(0, 0, scaled);
+    return painter.end();
+}
+
+void Run::export_pdf()
+{
+    QString const chosen = ask_pdf_file_name(this);
+    if (chosen.isEmpty())
+        return;
+    export_pdf_to(pdf_file_name(chosen));
+}

@@ -1,0 +1,258 @@
+#include "motion/wave.h"
+
+#include <cmath>
+
+namespace {
+
+// The firmware tools this one replaces used these truncated constants; the
+// waves must match theirs sample for sample, so they stay as written.
+constexpr double full_turn = 6.283185306;
+constexpr double half_turn = 3.141592653;
+
+// Anything above this is far beyond max_samples and would overflow a qint64
+// sample index; it only matters for refusing such input.
+constexpr double index_limit = 4.0e18;
+
+// The common sampling scheme: N = rate x duration samples, 1e9 / rate ns apart.
+template <typename ValueOf>
+QVector<wave_data> sample(int generate_frequency, double time_sum, ValueOf value_of)
+{
+    QVector<wave_data> out;
+    double const n = static_cast<double>(generate_frequency) * time_sum;
+    if (!(n > 0.0) || generate_frequency <= 0)
+        return out;
+    if (n > static_cast<double>(wave::max_samples))
+        return out;
+    qint64 const step = 1000000000LL / generate_frequency;
+    out.reserve(static_cast<int>(std::ceil(n)));
+    qint64 t = 0;
+    for (qint64 i = 0; static_cast<double>(i) < n; ++i) {
+        out.append(wave_data{value_of(i, n), t});
+        t += step;
+    }
+    return out;
+}
+
+} // namespace
+
+qint64 wave::sample_count(double generate_frequency, double time_sum)
+{
+    double const n = generate_frequency * time_sum;
+    if (!(n > 0.0) || !(generate_frequency > 0.0))
+        return 0;
+    if (n > static_cast<double>(max_samples))
+        return -1;
+    return static_cast<qint64>(std::ceil(n));
+}
+
+QVector<wave_data> wave::square_generate(double amplitude, double phase, double vertical, double frequency,
+                                         double time_sum, int generate_frequency)
+{
+    return sample(generate_frequency, time_sum, [&](qint64 i, double n) {
+        double const w = full_turn / (n / (time_sum * frequency));
+        double const x = amplitude * std::sin(static_cast<double>(i) * w + phase);
+        double v = 0.0;
+        if (x > 0.0)
+            v = amplitude;
+        else if (x < 0.0)
+            v = -amplitude;
+        return v + vertical;
+    });
+}
+
+QVector<wave_data> wave::triangle_generate(double amplitude, double phase, double vertical, double frequency,
+                                           double time_sum, int generate_frequency)
+{
+    return sample(generate_frequency, time_sum, [&](qint64 i, double n) {
+        double const w = full_turn / (n / (time_sum * frequency));
+        return std::asin(std::sin(static_cast<double>(i) * w + phase)) * amplitude / half_turn * 2 + vertical;
+    });
+}
+
+QVector<wave_data> wave::sin_generate(double amplitude, double phase, double vertical, double frequency,
+                                      double time_sum, int generate_frequency)
+{
+    double const w = full_turn / (static_cast<double>(generate_frequency) / frequency);
+    return sample(generate_frequency, time_sum, [&](qint64 i, double) {
+        return std::sin(static_cast<double>(i) * w + phase) * amplitude + vertical;
+    });
+}
+
+QVector<wave_data> wave::trapezoid_generate(double amplitude, double phase, double vertical, double frequency,
+                                            double time_sum, int generate_frequency)
+{
+    return sample(generate_frequency, time_sum, [&](qint64 i, double n) {
+        double const w = full_turn / (n / (time_sum * frequency));
+        double y = std::asin(std::sin(static_cast<double>(i) * w + phase)) * amplitude;
+        if (y > amplitude)
+            y = amplitude;
+        if (y < -amplitude)
+            y = -amplitude;
+        return y + vertical;
+    });
+}
+
+QVector<wave_data> wave::sawtooth_generate(double amplitude, double phase, double vertical, double frequency,
+                                           double time_sum, int generate_frequency)
+{
+    double const p = static_cast<double>(generate_frequency) / frequency;
+    // Fewer than one sample per period has no ramp to draw (and a zero
+    // period would divide by zero); nor has a phase that is not a number.
+    if (!(p >= 1.0) || !(p < index_limit) || !std::isfinite(phase) || std::fabs(phase) > index_limit)
+        return {};
+    qint64 const pn = static_cast<qint64>(p);
+    double const slope = (amplitude + amplitude) / p;
+    return sample(generate_frequency, time_sum, [&](qint64 i, double) {
+        qint64 k = static_cast<qint64>(static_cast<double>(i) + phase + 0.5 * p);
+        k = k % pn;
+        return vertical + (static_cast<double>(k) * slope - amplitude);
+    });
+}
+
+QVector<wave_data> wave::sin_change_frequency_generate(double amplitude, double phase, double vertical,
+                                                       double start_frequency, double end_frequency,
+                                                       double time_sum, int generate_frequency)
+{
+    double const n = static_cast<double>(generate_frequency) * time_sum;
+    double const s = ((end_frequency - start_frequency) / n) * 0.5;
+    double f = start_frequency;
+    // The frequency advances once per sample, in sample order.
+    return sample(generate_frequency, time_sum, [&](qint64 i, double) {
+        f = f + s;
+        double const w = full_turn / (static_cast<double>(generate_frequency) / f);
+        return std::sin(w * static_cast<double>(i) + phase) * amplitude + vertical;
+    });
+}
+
+double wave::change_time_segment(double f, double change_time)
+{
+    if (!(f > 0.0) || !std::isfinite(f))
+        return -1.0;
+    if (!(change_time > 0.0))
+        return 0.0;
+    double const h = 1.0 / (f + f);
+    // Counting half periods one by one from 1 would take billions of steps
+    // for a high frequency; start just below the answer instead.
+    double const guess = std::floor(change_time / h) - 1.0;
+    if (!(guess < index_limit))
+        return change_time; // far beyond any wave that can be generated
+    qint64 n = guess > 1.0 ? static_cast<qint64>(guess) : 1;
+    while (change_time > static_cast<double>(n) * h)
+        ++n;
+    return static_cast<double>(n) * h;
+}
+
+namespace {
+
+// Walks the segments of a stepped sine as the generators do and adds up their
+// sample counts; -1 when the total (or the segment count) is beyond the cap
+// or a segment has no positive frequency.
+template <typename Duration>
+qint64 stepped_count(double start_frequency, double chenge_frequency, double end_frequency, bool nan_is_empty,
+                     Duration duration)
+{
+    double const k = (end_frequency - start_frequency) / chenge_frequency;
+    if (k < 0.0 || (nan_is_empty && std::isnan(k)))
+        return 0;
+    if (std::isnan(k))
+        return 0; // the loop below would not run either
+    if (k >= static_cast<double>(wave::max_samples))
+        return -1;
+    qint64 total = 0;
+    double f = start_frequency;
+    for (qint64 j = 0; static_cast<double>(j) <= k; ++j) {
+        if (!(f > 0.0) || !std::isfinite(f))
+            return -1;
+        double const d = duration(f);
+        if (d < 0.0)
+            return -1;
+        qint64 const c = wave::sample_count(wave::sample_rate, d);
+        if (c < 0)
+            return -1;
+        total += c;
+        if (total > wave::max_samples)
+            return -1;
+        f = f + chenge_frequency;
+    }
+    return total;
+}
+
+} // namespace
+
+qint64 wave::sin_change_time_count(double start_frequency, double chenge_frequency, double end_frequency,
+                                   double change_time)
+{
+    return stepped_count(start_frequency, chenge_frequency, end_frequency, true,
+                         [change_time](double f) { return change_time_segment(f, change_time); });
+}
+
+qint64 wave::sin_change_cycle_count(double start_frequency, double chenge_frequency, double end_frequency,
+                                    int change_cycle)
+{
+    return stepped_count(start_frequency, chenge_frequency, end_frequency, false,
+                         [change_cycle](double f) { return static_cast<double>(change_cycle) / f; });
+}
+
+QVector<wave_data> wave::sin_change_time_generate(double amplitude, double phase, double vertical,
+                                                  double start_frequency, double chenge_frequency,
+                                                  double end_frequency, double change_time, int generate_frequency)
+{
+    Q_UNUSED(generate_frequency)
+    QVector<wave_data> out;
+    qint64 const total = sin_change_time_count(start_frequency, chenge_frequency, end_frequency, change_time);
+    if (total <= 0)
+        return out;
+    out.reserve(static_cast<int>(total));
+    double const k = (end_frequency - start_frequency) / chenge_frequency;
+    double f = start_frequency;
+    for (qint64 j = 0; static_cast<double>(j) <= k; ++j) {
+        double const d = change_time_segment(f, change_time);
+        QVector<wave_data> segment = sin_generate(amplitude, phase, vertical, f, d, sample_rate);
+        if (out.isEmpty())
+            out = segment;
+        else
+            wave_add(out, segment);
+        f = f + chenge_frequency;
+    }
+    return out;
+}
+
+QVector<wave_data> wave::sin_change_cycle_generate(double amplitude, double phase, double vertical,
+                                                   double start_frequency, double chenge_frequency,
+                                                   double end_frequency, int change_cycle, int generate_frequency)
+{
+    Q_UNUSED(generate_frequency)
+    QVector<wave_data> out;
+    qint64 const total = sin_change_cycle_count(start_frequency, chenge_frequency, end_frequency, change_cycle);
+    if (total <= 0)
+        return out;
+    out.reserve(static_cast<int>(total));
+    double const k = (end_frequency - start_frequency) / chenge_frequency;
+    double f = start_frequency;
+    for (qint64 j = 0; static_cast<double>(j) <= k; ++j) {
+        double const d = static_cast<double>(change_cycle) / f;
+        QVector<wave_data> segment = sin_generate(amplitude, phase, vertical, f, d, sample_rate);
+        if (out.isEmpty())
+            out = segment;
+        else
+            wave_add(out, segment);
+        f = f + chenge_frequency;
+    }
+    return out;
+}
+
+void wave::wave_add(QVector<wave_data>& destination, QVector<wave_data> source)
+{
+    if (destination.isEmpty()) {
+        destination = source;
+        return;
+    }
+    qint64 const last = destination.constLast().time;
+    // A one-sample destination has no interval of its own; use the grid of
+    // the tool's 10,000 samples per second.
+    qint64 const delta = destination.size() >= 2 ? destination.at(1).time - destination.at(0).time
+                                                 : 1000000000LL / sample_rate;
+    destination.reserve(destination.size() + source.size());
+    for (wave_data const& s : source)
+        destination.append(wave_data{s.value, last + delta + s.time});
+}

@@ -1,0 +1,519 @@
+// The motion page's charts and PDF export on synthetic buffers: the
+// resolution level each graph is drawn from, the statistics texts, the
+// paused x-range coupling, the mouse read-out, and the exported page.
+// Under tests/screenshots.sh the "screenshots" function also photographs the
+// page driving a simulated actuator (127.0.50.121-.122, discovery .251).
+#include "info/info.h"
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link/http_thread.h"
+#include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
+#include "link/udp_log.h"
+#include "link_rig.h"
+#include "motion/run.h"
+#include "motion/run_form.h"
+#include "motion/wave_thread.h"
+#include "shell/notifymanager.h"
+#include "shell/notifywnd.h"
+
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using Cd = ActuatorThread::ActuatorControlData;
+QString const dev = QStringLiteral("127.0.50.31");
+
+struct Page
+{
+    Page()
+    {
+        clock.start();
+        registry.init(&list);
+        registry.clock = &clock;
+        registry.add_dev_item(QHostAddress(dev), QStringLiteral("Actuator"), QStringLiteral("1"),
+                              QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);
+        registry.show_dev_item(list);
+        std::unique_ptr<UdpCommThread> comm;
+        std::unique_ptr<UdpCtrlThread> ctrl;
+        std::unique_ptr<UdpFastThread> fast;
+        std::unique_ptr<UdpLogThread> log;
+        std::unique_ptr<HttpThread> http;
+        std::unique_ptr<Info> info;
+        run = std::make_unique<Run>(registry, clock, nullptr);
+        registry.create_dev_item_thread(comm, ctrl, fast, log, http, info, run);
+        run->chart_timer->stop(); // refreshes are made by the test
+        run->resize(1400, 900);
+        run->show();
+        list.setCurrentRow(0);
+        emit list.itemClicked(list.item(0));
+    }
+    ~Page()
+    {
+        run.reset();
+        registry.clear_dev_item();
+    }
+    Cd& cd() { return registry.get_dev_manager(QHostAddress(dev))->thread->control_data; }
+    Ui_Run& ui() { return *run->ui; }
+
+    QElapsedTimer clock;
+    QListWidget list;
+    DevListManager registry;
+    std::unique_ptr<Run> run;
+};
+
+// n samples 1 ms apart from `from` ns, values from `value(i)`.
+template <typename F>
+void fill(Cd& cd, Cd::chart_data_t& chart, int n, qint64 from, F value)
+{
+    for (int i = 0; i < n; ++i)
+        cd.add_timedata_rt(value(i), from + qint64(i) * 1000000, chart);
+}
+
+int index_by_time(qint64 t, QVector<ActuatorThread::TimeData> const& v)
+{
+    for (int i = 0; i < v.size(); ++i) {
+        if (v.at(i).time >= t)
+            return i;
+    }
+    return v.size() - 1;
+}
+
+} // namespace
+
+class TestMotionCharts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The graph holds the samples of the coarsest level with more than four
+    // samples per pixel in the window (level 0 when none has), bar the last.
+    void level_rule_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("paused");
+        for (int n : {10, 1000, 30000, 300000}) {
+            for (int w : {800, 1600}) {
+                QTest::addRow("%d samples, %d px, live", n, w) << n << w << false;
+                QTest::addRow("%d samples, %d px, paused", n, w) << n << w << true;
+            }
+        }
+    }
+
+    void level_rule()
+    {
+        QFETCH(int, samples);
+        QFETCH(int, width);
+        QFETCH(bool, paused);
+        Page p;
+        QCustomPlot* plot = p.ui().position_qcp;
+        plot->setFixedWidth(width);
+        QCoreApplication::processEvents();
+        QCOMPARE(plot->width(), width);
+        Cd& cd = p.cd();
+        qint64 const origin = 1000000000LL;
+        fill(cd, cd.position, samples, origin, [](int i) { return float(std::sin(i * 0.01)); });
+        p.run->chart_start_time = origin;
+        p.ui().wave_pause->setChecked(paused);
+        // Paused: a window over the middle half of the history.
+        double const lo = (origin + qint64(samples) * 250000) / 1e9;
+        double const hi = (origin + qint64(samples) * 750000) / 1e9;
+        plot->xAxis->setRange(lo, hi);
+        p.run->draw_qcp_point(plot, 0, cd.position, false);
+
+        int expected = -1;
+        {
+            QReadLocker lock(&cd.position.lock);
+            for (int l = Cd::level_count - 1; l >= 0; --l) {
+                auto const& level = cd.position.levels[l];
+                int const n = level.size();
+                if (n == 0)
+                    continue;
+                int const f = paused ? index_by_time(qint64(lo * 1e9), level) : index_by_time(origin, level);
+                int const e = paused ? index_by_time(qint64(hi * 1e9), level) : n - 1;
+                if (f < 0 || f >= n - 1)
+                    continue;
+                if (float(e - f) > 4.0f * float(width) || l == 0) {
+                    expected = e - f;
+                    break;
+                }
+            }
+        }
+        QCOMPARE(plot->graph(0)->data()->size(), expected);
+        // Points per refresh follow the width, not the history.
+        QVERIFY(expected <= std::max(samples, 0) && (samples < 40 * width || expected <= 40 * width + 40));
+    }
+
+    void statistics_texts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("pi") << 3.14159 << " 3.14";
+        QTest::addRow("negative truncates toward zero") << -2.678 << "-2.67";
+        QTest::addRow("large") << 123456.789 << " 123457";
+        QTest::addRow("zero") << 0.0 << " 0";
+        QTest::addRow("small negative") << -0.004 << " 0";
+    }
+
+    void statistics_texts()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QLineEdit current, target, average, max, min;
+        max.setText("kept");
+        Run::point_stats_t s;
+        s.current = value;
+        s.target = value;
+        s.average = value;
+        s.min = value;
+        Run::update_point_stats(s, &current, &target, &average, &max, nullptr);
+        QCOMPARE(current.text(), text);
+        QCOMPARE(target.text(), text);
+        QCOMPARE(average.text(), text);
+        QCOMPARE(max.text(), QStringLiteral("kept")); // -DBL_MAX marks "none"
+    }
+
+    void refresh_fills_statistics_and_flags()
+    {
+        Page p;
+        Cd& cd = p.cd();
+        qint64 const t0 = p.clock.nsecsElapsed();
+        p.run->chart_start_time = t0;
+        fill(cd, cd.position, 5, t0, [](int i) { return float(i); });           // 0..4
+        fill(cd, cd.current, 5, t0, [](int i) { return i % 2 ? -2.0f : 2.0f; }); // |.| = 2
+        fill(cd, cd.position_set.chart, 5, t0, [](int) { return 9.0f; });
+        cd.output_mode.store(1);
+        p.run->refresh_charts();
+        QVERIFY(cd.run_chart_flag.load());
+        QCOMPARE(p.ui().lineEdit_position_new->text(), QStringLiteral(" 4"));
+        QCOMPARE(p.ui().lineEdit_position_target->text(), QStringLiteral(" 9"));
+        QCOMPARE(p.ui().lineEdit_position_average->text(), QStringLiteral(" 1.5")); // 0..3, newest not plotted
+        QCOMPARE(p.ui().lineEdit_position_max->text(), QStringLiteral(" 3"));
+        QCOMPARE(p.ui().lineEdit_position_min->text(), QStringLiteral(" 0"));
+        QCOMPARE(p.ui().lineEdit_current_average->text(), QStringLiteral(" 2")); // effective value
+        QCOMPARE(p.ui().position_qcp->graph(1)->data()->size(), 4);
+        // Output mode 5: the target curve is drawn, the target edit shows 0.
+        cd.output_mode.store(5);
+        p.run->refresh_charts();
+        QCOMPARE(p.ui().lineEdit_position_target->text(), QStringLiteral(" 0"));
+        QCOMPARE(p.ui().position_qcp->graph(1)->data()->size(), 4);
+        cd.output_mode.store(2);
+        p.run->refresh_charts();
+        QCOMPARE(p.ui().position_qcp->graph(1)->data()->size(), 0);
+        // Reset: a live chart is empty until two samples after the origin.
+        QTest::qWait(20);
+        p.ui().reset_chart->click();
+        p.run->refresh_charts();
+        QCOMPARE(p.ui().position_qcp->graph(0)->data()->size(), 0);
+        fill(cd, cd.position, 1, p.clock.nsecsElapsed() + 1000, [](int) { return 1.0f; });
+        p.run->refresh_charts();
+        QCOMPARE(p.ui().position_qcp->graph(0)->data()->size(), 0);
+        fill(cd, cd.position, 2, p.clock.nsecsElapsed() + 2000000, [](int) { return 1.0f; });
+        p.run->refresh_charts();
+        QCOMPARE(p.ui().position_qcp->graph(0)->data()->size(), 2);
+    }
+
+    void paused_dragging_moves_all_charts()
+    {
+        Page p;
+        Cd& cd = p.cd();
+        qint64 const t0 = p.clock.nsecsElapsed();
+        p.run->chart_start_time = t0;
+        for (Cd::chart_data_t* c : {&cd.position, &cd.velocity, &cd.current, &cd.torque, &cd.mos_temperature})
+            fill(cd, *c, 2000, t0, [](int i) { return float(i % 50); });
+        p.run->refresh_charts();
+        p.ui().wave_pause->setChecked(true);
+        p.run->refresh_charts(); // records the ranges
+        QCPRange const dragged(t0 / 1e9 + 0.5, t0 / 1e9 + 0.9);
+        p.ui().velocity_qcp->xAxis->setRange(dragged);
+        p.run->refresh_charts();
+        for (QCustomPlot* plot : {p.ui().position_qcp, p.ui().velocity_qcp, p.ui().current_qcp, p.ui().torque_qcp,
+                                  p.ui().temp_qcp}) {
+            QCOMPARE(plot->xAxis->range().lower, dragged.lower);
+            QCOMPARE(plot->xAxis->range().upper, dragged.upper);
+        }
+        // From the next refresh only the window is drawn: about 400 of 2000.
+        p.run->refresh_charts();
+        int const n = p.ui().position_qcp->graph(0)->data()->size();
+        QVERIFY2(n >= 398 && n <= 401, qPrintable(QString::number(n)));
+        // Two charts dragged in one period: the earlier in the order wins.
+        QCPRange const a(t0 / 1e9 + 0.1, t0 / 1e9 + 0.2);
+        QCPRange const b(t0 / 1e9 + 1.1, t0 / 1e9 + 1.2);
+        p.ui().torque_qcp->xAxis->setRange(b);
+        p.ui().current_qcp->xAxis->setRange(a);
+        p.run->refresh_charts();
+        QCOMPARE(p.ui().position_qcp->xAxis->range().lower, a.lower);
+    }
+
+    void relative_time_text_data()
+    {
+        QTest::addColumn<qint64>("ns");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("ms only") << qint64(456000000) << "456毫秒";
+        QTest::addRow("hours") << qint64(3723456000000LL) << "1小时2分钟3秒456毫秒";
+        QTest::addRow("whole minute") << qint64(60000000000LL) << "1分钟0秒0毫秒";
+        QTest::addRow("a day") << qint64(86400000000000LL + 5000000) << "1天0小时0分钟0秒5毫秒";
+    }
+
+    void relative_time_text()
+    {
+        QFETCH(qint64, ns);
+        QFETCH(QString, text);
+        QCOMPARE(Run::relative_time_text(ns), text);
+    }
+
+    void mouse_read_out()
+    {
+        Page p;
+        Cd& cd = p.cd();
+        p.run->clock_start_time = QDateTime(QDate(2026, 1, 1), QTime(10, 0, 0));
+        qint64 const t0 = 3723456000000LL;
+        p.run->chart_start_time = t0;
+        fill(cd, cd.position, 100, t0, [](int) { return 12.0f; });
+        fill(cd, cd.position_set.chart, 100, t0, [](int) { return 13.5f; });
+        cd.output_mode.store(1);
+        p.run->refresh_charts();
+        QCustomPlot* plot = p.ui().position_qcp;
+        plot->replot();
+        QPoint const at(plot->xAxis->coordToPixel(t0 / 1e9 + 0.05), plot->yAxis->coordToPixel(12.5));
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &move);
+        QCPItemText* text = p.run->chart_texts[0];
+        QVERIFY(text->visible());
+        QVERIFY(p.run->chart_tracers[0]->visible());
+        QString const t = text->text();
+        QVERIFY2(t.startsWith(QStringLiteral("绝对时间:11:02:03:")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("实际值 = 12.00 目标值 = 13.50\n相对时间 = 1小时2分钟3秒")), qPrintable(t));
+        // The generated-wave chart hides every read-out.
+        QCoreApplication::sendEvent(p.ui().gen_wave_qcp, &move);
+        QVERIFY(!text->visible());
+    }
+
+    void show_boxes_hide_charts()
+    {
+        Page p;
+        p.ui().torque_show->click();
+        QVERIFY(p.ui().torque_qcp->isHidden());
+        QVERIFY(p.ui().formW_torque->isHidden());
+        p.ui().torque_show->click();
+        QVERIFY(!p.ui().torque_qcp->isHidden());
+    }
+
+    void pdf_file_name_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addRow("no suffix") << "/tmp/x/chart" << "/tmp/x/chart.pdf";
+        QTest::addRow("upper case") << "/tmp/x/chart.PDF" << "/tmp/x/chart.pdf";
+        QTest::addRow("png") << "/tmp/x/chart.png" << "/tmp/x/chart.pdf";
+        QTest::addRow("trailing dot") << "/tmp/x/chart." << "/tmp/x/chart.pdf";
+        QTest::addRow("two dots") << "/tmp/x/a.b.c" << "/tmp/x/a.b.pdf";
+        QTest::addRow("dotted directory") << "/tmp/run.2/chart" << "/tmp/run.2/chart.pdf";
+        QTest::addRow("already pdf") << "chart.pdf" << "chart.pdf";
+    }
+
+    void pdf_file_name()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QCOMPARE(Run::pdf_file_name(typed), written);
+    }
+
+    void pdf_page_size_data()
+    {
+        QTest::addColumn<QSize>("panel");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QSizeF>("mm");
+        QTest::addRow("ratio 1") << QSize(1181, 945) << qreal(1) << QSizeF(99, 80);
+        QTest::addRow("ratio 2") << QSize(1181, 945) << qreal(2) << QSizeF(199, 160);
+    }
+
+    void pdf_page_size()
+    {
+        QFETCH(QSize, panel);
+        QFETCH(qreal, ratio);
+        QFETCH(QSizeF, mm);
+        QCOMPARE(Run::pdf_page_size_mm(panel, ratio), mm);
+    }
+
+    // The export of a panel of known size has that page size and renders.
+    void pdf_export_writes_one_page()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QSKIP("pdfinfo (poppler-utils) is not installed");
+        Page p;
+        QTemporaryDir dir;
+        QString asked_in;
+        p.run->ask_pdf_file_name = [&](QWidget*) {
+            asked_in = QStringLiteral("asked");
+            return dir.filePath(QStringLiteral("charts.png"));
+        };
+        p.run->resize(1400, 900);
+        QCoreApplication::processEvents();
+        QSize const panel = p.ui().widget_2->size();
+        p.ui().export_pdf->click();
+        QCOMPARE(asked_in, QStringLiteral("asked"));
+        QString const file = dir.filePath(QStringLiteral("charts.pdf"));
+        QVERIFY(QFileInfo::exists(file));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {file});
+        QVERIFY(info.waitForFinished(10000));
+        QString const out = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))), qPrintable(out));
+        QSizeF const mm = Run::pdf_page_size_mm(panel, qGuiApp->primaryScreen()->devicePixelRatio());
+        QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(out);
+        QVERIFY2(m.hasMatch(), qPrintable(out));
+        double const w_mm = m.captured(1).toDouble() / 72.0 * 25.4;
+        double const h_mm = m.captured(2).toDouble() / 72.0 * 25.4;
+        QVERIFY2(std::fabs(w_mm - mm.width()) < 0.5 && std::fabs(h_mm - mm.height()) < 0.5,
+                 qPrintable(QString("%1 x %2 mm, expected %3 x %4").arg(w_mm).arg(h_mm).arg(mm.width()).arg(mm.height())));
+        // A cancelled dialog writes nothing.
+        p.run->ask_pdf_file_name = [](QWidget*) { return QString(); };
+        QFile::remove(file);
+        p.ui().export_pdf->click();
+        QVERIFY(!QFileInfo::exists(file));
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+            p.ui().export_pdf->click();
+            p.run->ask_pdf_file_name = [&](QWidget*) { return file; };
+            p.ui().export_pdf->click();
+            QVERIFY(QProcess::execute(QStringLiteral("pdftoppm"),
+                                      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), file,
+                                       dir.filePath(QStringLiteral("page"))})
+                    == 0);
+            QVERIFY(!QDir(dir.path()).entryList({QStringLiteral("page*.png")}).isEmpty());
+        }
+    }
+
+    // The page driving simulated actuators, in Chinese and English.
+    void screenshots()
+    {
+        QString const out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh sets it under Xvfb)");
+        QVERIFY(QDir().mkpath(out));
+        SimProcess sim;
+        QVERIFY(sim.start({"--count", "2", "--first-address", "127.0.50.121", "--generations", "2,3",
+                           "--discovery-address", "127.0.50.251", "--http-port", "28091"}));
+        QElapsedTimer clock;
+        clock.start();
+        Rig rig(clock, QHostAddress(QStringLiteral("127.0.50.251")));
+        NotifyManager notify;
+        Run run(rig.registry, clock, nullptr);
+        run.notify_manager = &notify;
+        run.clock_start_time = QDateTime::currentDateTime();
+        auto wt = std::make_unique<WaveThread>(rig.registry, clock);
+        WaveThread* w = wt.get();
+        QObject::connect(&run, &Run::wave_generate_signal, w, &WaveThread::wave_generate_slot);
+        QObject::connect(&run, &Run::wave_play_signal, w,
+                         [w](QString const& ip, QString const& type, double tff, double vff, int mode) {
+                             w->wave_play_slot(ip, type, float(tff), float(vff), mode);
+                         });
+        wt->moveToThread(w);
+        wt->start();
+        struct StopWave
+        {
+            WaveThread* w;
+            ~StopWave()
+            {
+                w->quit();
+                w->wait();
+            }
+        } stop_wave{w};
+        wait_clock(clock, 1400);
+        QVERIFY(rig.search());
+        for (auto const& e : rig.registry.get_item_manager_vect())
+            QObject::connect(e->thread, &ActuatorThread::update_run_signal, &run, &Run::update_run_slot);
+        run.resize(1500, 900);
+        run.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&run));
+        rig.list.setCurrentRow(1); // the third-generation actuator
+        emit rig.list.itemClicked(rig.list.item(1));
+        DevItemManager* entry = rig.registry.get_selected_dev_manager();
+        QVERIFY(entry != nullptr);
+        Cd& cd = entry->thread->control_data;
+        bool ok = false;
+        QTRY_VERIFY_WITH_TIMEOUT((cd.get_timedata_back(cd.position, ok), ok), 3000);
+        run.ui->enable->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!run.enable_timer.isActive(), 3000);
+        QTest::qWait(200);
+
+        auto set_text = [&](QLineEdit* e, QString const& t) { e->setText(t); };
+        auto sine = [&] {
+            run.ui->wave_type->setCurrentIndex(0);
+            set_text(run.ui->amplitude, "45");
+            set_text(run.ui->frequency, "0.5");
+            set_text(run.ui->time_sum, "2");
+            set_text(run.ui->start_time, "0.1");
+            run.ui->gen_wave->click();
+            run.ui->set_position_advanced->click();
+        };
+        sine();
+        QTest::qWait(5000);
+        run.ui->set_pcurrent_ff->setText(QString());
+        QVERIFY(run.grab().save(QDir(out).filePath("run_sine_simple_zh.png")));
+        run.ui->control_tab->setCurrentIndex(1);
+        QTest::qWait(300);
+        QVERIFY(run.grab().save(QDir(out).filePath("run_sine_advanced_zh.png")));
+
+        QTranslator en;
+        QVERIFY(en.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&en);
+        run.redraw_ui_slots();
+        sine();
+        QTest::qWait(4000);
+        QVERIFY(run.grab().save(QDir(out).filePath("run_sine_advanced_en.png")));
+        run.ui->control_tab->setCurrentIndex(0);
+        QTest::qWait(300);
+        QVERIFY(run.grab().save(QDir(out).filePath("run_sine_simple_en.png")));
+
+        // A minute of a chirp in velocity mode, from 0.2 Hz to 3 Hz.
+        run.ui->control_tab->setCurrentIndex(1);
+        run.ui->wave_type->setCurrentIndex(5);
+        set_text(run.ui->amplitude, "200");
+        set_text(run.ui->start_frequency, "0.2");
+        set_text(run.ui->end_frequency, "3");
+        set_text(run.ui->time_sum, "60");
+        set_text(run.ui->start_time, "0.1");
+        run.ui->reset_chart->click();
+        run.ui->gen_wave->click();
+        run.ui->set_velocity_advanced->click();
+        QTest::qWait(61000);
+        QVERIFY(run.grab().save(QDir(out).filePath("run_chirp_en.png")));
+        QString const pdf_en = QDir(out).filePath("run_chirp_en.pdf");
+        run.ask_pdf_file_name = [&](QWidget*) { return pdf_en; };
+        run.ui->export_pdf->click();
+        QCoreApplication::removeTranslator(&en);
+        run.redraw_ui_slots();
+        QTest::qWait(200);
+        QVERIFY(run.grab().save(QDir(out).filePath("run_chirp_zh.png")));
+        QString const pdf_zh = QDir(out).filePath("run_chirp_zh.pdf");
+        run.ask_pdf_file_name = [&](QWidget*) { return pdf_zh; };
+        run.ui->export_pdf->click();
+        run.ui->set_stop_advanced->click();
+        run.ui->disable->click();
+        QTest::qWait(200);
+        for (QString const& pdf : {pdf_zh, pdf_en}) {
+            QVERIFY(QFileInfo::exists(pdf));
+            if (!QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+                QProcess::execute(QStringLiteral("pdftoppm"),
+                                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
+                                   QStringLiteral("-singlefile"), pdf, pdf.chopped(4) + QStringLiteral("_pdf")});
+        }
+        for (NotifyWnd* t : notify.shownToasts())
+            delete t;
+    }
+};
+
+QTEST_MAIN(TestMotionCharts)
+#include "tst_motion_charts.moc"

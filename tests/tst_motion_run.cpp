@@ -1,0 +1,1079 @@
+// The motion-control page against registry entries whose actuator threads
+// have no channels (every request is caught at the entry's send signals),
+// and end to end against the actuator simulator on loopback (127.0.50.x;
+// simulator discovery 127.0.50.250).
+#include "info/info.h"
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link/http_thread.h"
+#include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
+#include "link/udp_log.h"
+#include "link_rig.h"
+#include "motion/run.h"
+#include "motion/run_form.h"
+#include "motion/wave_thread.h"
+#include "shell/main_more.h"
+#include "shell/notifymanager.h"
+#include "shell/notifywnd.h"
+
+#include <QListWidget>
+#include <QTranslator>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using Cd = ActuatorThread::ActuatorControlData;
+using Tx = ActuatorProtocol::ActuatorTxData;
+
+QString const old_ip = QStringLiteral("127.0.50.21");   // JSON protocol
+QString const third_ip = QStringLiteral("127.0.50.22"); // register protocol
+
+struct Sent
+{
+    QString ip;
+    QString name;
+    Tx data;
+    qint64 ms;
+};
+
+// A page over a registry of two actuators whose threads run but reach no
+// network; what the page sends is recorded at the entries.
+struct Page
+{
+    Page()
+    {
+        qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
+        clock.start();
+        registry.init(&list);
+        registry.clock = &clock;
+        registry.add_dev_item(QHostAddress(old_ip), QStringLiteral("Actuator"), QStringLiteral("1"),
+                              QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);
+        registry.add_dev_item(QHostAddress(third_ip), QStringLiteral("Actuator"), QStringLiteral("1"),
+                              QStringLiteral("3.0.1.2"), QStringLiteral("bb"), 3);
+        registry.show_dev_item(list);
+        std::unique_ptr<UdpCommThread> comm;
+        std::unique_ptr<UdpCtrlThread> ctrl;
+        std::unique_ptr<UdpFastThread> fast;
+        std::unique_ptr<UdpLogThread> log;
+        std::unique_ptr<HttpThread> http;
+        std::unique_ptr<Info> info;
+        run = std::make_unique<Run>(registry, clock, nullptr);
+        registry.create_dev_item_thread(comm, ctrl, fast, log, http, info, run);
+        notify.setMaxCount(100000);
+        notify.setDisplayTime(600000);
+        run->notify_manager = &notify;
+        run->notify_data = &ok_data;
+        for (auto const& e : registry.get_item_manager_vect()) {
+            DevItemManager* entry = e.get();
+            QObject::connect(entry, &DevItemManager::tx_data_signal, &list,
+                             [this, entry](QString const& name, Tx const& data) {
+                                 sent.append({entry->ip_str, name, data, clock.elapsed()});
+                             });
+            QObject::connect(entry, &DevItemManager::tx_signal, &list, [this, entry](QString const& name) {
+                sent.append({entry->ip_str, name, Tx(), clock.elapsed()});
+            });
+        }
+    }
+    ~Page()
+    {
+        run.reset();
+        registry.clear_dev_item();
+        for (NotifyWnd* w : notify.shownToasts())
+            delete w;
+    }
+
+    void select(QString const& ip)
+    {
+        int const row = ip == old_ip ? 0 : 1;
+        list.setCurrentRow(row);
+        emit list.itemClicked(list.item(row));
+    }
+    void deselect() { list.setCurrentRow(-1); }
+    Cd& cd(QString const& ip) { return registry.get_dev_manager(QHostAddress(ip))->thread->control_data; }
+    Ui_Run& ui() { return *run->ui; }
+    QString last_toast() const
+    {
+        auto const shown = notify.shownToasts();
+        return shown.isEmpty() ? QString() : shown.last()->data().value(QStringLiteral("body")).toString();
+    }
+    int toasts() const { return notify.shownToasts().size(); }
+    QStringList names() const
+    {
+        QStringList out;
+        for (Sent const& s : sent)
+            out << s.name;
+        return out;
+    }
+    void fresh_position(QString const& ip, float value)
+    {
+        cd(ip).add_timedata_rt(value, clock.nsecsElapsed(), cd(ip).position);
+    }
+
+    QElapsedTimer clock;
+    QListWidget list;
+    DevListManager registry;
+    NotifyManager notify;
+    QVariantMap ok_data{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
+    std::unique_ptr<Run> run;
+    QList<Sent> sent;
+};
+
+QVector<ActuatorThread::TimeData> samples_of(Cd::set_data_t& set)
+{
+    QReadLocker lock(&set.lock);
+    return set.samples;
+}
+
+} // namespace
+
+class TestMotionRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void form_initial_state()
+    {
+        Page p;
+        Ui_Run& ui = p.ui();
+        for (QWidget* w : {static_cast<QWidget*>(ui.position_qcp), static_cast<QWidget*>(ui.velocity_qcp),
+                           static_cast<QWidget*>(ui.current_qcp), static_cast<QWidget*>(ui.torque_qcp),
+                           static_cast<QWidget*>(ui.temp_qcp), ui.formW_position, ui.formW_temp})
+            QVERIFY(!w->isHidden());
+        QVERIFY(!ui.wave_pause->isChecked());
+        QVERIFY(ui.x_auto_rescale->isChecked());
+        QVERIFY(ui.is_period->isChecked());
+        QVERIFY(ui.relative_time->isChecked());
+        QCOMPARE(ui.wave_type->currentText(), QStringLiteral("正弦"));
+        QCOMPARE(ui.wave_type->count(), 8);
+        QCOMPARE(ui.control_tab->currentIndex(), 0);
+        QVERIFY(!ui.checkBox_set_ff->isChecked());
+        QVERIFY(ui.set_pcurrent_ff->isHidden());
+        QVERIFY(ui.lineEdit_PD_velocity->isHidden());
+        QVERIFY(!ui.set_position->isHidden());
+        QCOMPARE(ui.start_time->text(), QStringLiteral("5"));
+        QCOMPARE(ui.phase->text(), QStringLiteral("0"));
+        QVERIFY(p.run->testAttribute(Qt::WA_QuitOnClose) == false);
+    }
+
+    void language_switch_resets_advanced_edits()
+    {
+        Page p;
+        Ui_Run& ui = p.ui();
+        ui.start_time->setText(QStringLiteral("9"));
+        ui.amplitude->setText(QStringLiteral("3"));
+        ui.set_position->setText(QStringLiteral("12"));
+        QTranslator en;
+        QVERIFY(en.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&en);
+        p.run->redraw_ui_slots();
+        QCOMPARE(ui.enable->text(), QStringLiteral("Enabled"));
+        QCOMPARE(ui.wave_type->currentText(), QStringLiteral("sine"));
+        QCOMPARE(ui.position_qcp->xAxis->label(), QStringLiteral("Position waveform diagram  Time (s)"));
+        QCoreApplication::removeTranslator(&en);
+        p.run->redraw_ui_slots();
+        QCOMPARE(ui.start_time->text(), QStringLiteral("5"));
+        QCOMPARE(ui.amplitude->text(), QString());
+        QCOMPARE(ui.set_position->text(), QStringLiteral("12"));
+        QCOMPARE(ui.enable->text(), QStringLiteral("使能电机"));
+    }
+
+    void no_device_warns_data()
+    {
+        QTest::addColumn<QString>("button");
+        for (char const* b : {"enable", "disable", "calibrate", "get_pid_imm_btn", "set_pid_imm_btn", "gen_wave",
+                              "set_position_advanced", "set_velocity_advanced", "set_current_advanced",
+                              "set_PD_advanced", "set_stop_advanced", "set_position_simple", "set_velocity_simple",
+                              "set_current_simple", "set_PD_simple", "set_stop_simple"})
+            QTest::addRow("%s", b) << QString::fromLatin1(b);
+    }
+
+    void no_device_warns()
+    {
+        QFETCH(QString, button);
+        Page p;
+        auto* b = p.run->findChild<QPushButton*>(button);
+        QVERIFY(b != nullptr);
+        p.run->ask_calibration = [] { return QMessageBox::Yes; };
+        b->click();
+        QCOMPARE(p.last_toast(), QStringLiteral("当前未选择设备"));
+        QCOMPARE(p.toasts(), 1);
+        QTest::qWait(120);
+        QVERIFY(p.sent.isEmpty());
+    }
+
+    void device_selection_asks_gains_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("torque_box");
+        QTest::addRow("json") << old_ip << "get_pid_param_imm" << false;
+        QTest::addRow("register") << third_ip << "rmaio_get_pidPD_imm" << true;
+    }
+
+    void device_selection_asks_gains()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, request);
+        QFETCH(bool, torque_box);
+        Page p;
+        p.ui().p_kp_imm->setText(QStringLiteral("1"));
+        p.ui().pd_kd_imm->setText(QStringLiteral("2"));
+        p.run->show();
+        p.select(ip);
+        QCOMPARE(p.names(), QStringList{request});
+        QCOMPARE(p.ui().p_kp_imm->text(), QString());
+        QCOMPARE(p.ui().pd_kd_imm->text(), QString());
+        QCOMPARE(p.ui().checkBox_torque->isVisible(), torque_box);
+    }
+
+    // Seven ticks 50 ms apart: position twice, velocity twice, current twice,
+    // then the enable word; the position steps hold the measured position.
+    void enable_sequence_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QStringList>("ticks");
+        QTest::addRow("json") << old_ip
+                              << QStringList{"set_position_control", "set_position_control", "set_velocity_control",
+                                             "set_velocity_control", "set_current_control", "set_current_control",
+                                             "set_control_word"};
+        QString const p3 = "rmaio_set_pffvffc rmaio_set_pvfft rmaio_set_pffvfft";
+        QTest::addRow("register") << third_ip
+                                  << QStringList{p3, p3, "rmaio_set_vffc rmaio_set_vfft",
+                                                 "rmaio_set_vffc rmaio_set_vfft", "rmaio_set_c rmaio_set_t",
+                                                 "rmaio_set_c rmaio_set_t", "rmaio_set_ctrl_word"};
+    }
+
+    void enable_sequence()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QStringList, ticks);
+        Page p;
+        p.select(ip);
+        p.sent.clear();
+        p.fresh_position(ip, 12.5f);
+        qint64 const clicked = p.clock.elapsed();
+        p.ui().enable->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.run->enable_timer.isActive(), 3000);
+        // Group the requests by tick (one tick's requests leave together).
+        QList<QList<Sent>> groups;
+        for (Sent const& s : qAsConst(p.sent)) {
+            if (groups.isEmpty() || s.ms - groups.last().first().ms > 20)
+                groups.append(QList<Sent>());
+            groups.last().append(s);
+        }
+        QCOMPARE(groups.size(), ticks.size());
+        for (int i = 0; i < ticks.size(); ++i) {
+            QStringList names;
+            for (Sent const& s : groups.at(i)) {
+                names << s.name;
+                QCOMPARE(s.ip, ip);
+                if (i < 2)
+                    QCOMPARE(s.data.position, 12.5f);
+                else
+                    QCOMPARE(s.data.position, 0.0f);
+            }
+            QCOMPARE(names.join(' '), ticks.at(i));
+            // One tick each 50 ms (a coarse timer may fire up to 5 % early).
+            // Repeating timers keep to their schedule, so count from the click.
+            QVERIFY2(groups.at(i).first().ms - clicked >= 50 * (i + 1) * 95 / 100 - 2,
+                     qPrintable(QString::number(groups.at(i).first().ms - clicked)));
+        }
+        Tx const word = groups.last().first().data;
+        if (ip == third_ip)
+            QCOMPARE(word.rmaio_ctrl_word, 0xF002u);
+        else
+            QCOMPARE(word.control_word, 15);
+        QCOMPARE(p.run->enable_count, 0);
+    }
+
+    void enable_needs_a_fresh_sample_data()
+    {
+        QTest::addColumn<qint64>("age_ms"); // -1: no sample at all
+        QTest::addRow("0.6 s old") << qint64(600);
+        QTest::addRow("never measured") << qint64(-1);
+    }
+
+    void enable_needs_a_fresh_sample()
+    {
+        QFETCH(qint64, age_ms);
+        Page p;
+        p.select(old_ip);
+        p.sent.clear();
+        if (age_ms >= 0) {
+            QTest::qWait(int(age_ms) + 10);
+            Cd& cd = p.cd(old_ip);
+            cd.add_timedata_rt(3.0f, p.clock.nsecsElapsed() - age_ms * 1000000, cd.position);
+        }
+        p.ui().enable->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.run->enable_timer.isActive(), 2000);
+        QVERIFY(p.sent.isEmpty());
+        QCOMPARE(p.last_toast(), QStringLiteral("没有最新的位置数据，未使能"));
+        // A later click with fresh data runs all seven steps.
+        p.fresh_position(old_ip, 4.0f);
+        p.ui().enable->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.run->enable_timer.isActive(), 2000);
+        QCOMPARE(p.sent.size(), 7);
+        QCOMPARE(p.sent.first().data.position, 4.0f);
+    }
+
+    void enable_cancelled_by_selection_change_data()
+    {
+        QTest::addColumn<bool>("to_other"); // else: nothing selected
+        QTest::addRow("other device") << true;
+        QTest::addRow("no device") << false;
+    }
+
+    void enable_cancelled_by_selection_change()
+    {
+        QFETCH(bool, to_other);
+        Page p;
+        p.select(old_ip);
+        p.sent.clear();
+        p.fresh_position(old_ip, 1.0f);
+        p.ui().enable->click();
+        QTRY_COMPARE_WITH_TIMEOUT(p.sent.size(), 2, 2000);
+        if (to_other)
+            p.select(third_ip);
+        else
+            p.deselect();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.run->enable_timer.isActive(), 2000);
+        QTest::qWait(200);
+        // The first actuator is left disabled; the other one got nothing
+        // but its gain read.
+        QList<Sent> to_first;
+        for (Sent const& s : qAsConst(p.sent)) {
+            if (s.ip == old_ip)
+                to_first << s;
+            else
+                QCOMPARE(s.name, QStringLiteral("rmaio_get_pidPD_imm"));
+        }
+        QVERIFY(to_first.size() >= 3);
+        QCOMPARE(to_first.last().name, QStringLiteral("set_control_word"));
+        QCOMPARE(to_first.last().data.control_word, 6);
+        for (Sent const& s : to_first)
+            QVERIFY(!(s.name == "set_control_word" && s.data.control_word == 15));
+        QCOMPARE(p.last_toast(), QStringLiteral("所选设备已改变，使能已取消"));
+        QCOMPARE(p.run->enable_count, 0);
+    }
+
+    void enable_click_restarts()
+    {
+        Page p;
+        p.select(old_ip);
+        p.sent.clear();
+        p.fresh_position(old_ip, 2.0f);
+        p.ui().enable->click();
+        QTRY_COMPARE_WITH_TIMEOUT(p.sent.size(), 3, 2000);
+        p.fresh_position(old_ip, 3.0f);
+        p.ui().enable->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.run->enable_timer.isActive(), 2000);
+        QCOMPARE(p.names(), (QStringList{"set_position_control", "set_position_control", "set_velocity_control",
+                                          "set_position_control", "set_position_control", "set_velocity_control",
+                                          "set_velocity_control", "set_current_control", "set_current_control",
+                                          "set_control_word"}));
+        QCOMPARE(p.sent.at(3).data.position, 3.0f);
+    }
+
+    void disable_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("word");
+        QTest::addRow("json") << old_ip << "set_control_word" << 6;
+        QTest::addRow("register") << third_ip << "rmaio_set_ctrl_word" << 0xF001;
+    }
+
+    void disable()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, name);
+        QFETCH(int, word);
+        Page p;
+        p.select(ip);
+        p.cd(ip).output_mode.store(1);
+        p.sent.clear();
+        p.fresh_position(ip, 1.0f);
+        p.ui().enable->click(); // a running sequence must not re-enable
+        p.ui().disable->click();
+        QTest::qWait(450);
+        QCOMPARE(p.names(), QStringList{name});
+        QCOMPARE(ip == third_ip ? int(p.sent.first().data.rmaio_ctrl_word) : p.sent.first().data.control_word, word);
+        QCOMPARE(p.cd(ip).output_mode.load(), 1);
+        QCOMPARE(p.toasts(), 0);
+    }
+
+    void calibration_json_words()
+    {
+        Page p;
+        p.select(old_ip);
+        p.sent.clear();
+        p.run->ask_calibration = [] { return QMessageBox::Yes; };
+        qint64 const start = p.clock.elapsed();
+        p.ui().calibrate->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.run->calibrate_timer.isActive(), 3000);
+        QStringList words;
+        for (Sent const& s : qAsConst(p.sent)) {
+            QCOMPARE(s.name, QStringLiteral("set_control_word"));
+            qint64 const t = s.ms - start;
+            int const expected = t > 1000 ? 6 : t > 600 ? 6 : t > 300 ? 163 : 6;
+            // Words near a threshold may fall either way of it.
+            bool const near = std::abs(t - 300) < 15 || std::abs(t - 600) < 15;
+            QVERIFY2(near || s.data.control_word == expected, qPrintable(QString("%1 ms: %2").arg(t).arg(s.data.control_word)));
+            words << QString::number(s.data.control_word);
+        }
+        QVERIFY(words.size() >= 9 && words.size() <= 12);
+        QCOMPARE(words.first(), QStringLiteral("6"));
+        QVERIFY(words.contains(QStringLiteral("163")));
+        QCOMPARE(words.last(), QStringLiteral("6"));
+        QVERIFY(p.sent.last().ms - start > 1000);
+    }
+
+    void calibration_register_word()
+    {
+        Page p;
+        p.select(third_ip);
+        p.sent.clear();
+        p.run->ask_calibration = [] { return QMessageBox::Yes; };
+        p.ui().calibrate->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.run->calibrate_timer.isActive(), 2000);
+        QCOMPARE(p.names(), QStringList{"rmaio_set_ctrl_word"});
+        QCOMPARE(p.sent.first().data.rmaio_ctrl_word, 0x101Fu);
+    }
+
+    void calibration_answered_no()
+    {
+        Page p;
+        p.select(old_ip);
+        p.sent.clear();
+        p.run->ask_calibration = [] { return QMessageBox::No; };
+        p.ui().calibrate->click();
+        QVERIFY(!p.run->calibrate_timer.isActive());
+        QTest::qWait(200);
+        QVERIFY(p.sent.isEmpty());
+    }
+
+    void calibration_cancelled_by_selection_change()
+    {
+        Page p;
+        p.select(old_ip);
+        p.sent.clear();
+        p.run->ask_calibration = [] { return QMessageBox::Yes; };
+        p.ui().calibrate->click();
+        QTest::qWait(450); // 6, 6, 6, 163
+        p.select(third_ip);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.run->calibrate_timer.isActive(), 2000);
+        QTest::qWait(300);
+        QList<Sent> to_first;
+        for (Sent const& s : qAsConst(p.sent)) {
+            if (s.ip == old_ip)
+                to_first << s;
+        }
+        QVERIFY(to_first.size() >= 4 && to_first.size() <= 7);
+        QCOMPARE(to_first.last().data.control_word, 6);
+        QCOMPARE(p.names().count("rmaio_set_ctrl_word"), 0);
+        QCOMPARE(p.last_toast(), QStringLiteral("所选设备已改变，校准已取消"));
+    }
+
+    void gains_write_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("name");
+        QTest::addRow("json") << old_ip << "set_pid_param_imm";
+        QTest::addRow("register") << third_ip << "rmaio_set_pidPD_imm";
+    }
+
+    void gains_write()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, name);
+        Page p;
+        p.select(ip);
+        p.sent.clear();
+        Ui_Run& ui = p.ui();
+        ui.p_kp_imm->setText("1.5");
+        ui.v_kp_imm->setText("2.5");
+        ui.v_ki_imm->setText("3.5");
+        ui.pd_kp_imm->setText("4.5");
+        ui.pd_kd_imm->setText("5.5");
+        ui.set_pid_imm_btn->click();
+        QCOMPARE(p.names(), QStringList{name});
+        Tx const& d = p.sent.first().data;
+        QCOMPARE(d.control_position_kp_imm, 1.5f);
+        QCOMPARE(d.control_velocity_kp_imm, 2.5f);
+        QCOMPARE(d.control_velocity_ki_imm, 3.5f);
+        QCOMPARE(d.control_PD_kp_imm, 4.5f);
+        QCOMPARE(d.control_PD_kd_imm, 5.5f);
+        // An empty gain is refused, never sent as 0.
+        ui.v_ki_imm->setText("");
+        ui.set_pid_imm_btn->click();
+        ui.v_ki_imm->setText("x");
+        ui.set_pid_imm_btn->click();
+        QCOMPARE(p.sent.size(), 1);
+        QCOMPARE(p.last_toast(), QStringLiteral("请输入有效的数字"));
+        p.sent.clear();
+        ui.get_pid_imm_btn->click();
+        QCOMPARE(p.names(), QStringList{ip == third_ip ? "rmaio_get_pidPD_imm" : "get_pid_param_imm"});
+    }
+
+    void gains_reply_events()
+    {
+        Page p;
+        p.select(old_ip);
+        ActuatorThread::ActuatorInfoData& info =
+            p.registry.get_dev_manager(QHostAddress(old_ip))->thread->info_data;
+        {
+            QWriteLocker lock(&info.pid_param_imm_lock);
+            info.control_position_kp_imm = 1.234567f;
+            info.control_velocity_kp_imm = 20.0f;
+            info.control_velocity_ki_imm = 0.001f;
+            info.control_PD_kp_imm = 300.5f;
+            info.control_PD_kd_imm = -2.0f;
+        }
+        p.run->update_run_slot("get_pid_param_imm", "", third_ip); // not selected
+        QCOMPARE(p.ui().p_kp_imm->text(), QString());
+        QCOMPARE(p.toasts(), 0);
+        p.run->update_run_slot("get_pid_param_imm", "", old_ip);
+        QCOMPARE(p.ui().p_kp_imm->text(), QStringLiteral("1.23457"));
+        QCOMPARE(p.ui().v_kp_imm->text(), QStringLiteral("20"));
+        QCOMPARE(p.ui().v_ki_imm->text(), QStringLiteral("0.001"));
+        QCOMPARE(p.ui().pd_kp_imm->text(), QStringLiteral("300.5"));
+        QCOMPARE(p.ui().pd_kd_imm->text(), QStringLiteral("-2"));
+        QCOMPARE(p.last_toast(), QStringLiteral("pid_imm参数已获取"));
+        QCOMPARE(p.notify.shownToasts().last()->data().value("title").toString(), old_ip);
+        QCOMPARE(p.notify.shownToasts().last()->data().value("icon").toString(), QStringLiteral(":img/ok.svg"));
+        p.run->update_run_slot("set_pid_param_imm", "", old_ip);
+        QCOMPARE(p.last_toast(), QStringLiteral("pid_imm参数已设置"));
+        p.run->update_run_slot("get_pid_param", "", old_ip);
+        QCOMPARE(p.toasts(), 2);
+    }
+
+    // Each simple button: the constant it plays, the slot, the output mode
+    // and the mode request.
+    void simple_buttons_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<bool>("torque");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("slot"); // 0 position 1 velocity 2 current 3 PD 4 torque
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<int>("request_value");
+        QTest::addRow("json position") << old_ip << false << "set_position_simple" << "set_position" << 0 << 1
+                                       << "set_mode_of_operation" << 1;
+        QTest::addRow("json velocity") << old_ip << false << "set_velocity_simple" << "set_velocity" << 1 << 2
+                                       << "set_mode_of_operation" << 3;
+        QTest::addRow("json current") << old_ip << false << "set_current_simple" << "set_current" << 2 << 3
+                                      << "set_mode_of_operation" << 4;
+        QTest::addRow("json PD") << old_ip << false << "set_PD_simple" << "set_PD_position" << 3 << 4
+                                 << "set_mode_of_operation" << 7;
+        QTest::addRow("register position") << third_ip << false << "set_position_simple" << "set_position" << 0 << 1
+                                           << "rmaio_set_ctrl_mode" << 3;
+        QTest::addRow("register velocity") << third_ip << false << "set_velocity_simple" << "set_velocity" << 1 << 2
+                                           << "rmaio_set_ctrl_mode" << 2;
+        QTest::addRow("register current") << third_ip << false << "set_current_simple" << "set_current" << 2 << 3
+                                          << "rmaio_set_ctrl_mode" << 1;
+        QTest::addRow("register PD") << third_ip << false << "set_PD_simple" << "set_PD_position" << 3 << 4
+                                     << "rmaio_set_ctrl_mode" << 7;
+        QTest::addRow("torque-position") << third_ip << true << "set_position_simple" << "set_position" << 0 << 5
+                                         << "rmaio_set_ctrl_mode" << 6;
+        QTest::addRow("torque-velocity") << third_ip << true << "set_velocity_simple" << "set_velocity" << 1 << 6
+                                         << "rmaio_set_ctrl_mode" << 5;
+        QTest::addRow("torque") << third_ip << true << "set_current_simple" << "set_current" << 4 << 7
+                                << "rmaio_set_ctrl_mode" << 4;
+    }
+
+    void simple_buttons()
+    {
+        QFETCH(QString, ip);
+        QFETCH(bool, torque);
+        QFETCH(QString, button);
+        QFETCH(QString, edit);
+        QFETCH(int, slot);
+        QFETCH(int, mode);
+        QFETCH(QString, request);
+        QFETCH(int, request_value);
+        Page p;
+        p.select(ip);
+        p.ui().checkBox_torque->setChecked(torque);
+        p.sent.clear();
+        p.run->findChild<QLineEdit*>(edit)->setText(QStringLiteral("0.3"));
+        p.run->findChild<QPushButton*>(button)->click();
+        Cd& cd = p.cd(ip);
+        Cd::set_data_t* play[] = {&cd.position_set, &cd.velocity_set, &cd.current_set, &cd.pd_set, &cd.torque_set};
+        for (int i = 0; i < 5; ++i) {
+            auto const s = samples_of(*play[i]);
+            if (i != slot) {
+                QVERIFY(s.isEmpty());
+                continue;
+            }
+            QCOMPARE(s.size(), 100);
+            QCOMPARE(s.first().value, 0.3f);
+            QCOMPARE(s.last().value, 0.3f);
+            QReadLocker lock(&play[i]->lock);
+            QCOMPARE(play[i]->period, qint64(10000000));
+            QVERIFY(play[i]->is_period);
+            QCOMPARE(play[i]->torque_ff, 0.0f); // feed-forwards off
+        }
+        QCOMPARE(cd.output_mode.load(), mode);
+        QCOMPARE(p.names(), QStringList{request});
+        Tx const& d = p.sent.first().data;
+        QCOMPARE(ip == third_ip ? d.rmaio_ctrl_mode : d.mode_of_operation, request_value);
+    }
+
+    void simple_relative_and_feed_forward()
+    {
+        Page p;
+        p.select(old_ip);
+        p.fresh_position(old_ip, 25.5f);
+        Ui_Run& ui = p.ui();
+        ui.relative_position->setChecked(true);
+        ui.checkBox_set_ff->setChecked(true);
+        ui.set_position->setText("10");
+        ui.set_pcurrent_ff->setText("0.25");
+        ui.set_pvelocity_ff->setText("-3");
+        ui.set_position_simple->click();
+        Cd& cd = p.cd(old_ip);
+        QCOMPARE(samples_of(cd.position_set).first().value, 35.5f);
+        QCOMPARE(cd.position_set.torque_ff, 0.25f);
+        QCOMPARE(cd.position_set.velocity_ff, -3.0f);
+        // Velocity: its current feed-forward as torque_ff, velocity_ff kept.
+        ui.set_velocity->setText("7");
+        ui.set_vcurrent_ff->setText("0.5");
+        cd.velocity_set.velocity_ff = 9.0f;
+        ui.set_velocity_simple->click();
+        QCOMPARE(cd.velocity_set.torque_ff, 0.5f);
+        QCOMPARE(cd.velocity_set.velocity_ff, 9.0f);
+    }
+
+    void simple_relative_without_a_sample_does_nothing()
+    {
+        Page p;
+        p.select(old_ip);
+        p.sent.clear();
+        p.ui().PD_relative_position->setChecked(true);
+        p.ui().set_PD_position->setText("1");
+        p.ui().set_PD_simple->click();
+        QVERIFY(p.sent.isEmpty());
+        QCOMPARE(p.cd(old_ip).output_mode.load(), 0);
+        QCOMPARE(p.toasts(), 0);
+    }
+
+    void set_points_that_are_not_numbers_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ff");
+        QTest::addRow("empty position") << "set_position_simple" << "set_position" << "" << false;
+        QTest::addRow("letters velocity") << "set_velocity_simple" << "set_velocity" << "fast" << false;
+        QTest::addRow("nan current") << "set_current_simple" << "set_current" << "nan" << false;
+        QTest::addRow("empty feed-forward") << "set_PD_simple" << "lineEdit_PD_torque_ff" << "" << true;
+    }
+
+    void set_points_that_are_not_numbers()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, edit);
+        QFETCH(QString, text);
+        QFETCH(bool, ff);
+        Page p;
+        p.select(old_ip);
+        p.sent.clear();
+        for (char const* e : {"set_position", "set_velocity", "set_current", "set_PD_position",
+                              "lineEdit_PD_velocity", "lineEdit_PD_torque_ff"})
+            p.run->findChild<QLineEdit*>(e)->setText("1");
+        p.ui().checkBox_set_ff->setChecked(ff);
+        p.run->findChild<QLineEdit*>(edit)->setText(text);
+        p.run->findChild<QPushButton*>(button)->click();
+        QVERIFY(p.sent.isEmpty());
+        QCOMPARE(p.cd(old_ip).output_mode.load(), 0);
+        QCOMPARE(p.last_toast(), QStringLiteral("请输入有效的数字"));
+    }
+
+    void stop_buttons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addRow("simple") << "set_stop_simple";
+        QTest::addRow("advanced") << "set_stop_advanced";
+    }
+
+    void stop_buttons()
+    {
+        QFETCH(QString, button);
+        Page p;
+        p.select(third_ip);
+        p.cd(third_ip).output_mode.store(2);
+        p.cd(old_ip).output_mode.store(1);
+        p.sent.clear();
+        p.run->findChild<QPushButton*>(button)->click();
+        QCOMPARE(p.cd(third_ip).output_mode.load(), 8);
+        QCOMPARE(p.cd(old_ip).output_mode.load(), 1);
+        QVERIFY(p.sent.isEmpty());
+    }
+
+    void advanced_buttons_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<int>("value");
+        QTest::addRow("json position") << old_ip << "set_position_advanced" << 0 << 1 << "set_mode_of_operation" << 1;
+        QTest::addRow("json velocity") << old_ip << "set_velocity_advanced" << 1 << 2 << "set_mode_of_operation" << 3;
+        QTest::addRow("json current") << old_ip << "set_current_advanced" << 2 << 3 << "set_mode_of_operation" << 4;
+        QTest::addRow("json PD") << old_ip << "set_PD_advanced" << 3 << 4 << "set_mode_of_operation" << 7;
+        QTest::addRow("register position") << third_ip << "set_position_advanced" << 0 << 1 << "rmaio_set_ctrl_mode" << 3;
+        QTest::addRow("register velocity") << third_ip << "set_velocity_advanced" << 1 << 2 << "rmaio_set_ctrl_mode" << 2;
+        QTest::addRow("register current") << third_ip << "set_current_advanced" << 2 << 3 << "rmaio_set_ctrl_mode" << 1;
+        QTest::addRow("register PD") << third_ip << "set_PD_advanced" << 3 << 4 << "rmaio_set_ctrl_mode" << 7;
+    }
+
+    void advanced_buttons()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, button);
+        QFETCH(int, slot);
+        QFETCH(int, mode);
+        QFETCH(QString, request);
+        QFETCH(int, value);
+        Page p;
+        auto wt = start_wave_thread(p);
+        p.select(ip);
+        p.sent.clear();
+        Ui_Run& ui = p.ui();
+        ui.amplitude->setText("2");
+        ui.frequency->setText("5");
+        ui.time_sum->setText("1");
+        ui.checkBox_set_ff->setChecked(true);
+        ui.set_pcurrent_ff->setText("7");
+        ui.gen_wave->click();
+        p.run->findChild<QPushButton*>(button)->click();
+        Cd& cd = p.cd(ip);
+        QTRY_COMPARE_WITH_TIMEOUT(cd.output_mode.load(), mode, 3000);
+        Cd::set_data_t* play[] = {&cd.position_set, &cd.velocity_set, &cd.current_set, &cd.pd_set, &cd.torque_set};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(samples_of(*play[i]).size(), i == slot ? 10000 : 0);
+        QCOMPARE(play[slot]->torque_ff, 0.0f); // always 0 from the advanced tab
+        QCOMPARE(p.names(), QStringList{request});
+        Tx const& d = p.sent.first().data;
+        QCOMPARE(ip == third_ip ? d.rmaio_ctrl_mode : d.mode_of_operation, value);
+        stop_wave_thread(wt);
+    }
+
+    // The output mode turns to the position slot only once that slot holds
+    // the new wave, even while the waveform thread is busy.
+    void mode_switches_after_the_copy()
+    {
+        Page p;
+        auto wt = start_wave_thread(p);
+        p.select(old_ip);
+        Cd& cd = p.cd(old_ip);
+        cd.output_mode.store(2);
+        {
+            QWriteLocker lock(&cd.position_set.lock);
+            cd.position_set.samples = QVector<ActuatorThread::TimeData>(3); // stale wave
+        }
+        Ui_Run& ui = p.ui();
+        ui.amplitude->setText("1");
+        ui.frequency->setText("1");
+        ui.time_sum->setText("120");
+        ui.gen_wave->click(); // a long one: the copy waits behind it
+        ui.set_position_advanced->click();
+        int stale_mode_one = 0;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 15000 && cd.output_mode.load() != 1) {
+            QThread::usleep(200);
+        }
+        // Read right after the switch: the slot already holds the new wave.
+        int const n = samples_of(cd.position_set).size();
+        if (n == 3)
+            ++stale_mode_one;
+        QCOMPARE(cd.output_mode.load(), 1);
+        QCOMPARE(stale_mode_one, 0);
+        QCOMPARE(n, 1200000);
+        stop_wave_thread(wt);
+    }
+
+    void generate_request_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("fields"); // name=value
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("is_period");
+        QTest::addRow("sine one period") << "正弦" << QStringList{"amplitude=1", "frequency=2", "time_sum="} << true
+                                         << 5000 << true;
+        QTest::addRow("sine absolute start") << "正弦" << QStringList{"amplitude=1", "frequency=2", "time_sum=1"}
+                                             << false << 10000 << true;
+        QTest::addRow("chirp never loops") << "线性变频正弦"
+                                           << QStringList{"amplitude=1", "start_frequency=1", "end_frequency=5",
+                                                          "time_sum=2", "frequency="}
+                                           << true << 20000 << false;
+        QTest::addRow("stepped by time") << "时间变频正弦"
+                                         << QStringList{"amplitude=1", "start_frequency=1", "end_frequency=3",
+                                                        "chenge_frequency=1", "change_time=1", "time_sum=", "frequency="}
+                                         << true << 30000 << false;
+    }
+
+    void generate_request()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, fields);
+        QFETCH(bool, relative);
+        QFETCH(int, count);
+        QFETCH(bool, is_period);
+        Page p;
+        auto wt = start_wave_thread(p);
+        p.select(old_ip);
+        p.ui().wave_type->setCurrentText(type);
+        for (QString const& f : fields)
+            p.run->findChild<QLineEdit*>(f.section('=', 0, 0))->setText(f.section('=', 1));
+        p.ui().relative_time->setChecked(relative);
+        qint64 const clicked = p.clock.nsecsElapsed();
+        p.ui().gen_wave->click();
+        Cd& cd = p.cd(old_ip);
+        QTRY_COMPARE_WITH_TIMEOUT(samples_of(cd.gen_wave_set).size(), count, 5000);
+        QReadLocker lock(&cd.gen_wave_set.lock);
+        QCOMPARE(cd.gen_wave_set.is_period, is_period);
+        if (relative)
+            QVERIFY(std::llabs(cd.gen_wave_set.start_time - (clicked + 5000000000LL)) < 50000000LL);
+        else
+            QCOMPARE(cd.gen_wave_set.start_time, qint64(5000000000LL));
+        stop_wave_thread(wt);
+    }
+
+    void generate_refusals_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("toast");
+        QTest::addRow("frequency 0") << QStringList{"amplitude=1", "frequency=0", "time_sum=1"}
+                                     << "频率必须大于0且不超过采样率10000Hz";
+        QTest::addRow("amplitude empty") << QStringList{"amplitude=", "frequency=1", "time_sum=1"}
+                                         << "请输入有效的数字";
+        QTest::addRow("frequency letters") << QStringList{"amplitude=1", "frequency=abc", "time_sum=1"}
+                                           << "请输入有效的数字";
+        QTest::addRow("an hour") << QStringList{"amplitude=1", "frequency=1", "time_sum=3600"} << "波形过长，最长600秒";
+    }
+
+    void generate_refusals()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, toast);
+        Page p;
+        p.select(old_ip);
+        QSignalSpy spy(p.run.get(), &Run::wave_generate_signal);
+        for (QString const& f : fields)
+            p.run->findChild<QLineEdit*>(f.section('=', 0, 0))->setText(f.section('=', 1));
+        p.ui().gen_wave->click();
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(p.last_toast(), toast);
+    }
+
+    void fields_by_wave_type_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("on"); // is_period frequency time_sum start/end step change_time change_cycle
+        QTest::addRow("square") << "方波" << "1110000";
+        QTest::addRow("sine") << "正弦" << "1110000";
+        QTest::addRow("sawtooth") << "锯齿波" << "1110000";
+        QTest::addRow("chirp") << "线性变频正弦" << "0011000";
+        QTest::addRow("by time") << "时间变频正弦" << "0001110";
+        QTest::addRow("by cycle") << "周期变频正弦" << "0001101";
+        QTest::addRow("other") << "噪声" << "1111111";
+    }
+
+    void fields_by_wave_type()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, on);
+        Page p;
+        Ui_Run& ui = p.ui();
+        if (ui.wave_type->findText(type) < 0)
+            ui.wave_type->addItem(type);
+        ui.wave_type->setCurrentText(type);
+        QWidget* const w[] = {ui.is_period, ui.frequency, ui.time_sum, ui.start_frequency, ui.chenge_frequency,
+                              ui.change_time, ui.change_cycle};
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(w[i]->isEnabled(), on.at(i) == '1');
+        QCOMPARE(ui.end_frequency->isEnabled(), on.at(3) == '1');
+        for (QWidget* x : {static_cast<QWidget*>(ui.start_time), static_cast<QWidget*>(ui.amplitude),
+                           static_cast<QWidget*>(ui.phase), static_cast<QWidget*>(ui.vertical)})
+            QVERIFY(x->isEnabled());
+    }
+
+    void torque_and_feed_forward_captions()
+    {
+        Page p;
+        p.run->show();
+        Ui_Run& ui = p.ui();
+        ui.set_current->setText("1");
+        ui.checkBox_torque->setChecked(true);
+        QVERIFY(ui.gridWidget_pd->isHidden());
+        QCOMPARE(ui.label_current_torque_mode->text(), QStringLiteral("力矩模式"));
+        QCOMPARE(ui.label_pcurrent_ff->text(), QStringLiteral("力矩前馈(N·m):"));
+        QCOMPARE(ui.set_current_simple->text(), QStringLiteral("设置力矩"));
+        QCOMPARE(ui.set_current->text(), QString());
+        ui.set_current->setText("1");
+        ui.checkBox_torque->setChecked(false);
+        QVERIFY(!ui.gridWidget_pd->isHidden());
+        QCOMPARE(ui.label_position_mode->text(), QStringLiteral("位置模式"));
+        QCOMPARE(ui.set_current->text(), QString());
+        ui.checkBox_set_ff->setChecked(true);
+        QVERIFY(ui.set_pcurrent_ff->isVisible());
+        QVERIFY(ui.label_PD_velocity->isVisible());
+        ui.checkBox_set_ff->setChecked(false);
+        QVERIFY(!ui.set_vcurrent_ff->isVisible());
+        // Selecting an older actuator unchecks and hides the torque box.
+        ui.checkBox_torque->setChecked(true);
+        p.select(old_ip);
+        QVERIFY(!ui.checkBox_torque->isChecked());
+        QVERIFY(!ui.checkBox_torque->isVisible());
+        QCOMPARE(ui.label_position_mode->text(), QStringLiteral("位置模式"));
+    }
+
+    // End to end with the simulator: enable, play a sine in position mode,
+    // the measured position follows it, disable.
+    void follows_a_sine_end_to_end_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addRow("json") << 2;
+        QTest::addRow("register") << 3;
+    }
+
+    void follows_a_sine_end_to_end()
+    {
+        QFETCH(int, generation);
+        QString const ip = generation == 3 ? QStringLiteral("127.0.50.112") : QStringLiteral("127.0.50.111");
+        SimProcess sim;
+        QVERIFY(sim.start({"--count", "1", "--first-address", ip, "--generations", QString::number(generation),
+                           "--discovery-address", "127.0.50.250", "--http-port", "28090"}));
+        QElapsedTimer clock;
+        clock.start();
+        Rig rig(clock, QHostAddress(QStringLiteral("127.0.50.250")));
+        NotifyManager notify;
+        Run run(rig.registry, clock, nullptr);
+        run.notify_manager = &notify;
+        auto wt = std::make_unique<WaveThread>(rig.registry, clock);
+        connect_wave(run, *wt);
+        wt->moveToThread(wt.get());
+        wt->start();
+        // Searches closer than 1.3 s to the clock's start are ignored.
+        wait_clock(clock, 1400);
+        struct StopWave
+        {
+            WaveThread* w;
+            ~StopWave()
+            {
+                w->quit();
+                w->wait();
+            }
+        } stop_wave{wt.get()};
+        QVERIFY(rig.search());
+        DevItemManager* entry = rig.entry(ip);
+        QVERIFY(entry != nullptr && entry->thread != nullptr);
+        run.show();
+        rig.list.setCurrentRow(0);
+        emit rig.list.itemClicked(rig.list.item(0));
+        Cd& cd = entry->thread->control_data;
+        // The chart timer asks for measured values of the selected actuator.
+        bool ok = false;
+        QTRY_VERIFY_WITH_TIMEOUT((cd.get_timedata_back(cd.position, ok), ok), 3000);
+        run.ui->enable->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!run.enable_timer.isActive(), 3000);
+        QTest::qWait(100);
+        float const start = cd.get_timedata_back(cd.position, ok).value;
+
+        run.ui->wave_type->setCurrentText(QStringLiteral("正弦"));
+        run.ui->amplitude->setText("30");
+        run.ui->vertical->setText(QString::number(double(start)));
+        run.ui->frequency->setText("0.5");
+        run.ui->time_sum->setText("2");
+        run.ui->start_time->setText("0.2");
+        run.ui->gen_wave->click();
+        run.ui->set_position_advanced->click();
+        QTRY_COMPARE_WITH_TIMEOUT(cd.output_mode.load(), 1, 3000);
+        QTest::qWait(4500);
+
+        // Compare measured positions with the target sent 0-150 ms earlier
+        // over the last two seconds; the simulated joint lags a little.
+        double worst = 0.0;
+        int compared = 0;
+        double travel_min = 1e9, travel_max = -1e9;
+        {
+            QReadLocker a(&cd.position.lock);
+            QReadLocker b(&cd.position_set.chart.lock);
+            auto const& measured = cd.position.levels[0];
+            auto const& sent = cd.position_set.chart.levels[0];
+            QVERIFY(sent.size() > 100);
+            qint64 const from = sent.last().time - 2000000000LL;
+            for (auto const& m : measured) {
+                if (m.time < from)
+                    continue;
+                double best = 1e9;
+                for (auto const& s : sent) {
+                    if (s.time > m.time || s.time < m.time - 150000000LL)
+                        continue;
+                    best = std::min(best, std::fabs(double(s.value) - double(m.value)));
+                }
+                if (best > 1e8)
+                    continue;
+                worst = std::max(worst, best);
+                travel_min = std::min(travel_min, double(m.value));
+                travel_max = std::max(travel_max, double(m.value));
+                ++compared;
+            }
+        }
+        qInfo() << "compared" << compared << "samples, worst error" << worst << "deg, travel" << travel_min
+                << travel_max;
+        QVERIFY(compared > 50);
+        QVERIFY2(worst < 6.0, qPrintable(QString::number(worst)));
+        QVERIFY(travel_max - travel_min > 45.0); // it really moved with the 60 deg swing
+
+        run.ui->set_stop_advanced->click();
+        run.ui->disable->click();
+        QCOMPARE(cd.output_mode.load(), 8);
+        QTest::qWait(300);
+        float const after = cd.get_timedata_back(cd.position, ok).value;
+        QTest::qWait(300);
+        QVERIFY(std::fabs(cd.get_timedata_back(cd.position, ok).value - after) < 2.0f);
+        for (NotifyWnd* w : notify.shownToasts())
+            delete w;
+    }
+
+private:
+    static void connect_wave(Run& run, WaveThread& wt)
+    {
+        WaveThread* w = &wt;
+        QObject::connect(&run, &Run::wave_generate_signal, w, &WaveThread::wave_generate_slot);
+        QObject::connect(&run, &Run::wave_play_signal, w,
+                         [w](QString const& ip, QString const& type, double tff, double vff, int mode) {
+                             w->wave_play_slot(ip, type, float(tff), float(vff), mode);
+                         });
+    }
+    // Stopped and waited for however the test ends.
+    static std::shared_ptr<WaveThread> start_wave_thread(Page& p)
+    {
+        auto* wt = new WaveThread(p.registry, p.clock);
+        connect_wave(*p.run, *wt);
+        wt->moveToThread(wt);
+        wt->start();
+        return std::shared_ptr<WaveThread>(wt, [](WaveThread* t) {
+            t->quit();
+            t->wait();
+            delete t;
+        });
+    }
+    static void stop_wave_thread(std::shared_ptr<WaveThread>& wt) { wt.reset(); }
+};
+
+QTEST_MAIN(TestMotionRun)
+#include "tst_motion_run.moc"

@@ -1,0 +1,539 @@
+// Waveform generators and the waveform thread: reference values of every
+// shape written from the sampling rules (not from the generators), the
+// refusals of degenerate input, and generate/copy into an actuator's buffers
+// through the registry, queued and direct.
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link/http_thread.h"
+#include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
+#include "link/udp_log.h"
+#include "info/info.h"
+#include "motion/run.h"
+#include "motion/wave.h"
+#include "motion/wave_thread.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTranslator>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double full_turn = 6.283185306;
+constexpr double half_turn = 3.141592653;
+
+// Addresses of this test program's registry entries (never contacted).
+QString const dev_a = QStringLiteral("127.0.50.11");
+QString const dev_b = QStringLiteral("127.0.50.12");
+QString const dev_unstarted = QStringLiteral("127.0.50.13");
+
+using Cd = ActuatorThread::ActuatorControlData;
+
+QVector<ActuatorThread::TimeData> samples_of(Cd::set_data_t& set)
+{
+    QReadLocker lock(&set.lock);
+    return set.samples;
+}
+
+int level0_size(Cd::chart_data_t& chart)
+{
+    QReadLocker lock(&chart.lock);
+    return chart.levels[0].size();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QVector<wave_data>)
+
+class TestMotionWave : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A registry with two started actuator threads (no channels: nothing is
+    // ever sent) and one entry whose thread has not been made.
+    struct Registry
+    {
+        Registry()
+        {
+            clock.start();
+            registry.init(&list);
+            registry.clock = &clock;
+            registry.add_dev_item(QHostAddress(dev_a), QStringLiteral("Actuator"), QStringLiteral("1"),
+                                  QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);
+            registry.add_dev_item(QHostAddress(dev_b), QStringLiteral("Actuator"), QStringLiteral("1"),
+                                  QStringLiteral("3.0.1.2"), QStringLiteral("bb"), 3);
+            std::unique_ptr<UdpCommThread> comm;
+            std::unique_ptr<UdpCtrlThread> ctrl;
+            std::unique_ptr<UdpFastThread> fast;
+            std::unique_ptr<UdpLogThread> log;
+            std::unique_ptr<HttpThread> http;
+            std::unique_ptr<Info> info;
+            std::unique_ptr<Run> run;
+            registry.create_dev_item_thread(comm, ctrl, fast, log, http, info, run);
+            registry.add_dev_item(QHostAddress(dev_unstarted), QStringLiteral("Actuator"), QStringLiteral("1"),
+                                  QStringLiteral("0.3.0.6"), QStringLiteral("cc"), 2);
+        }
+        ~Registry() { registry.clear_dev_item(); }
+        Cd& cd(QString const& ip) { return registry.get_dev_manager(QHostAddress(ip))->thread->control_data; }
+
+        QElapsedTimer clock;
+        QListWidget list;
+        DevListManager registry;
+    };
+
+private slots:
+    void initTestCase() { qRegisterMetaType<QVector<wave_data>>(); }
+
+    // ---- generators: counts, times and values at named samples ----
+
+    void shapes_data()
+    {
+        QTest::addColumn<QVector<wave_data>>("wave");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("time");
+
+        auto const sine = wave::sin_generate(2.0, 0.5, 1.0, 25.0, 0.01, 10000);
+        QTest::addRow("sine first") << sine << 100 << 0 << (std::sin(0.5) * 2.0 + 1.0) << qint64(0);
+        QTest::addRow("sine 37") << sine << 100 << 37
+                                 << (std::sin(37 * (full_turn / (10000.0 / 25.0)) + 0.5) * 2.0 + 1.0)
+                                 << qint64(3700000);
+        QTest::addRow("sine last") << sine << 100 << 99
+                                   << (std::sin(99 * (full_turn / 400.0) + 0.5) * 2.0 + 1.0) << qint64(9900000);
+        QTest::addRow("sine third of a second") << wave::sin_generate(1, 0, 0, 1, 1.0 / 3.0, 10000) << 3334
+                                                << 3333 << std::sin(3333 * (full_turn / 10000.0))
+                                                << qint64(333300000);
+        QTest::addRow("sine amplitude 0 is constant")
+            << wave::sin_generate(0, 0, 35.5, 1.0, 0.01, 10000) << 100 << 57 << 35.5 << qint64(5700000);
+        QTest::addRow("sine other rate") << wave::sin_generate(1, 0, 0, 10, 0.5, 1000) << 500 << 3
+                                         << std::sin(3 * (full_turn / 100.0)) << qint64(3000000);
+
+        // Square 1 Hz: omega = 2pi/(N/(T f)) = 2pi/10000 per sample.
+        auto const square = wave::square_generate(3.0, 0.0, 0.5, 1.0, 1.0, 10000);
+        QTest::addRow("square starts at offset") << square << 10000 << 0 << 0.5 << qint64(0);
+        QTest::addRow("square first half") << square << 10000 << 1 << 3.5 << qint64(100000);
+        QTest::addRow("square mid first half") << square << 10000 << 2500 << 3.5 << qint64(250000000);
+        QTest::addRow("square second half") << square << 10000 << 7500 << -2.5 << qint64(750000000);
+
+        auto const triangle = wave::triangle_generate(2.0, 0.0, 1.0, 2.0, 1.0, 10000);
+        double const w2 = full_turn / (10000.0 / 2.0);
+        QTest::addRow("triangle 0") << triangle << 10000 << 0 << 1.0 << qint64(0);
+        QTest::addRow("triangle quarter") << triangle << 10000 << 1250
+                                          << (std::asin(std::sin(1250 * w2)) * 2.0 / half_turn * 2 + 1.0)
+                                          << qint64(125000000);
+        QTest::addRow("triangle 600") << triangle << 10000 << 600
+                                      << (std::asin(std::sin(600 * w2)) * 2.0 / half_turn * 2 + 1.0)
+                                      << qint64(60000000);
+
+        auto const trapezoid = wave::trapezoid_generate(1.0, 0.0, 0.0, 1.0, 1.0, 10000);
+        double const w1 = full_turn / 10000.0;
+        QTest::addRow("trapezoid ramp") << trapezoid << 10000 << 500 << std::asin(std::sin(500 * w1))
+                                        << qint64(50000000);
+        QTest::addRow("trapezoid top") << trapezoid << 10000 << 2500 << 1.0 << qint64(250000000);
+        QTest::addRow("trapezoid bottom") << trapezoid << 10000 << 7500 << -1.0 << qint64(750000000);
+
+        // Sawtooth 1 Hz: P = 10000, k = (i + 5000) mod 10000, slope 2A/P.
+        auto const saw = wave::sawtooth_generate(2.0, 0.0, 1.0, 1.0, 2.0, 10000);
+        QTest::addRow("sawtooth start") << saw << 20000 << 0 << 1.0 << qint64(0);
+        QTest::addRow("sawtooth before drop") << saw << 20000 << 4999 << (1.0 + (9999 * 4.0 / 10000.0 - 2.0))
+                                              << qint64(499900000);
+        QTest::addRow("sawtooth drop") << saw << 20000 << 5000 << -1.0 << qint64(500000000);
+        QTest::addRow("sawtooth phase in samples")
+            << wave::sawtooth_generate(2.0, 100.0, 1.0, 1.0, 1.0, 10000) << 10000 << 0
+            << (1.0 + (5100 * 4.0 / 10000.0 - 2.0)) << qint64(0);
+
+        // Chirp: f advances by s before each sample.
+        auto const chirp = wave::sin_change_frequency_generate(1.5, 0.25, 0.5, 1.0, 11.0, 2.0, 10000);
+        double const s = ((11.0 - 1.0) / 20000.0) * 0.5;
+        auto chirp_value = [&](int i) {
+            double const f = 1.0 + s * (i + 1);
+            return std::sin(full_turn / (10000.0 / f) * i + 0.25) * 1.5 + 0.5;
+        };
+        QTest::addRow("chirp 0") << chirp << 20000 << 0 << chirp_value(0) << qint64(0);
+        QTest::addRow("chirp 1") << chirp << 20000 << 1 << chirp_value(1) << qint64(100000);
+        QTest::addRow("chirp 19999") << chirp << 20000 << 19999 << chirp_value(19999) << qint64(1999900000);
+
+        // Stepped sines: segment starts and a value inside each segment.
+        auto const by_time = wave::sin_change_time_generate(1.0, 0.0, 0.0, 1.0, 1.0, 3.0, 1.0, 10000);
+        QTest::addRow("by time segment 2 start") << by_time << 30000 << 10000 << 0.0 << qint64(1000000000);
+        QTest::addRow("by time segment 3 start") << by_time << 30000 << 20000 << 0.0 << qint64(2000000000);
+        QTest::addRow("by time in segment 2") << by_time << 30000 << 10001 << std::sin(full_turn / 5000.0)
+                                              << qint64(1000100000);
+        QTest::addRow("by time in segment 3") << by_time << 30000 << 20100 << std::sin(100 * full_turn / (10000.0 / 3))
+                                              << qint64(2010000000);
+        QTest::addRow("by time half period") << wave::sin_change_time_generate(1, 0, 0, 1, 1, 1, 0.3, 10000)
+                                             << 5000 << 4999 << std::sin(4999 * full_turn / 10000.0)
+                                             << qint64(499900000);
+        QTest::addRow("by time downwards") << wave::sin_change_time_generate(1, 0, 0, 3, -1, 1, 1, 10000)
+                                           << 30000 << 20000 << 0.0 << qint64(2000000000);
+        auto const by_cycle = wave::sin_change_cycle_generate(1.0, 0.0, 0.0, 1.0, 1.0, 2.0, 2, 10000);
+        QTest::addRow("by cycle 2 Hz start") << by_cycle << 30000 << 20000 << 0.0 << qint64(2000000000);
+        QTest::addRow("by cycle in 2 Hz") << by_cycle << 30000 << 20500 << std::sin(500 * full_turn / 5000.0)
+                                          << qint64(2050000000);
+    }
+
+    void shapes()
+    {
+        QFETCH(QVector<wave_data>, wave);
+        QFETCH(int, count);
+        QFETCH(int, index);
+        QFETCH(double, value);
+        QFETCH(qint64, time);
+        QCOMPARE(wave.size(), count);
+        QCOMPARE(wave.at(index).time, time);
+        QVERIFY2(std::fabs(wave.at(index).value - value) < 1e-9,
+                 qPrintable(QStringLiteral("%1 != %2").arg(wave.at(index).value, 0, 'g', 12).arg(value, 0, 'g', 12)));
+        // Every wave sits on one 100,000 ns grid (at 10,000 samples/s).
+        qint64 const step = wave.size() > 1 ? wave.at(1).time - wave.at(0).time : 0;
+        for (int i = 1; i < wave.size(); ++i)
+            QCOMPARE(wave.at(i).time - wave.at(i - 1).time, step);
+    }
+
+    void empty_waves_data()
+    {
+        QTest::addColumn<QVector<wave_data>>("wave");
+        QTest::addRow("sine 0 s") << wave::sin_generate(1, 0, 0, 1, 0, 10000);
+        QTest::addRow("square negative") << wave::square_generate(1, 0, 0, 1, -1, 10000);
+        QTest::addRow("chirp 0 s") << wave::sin_change_frequency_generate(1, 0, 0, 1, 2, 0, 10000);
+        QTest::addRow("triangle NaN duration") << wave::triangle_generate(1, 0, 0, 1, std::nan(""), 10000);
+        QTest::addRow("by time up with negative range") << wave::sin_change_time_generate(1, 0, 0, 3, 1, 1, 1, 10000);
+        QTest::addRow("by time 0 step equal ends") << wave::sin_change_time_generate(1, 0, 0, 2, 0, 2, 1, 10000);
+        QTest::addRow("by cycle negative range") << wave::sin_change_cycle_generate(1, 0, 0, 3, 1, 1, 1, 10000);
+        QTest::addRow("by time no duration") << wave::sin_change_time_generate(1, 0, 0, 1, 1, 3, 0, 10000);
+    }
+
+    void empty_waves()
+    {
+        QFETCH(QVector<wave_data>, wave);
+        QVERIFY(wave.isEmpty());
+    }
+
+    void wave_add_joins_on_the_grid()
+    {
+        QVector<wave_data> a{{1.0, 0}, {2.0, 100000}, {3.0, 200000}};
+        QVector<wave_data> const b{{4.0, 0}, {5.0, 100000}};
+        wave::wave_add(a, b);
+        QCOMPARE(a.size(), 5);
+        QCOMPARE(a.at(3).time, qint64(300000));
+        QCOMPARE(a.at(4).time, qint64(400000));
+        QCOMPARE(a.at(4).value, 5.0);
+        QCOMPARE(b.at(0).time, qint64(0)); // the source is a copy
+        QVector<wave_data> one{{1.0, 0}};
+        wave::wave_add(one, b);
+        QCOMPARE(one.at(1).time, qint64(100000));
+    }
+
+    // ---- degenerate input: prompt, no crash, and a refusal to show ----
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVector<double>>("p"); // start, amp, phase, vert, f, T, f0, f1, df, ct, cc
+        QTest::addColumn<bool>("refused");
+        auto row = [](char const* name, char const* type, QVector<double> p, bool refused) {
+            QTest::addRow("%s", name) << QString::fromUtf8(type) << p << refused;
+        };
+        double const nan = std::nan("");
+        double const inf = HUGE_VAL;
+        row("sine fine", "正弦", {0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0}, false);
+        row("sine 0 Hz", "正弦", {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0}, true);
+        row("square above rate", "方波", {0, 1, 0, 0, 20000, 1, 0, 0, 0, 0, 0}, true);
+        row("sawtooth above rate", "锯齿波", {0, 1, 0, 0, 10001, 1, 0, 0, 0, 0, 0}, true);
+        row("sawtooth at rate", "锯齿波", {0, 1, 0, 0, 10000, 1, 0, 0, 0, 0, 0}, false);
+        row("triangle negative Hz", "三角波", {0, 1, 0, 0, -1, 1, 0, 0, 0, 0, 0}, true);
+        row("amplitude NaN", "正弦", {0, nan, 0, 0, 1, 1, 0, 0, 0, 0, 0}, true);
+        row("start time inf", "梯形波", {inf, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0}, true);
+        row("duration NaN", "正弦", {0, 1, 0, 0, 1, nan, 0, 0, 0, 0, 0}, true);
+        row("ten minutes", "正弦", {0, 1, 0, 0, 1, 600, 0, 0, 0, 0, 0}, false);
+        row("a year", "正弦", {0, 1, 0, 0, 1, 3.2e7, 0, 0, 0, 0, 0}, true);
+        row("chirp fine", "线性变频正弦", {0, 1, 0, 0, 0, 10, 0, 100, 0, 0, 0}, false);
+        row("chirp beyond rate", "线性变频正弦", {0, 1, 0, 0, 0, 10, 1, 20000, 0, 0, 0}, true);
+        row("chirp too long", "线性变频正弦", {0, 1, 0, 0, 0, 1e6, 1, 2, 0, 0, 0}, true);
+        row("by time fine", "时间变频正弦", {0, 1, 0, 0, 0, 0, 1, 3, 1, 1, 0}, false);
+        row("by time step 0", "时间变频正弦", {0, 1, 0, 0, 0, 0, 1, 3, 0, 1, 0}, true);
+        row("by time from 0 Hz", "时间变频正弦", {0, 1, 0, 0, 0, 0, 0, 3, 1, 1, 0}, true);
+        row("by time below 0 Hz", "时间变频正弦", {0, 1, 0, 0, 0, 0, 1, -3, -1, 1, 0}, true);
+        row("by time tiny step", "时间变频正弦", {0, 1, 0, 0, 0, 0, 1, 3, 1e-9, 1, 0}, true);
+        row("by time high Hz long", "时间变频正弦", {0, 1, 0, 0, 0, 0, 9000, 9000, 1, 1e4, 0}, true);
+        row("by cycle fine", "周期变频正弦", {0, 1, 0, 0, 0, 0, 1, 2, 1, 0, 2}, false);
+        row("by cycle from 0 Hz", "周期变频正弦", {0, 1, 0, 0, 0, 0, 0, 2, 1, 0, 2}, true);
+        row("by cycle step 0", "周期变频正弦", {0, 1, 0, 0, 0, 0, 1, 2, 0, 0, 2}, true);
+        row("by cycle NaN step", "周期变频正弦", {0, 1, 0, 0, 0, 0, 1, 2, nan, 0, 2}, true);
+        row("by cycle too many cycles", "周期变频正弦", {0, 1, 0, 0, 0, 0, 0.001, 0.001, 1, 0, 1e6}, true);
+        row("unknown type", "噪声", {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0}, false);
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, type);
+        QFETCH(QVector<double>, p);
+        QFETCH(bool, refused);
+        QElapsedTimer t;
+        t.start();
+        QString const why = WaveThread::refusal(type, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10]);
+        QCOMPARE(!why.isEmpty(), refused);
+        // The generators themselves must return promptly on the same input.
+        QVector<wave_data> w;
+        switch (WaveThread::wave_type_index(type)) {
+        case 0: w = wave::square_generate(p[1], p[2], p[3], p[4], p[5], 10000); break;
+        case 1: w = wave::triangle_generate(p[1], p[2], p[3], p[4], p[5], 10000); break;
+        case 2: w = wave::sin_generate(p[1], p[2], p[3], p[4], p[5], 10000); break;
+        case 3: w = wave::sin_change_frequency_generate(p[1], p[2], p[3], p[6], p[7], p[5], 10000); break;
+        case 4: w = wave::sin_change_time_generate(p[1], p[2], p[3], p[6], p[8], p[7], p[9], 10000); break;
+        case 5: w = wave::sin_change_cycle_generate(p[1], p[2], p[3], p[6], p[8], p[7], int(p[10]), 10000); break;
+        case 6: w = wave::trapezoid_generate(p[1], p[2], p[3], p[4], p[5], 10000); break;
+        case 7: w = wave::sawtooth_generate(p[1], p[2], p[3], p[4], p[5], 10000); break;
+        default: break;
+        }
+        QVERIFY(w.size() <= wave::max_samples);
+        QVERIFY2(t.elapsed() < 5000, "a generator did not return promptly");
+    }
+
+    void sawtooth_without_a_period_is_empty()
+    {
+        QVERIFY(wave::sawtooth_generate(1, 0, 0, 20000, 1, 10000).isEmpty());
+        QVERIFY(wave::sawtooth_generate(1, 0, 0, 0, 1, 10000).isEmpty());
+        QVERIFY(wave::sawtooth_generate(1, std::nan(""), 0, 1, 1, 10000).isEmpty());
+    }
+
+    // ---- the waveform thread ----
+
+    void type_names_in_both_languages_data()
+    {
+        QTest::addColumn<QString>("chinese");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<int>("index");
+        QTest::addRow("square") << "方波" << "square wave" << 0;
+        QTest::addRow("triangle") << "三角波" << "triangular wave" << 1;
+        QTest::addRow("sine") << "正弦" << "sine" << 2;
+        QTest::addRow("chirp") << "线性变频正弦" << "linear variable freq sine" << 3;
+        QTest::addRow("by time") << "时间变频正弦" << "time variable freq sine" << 4;
+        QTest::addRow("by cycle") << "周期变频正弦" << "periodic variable freq sine" << 5;
+        QTest::addRow("trapezoid") << "梯形波" << "trapezoidal wave" << 6;
+        QTest::addRow("sawtooth") << "锯齿波" << "sawtooth wave" << 7;
+    }
+
+    void type_names_in_both_languages()
+    {
+        QFETCH(QString, chinese);
+        QFETCH(QString, english);
+        QFETCH(int, index);
+        QCOMPARE(WaveThread::wave_type_index(chinese), index);
+        QCOMPARE(WaveThread::wave_type_index(english), -1);
+        QTranslator en;
+        QVERIFY(en.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&en);
+        int const english_index = WaveThread::wave_type_index(english);
+        int const chinese_index = WaveThread::wave_type_index(chinese);
+        QCoreApplication::removeTranslator(&en);
+        QCOMPARE(english_index, index);
+        QCOMPARE(chinese_index, -1);
+    }
+
+    void generate_fills_buffer_and_preview()
+    {
+        Registry r;
+        WaveThread wt(r.registry, r.clock);
+        wt.wave_generate_slot(dev_a, QStringLiteral("正弦"), false, 2.0, 1.0, 0.0, 0.5, 2.0, 0.25, 0, 0, 0, 0, 0);
+        Cd& cd = r.cd(dev_a);
+        auto const samples = samples_of(cd.gen_wave_set);
+        QCOMPARE(samples.size(), 2500);
+        QCOMPARE(samples.at(1).time, qint64(100000));
+        QCOMPARE(samples.at(1).value, float(std::sin(full_turn / 5000.0) + 0.5));
+        {
+            QReadLocker lock(&cd.gen_wave_set.lock);
+            QCOMPARE(cd.gen_wave_set.is_period, false);
+            QCOMPARE(cd.gen_wave_set.start_time, qint64(2000000000));
+            QCOMPARE(cd.gen_wave_set.period, qint64(250000000)); // set even without looping
+        }
+        // The preview: the same values at their play times on the clock.
+        bool ok = false;
+        auto const back = cd.get_timedata_back(cd.gen_wave_set.chart, ok);
+        QVERIFY(ok);
+        QCOMPARE(back.time, qint64(2000000000) + 2499 * 100000);
+        QCOMPARE(level0_size(cd.gen_wave_set.chart), 2500);
+
+        // A second generation replaces both; the other actuator is untouched.
+        wt.wave_generate_slot(dev_a, QStringLiteral("方波"), true, 0.0, 1.0, 0.0, 0.0, 1.0, 0.01, 0, 0, 0, 0, 0);
+        QCOMPARE(samples_of(cd.gen_wave_set).size(), 100);
+        QCOMPARE(level0_size(cd.gen_wave_set.chart), 100);
+        QCOMPARE(samples_of(r.cd(dev_b).gen_wave_set).size(), 0);
+    }
+
+    void nothing_changes_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("frequency");
+        QTest::addRow("unknown type") << dev_a << "噪声" << 1.0;
+        QTest::addRow("unknown address") << "127.0.50.99" << "正弦" << 1.0;
+        QTest::addRow("not an address") << "no.such.host" << "正弦" << 1.0;
+        QTest::addRow("refused request") << dev_a << "锯齿波" << 0.0;
+    }
+
+    void nothing_changes()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, type);
+        QFETCH(double, frequency);
+        Registry r;
+        WaveThread wt(r.registry, r.clock);
+        wt.wave_generate_slot(dev_a, QStringLiteral("正弦"), true, 1.0, 1.0, 0.0, 0.0, 1.0, 0.01, 0, 0, 0, 0, 0);
+        wt.wave_generate_slot(ip, type, false, 3.0, 1.0, 0.0, 0.0, frequency, 1.0, 0, 0, 0, 0, 0);
+        Cd& cd = r.cd(dev_a);
+        QCOMPARE(samples_of(cd.gen_wave_set).size(), 100);
+        QReadLocker lock(&cd.gen_wave_set.lock);
+        QCOMPARE(cd.gen_wave_set.start_time, qint64(1000000000));
+        QCOMPARE(cd.gen_wave_set.is_period, true);
+    }
+
+    void generation_for_an_unstarted_thread_changes_nothing()
+    {
+        Registry r;
+        WaveThread wt(r.registry, r.clock);
+        wt.wave_generate_slot(dev_unstarted, QStringLiteral("正弦"), true, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0);
+        wt.wave_copy_slot(dev_unstarted, QStringLiteral("position"), 1, 1);
+        QVERIFY(r.registry.get_dev_manager(QHostAddress(dev_unstarted))->thread == nullptr);
+    }
+
+    void copy_fills_play_slot_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("slot"); // 0 position 1 velocity 2 current 3 PD 4 torque
+        QTest::addColumn<float>("torque_ff");
+        QTest::addColumn<float>("velocity_ff");
+        QTest::addRow("position") << "position" << 0 << 1.5f << 2.5f;
+        QTest::addRow("velocity") << "velocity" << 1 << 1.5f << -7.0f;
+        QTest::addRow("current") << "current" << 2 << -7.0f << -7.0f;
+        QTest::addRow("PD") << "PD" << 3 << 1.5f << 2.5f;
+        QTest::addRow("torque") << "torque" << 4 << -7.0f << -7.0f;
+    }
+
+    void copy_fills_play_slot()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, slot);
+        QFETCH(float, torque_ff);
+        QFETCH(float, velocity_ff);
+        Registry r;
+        Cd& cd = r.cd(dev_a);
+        Cd::set_data_t* play[] = {&cd.position_set, &cd.velocity_set, &cd.current_set, &cd.pd_set, &cd.torque_set};
+        for (Cd::set_data_t* s : play) {
+            s->torque_ff = -7.0f; // marks "unchanged"
+            s->velocity_ff = -7.0f;
+        }
+        WaveThread wt(r.registry, r.clock);
+        wt.wave_generate_slot(dev_a, QStringLiteral("三角波"), true, 4.0, 1.0, 0.0, 0.0, 5.0, 0.2, 0, 0, 0, 0, 0);
+        wt.wave_copy_slot(dev_a, type, 1.5f, 2.5f);
+        for (int i = 0; i < 5; ++i) {
+            Cd::set_data_t& s = *play[i];
+            QReadLocker lock(&s.lock);
+            if (i != slot) {
+                QVERIFY2(s.samples.isEmpty(), "another play slot was written");
+                continue;
+            }
+            QCOMPARE(s.samples.size(), 2000);
+            QCOMPARE(s.samples.at(7).value, samples_of(cd.gen_wave_set).at(7).value);
+            QCOMPARE(s.is_period, true);
+            QCOMPARE(s.start_time, qint64(4000000000));
+            QCOMPARE(s.period, qint64(200000000));
+            QCOMPARE(s.torque_ff, torque_ff);
+            QCOMPARE(s.velocity_ff, velocity_ff);
+            QCOMPARE(level0_size(s.chart), 0); // values sent only
+        }
+        // Copying again keeps the slot; a wrong type leaves everything.
+        wt.wave_copy_slot(dev_a, QStringLiteral("Position"), 9.0f, 9.0f);
+        QCOMPARE(play[slot]->torque_ff, torque_ff);
+        QCOMPARE(cd.output_mode.load(), 0);
+    }
+
+    void play_switches_mode_after_copy()
+    {
+        Registry r;
+        Cd& cd = r.cd(dev_a);
+        WaveThread wt(r.registry, r.clock);
+        wt.wave_generate_slot(dev_a, QStringLiteral("正弦"), true, 0, 1, 0, 0, 1, 0.01, 0, 0, 0, 0, 0);
+        wt.wave_play_slot(dev_a, QStringLiteral("velocity"), 0, 0, 2);
+        QCOMPARE(cd.output_mode.load(), 2);
+        QCOMPARE(samples_of(cd.velocity_set).size(), 100);
+        wt.wave_play_slot(dev_a, QStringLiteral("bogus"), 0, 0, 1);
+        QCOMPARE(cd.output_mode.load(), 2);
+    }
+
+    // Requests queued in the waveform thread run in order: a copy sent right
+    // after a long generation copies the complete wave, and the last of two
+    // generations wins whole.
+    void queued_requests_run_in_order()
+    {
+        Registry r;
+        auto wt = std::make_unique<WaveThread>(r.registry, r.clock);
+        wt->moveToThread(wt.get());
+        wt->start();
+        WaveThread* const w = wt.get();
+        auto gen = [&](QString const& type, double frequency, double time_sum) {
+            QMetaObject::invokeMethod(
+                w, [=] { w->wave_generate_slot(dev_a, type, true, 0.0, 1.0, 0.0, 0.0, frequency, time_sum, 0, 0, 0, 0, 0); },
+                Qt::QueuedConnection);
+        };
+        gen(QStringLiteral("正弦"), 1.0, 30.0);
+        QMetaObject::invokeMethod(
+            w, [=] { w->wave_copy_slot(dev_a, QStringLiteral("position"), 0.0f, 0.0f); }, Qt::QueuedConnection);
+        gen(QStringLiteral("方波"), 2.0, 0.5);
+        Cd& cd = r.cd(dev_a);
+        // Meanwhile streaming never sees a partial wave: either none or all.
+        QElapsedTimer t;
+        t.start();
+        while (samples_of(cd.gen_wave_set).size() != 5000 && t.elapsed() < 20000) {
+            int const n = samples_of(cd.gen_wave_set).size();
+            QVERIFY2(n == 0 || n == 300000, qPrintable(QString::number(n)));
+            QThread::msleep(1);
+        }
+        wt->quit();
+        QVERIFY(wt->wait(20000));
+        QCOMPARE(samples_of(cd.position_set).size(), 300000);
+        QCOMPARE(samples_of(cd.gen_wave_set).size(), 5000);
+        QCOMPARE(level0_size(cd.gen_wave_set.chart), 5000);
+    }
+
+    // A generation in the waveform thread and direct ones in this thread for
+    // the same actuator never mix their samples or previews.
+    void concurrent_generations_do_not_interleave()
+    {
+        Registry r;
+        auto wt = std::make_unique<WaveThread>(r.registry, r.clock);
+        wt->moveToThread(wt.get());
+        wt->start();
+        for (int round = 0; round < 3; ++round) {
+            WaveThread* const w = wt.get();
+            QMetaObject::invokeMethod(
+                w, [=] { w->wave_generate_slot(dev_a, QStringLiteral("正弦"), true, 0, 0, 0, 1.0, 1.0, 5.0, 0, 0, 0, 0, 0); },
+                Qt::QueuedConnection);
+            WaveThread local(r.registry, r.clock);
+            local.wave_generate_slot(dev_a, QStringLiteral("正弦"), true, 0, 0, 0, 2.0, 1, 0.01, 0, 0, 0, 0, 0);
+        }
+        wt->quit();
+        QVERIFY(wt->wait(20000));
+        Cd& cd = r.cd(dev_a);
+        auto const samples = samples_of(cd.gen_wave_set);
+        QVERIFY(samples.size() == 100 || samples.size() == 50000);
+        float const v = samples.first().value;
+        for (auto const& s : samples)
+            QCOMPARE(s.value, v);
+        QReadLocker lock(&cd.gen_wave_set.chart.lock);
+        QCOMPARE(cd.gen_wave_set.chart.levels[0].size(), samples.size());
+        for (auto const& s : cd.gen_wave_set.chart.levels[0])
+            QCOMPARE(s.value, v);
+    }
+};
+
+QTEST_MAIN(TestMotionWave)
+#include "tst_motion_wave.moc"
