@@ -867,4 +867,96 @@ Setup</translation>
         <translation>file need updated</translation>
     </message>
 </context>
+<context>
+    <name>UpgradeConfirmation</name>
+    <message>
+        <source>升级确认</source>
+        <translation>Upgrade confirmation</translation>
+    </message>
+    <message>
+        <source>正在准备进行固件升级，升级后的版本号为：</source>
+        <translation>Firmware upgrade is being prepared.
+The version number after the upgrade is:</translation>
+    </message>
+    <message>
+        <source>通讯固件版本：</source>
+        <translation>Comm FW version:</translation>
+    </message>
+    <message>
+        <source>xx.xx.xx.xx</source>
+        <translation>xx.xx.xx.xx</translation>
+    </message>
+    <message>
+        <source>确认升级</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>驱动固件版本：</source>
+        <translation>Driver FW version:</translation>
+    </message>
+    <message>
+        <source>注：V1版本升级到V2版本，需要先升通信固件再升级驱动固件；
+V2版本变更到V1版本，需要先升驱动固件再升级通信固件。</source>
+        <translation>Note: To upgrade from version V1 to version V2,
+you need to upgrade the comm first and then driver.
+To change from version V2 to version V1,
+you need to upgrade the driver first and then comm.</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>warning</translation>
+    </message>
+    <message>
+        <source>自定义版本号无效</source>
+        <translation>The custom version number is invalid</translation>
+    </message>
+    <message>
+        <source>未配置文件服务器</source>
+        <translation>No file server is configured</translation>
+    </message>
+    <message>
+        <source>json解析失败</source>
+        <translation>json parse failed</translation>
+    </message>
+    <message>
+        <source>无网络,无法升级</source>
+        <translation>There is no network and it cannot be upgraded</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notification</translation>
+    </message>
+    <message>
+        <source>当前版本不支持目前所选择的升级方式，
+请通过云端升级进行升级。</source>
+        <translation>The current version does not support
+the upgrade method you have chosen.
+Please upgrade through the cloud.</translation>
+    </message>
+    <message>
+        <source>当前版本不支持目前所选择的升级方式，
+请通过生产版、开发版、测试版或自定义升级进行升级。</source>
+        <translation>The current version does not support
+the upgrade method you have chosen at present.
+Please upgrade through the factory version,
+development version, test version or custom upgrade.</translation>
+    </message>
+    <message>
+        <source>当前所选择版本不一致，会导致升级失败。
+无法直接升级，
+请使用校验版本功能找到版本不一致的执行器，
+并将该执行器升至同一版本后再进行升级</source>
+        <translation>The currently selected version is inconsistent
+which will result in the failure of the upgrade.
+Direct upgrade is not possible.
+Please use the version verification function
+to find the actuator with inconsistent versions,
+and upgrade it to the same version
+before proceeding with the upgrade</translation>
+    </message>
+    <message>
+        <source>固件版本：</source>
+        <translation>Firmware version:</translation>
+    </message>
+</context>
 </TS>
