@@ -198,6 +198,461 @@
     </message>
 </context>
 <context>
+    <name>Info</name>
+    <message>
+        <source>警告</source>
+        <translation>warning</translation>
+    </message>
+    <message>
+        <source>当前控制接口为fast接口，OTA升级已开始，为防止干扰OTA，当前fast接口将不会再对此执行器发送指令。清除设备并重新搜索后fast接口才会恢复并开始向此执行器发送指令</source>
+        <translation>The current control interface is the fast interface. The OTA upgrade has begun. To prevent interference with the OTA, the current fast interface will no longer send instructions to this actuator. After clearing the device and re-searching, the fast interface will be restored and start sending instructions to this actuator</translation>
+    </message>
+    <message>
+        <source>信息 Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>重启orx assistant</source>
+        <translation>Rst ORX assistant</translation>
+    </message>
+    <message>
+        <source>重启设备</source>
+        <translation>reboot device</translation>
+    </message>
+    <message>
+        <source>通信固件版本:</source>
+        <translation>Comm FW version:</translation>
+    </message>
+    <message>
+        <source>生产版</source>
+        <translation>factory</translation>
+    </message>
+    <message>
+        <source>测试版</source>
+        <translation>test</translation>
+    </message>
+    <message>
+        <source>开发版</source>
+        <translation>develop</translation>
+    </message>
+    <message>
+        <source>云端</source>
+        <translation>cloud</translation>
+    </message>
+    <message>
+        <source>自定义版本号</source>
+        <translation>Custom version number</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>custom</translation>
+    </message>
+    <message>
+        <source>下拉框选择</source>
+        <translation>ota list</translation>
+    </message>
+    <message>
+        <source>驱动固件版本:</source>
+        <translation>Driver FW version:</translation>
+    </message>
+    <message>
+        <source>状态:</source>
+        <translation>State:</translation>
+    </message>
+    <message>
+        <source>位置(deg):</source>
+        <translation>Position(deg):</translation>
+    </message>
+    <message>
+        <source>速度(deg/s):</source>
+        <translation>Velocity(deg/s):</translation>
+    </message>
+    <message>
+        <source>电流(A):</source>
+        <translation>Current (A):</translation>
+    </message>
+    <message>
+        <source>力矩(N·m):</source>
+        <translation>Torque (N·m):</translation>
+    </message>
+    <message>
+        <source>Mos温度:</source>
+        <translation>Mos Temp:</translation>
+    </message>
+    <message>
+        <source>绕组温度:</source>
+        <translation>Coil Temp:</translation>
+    </message>
+    <message>
+        <source>电压(V):</source>
+        <translation>Voltage (V):</translation>
+    </message>
+    <message>
+        <source>错误码:</source>
+        <translation>Error code:</translation>
+    </message>
+    <message>
+        <source>标识:</source>
+        <translation>flag:</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>get</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>set</translation>
+    </message>
+    <message>
+        <source>启用配置参数</source>
+        <translation>Use ctrl parameters</translation>
+    </message>
+    <message>
+        <source>启用pid参数</source>
+        <translation>Use pid parameters</translation>
+    </message>
+    <message>
+        <source>启用双编功能</source>
+        <translation>Enable dual encoding</translation>
+    </message>
+    <message>
+        <source>绝编置零</source>
+        <translation>abs enc set zero</translation>
+    </message>
+    <message>
+        <source>pid:</source>
+        <translation>PID:</translation>
+    </message>
+    <message>
+        <source>位置环kp:</source>
+        <translation>position kp:</translation>
+    </message>
+    <message>
+        <source>速度环kp:</source>
+        <translation>velocity kp:</translation>
+    </message>
+    <message>
+        <source>速度环ki:</source>
+        <translation>velocity ki:</translation>
+    </message>
+    <message>
+        <source>pd控制kp:</source>
+        <translation>PD control kp:</translation>
+    </message>
+    <message>
+        <source>pd控制kd:</source>
+        <translation>PD control kd:</translation>
+    </message>
+    <message>
+        <source>网络信息:</source>
+        <translation>net param:</translation>
+    </message>
+    <message>
+        <source>uid:</source>
+        <translation>uid:</translation>
+    </message>
+    <message>
+        <source>MAC地址:</source>
+        <translation>MAC Addr:</translation>
+    </message>
+    <message>
+        <source>执行器sn:</source>
+        <translation>actuator sn:</translation>
+    </message>
+    <message>
+        <source>减速机sn:</source>
+        <translation>gearbox sn:</translation>
+    </message>
+    <message>
+        <source>PCBA sn:</source>
+        <translation>PCBA sn:</translation>
+    </message>
+    <message>
+        <source>IP地址:</source>
+        <translation>IP Addr:</translation>
+    </message>
+    <message>
+        <source>DHCP:</source>
+        <translation>DHCP:</translation>
+    </message>
+    <message>
+        <source>关闭 DISABLE</source>
+        <translation>disable</translation>
+    </message>
+    <message>
+        <source>开启 ENABLE</source>
+        <translation>ENABLE</translation>
+    </message>
+    <message>
+        <source>子网掩码:</source>
+        <translation>subnet mask:</translation>
+    </message>
+    <message>
+        <source>网关:</source>
+        <translation>gateway:</translation>
+    </message>
+    <message>
+        <source>DNS_1:</source>
+        <translation>DNS_1:</translation>
+    </message>
+    <message>
+        <source>DNS_2:</source>
+        <translation>DNS_2:</translation>
+    </message>
+    <message>
+        <source>执行器配置:</source>
+        <translation>ctrl param:</translation>
+    </message>
+    <message>
+        <source>更多</source>
+        <translation>more</translation>
+    </message>
+    <message>
+        <source>执行器型号:</source>
+        <translation>A type:</translation>
+    </message>
+    <message>
+        <source>子版本:</source>
+        <translation>Sub-version:</translation>
+    </message>
+    <message>
+        <source>执行器方向:</source>
+        <translation>A direction:</translation>
+    </message>
+    <message>
+        <source>相序:</source>
+        <translation>M direction:</translation>
+    </message>
+    <message>
+        <source>减速比:</source>
+        <translation>Reduction ratio:</translation>
+    </message>
+    <message>
+        <source>电机型号:</source>
+        <translation>M type:</translation>
+    </message>
+    <message>
+        <source>驱动板型号:</source>
+        <translation>Driver PCB:</translation>
+    </message>
+    <message>
+        <source>通讯板型号:</source>
+        <translation>Comm PCB:</translation>
+    </message>
+    <message>
+        <source>电流限幅:</source>
+        <translation>Max current:</translation>
+    </message>
+    <message>
+        <source>电机最大速度:</source>
+        <translation>Max speed:</translation>
+    </message>
+    <message>
+        <source>电机最大加速度:</source>
+        <translation>Max acceleration:</translation>
+    </message>
+    <message>
+        <source>启用双编</source>
+        <translation>Dual encoder</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>direction</translation>
+    </message>
+    <message>
+        <source>减速比</source>
+        <translation>reduction ratio</translation>
+    </message>
+    <message>
+        <source>最大位置</source>
+        <translation>Maximum position</translation>
+    </message>
+    <message>
+        <source>最小位置</source>
+        <translation>Minimum position</translation>
+    </message>
+    <message>
+        <source>最大速度</source>
+        <translation>maximum speed</translation>
+    </message>
+    <message>
+        <source>最大电流</source>
+        <translation>maximum current</translation>
+    </message>
+    <message>
+        <source>最大力矩</source>
+        <translation>peak moment</translation>
+    </message>
+    <message>
+        <source>最大加速度</source>
+        <translation>maximum acceleration</translation>
+    </message>
+    <message>
+        <source>位置反馈滤波器截止频率</source>
+        <translation>Cut-off frequency of position feedback filter</translation>
+    </message>
+    <message>
+        <source>速度反馈滤波器截止频率</source>
+        <translation>The cut-off frequency of the velocity feedback filter</translation>
+    </message>
+    <message>
+        <source>电流/力矩反馈滤波器截止频率</source>
+        <translation>The cut-off frequency of the current/torque feedback filter</translation>
+    </message>
+    <message>
+        <source>位置环分频</source>
+        <translation>Position loop frequency division</translation>
+    </message>
+    <message>
+        <source>位置控制比例增益</source>
+        <translation>Position control proportional gain</translation>
+    </message>
+    <message>
+        <source>位置控制微分增益</source>
+        <translation>Position control differential gain</translation>
+    </message>
+    <message>
+        <source>速度环分频</source>
+        <translation>Speed loop frequency division</translation>
+    </message>
+    <message>
+        <source>速度控制比例增益</source>
+        <translation>Speed-controlled proportional gain</translation>
+    </message>
+    <message>
+        <source>速度控制积分增益</source>
+        <translation>Velocity control integral gain</translation>
+    </message>
+    <message>
+        <source>速度反馈低通滤波截止频率</source>
+        <translation>The cut-off frequency of the speed feedback low-pass filter</translation>
+    </message>
+    <message>
+        <source>电流环分频</source>
+        <translation>Current loop frequency division</translation>
+    </message>
+    <message>
+        <source>电流环带宽</source>
+        <translation>Current loop bandwidth</translation>
+    </message>
+    <message>
+        <source>电流环低频增益</source>
+        <translation>Low-frequency gain of the current loop</translation>
+    </message>
+    <message>
+        <source>PD环分频</source>
+        <translation>PD loop frequency division</translation>
+    </message>
+    <message>
+        <source>PD控制比例增益</source>
+        <translation>PD control proportional gain</translation>
+    </message>
+    <message>
+        <source>PD控制微分增益</source>
+        <translation>PD control differential gain</translation>
+    </message>
+    <message>
+        <source>开启udp log</source>
+        <translation>Enable udp log</translation>
+    </message>
+    <message>
+        <source>ota消息已接收</source>
+        <translation>OTA message received</translation>
+    </message>
+    <message>
+        <source>重启消息已接收</source>
+        <translation>reboot message received</translation>
+    </message>
+    <message>
+        <source>标识已获取</source>
+        <translation>flag got.</translation>
+    </message>
+    <message>
+        <source>标识已设置</source>
+        <translation>flag set.</translation>
+    </message>
+    <message>
+        <source>pid参数已获取</source>
+        <translation>pid param got</translation>
+    </message>
+    <message>
+        <source>pid参数已设置</source>
+        <translation>pid param set</translation>
+    </message>
+    <message>
+        <source>网络参数已获取</source>
+        <translation>net param got</translation>
+    </message>
+    <message>
+        <source>控制参数已获取</source>
+        <translation>ctrl param got</translation>
+    </message>
+    <message>
+        <source>配置参数已获取</source>
+        <translation>Configuration are get</translation>
+    </message>
+    <message>
+        <source>配置参数已设置</source>
+        <translation>Configuration are set</translation>
+    </message>
+    <message>
+        <source>参数已设置</source>
+        <translation>param set.</translation>
+    </message>
+    <message>
+        <source>绝编已置零</source>
+        <translation>The absolute encoder has been set to zero</translation>
+    </message>
+    <message>
+        <source>当前未选择设备</source>
+        <translation>No device selected</translation>
+    </message>
+    <message>
+        <source>pid参数不是数字，未设置</source>
+        <translation>PID parameters must be numbers; nothing was set</translation>
+    </message>
+    <message>
+        <source>网络地址格式错误，未设置</source>
+        <translation>Network addresses must be dotted IPv4 addresses; nothing was set</translation>
+    </message>
+    <message>
+        <source>请选择DHCP，未设置</source>
+        <translation>Choose DHCP on or off; nothing was set</translation>
+    </message>
+    <message>
+        <source>执行器sn校验失败</source>
+        <translation>actuator sn check failed</translation>
+    </message>
+    <message>
+        <source>减速机sn校验失败</source>
+        <translation>gearbox sn check failed</translation>
+    </message>
+    <message>
+        <source>PCBA sn校验失败</source>
+        <translation>PCBA sn check failed</translation>
+    </message>
+    <message>
+        <source>序列号为空，未设置</source>
+        <translation>Serial numbers not read yet; nothing was set</translation>
+    </message>
+    <message>
+        <source>配置文件找不到</source>
+        <translation>The configuration file cannot be found</translation>
+    </message>
+    <message>
+        <source>配置文件大小错误，未设置</source>
+        <translation>The configuration file is not 4096 bytes; nothing was set</translation>
+    </message>
+    <message>
+        <source>控制参数不是数字，未设置</source>
+        <translation>Control parameters must be numbers; nothing was set</translation>
+    </message>
+    <message>
+        <source>控制参数尚未获取，未设置</source>
+        <translation>Control parameters not read yet; get them first, nothing was set</translation>
+    </message>
+</context>
+<context>
     <name>MainMore</name>
     <message>
         <source>主页-更多 MainMore</source>
