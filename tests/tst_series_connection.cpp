@@ -3,6 +3,8 @@
 // and the device-data export; then the same against simulated actuators
 // (loopback 127.0.72.x, and once more inside the namespace test bed on the
 // product's own subnet) with a layout whose boxes name those actuators.
+#include "info/info.h"
+#include "info/upgrade_confirmation.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -23,6 +25,7 @@
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -563,6 +566,59 @@ private slots:
         f.sent.clear();
         f.page.comm_upgrade_slot(0, QString());
         QCOMPARE(f.sent, (QStringList{"192.168.137.11|set_control_word|cw=6", "192.168.137.11|ota"}));
+    }
+
+    // The embedded dialog's confirmations reach the ticked actuators of the
+    // button press; with the fast channel on, both are held back and the one
+    // shared warning is shown once.
+    void dialog_confirmation_upgrades()
+    {
+        MainMore::open_fast = true;
+        Fixture f;
+        QCOMPARE(f.page.upgrade_dialog.name, QStringLiteral("串联"));
+        QVERIFY(f.page.upgrade_dialog.parent() == nullptr);
+        f.add(QStringLiteral("192.168.137.10"), 3, true);
+        f.add(QStringLiteral("192.168.137.11"), 2, true);
+        f.page.start_upgrade_seam = [](auto const&, auto const&, int, auto const&, auto const&) {};
+        f.box("checkBox_lefthand_p1_1")->setChecked(true);
+        f.box("checkBox_lefthand_p1_2")->setChecked(true);
+        f.page.ui->comm_custom_btn->click();
+        f.sent.clear();
+        emit f.page.upgrade_dialog.comm_upgrade(UpgradeConfirmation::OtaCustom, QStringLiteral("5.5"));
+        MainMore::open_fast = false;
+        QCOMPARE(f.sent, (QStringList{"192.168.137.10|rmaio_set_ctrl_word|rw=0xf001",
+                                      "192.168.137.10|ota_custom|ota=5.5|held",
+                                      "192.168.137.11|set_control_word|cw=6",
+                                      "192.168.137.11|ota_custom|ota=5.5|held"}));
+        QMessageBox* box = Info::fast_port_warning();
+        QVERIFY(box != nullptr);
+        QVERIFY(box->isVisible());
+        int boxes = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            boxes += w == box ? 1 : 0;
+        QCOMPARE(boxes, 1);
+        box->hide();
+        f.sent.clear();
+        emit f.page.upgrade_dialog.drv_upgrade(UpgradeConfirmation::OtaTest, QString());
+        // Still held back from the first upgrade.
+        QCOMPARE(f.sent, (QStringList{"192.168.137.10|rmaio_set_ctrl_word|rw=0xf001|held",
+                                      "192.168.137.10|ota_driver_test|held",
+                                      "192.168.137.11|set_control_word|cw=6|held",
+                                      "192.168.137.11|ota_driver_test|held"}));
+    }
+
+    void dialog_name_follows_language()
+    {
+        Fixture f;
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+        f.page.redraw_ui_slots();
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(f.page.upgrade_dialog.name, QStringLiteral("Series "));
+        QCOMPARE(f.page.ui->pushButton_enable->text(), QStringLiteral("enabled"));
+        f.page.redraw_ui_slots();
+        QCOMPARE(f.page.upgrade_dialog.name, QStringLiteral("串联"));
     }
 
     void export_csv_data()

@@ -1310,6 +1310,10 @@ Setup</translation>
         <source>以下执行器未全部应答，其未读到的数据留空：%1</source>
         <translation>These actuators did not answer every request; what was not read is left empty: %1</translation>
     </message>
+    <message>
+        <source>串联</source>
+        <translation>Series </translation>
+    </message>
 </context>
 <context>
     <name>UpdateDatafile</name>

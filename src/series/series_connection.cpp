@@ -20,6 +20,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -28,12 +29,11 @@
 #include "series/robot_check.h"
 #include "shell/main_more.h"
 #include "shell/notifymanager.h"
+#include "info/ui_upgrade_confirmation.h"
 
 namespace
 {
 using namespace series_layout;
-
-constexpr long long ota_hold_back_ms = 31536000000LL;  // 365 days
 
 // The slot vectors of one layout: slot k holds group k's address boxes in
 // increasing n, then its group box; empty when the slot has no group.
@@ -76,6 +76,7 @@ QString number(float value) { return QString::number(double(value), 'g', 6); }
 
 SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent)
     : MyWidget(parent)
+    , upgrade_dialog(tr("串联"), nullptr)
     , ui(new Ui_Connect)
     , dev_list_manager(dev_list_manager)
     , clock(clock)
@@ -140,6 +141,14 @@ SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTim
     connect(ui->pushButton_disable, &QPushButton::clicked, this, [this] { enable_slot(false); });
     connect(ui->pushButton_check_version, &QPushButton::clicked, this, [this] { verify_request_slot(); });
     connect(&verify_timer, &QTimer::timeout, this, [this] { verify_evaluate_slot(); });
+    connect(&upgrade_dialog, &UpgradeConfirmation::comm_upgrade, this,
+            [this](UpgradeConfirmation::OtaType type, QString const& version) { comm_upgrade_slot(int(type), version); });
+    connect(&upgrade_dialog, &UpgradeConfirmation::drv_upgrade, this,
+            [this](UpgradeConfirmation::OtaType type, QString const& version) { drv_upgrade_slot(int(type), version); });
+    start_upgrade_seam = [this](QVector<QString> const& comm, QVector<QString> const& drv, int kind,
+                                QString const& custom_comm, QString const& custom_drv) {
+        upgrade_dialog.start(comm, drv, UpgradeConfirmation::OtaType(kind), custom_comm, custom_drv);
+    };
 
     ui->comm_custom_edit->hide();
     ui->drv_custom_edit->hide();
@@ -459,7 +468,7 @@ void SeriesConnection::upgrade(bool driver, int ota_type, QString const& version
             emit entry->tx_data_signal(QStringLiteral("set_control_word"), off);
         }
         if (MainMore::open_fast && entry->thread != nullptr)
-            entry->thread->set_wait_mtime(ota_hold_back_ms);
+            Info::ota_with_fast_port(entry->thread);
         if (ota_type >= 0 && ota_type <= 3)
             emit entry->tx_signal(QString::fromLatin1(driver ? drv_names[ota_type] : comm_names[ota_type]));
         else if (ota_type >= 4)
@@ -612,4 +621,7 @@ void SeriesConnection::redraw_ui_slots()
 {
     ui->retranslateUi(this);
     robot_check_window->retranslateUi();
+    // The version labels show "xx.xx.xx.xx" again until the dialog is next filled.
+    upgrade_dialog.ui->retranslateUi(&upgrade_dialog);
+    upgrade_dialog.name = tr("串联");
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "info/upgrade_confirmation.h"
 #include "shell/mywidget.h"
 
 class DevItemManager;
@@ -34,6 +35,9 @@ public:
     SeriesConnection(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent);
     ~SeriesConnection() override;
 
+    // The page's own firmware-upgrade confirmation dialog (a top-level,
+    // application-modal window).
+    UpgradeConfirmation upgrade_dialog;
     NotifyManager* notify_manager = nullptr;  // not owned
     Ui_Connect* ui = nullptr;
 
