@@ -329,6 +329,28 @@ private slots:
         }
     }
 
+    void pictures_of_both_models()
+    {
+        for (char const* model : {"WQ1-N2", "WQ2-N5"}) {
+            QVERIFY(!QImage(QStringLiteral(":/img/%1.png").arg(QLatin1String(model))).isNull());
+            for (char const* region : {"Head", "LeftHand", "RightHand", "Waist", "LeftLeg", "RightLeg"})
+                QVERIFY(!QImage(QStringLiteral(":/img/%1_%2.png").arg(QLatin1String(model), QLatin1String(region))).isNull());
+            QVector<int> octets;
+            for (int first : {10, 30, 50, 70})
+                for (int o = first; o < first + (first < 50 ? 7 : 6); ++o)
+                    octets << o;
+            octets << (QLatin1String(model) == QLatin1String("WQ1-N2") ? QVector<int>{90, 91, 92, 93, 94, 95}
+                                                                         : QVector<int>{90, 93, 95});
+            for (int o : octets)
+                for (char const* way : {"normal", "reverse"})
+                    QVERIFY2(QFile::exists(QStringLiteral(":/img/%1_192.168.137.%2_%3.png")
+                                               .arg(QLatin1String(model))
+                                               .arg(o)
+                                               .arg(QLatin1String(way))),
+                             qPrintable(QString::number(o)));
+        }
+    }
+
     void wizard_steps_data()
     {
         QTest::addColumn<int>("step");
@@ -700,6 +722,13 @@ private slots:
             const QString lang = english ? QStringLiteral("en") : QStringLiteral("zh");
             auto shot = [&](QString const& name) {
                 QTest::qWait(150);
+                // The resources picture the models' own addresses; these
+                // stand in for the simulated ones.
+                for (char const* way : {"normal", "reverse"})
+                    s.wizard->ui->textBrowser_assembly_results->document()->addResource(
+                        QTextDocument::ImageResource,
+                        QUrl(QStringLiteral("qrc:/img/WQ2-N5_127.0.73.1_%1.png").arg(QLatin1String(way))),
+                        QImage(QStringLiteral(":/img/WQ2-N5_192.168.137.10_%1.png").arg(QLatin1String(way))));
                 QVERIFY(s.wizard->grab().save(QDir(out).filePath(QStringLiteral("self_check_%1_%2.png").arg(name, lang))));
             };
             s.wizard->show();
@@ -723,10 +752,10 @@ private slots:
             s.wizard->ui->check_lefthand->click();
             QVERIFY(s.wait_text("127.0.73.1"));
             shot("6_preparing");
-            QVERIFY(s.wait_text("准备工作已完成"));
+            QTRY_VERIFY_WITH_TIMEOUT(s.wizard->ui->pushButton_continue->isVisible(), 10000);
             shot("6_prepared");
             s.click("pushButton_continue");
-            QVERIFY(s.wait_text("正转到位"));
+            QTRY_VERIFY_WITH_TIMEOUT(s.wizard->ui->pushButton_retry->isVisible(), 12000);
             shot("6_forward_done");
             s.wizard->close();
             QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->restore_timer.isActive(), 5000);

@@ -85,7 +85,7 @@ int layout_of(int layout_index, int people_index)
 namespace
 {
 QString const check_box_sheet = QStringLiteral(
-    "QCheckBox{font-size:13px;}"
+    "QCheckBox{font-size:13px;background:transparent;}"
     "QCheckBox::indicator:checked{image:url(:/img/Select.png);}"
     "QCheckBox::indicator:unchecked{image:url(:/img/Unchecked.png);}");
 
@@ -94,7 +94,8 @@ QString const row_sheet = QStringLiteral(
     "QPushButton{background-color:rgba(255,255,255,0.1);color:rgb(255,255,255);border-radius:2px;font-size:13px;}"
     "QPushButton:hover{background-color:rgba(255,255,255,0.3);}"
     "QPushButton:pressed{background-color:rgba(255,255,255,0.05);}"
-    "QLineEdit,QComboBox{color:rgb(255,255,255);background-color:rgba(255,255,255,0.1);border-radius:1px;}");
+    "QLineEdit,QComboBox{color:rgb(255,255,255);background-color:rgba(255,255,255,0.1);border-radius:1px;}"
+    "QLabel{background:transparent;}");
 
 QPushButton* row_button(QWidget* parent, char const* name, int min_w, bool arrow)
 {

@@ -560,6 +560,13 @@ void RobotCheck::start_prepare()
             return;
         }
     }
+    // A restore of this very actuator still under way would fight the
+    // preparation's writes; its saved values stay, so the next restore
+    // still puts them back.
+    if (restore_timer.isActive() && restore_ip == prepare_ip) {
+        restore_timer.stop();
+        pending_advance = nullptr;
+    }
     ui->textBrowser_assembly_results->setPlainText(
         tr("正在进行ip为%1的执行器进行装配准确性检查的准备工作").arg(prepare_ip));
     acp_num = 0;

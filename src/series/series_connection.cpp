@@ -231,6 +231,14 @@ void SeriesConnection::resizeEvent(QResizeEvent*)
             }
         }
     }
+    resize_pages();
+    // At the first show the tab pages take their size only after this
+    // handler; follow once the layouts have settled.
+    QTimer::singleShot(0, this, [this] { resize_pages(); });
+}
+
+void SeriesConnection::resize_pages()
+{
     const QSize p = ui->tab->size();
     const QSize dog = ui->tab_dog->size();
     const QSize centaur = ui->tab_centaur->size();

@@ -90,6 +90,7 @@ private:
     void export_request_slot();
     void export_write_slot();
     void choice_slot(bool checked);
+    void resize_pages();
 
     // The ticked address boxes of the layout on screen, in walk order, one
     // per address: a layout may list an address twice, the actuator still
