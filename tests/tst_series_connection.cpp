@@ -644,9 +644,10 @@ private slots:
         f.add(QStringLiteral("192.168.137.12"), 3, false, QStringLiteral("3.0.1.2"), QStringLiteral("3.0.1.2"));
         auto& d = a->thread->info_data;
         d.sn.set(QStringLiteral("SN1"));
+        // A reported text that holds the separator must not shift the columns.
+        f.registry.get_dev_manager(QHostAddress("192.168.137.10"))->thread->info_data.actuator_type.set(QStringLiteral("ORX,\"60\""));
         d.gearbox_sn.set(QStringLiteral("GB1"));
         d.PCBA_sn.set(QStringLiteral("PC1"));
-        d.actuator_type.set(QStringLiteral("ORX-60"));
         d.sub_version.set(QStringLiteral("A"));
         d.actuator_direction.set(1);
         d.motor_direction.set(2);
@@ -688,7 +689,7 @@ private slots:
         QTRY_VERIFY(!f.page.export_timer.isActive());
         const QString expected =
             (english ? header_en : header_zh) +
-            "192.168.137.10,SN1,GB1,PC1,0.3.0.6,1.1,ORX-60,A,Left,a,36,Unknown,HW-Neg,EthB,0.5,3000,1.23457e+06,1,0,1\n"
+            "192.168.137.10,SN1,GB1,PC1,0.3.0.6,1.1,\"ORX,\"\"60\"\"\",A,Left,a,36,Unknown,HW-Neg,EthB,0.5,3000,1.23457e+06,1,0,1\n"
             "192.168.137.11,,,,0.3.0.7,1.2,,,,,,,,,,,,,,\n"
             "192.168.137.12,,,,3.0.1.2,3.0.1.2,,,,,,,,,,,,,,\n";
         QCOMPARE(read_export(path), expected);

@@ -72,6 +72,19 @@ QString catalogue_name(QJsonObject const& catalogue, int value)
 }
 
 QString number(float value) { return QString::number(double(value), 'g', 6); }
+
+// Values are written as they are; only a text that would break the row (a
+// comma, quote or line end in a serial number an actuator reported) is
+// quoted, so that it cannot shift the columns of its line or start a new one.
+QString csv_field(QString const& value)
+{
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n')) &&
+        !value.contains(QLatin1Char('\r')))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
 } // namespace
 
 SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent)
@@ -611,6 +624,8 @@ void SeriesConnection::export_write_slot()
         }
         if (answered != 7)
             silent << entry->ip_str;
+        for (QString& cell : row)
+            cell = csv_field(cell);
         out << QStringList(row.toList()).join(QLatin1Char(',')) << "\n";
     }
     out.flush();
