@@ -704,6 +704,47 @@ private slots:
         QCOMPARE(s.joint("127.0.73.2"), QStringLiteral("disabled"));
     }
 
+    // Choosing the region again while the restore has not yet run: the
+    // second preparation reads the temporary gains, but the values put back
+    // at the end are still those read before the first write.
+    void assembly_saves_once_per_actuator()
+    {
+        Sim s;
+        QVERIFY(s.up());
+        const Gains before = s.gains("127.0.73.1");
+        s.to_region(2);
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
+        s.click("pushButton_return_check");
+        s.wizard->ui->check_lefthand->click();
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
+        QCOMPARE(s.wizard->saved_position_kp_imm, before.at(0).toFloat());
+        s.wizard->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->restore_timer.isActive(), 5000);
+        QCOMPARE(s.gains("127.0.73.1"), before);
+    }
+
+    // Leaving the step with the previous-step button during a motion.
+    void assembly_previous_step_during_motion()
+    {
+        Sim s;
+        QVERIFY(s.up());
+        const Gains before = s.gains("127.0.73.1");
+        s.to_region(2);
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
+        s.hold_joint = "127.0.73.1";
+        s.click("pushButton_continue");
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器,正在开始正转"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.timeline.filter("127.0.73.1|set_control_word|15").size() == 1, 3000);
+        s.hold_joint.clear();
+        s.wizard->ui->push_return->click();
+        QCOMPARE(s.wizard->step, 3);
+        QVERIFY(!s.wizard->motion_timer.isActive());
+        QCOMPARE(s.timeline.filter("127.0.73.1|set_control_word").last(), QStringLiteral("127.0.73.1|set_control_word|6"));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->restore_timer.isActive(), 5000);
+        QCOMPARE(s.gains("127.0.73.1"), before);
+        QCOMPARE(s.joint("127.0.73.1"), QStringLiteral("disabled"));
+    }
+
     void screenshots()
     {
         const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
