@@ -693,8 +693,7 @@ void RobotCheck::abort_motion()
         return;
     motion_timer.stop();
     if (DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(motion_ip))) {
-        if (ac_num >= 3 || ac_num == 0)
-            send(entry, "set_control_word", "rmaio_set_ctrl_word", 0);
+        send(entry, "set_control_word", "rmaio_set_ctrl_word", 0);
         if (entry->thread != nullptr)
             entry->thread->control_data.position_flag = false;
     }
