@@ -1,13 +1,262 @@
-// The self-check's robot-type tables as the data-file updater fills them.
+// The self-check wizard: its robot-type tables as the data-file updater
+// fills them, its steps and captions, the presence, version and
+// configuration results, and the assembly-direction check end to end
+// against simulated actuators on loopback (127.0.73.x) named by a fixture
+// robot-type file.
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link_rig.h"
 #include "series/robot_check.h"
+#include "series/robot_check_form.h"
+#include "shell/main_startup.h"
 
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
+
+namespace
+{
+QByteArray fixture(char const* name)
+{
+    QFile f(QStringLiteral(ORX_TEST_DATA_DIR "/series/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A wizard over a registry of unstarted actuator threads.
+struct Offline
+{
+    Offline()
+        : wizard(registry, clock, nullptr)
+    {
+        clock.start();
+    }
+    ~Offline() { registry.clear_dev_item(); }
+
+    ActuatorThread* add(QString const& ip, int generation = 2, bool thread = true)
+    {
+        registry.add_dev_item(QHostAddress(ip), QStringLiteral("t"), QStringLiteral("1.1"), QStringLiteral("0.3.0.6"),
+                              QStringLiteral("mac-") + ip, generation);
+        DevItemManager* entry = registry.get_dev_manager(QHostAddress(ip));
+        if (thread)
+            entry->thread = new ActuatorThread(entry->address, ip, QStringLiteral("0.3.0.6"), QStringLiteral("1.1"),
+                                               clock, generation);
+        QObject::connect(entry, &DevItemManager::tx_signal, &wizard, [this, ip](QString const& n) { sent << ip + "|" + n; });
+        return entry->thread;
+    }
+
+    void choose(QToolButton* model) { model->click(); }
+
+    QElapsedTimer clock;
+    DevListManager registry;
+    RobotCheck wizard;
+    QStringList sent;
+};
+
+const QByteArray offline_file = R"({"robot_type": {
+    "WQ2-N5": {
+        "192.168.137.10": {"name": "Head_neck", "ActuatorType": "ORX-60", "Actuatoredition": "A"},
+        "192.168.137.11": {"name": "Encoder_1", "ActuatorType": "ORX-60", "Actuatoredition": "A"},
+        "192.168.137.12": {"name": "LeftLeg_1", "ActuatorType": "ORX-60", "Actuatoredition": "A"},
+        "192.168.137.13": {"name": "Odd_1", "ActuatorType": "ORX-80", "Actuatoredition": "B"},
+        "pid": {}
+    },
+    "WQ1-N2": {"pid": {}}
+}})";
+} // namespace
+
+namespace
+{
+using Gains = QStringList;  // position kp, velocity kp, velocity ki as 'g' 6 texts
+
+// Three simulated actuators (second, third, second generation) found on
+// loopback, and a wizard on them with the fixture robot-type file. Every
+// request the wizard sends and every flag or gain reply lands in one
+// timeline.
+struct Sim
+{
+    bool up()
+    {
+        if (!RobotCheck::robot_type_file_init(fixture("robot_type_sim.json")))
+            return false;
+        if (!process.start({"--count", "3", "--first-address", "127.0.73.1", "--generations", "2,3,2",
+                            "--discovery-address", "127.0.73.250"}))
+            return false;
+        clock.start();
+        wait_clock(clock, 1300);
+        rig = std::make_unique<Rig>(clock, QHostAddress(QStringLiteral("127.0.73.250")));
+        if (!rig->search())
+            return false;
+        wizard = std::make_unique<RobotCheck>(rig->registry, clock, nullptr);
+        for (auto const& entry : rig->registry.get_item_manager_vect()) {
+            DevItemManager* e = entry.get();
+            QObject::connect(e, &DevItemManager::tx_signal, wizard.get(),
+                             [this, e](QString const& n) { timeline << e->ip_str + "|" + n; });
+            QObject::connect(e, &DevItemManager::tx_data_signal, wizard.get(),
+                             [this, e](QString const& n, ActuatorProtocol::ActuatorTxData const& d) {
+                                 QString line = e->ip_str + "|" + n;
+                                 if (n == "set_control_word")
+                                     line += "|" + QString::number(d.control_word);
+                                 if (n == "rmaio_set_ctrl_word")
+                                     line += "|0x" + QString::number(d.rmaio_ctrl_word, 16);
+                                 timeline << line;
+                                 const bool enable = (n == "set_control_word" && d.control_word == 15) ||
+                                                     (n == "rmaio_set_ctrl_word" && d.rmaio_ctrl_word == 0xF002);
+                                 if (enable && e->ip_str == hold_joint) {
+                                     ActuatorProtocol::ActuatorTxData off;
+                                     off.control_word = 6;
+                                     off.rmaio_ctrl_word = 0xF001;
+                                     emit e->tx_data_signal(e->protocol_version == 3 ? "rmaio_set_ctrl_word"
+                                                                                     : "set_control_word",
+                                                            off);
+                                 }
+                             });
+            QObject::connect(e->thread, &ActuatorThread::update_info_signal, wizard.get(),
+                             [this](QString const& str, QString const&, QString const& ip) {
+                                 if (str == "get_flag_of_operation")
+                                     timeline << ip + "|reply flags";
+                             });
+            QObject::connect(e->thread, &ActuatorThread::update_run_signal, wizard.get(),
+                             [this](QString const& str, QString const&, QString const& ip) {
+                                 if (str == "get_pid_param_imm")
+                                     timeline << ip + "|reply gains";
+                             });
+        }
+        wizard->show();
+        return QTest::qWaitForWindowExposed(wizard.get());
+    }
+
+    ~Sim()
+    {
+        if (wizard) {
+            wizard->close();
+            wizard->restore_timer.stop();
+        }
+        wizard.reset();
+        if (rig)
+            rig->shut_down();
+    }
+
+    ActuatorThread* thread(QString const& ip) { return rig->entry(ip)->thread; }
+
+    void to_region(int id)
+    {
+        wizard->ui->toolButton_WQ2N5->click();
+        wizard->ui->push_next->click();
+        wizard->ui->push_next->click();
+        wizard->ui->push_next->click();
+        QButtonGroup* regions = wizard->ui->check_head->group();
+        regions->button(id)->click();
+    }
+
+    void click(char const* name) { wizard->findChild<QPushButton*>(QLatin1String(name))->click(); }
+    QString text() const { return wizard->ui->textBrowser_assembly_results->toPlainText(); }
+    QString label_body() const { return wizard->ui->label_body->text(); }
+
+    bool wait_text(QString const& part, int timeout_ms = 12000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!text().contains(part)) {
+            if (t.elapsed() > timeout_ms) {
+                qWarning() << "waited for" << part << "; shows" << text();
+                return false;
+            }
+            QTest::qWait(20);
+        }
+        return true;
+    }
+
+    // Gains as the actuator reports them now, read through its own thread.
+    Gains gains(QString const& ip)
+    {
+        const int from = rig->events.size();
+        emit rig->entry(ip)->tx_signal(rig->entry(ip)->protocol_version == 3 ? "rmaio_get_pidPD_imm"
+                                                                             : "get_pid_param_imm");
+        if (!rig->wait_event("get_pid_param_imm", ip, from))
+            return {"no reply"};
+        return gains_now(ip);
+    }
+
+    Gains gains_now(QString const& ip)
+    {
+        auto& info = thread(ip)->info_data;
+        QReadLocker locker(&info.pid_param_imm_lock);
+        return {QString::number(double(info.control_position_kp_imm), 'g', 6),
+                QString::number(double(info.control_velocity_kp_imm), 'g', 6),
+                QString::number(double(info.control_velocity_ki_imm), 'g', 6)};
+    }
+
+    int pid_flag(QString const& ip)
+    {
+        const int from = rig->events.size();
+        emit rig->entry(ip)->tx_signal("get_flag_of_operation");
+        if (!rig->wait_event("get_flag_of_operation", ip, from))
+            return -1;
+        return thread(ip)->info_data.flag_do_use_store_pid_param.get();
+    }
+
+    QString joint(QString const& ip)
+    {
+        QTest::qWait(200);
+        const int from = rig->events.size();
+        emit rig->entry(ip)->tx_signal("udp_log");
+        RigEvent ev;
+        if (!rig->wait_event("udp_log", ip, from, 3000, &ev))
+            return "silent";
+        return QRegularExpression("\\b(enabled|disabled|calibrating)\\b").match(ev.state).captured(1);
+    }
+
+    bool wrote(QString const& ip) const
+    {
+        for (QString const& line : timeline)
+            if (line.startsWith(ip + "|set_") || line.startsWith(ip + "|rmaio_set_pidPD"))
+                return true;
+        return false;
+    }
+
+    // The first write of flags or gains comes after a read of each and
+    // their replies.
+    bool first_write_after_reads(QString const& ip) const
+    {
+        bool flags = rig->entry(ip)->protocol_version == 3, gains = false;
+        for (QString const& line : timeline) {
+            if (!line.startsWith(ip + "|"))
+                continue;
+            if (line.endsWith("|reply flags"))
+                flags = true;
+            if (line.endsWith("|reply gains"))
+                gains = true;
+            if (line.contains("|set_flag_of_operation") || line.contains("|set_pid_param_imm") ||
+                line.contains("|rmaio_set_pidPD_imm"))
+                return flags && gains;
+        }
+        return false;
+    }
+
+    SimProcess process;
+    QElapsedTimer clock;
+    std::unique_ptr<Rig> rig;
+    std::unique_ptr<RobotCheck> wizard;
+    QStringList timeline;
+    QString hold_joint;
+};
+} // namespace
 
 class TestSeriesRobotCheck : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { init_shell_resources(); }
+
     void init()
     {
         RobotCheck::robot_type_config_json = QJsonObject();
@@ -79,7 +328,482 @@ private slots:
             QVERIFY(RobotCheck::robot_type_config_json.contains("M"));
         }
     }
+
+    void pictures_of_both_models()
+    {
+        for (char const* model : {"WQ1-N2", "WQ2-N5"}) {
+            QVERIFY(!QImage(QStringLiteral(":/img/%1.png").arg(QLatin1String(model))).isNull());
+            for (char const* region : {"Head", "LeftHand", "RightHand", "Waist", "LeftLeg", "RightLeg"})
+                QVERIFY(!QImage(QStringLiteral(":/img/%1_%2.png").arg(QLatin1String(model), QLatin1String(region))).isNull());
+            QVector<int> octets;
+            for (int first : {10, 30, 50, 70})
+                for (int o = first; o < first + (first < 50 ? 7 : 6); ++o)
+                    octets << o;
+            octets << (QLatin1String(model) == QLatin1String("WQ1-N2") ? QVector<int>{90, 91, 92, 93, 94, 95}
+                                                                         : QVector<int>{90, 93, 95});
+            for (int o : octets)
+                for (char const* way : {"normal", "reverse"})
+                    QVERIFY2(QFile::exists(QStringLiteral(":/img/%1_192.168.137.%2_%3.png")
+                                               .arg(QLatin1String(model))
+                                               .arg(o)
+                                               .arg(QLatin1String(way))),
+                             qPrintable(QString::number(o)));
+        }
+    }
+
+    void wizard_steps_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("previous");  // empty: hidden
+        QTest::addColumn<QString>("next");
+        QTest::addRow("model choice") << 0 << 0 << "" << "";
+        QTest::addRow("presence") << 1 << 1 << "上一步(机型选择)" << "下一步(版本检查)";
+        QTest::addRow("version") << 2 << 2 << "上一步(ip检查)" << "下一步(配置检查)";
+        QTest::addRow("configuration") << 3 << 4 << "上一步(版本检查)" << "下一步(装配准确性检查)";
+        QTest::addRow("assembly") << 4 << 5 << "上一步(配置检查)" << "";
+    }
+
+    void wizard_steps()
+    {
+        QFETCH(int, step);
+        QFETCH(int, page);
+        QFETCH(QString, previous);
+        QFETCH(QString, next);
+        Offline o;
+        QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), 0);
+        QCOMPARE(o.wizard.size(), QSize(800, 500));
+        if (step > 0)
+            o.choose(o.wizard.ui->toolButton_WQ2N5);
+        for (int i = 1; i < step; ++i)
+            o.wizard.ui->push_next->click();
+        QCOMPARE(o.wizard.step, step);
+        QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), page);
+        QCOMPARE(o.wizard.ui->push_return->isVisibleTo(&o.wizard), !previous.isEmpty());
+        QCOMPARE(o.wizard.ui->push_next->isVisibleTo(&o.wizard), !next.isEmpty());
+        if (!previous.isEmpty())
+            QCOMPARE(o.wizard.ui->push_return->text(), previous);
+        if (!next.isEmpty())
+            QCOMPARE(o.wizard.ui->push_next->text(), next);
+        QVERIFY(o.wizard.ui->push_quit->isVisibleTo(&o.wizard));
+        // A language switch shows the plain captions until the step changes.
+        o.wizard.retranslateUi();
+        if (step > 0)
+            QCOMPARE(o.wizard.ui->push_return->text(), QStringLiteral("上一步"));
+        QCOMPARE(o.wizard.ui->label_body->text(), QStringLiteral("TextLabel"));
+        // Closing resets to the model choice, from any step.
+        o.wizard.show();
+        o.wizard.ui->push_quit->click();
+        QVERIFY(!o.wizard.isVisible());
+        QCOMPARE(o.wizard.step, 0);
+        QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), 0);
+        QVERIFY(!o.wizard.ui->push_return->isVisibleTo(&o.wizard));
+    }
+
+    void previous_and_back()
+    {
+        QVERIFY(RobotCheck::robot_type_file_init(offline_file));
+        Offline o;
+        o.add("192.168.137.10");
+        o.choose(o.wizard.ui->toolButton_WQ2N5);
+        o.wizard.ui->push_next->click();
+        o.wizard.ui->lineEdit_comm->setText("0.3.0.6");
+        o.wizard.ui->push_next->click();  // configuration: requests sent
+        QCOMPARE(o.sent, QStringList{"192.168.137.10|get_ctrl_config"});
+        o.wizard.ui->push_return->click();
+        QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), 2);
+        QCOMPARE(o.wizard.ui->lineEdit_comm->text(), QStringLiteral("0.3.0.6"));
+        o.wizard.ui->pushButton_edition_check->click();
+        QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), 3);
+        QCOMPARE(o.wizard.step, 2);
+        o.wizard.ui->edition_check_return->click();
+        QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), 2);
+        o.wizard.ui->push_return->click();
+        o.wizard.ui->push_return->click();
+        QCOMPARE(o.wizard.step, 0);
+        QVERIFY(!o.wizard.ui->push_next->isVisibleTo(&o.wizard));
+    }
+
+    void presence_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("text");
+        const QString advice = QStringLiteral(
+            "以上ip对应执行器未搜索到，请退出自检后，重新尝试搜索后再进行自检,若仍搜索不到，请检查ip是否配置错误，以及执行器是否正常");
+        QTest::addRow("all present") << "WQ2-N5"
+                                     << QStringList{"192.168.137.10", "192.168.137.11", "192.168.137.12", "192.168.137.13"}
+                                     << "所有执行器均存在，ip自检一切正常。";
+        QTest::addRow("head and encoder missing")
+            << "WQ2-N5" << QStringList{"192.168.137.12", "192.168.137.13"}
+            << "头部192.168.137.10  编码器192.168.137.11  \n" + advice;
+        QTest::addRow("other prefix missing") << "WQ2-N5"
+                                              << QStringList{"192.168.137.10", "192.168.137.11", "192.168.137.12"}
+                                              << "Odd192.168.137.13  \n" + advice;
+        QTest::addRow("only pid") << "WQ1-N2" << QStringList{} << "所有执行器均存在，ip自检一切正常。";
+        QTest::addRow("not in the file") << "WQ9" << QStringList{}
+                                         << "您所选择的机器人类型暂不支持自检，请联网自动更新配置文件,若仍不成功请耐心等待后续支持";
+    }
+
+    void presence()
+    {
+        QFETCH(QString, model);
+        QFETCH(QStringList, present);
+        QFETCH(QString, text);
+        QVERIFY(RobotCheck::robot_type_file_init(offline_file));
+        Offline o;
+        for (QString const& ip : present)
+            o.add(ip);
+        if (!present.contains("192.168.137.11"))
+            o.add("192.168.137.11", 2, false);  // found, no thread yet: not present
+        o.wizard.selected_robot_type = model;
+        o.wizard.ip_check();
+        QCOMPARE(o.wizard.ui->textBrowser_lack_ip->toPlainText(), text);
+        QCOMPARE(QStringList(o.wizard.present_ips.toList()), present);
+    }
+
+    void versions_data()
+    {
+        QTest::addColumn<QString>("comm");
+        QTest::addColumn<QString>("drv");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("both empty") << "" << "" << "注意：驱动版本和通讯版本均未输入，不进行检查";
+        QTest::addRow("both right") << "0.3.0.6" << "1.1" << "目前所有存在的执行器,版本均检查通过";
+        QTest::addRow("comm only, right") << "0.3.0.6" << ""
+                                          << "目前所有存在的执行器,版本均检查通过\n注意：驱动版本未输入，将只检查通讯版本";
+        QTest::addRow("trailing space") << "0.3.0.6 " << ""
+                                        << "头部192.168.137.10,通讯版本未通过检查，其通讯版本为0.3.0.6\n"
+                                           "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6\n"
+                                           "注意：驱动版本未输入，将只检查通讯版本";
+        QTest::addRow("both wrong") << "1" << "2"
+                                    << "头部192.168.137.10,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1\n"
+                                       "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1";
+        QTest::addRow("driver only, wrong") << "" << "2"
+                                            << "头部192.168.137.10,驱动版本未通过检查，其驱动版本为1.1\n"
+                                               "编码器192.168.137.11,驱动版本未通过检查，其驱动版本为1.1\n"
+                                               "注意：通讯版本未输入，将只检查驱动版本";
+    }
+
+    void versions()
+    {
+        QFETCH(QString, comm);
+        QFETCH(QString, drv);
+        QFETCH(QString, text);
+        QVERIFY(RobotCheck::robot_type_file_init(offline_file));
+        Offline o;
+        o.add("192.168.137.10");
+        o.add("192.168.137.11");
+        o.choose(o.wizard.ui->toolButton_WQ2N5);
+        o.wizard.ui->push_next->click();
+        o.wizard.ui->lineEdit_comm->setText(comm);
+        o.wizard.ui->lineEdit_drv->setText(drv);
+        o.wizard.ui->pushButton_edition_check->click();
+        QCOMPARE(o.sent, (QStringList{"192.168.137.10|get_comm", "192.168.137.11|get_comm"}));
+        QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), QStringLiteral("检查中..."));
+        QCOMPARE(o.wizard.edition_timer.interval(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.edition_timer.isActive(), 3000);
+        QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), text);
+    }
+
+    void version_of_a_lost_actuator()
+    {
+        QVERIFY(RobotCheck::robot_type_file_init(offline_file));
+        Offline o;
+        o.add("192.168.137.10");
+        o.choose(o.wizard.ui->toolButton_WQ2N5);
+        o.wizard.edition_check("x", "");
+        o.registry.clear_dev_item();
+        QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.edition_timer.isActive(), 3000);
+        QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(),
+                 QStringLiteral("头部192.168.137.10丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在\n"
+                                "注意：驱动版本未输入，将只检查通讯版本"));
+    }
+
+    void no_present_actuator()
+    {
+        QVERIFY(RobotCheck::robot_type_file_init(offline_file));
+        Offline o;
+        o.choose(o.wizard.ui->toolButton_WQ1N2);
+        o.wizard.edition_check("1", "2");
+        QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(),
+                 QStringLiteral("您所选择的机器人类型无任何一个存在的ip,无法进行版本检查"));
+        QVERIFY(!o.wizard.edition_timer.isActive());
+        o.wizard.config_check();
+        QVERIFY(!o.wizard.config_timer.isActive());
+        QVERIFY(o.sent.isEmpty());
+    }
+
+    void configuration_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<QStringList>("subs");
+        QTest::addColumn<QString>("text");
+        const QString note = QStringLiteral(
+            "\n注意:当前检查机型为WQ1-N2,该机型执行器配置检查中,不检查通讯板型号,对于最大电流,与设定值的误差小于1即为该项通过。");
+        QTest::addRow("pass") << "WQ2-N5" << QStringList{"ORX-80", "ORX-60"} << QStringList{"A", "A"}
+                              << "目前所有存在的执行器,配置均检查通过";
+        QTest::addRow("pass, WQ1-N2 note") << "WQ1-N2" << QStringList{"ORX-60"} << QStringList{"A"}
+                                           << "目前所有存在的执行器,配置均检查通过" + note;
+        QTest::addRow("nothing matched") << "WQ2-N5" << QStringList{} << QStringList{}
+                                         << "头部192.168.137.10,执行器配置错误,正确的配置版本为ORX-60正确的配置子版本为A,"
+                                            "当前的配置型号未知，当前的配置子版本未知，无执行器配置型号为当前配置";
+        QTest::addRow("type and sub-version apart")
+            << "WQ2-N5" << QStringList{"ORX-60", "ORX-80"} << QStringList{"B", "A"}
+            << "头部192.168.137.10,执行器配置错误,正确的配置版本为ORX-60正确的配置子版本为A,当前的配置型号为ORX-60,当前的配置子版本为B";
+    }
+
+    void configuration()
+    {
+        QFETCH(QString, model);
+        QFETCH(QStringList, types);
+        QFETCH(QStringList, subs);
+        QFETCH(QString, text);
+        QByteArray file = offline_file;
+        file.replace("\"WQ1-N2\": {\"pid\": {}}",
+                     "\"WQ1-N2\": {\"192.168.137.10\": {\"name\": \"Head_1\", \"ActuatorType\": \"ORX-60\", "
+                     "\"Actuatoredition\": \"A\"}, \"192.168.137.11\": {\"name\": \"Encoder\"}}");
+        QVERIFY(RobotCheck::robot_type_file_init(file));
+        Offline o;
+        for (char const* ip : {"192.168.137.10", "192.168.137.11"}) {
+            ActuatorThread* t = o.add(QLatin1String(ip));
+            t->info_data.actuator_type_list.set(types);
+            t->info_data.sub_version_list.set(subs);
+        }
+        o.choose(model == "WQ1-N2" ? o.wizard.ui->toolButton_WQ1N2 : o.wizard.ui->toolButton_WQ2N5);
+        o.wizard.ui->push_next->click();
+        o.wizard.ui->push_next->click();
+        QCOMPARE(o.sent, (QStringList{"192.168.137.10|get_ctrl_config", "192.168.137.11|get_ctrl_config"}));
+        QCOMPARE(o.wizard.config_timer.interval(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.config_timer.isActive(), 4000);
+        // The encoder takes no part in the configuration check.
+        QCOMPARE(o.wizard.ui->textBrowser_config_results->toPlainText(), text);
+    }
+
+    void region_without_present_actuators()
+    {
+        QVERIFY(RobotCheck::robot_type_file_init(offline_file));
+        Offline o;
+        o.choose(o.wizard.ui->toolButton_WQ2N5);
+        QVERIFY(!o.wizard.assembly_check_prepare(5));
+        QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), 6);
+        QCOMPARE(o.wizard.ui->label_body->text(), QStringLiteral("左腿区域检查"));
+        QCOMPARE(o.wizard.ui->textBrowser_assembly_results->toPlainText(),
+                 QStringLiteral("该区域ip均不存在,无法进行装配准确性检查"));
+        QVERIFY(!o.wizard.ui->pushButton_continue->isVisibleTo(&o.wizard));
+        QVERIFY(o.wizard.ui->pushButton_return_check->isVisibleTo(&o.wizard));
+    }
+
+    // ---- assembly direction against the simulator ----
+
+    void assembly_full_run()
+    {
+        Sim s;
+        QVERIFY(s.up());
+        const Gains before1 = s.gains("127.0.73.1"), before2 = s.gains("127.0.73.2");
+        const int flag1 = s.pid_flag("127.0.73.1");
+        s.to_region(2);
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
+        // Read (and answered) before anything was written.
+        QVERIFY2(s.first_write_after_reads("127.0.73.1"), qPrintable(s.timeline.join('\n')));
+        QCOMPARE(s.gains_now("127.0.73.1"), (Gains{"11.5", "0.25", "1.23457"}));
+        s.click("pushButton_continue");
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器正转到位"));
+        s.click("pushButton_continue");
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器反转到位"));
+        QVERIFY(s.text().contains("127.0.73.2"));
+        s.click("pushButton_continue");
+        QVERIFY(s.wait_text("ip为127.0.73.2的执行器的装配准确性检查的准备工作已完成", 10000));
+        QVERIFY2(s.first_write_after_reads("127.0.73.2"), qPrintable(s.timeline.join('\n')));
+        s.click("pushButton_continue");
+        QVERIFY(s.wait_text("ip为127.0.73.2的执行器正转到位"));
+        s.click("pushButton_continue");
+        QVERIFY(s.wait_text("ip为127.0.73.2的执行器反转到位,请人工观察运动方向以及运动电机是否正常,(继续将恢复临时pid参数)"));
+        s.click("pushButton_continue");
+        QVERIFY(s.wait_text("该区域的所有存在的执行器均检查完毕", 10000));
+        // Next region: the right arm's only actuator has no usable gains.
+        s.click("pushButton_continue");
+        QVERIFY(s.wait_text("127.0.73.3"));
+        QVERIFY(s.text().contains("control_velocity_kp"));
+        QCOMPARE(s.label_body(), QStringLiteral("右臂区域检查"));
+        s.click("pushButton_skip");
+        QVERIFY(s.wait_text("该区域的所有存在的执行器均检查完毕", 5000));
+        s.click("pushButton_continue");
+        QVERIFY(s.wait_text("装配准确性检查完成,请退出"));
+        QVERIFY(!s.wrote("127.0.73.3"));
+        QCOMPARE(s.gains("127.0.73.1"), before1);
+        QCOMPARE(s.gains("127.0.73.2"), before2);
+        QCOMPARE(s.pid_flag("127.0.73.1"), flag1);
+        QCOMPARE(s.joint("127.0.73.1"), QStringLiteral("disabled"));
+        QCOMPARE(s.joint("127.0.73.2"), QStringLiteral("disabled"));
+        QVERIFY(!s.thread("127.0.73.1")->control_data.position_flag);
+    }
+
+    void assembly_time_out_then_skip_and_close()
+    {
+        Sim s;
+        QVERIFY(s.up());
+        const Gains before1 = s.gains("127.0.73.1"), before2 = s.gains("127.0.73.2");
+        s.to_region(2);
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
+        s.hold_joint = "127.0.73.1";  // the joint is switched off again right after each enable
+        s.click("pushButton_continue");
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器7秒未到位,已失能", 12000));
+        s.hold_joint.clear();
+        QCOMPARE(s.joint("127.0.73.1"), QStringLiteral("disabled"));
+        s.click("pushButton_skip");
+        QVERIFY(s.wait_text("ip为127.0.73.2的执行器的装配准确性检查的准备工作已完成", 10000));
+        QCOMPARE(s.gains("127.0.73.1"), before1);
+        // Closing with the next actuator prepared gives it its own gains back.
+        s.wizard->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->restore_timer.isActive(), 5000);
+        QCOMPARE(s.gains("127.0.73.2"), before2);
+        QCOMPARE(s.joint("127.0.73.2"), QStringLiteral("disabled"));
+    }
+
+    void assembly_retry_then_close()
+    {
+        Sim s;
+        QVERIFY(s.up());
+        const Gains before = s.gains("127.0.73.1");
+        s.to_region(2);
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
+        s.click("pushButton_continue");
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器正转到位"));
+        s.click("pushButton_retry");
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器,正在开始正转"));
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器正转到位"));
+        QCOMPARE(s.timeline.filter("127.0.73.1|set_control_word|15").size(), 2);
+        s.wizard->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->restore_timer.isActive(), 5000);
+        QCOMPARE(s.gains("127.0.73.1"), before);
+        QCOMPARE(s.joint("127.0.73.1"), QStringLiteral("disabled"));
+        QCOMPARE(s.wizard->ui->stackedWidget->currentIndex(), 0);
+    }
+
+    void assembly_close_during_motion()
+    {
+        Sim s;
+        QVERIFY(s.up());
+        const Gains before = s.gains("127.0.73.2");
+        s.to_region(2);
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
+        s.click("pushButton_skip");
+        QVERIFY(s.wait_text("ip为127.0.73.2的执行器的装配准确性检查的准备工作已完成", 10000));
+        s.hold_joint = "127.0.73.2";  // keeps it from arriving while we close
+        s.click("pushButton_continue");
+        QVERIFY(s.wait_text("ip为127.0.73.2的执行器,正在开始正转"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.timeline.filter("127.0.73.2|rmaio_set_ctrl_word|0xf002").size() == 1, 3000);
+        s.hold_joint.clear();
+        s.wizard->close();
+        QVERIFY(!s.wizard->motion_timer.isActive());
+        QCOMPARE(s.timeline.filter("127.0.73.2|rmaio_set_ctrl_word").last(), QStringLiteral("127.0.73.2|rmaio_set_ctrl_word|0xf001"));
+        QVERIFY(!s.thread("127.0.73.2")->control_data.position_flag);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->restore_timer.isActive(), 5000);
+        QCOMPARE(s.gains("127.0.73.2"), before);
+        QCOMPARE(s.joint("127.0.73.2"), QStringLiteral("disabled"));
+    }
+
+    // Choosing the region again while the restore has not yet run: the
+    // second preparation reads the temporary gains, but the values put back
+    // at the end are still those read before the first write.
+    void assembly_saves_once_per_actuator()
+    {
+        Sim s;
+        QVERIFY(s.up());
+        const Gains before = s.gains("127.0.73.1");
+        s.to_region(2);
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
+        s.click("pushButton_return_check");
+        s.wizard->ui->check_lefthand->click();
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
+        QCOMPARE(s.wizard->saved_position_kp_imm, before.at(0).toFloat());
+        s.wizard->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->restore_timer.isActive(), 5000);
+        QCOMPARE(s.gains("127.0.73.1"), before);
+    }
+
+    // Leaving the step with the previous-step button during a motion.
+    void assembly_previous_step_during_motion()
+    {
+        Sim s;
+        QVERIFY(s.up());
+        const Gains before = s.gains("127.0.73.1");
+        s.to_region(2);
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
+        s.hold_joint = "127.0.73.1";
+        s.click("pushButton_continue");
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器,正在开始正转"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.timeline.filter("127.0.73.1|set_control_word|15").size() == 1, 3000);
+        s.hold_joint.clear();
+        s.wizard->ui->push_return->click();
+        QCOMPARE(s.wizard->step, 3);
+        QVERIFY(!s.wizard->motion_timer.isActive());
+        QCOMPARE(s.timeline.filter("127.0.73.1|set_control_word").last(), QStringLiteral("127.0.73.1|set_control_word|6"));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->restore_timer.isActive(), 5000);
+        QCOMPARE(s.gains("127.0.73.1"), before);
+        QCOMPARE(s.joint("127.0.73.1"), QStringLiteral("disabled"));
+    }
+
+    void screenshots()
+    {
+        const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh sets it under Xvfb)");
+        QVERIFY(QDir().mkpath(out));
+        Sim s;
+        QVERIFY(s.up());
+        for (int english = 0; english < 2; ++english) {
+            QTranslator translator;
+            if (english) {
+                QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+                QCoreApplication::installTranslator(&translator);
+                s.wizard->retranslateUi();
+            }
+            const QString lang = english ? QStringLiteral("en") : QStringLiteral("zh");
+            auto shot = [&](QString const& name) {
+                QTest::qWait(150);
+                // The resources picture the models' own addresses; these
+                // stand in for the simulated ones.
+                for (char const* way : {"normal", "reverse"})
+                    s.wizard->ui->textBrowser_assembly_results->document()->addResource(
+                        QTextDocument::ImageResource,
+                        QUrl(QStringLiteral("qrc:/img/WQ2-N5_127.0.73.1_%1.png").arg(QLatin1String(way))),
+                        QImage(QStringLiteral(":/img/WQ2-N5_192.168.137.10_%1.png").arg(QLatin1String(way))));
+                QVERIFY(s.wizard->grab().save(QDir(out).filePath(QStringLiteral("self_check_%1_%2.png").arg(name, lang))));
+            };
+            s.wizard->show();
+            QVERIFY(QTest::qWaitForWindowExposed(s.wizard.get()));
+            shot("0_model");
+            s.wizard->ui->toolButton_WQ2N5->click();
+            shot("1_presence");
+            s.wizard->ui->push_next->click();
+            s.wizard->ui->lineEdit_comm->setText("0.3.0.6");
+            s.wizard->ui->lineEdit_drv->setText("1.1");
+            shot("2_version_input");
+            s.wizard->ui->pushButton_edition_check->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->edition_timer.isActive(), 3000);
+            shot("3_version_results");
+            s.wizard->ui->edition_check_return->click();
+            s.wizard->ui->push_next->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->config_timer.isActive(), 4000);
+            shot("4_configuration");
+            s.wizard->ui->push_next->click();
+            shot("5_regions");
+            s.wizard->ui->check_lefthand->click();
+            QVERIFY(s.wait_text("127.0.73.1"));
+            shot("6_preparing");
+            QTRY_VERIFY_WITH_TIMEOUT(s.wizard->ui->pushButton_continue->isVisible(), 10000);
+            shot("6_prepared");
+            s.click("pushButton_continue");
+            QTRY_VERIFY_WITH_TIMEOUT(s.wizard->ui->pushButton_retry->isVisible(), 12000);
+            shot("6_forward_done");
+            s.wizard->close();
+            QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->restore_timer.isActive(), 5000);
+            QCoreApplication::removeTranslator(&translator);
+        }
+    }
 };
 
-QTEST_GUILESS_MAIN(TestSeriesRobotCheck)
+QTEST_MAIN(TestSeriesRobotCheck)
 #include "tst_series_robot_check.moc"

@@ -2,6 +2,141 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>Connect</name>
+    <message>
+        <source>头</source>
+        <translation>head</translation>
+    </message>
+    <message>
+        <source>左臂</source>
+        <translation>left arm</translation>
+    </message>
+    <message>
+        <source>右臂</source>
+        <translation>right arm</translation>
+    </message>
+    <message>
+        <source>腰</source>
+        <translation>waist</translation>
+    </message>
+    <message>
+        <source>左腿</source>
+        <translation>left leg</translation>
+    </message>
+    <message>
+        <source>右腿</source>
+        <translation>right leg</translation>
+    </message>
+    <message>
+        <source>左前腿</source>
+        <translation>Left front leg</translation>
+    </message>
+    <message>
+        <source>右前腿</source>
+        <translation>Right front leg</translation>
+    </message>
+    <message>
+        <source>左后腿</source>
+        <translation>Left hind leg</translation>
+    </message>
+    <message>
+        <source>右后腿</source>
+        <translation>Right hind leg</translation>
+    </message>
+    <message>
+        <source>串联 Series</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>通讯</source>
+        <translation>Comm</translation>
+    </message>
+    <message>
+        <source>驱动</source>
+        <translation>Drive</translation>
+    </message>
+    <message>
+        <source>生产版</source>
+        <translation>Factory version</translation>
+    </message>
+    <message>
+        <source>测试版</source>
+        <translation>Test version</translation>
+    </message>
+    <message>
+        <source>开发版</source>
+        <translation>Develop version</translation>
+    </message>
+    <message>
+        <source>云端</source>
+        <translation>Cloud version</translation>
+    </message>
+    <message>
+        <source>自定义版本号</source>
+        <translation>Custom version number</translation>
+    </message>
+    <message>
+        <source>自定义升级</source>
+        <translation>Custom upgrade</translation>
+    </message>
+    <message>
+        <source>下拉框选择</source>
+        <translation>ota list</translation>
+    </message>
+    <message>
+        <source>Velocity(度/秒)</source>
+        <translation>Velocity(deg/s)</translation>
+    </message>
+    <message>
+        <source>设置速度</source>
+        <translation>set vel</translation>
+    </message>
+    <message>
+        <source>使能</source>
+        <translation>enabled</translation>
+    </message>
+    <message>
+        <source>失能</source>
+        <translation>disabled</translation>
+    </message>
+    <message>
+        <source>校验版本</source>
+        <translation>version verify</translation>
+    </message>
+    <message>
+        <source>整机自检</source>
+        <translation>self-check</translation>
+    </message>
+    <message>
+        <source>导出执行器信息</source>
+        <translation>Export actuators info</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>all</translation>
+    </message>
+    <message>
+        <source>人型机器人</source>
+        <translation>humanoid robot</translation>
+    </message>
+    <message>
+        <source>机械狗</source>
+        <translation>mechanical dog</translation>
+    </message>
+    <message>
+        <source>半人马(ip未确定)</source>
+        <translation>Centaur (ip Undetermined)</translation>
+    </message>
+    <message>
+        <source>WQ1N1/WQ1N2</source>
+        <translation>WQ1N1/WQ1N2</translation>
+    </message>
+    <message>
+        <source>WQ1N4/WQ2N1</source>
+        <translation>WQ1N4/WQ2N1</translation>
+    </message>
+</context>
+<context>
     <name>DevItem</name>
     <message>
         <source>Form</source>
@@ -722,6 +857,461 @@
     </message>
 </context>
 <context>
+    <name>Info</name>
+    <message>
+        <source>信息 Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>重启orx assistant</source>
+        <translation>Rst ORX assistant</translation>
+    </message>
+    <message>
+        <source>重启设备</source>
+        <translation>reboot device</translation>
+    </message>
+    <message>
+        <source>通信固件版本:</source>
+        <translation>Comm FW version:</translation>
+    </message>
+    <message>
+        <source>生产版</source>
+        <translation>factory</translation>
+    </message>
+    <message>
+        <source>测试版</source>
+        <translation>test</translation>
+    </message>
+    <message>
+        <source>开发版</source>
+        <translation>develop</translation>
+    </message>
+    <message>
+        <source>云端</source>
+        <translation>cloud</translation>
+    </message>
+    <message>
+        <source>自定义版本号</source>
+        <translation>Custom version number</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>custom</translation>
+    </message>
+    <message>
+        <source>下拉框选择</source>
+        <translation>ota list</translation>
+    </message>
+    <message>
+        <source>驱动固件版本:</source>
+        <translation>Driver FW version:</translation>
+    </message>
+    <message>
+        <source>状态:</source>
+        <translation>State:</translation>
+    </message>
+    <message>
+        <source>位置(deg):</source>
+        <translation>Position(deg):</translation>
+    </message>
+    <message>
+        <source>速度(deg/s):</source>
+        <translation>Velocity(deg/s):</translation>
+    </message>
+    <message>
+        <source>电流(A):</source>
+        <translation>Current (A):</translation>
+    </message>
+    <message>
+        <source>力矩(N·m):</source>
+        <translation>Torque (N·m):</translation>
+    </message>
+    <message>
+        <source>Mos温度:</source>
+        <translation>Mos Temp:</translation>
+    </message>
+    <message>
+        <source>绕组温度:</source>
+        <translation>Coil Temp:</translation>
+    </message>
+    <message>
+        <source>电压(V):</source>
+        <translation>Voltage (V):</translation>
+    </message>
+    <message>
+        <source>错误码:</source>
+        <translation>Error code:</translation>
+    </message>
+    <message>
+        <source>标识:</source>
+        <translation>flag:</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>get</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>set</translation>
+    </message>
+    <message>
+        <source>启用配置参数</source>
+        <translation>Use ctrl parameters</translation>
+    </message>
+    <message>
+        <source>启用pid参数</source>
+        <translation>Use pid parameters</translation>
+    </message>
+    <message>
+        <source>启用双编功能</source>
+        <translation>Enable dual encoding</translation>
+    </message>
+    <message>
+        <source>绝编置零</source>
+        <translation>abs enc set zero</translation>
+    </message>
+    <message>
+        <source>pid:</source>
+        <translation>PID:</translation>
+    </message>
+    <message>
+        <source>位置环kp:</source>
+        <translation>position kp:</translation>
+    </message>
+    <message>
+        <source>速度环kp:</source>
+        <translation>velocity kp:</translation>
+    </message>
+    <message>
+        <source>速度环ki:</source>
+        <translation>velocity ki:</translation>
+    </message>
+    <message>
+        <source>pd控制kp:</source>
+        <translation>PD control kp:</translation>
+    </message>
+    <message>
+        <source>pd控制kd:</source>
+        <translation>PD control kd:</translation>
+    </message>
+    <message>
+        <source>网络信息:</source>
+        <translation>net param:</translation>
+    </message>
+    <message>
+        <source>uid:</source>
+        <translation>uid:</translation>
+    </message>
+    <message>
+        <source>MAC地址:</source>
+        <translation>MAC Addr:</translation>
+    </message>
+    <message>
+        <source>执行器sn:</source>
+        <translation>actuator sn:</translation>
+    </message>
+    <message>
+        <source>减速机sn:</source>
+        <translation>gearbox sn:</translation>
+    </message>
+    <message>
+        <source>PCBA sn:</source>
+        <translation>PCBA sn:</translation>
+    </message>
+    <message>
+        <source>IP地址:</source>
+        <translation>IP Addr:</translation>
+    </message>
+    <message>
+        <source>DHCP:</source>
+        <translation>DHCP:</translation>
+    </message>
+    <message>
+        <source>关闭 DISABLE</source>
+        <translation>disable</translation>
+    </message>
+    <message>
+        <source>开启 ENABLE</source>
+        <translation>ENABLE</translation>
+    </message>
+    <message>
+        <source>子网掩码:</source>
+        <translation>subnet mask:</translation>
+    </message>
+    <message>
+        <source>网关:</source>
+        <translation>gateway:</translation>
+    </message>
+    <message>
+        <source>DNS_1:</source>
+        <translation>DNS_1:</translation>
+    </message>
+    <message>
+        <source>DNS_2:</source>
+        <translation>DNS_2:</translation>
+    </message>
+    <message>
+        <source>执行器配置:</source>
+        <translation>ctrl param:</translation>
+    </message>
+    <message>
+        <source>更多</source>
+        <translation>more</translation>
+    </message>
+    <message>
+        <source>执行器型号:</source>
+        <translation>A type:</translation>
+    </message>
+    <message>
+        <source>子版本:</source>
+        <translation>Sub-version:</translation>
+    </message>
+    <message>
+        <source>执行器方向:</source>
+        <translation>A direction:</translation>
+    </message>
+    <message>
+        <source>相序:</source>
+        <translation>M direction:</translation>
+    </message>
+    <message>
+        <source>减速比:</source>
+        <translation>Reduction ratio:</translation>
+    </message>
+    <message>
+        <source>电机型号:</source>
+        <translation>M type:</translation>
+    </message>
+    <message>
+        <source>驱动板型号:</source>
+        <translation>Driver PCB:</translation>
+    </message>
+    <message>
+        <source>通讯板型号:</source>
+        <translation>Comm PCB:</translation>
+    </message>
+    <message>
+        <source>电流限幅:</source>
+        <translation>Max current:</translation>
+    </message>
+    <message>
+        <source>电机最大速度:</source>
+        <translation>Max speed:</translation>
+    </message>
+    <message>
+        <source>电机最大加速度:</source>
+        <translation>Max acceleration:</translation>
+    </message>
+    <message>
+        <source>启用双编</source>
+        <translation>Dual encoder</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>direction</translation>
+    </message>
+    <message>
+        <source>减速比</source>
+        <translation>reduction ratio</translation>
+    </message>
+    <message>
+        <source>最大位置</source>
+        <translation>Maximum position</translation>
+    </message>
+    <message>
+        <source>最小位置</source>
+        <translation>Minimum position</translation>
+    </message>
+    <message>
+        <source>最大速度</source>
+        <translation>maximum speed</translation>
+    </message>
+    <message>
+        <source>最大电流</source>
+        <translation>maximum current</translation>
+    </message>
+    <message>
+        <source>最大力矩</source>
+        <translation>peak moment</translation>
+    </message>
+    <message>
+        <source>最大加速度</source>
+        <translation>maximum acceleration</translation>
+    </message>
+    <message>
+        <source>位置反馈滤波器截止频率</source>
+        <translation>Cut-off frequency of position feedback filter</translation>
+    </message>
+    <message>
+        <source>速度反馈滤波器截止频率</source>
+        <translation>The cut-off frequency of the velocity feedback filter</translation>
+    </message>
+    <message>
+        <source>电流/力矩反馈滤波器截止频率</source>
+        <translation>The cut-off frequency of the current/torque feedback filter</translation>
+    </message>
+    <message>
+        <source>位置环分频</source>
+        <translation>Position loop frequency division</translation>
+    </message>
+    <message>
+        <source>位置控制比例增益</source>
+        <translation>Position control proportional gain</translation>
+    </message>
+    <message>
+        <source>位置控制微分增益</source>
+        <translation>Position control differential gain</translation>
+    </message>
+    <message>
+        <source>速度环分频</source>
+        <translation>Speed loop frequency division</translation>
+    </message>
+    <message>
+        <source>速度控制比例增益</source>
+        <translation>Speed-controlled proportional gain</translation>
+    </message>
+    <message>
+        <source>速度控制积分增益</source>
+        <translation>Velocity control integral gain</translation>
+    </message>
+    <message>
+        <source>速度反馈低通滤波截止频率</source>
+        <translation>The cut-off frequency of the speed feedback low-pass filter</translation>
+    </message>
+    <message>
+        <source>电流环分频</source>
+        <translation>Current loop frequency division</translation>
+    </message>
+    <message>
+        <source>电流环带宽</source>
+        <translation>Current loop bandwidth</translation>
+    </message>
+    <message>
+        <source>电流环低频增益</source>
+        <translation>Low-frequency gain of the current loop</translation>
+    </message>
+    <message>
+        <source>PD环分频</source>
+        <translation>PD loop frequency division</translation>
+    </message>
+    <message>
+        <source>PD控制比例增益</source>
+        <translation>PD control proportional gain</translation>
+    </message>
+    <message>
+        <source>PD控制微分增益</source>
+        <translation>PD control differential gain</translation>
+    </message>
+    <message>
+        <source>开启udp log</source>
+        <translation>Enable udp log</translation>
+    </message>
+    <message>
+        <source>ota消息已接收</source>
+        <translation>OTA message received</translation>
+    </message>
+    <message>
+        <source>重启消息已接收</source>
+        <translation>reboot message received</translation>
+    </message>
+    <message>
+        <source>标识已获取</source>
+        <translation>flag got.</translation>
+    </message>
+    <message>
+        <source>标识已设置</source>
+        <translation>flag set.</translation>
+    </message>
+    <message>
+        <source>pid参数已获取</source>
+        <translation>pid param got</translation>
+    </message>
+    <message>
+        <source>pid参数已设置</source>
+        <translation>pid param set</translation>
+    </message>
+    <message>
+        <source>网络参数已获取</source>
+        <translation>net param got</translation>
+    </message>
+    <message>
+        <source>控制参数已获取</source>
+        <translation>ctrl param got</translation>
+    </message>
+    <message>
+        <source>配置参数已获取</source>
+        <translation>Configuration are get</translation>
+    </message>
+    <message>
+        <source>配置参数已设置</source>
+        <translation>Configuration are set</translation>
+    </message>
+    <message>
+        <source>参数已设置</source>
+        <translation>param set.</translation>
+    </message>
+    <message>
+        <source>绝编已置零</source>
+        <translation>The absolute encoder has been set to zero</translation>
+    </message>
+    <message>
+        <source>当前未选择设备</source>
+        <translation>No device selected</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>warning</translation>
+    </message>
+    <message>
+        <source>pid参数不是数字，未设置</source>
+        <translation>PID parameters must be numbers; nothing was set</translation>
+    </message>
+    <message>
+        <source>网络地址格式错误，未设置</source>
+        <translation>Network addresses must be dotted IPv4 addresses; nothing was set</translation>
+    </message>
+    <message>
+        <source>请选择DHCP，未设置</source>
+        <translation>Choose DHCP on or off; nothing was set</translation>
+    </message>
+    <message>
+        <source>执行器sn校验失败</source>
+        <translation>actuator sn check failed</translation>
+    </message>
+    <message>
+        <source>减速机sn校验失败</source>
+        <translation>gearbox sn check failed</translation>
+    </message>
+    <message>
+        <source>PCBA sn校验失败</source>
+        <translation>PCBA sn check failed</translation>
+    </message>
+    <message>
+        <source>序列号为空，未设置</source>
+        <translation>Serial numbers not read yet; nothing was set</translation>
+    </message>
+    <message>
+        <source>配置文件找不到</source>
+        <translation>The configuration file cannot be found</translation>
+    </message>
+    <message>
+        <source>配置文件大小错误，未设置</source>
+        <translation>The configuration file is not 4096 bytes; nothing was set</translation>
+    </message>
+    <message>
+        <source>控制参数不是数字，未设置</source>
+        <translation>Control parameters must be numbers; nothing was set</translation>
+    </message>
+    <message>
+        <source>控制参数尚未获取，未设置</source>
+        <translation>Control parameters not read yet; get them first, nothing was set</translation>
+    </message>
+    <message>
+        <source>当前控制接口为fast接口，OTA升级已开始，为防止干扰OTA，当前fast接口将不会再对此执行器发送指令。清除设备并重新搜索后fast接口才会恢复并开始向此执行器发送指令</source>
+        <translation>The current control interface is the fast interface. The OTA upgrade has begun. To prevent interference with the OTA, the current fast interface will no longer send instructions to this actuator. After clearing the device and re-searching, the fast interface will be restored and start sending instructions to this actuator</translation>
+    </message>
+</context>
+<context>
     <name>MainMore</name>
     <message>
         <source>主页-更多 MainMore</source>
@@ -920,6 +1510,353 @@ Setup</translation>
     <message>
         <source>预驱类型</source>
         <translation>Pre-drive type</translation>
+    </message>
+</context>
+<context>
+    <name>RobotCheck</name>
+    <message>
+        <source>头部区域检查</source>
+        <translation>Examination of the head area</translation>
+    </message>
+    <message>
+        <source>左臂区域检查</source>
+        <translation>Examination of the left arm area</translation>
+    </message>
+    <message>
+        <source>右臂区域检查</source>
+        <translation>Examination of the right arm area</translation>
+    </message>
+    <message>
+        <source>腰部区域检查</source>
+        <translation>Examination of the lumbar area</translation>
+    </message>
+    <message>
+        <source>左腿区域检查</source>
+        <translation>Examination of the left leg area</translation>
+    </message>
+    <message>
+        <source>右腿区域检查</source>
+        <translation>Examination of the right leg area</translation>
+    </message>
+    <message>
+        <source>注意：驱动版本和通讯版本均未输入，不进行检查</source>
+        <translation>Note: Neither the driver version nor the communication version has been entered and will not be checked</translation>
+    </message>
+    <message>
+        <source>%1%2丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在</source>
+        <translation>The %1%2 is lost. Please exit and search again. If it is still lost, please check whether the actuator exists</translation>
+    </message>
+    <message>
+        <source>通讯版本未通过检查，其通讯版本为%1</source>
+        <translation>The communication version failed the check and its communication version is %1</translation>
+    </message>
+    <message>
+        <source>驱动版本未通过检查，其驱动版本为%1</source>
+        <translation>The driver version failed the check and its driver version is %1</translation>
+    </message>
+    <message>
+        <source>目前所有存在的执行器,版本均检查通过</source>
+        <translation>At present, all the existing actuators have passed the version check</translation>
+    </message>
+    <message>
+        <source>注意：驱动版本未输入，将只检查通讯版本</source>
+        <translation>Note: If the driver version is not entered, only the communication version will be checked</translation>
+    </message>
+    <message>
+        <source>注意：通讯版本未输入，将只检查驱动版本</source>
+        <translation>Note: If the communication version is not entered, only the driver version will be checked</translation>
+    </message>
+    <message>
+        <source>%1丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在</source>
+        <translation>%1 is lost. Please exit and search again. If it is still lost, please check whether the actuator exists</translation>
+    </message>
+    <message>
+        <source>执行器配置错误,正确的配置版本为%1正确的配置子版本为%2,当前的配置型号未知，当前的配置子版本未知，无执行器配置型号为当前配置</source>
+        <translation>The actuator configuration is incorrect. The correct configuration version is %1. The correct configuration sub-version is %2. The current configuration model is unknown. The current configuration sub-version is unknown. No actuator configuration model is the current configuration</translation>
+    </message>
+    <message>
+        <source>执行器配置错误,正确的配置版本为%1正确的配置子版本为%2,当前的配置型号为%3,当前的配置子版本为%4</source>
+        <translation>The actuator is configured incorrectly. The correct configuration version is %1, the correct configuration sub-version is %2, the current configuration model is %3, and the current configuration sub-version is %4</translation>
+    </message>
+    <message>
+        <source>目前所有存在的执行器,配置均检查通过</source>
+        <translation>At present, the configurations of all existing actuators have been checked and passed</translation>
+    </message>
+    <message>
+        <source>注意:当前检查机型为WQ1-N2,该机型执行器配置检查中,不检查通讯板型号,对于最大电流,与设定值的误差小于1即为该项通过。</source>
+        <translation>Note: The current inspected model is WQ1-N2. During the actuator configuration inspection of this model, the communication board model is not checked. For the maximum current, if the error from the set value is less than 1, it is considered that this item has passed.</translation>
+    </message>
+    <message>
+        <source>上一步(机型选择)</source>
+        <translation>Previous step (Robot model selection)</translation>
+    </message>
+    <message>
+        <source>下一步(版本检查)</source>
+        <translation>Next step (version check)</translation>
+    </message>
+    <message>
+        <source>上一步(ip检查)</source>
+        <translation>Previous step (ip check)</translation>
+    </message>
+    <message>
+        <source>下一步(配置检查)</source>
+        <translation>Next step (configuration check)</translation>
+    </message>
+    <message>
+        <source>上一步(版本检查)</source>
+        <translation>Previous step (version check)</translation>
+    </message>
+    <message>
+        <source>下一步(装配准确性检查)</source>
+        <translation>Next step (assembly accuracy check)</translation>
+    </message>
+    <message>
+        <source>上一步(配置检查)</source>
+        <translation>Previous step (Configuration check)</translation>
+    </message>
+    <message>
+        <source>头部</source>
+        <translation>head</translation>
+    </message>
+    <message>
+        <source>左侧手臂</source>
+        <translation>Left arm</translation>
+    </message>
+    <message>
+        <source>右侧手臂</source>
+        <translation>Right arm</translation>
+    </message>
+    <message>
+        <source>腰部</source>
+        <translation>waist</translation>
+    </message>
+    <message>
+        <source>左腿</source>
+        <translation>left leg</translation>
+    </message>
+    <message>
+        <source>右腿</source>
+        <translation>right leg</translation>
+    </message>
+    <message>
+        <source>编码器</source>
+        <translation>encoder</translation>
+    </message>
+    <message>
+        <source>您所选择的机器人类型暂不支持自检，请联网自动更新配置文件,若仍不成功请耐心等待后续支持</source>
+        <translation>The type of robot you have selected does not support self-checking for the time being. Please update the configuration file automatically via the Internet. If it still fails, please wait patiently for subsequent support</translation>
+    </message>
+    <message>
+        <source>以上ip对应执行器未搜索到，请退出自检后，重新尝试搜索后再进行自检,若仍搜索不到，请检查ip是否配置错误，以及执行器是否正常</source>
+        <translation>The above ip corresponding actuator was not found. Please exit the self-check, try the search again and then perform the self-check again. If it still cannot be found, please check whether the ip configuration is incorrect and whether the actuator is normal</translation>
+    </message>
+    <message>
+        <source>所有执行器均存在，ip自检一切正常。</source>
+        <translation>All actuators are present and the ip self-check is normal.</translation>
+    </message>
+    <message>
+        <source>您所选择的机器人类型无任何一个存在的ip,无法进行版本检查</source>
+        <translation>The type of robot you have selected has no existing ip and version checking cannot be performed</translation>
+    </message>
+    <message>
+        <source>检查中...</source>
+        <translation>Under inspection...</translation>
+    </message>
+    <message>
+        <source>您所选择的机器人类型无任何一个存在的ip,无法进行配置检查</source>
+        <translation>The type of robot you have selected has no existing ip and the configuration check cannot be performed</translation>
+    </message>
+    <message>
+        <source>正转示意图</source>
+        <translation>Forward rotation schematic diagram</translation>
+    </message>
+    <message>
+        <source>反转示意图</source>
+        <translation>Reverse schematic diagram</translation>
+    </message>
+    <message>
+        <source>该区域ip均不存在,无法进行装配准确性检查</source>
+        <translation>None of the ips in this area exist, making it impossible to conduct an assembly accuracy check</translation>
+    </message>
+    <message>
+        <source>机型配置文件中ip为%1的执行器缺少有效的临时pid参数(%2),已中止该执行器的检查,请点击跳过</source>
+        <translation>The robot-type file has no valid temporary pid parameter (%2) for the actuator with ip %1. Its check has been stopped; please click Skip</translation>
+    </message>
+    <message>
+        <source>正在进行ip为%1的执行器进行装配准确性检查的准备工作</source>
+        <translation>Preparations for the assembly accuracy check of the actuator with ip %1 are underway</translation>
+    </message>
+    <message>
+        <source>ip为%1的执行器丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在</source>
+        <translation>The actuator with ip %1 is lost. Please exit and search again. If it is still lost, please check whether the actuator exists</translation>
+    </message>
+    <message>
+        <source>ip为%1的执行器的装配准确性检查的准备工作已完成,是否进行正转检测,正转前请保证电机能够正转不会被卡死(是请点击继续，否请点击跳过)</source>
+        <translation>The preparations for the assembly accuracy check of the actuator with ip %1 have been completed. Whether to conduct the forward rotation detection or not, please ensure that the motor can rotate forward without getting stuck before forward rotation (if yes, please click to continue; if no, please click to skip).</translation>
+    </message>
+    <message>
+        <source>ip为%1的执行器获取位置失败</source>
+        <translation>The actuator with ip %1 failed to get the position</translation>
+    </message>
+    <message>
+        <source>ip为%1的执行器获取不到最新的位置数据,请重试</source>
+        <translation>The actuator with ip %1 cannot obtain the latest location data. Please try again</translation>
+    </message>
+    <message>
+        <source>ip为%1的执行器,正在开始正转</source>
+        <translation>The actuator with ip %1 is beginning to rotate forward</translation>
+    </message>
+    <message>
+        <source>ip为%1的执行器,正在开始反转</source>
+        <translation>The actuator with ip %1 is beginning to reverse</translation>
+    </message>
+    <message>
+        <source>ip为%1的执行器正转到位,请人工观察运动方向以及运动电机是否正常,(继续将进行反转操作)</source>
+        <translation>The actuator with ip %1 rotates forward to the correct position. Please manually observe the movement direction and whether the moving motor is normal. (The reverse operation will continue.)</translation>
+    </message>
+    <message>
+        <source>ip为%1的执行器反转到位,请人工观察运动方向以及运动电机是否正常,(继续将恢复临时pid参数,以及对ip为%2的执行器进行装配准确性检查的准备工作)</source>
+        <translation>The actuator with ip %1 is reversed in place. Please manually observe the movement direction and whether the moving motor is normal. (The preparations for restoring the temporary pid parameters and checking the assembly accuracy of the actuator with ip %2 will continue.)</translation>
+    </message>
+    <message>
+        <source>ip为%1的执行器反转到位,请人工观察运动方向以及运动电机是否正常,(继续将恢复临时pid参数)</source>
+        <translation>The actuator with ip %1 has been reversed in place. Please manually observe the movement direction and whether the moving motor is normal. (The temporary pid parameters will continue to be restored.)</translation>
+    </message>
+    <message>
+        <source>ip为%1的执行器7秒未到位,已失能</source>
+        <translation>The actuator with ip %1 failed to arrive within 7 seconds and has disabled</translation>
+    </message>
+    <message>
+        <source>ip为%1的执行器的临时pid参数已经恢复,继续将对ip为%2的执行进行装配性检查的准备功能</source>
+        <translation>The temporary pid parameters of the actuator with ip %1 have been restored, and the preparation function for the assembly check of the execution with ip %2 will continue</translation>
+    </message>
+    <message>
+        <source>ip为%1的执行器的临时pid参数已经恢复</source>
+        <translation>The temporary pid parameters of the actuator with ip %1 have been restored</translation>
+    </message>
+    <message>
+        <source>正在恢复ip为%1执行器原本的pid参数</source>
+        <translation>The original pid parameters of the actuator with ip as %1 are being restored</translation>
+    </message>
+    <message>
+        <source>该区域的所有存在的执行器均检查完毕,继续将检测下一区域的执行器</source>
+        <translation>All the existing actuators in this area have been inspected, and the actuators in the next area will continue to be inspected</translation>
+    </message>
+    <message>
+        <source>装配准确性检查完成,请退出</source>
+        <translation>The assembly accuracy check has been completed. Please exit</translation>
+    </message>
+    <message>
+        <source>整机自检</source>
+        <translation>Self-check of the whole machine</translation>
+    </message>
+    <message>
+        <source>机型选择</source>
+        <translation>Robot model selection</translation>
+    </message>
+    <message>
+        <source>请选择需要进行整机自检的机型:</source>
+        <translation>Please select the model that requires the whole machine self-check:</translation>
+    </message>
+    <message>
+        <source>WQ1-N2</source>
+        <translation>WQ1-N2</translation>
+    </message>
+    <message>
+        <source>WQ2-N5</source>
+        <translation>WQ2-N5</translation>
+    </message>
+    <message>
+        <source>ip检查</source>
+        <translation>ip check</translation>
+    </message>
+    <message>
+        <source>ip检查结果为:</source>
+        <translation>The ip check result is:</translation>
+    </message>
+    <message>
+        <source>版本检查</source>
+        <translation>Version check</translation>
+    </message>
+    <message>
+        <source>通讯版本:</source>
+        <translation>Communication version:</translation>
+    </message>
+    <message>
+        <source>驱动版本:</source>
+        <translation>Driver version:</translation>
+    </message>
+    <message>
+        <source>开始版本自检</source>
+        <translation>Start the version self-check</translation>
+    </message>
+    <message>
+        <source>版本检查结果为:</source>
+        <translation>The version check result is:</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>return</translation>
+    </message>
+    <message>
+        <source>执行器配置检查</source>
+        <translation>Actuator configuration check</translation>
+    </message>
+    <message>
+        <source>执行器配置检查结果为:</source>
+        <translation>The result of the actuator configuration check is:</translation>
+    </message>
+    <message>
+        <source>执行器装配准确性检查</source>
+        <translation>Actuator assembly accuracy check</translation>
+    </message>
+    <message>
+        <source>头</source>
+        <translation>head</translation>
+    </message>
+    <message>
+        <source>左臂</source>
+        <translation>left arm</translation>
+    </message>
+    <message>
+        <source>右臂</source>
+        <translation>the right arm</translation>
+    </message>
+    <message>
+        <source>腰</source>
+        <translation>waist</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>失能</source>
+        <translation>disabled</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>retry</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>continue</translation>
+    </message>
+    <message>
+        <source>上一步</source>
+        <translation>Previous step</translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation>Next step</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>exit</translation>
     </message>
 </context>
 <context>
@@ -1441,6 +2378,121 @@ Relative time = %4</translation>
     <message>
         <source>绕组最小值:</source>
         <translation>coil min:</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesConnection</name>
+    <message>
+        <source>串联</source>
+        <translation>Series </translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>warning</translation>
+    </message>
+    <message>
+        <source>IP%1不存在</source>
+        <translation>IP%1 does not exist</translation>
+    </message>
+    <message>
+        <source>请输入保存文件名(csv)</source>
+        <translation>Please enter the save file name (csv)</translation>
+    </message>
+    <message>
+        <source>开始导出</source>
+        <translation>Start exporting</translation>
+    </message>
+    <message>
+        <source>导出失败</source>
+        <translation>Export failed</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>执行器SN</source>
+        <translation>actuator SN</translation>
+    </message>
+    <message>
+        <source>减速机SN</source>
+        <translation>gearbox SN</translation>
+    </message>
+    <message>
+        <source>PCBA SN</source>
+        <translation>PCBA SN</translation>
+    </message>
+    <message>
+        <source>通讯版本</source>
+        <translation>Communication version</translation>
+    </message>
+    <message>
+        <source>驱动版本</source>
+        <translation>Driver version</translation>
+    </message>
+    <message>
+        <source>执行器配置</source>
+        <translation>ctrl param</translation>
+    </message>
+    <message>
+        <source>执行器子版本</source>
+        <translation>Sub-version</translation>
+    </message>
+    <message>
+        <source>执行器方向</source>
+        <translation>A direction</translation>
+    </message>
+    <message>
+        <source>相序</source>
+        <translation>M direction</translation>
+    </message>
+    <message>
+        <source>减速比</source>
+        <translation>reduction ratio</translation>
+    </message>
+    <message>
+        <source>电机型号</source>
+        <translation>M type</translation>
+    </message>
+    <message>
+        <source>驱动板型号</source>
+        <translation>Driver PCB</translation>
+    </message>
+    <message>
+        <source>通讯板型号</source>
+        <translation>Comm PCB</translation>
+    </message>
+    <message>
+        <source>电流限幅</source>
+        <translation>Max current</translation>
+    </message>
+    <message>
+        <source>电机最大速度</source>
+        <translation>Max speed</translation>
+    </message>
+    <message>
+        <source>电机最大加速度</source>
+        <translation>Max acceleration</translation>
+    </message>
+    <message>
+        <source>配置参数(0:关闭，1开启）</source>
+        <translation>ctrl parameters(0: Off， 1: On)</translation>
+    </message>
+    <message>
+        <source>pid参数(0:关闭，1开启）</source>
+        <translation>pid parameters(0: Off， 1: On)</translation>
+    </message>
+    <message>
+        <source>双编功能(0:关闭，1开启）</source>
+        <translation>dual encoding(0: Off， 1: On)</translation>
+    </message>
+    <message>
+        <source>导出完成</source>
+        <translation>Export completed</translation>
+    </message>
+    <message>
+        <source>以下执行器未全部应答，其未读到的数据留空：%1</source>
+        <translation>These actuators did not answer every request; what was not read is left empty: %1</translation>
     </message>
 </context>
 <context>

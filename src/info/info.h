@@ -1,22 +1,38 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QMap>
+#include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
+#include <QVector>
+
+#include <memory>
 
 #include "shell/mywidget.h"
 
+class ActuatorThread;
+class DevItemManager;
 class DevListManager;
 class NotifyManager;
+class QMessageBox;
+class QResizeEvent;
+class Ui_Info;
 
-// The device-information page. For now it only receives the actuator
-// threads' information events and carries what the main window hands it.
+// The device-information page: identity, versions, network settings, serial
+// numbers, operation flags, PID gains, control configuration, live state,
+// error words and log of the actuator selected in the device list, with the
+// buttons that read and write them, reboot and zero the actuator and upgrade
+// its firmware.
 class Info : public MyWidget
 {
     Q_OBJECT
 
 public:
+    // A page without devices (tests of the transport that only need a
+    // receiver for the actuator threads' events): it owns an empty registry.
     explicit Info(QWidget* parent = nullptr);
     Info(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent);
     ~Info() override;
@@ -25,10 +41,95 @@ public:
     // fresh copy of the tool.
     static void restart();
 
-    NotifyManager* notify_manager = nullptr;          // not owned
+    // An actuator being upgraded while the fast channel runs must not get
+    // set-points from it: holds that actuator back for a year (in practice
+    // until the devices are cleared) and shows the one warning box that the
+    // information and series pages share. Callers pass a thread and call it
+    // only while the fast channel is in use.
+    static void ota_with_fast_port(ActuatorThread* thread);
+    // The shared box, null before the first call (for tests).
+    static QMessageBox* fast_port_warning();
+    // Hold-back of an upgrade on the fast channel: 365 days in milliseconds.
+    static constexpr long long ota_hold_back_ms = 31536000000LL;
+    // Hold-back after every other write of this page.
+    static constexpr long long write_hold_back_ms = 300;
+
+    static constexpr int poll_interval_ms = 150;
+    static constexpr int fetch_interval_ms = 250;
+    // Live values are shown at most this often per event name.
+    static constexpr long long live_refresh_ns = 100000000LL;
+    // A third-generation preset is one whole configuration image.
+    static constexpr int preset_size = 4096;
+
+    void clear_info();
+    void config_show(int protocol_version);
+    void init_combobox_edit(int protocol_version);
+
+    // Text of a live value: cut (not rounded) to two decimals, with a leading
+    // space when it is not negative so that signs line up.
+    static QString live_value_text(float sample);
+    // The error box's text for the actuator's error words and their texts.
+    static QString error_text(QVector<int> const& words, QVector<QString> const& texts);
+    // True for four dot-separated decimal numbers of 0 to 255.
+    static bool is_ipv4_text(QString const& text);
+
+    Ui_Info* ui = nullptr;
+    NotifyManager* notify_manager = nullptr;         // not owned
     QMap<QString, QVariant>* notify_data = nullptr;  // not owned
+
+private:
+    std::unique_ptr<DevListManager> own_registry;  // only for the page without devices
+    std::unique_ptr<QElapsedTimer> own_clock;
+
+public:
+    DevListManager& dev_list_manager;
+    QElapsedTimer& clock;
+    QTimer fetch_timer;
+    QTimer comm_log_timer;
+    int shown_protocol_version = 2;
+    QString sn_warning_style;
+    QString sn_normal_style;
 
 public slots:
     void update_info_slot(QString const& str, QString const& state, QString const& ip_str);
     void redraw_ui_slots();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    void poll_step();
+    void fetch_step();
+    void device_selected();
+    void type_chosen(QString const& text);
+    void sub_version_chosen(QString const& text);
+    void arrange(int width);
+
+    // Write and read handlers.
+    DevItemManager* selected_or_warn();
+    void warn(QString const& body);
+    void done(QString const& ip, QString const& body);
+    void reboot();
+    void get_flags();
+    void set_flags();
+    void set_abs_zero();
+    void get_pid();
+    void set_pid();
+    void get_network();
+    void set_network();
+    void get_cfg();
+    void set_cfg();
+    bool set_cfg_v2(DevItemManager& entry);
+    void set_cfg_v3(DevItemManager& entry);
+
+    void show_live(QString const& str);
+    void show_error_code(DevItemManager& entry);
+    void show_comm_config(DevItemManager& entry);
+    void show_ctrl_config(DevItemManager& entry);
+    void show_v3_config(DevItemManager& entry);
+
+    // Actuators whose control configuration has been read since they were
+    // selected: until then an empty editor has no stored value to keep.
+    QSet<QString> ctrl_config_read;
 };

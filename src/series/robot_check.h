@@ -1,15 +1,32 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
+#include <QTimer>
 #include <QVector>
+#include <QWidget>
 
-// The robot self-check wizard. For now: its robot-type tables, which the
-// data-file updater fills at start-up from the cached robot-type file.
-class RobotCheck
+#include <functional>
+
+class ActuatorThread;
+class DevItemManager;
+class DevListManager;
+class QAbstractButton;
+class QButtonGroup;
+class QCloseEvent;
+class Ui_RobotCheck;
+
+// The robot self-check wizard: model choice, then presence, version,
+// configuration and assembly-direction checks of the chosen model's
+// actuators, as the robot-type data file describes them.
+class RobotCheck : public QWidget
 {
+    Q_OBJECT
+
 public:
     // Parses the robot-type data file and refills both tables; false (and
     // the tables unchanged) when the file is not JSON.
@@ -20,4 +37,105 @@ public:
     // Model name to region prefix to the region's addresses, in the key
     // order of the model object.
     static inline QMap<QString, QMap<QString, QVector<QString>>> robot_type_ip;
+
+    RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent);
+    ~RobotCheck() override;
+
+    void retranslateUi();
+    void jump_step(int& step);
+    void ip_check();
+    void edition_check(QString comm, QString drv);
+    void config_check();
+    bool assembly_check_prepare(int region);
+
+    Ui_RobotCheck* ui = nullptr;
+    DevListManager& dev_list_manager;
+    QElapsedTimer& clock;
+    int step = 0;
+    QString selected_robot_type;
+    QVector<QString> present_ips;
+    QTimer edition_timer;
+    QTimer config_timer;
+    QTimer prepare_timer;
+    QTimer motion_timer;
+    QTimer restore_timer;
+    QString input_comm_version;
+    QString input_drv_version;
+    QVector<QString> region_ips;
+    int region_ip_index = 0;
+    bool is_forward = false;
+    unsigned int continue_num = 0;
+    int region_id = 0;
+    QString html_template;
+    bool saved_pid_flag = false;
+    float saved_position_kp_imm = 0.0f;
+    float saved_velocity_kp_imm = 0.0f;
+    float saved_velocity_ki_imm = 0.0f;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // An actuator's own flag and gains, read (and the read confirmed by its
+    // reply) before the check wrote anything to it. Kept until the restore
+    // has verified them back on that same actuator.
+    struct saved_t
+    {
+        bool pid_flag = false;
+        float position_kp = 0.0f;
+        float velocity_kp = 0.0f;
+        float velocity_ki = 0.0f;
+    };
+
+    QString region_text(QString const& ip) const;
+    QJsonObject entry_of(QString const& ip) const;
+    DevItemManager* live_entry(QString const& ip) const;
+    QString current_ip() const;
+    void show_prompt(QString const& text, QString const& ip, bool forward);
+    void set_buttons(bool continue_on, bool retry_on, bool skip_on, bool disable_on, bool return_on);
+    void hide_prepare_buttons();
+    void hide_motion_buttons();
+    void show_motion_buttons();
+    void send(DevItemManager* entry, char const* json_name, char const* rmaio_name, int word_or_mode = 0);
+    void send_gains(DevItemManager* entry, float kp, float vkp, float vki);
+    void send_flags(DevItemManager* entry, int pid_flag);
+    void hook(ActuatorThread* thread);
+
+    void start_prepare();
+    void start_motion();
+    void start_restore(QString const& ip);
+    void abort_motion();
+    void prepare_tick();
+    void motion_tick();
+    void restore_tick();
+    void end_motion(QString const& message, bool html, bool forward_picture, bool disable, bool clear_flag,
+                    bool reset_lost);
+    void continue_clicked();
+    void next_actuator(bool from_skip);
+    void next_region();
+    void after_restore(std::function<void()> advance);
+
+    QButtonGroup* model_group = nullptr;
+    QButtonGroup* region_group = nullptr;
+
+    // Which actuator each worker acts on, fixed when it starts, and its step.
+    QString prepare_ip;
+    QString motion_ip;
+    QString restore_ip;
+    int acp_num = 0;
+    int ac_num = 0;
+    int acpost_num = 0;
+    int lost_num = 0;
+    int wait_ticks = 0;
+    float target = 0.0f;
+    QHash<QString, saved_t> saved;
+    // Replies seen per address since the last read was sent.
+    QHash<QString, int> flag_replies;
+    QHash<QString, int> gain_replies;
+    QHash<ActuatorThread*, bool> hooked;
+    // What runs once the restore under way has verified its values.
+    std::function<void()> pending_advance;
+    // Bumped whenever the check is left, so that delayed advances planned
+    // before do nothing.
+    int session = 0;
 };

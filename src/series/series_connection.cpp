@@ -1,16 +1,650 @@
 #include "series/series_connection.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QThread>
+
+#include "info/info.h"
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "protocol/actuator_protocol.h"
+#include "series/connect_form.h"
+#include "series/robot_check.h"
+#include "shell/main_more.h"
+#include "shell/notifymanager.h"
+#include "info/ui_upgrade_confirmation.h"
+
+namespace
+{
+using namespace series_layout;
+
+// The slot vectors of one layout: slot k holds group k's address boxes in
+// increasing n, then its group box; empty when the slot has no group.
+std::array<std::vector<QCheckBox*>, 8> slots_of(QWidget* page, int layout)
+{
+    std::array<std::vector<QCheckBox*>, 8> group_slots;
+    if (layout < 0)
+        return group_slots;
+    layout_t const& lay = layouts().at(layout);
+    for (int n = 1; n <= 8; ++n) {
+        for (int k = 0; k < 8; ++k) {
+            if (lay.group_slots[k] < 0)
+                continue;
+            const QString name = QStringLiteral("checkBox_%1_%2").arg(QString::fromLatin1(lay.groups[lay.group_slots[k]].name)).arg(n);
+            if (auto* box = page->findChild<QCheckBox*>(name))
+                group_slots[size_t(k)].push_back(box);
+        }
+    }
+    for (int k = 0; k < 8; ++k) {
+        if (lay.group_slots[k] < 0 || group_slots[size_t(k)].empty())
+            continue;
+        group_slots[size_t(k)].push_back(
+            page->findChild<QCheckBox*>(QStringLiteral("checkBox_") + QString::fromLatin1(lay.groups[lay.group_slots[k]].name)));
+    }
+    return group_slots;
+}
+
+QString catalogue_name(QJsonObject const& catalogue, int value)
+{
+    // Keys in ascending order: the first name whose number matches.
+    for (auto it = catalogue.constBegin(); it != catalogue.constEnd(); ++it) {
+        if (it.value().toDouble() == double(value))
+            return it.key();
+    }
+    return QStringLiteral("Unknown");
+}
+
+QString number(float value) { return QString::number(double(value), 'g', 6); }
+
+// Values are written as they are; only a text that would break the row (a
+// comma, quote or line end in a serial number an actuator reported) is
+// quoted, so that it cannot shift the columns of its line or start a new one.
+QString csv_field(QString const& value)
+{
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n')) &&
+        !value.contains(QLatin1Char('\r')))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+} // namespace
+
 SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent)
     : MyWidget(parent)
+    , upgrade_dialog(tr("串联"), nullptr)
+    , ui(new Ui_Connect)
     , dev_list_manager(dev_list_manager)
     , clock(clock)
 {
+    robot_check_window = new RobotCheck(dev_list_manager, clock, nullptr);
+    ui->setupUi(this);
     // An undocked page is a window of its own; closing it must not end the tool.
     setAttribute(Qt::WA_QuitOnClose, false);
+    init_combobox_edit();
+
+    upgrade_request_names = {QStringLiteral("ota"),        QStringLiteral("ota_test"),
+                             QStringLiteral("ota_devel"),  QStringLiteral("ota_cloud"),
+                             QStringLiteral("ota_custom"), QStringLiteral("ota_driver"),
+                             QStringLiteral("ota_driver_test"), QStringLiteral("ota_driver_devel"),
+                             QStringLiteral("ota_driver_cloud"), QStringLiteral("ota_driver_custom")};
+    QPushButton* const upgrade_buttons[10] = {ui->comm_factory_btn, ui->comm_test_btn, ui->comm_devel_btn,
+                                              ui->comm_cloud_btn,   ui->comm_custom_btn, ui->drv_factory_btn,
+                                              ui->drv_test_btn,     ui->drv_devel_btn,   ui->drv_cloud_btn,
+                                              ui->drv_custom_btn};
+    for (int i = 0; i < 10; ++i)
+        connect_tx_signal(upgrade_buttons[i], upgrade_request_names[i]);
+
+    ui->tabWidget->setCurrentIndex(0);
+    ui->tabWidget_people->setCurrentIndex(0);
+    // The group and all-box handlers of every layout are connected here,
+    // once: rebuilding the groups at a tab change must not stack them.
+    for (int layout = 0; layout < int(layouts().size()); ++layout) {
+        std::vector<std::vector<QCheckBox*>> groups;
+        for (auto const& slot : slots_of(this, layout)) {
+            if (slot.empty())
+                continue;
+            groups.push_back(slot);
+            setCheckeds(slot.back(), slot);
+        }
+        setCheckeds(findChild<QCheckBox*>(QString::fromLatin1(layouts().at(layout).all_box)), groups);
+    }
+    init_qcheckbox_vector();
+
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 0) {
+            layout_index = 0;
+            ui->scrollArea_p1->verticalScrollBar()->setValue(0);
+            ui->scrollArea_p2->verticalScrollBar()->setValue(0);
+        } else if (index == 1) {
+            layout_index = 1;
+            ui->scrollArea_dog->verticalScrollBar()->setValue(0);
+        } else if (index == 2) {
+            layout_index = 2;
+            ui->scrollArea_centaur->verticalScrollBar()->setValue(0);
+        }
+        init_qcheckbox_vector();
+        resizeEvent(nullptr);
+    });
+    connect(ui->tabWidget_people, &QTabWidget::currentChanged, this, [this](int) {
+        ui->scrollArea_p1->verticalScrollBar()->setValue(0);
+        ui->scrollArea_p2->verticalScrollBar()->setValue(0);
+        init_qcheckbox_vector();
+        resizeEvent(nullptr);
+    });
+    connect(ui->pushButton_start, &QPushButton::clicked, this, [this] { set_velocity_slot(); });
+    connect(ui->pushButton_enable, &QPushButton::clicked, this, [this] { enable_slot(true); });
+    connect(ui->pushButton_disable, &QPushButton::clicked, this, [this] { enable_slot(false); });
+    connect(ui->pushButton_check_version, &QPushButton::clicked, this, [this] { verify_request_slot(); });
+    connect(&verify_timer, &QTimer::timeout, this, [this] { verify_evaluate_slot(); });
+    connect(&upgrade_dialog, &UpgradeConfirmation::comm_upgrade, this,
+            [this](UpgradeConfirmation::OtaType type, QString const& version) { comm_upgrade_slot(int(type), version); });
+    connect(&upgrade_dialog, &UpgradeConfirmation::drv_upgrade, this,
+            [this](UpgradeConfirmation::OtaType type, QString const& version) { drv_upgrade_slot(int(type), version); });
+    start_upgrade_seam = [this](QVector<QString> const& comm, QVector<QString> const& drv, int kind,
+                                QString const& custom_comm, QString const& custom_drv) {
+        upgrade_dialog.start(comm, drv, UpgradeConfirmation::OtaType(kind), custom_comm, custom_drv);
+    };
+
+    ui->comm_custom_edit->hide();
+    ui->drv_custom_edit->hide();
+    ui->comm_combobox_edit->show();
+    ui->drv_combobox_edit->show();
+
+    connect(ui->comm_combobox_choose, &QCheckBox::clicked, this, [this](bool on) { choice_slot(on); });
+    connect(ui->drv_combobox_choose, &QCheckBox::clicked, this, [this](bool on) { choice_slot(on); });
+    connect(ui->comm_combobox_edit, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { ui->drv_combobox_edit->setCurrentIndex(index); }, Qt::DirectConnection);
+    connect(ui->drv_combobox_edit, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { ui->comm_combobox_edit->setCurrentIndex(index); }, Qt::DirectConnection);
+    connect(ui->pushButton_robot_check, &QPushButton::clicked, this, [this] { robot_check_window->show(); });
+    connect(ui->export_actuator_info, &QPushButton::clicked, this, [this] { export_request_slot(); });
+    connect(&export_timer, &QTimer::timeout, this, [this] { export_write_slot(); });
 }
 
-SeriesConnection::~SeriesConnection() = default;
+SeriesConnection::~SeriesConnection()
+{
+    delete ui;
+}
+
+// ---- layouts ----
+
+void SeriesConnection::init_qcheckbox_vector()
+{
+    const int layout = layout_of(layout_index, ui->tabWidget_people->currentIndex());
+    slot_checkboxes = slots_of(this, layout);
+    checkbox_groups.clear();
+    for (auto& slot : slot_checkboxes) {
+        if (slot.empty())
+            continue;
+        // Clears the colours an earlier verification gave the address boxes.
+        for (size_t i = 0; i + 1 < slot.size(); ++i)
+            slot[i]->setStyleSheet(QStringLiteral("color:rgb(255,255,255)"));
+        checkbox_groups.push_back(slot);
+    }
+}
+
+void SeriesConnection::setCheckeds(QCheckBox* box, std::vector<QCheckBox*> boxes)
+{
+    if (box == nullptr)
+        return;
+    connect(box, &QCheckBox::clicked, this, [box, boxes] {
+        const bool on = box->isChecked();
+        for (QCheckBox* b : boxes)
+            b->setChecked(on);
+    });
+}
+
+void SeriesConnection::setCheckeds(QCheckBox* box, std::vector<std::vector<QCheckBox*>> groups)
+{
+    if (box == nullptr)
+        return;
+    connect(box, &QCheckBox::clicked, this, [box, groups] {
+        const bool on = box->isChecked();
+        for (auto const& group : groups)
+            for (QCheckBox* b : group)
+                b->setChecked(on);
+    });
+}
+
+void SeriesConnection::resizeEvent(QResizeEvent*)
+{
+    qDebug() << "series resizeEvent";
+    qDebug() << size();
+    const int layout = layout_of(layout_index, ui->tabWidget_people->currentIndex());
+    const int columns = width() > 1100 ? 8 : width() > 600 ? 4 : 2;
+    if (layout >= 0) {
+        layout_t const& lay = layouts().at(layout);
+        for (int n = 1; n <= 8; ++n) {
+            for (int k = 0; k < 8; ++k) {
+                if (lay.group_slots[k] < 0)
+                    continue;
+                const QString group = QString::fromLatin1(lay.groups[lay.group_slots[k]].name);
+                auto* box = findChild<QCheckBox*>(QStringLiteral("checkBox_%1_%2").arg(group).arg(n));
+                auto* grid = findChild<QGridLayout*>(QStringLiteral("gridLayout_") + group);
+                if (box != nullptr && grid != nullptr)
+                    grid->addWidget(box, (n - 1) / columns, (n - 1) % columns);
+            }
+        }
+    }
+    resize_pages();
+    // At the first show the tab pages take their size only after this
+    // handler; follow once the layouts have settled.
+    QTimer::singleShot(0, this, [this] { resize_pages(); });
+}
+
+void SeriesConnection::resize_pages()
+{
+    const QSize p = ui->tab->size();
+    const QSize dog = ui->tab_dog->size();
+    const QSize centaur = ui->tab_centaur->size();
+    qDebug() << "width_p:" << p.width() << "height_p:" << p.height();
+    qDebug() << "width_dog:" << dog.width() << "height_dog:" << dog.height();
+    qDebug() << "width_centaur:" << centaur.width() << "height_centaur:" << centaur.height();
+    const QSize less(20, 20);
+    ui->widget_centaur->resize(centaur);
+    ui->widget_dog->resize(dog);
+    ui->widget_p1->resize(p);
+    ui->widget_p2->resize(p);
+    ui->scrollAreaWidgetContents_p1->resize(p - less);
+    ui->scrollAreaWidgetContents_p2->resize(p - less);
+    ui->scrollAreaWidgetContents_dog->resize(dog - less);
+    ui->scrollAreaWidgetContents_centaur->resize(centaur - less);
+    ui->scrollArea_p1->resize(p);
+    ui->scrollArea_p2->resize(p);
+    ui->tabWidget_people->resize(p);
+    ui->scrollArea_dog->resize(dog);
+    ui->scrollArea_centaur->resize(centaur);
+}
+
+// ---- walking the ticked boxes ----
+
+QVector<QCheckBox*> SeriesConnection::all_address_boxes() const
+{
+    QVector<QCheckBox*> boxes;
+    for (auto const& group : checkbox_groups)
+        for (size_t i = 0; i + 1 < group.size(); ++i)
+            boxes << group[i];
+    return boxes;
+}
+
+QVector<QCheckBox*> SeriesConnection::ticked_boxes() const
+{
+    QVector<QCheckBox*> boxes;
+    QSet<quint32> seen;
+    for (QCheckBox* box : all_address_boxes()) {
+        if (!box->isChecked())
+            continue;
+        const QHostAddress address(box->text());
+        const quint32 key = address.toIPv4Address();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        boxes << box;
+    }
+    return boxes;
+}
+
+void SeriesConnection::warn_missing(QString const& ip)
+{
+    if (notify_manager != nullptr)
+        notify_manager->notify(tr("警告"), tr("IP%1不存在").arg(ip), {});
+}
+
+void SeriesConnection::targets(QString& comm, QString& drv) const
+{
+    if (ui->comm_combobox_choose->isChecked()) {
+        comm = ui->comm_combobox_edit->currentText();
+        drv = ui->drv_combobox_edit->currentText();
+    } else {
+        comm = ui->comm_custom_edit->text();
+        drv = ui->drv_custom_edit->text();
+    }
+}
+
+// ---- batch commands ----
+
+void SeriesConnection::enable_slot(bool enable)
+{
+    for (QCheckBox* box : ticked_boxes()) {
+        DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text()));
+        if (entry == nullptr)
+            continue;
+        ActuatorProtocol::ActuatorTxData data;
+        if (entry->protocol_version == 3) {
+            data.rmaio_ctrl_word = enable ? 0xF002 : 0xF001;
+            emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), data);
+        } else {
+            data.control_word = enable ? 15 : 6;
+            emit entry->tx_data_signal(QStringLiteral("set_control_word"), data);
+        }
+    }
+}
+
+void SeriesConnection::set_velocity_slot()
+{
+    for (QCheckBox* box : ticked_boxes()) {
+        DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text()));
+        if (entry == nullptr) {
+            warn_missing(box->text());
+            continue;
+        }
+        ActuatorProtocol::ActuatorTxData data;
+        data.velocity = ui->set_velocity_lineedit->text().toFloat();
+        if (entry->protocol_version == 3) {
+            data.rmaio_ctrl_mode = 2;
+            emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_mode"), data);
+            emit entry->tx_data_signal(QStringLiteral("rmaio_set_vffc"), data);
+        } else {
+            data.mode_of_operation = 3;
+            emit entry->tx_data_signal(QStringLiteral("set_mode_of_operation"), data);
+            emit entry->tx_data_signal(QStringLiteral("set_velocity_control"), data);
+        }
+    }
+}
+
+void SeriesConnection::verify_request_slot()
+{
+    QSet<DevItemManager*> asked;
+    for (QCheckBox* box : all_address_boxes()) {
+        DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text()));
+        if (entry == nullptr || asked.contains(entry))
+            continue;
+        asked.insert(entry);
+        emit entry->tx_signal(QStringLiteral("get_comm"));
+    }
+    verify_timer.setInterval(1000);
+    verify_timer.start();
+}
+
+void SeriesConnection::verify_evaluate_slot()
+{
+    QString comm, drv;
+    targets(comm, drv);
+    for (QCheckBox* box : all_address_boxes()) {
+        DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text()));
+        if (entry == nullptr || entry->thread == nullptr) {
+            box->setStyleSheet(QStringLiteral("color:rgb(255,255,0)"));
+            continue;
+        }
+        const QString have_drv = entry->thread->info_data.driver_version.get();
+        const QString have_comm = entry->thread->info_data.firmware_version.get();
+        const bool wrong = (!drv.isEmpty() && have_drv != drv) || (!comm.isEmpty() && have_comm != comm);
+        box->setStyleSheet(wrong ? QStringLiteral("color:rgb(255,0,0)") : QStringLiteral("color:rgb(0,255,0)"));
+    }
+    verify_timer.stop();
+}
+
+// ---- version choice ----
+
+void SeriesConnection::init_combobox_edit()
+{
+    ui->comm_combobox_edit->addItem(QString());
+    ui->drv_combobox_edit->addItem(QString());
+    for (QJsonValue const& v : MainMore::orx_version_json) {
+        const QJsonObject o = v.toObject();
+        ui->comm_combobox_edit->addItem(o.value(QStringLiteral("comm_version")).toString());
+        ui->drv_combobox_edit->addItem(o.value(QStringLiteral("drv_version")).toString());
+    }
+}
+
+void SeriesConnection::choice_slot(bool checked)
+{
+    ui->comm_combobox_choose->setChecked(checked);
+    ui->drv_combobox_choose->setChecked(checked);
+    ui->comm_custom_edit->setVisible(!checked);
+    ui->drv_custom_edit->setVisible(!checked);
+    ui->comm_combobox_edit->setVisible(checked);
+    ui->drv_combobox_edit->setVisible(checked);
+}
+
+// ---- firmware upgrade ----
+
+void SeriesConnection::connect_tx_signal(QPushButton* button, QString& method)
+{
+    connect(button, &QPushButton::clicked, this, [this, &method] { upgrade_button_slot(method); });
+}
+
+void SeriesConnection::upgrade_button_slot(QString const& method)
+{
+    const QVector<QCheckBox*> boxes = ticked_boxes();
+    for (QCheckBox* box : boxes) {
+        if (DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text())))
+            emit entry->tx_signal(QStringLiteral("get_comm"));
+    }
+    // Lets the replies reach the actuator threads before the versions are read.
+    QThread::msleep(100);
+    QVector<QString> comm_versions, drv_versions;
+    upgrade_ips.clear();
+    for (QCheckBox* box : boxes) {
+        DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text()));
+        if (entry == nullptr) {
+            warn_missing(box->text());
+            continue;
+        }
+        if (entry->thread == nullptr)
+            continue;  // still being searched: no versions to check, so no upgrade
+        comm_versions << entry->thread->info_data.firmware_version.get();
+        drv_versions << entry->thread->info_data.driver_version.get();
+        upgrade_ips << box->text();
+    }
+    int kind = -1;
+    QString custom_comm, custom_drv;
+    if (method == QLatin1String("ota_custom") || method == QLatin1String("ota_driver_custom")) {
+        kind = 4;
+        targets(custom_comm, custom_drv);
+    } else if (method == QLatin1String("ota") || method == QLatin1String("ota_driver")) {
+        kind = 0;
+    } else if (method == QLatin1String("ota_test") || method == QLatin1String("ota_driver_test")) {
+        kind = 1;
+    } else if (method == QLatin1String("ota_devel") || method == QLatin1String("ota_driver_devel")) {
+        kind = 2;
+    } else if (method == QLatin1String("ota_cloud") || method == QLatin1String("ota_driver_cloud")) {
+        kind = 3;
+    }
+    if (kind < 0 || !start_upgrade_seam)
+        return;
+    start_upgrade_seam(comm_versions, drv_versions, kind, custom_comm, custom_drv);
+}
+
+void SeriesConnection::comm_upgrade_slot(int ota_type, QString const& version) { upgrade(false, ota_type, version); }
+
+void SeriesConnection::drv_upgrade_slot(int ota_type, QString const& version) { upgrade(true, ota_type, version); }
+
+void SeriesConnection::upgrade(bool driver, int ota_type, QString const& version)
+{
+    static char const* const comm_names[4] = {"ota", "ota_test", "ota_devel", "ota_cloud"};
+    static char const* const drv_names[4] = {"ota_driver", "ota_driver_test", "ota_driver_devel", "ota_driver_cloud"};
+    ActuatorProtocol::ActuatorTxData data;
+    data.ota_version = version;
+    for (QString const& ip : upgrade_ips) {
+        DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(ip));
+        if (entry == nullptr) {
+            warn_missing(ip);
+            continue;
+        }
+        ActuatorProtocol::ActuatorTxData off;
+        if (entry->protocol_version == 3) {
+            off.rmaio_ctrl_word = 0xF001;
+            emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), off);
+        } else {
+            off.control_word = 6;
+            emit entry->tx_data_signal(QStringLiteral("set_control_word"), off);
+        }
+        if (MainMore::open_fast && entry->thread != nullptr)
+            Info::ota_with_fast_port(entry->thread);
+        if (ota_type >= 0 && ota_type <= 3)
+            emit entry->tx_signal(QString::fromLatin1(driver ? drv_names[ota_type] : comm_names[ota_type]));
+        else if (ota_type >= 4)
+            emit entry->tx_data_signal(driver ? QStringLiteral("ota_driver_custom") : QStringLiteral("ota_custom"), data);
+    }
+}
+
+// ---- device-data export ----
+
+void SeriesConnection::export_request_slot()
+{
+    QDir().mkpath(QStringLiteral("devices_info"));
+    const QString proposed = QStringLiteral("./devices_info/") +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm")) +
+                             QStringLiteral(".csv");
+    const QString caption = tr("请输入保存文件名(csv)");
+    const QString filter = QStringLiteral("csv(*.csv)");
+    const QString name = save_file_seam ? save_file_seam(this, caption, proposed, filter)
+                                        : QFileDialog::getSaveFileName(this, caption, proposed, filter);
+    if (name.isEmpty())
+        return;
+    export_file_name = name;
+    if (notify_manager != nullptr)
+        notify_manager->notify(QString(), tr("开始导出"), {{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}});
+
+    // Only replies that come after these requests count as read: an actuator
+    // that stays silent must not be exported with stale or initial values.
+    for (auto const& c : export_connections)
+        disconnect(c);
+    export_connections.clear();
+    export_answers.clear();
+    for (auto const& entry : dev_list_manager.get_item_manager_vect()) {
+        export_answers.insert(entry->ip_str, 0);
+        if (entry->thread != nullptr) {
+            export_connections << connect(entry->thread, &ActuatorThread::update_info_signal, this,
+                                          [this](QString const& str, QString const&, QString const& ip) {
+                                              int bit = 0;
+                                              if (str == QLatin1String("get_comm_config"))
+                                                  bit = 1;
+                                              else if (str == QLatin1String("get_flag_of_operation"))
+                                                  bit = 2;
+                                              else if (str == QLatin1String("get_ctrl_config"))
+                                                  bit = 4;
+                                              if (bit != 0 && export_answers.contains(ip))
+                                                  export_answers[ip] |= bit;
+                                          });
+        }
+        emit entry->tx_signal(QStringLiteral("get_comm_config"));
+        QThread::msleep(50);
+        emit entry->tx_signal(QStringLiteral("get_flag_of_operation"));
+        QThread::msleep(50);
+        emit entry->tx_signal(QStringLiteral("get_ctrl_config"));
+        QThread::msleep(50);
+    }
+    export_timer.setInterval(4000);
+    export_timer.start();
+}
+
+void SeriesConnection::export_write_slot()
+{
+    export_timer.stop();
+    for (auto const& c : export_connections)
+        disconnect(c);
+    export_connections.clear();
+
+    QFile file(export_file_name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        qDebug() << "export: cannot open" << export_file_name << file.errorString();
+        if (notify_manager != nullptr)
+            notify_manager->notify(tr("警告"), tr("导出失败"), {});
+        return;
+    }
+    QTextStream out(&file);
+    const QStringList header{tr("IP"),
+                             tr("执行器SN"),
+                             tr("减速机SN"),
+                             tr("PCBA SN"),
+                             tr("通讯版本"),
+                             tr("驱动版本"),
+                             tr("执行器配置"),
+                             tr("执行器子版本"),
+                             tr("执行器方向"),
+                             tr("相序"),
+                             tr("减速比"),
+                             tr("电机型号"),
+                             tr("驱动板型号"),
+                             tr("通讯板型号"),
+                             tr("电流限幅"),
+                             tr("电机最大速度"),
+                             tr("电机最大加速度"),
+                             tr("配置参数(0:关闭，1开启）"),
+                             tr("pid参数(0:关闭，1开启）"),
+                             tr("双编功能(0:关闭，1开启）")};
+    out << header.join(QLatin1Char(',')) << "\n";
+    QStringList silent;
+    for (auto const& entry : dev_list_manager.get_item_manager_vect()) {
+        QVector<QString> row(20);
+        row[0] = entry->ip_str;
+        ActuatorThread* t = entry->thread;
+        const int answered = export_answers.value(entry->ip_str, 0);
+        if (t != nullptr) {
+            auto& d = t->info_data;
+            row[4] = d.firmware_version.get();
+            row[5] = d.driver_version.get();
+            if (answered & 1) {
+                row[1] = d.sn.get();
+                row[2] = d.gearbox_sn.get();
+                row[3] = d.PCBA_sn.get();
+            }
+            if (answered & 4) {
+                row[6] = d.actuator_type.get();
+                row[7] = d.sub_version.get();
+                row[8] = catalogue_name(ActuatorProtocol::actuator_direction_json, d.actuator_direction.get());
+                row[9] = catalogue_name(ActuatorProtocol::motor_direction_json, d.motor_direction.get());
+                row[10] = number(d.actuator_reduction_ratio.get());
+                row[11] = catalogue_name(ActuatorProtocol::motor_type_json, d.motor_type.get());
+                row[12] = catalogue_name(ActuatorProtocol::motor_hardware_type_json, d.motor_hardware_type.get());
+                row[13] = catalogue_name(ActuatorProtocol::actuator_comm_hardware_type_json,
+                                         d.actuator_comm_hardware_type.get());
+                row[14] = number(d.motor_max_current.get());
+                row[15] = number(d.motor_max_speed.get());
+                row[16] = number(d.motor_max_acceleration.get());
+            }
+            if (answered & 2) {
+                row[17] = QString::number(d.flag_do_use_store_motor_param.get());
+                row[18] = QString::number(d.flag_do_use_store_pid_param.get());
+                row[19] = QString::number(d.flag_actuator_double_encoder_enable.get());
+            }
+        } else {
+            row[4] = entry->firmware_version;
+            row[5] = entry->driver_version;
+        }
+        if (answered != 7)
+            silent << entry->ip_str;
+        for (QString& cell : row)
+            cell = csv_field(cell);
+        out << QStringList(row.toList()).join(QLatin1Char(',')) << "\n";
+    }
+    out.flush();
+    file.close();
+    if (notify_manager != nullptr) {
+        notify_manager->notify(QString(), tr("导出完成"), {{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}});
+        if (!silent.isEmpty())
+            notify_manager->notify(tr("警告"), tr("以下执行器未全部应答，其未读到的数据留空：%1").arg(silent.join(QStringLiteral(" "))),
+                                   {});
+    }
+}
+
+// ---- language ----
 
 void SeriesConnection::redraw_ui_slots()
 {
+    ui->retranslateUi(this);
+    robot_check_window->retranslateUi();
+    // The version labels show "xx.xx.xx.xx" again until the dialog is next filled.
+    upgrade_dialog.ui->retranslateUi(&upgrade_dialog);
+    upgrade_dialog.name = tr("串联");
 }

@@ -1,14 +1,32 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QString>
+#include <QTimer>
+#include <QVector>
 
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "info/upgrade_confirmation.h"
 #include "shell/mywidget.h"
 
+class DevItemManager;
 class DevListManager;
 class NotifyManager;
+class QCheckBox;
+class QPushButton;
+class QResizeEvent;
+class RobotCheck;
+class Ui_Connect;
 
-// The series page (batch operations over a whole robot and its self-check).
-// For now it only carries what the main window hands it.
+// The series page: batch commands over the ticked actuators of a whole
+// robot's layout, version verification, firmware upgrade, device-data
+// export and the door to the robot self-check.
 class SeriesConnection : public MyWidget
 {
     Q_OBJECT
@@ -17,12 +35,74 @@ public:
     SeriesConnection(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent);
     ~SeriesConnection() override;
 
+    // The page's own firmware-upgrade confirmation dialog (a top-level,
+    // application-modal window).
+    UpgradeConfirmation upgrade_dialog;
     NotifyManager* notify_manager = nullptr;  // not owned
+    Ui_Connect* ui = nullptr;
+
+    // Group slots of the layout on screen; see init_qcheckbox_vector.
+    std::array<std::vector<QCheckBox*>, 8> slot_checkboxes;
+    std::vector<std::vector<QCheckBox*>> checkbox_groups;
+    QVector<QString> upgrade_request_names;
+    DevListManager& dev_list_manager;
+    QTimer verify_timer;
+    QTimer export_timer;
+    QString export_file_name;
+    int layout_index = 0;
+    RobotCheck* robot_check_window = nullptr;
+
+    void init_qcheckbox_vector();
+    void setCheckeds(QCheckBox* box, std::vector<QCheckBox*> boxes);
+    void setCheckeds(QCheckBox* box, std::vector<std::vector<QCheckBox*>> groups);
+    void init_combobox_edit();
+    void connect_tx_signal(QPushButton* button, QString& method);
+
+    // What the confirmation dialog's comm_upgrade / drv_upgrade signals run.
+    void comm_upgrade_slot(int ota_type, QString const& version);
+    void drv_upgrade_slot(int ota_type, QString const& version);
+
+    // The address boxes whose versions the last upgrade button collected;
+    // a confirmed upgrade goes to these, not to what is ticked meanwhile.
+    QVector<QString> upgrade_ips;
+
+    // Where a save dialog is asked for the export file; the real dialog by
+    // default, replaced by tests.
+    static inline std::function<QString(QWidget*, QString const&, QString const&, QString const&)> save_file_seam;
+    // Where an upgrade button hands its collected versions and kind on;
+    // the embedded confirmation dialog's start by default.
+    std::function<void(QVector<QString> const&, QVector<QString> const&, int, QString const&, QString const&)>
+        start_upgrade_seam;
 
 public slots:
     void redraw_ui_slots();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
-    DevListManager& dev_list_manager;
+    void enable_slot(bool enable);
+    void set_velocity_slot();
+    void verify_request_slot();
+    void verify_evaluate_slot();
+    void upgrade_button_slot(QString const& method);
+    void upgrade(bool driver, int ota_type, QString const& version);
+    void export_request_slot();
+    void export_write_slot();
+    void choice_slot(bool checked);
+    void resize_pages();
+
+    // The ticked address boxes of the layout on screen, in walk order, one
+    // per address: a layout may list an address twice, the actuator still
+    // gets one command.
+    QVector<QCheckBox*> ticked_boxes() const;
+    QVector<QCheckBox*> all_address_boxes() const;
+    void targets(QString& comm, QString& drv) const;
+    void warn_missing(QString const& ip);
+
     QElapsedTimer& clock;
+    // Replies seen since the export's requests, per address: which of the
+    // three answered (1 comm config, 2 flags, 4 ctrl config).
+    QHash<QString, int> export_answers;
+    QList<QMetaObject::Connection> export_connections;
 };

@@ -70,6 +70,7 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
 
     series_connection = std::make_unique<SeriesConnection>(dev_list_manager, clock, this);
     series_connection->notify_manager = &notify_manager;
+    series_connection->upgrade_dialog.notify_manager = &notify_manager;
 
     run = std::make_unique<Run>(dev_list_manager, clock, this);
     run->notify_manager = &notify_manager;

@@ -1,0 +1,1032 @@
+// The information page: its form, device selection and polling, reply
+// handling, writes and firmware buttons, offscreen against loopback entries
+// and end to end against the actuator simulator.
+#include "info/info.h"
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_log.h"
+#include "link_sim.h"
+#include "motion/run.h"
+#include "protocol/actuator_protocol.h"
+#include "shell/main_more.h"
+#include "shell/main_startup.h"
+#include "shell/notifymanager.h"
+#include "shell/notifywnd.h"
+#include "info_form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGridLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTranslator>
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+
+namespace {
+
+QByteArray read_file(QString const& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void load_catalogues()
+{
+    QVERIFY(ActuatorProtocol::datafile_init(read_file(QStringLiteral(ORX_TEST_DATA_DIR "/catalog_orx_ctrl_param.json"))));
+    QVERIFY(ActuatorProtocol::error_code_init(
+        read_file(QStringLiteral(ORX_TEST_DATA_DIR "/catalog_error_code_parsing.json"))));
+}
+
+// One request as it left the page: name, record and time on the test clock.
+struct Sent
+{
+    QString name;
+    bool with_data = false;
+    ActuatorProtocol::ActuatorTxData data;
+    qint64 ms = 0;
+    QString ip;
+};
+
+QStringList toast_texts(NotifyManager const& notify)
+{
+    QStringList texts;
+    for (NotifyWnd* wnd : notify.shownToasts()) {
+        const QVariantMap data = wnd->data();
+        texts << data.value(QStringLiteral("title")).toString() + QLatin1Char('|')
+                     + data.value(QStringLiteral("body")).toString();
+    }
+    return texts;
+}
+
+// The page over a registry of loopback entries whose actuator threads exist
+// but do not run: every request the page sends is recorded instead.
+struct Page
+{
+    explicit Page(QVector<int> const& generations = {2, 3, 1})
+    {
+        clock.start();
+        registry.init(&list);
+        registry.clock = &clock;
+        for (int i = 0; i < generations.size(); ++i) {
+            const QString ip = QStringLiteral("127.0.9.%1").arg(10 + i);
+            registry.add_dev_item(QHostAddress(ip), QStringLiteral("orx"), QStringLiteral("0.2.0.%1").arg(i),
+                                  QStringLiteral("0.3.0.%1").arg(i), QStringLiteral("00:00:00:00:00:%1").arg(i),
+                                  generations.at(i));
+        }
+        registry.show_dev_item(list);
+        for (auto const& entry : registry.get_item_manager_vect()) {
+            entry->thread = new ActuatorThread(entry->address, entry->ip_str, entry->firmware_version,
+                                               entry->driver_version, clock, entry->protocol_version);
+            DevItemManager* e = entry.get();
+            QObject::connect(e, &DevItemManager::tx_signal, &list, [this, e](QString const& name) {
+                sent << Sent{name, false, {}, timer.elapsed(), e->ip_str};
+            });
+            QObject::connect(e, &DevItemManager::tx_data_signal, &list,
+                             [this, e](QString const& name, ActuatorProtocol::ActuatorTxData const& data) {
+                                 sent << Sent{name, true, data, timer.elapsed(), e->ip_str};
+                             });
+        }
+        notify.setMaxCount(100);
+        notify.setShowQueueCount(false);
+        notify_data.insert(QStringLiteral("icon"), QStringLiteral(":img/ok.svg"));
+        page = std::make_unique<Info>(registry, clock, nullptr);
+        page->notify_manager = &notify;
+        page->notify_data = &notify_data;
+        page->resize(1200, 780);
+        timer.start();
+    }
+
+    ~Page()
+    {
+        page.reset();
+        for (NotifyWnd* wnd : notify.shownToasts())
+            delete wnd;
+    }
+
+    DevItemManager* entry(int i) const { return registry.get_item_manager_vect().at(size_t(i)).get(); }
+
+    void select(int i)
+    {
+        list.setCurrentItem(entry(i)->list_item);
+        emit list.itemClicked(entry(i)->list_item);
+    }
+
+    void deselect()
+    {
+        list.setCurrentItem(nullptr);
+    }
+
+    InfoForm& ui() { if (!form) form = std::make_unique<InfoForm>(page.get()); return *form; }
+
+    QStringList names(bool skip_poll = true) const
+    {
+        QStringList out;
+        for (Sent const& s : sent) {
+            if (skip_poll && (s.name == QLatin1String("get_comm") || s.name == QLatin1String("udp_log")))
+                continue;
+            out << s.name;
+        }
+        return out;
+    }
+
+    // Lets a running fetch sequence end, so the next one starts at step 0.
+    void finish_fetch()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!page->fetch_timer.isActive(), 3000);
+    }
+
+    QElapsedTimer clock;
+    QElapsedTimer timer;
+    QListWidget list;
+    DevListManager registry;
+    NotifyManager notify;
+    QVariantMap notify_data;
+    std::unique_ptr<Info> page;
+    std::unique_ptr<InfoForm> form;
+    QList<Sent> sent;
+};
+
+} // namespace
+
+class TestInfoPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        init_shell_resources();
+        load_catalogues();
+        qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
+        qRegisterMetaType<QHostAddress>("QHostAddress");
+    }
+
+    void form_has_every_named_widget_data();
+    void form_has_every_named_widget();
+    void construction();
+    void settings_flags_data();
+    void settings_flags();
+    void selection_fetch_sequence_data();
+    void selection_fetch_sequence();
+    void poll_sends_identity_and_log();
+    void no_selection_sends_nothing();
+    void width_bands_data();
+    void width_bands();
+    void log_check_box_widens_the_log_column();
+    void version_choosers();
+    void type_and_sub_version_fill_the_editors();
+    void replies_data();
+    void replies();
+    void replies_of_other_devices_change_nothing();
+    void live_values_data();
+    void live_values();
+    void live_values_throttle();
+    void error_text_data();
+    void error_text();
+    void error_box_keeps_an_unchanged_text();
+    void third_generation_summary();
+    void language_switch_clears_and_refetches();
+
+    void ota_with_fast_port_holds_back_and_warns_once();
+};
+
+// ------------------------------------------------------------------ form
+
+void TestInfoPage::form_has_every_named_widget_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    const QStringList labels = {
+        "comm_version_label", "drv_version_label", "get_position", "get_velocity", "get_current", "get_torque",
+        "get_temp_mos", "get_temp_armature", "get_vbus", "uid", "mac", "label_a_type", "label_sub_version",
+        "get_a_direction", "get_m_direction", "get_a_reduction_ratio", "get_m_type", "get_m_hardware_type",
+        "get_a_hardware_type", "get_m_max_current", "get_m_max_speed", "get_m_max_acc", "get_a_cfg_abs_flag",
+        "dirction", "outputshaftratio", "maxpos_rad", "minpos_rad", "maxvel_rads", "maxcur_a", "maxtorque_nm",
+        "maxacc_radss", "pvct_interfacelpfwc_v1", "pvct_interfacelpfwc_v2", "pvct_interfacelpfwc_v3", "posloopdiv",
+        "poskp", "poskd", "velloopdiv", "velkp", "velki", "velfdbklpfwc", "curloopdiv", "curloopwc",
+        "curlooplowfreqgain", "pdloopdiv", "pdkp", "pdkd"};
+    for (QString const& n : labels)
+        QTest::addRow("%s", qPrintable(n)) << n << "QLabel";
+    const QStringList buttons = {"rst_orx_assistant", "rst_dev", "comm_factory_btn", "comm_test_btn", "comm_devel_btn",
+                                 "comm_cloud_btn", "comm_custom_btn", "drv_factory_btn", "drv_test_btn",
+                                 "drv_devel_btn", "drv_cloud_btn", "drv_custom_btn", "get_flg_btn", "set_flg_btn",
+                                 "set_abs_zero_btn", "get_pid_btn", "set_pid_btn", "get_network_btn",
+                                 "set_network_btn", "get_cfg_btn", "set_cfg_btn", "fetailed_config_push"};
+    for (QString const& n : buttons)
+        QTest::addRow("%s", qPrintable(n)) << n << "QPushButton";
+    const QStringList edits = {"comm_custom_edit", "drv_custom_edit", "p_kp", "v_kp", "v_ki", "pd_kp", "pd_kd",
+                               "ORX_sn", "gearbox_sn", "PCBA_sn", "ip", "subnet", "gateway", "dns1", "dns2",
+                               "set_a_reduction_ratio", "set_m_max_current", "set_m_max_speed", "set_m_max_acc",
+                               "set_a_cfg_abs_flag"};
+    for (QString const& n : edits)
+        QTest::addRow("%s", qPrintable(n)) << n << "QLineEdit";
+    const QStringList combos = {"comm_combobox_edit", "drv_combobox_edit", "dhcp", "a_type", "sub_version",
+                                "set_a_direction", "set_m_direction", "set_m_type", "set_m_hardware_type",
+                                "set_a_hardware_type"};
+    for (QString const& n : combos)
+        QTest::addRow("%s", qPrintable(n)) << n << "QComboBox";
+    for (char const* n : {"comm_combobox_choose", "drv_combobox_choose", "use_cfg_flg", "use_pid_flg",
+                             "use_double_encoder_flg", "udp_log_flg"})
+        QTest::addRow("%s", n) << QString::fromLatin1(n) << "QCheckBox";
+    for (char const* n : {"error_code", "log_browser"})
+        QTest::addRow("%s", n) << QString::fromLatin1(n) << "QTextBrowser";
+    for (char const* n : {"ctrl_bar", "comm_version", "drv_version", "state", "flag", "pid", "network", "cfg",
+                             "config_data_v2", "config_data_v3", "eth_log", "left_wgt", "right_wgt", "main_area"})
+        QTest::addRow("%s", n) << QString::fromLatin1(n) << "QWidget";
+}
+
+void TestInfoPage::form_has_every_named_widget()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    Page p;
+    QWidget* w = p.page->findChild<QWidget*>(name);
+    QVERIFY2(w != nullptr, qPrintable(name));
+    QVERIFY(w->inherits(kind.toLatin1().constData()));
+}
+
+void TestInfoPage::construction()
+{
+    Page p;
+    Info& page = *p.page;
+    QCOMPARE(page.objectName(), QStringLiteral("Info"));
+    QCOMPARE(page.windowTitle(), QStringLiteral("信息 Info"));
+    QVERIFY(!page.testAttribute(Qt::WA_QuitOnClose));
+    QVERIFY(page.comm_log_timer.isActive());
+    QCOMPARE(page.comm_log_timer.interval(), 150);
+    QVERIFY(!page.fetch_timer.isActive());
+    QCOMPARE(page.fetch_timer.interval(), 250);
+    QCOMPARE(page.shown_protocol_version, 2);
+    // No design-time sample is ever shown as data.
+    QCOMPARE(p.ui().get_position->text(), QString());
+    QCOMPARE(p.ui().comm_version_label->text(), QString());
+    QCOMPARE(p.ui().ip->text(), QString());
+    QCOMPARE(p.ui().label_a_type->text(), QString());
+    QCOMPARE(p.ui().error_code->toPlainText(), QString());
+    QCOMPARE(p.ui().dhcp->count(), 3);
+    QCOMPARE(p.ui().dhcp->itemText(0), QString());
+    QCOMPARE(p.ui().dhcp->itemText(2), QStringLiteral("开启 ENABLE"));
+    // Catalogue names after the empty item, in the catalogue's key order.
+    auto items = [](QComboBox* combo) {
+        QStringList out;
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i);
+        return out;
+    };
+    QCOMPARE(items(p.ui().set_a_direction), (QStringList{"", "Back", "Left", "Right"}));
+    QCOMPARE(items(p.ui().set_m_direction), (QStringList{"", "CW", "a", "b"}));
+    QCOMPARE(items(p.ui().set_m_type), (QStringList{"", "BLDC", "Half", "Texty"}));
+    QCOMPARE(items(p.ui().set_m_hardware_type), (QStringList{"", "HW-A", "HW-All", "HW-Neg"}));
+    QCOMPARE(items(p.ui().set_a_hardware_type), (QStringList{"", "EthA", "EthB"}));
+    QCOMPARE(items(p.ui().a_type), (QStringList{"", "ORX-60"}));
+    // Second-generation panel set at first.
+    QVERIFY(!p.ui().pid->isHidden());
+    QVERIFY(p.ui().config_data_v3->isHidden());
+    QVERIFY(p.ui().fetailed_config_push->isHidden());
+    QVERIFY(p.ui().comm_combobox_choose->isChecked());
+    QVERIFY(p.ui().comm_custom_edit->isHidden());
+    QVERIFY(!p.ui().comm_combobox_edit->isHidden());
+    QVERIFY(!p.ui().get_flg_btn->icon().isNull());
+    QVERIFY(!p.ui().set_flg_btn->icon().isNull());
+    QVERIFY(!p.ui().comm_factory_btn->icon().isNull());
+    QVERIFY(!p.ui().fetailed_config_push->icon().isNull());
+}
+
+void TestInfoPage::settings_flags_data()
+{
+    QTest::addColumn<bool>("flag");
+    QTest::addRow("off") << false;
+    QTest::addRow("on") << true;
+}
+
+void TestInfoPage::settings_flags()
+{
+    QFETCH(bool, flag);
+    const bool sn = MainMore::open_set_sn;
+    const bool alter = MainMore::open_config_alter;
+    MainMore::open_set_sn = flag;
+    MainMore::open_config_alter = flag;
+    {
+        Page p;
+        for (QLineEdit* e : {p.ui().ORX_sn, p.ui().gearbox_sn, p.ui().PCBA_sn})
+            QCOMPARE(e->isReadOnly(), !flag);
+        QVERIFY(!p.ui().ip->isReadOnly());
+        for (QWidget* e : std::initializer_list<QWidget*>{
+                 p.ui().set_a_direction, p.ui().set_a_hardware_type, p.ui().set_a_reduction_ratio,
+                 p.ui().set_m_direction, p.ui().set_m_hardware_type, p.ui().set_m_max_acc, p.ui().set_m_max_current,
+                 p.ui().set_m_max_speed, p.ui().set_m_type, p.ui().set_a_cfg_abs_flag})
+            QCOMPARE(e->isEnabled(), flag);
+        QVERIFY(p.ui().a_type->isEnabled());
+        QVERIFY(p.ui().sub_version->isEnabled());
+        QVERIFY(p.ui().set_cfg_btn->isEnabled());
+    }
+    MainMore::open_set_sn = sn;
+    MainMore::open_config_alter = alter;
+}
+
+// ------------------------------------------------------ selection and polls
+
+void TestInfoPage::selection_fetch_sequence_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QList<int>>("steps");  // fetch tick of each request (1-4)
+    QTest::addRow("second generation") << 0
+                                       << QStringList{"get_flag_of_operation", "get_pid_param", "get_comm_config",
+                                                      "get_ctrl_config"}
+                                       << QList<int>{1, 2, 3, 4};
+    QTest::addRow("third generation") << 1 << QStringList{"get_comm_config", "rmaio_get_ctrl_config"}
+                                      << QList<int>{3, 4};
+    QTest::addRow("first generation") << 2
+                                      << QStringList{"get_flag_of_operation", "get_pid_param", "get_comm_config",
+                                                     "get_ctrl_config"}
+                                      << QList<int>{1, 2, 3, 4};
+}
+
+void TestInfoPage::selection_fetch_sequence()
+{
+    QFETCH(int, index);
+    QFETCH(QStringList, expected);
+    QFETCH(QList<int>, steps);
+    Page p;
+    p.page->show();
+    // The control: a timer of the same interval started with the selection.
+    QList<qint64> control;
+    QTimer control_timer;
+    control_timer.setInterval(250);
+    QObject::connect(&control_timer, &QTimer::timeout, [&] { control << p.timer.elapsed(); });
+    p.sent.clear();
+    const qint64 start = p.timer.elapsed();
+    p.select(index);
+    control_timer.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.page->fetch_timer.isActive(), 3000);
+    QTest::qWait(600);
+    control_timer.stop();
+    QCOMPARE(p.names(), expected);
+    QList<Sent> fetched;
+    for (Sent const& s : p.sent) {
+        if (s.name != QLatin1String("get_comm") && s.name != QLatin1String("udp_log"))
+            fetched << s;
+    }
+    QVERIFY(control.size() >= 4);
+    for (int i = 0; i < fetched.size(); ++i) {
+        const qint64 want = control.at(steps.at(i) - 1);
+        QVERIFY2(qAbs(fetched.at(i).ms - want) <= 60,
+                 qPrintable(QStringLiteral("%1 at %2 ms, control tick at %3 ms (selection at %4)")
+                                .arg(fetched.at(i).name)
+                                .arg(fetched.at(i).ms)
+                                .arg(want)
+                                .arg(start)));
+        QCOMPARE(fetched.at(i).ip, p.entry(index)->ip_str);
+    }
+
+    // The panel set of the generation, and the selection flag on it alone.
+    const bool v3 = p.entry(index)->protocol_version == 3;
+    QCOMPARE(p.page->shown_protocol_version, p.entry(index)->protocol_version);
+    QCOMPARE(p.ui().pid->isHidden(), v3);
+    QVERIFY(!p.ui().flag->isHidden());
+    QCOMPARE(p.ui().get_flg_btn->isHidden(), v3);
+    QCOMPARE(p.ui().use_double_encoder_flg->isHidden(), v3);
+    QCOMPARE(p.ui().config_data_v2->isHidden(), v3);
+    QCOMPARE(p.ui().config_data_v3->isHidden(), !v3);
+    QCOMPARE(p.ui().fetailed_config_push->isHidden(), !v3);
+    QCOMPARE(p.ui().comm_version->isHidden(), v3);
+    QCOMPARE(p.ui().drv_factory_btn->isHidden(), v3);
+    QCOMPARE(p.ui().drv_cloud_btn->isHidden(), v3);
+    QVERIFY(!p.ui().drv_custom_btn->isHidden());
+    QCOMPARE(p.ui().left_layout->indexOf(p.ui().network) >= 0, v3);
+    QCOMPARE(p.ui().right_layout->indexOf(p.ui().network) >= 0, !v3);
+    if (!v3)
+        QVERIFY(p.ui().right_layout->indexOf(p.ui().network) < p.ui().right_layout->indexOf(p.ui().cfg));
+    int row = -1, col = -1, rs = 0, cs = 0;
+    p.ui().gridLayout_6->getItemPosition(p.ui().gridLayout_6->indexOf(p.ui().set_abs_zero_btn), &row, &col, &rs, &cs);
+    QCOMPARE(row, v3 ? 0 : 4);
+    QCOMPARE(col, 3);
+    const QList<int> stretches = v3 ? QList<int>{1, 1, 1, 10, 20, 10} : QList<int>{1, 2, 2, 3, 2, 3};
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(p.ui().left_layout->stretch(i), stretches.at(i));
+    QCOMPARE(p.ui().a_type->itemText(1), v3 ? QStringLiteral("ORX-V3-80") : QStringLiteral("ORX-60"));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(p.entry(i)->thread->control_data.info_selected_flag.load(), i == index);
+
+    // A click on another device moves the flag.
+    p.select((index + 1) % 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(p.entry(i)->thread->control_data.info_selected_flag.load(), i == (index + 1) % 3);
+    p.finish_fetch();
+}
+
+void TestInfoPage::poll_sends_identity_and_log()
+{
+    Page p;
+    p.select(0);
+    p.finish_fetch();
+    QTest::qWait(200);
+    p.sent.clear();
+    QTest::qWait(1400);
+    int comm = 0, log = 0;
+    for (Sent const& s : p.sent) {
+        comm += s.name == QLatin1String("get_comm") ? 1 : 0;
+        log += s.name == QLatin1String("udp_log") ? 1 : 0;
+    }
+    // One identity poll every third 150 ms tick; no log while switched off.
+    QVERIFY2(comm >= 2 && comm <= 4, qPrintable(QString::number(comm)));
+    QCOMPARE(log, 0);
+
+    p.ui().udp_log_flg->setChecked(true);
+    p.sent.clear();
+    QTest::qWait(1400);
+    comm = 0;
+    for (Sent const& s : p.sent) {
+        comm += s.name == QLatin1String("get_comm") ? 1 : 0;
+        log += s.name == QLatin1String("udp_log") ? 1 : 0;
+    }
+    QVERIFY2(comm >= 2 && comm <= 4, qPrintable(QString::number(comm)));
+    QVERIFY2(log >= 2 * comm - 2 && log <= 2 * comm + 2, qPrintable(QStringLiteral("%1 %2").arg(log).arg(comm)));
+    // Every request of the poll goes to the selected device.
+    for (Sent const& s : p.sent)
+        QCOMPARE(s.ip, p.entry(0)->ip_str);
+}
+
+void TestInfoPage::no_selection_sends_nothing()
+{
+    Page p;
+    p.page->fetch_timer.start();
+    QTest::qWait(700);
+    QCOMPARE(p.sent.size(), 0);
+    QVERIFY(p.page->fetch_timer.isActive());
+    p.page->fetch_timer.stop();
+    // A click that leaves nothing selected only clears the page.
+    p.ui().uid->setText(QStringLiteral("x"));
+    emit p.list.itemClicked(nullptr);
+    QCOMPARE(p.ui().uid->text(), QString());
+    QVERIFY(!p.page->fetch_timer.isActive());
+}
+
+void TestInfoPage::width_bands_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("cells");  // row, column, colspan of left, right, log
+    QTest::addColumn<QList<int>>("stretch");
+    QTest::addColumn<int>("margin");
+    QTest::addRow("749 one column") << 749 << QList<int>{0, 0, 1, 1, 0, 1, 2, 0, 1} << QList<int>{1, 0, 0} << 10;
+    QTest::addRow("750 two columns") << 750 << QList<int>{0, 0, 1, 0, 1, 1, 1, 0, 2} << QList<int>{1, 1, 0} << 5;
+    QTest::addRow("995 two columns") << 995 << QList<int>{0, 0, 1, 0, 1, 1, 1, 0, 2} << QList<int>{1, 1, 0} << 5;
+    QTest::addRow("996 three columns") << 996 << QList<int>{0, 0, 1, 0, 1, 1, 0, 2, 1} << QList<int>{1, 1, 1} << 20;
+}
+
+void TestInfoPage::width_bands()
+{
+    QFETCH(int, width);
+    QFETCH(QList<int>, cells);
+    QFETCH(QList<int>, stretch);
+    QFETCH(int, margin);
+    Page p;
+    p.page->resize(width, 780);
+    p.page->show();
+    QTRY_COMPARE(p.page->width(), width);
+    QGridLayout* grid = p.ui().main_layout;
+    const QWidget* widgets[] = {p.ui().left_wgt, p.ui().right_wgt, p.ui().eth_log};
+    for (int i = 0; i < 3; ++i) {
+        int row = -1, col = -1, rs = 0, cs = 0;
+        grid->getItemPosition(grid->indexOf(const_cast<QWidget*>(widgets[i])), &row, &col, &rs, &cs);
+        QCOMPARE(row, cells.at(3 * i));
+        QCOMPARE(col, cells.at(3 * i + 1));
+        QCOMPARE(cs, cells.at(3 * i + 2));
+    }
+    for (int c = 0; c < 3; ++c)
+        QCOMPARE(grid->columnStretch(c), stretch.at(c));
+    QCOMPARE(grid->contentsMargins(), QMargins(margin, margin, margin, margin));
+    const int spacing = margin == 10 ? 5 : margin;
+    QCOMPARE(grid->horizontalSpacing(), spacing);
+    QCOMPARE(p.ui().left_layout->spacing(), margin);
+    QCOMPARE(p.ui().right_layout->spacing(), margin);
+}
+
+void TestInfoPage::log_check_box_widens_the_log_column()
+{
+    Page p;
+    p.page->resize(1200, 780);
+    p.page->show();
+    QTRY_COMPARE(p.page->width(), 1200);
+    QCOMPARE(p.ui().main_layout->columnStretch(2), 1);
+    p.ui().udp_log_flg->click();
+    QCOMPARE(p.ui().main_layout->columnStretch(2), 2);
+    QCOMPARE(p.page->size(), QSize(1200, 780));
+    p.ui().udp_log_flg->click();
+    QCOMPARE(p.ui().main_layout->columnStretch(2), 1);
+}
+
+void TestInfoPage::version_choosers()
+{
+    QJsonArray releases;
+    releases.append(QJsonObject{{"comm_version", "0.3.7.0"}, {"drv_version", "0.2.8.3"}});
+    releases.append(QJsonObject{{"comm_version", "0.3.8.0"}, {"drv_version", "0.2.9.0"}});
+    const QJsonArray saved = MainMore::orx_version_json;
+    const QJsonArray saved3 = MainMore::v3_orx_version_json;
+    MainMore::orx_version_json = releases;
+    MainMore::v3_orx_version_json = QJsonArray{"3.0.1.2", "3.1.0"};
+    {
+        Page p;
+        p.page->show();
+        p.select(0);
+        QCOMPARE(p.ui().comm_combobox_edit->count(), 3);
+        QCOMPARE(p.ui().comm_combobox_edit->itemText(0), QString());
+        QCOMPARE(p.ui().comm_combobox_edit->itemText(2), QStringLiteral("0.3.8.0"));
+        QCOMPARE(p.ui().drv_combobox_edit->itemText(2), QStringLiteral("0.2.9.0"));
+        // Picking one release picks its twin.
+        p.ui().comm_combobox_edit->setCurrentIndex(1);
+        QCOMPARE(p.ui().drv_combobox_edit->currentIndex(), 1);
+        p.ui().drv_combobox_edit->setCurrentIndex(2);
+        QCOMPARE(p.ui().comm_combobox_edit->currentIndex(), 2);
+        // Either check box switches both rows between list and free text.
+        p.ui().comm_combobox_choose->click();
+        QVERIFY(!p.ui().drv_combobox_choose->isChecked());
+        QVERIFY(!p.ui().comm_custom_edit->isHidden());
+        QVERIFY(!p.ui().drv_custom_edit->isHidden());
+        QVERIFY(p.ui().comm_combobox_edit->isHidden());
+        QVERIFY(p.ui().drv_combobox_edit->isHidden());
+        p.ui().drv_combobox_choose->click();
+        QVERIFY(p.ui().comm_combobox_choose->isChecked());
+        QVERIFY(p.ui().comm_custom_edit->isHidden());
+        QVERIFY(!p.ui().drv_combobox_edit->isHidden());
+        p.finish_fetch();
+
+        // Third generation: its own firmware list in the driver row only.
+        p.select(1);
+        QCOMPARE(p.ui().comm_combobox_edit->count(), 1);
+        QCOMPARE(p.ui().drv_combobox_edit->count(), 3);
+        QCOMPARE(p.ui().drv_combobox_edit->itemText(1), QStringLiteral("3.0.1.2"));
+        p.ui().drv_combobox_edit->setCurrentIndex(2);
+        QCOMPARE(p.ui().drv_combobox_edit->currentIndex(), 2);
+        p.finish_fetch();
+    }
+    MainMore::orx_version_json = saved;
+    MainMore::v3_orx_version_json = saved3;
+}
+
+void TestInfoPage::type_and_sub_version_fill_the_editors()
+{
+    Page p;
+    p.select(0);
+    p.ui().a_type->setCurrentText(QStringLiteral("ORX-60"));
+    // One sub-version: chosen at once, editors filled from the catalogue.
+    QCOMPARE(p.ui().sub_version->count(), 1);
+    QCOMPARE(p.ui().sub_version->currentText(), QStringLiteral("V1"));
+    QCOMPARE(p.ui().set_a_direction->currentText(), QStringLiteral("Left"));
+    QCOMPARE(p.ui().set_m_type->currentText(), QStringLiteral("BLDC"));
+    QCOMPARE(p.ui().set_m_hardware_type->currentText(), QStringLiteral("HW-A"));
+    QCOMPARE(p.ui().set_m_direction->currentText(), QStringLiteral("CW"));
+    QCOMPARE(p.ui().set_a_hardware_type->currentText(), QStringLiteral("EthA"));
+    QCOMPARE(p.ui().set_a_reduction_ratio->text(), QStringLiteral("9.98"));
+    QCOMPARE(p.ui().set_m_max_speed->text(), QStringLiteral("3000"));
+    QCOMPARE(p.ui().set_m_max_acc->text(), QStringLiteral("50000"));
+    QCOMPARE(p.ui().set_m_max_current->text(), QStringLiteral("10.5"));
+    QCOMPARE(p.ui().set_a_cfg_abs_flag->text(), QStringLiteral("1"));
+    // Back to the empty type: editors emptied.
+    p.ui().a_type->setCurrentIndex(0);
+    QCOMPARE(p.ui().sub_version->count(), 1);
+    QCOMPARE(p.ui().sub_version->currentText(), QString());
+    QCOMPARE(p.ui().set_a_direction->currentText(), QString());
+    QCOMPARE(p.ui().set_m_max_speed->text(), QString());
+    p.finish_fetch();
+}
+
+// --------------------------------------------------------- reply handling
+
+namespace {
+
+// Known contents of a selected actuator's record.
+void fill_record(ActuatorThread& thread)
+{
+    auto& info = thread.info_data;
+    info.firmware_version.set(QStringLiteral("0.3.1.9"));
+    info.driver_version.set(QStringLiteral("0.2.5.1"));
+    info.mac_address.set(QStringLiteral("AA:BB:CC:DD:EE:01"));
+    info.uid.set(QStringLiteral("UID-0001"));
+    info.sn.set(QStringLiteral("ORX0000000000042"));
+    info.gearbox_sn.set(QStringLiteral("GB00000042"));
+    info.PCBA_sn.set(QStringLiteral("PCBA00000042"));
+    info.flag_do_use_store_motor_param.set(1);
+    info.flag_do_use_store_pid_param.set(0);
+    info.flag_actuator_double_encoder_enable.set(7);
+    {
+        QWriteLocker l(&info.pid_param_lock);
+        info.control_position_kp = 12.5f;
+        info.control_velocity_kp = 0.25f;
+        info.control_velocity_ki = 0.0123456789f;
+        info.control_PD_kp = 30.0f;
+        info.control_PD_kd = 1.5f;
+    }
+    {
+        QWriteLocker l(&info.comm_config_lock);
+        info.DHCP_enable = true;
+        info.static_IP = QStringLiteral("192.168.137.7");
+        info.subnet_mask = QStringLiteral("255.255.255.0");
+        info.gateway = QStringLiteral("192.168.137.1");
+        info.dns_1 = QStringLiteral("192.168.137.2");
+        info.dns_2 = QStringLiteral("8.8.4.4");
+    }
+    info.actuator_type.set(QStringLiteral("ORX-60"));
+    info.sub_version.set(QStringLiteral("V1"));
+    info.actuator_direction.set(-1);
+    info.actuator_reduction_ratio.set(9.98f);
+    info.motor_type.set(1);
+    info.motor_hardware_type.set(-1);
+    info.motor_direction.set(5);
+    info.motor_max_speed.set(3000.0f);
+    info.motor_max_acceleration.set(50000.0f);
+    info.motor_max_current.set(10.5f);
+    info.actuator_comm_hardware_type.set(2);
+    info.actuator_double_encoder_enable.set(1);
+    auto& control = thread.control_data;
+    control.add_timedata_rt(41.5f, 1, control.armature_temperature);
+    control.add_timedata_rt(38.25f, 1, control.mos_temperature);
+    control.add_timedata_rt(24.125f, 1, control.vbus);
+}
+
+} // namespace
+
+void TestInfoPage::replies_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QStringList>("widgets");  // name=text pairs
+    QTest::addColumn<QString>("toast");
+    QTest::addRow("ota") << "ota" << QStringList{} << "ota消息已接收";
+    QTest::addRow("reboot_comm") << "reboot_comm" << QStringList{} << "重启消息已接收";
+    QTest::addRow("get_comm") << "get_comm"
+                              << QStringList{"comm_version_label=0.3.1.9", "drv_version_label=0.2.5.1",
+                                             "mac=AA:BB:CC:DD:EE:01", "uid="}
+                              << "";
+    QTest::addRow("get_ntc_temperature") << "get_ntc_temperature"
+                                         << QStringList{"get_temp_armature=41.5", "get_temp_mos=38.25"} << "";
+    QTest::addRow("vbus") << "vbus" << QStringList{"get_vbus=24.125", "get_temp_mos="} << "";
+    QTest::addRow("get_flag_of_operation") << "get_flag_of_operation"
+                                           << QStringList{"use_cfg_flg=1", "use_pid_flg=0",
+                                                          "use_double_encoder_flg=1"}
+                                           << "标识已获取";
+    QTest::addRow("set_flag_of_operation") << "set_flag_of_operation" << QStringList{"use_cfg_flg=0"} << "标识已设置";
+    QTest::addRow("get_pid_param") << "get_pid_param"
+                                   << QStringList{"p_kp=12.5", "v_kp=0.25", "v_ki=0.0123457", "pd_kp=30", "pd_kd=1.5"}
+                                   << "pid参数已获取";
+    QTest::addRow("set_pid_param") << "set_pid_param" << QStringList{"p_kp="} << "pid参数已设置";
+    QTest::addRow("get_comm_config") << "get_comm_config"
+                                     << QStringList{"ip=192.168.137.7",    "dhcp=开启 ENABLE",
+                                                    "PCBA_sn=PCBA00000042", "gearbox_sn=GB00000042",
+                                                    "subnet=255.255.255.0", "gateway=192.168.137.1",
+                                                    "dns1=192.168.137.2",  "dns2=8.8.4.4",
+                                                    "ORX_sn=ORX0000000000042", "uid=UID-0001"}
+                                     << "网络参数已获取";
+    QTest::addRow("get_ctrl_config") << "get_ctrl_config"
+                                     << QStringList{"label_a_type=ORX-60",       "label_sub_version=V1",
+                                                    "get_a_direction=Back",      "get_a_reduction_ratio=9.98",
+                                                    "get_m_type=BLDC",           "get_m_hardware_type=HW-All",
+                                                    "get_m_direction=Unknown",   "get_m_max_speed=3000",
+                                                    "get_m_max_acc=50000",       "get_m_max_current=10.5",
+                                                    "get_a_hardware_type=EthB", "get_a_cfg_abs_flag=1"}
+                                     << "控制参数已获取";
+    QTest::addRow("rmaio_set_ctrl_config") << "rmaio_set_ctrl_config" << QStringList{} << "配置参数已设置";
+    QTest::addRow("set_config") << "set_config" << QStringList{} << "参数已设置";
+    QTest::addRow("set_abs_zero") << "set_abs_zero" << QStringList{} << "绝编已置零";
+    QTest::addRow("udp_log") << "udp_log" << QStringList{"log_browser=hello actuator"} << "";
+    QTest::addRow("foc targets ignored") << "get_foc_target_pvc" << QStringList{"get_position="} << "";
+    QTest::addRow("unknown name ignored") << "no_such_event" << QStringList{"comm_version_label="} << "";
+}
+
+void TestInfoPage::replies()
+{
+    QFETCH(QString, event);
+    QFETCH(QStringList, widgets);
+    QFETCH(QString, toast);
+    Page p;
+    p.select(0);
+    p.page->fetch_timer.stop();
+    fill_record(*p.entry(0)->thread);
+    p.page->update_info_slot(event, event == QLatin1String("udp_log") ? QStringLiteral("hello actuator") : QString(),
+                             p.entry(0)->ip_str);
+    for (QString const& pair : widgets) {
+        const QString name = pair.section(QLatin1Char('='), 0, 0);
+        const QString want = pair.section(QLatin1Char('='), 1);
+        QWidget* w = p.page->findChild<QWidget*>(name);
+        QVERIFY2(w != nullptr, qPrintable(name));
+        QString got;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            got = label->text();
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            got = edit->text();
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            got = combo->currentText();
+        else if (auto* check = qobject_cast<QCheckBox*>(w))
+            got = check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        else if (auto* browser = qobject_cast<QTextBrowser*>(w))
+            got = browser->toPlainText();
+        QCOMPARE(got, want);
+    }
+    const QStringList toasts = toast_texts(p.notify);
+    if (toast.isEmpty()) {
+        QCOMPARE(toasts, QStringList());
+    } else {
+        QCOMPARE(toasts, QStringList{p.entry(0)->ip_str + QLatin1Char('|') + toast});
+        QCOMPARE(p.notify.shownToasts().first()->data().value(QStringLiteral("icon")).toString(),
+                 QStringLiteral(":img/ok.svg"));
+    }
+}
+
+void TestInfoPage::replies_of_other_devices_change_nothing()
+{
+    Page p;
+    p.select(0);
+    p.page->fetch_timer.stop();
+    for (int i = 0; i < 3; ++i)
+        fill_record(*p.entry(i)->thread);
+    for (char const* event : {"get_comm", "get_comm_config", "get_pid_param", "get_ctrl_config", "ota",
+                                 "set_config", "udp_log", "get_ntc_temperature", "vbus"})
+        p.page->update_info_slot(QString::fromLatin1(event), QStringLiteral("x"), p.entry(2)->ip_str);
+    QCOMPARE(p.ui().comm_version_label->text(), QString());
+    QCOMPARE(p.ui().ip->text(), QString());
+    QCOMPARE(p.ui().p_kp->text(), QString());
+    QCOMPARE(p.ui().label_a_type->text(), QString());
+    QCOMPARE(p.ui().log_browser->toPlainText(), QString());
+    QCOMPARE(p.ui().get_vbus->text(), QString());
+    QCOMPARE(toast_texts(p.notify), QStringList());
+    // And nothing at all while no device is selected.
+    p.deselect();
+    p.page->update_info_slot(QStringLiteral("get_comm"), QString(), p.entry(0)->ip_str);
+    QCOMPARE(p.ui().comm_version_label->text(), QString());
+}
+
+void TestInfoPage::live_values_data()
+{
+    QTest::addColumn<float>("sample");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("1.239") << 1.239f << " 1.23";
+    QTest::addRow("-1.239") << -1.239f << "-1.23";
+    QTest::addRow("-0.004") << -0.004f << " 0";
+    QTest::addRow("0") << 0.0f << " 0";
+    QTest::addRow("12345.678") << 12345.678f << " 12345.7";  // cut to 12345.67, then six digits
+    QTest::addRow("-90") << -90.0f << "-90";
+    QTest::addRow("huge") << 3.0e12f << " 3e+12";
+}
+
+void TestInfoPage::live_values()
+{
+    QFETCH(float, sample);
+    QFETCH(QString, text);
+    QCOMPARE(Info::live_value_text(sample), text);
+}
+
+void TestInfoPage::live_values_throttle()
+{
+    Page p;
+    p.select(0);
+    p.page->fetch_timer.stop();
+    auto& control = p.entry(0)->thread->control_data;
+    auto put = [&](float v) {
+        const long long t = p.clock.nsecsElapsed();
+        control.add_timedata_rt(v, t, control.position);
+        control.add_timedata_rt(v + 1, t, control.velocity);
+        control.add_timedata_rt(v + 2, t, control.current);
+        control.add_timedata_rt(v + 3, t, control.torque);
+    };
+    QTest::qWait(120);  // clear of any earlier test's refresh time
+    put(1.239f);
+    p.page->update_info_slot(QStringLiteral("get_pvct"), QString(), p.entry(0)->ip_str);
+    QCOMPARE(p.ui().get_position->text(), QStringLiteral(" 1.23"));
+    QCOMPARE(p.ui().get_velocity->text(), QStringLiteral(" 2.23"));
+    QCOMPARE(p.ui().get_current->text(), QStringLiteral(" 3.23"));
+    QCOMPARE(p.ui().get_torque->text(), QStringLiteral(" 4.23"));
+    // 50 ms later the same name is dropped ...
+    QTest::qWait(50);
+    put(-5.5f);
+    p.page->update_info_slot(QStringLiteral("get_pvct"), QString(), p.entry(0)->ip_str);
+    QCOMPARE(p.ui().get_position->text(), QStringLiteral(" 1.23"));
+    // ... while another name has its own time; without torque it stops there.
+    p.ui().get_torque->setText(QStringLiteral("kept"));
+    p.page->update_info_slot(QStringLiteral("fast_get_pvc"), QString(), p.entry(0)->ip_str);
+    QCOMPARE(p.ui().get_position->text(), QStringLiteral("-5.5"));
+    QCOMPARE(p.ui().get_current->text(), QStringLiteral("-3.5"));
+    QCOMPARE(p.ui().get_torque->text(), QStringLiteral("kept"));
+    // After 100 ms the first name is shown again.
+    QTest::qWait(110);
+    put(7.0f);
+    p.page->update_info_slot(QStringLiteral("get_pvct"), QString(), p.entry(0)->ip_str);
+    QCOMPARE(p.ui().get_position->text(), QStringLiteral(" 7"));
+
+    // An empty buffer stops the update at that quantity and keeps the time
+    // unset, so the next event is tried at once.
+    Page q;
+    q.select(0);
+    q.page->fetch_timer.stop();
+    auto& c2 = q.entry(0)->thread->control_data;
+    QTest::qWait(110);
+    c2.add_timedata_rt(2.0f, 1, c2.position);
+    q.page->update_info_slot(QStringLiteral("get_pvc"), QString(), q.entry(0)->ip_str);
+    QCOMPARE(q.ui().get_position->text(), QStringLiteral(" 2"));
+    QCOMPARE(q.ui().get_velocity->text(), QString());
+    c2.add_timedata_rt(3.0f, 2, c2.velocity);
+    c2.add_timedata_rt(4.0f, 2, c2.current);
+    q.page->update_info_slot(QStringLiteral("get_pvc"), QString(), q.entry(0)->ip_str);
+    QCOMPARE(q.ui().get_velocity->text(), QStringLiteral(" 3"));
+    QCOMPARE(q.ui().get_current->text(), QStringLiteral(" 4"));
+}
+
+void TestInfoPage::error_text_data()
+{
+    QTest::addColumn<QVector<int>>("words");
+    QTest::addColumn<QString>("text");
+    const QVector<QString> texts = {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"};
+    QTest::addRow("quiet") << QVector<int>{0, 3, 0, 0, 0, 0, 0, 0} << "0 0x0\r\nt0";
+    QTest::addRow("word 1 above bit 1") << QVector<int>{0, 4, 0, 0, 0, 0, 0, 0} << "EXT2:4 0x4\r\nt1";
+    QTest::addRow("word 1 keeps its low bits") << QVector<int>{0, 7, 0, 0, 0, 0, 0, 0} << "EXT2:7 0x7\r\nt1";
+    QTest::addRow("words 0 and 7") << QVector<int>{5, 0, 0, 0, 0, 0, 0, 2} << "EXT1:5 0x5\r\nt0EXT8:2 0x2\r\nt7";
+    QTest::addRow("word 2") << QVector<int>{0, 0, 255, 0, 0, 0, 0, 0} << "EXT3:255 0xff\r\nt2";
+    QTest::addRow("single word") << QVector<int>{5} << "5 0x5\r\nt0";
+    QTest::addRow("single zero") << QVector<int>{0} << "0 0x0\r\nt0";
+    QTest::addRow("empty") << QVector<int>{} << "";
+    QTest::addRow("two words quiet") << QVector<int>{0, 1} << "0 0x0\r\nt0";
+    QTest::addRow("word 1 only") << QVector<int>{0, 8} << "EXT2:8 0x8\r\nt1";
+}
+
+void TestInfoPage::error_text()
+{
+    QFETCH(QVector<int>, words);
+    QFETCH(QString, text);
+    const QVector<QString> texts = {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"};
+    QCOMPARE(Info::error_text(words, texts.mid(0, words.size())), text);
+}
+
+void TestInfoPage::error_box_keeps_an_unchanged_text()
+{
+    Page p;
+    p.select(0);
+    p.page->fetch_timer.stop();
+    auto& info = p.entry(0)->thread->info_data;
+    {
+        QWriteLocker l(&info.error_code_lock);
+        info.error_words = {4};
+        info.error_texts = {QStringLiteral("位置超限 Position limit\r\n")};
+    }
+    p.page->update_info_slot(QStringLiteral("get_error_code"), QString(), p.entry(0)->ip_str);
+    QCOMPARE(p.ui().error_code->toPlainText().simplified(), QStringLiteral("4 0x4 位置超限 Position limit"));
+    QTextCursor cursor = p.ui().error_code->textCursor();
+    cursor.select(QTextCursor::Document);
+    p.ui().error_code->setTextCursor(cursor);
+    p.page->update_info_slot(QStringLiteral("get_error_code"), QString(), p.entry(0)->ip_str);
+    QVERIFY(p.ui().error_code->textCursor().hasSelection());
+    {
+        QWriteLocker l(&info.error_code_lock);
+        info.error_words = {0};
+        info.error_texts = {QStringLiteral("无错误 NoError\r\n")};
+    }
+    p.page->update_info_slot(QStringLiteral("get_error_code"), QString(), p.entry(0)->ip_str);
+    QCOMPARE(p.ui().error_code->toPlainText().simplified(), QStringLiteral("0 0x0 无错误 NoError"));
+}
+
+void TestInfoPage::third_generation_summary()
+{
+    Page p;
+    p.select(1);
+    p.page->fetch_timer.stop();
+    QByteArray image(4096, '\0');
+    auto put = [&image](int k, quint32 word) { qToLittleEndian(word, image.data() + 4 * k); };
+    auto put_float = [&put](int k, float v) {
+        quint32 w;
+        std::memcpy(&w, &v, 4);
+        put(k, w);
+    };
+    put(1, 1);  // "反向"
+    for (int k = 2; k <= 11; ++k)
+        put_float(k, float(k) + 0.5f);
+    for (int k : {136, 139, 143, 146})
+        put(k, quint32(k * 10));
+    for (int k : {137, 138, 140, 141, 142, 144, 145, 147, 148})
+        put_float(k, float(k) / 4.0f);
+    {
+        auto& info = p.entry(1)->thread->info_data;
+        QWriteLocker l(&info.config_image_lock);
+        info.config_image = image;
+    }
+    p.page->update_info_slot(QStringLiteral("rmaio_get_ctrl_config"), QString(), p.entry(1)->ip_str);
+    QCOMPARE(toast_texts(p.notify), QStringList{p.entry(1)->ip_str + QStringLiteral("|配置参数已获取")});
+    QCOMPARE(p.ui().dirction->text(), QStringLiteral("反向"));
+    QCOMPARE(p.ui().outputshaftratio->text(), QStringLiteral("2.5"));
+    QCOMPARE(p.ui().maxpos_rad->text(), QStringLiteral("3.5"));
+    QCOMPARE(p.ui().minpos_rad->text(), QStringLiteral("4.5"));
+    QCOMPARE(p.ui().maxvel_rads->text(), QStringLiteral("5.5"));
+    QCOMPARE(p.ui().maxcur_a->text(), QStringLiteral("6.5"));
+    QCOMPARE(p.ui().maxtorque_nm->text(), QStringLiteral("7.5"));
+    QCOMPARE(p.ui().maxacc_radss->text(), QStringLiteral("8.5"));
+    QCOMPARE(p.ui().pvct_interfacelpfwc_v1->text(), QStringLiteral("9.5"));
+    QCOMPARE(p.ui().pvct_interfacelpfwc_v2->text(), QStringLiteral("10.5"));
+    QCOMPARE(p.ui().pvct_interfacelpfwc_v3->text(), QStringLiteral("11.5"));
+    QCOMPARE(p.ui().posloopdiv->text(), QStringLiteral("1360"));
+    QCOMPARE(p.ui().poskp->text(), QStringLiteral("34.25"));
+    QCOMPARE(p.ui().poskd->text(), QStringLiteral("34.5"));
+    QCOMPARE(p.ui().velloopdiv->text(), QStringLiteral("1390"));
+    QCOMPARE(p.ui().velkp->text(), QStringLiteral("35"));
+    QCOMPARE(p.ui().velki->text(), QStringLiteral("35.25"));
+    QCOMPARE(p.ui().velfdbklpfwc->text(), QStringLiteral("35.5"));
+    QCOMPARE(p.ui().curloopdiv->text(), QStringLiteral("1430"));
+    QCOMPARE(p.ui().curloopwc->text(), QStringLiteral("36"));
+    QCOMPARE(p.ui().curlooplowfreqgain->text(), QStringLiteral("36.25"));
+    QCOMPARE(p.ui().pdloopdiv->text(), QStringLiteral("1460"));
+    QCOMPARE(p.ui().pdkp->text(), QStringLiteral("36.75"));
+    QCOMPARE(p.ui().pdkd->text(), QStringLiteral("37"));
+    // A direction the catalogue lacks.
+    put(1, 9);
+    {
+        auto& info = p.entry(1)->thread->info_data;
+        QWriteLocker l(&info.config_image_lock);
+        info.config_image = image;
+    }
+    p.page->update_info_slot(QStringLiteral("rmaio_get_ctrl_config"), QString(), p.entry(1)->ip_str);
+    QCOMPARE(p.ui().dirction->text(), QStringLiteral("Unknown"));
+}
+
+void TestInfoPage::language_switch_clears_and_refetches()
+{
+    Page p;
+    p.select(0);
+    p.finish_fetch();
+    fill_record(*p.entry(0)->thread);
+    p.page->update_info_slot(QStringLiteral("get_comm_config"), QString(), p.entry(0)->ip_str);
+    QCOMPARE(p.ui().ip->text(), QStringLiteral("192.168.137.7"));
+    p.sent.clear();
+    p.page->redraw_ui_slots();
+    QCOMPARE(p.ui().ip->text(), QString());
+    QCOMPARE(p.ui().get_position->text(), QString());
+    QVERIFY(p.page->fetch_timer.isActive());
+    p.finish_fetch();
+    QCOMPARE(p.names(), (QStringList{"get_flag_of_operation", "get_pid_param", "get_comm_config", "get_ctrl_config"}));
+}
+
+// ------------------------------------------------------------- upgrades
+
+// An upgrade on the fast channel holds the actuator back for a year, and
+// every such upgrade re-shows the one shared, non-modal box.
+void TestInfoPage::ota_with_fast_port_holds_back_and_warns_once()
+{
+    QElapsedTimer clock;
+    clock.start();
+    ActuatorThread first(QHostAddress(QStringLiteral("127.0.9.1")), QStringLiteral("127.0.9.1"),
+                         QStringLiteral("0.3.0.6"), QStringLiteral("0.2.0.0"), clock, 2);
+    ActuatorThread second(QHostAddress(QStringLiteral("127.0.9.2")), QStringLiteral("127.0.9.2"),
+                          QStringLiteral("0.3.0.6"), QStringLiteral("0.2.0.0"), clock, 2);
+    QVERIFY(Info::fast_port_warning() == nullptr || !Info::fast_port_warning()->isVisible());
+    const long long before = clock.nsecsElapsed();
+    Info::ota_with_fast_port(&first);
+    const long long after = clock.nsecsElapsed();
+    const long long year_ns = 31536000000LL * 1000000LL;
+    QVERIFY(first.wait_deadline.load() >= before + year_ns);
+    QVERIFY(first.wait_deadline.load() <= after + year_ns);
+    QCOMPARE(second.wait_deadline.load(), 0LL);
+    QMessageBox* box = Info::fast_port_warning();
+    QVERIFY(box != nullptr);
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QCOMPARE(box->windowTitle(), QStringLiteral("警告"));
+    QVERIFY(box->text().startsWith(QStringLiteral("当前控制接口为fast接口")));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QVERIFY(box->parent() == nullptr);
+    box->hide();
+
+    // A shorter hold-back later never shortens the year.
+    const long long deadline = first.wait_deadline.load();
+    first.set_wait_mtime(300);
+    QCOMPARE(first.wait_deadline.load(), deadline);
+
+    Info::ota_with_fast_port(&second);
+    QVERIFY(second.wait_deadline.load() >= after + year_ns);
+    QCOMPARE(Info::fast_port_warning(), box);
+    QVERIFY(box->isVisible());
+    int boxes = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        boxes += qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible() ? 1 : 0;
+    QCOMPARE(boxes, 1);
+    box->hide();
+}
+
+QTEST_MAIN(TestInfoPage)
+#include "tst_info_page.moc"

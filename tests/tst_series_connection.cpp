@@ -1,0 +1,947 @@
+// The series page: its layouts and check-box groups, the batch commands per
+// generation, version verification, the upgrade rows' order and snapshot,
+// and the device-data export; then the same against simulated actuators
+// (loopback 127.0.72.x, and once more inside the namespace test bed on the
+// product's own subnet) with a layout whose boxes name those actuators.
+#include "info/info.h"
+#include "info/upgrade_confirmation.h"
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link_rig.h"
+#include "netns_testbed.h"
+#include "protocol/actuator_protocol.h"
+#include "series/connect_form.h"
+#include "series/robot_check.h"
+#include "series/series_connection.h"
+#include "shell/main_more.h"
+#include "shell/main_startup.h"
+#include "shell/notifymanager.h"
+#include "shell/notifywnd.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTranslator>
+#include <QtTest>
+
+namespace
+{
+// Reads how many receivers a box's clicked signal has.
+struct PeekBox : QCheckBox
+{
+    int clicked_receivers() const { return receivers(SIGNAL(clicked(bool))); }
+};
+
+QString record(QString const& ip, QString const& name, ActuatorProtocol::ActuatorTxData const* d, bool held)
+{
+    QString s = ip + QLatin1Char('|') + name;
+    if (d != nullptr) {
+        if (d->control_word != 0)
+            s += QStringLiteral("|cw=%1").arg(d->control_word);
+        if (d->rmaio_ctrl_word != 0)
+            s += QStringLiteral("|rw=0x%1").arg(d->rmaio_ctrl_word, 0, 16);
+        if (d->mode_of_operation != 0)
+            s += QStringLiteral("|mode=%1").arg(d->mode_of_operation);
+        if (d->rmaio_ctrl_mode != 0)
+            s += QStringLiteral("|rmode=%1").arg(d->rmaio_ctrl_mode);
+        if (d->velocity != 0.0f)
+            s += QStringLiteral("|vel=%1").arg(double(d->velocity));
+        if (!d->ota_version.isEmpty())
+            s += QStringLiteral("|ota=") + d->ota_version;
+    }
+    if (held)
+        s += QStringLiteral("|held");
+    return s;
+}
+
+struct Fixture
+{
+    Fixture()
+        : page(registry, clock, nullptr)
+    {
+        clock.start();
+        page.notify_manager = &notes;
+        notes.setMaxCount(200);
+        notes.setAnimateTime(0);
+    }
+    ~Fixture() { registry.clear_dev_item(); }
+
+    // A registry entry, with an (unstarted) actuator thread when asked.
+    DevItemManager* add(QString const& ip, int generation, bool thread, QString const& fw = QStringLiteral("fw"),
+                        QString const& drv = QStringLiteral("drv"))
+    {
+        registry.add_dev_item(QHostAddress(ip), QStringLiteral("t"), drv, fw, QStringLiteral("mac-") + ip, generation);
+        DevItemManager* entry = registry.get_dev_manager(QHostAddress(ip));
+        if (thread)
+            entry->thread = new ActuatorThread(entry->address, ip, fw, drv, clock, generation);
+        QObject::connect(entry, &DevItemManager::tx_signal, &page, [this, entry](QString const& name) {
+            sent << record(entry->ip_str, name, nullptr, entry->thread != nullptr && !entry->thread->is_wait_out());
+        });
+        QObject::connect(entry, &DevItemManager::tx_data_signal, &page,
+                         [this, entry](QString const& name, ActuatorProtocol::ActuatorTxData const& d) {
+                             sent << record(entry->ip_str, name, &d,
+                                            entry->thread != nullptr && !entry->thread->is_wait_out());
+                         });
+        return entry;
+    }
+
+    QCheckBox* box(QString const& name) { return page.findChild<QCheckBox*>(name); }
+
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (NotifyWnd* w : notes.shownToasts())
+            out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('/') +
+                       w->data().value(QStringLiteral("body")).toString();
+        return out;
+    }
+
+    QElapsedTimer clock;
+    DevListManager registry;
+    NotifyManager notes;
+    SeriesConnection page;
+    QStringList sent;
+};
+
+QStringList texts(std::vector<QCheckBox*> const& group)
+{
+    QStringList out;
+    for (QCheckBox* b : group)
+        out << b->text();
+    return out;
+}
+
+QString octets(QString const& list)
+{
+    QStringList out;
+    for (QString const& o : list.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        out << QStringLiteral("192.168.137.") + o;
+    return out.join(QLatin1Char(','));
+}
+
+QString read_export(QString const& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("<missing>");
+    const QByteArray bytes = f.readAll();
+    QTextCodec* codec = QTextCodec::codecForLocale();
+    if (!codec->canEncode(QStringLiteral("执行器")))
+        codec = QTextCodec::codecForName("UTF-8");
+    return codec->toUnicode(bytes);
+}
+
+const QString header_zh = QStringLiteral(
+    "IP,执行器SN,减速机SN,PCBA SN,通讯版本,驱动版本,执行器配置,执行器子版本,执行器方向,相序,减速比,电机型号,"
+    "驱动板型号,通讯板型号,电流限幅,电机最大速度,电机最大加速度,配置参数(0:关闭，1开启）,pid参数(0:关闭，1开启）,"
+    "双编功能(0:关闭，1开启）\n");
+const QString header_en = QStringLiteral(
+    "IP,actuator SN,gearbox SN,PCBA SN,Communication version,Driver version,ctrl param,Sub-version,A direction,"
+    "M direction,reduction ratio,M type,Driver PCB,Comm PCB,Max current,Max speed,Max acceleration,"
+    "ctrl parameters(0: Off， 1: On),pid parameters(0: Off， 1: On),dual encoding(0: Off， 1: On)\n");
+} // namespace
+
+class TestSeriesConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QDir::setCurrent(QCoreApplication::applicationDirPath()); }
+
+    void initTestCase()
+    {
+        init_shell_resources();
+        QFile catalogue(QStringLiteral(ORX_TEST_DATA_DIR "/catalog_orx_ctrl_param.json"));
+        QVERIFY(catalogue.open(QIODevice::ReadOnly));
+        QVERIFY(ActuatorProtocol::datafile_init(catalogue.readAll()));
+        MainMore::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.0.6"}, {"drv_version", "1.1"}},
+                                                QJsonObject{{"comm_version", "0.3.0.7"}, {"drv_version", "1.2"}}};
+        MainMore::open_fast = false;
+    }
+
+    void layout_groups_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("people");
+        QTest::addColumn<QStringList>("groups");  // group box name : addresses
+        QTest::addRow("humanoid p1") << 0 << 0
+                                     << QStringList{"head_p1:" + octets("93 94 95"),
+                                                    "lefthand_p1:" + octets("10 11 12 13 14 15 16 17"),
+                                                    "righthand_p1:" + octets("30 31 32 33 34 35 36 37"),
+                                                    "waist_p1:" + octets("90 91 92"),
+                                                    "leftleg_p1:" + octets("70 71 72 73 74 75"),
+                                                    "rightleg_p1:" + octets("50 51 52 53 54 55")};
+        QTest::addRow("humanoid p2") << 0 << 1
+                                     << QStringList{"head_p2:" + octets("93 95"),
+                                                    "lefthand_p2:" + octets("10 11 12 13 14 15 16"),
+                                                    "righthand_p2:" + octets("30 31 32 33 34 35 36"),
+                                                    "waist_p2:" + octets("90"),
+                                                    "leftleg_p2:" + octets("70 71 72 73 74 75"),
+                                                    "rightleg_p2:" + octets("50 51 52 53 54 55")};
+        QTest::addRow("dog") << 1 << 0
+                             << QStringList{"lf_leg:" + octets("51 52 53"), "rf_leg:" + octets("71 72 73"),
+                                            "lh_leg:" + octets("61 62 63"), "rh_leg:" + octets("81 82 83")};
+        QTest::addRow("centaur") << 2 << 0
+                                 << QStringList{"head_centaur:" + octets("94 94 93"),
+                                                "lefthand_centaur:" + octets("14 13 12 11 10 16 15 17"),
+                                                "righthand_centaur:" + octets("35 34 33 32 31 30 36 37"),
+                                                "waist_centaur:" + octets("92 91 90"),
+                                                "lf_leg_centaur:" + octets("75 74 73 72 71 70"),
+                                                "rf_leg_centaur:" + octets("54 53 52 51 101 50"),
+                                                "lh_leg_centaur:" + octets("75 74 73 72 71 70"),
+                                                "rh_leg_centaur:" + octets("75 74 73 72 71 70")};
+    }
+
+    void layout_groups()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, people);
+        QFETCH(QStringList, groups);
+        Fixture f;
+        f.page.ui->tabWidget->setCurrentIndex(tab);
+        f.page.ui->tabWidget_people->setCurrentIndex(people);
+        QCOMPARE(f.page.layout_index, tab);
+        QStringList got;
+        for (auto const& group : f.page.checkbox_groups) {
+            QStringList addresses = texts(group);
+            addresses.removeLast();
+            got << group.back()->objectName().mid(9) + QLatin1Char(':') + addresses.join(QLatin1Char(','));
+        }
+        QCOMPARE(got, groups);
+    }
+
+    void start_state()
+    {
+        Fixture f;
+        QCOMPARE(f.page.ui->tabWidget->currentIndex(), 0);
+        QCOMPARE(f.page.ui->tabWidget_people->currentIndex(), 0);
+        QCOMPARE(f.page.checkbox_groups.size(), size_t(6));
+        QVERIFY(f.page.ui->comm_combobox_edit->isVisibleTo(&f.page));
+        QVERIFY(!f.page.ui->comm_custom_edit->isVisibleTo(&f.page));
+        QCOMPARE(f.page.ui->comm_combobox_edit->count(), 3);
+        QCOMPARE(f.page.ui->drv_combobox_edit->itemText(2), QStringLiteral("1.2"));
+        QVERIFY(!f.page.testAttribute(Qt::WA_QuitOnClose));
+    }
+
+    void regrid_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QPoint>("waist");     // row, column of checkBox_waist_p2_3
+        QTest::addColumn<QPoint>("lefthand");  // of checkBox_lefthand_p2_6
+        QTest::addRow("1101 px, 8 columns") << 1101 << QPoint(0, 2) << QPoint(0, 5);
+        QTest::addRow("1100 px, 4 columns") << 1100 << QPoint(0, 2) << QPoint(1, 1);
+        QTest::addRow("601 px, 4 columns") << 601 << QPoint(0, 2) << QPoint(1, 1);
+        QTest::addRow("600 px, 2 columns") << 600 << QPoint(1, 0) << QPoint(2, 1);
+    }
+
+    void regrid()
+    {
+        QFETCH(int, width);
+        QFETCH(QPoint, waist);
+        QFETCH(QPoint, lefthand);
+        Fixture f;
+        f.page.ui->tabWidget_people->setCurrentIndex(1);
+        f.page.resize(width, 753);
+        QResizeEvent event(QSize(width, 753), QSize());
+        QApplication::sendEvent(&f.page, &event);
+        auto where = [&](QString const& group, int n) {
+            auto* grid = f.page.findChild<QGridLayout*>(QStringLiteral("gridLayout_") + group);
+            int row = -1, column = -1, rs = 0, cs = 0;
+            grid->getItemPosition(grid->indexOf(f.box(QStringLiteral("checkBox_%1_%2").arg(group).arg(n))), &row,
+                                  &column, &rs, &cs);
+            return QPoint(row, column);
+        };
+        QCOMPARE(where(QStringLiteral("waist_p2"), 3), waist);
+        QCOMPARE(where(QStringLiteral("lefthand_p2"), 6), lefthand);
+    }
+
+    void all_box_and_group_box()
+    {
+        Fixture f;
+        f.box("checkBox_body_p1")->click();
+        for (auto const& group : f.page.checkbox_groups)
+            for (QCheckBox* b : group)
+                QVERIFY2(b->isChecked(), qPrintable(b->objectName()));
+        QVERIFY(!f.box("checkBox_head_p2_1")->isChecked());  // other layouts keep theirs
+        // Unticking one address box leaves its group box and the all-box ticked.
+        f.box("checkBox_head_p1_2")->click();
+        QVERIFY(f.box("checkBox_head_p1")->isChecked());
+        QVERIFY(f.box("checkBox_body_p1")->isChecked());
+        // The group box sets its whole group to its own state.
+        f.box("checkBox_head_p1")->click();
+        QVERIFY(!f.box("checkBox_head_p1_1")->isChecked() && !f.box("checkBox_head_p1_3")->isChecked());
+        QVERIFY(f.box("checkBox_lefthand_p1_1")->isChecked());
+        f.box("checkBox_body_p1")->click();
+        QVERIFY(!f.box("checkBox_lefthand_p1_1")->isChecked() && !f.box("checkBox_lefthand_p1")->isChecked());
+    }
+
+    void handlers_connected_once()
+    {
+        Fixture f;
+        for (int i = 0; i < 5; ++i) {
+            f.page.ui->tabWidget->setCurrentIndex(i % 3);
+            f.page.ui->tabWidget_people->setCurrentIndex(i % 2);
+        }
+        for (char const* name : {"checkBox_head_p1", "checkBox_body_p1", "checkBox_waist_p2", "checkBox_dog",
+                                 "checkBox_rh_leg_centaur", "checkBox_centaur"})
+            QCOMPARE(static_cast<PeekBox*>(f.box(QLatin1String(name)))->clicked_receivers(), 1);
+    }
+
+    void tab_switch_clears_colours_and_scrolls_up()
+    {
+        Fixture f;
+        f.page.ui->tabWidget->setCurrentIndex(1);
+        f.box("checkBox_lf_leg_1")->setChecked(true);
+        f.box("checkBox_lf_leg_1")->setStyleSheet(QStringLiteral("color:rgb(255,0,0)"));
+        f.page.ui->tabWidget->setCurrentIndex(0);
+        f.page.ui->tabWidget->setCurrentIndex(1);
+        QCOMPARE(f.box("checkBox_lf_leg_1")->styleSheet(), QStringLiteral("color:rgb(255,255,255)"));
+        QVERIFY(f.box("checkBox_lf_leg_1")->isChecked());
+        QCOMPARE(f.page.ui->scrollArea_dog->verticalScrollBar()->value(), 0);
+    }
+
+    void language_switch_resets_velocity()
+    {
+        Fixture f;
+        f.page.ui->set_velocity_lineedit->setText(QStringLiteral("42"));
+        f.page.redraw_ui_slots();
+        QCOMPARE(f.page.ui->set_velocity_lineedit->text(), QStringLiteral("0"));
+    }
+
+    void batch_commands_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("velocity");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("toasts");
+        const QString a = QStringLiteral("192.168.137.10");  // third generation
+        const QString b = QStringLiteral("192.168.137.11");  // second generation
+        QTest::addRow("enable") << "pushButton_enable" << "0"
+                                << QStringList{a + "|rmaio_set_ctrl_word|rw=0xf002", b + "|set_control_word|cw=15"}
+                                << QStringList{};
+        QTest::addRow("disable") << "pushButton_disable" << "0"
+                                 << QStringList{a + "|rmaio_set_ctrl_word|rw=0xf001", b + "|set_control_word|cw=6"}
+                                 << QStringList{};
+        QTest::addRow("velocity") << "pushButton_start" << "12.5"
+                                  << QStringList{a + "|rmaio_set_ctrl_mode|rmode=2|vel=12.5",
+                                                 a + "|rmaio_set_vffc|rmode=2|vel=12.5",
+                                                 b + "|set_mode_of_operation|mode=3|vel=12.5",
+                                                 b + "|set_velocity_control|mode=3|vel=12.5"}
+                                  << QStringList{"警告/IP192.168.137.12不存在"};
+        QTest::addRow("velocity not a number") << "pushButton_start" << "fast"
+                                               << QStringList{a + "|rmaio_set_ctrl_mode|rmode=2",
+                                                              a + "|rmaio_set_vffc|rmode=2",
+                                                              b + "|set_mode_of_operation|mode=3",
+                                                              b + "|set_velocity_control|mode=3"}
+                                               << QStringList{"警告/IP192.168.137.12不存在"};
+    }
+
+    void batch_commands()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, velocity);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, toasts);
+        Fixture f;
+        f.add(QStringLiteral("192.168.137.10"), 3, false);
+        f.add(QStringLiteral("192.168.137.11"), 2, false);
+        f.add(QStringLiteral("192.168.137.13"), 2, false);  // not ticked
+        f.add(QStringLiteral("192.168.137.93"), 2, false);  // only its group box ticked
+        for (char const* name : {"checkBox_lefthand_p1_1", "checkBox_lefthand_p1_2", "checkBox_lefthand_p1_3",
+                                 "checkBox_head_p1"})
+            f.box(QLatin1String(name))->setChecked(true);
+        f.page.ui->set_velocity_lineedit->setText(velocity);
+        f.page.findChild<QPushButton*>(button)->click();
+        QCOMPARE(f.sent, sent);
+        QCOMPARE(f.toasts(), toasts);
+    }
+
+    void one_command_per_actuator()
+    {
+        Fixture f;
+        f.add(QStringLiteral("192.168.137.94"), 2, false);
+        f.add(QStringLiteral("192.168.137.75"), 3, false);
+        f.page.ui->tabWidget->setCurrentIndex(2);
+        f.box("checkBox_centaur")->click();
+        f.page.ui->pushButton_enable->click();
+        QCOMPARE(f.sent, (QStringList{"192.168.137.94|set_control_word|cw=15",
+                                      "192.168.137.75|rmaio_set_ctrl_word|rw=0xf002"}));
+        f.sent.clear();
+        f.page.ui->pushButton_start->click();
+        QCOMPARE(f.sent.size(), 4);
+        // Missing addresses are named once each, however often they are listed.
+        QCOMPARE(f.toasts().count(QStringLiteral("警告/IP192.168.137.74不存在")), 1);
+    }
+
+    void nothing_ticked_sends_nothing()
+    {
+        Fixture f;
+        f.add(QStringLiteral("192.168.137.10"), 3, false);
+        for (char const* b : {"pushButton_enable", "pushButton_disable", "pushButton_start"})
+            f.page.findChild<QPushButton*>(QLatin1String(b))->click();
+        QVERIFY(f.sent.isEmpty());
+        QVERIFY(f.toasts().isEmpty());
+    }
+
+    void choice_and_mirror()
+    {
+        Fixture f;
+        f.page.ui->comm_combobox_edit->setCurrentIndex(2);
+        QCOMPARE(f.page.ui->drv_combobox_edit->currentIndex(), 2);
+        f.page.ui->drv_combobox_edit->setCurrentIndex(1);
+        QCOMPARE(f.page.ui->comm_combobox_edit->currentIndex(), 1);
+        f.page.ui->drv_combobox_choose->click();
+        QVERIFY(!f.page.ui->comm_combobox_choose->isChecked());
+        QVERIFY(f.page.ui->comm_custom_edit->isVisibleTo(&f.page));
+        QVERIFY(f.page.ui->drv_custom_edit->isVisibleTo(&f.page));
+        QVERIFY(!f.page.ui->drv_combobox_edit->isVisibleTo(&f.page));
+        f.page.ui->comm_combobox_choose->click();
+        QVERIFY(f.page.ui->drv_combobox_choose->isChecked());
+        QVERIFY(!f.page.ui->comm_custom_edit->isVisibleTo(&f.page));
+    }
+
+    void verification_data()
+    {
+        QTest::addColumn<int>("row");     // drop-down row, or -1 for the edits
+        QTest::addColumn<QString>("comm");
+        QTest::addColumn<QString>("drv");
+        QTest::addColumn<QStringList>("colours");  // .10 .11 .12 .13
+        const QString g = QStringLiteral("color:rgb(0,255,0)");
+        const QString r = QStringLiteral("color:rgb(255,0,0)");
+        const QString y = QStringLiteral("color:rgb(255,255,0)");
+        QTest::addRow("drop-down row 0, empty") << 0 << "" << "" << QStringList{g, g, y, y};
+        QTest::addRow("drop-down row 1") << 1 << "" << "" << QStringList{g, r, y, y};
+        QTest::addRow("comm only") << -1 << "0.3.0.6" << "" << QStringList{g, r, y, y};
+        QTest::addRow("driver only") << -1 << "" << "1.1" << QStringList{g, g, y, y};
+        QTest::addRow("both, driver wrong") << -1 << "0.3.0.6" << "1.2" << QStringList{r, r, y, y};
+        QTest::addRow("trailing space") << -1 << "0.3.0.6 " << "" << QStringList{r, r, y, y};
+    }
+
+    void verification()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, comm);
+        QFETCH(QString, drv);
+        QFETCH(QStringList, colours);
+        Fixture f;
+        f.add(QStringLiteral("192.168.137.10"), 3, true, QStringLiteral("0.3.0.6"), QStringLiteral("1.1"));
+        f.add(QStringLiteral("192.168.137.11"), 2, true, QStringLiteral("0.3.0.7"), QStringLiteral("1.1"));
+        f.add(QStringLiteral("192.168.137.12"), 2, false);  // no thread yet
+        if (row >= 0) {
+            f.page.ui->comm_combobox_edit->setCurrentIndex(row);
+        } else {
+            f.page.ui->comm_combobox_choose->click();
+            f.page.ui->comm_custom_edit->setText(comm);
+            f.page.ui->drv_custom_edit->setText(drv);
+        }
+        f.page.ui->pushButton_check_version->click();
+        // Every address box of the layout is asked, ticked or not.
+        QCOMPARE(f.sent, (QStringList{"192.168.137.10|get_comm", "192.168.137.11|get_comm", "192.168.137.12|get_comm"}));
+        QVERIFY(f.page.verify_timer.isActive());
+        QCOMPARE(f.page.verify_timer.interval(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.page.verify_timer.isActive(), 3000);
+        QStringList got;
+        for (char const* name : {"checkBox_lefthand_p1_1", "checkBox_lefthand_p1_2", "checkBox_lefthand_p1_3",
+                                 "checkBox_lefthand_p1_4"})
+            got << f.box(QLatin1String(name))->styleSheet();
+        QCOMPARE(got, colours);
+    }
+
+    void upgrade_buttons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("custom");
+        QTest::addRow("comm factory") << "comm_factory_btn" << 0 << false;
+        QTest::addRow("comm test") << "comm_test_btn" << 1 << false;
+        QTest::addRow("comm devel") << "comm_devel_btn" << 2 << false;
+        QTest::addRow("comm cloud") << "comm_cloud_btn" << 3 << false;
+        QTest::addRow("comm custom") << "comm_custom_btn" << 4 << true;
+        QTest::addRow("drv factory") << "drv_factory_btn" << 0 << false;
+        QTest::addRow("drv test") << "drv_test_btn" << 1 << false;
+        QTest::addRow("drv devel") << "drv_devel_btn" << 2 << false;
+        QTest::addRow("drv cloud") << "drv_cloud_btn" << 3 << false;
+        QTest::addRow("drv custom") << "drv_custom_btn" << 4 << true;
+    }
+
+    void upgrade_buttons()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, kind);
+        QFETCH(bool, custom);
+        Fixture f;
+        f.add(QStringLiteral("192.168.137.10"), 3, true, QStringLiteral("3.0.1.2"), QStringLiteral("3.0.1.2"));
+        f.add(QStringLiteral("192.168.137.11"), 2, true, QStringLiteral("0.3.0.6"), QStringLiteral("1.1"));
+        for (char const* name : {"checkBox_lefthand_p1_1", "checkBox_lefthand_p1_2", "checkBox_lefthand_p1_3"})
+            f.box(QLatin1String(name))->setChecked(true);
+        f.page.ui->comm_combobox_choose->click();
+        f.page.ui->comm_custom_edit->setText(QStringLiteral("9.9"));
+        f.page.ui->drv_custom_edit->setText(QStringLiteral("8.8"));
+        QStringList started;
+        f.page.start_upgrade_seam = [&](QVector<QString> const& c, QVector<QString> const& d, int k,
+                                        QString const& cc, QString const& cd) {
+            started << QStringList(c.toList()).join(',') + "/" + QStringList(d.toList()).join(',') + "/" +
+                           QString::number(k) + "/" + cc + "/" + cd;
+        };
+        QElapsedTimer pause;
+        pause.start();
+        f.page.findChild<QPushButton*>(button)->click();
+        QVERIFY(pause.elapsed() >= 100);
+        QCOMPARE(f.sent, (QStringList{"192.168.137.10|get_comm", "192.168.137.11|get_comm"}));
+        QCOMPARE(started, QStringList{QStringLiteral("3.0.1.2,0.3.0.6/3.0.1.2,1.1/%1/%2")
+                                          .arg(kind)
+                                          .arg(custom ? QStringLiteral("9.9/8.8") : QStringLiteral("/"))});
+        QCOMPARE(f.toasts(), QStringList{"警告/IP192.168.137.12不存在"});
+    }
+
+    void upgrade_requests_data()
+    {
+        QTest::addColumn<bool>("driver");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("v3");
+        QTest::addColumn<QString>("v2");
+        QTest::addRow("comm 0") << false << 0 << "ota" << "ota";
+        QTest::addRow("comm 1") << false << 1 << "ota_test" << "ota_test";
+        QTest::addRow("comm 2") << false << 2 << "ota_devel" << "ota_devel";
+        QTest::addRow("comm 3") << false << 3 << "ota_cloud" << "ota_cloud";
+        QTest::addRow("comm 4") << false << 4 << "ota_custom|ota=5.5" << "ota_custom|ota=5.5";
+        QTest::addRow("comm 5") << false << 5 << "ota_custom|ota=5.5" << "ota_custom|ota=5.5";
+        QTest::addRow("drv 0") << true << 0 << "ota_driver" << "ota_driver";
+        QTest::addRow("drv 1") << true << 1 << "ota_driver_test" << "ota_driver_test";
+        QTest::addRow("drv 2") << true << 2 << "ota_driver_devel" << "ota_driver_devel";
+        QTest::addRow("drv 3") << true << 3 << "ota_driver_cloud" << "ota_driver_cloud";
+        QTest::addRow("drv 4") << true << 4 << "ota_driver_custom|ota=5.5" << "ota_driver_custom|ota=5.5";
+    }
+
+    // Disable word, then the hold-back (fast channel on), then the request;
+    // to the actuators collected at the button press, whatever is ticked now.
+    void upgrade_requests()
+    {
+        QFETCH(bool, driver);
+        QFETCH(int, kind);
+        QFETCH(QString, v3);
+        QFETCH(QString, v2);
+        MainMore::open_fast = true;
+        Fixture f;
+        f.add(QStringLiteral("192.168.137.10"), 3, true);
+        f.add(QStringLiteral("192.168.137.11"), 2, true);
+        f.add(QStringLiteral("192.168.137.13"), 2, true);
+        f.page.start_upgrade_seam = [](auto const&, auto const&, int, auto const&, auto const&) {};
+        f.box("checkBox_lefthand_p1_1")->setChecked(true);
+        f.box("checkBox_lefthand_p1_2")->setChecked(true);
+        f.page.ui->comm_factory_btn->click();
+        f.box("checkBox_lefthand_p1_1")->setChecked(false);
+        f.box("checkBox_lefthand_p1_4")->setChecked(true);
+        f.sent.clear();
+        if (driver)
+            f.page.drv_upgrade_slot(kind, QStringLiteral("5.5"));
+        else
+            f.page.comm_upgrade_slot(kind, QStringLiteral("5.5"));
+        MainMore::open_fast = false;
+        QCOMPARE(f.sent, (QStringList{"192.168.137.10|rmaio_set_ctrl_word|rw=0xf001",
+                                      "192.168.137.10|" + v3 + "|held",
+                                      "192.168.137.11|set_control_word|cw=6",
+                                      "192.168.137.11|" + v2 + "|held"}));
+        QVERIFY(f.registry.get_dev_manager(QHostAddress("192.168.137.13"))->thread->is_wait_out());
+    }
+
+    void upgrade_without_fast_channel_holds_nothing_back()
+    {
+        Fixture f;
+        f.add(QStringLiteral("192.168.137.11"), 2, true);
+        f.page.start_upgrade_seam = [](auto const&, auto const&, int, auto const&, auto const&) {};
+        f.box("checkBox_lefthand_p1_2")->setChecked(true);
+        f.page.ui->comm_factory_btn->click();
+        f.sent.clear();
+        f.page.comm_upgrade_slot(0, QString());
+        QCOMPARE(f.sent, (QStringList{"192.168.137.11|set_control_word|cw=6", "192.168.137.11|ota"}));
+    }
+
+    // The embedded dialog's confirmations reach the ticked actuators of the
+    // button press; with the fast channel on, both are held back and the one
+    // shared warning is shown once.
+    void dialog_confirmation_upgrades()
+    {
+        MainMore::open_fast = true;
+        Fixture f;
+        QCOMPARE(f.page.upgrade_dialog.name, QStringLiteral("串联"));
+        QVERIFY(f.page.upgrade_dialog.parent() == nullptr);
+        f.add(QStringLiteral("192.168.137.10"), 3, true);
+        f.add(QStringLiteral("192.168.137.11"), 2, true);
+        f.page.start_upgrade_seam = [](auto const&, auto const&, int, auto const&, auto const&) {};
+        f.box("checkBox_lefthand_p1_1")->setChecked(true);
+        f.box("checkBox_lefthand_p1_2")->setChecked(true);
+        f.page.ui->comm_custom_btn->click();
+        f.sent.clear();
+        emit f.page.upgrade_dialog.comm_upgrade(UpgradeConfirmation::OtaCustom, QStringLiteral("5.5"));
+        MainMore::open_fast = false;
+        QCOMPARE(f.sent, (QStringList{"192.168.137.10|rmaio_set_ctrl_word|rw=0xf001",
+                                      "192.168.137.10|ota_custom|ota=5.5|held",
+                                      "192.168.137.11|set_control_word|cw=6",
+                                      "192.168.137.11|ota_custom|ota=5.5|held"}));
+        QMessageBox* box = Info::fast_port_warning();
+        QVERIFY(box != nullptr);
+        QVERIFY(box->isVisible());
+        int boxes = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            boxes += w == box ? 1 : 0;
+        QCOMPARE(boxes, 1);
+        box->hide();
+        f.sent.clear();
+        emit f.page.upgrade_dialog.drv_upgrade(UpgradeConfirmation::OtaTest, QString());
+        // Still held back from the first upgrade.
+        QCOMPARE(f.sent, (QStringList{"192.168.137.10|rmaio_set_ctrl_word|rw=0xf001|held",
+                                      "192.168.137.10|ota_driver_test|held",
+                                      "192.168.137.11|set_control_word|cw=6|held",
+                                      "192.168.137.11|ota_driver_test|held"}));
+    }
+
+    void dialog_name_follows_language()
+    {
+        Fixture f;
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+        f.page.redraw_ui_slots();
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(f.page.upgrade_dialog.name, QStringLiteral("Series "));
+        QCOMPARE(f.page.ui->pushButton_enable->text(), QStringLiteral("enabled"));
+        f.page.redraw_ui_slots();
+        QCOMPARE(f.page.upgrade_dialog.name, QStringLiteral("串联"));
+    }
+
+    void export_csv_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addRow("Chinese") << false;
+        QTest::addRow("English") << true;
+    }
+
+    void export_csv()
+    {
+        QFETCH(bool, english);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        Fixture f;
+        DevItemManager* a = f.add(QStringLiteral("192.168.137.10"), 2, true, QStringLiteral("0.3.0.6"), QStringLiteral("1.1"));
+        f.add(QStringLiteral("192.168.137.11"), 2, true, QStringLiteral("0.3.0.7"), QStringLiteral("1.2"));
+        f.add(QStringLiteral("192.168.137.12"), 3, false, QStringLiteral("3.0.1.2"), QStringLiteral("3.0.1.2"));
+        auto& d = a->thread->info_data;
+        d.sn.set(QStringLiteral("SN1"));
+        // A reported text that holds the separator must not shift the columns.
+        f.registry.get_dev_manager(QHostAddress("192.168.137.10"))->thread->info_data.actuator_type.set(QStringLiteral("ORX,\"60\""));
+        d.gearbox_sn.set(QStringLiteral("GB1"));
+        d.PCBA_sn.set(QStringLiteral("PC1"));
+        d.sub_version.set(QStringLiteral("A"));
+        d.actuator_direction.set(1);
+        d.motor_direction.set(2);
+        d.actuator_reduction_ratio.set(36.0f);
+        d.motor_type.set(7);
+        d.motor_hardware_type.set(-1);
+        d.actuator_comm_hardware_type.set(2);
+        d.motor_max_current.set(0.5f);
+        d.motor_max_speed.set(3000.0f);
+        d.motor_max_acceleration.set(1234567.0f);
+        d.flag_do_use_store_motor_param.set(1);
+        d.flag_do_use_store_pid_param.set(0);
+        d.flag_actuator_double_encoder_enable.set(1);
+        // Values of the silent actuator from an earlier session: not exported.
+        f.registry.get_dev_manager(QHostAddress("192.168.137.11"))->thread->info_data.sn.set(QStringLiteral("OLD"));
+
+        const QString path = dir.filePath(QStringLiteral("out.csv"));
+        QString proposed;
+        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const& p, QString const&) {
+            proposed = p;
+            return path;
+        };
+        f.page.ui->export_actuator_info->click();
+        SeriesConnection::save_file_seam = nullptr;
+        QVERIFY(QDir(QStringLiteral("devices_info")).exists());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\./devices_info/\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.csv$"))
+                    .match(proposed)
+                    .hasMatch());
+        QCOMPARE(f.sent, (QStringList{"192.168.137.10|get_comm_config", "192.168.137.10|get_flag_of_operation",
+                                      "192.168.137.10|get_ctrl_config", "192.168.137.11|get_comm_config",
+                                      "192.168.137.11|get_flag_of_operation", "192.168.137.11|get_ctrl_config",
+                                      "192.168.137.12|get_comm_config", "192.168.137.12|get_flag_of_operation",
+                                      "192.168.137.12|get_ctrl_config"}));
+        QCOMPARE(f.page.export_timer.interval(), 4000);
+        QVERIFY(f.page.export_timer.isActive());
+        for (char const* reply : {"get_comm_config", "get_flag_of_operation", "get_ctrl_config"})
+            emit a->thread->update_info_signal(QLatin1String(reply), QString(), a->ip_str);
+        f.page.export_timer.start(0);
+        QTRY_VERIFY(!f.page.export_timer.isActive());
+        const QString expected =
+            (english ? header_en : header_zh) +
+            "192.168.137.10,SN1,GB1,PC1,0.3.0.6,1.1,\"ORX,\"\"60\"\"\",A,Left,a,36,Unknown,HW-Neg,EthB,0.5,3000,1.23457e+06,1,0,1\n"
+            "192.168.137.11,,,,0.3.0.7,1.2,,,,,,,,,,,,,,\n"
+            "192.168.137.12,,,,3.0.1.2,3.0.1.2,,,,,,,,,,,,,,\n";
+        QCOMPARE(read_export(path), expected);
+        const QStringList toasts = f.toasts();
+        QCOMPARE(toasts.size(), 3);
+        QCOMPARE(toasts.at(0), "/" + QCoreApplication::translate("SeriesConnection", "开始导出"));
+        QCOMPARE(toasts.at(1), "/" + QCoreApplication::translate("SeriesConnection", "导出完成"));
+        QVERIFY2(toasts.at(2).contains("192.168.137.11 192.168.137.12"), qPrintable(toasts.at(2)));
+        QVERIFY(!toasts.at(2).contains("192.168.137.10"));
+        QCoreApplication::removeTranslator(&translator);
+    }
+
+    void export_cancel_and_failure()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        Fixture f;
+        f.add(QStringLiteral("192.168.137.10"), 2, true);
+        SeriesConnection::save_file_seam = [](QWidget*, QString const&, QString const&, QString const&) {
+            return QString();
+        };
+        f.page.ui->export_actuator_info->click();
+        QVERIFY(f.sent.isEmpty());
+        QVERIFY(!f.page.export_timer.isActive());
+        QVERIFY(f.toasts().isEmpty());
+        const QString bad = dir.filePath(QStringLiteral("no/such/folder/x.csv"));
+        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return bad; };
+        f.page.ui->export_actuator_info->click();
+        SeriesConnection::save_file_seam = nullptr;
+        f.page.export_timer.start(0);
+        QTRY_VERIFY(!f.page.export_timer.isActive());
+        QTest::qWait(50);
+        QCOMPARE(f.toasts(), (QStringList{"/开始导出", "警告/导出失败"}));
+        QVERIFY(!QFile::exists(bad));
+    }
+
+    void export_empty_registry_and_replaced_file()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QString path = dir.filePath(QStringLiteral("old.csv"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'x'));
+        old.close();
+        Fixture f;
+        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
+        f.page.ui->export_actuator_info->click();
+        SeriesConnection::save_file_seam = nullptr;
+        f.page.export_timer.start(0);
+        QTRY_VERIFY(!f.page.export_timer.isActive());
+        QCOMPARE(read_export(path), header_zh);
+    }
+
+    void self_check_opens()
+    {
+        Fixture f;
+        f.page.ui->pushButton_robot_check->click();
+        QVERIFY(f.page.robot_check_window->isVisible());
+        QCOMPARE(f.page.robot_check_window->windowModality(), Qt::ApplicationModal);
+        f.page.robot_check_window->close();
+        delete f.page.robot_check_window;
+    }
+
+    // Simulated actuators on loopback; the layout's first boxes name them.
+    void against_simulator()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start({"--count", "3", "--first-address", "127.0.72.1", "--generations", "2,3,2",
+                           "--discovery-address", "127.0.72.250"}));
+        run_against_simulator(QHostAddress(QStringLiteral("127.0.72.250")),
+                              {"127.0.72.1", "127.0.72.2", "127.0.72.3"});
+    }
+
+    void against_simulator_in_testbed()
+    {
+        ORX_RERUN_IN_TESTBED((QStringList{"--count", "3", "--generations", "2,3,2"}), 240000);
+    }
+
+    void screenshots()
+    {
+        const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh sets it under Xvfb)");
+        QVERIFY(QDir().mkpath(out));
+        SimProcess sim;
+        QVERIFY(sim.start({"--count", "3", "--first-address", "127.0.72.41", "--generations", "2,3,2",
+                           "--discovery-address", "127.0.72.251"}));
+        QElapsedTimer clock;
+        clock.start();
+        wait_clock(clock, 1300);
+        Rig rig(clock, QHostAddress(QStringLiteral("127.0.72.251")));
+        QVERIFY(rig.search());
+        NotifyManager notes;
+        for (int english = 0; english < 2; ++english) {
+            QTranslator translator;
+            if (english) {
+                QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+                QCoreApplication::installTranslator(&translator);
+            }
+            SeriesConnection page(rig.registry, clock, nullptr);
+            page.notify_manager = &notes;
+            // The first boxes of each layout name the simulated actuators.
+            for (char const* prefix : {"checkBox_lefthand_p1_", "checkBox_lefthand_p2_", "checkBox_lf_leg_",
+                                       "checkBox_lefthand_centaur_"})
+                for (int i = 1; i <= 3; ++i)
+                    page.findChild<QCheckBox*>(QLatin1String(prefix) + QString::number(i))
+                        ->setText(QStringLiteral("127.0.72.%1").arg(40 + i));
+            page.resize(1200, 753);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            const QString lang = english ? QStringLiteral("en") : QStringLiteral("zh");
+            struct shot_t
+            {
+                int tab, people;
+                char const* all;
+                char const* name;
+            };
+            for (shot_t const& s : {shot_t{0, 0, "checkBox_body_p1", "p1"}, shot_t{0, 1, "checkBox_body_p2", "p2"},
+                                    shot_t{1, 0, "checkBox_dog", "dog"}, shot_t{2, 0, "checkBox_centaur", "centaur"}}) {
+                page.ui->tabWidget->setCurrentIndex(s.tab);
+                page.ui->tabWidget_people->setCurrentIndex(s.people);
+                page.findChild<QCheckBox*>(QLatin1String(s.all))->click();
+                page.ui->pushButton_check_version->click();
+                QTRY_VERIFY_WITH_TIMEOUT(!page.verify_timer.isActive(), 3000);
+                QTest::qWait(100);
+                QVERIFY(page.grab().save(
+                    QDir(out).filePath(QStringLiteral("series_%1_%2.png").arg(QLatin1String(s.name), lang))));
+            }
+            page.resize(700, 700);
+            QTest::qWait(200);
+            QVERIFY(page.grab().save(QDir(out).filePath(QStringLiteral("series_narrow_%1.png").arg(lang))));
+            page.close();
+            delete page.robot_check_window;
+            QCoreApplication::removeTranslator(&translator);
+        }
+        QVERIFY(rig.shut_down());
+    }
+
+public:
+    static void run_against_simulator(QHostAddress const& discovery, QStringList const& ips)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        wait_clock(clock, 1300);
+        Rig rig(clock, discovery);
+        QVERIFY(rig.search());
+        QCOMPARE(rig.registry.get_all_dev_ip().toList(), ips);
+        NotifyManager notes;
+        notes.setMaxCount(100);
+        SeriesConnection page(rig.registry, clock, nullptr);
+        page.notify_manager = &notes;
+        // Fixture layout: the humanoid's left arm names the simulated actuators.
+        for (int i = 0; i < ips.size(); ++i)
+            page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i + 1))->setText(ips.at(i));
+
+        auto joint_states = [&] {
+            QStringList states;
+            for (QString const& ip : ips) {
+                const int from = rig.events.size();
+                emit rig.entry(ip)->tx_signal(QStringLiteral("udp_log"));
+                RigEvent ev;
+                if (!rig.wait_event(QStringLiteral("udp_log"), ip, from, 3000, &ev))
+                    states << QStringLiteral("silent");
+                else
+                    states << QRegularExpression(QStringLiteral("\\b(enabled|disabled|calibrating)\\b"))
+                                  .match(ev.state)
+                                  .captured(1);
+            }
+            return states;
+        };
+        QCOMPARE(joint_states(), (QStringList{"disabled", "disabled", "disabled"}));
+
+        // Enable all.
+        page.findChild<QCheckBox*>(QStringLiteral("checkBox_body_p1"))->click();
+        page.ui->pushButton_enable->click();
+        QTRY_COMPARE_WITH_TIMEOUT(joint_states(), (QStringList{"enabled", "enabled", "enabled"}), 5000);
+
+        // Verify versions: the simulator's second generation reports 0.3.0.6.
+        page.ui->comm_combobox_choose->click();
+        page.ui->comm_custom_edit->setText(QStringLiteral("0.3.0.6"));
+        page.ui->pushButton_check_version->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.verify_timer.isActive(), 3000);
+        QStringList colours;
+        for (int i = 1; i <= 4; ++i)
+            colours << page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i))->styleSheet();
+        QCOMPARE(colours, (QStringList{"color:rgb(0,255,0)", "color:rgb(255,0,0)", "color:rgb(0,255,0)",
+                                       "color:rgb(255,255,0)"}));
+
+        // Disable all again.
+        page.ui->pushButton_disable->click();
+        QTRY_COMPARE_WITH_TIMEOUT(joint_states(), (QStringList{"disabled", "disabled", "disabled"}), 5000);
+
+        // Export: the second generation answers all three requests; the
+        // third takes its control values through registers, so those cells
+        // stay empty and the user is told.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("robot.csv"));
+        QVERIFY(QDir::setCurrent(dir.path()));
+        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
+        page.ui->export_actuator_info->click();
+        SeriesConnection::save_file_seam = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 8000);
+        const QStringList lines = read_export(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        for (int i = 0; i < 3; ++i) {
+            const QStringList cells = lines.at(i + 1).split(QLatin1Char(','));
+            QCOMPARE(cells.size(), 20);
+            QCOMPARE(cells.at(0), ips.at(i));
+            QVERIFY2(!cells.at(1).isEmpty(), qPrintable(lines.at(i + 1)));  // every generation names its SN
+            const bool v3 = i == 1;
+            QCOMPARE(cells.at(6).isEmpty(), v3);
+            QCOMPARE(cells.at(17).isEmpty(), v3);
+        }
+        QStringList bodies;
+        for (NotifyWnd* w : notes.shownToasts())
+            bodies << w->data().value(QStringLiteral("body")).toString();
+        QVERIFY2(bodies.contains("导出完成"), qPrintable(bodies.join('|')));
+        QVERIFY2(bodies.last().contains(ips.at(1)) && !bodies.last().contains(ips.at(0)), qPrintable(bodies.last()));
+        delete page.robot_check_window;
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+        QVERIFY(rig.shut_down());
+    }
+};
+
+// Inside the namespace test bed: the product's own broadcast and subnet.
+class TestSeriesConnectionTestbed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void against_simulator()
+    {
+        QString why;
+        if (!inside_testbed(why))
+            QFAIL(qPrintable(QStringLiteral("refusing to broadcast: ") + why));
+        qRegisterMetaType<QHostAddress>("QHostAddress");
+        init_shell_resources();
+        TestSeriesConnection::run_against_simulator(
+            QHostAddress(), {"192.168.137.101", "192.168.137.102", "192.168.137.103"});
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("ORX_TESTBED")) {
+        TestSeriesConnectionTestbed inside;
+        return QTest::qExec(&inside, argc, argv);
+    }
+    TestSeriesConnection outside;
+    return QTest::qExec(&outside, argc, argv);
+}
+
+#include "tst_series_connection.moc"
