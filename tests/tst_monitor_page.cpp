@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTableWidget>
@@ -337,6 +338,7 @@ private slots:
     void spectrum_of_sine_data();
     void spectrum_of_sine();
     void cursor_button();
+    void context_menu();
 
     // ---- batch add ----
     void batch_dialog_toggles();
@@ -1107,6 +1109,31 @@ void TestMonitorPage::cursor_button()
     QVERIFY(ui_of(page).custompolt_time->interactions().testFlag(QCP::iRangeZoom));
 }
 
+void TestMonitorPage::context_menu()
+{
+    Bench bench;
+    Monitor& page = bench.open();
+    page.add_();
+    page.time_plot->add_data(0, 10, 20);
+    page.time_plot->add_data(0, 30, 40);
+    page.freq_plot->add_data(0, 1, 2);
+    page.freq_plot->add_data(0, 3, 4);
+    for (bool frequency : {true, false}) {
+        QCustomPlot* widget = frequency ? ui_of(page).custompolt_frequency : ui_of(page).custompolt_time;
+        emit widget->customContextMenuRequested(QPoint(5, 5));
+        QMenu* menu = page.findChild<QMenu*>();
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("调整范围"));
+        menu->actions().at(0)->trigger();
+        menu->close();
+        QTest::qWait(10); // deleted on close
+        QCPRange const expected = frequency ? QCPRange(1, 3) : QCPRange(10, 30);
+        QCOMPARE(widget->xAxis->range(), expected);
+    }
+    QCOMPARE(ui_of(page).custompolt_frequency->xAxis->range(), QCPRange(1, 3));
+}
+
 // ---------------------------------------------------------------- batch add
 
 void TestMonitorPage::batch_dialog_toggles()
@@ -1574,6 +1601,7 @@ void TestMonitorPage::screenshots()
     QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_zh.png"))));
     ui_of(page).enable_freq_view->click();
     QTest::qWait(1500);
+    page.freq_plot->rescaleAxes(); // what the plot's context menu does
     QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_spectrum_zh.png"))));
 
     auto translator = english();
