@@ -1362,6 +1362,11 @@ void TestMonitorPage::record_unique_names()
     CD& d = a->control_data;
     qint64 const base = bench.clock.nsecsElapsed() + 60000000000LL;
     feed(d, d.position, {base}, {1.0f});
+    // A file already at a chosen name is replaced (the save dialog asked).
+    QFile taken(QDir(work.dir.path()).filePath(QStringLiteral("copy1.csv")));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.write("an older file\n");
+    taken.close();
     QStringList firsts;
     for (int i = 0; i < 3; ++i) {
         page.record_start();
@@ -1375,6 +1380,7 @@ void TestMonitorPage::record_unique_names()
         seams.chosen = QDir(work.dir.path()).filePath(QStringLiteral("copy%1.csv").arg(i));
         page.record_stop();
         QVERIFY(!page.is_recording());
+        QCOMPARE(bench.toasts().takeLast(), QStringLiteral("copy%1.csv|数据保存成功").arg(i));
     }
     // Same minute or not, three recordings, three files, none touched by the next.
     QCOMPARE(QSet<QString>(firsts.begin(), firsts.end()).size(), 3);
@@ -1404,44 +1410,49 @@ void TestMonitorPage::record_rotation_and_copy()
     page.record_timer->stop();
     page.record_tick();
     QCOMPARE(page.record_files.size(), 1);
+    QFileInfo const first(page.record_files.at(0));
+    // Something else takes the name of the first continuation meanwhile.
+    QString const foreign = first.absolutePath() + QLatin1Char('/') + first.completeBaseName() + QStringLiteral("(1).csv");
+    QFile other(foreign);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("not ours\n");
+    other.close();
     for (int k = first_batch; k < first_batch + 3; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 1000000LL, d.position);
     page.record_tick();
     QCOMPARE(page.record_files.size(), 2);
-    QFileInfo const first(page.record_files.at(0));
-    QCOMPARE(QFileInfo(page.record_files.at(1)).fileName(), first.completeBaseName() + QStringLiteral("(1).csv"));
+    QCOMPARE(QFileInfo(page.record_files.at(1)).fileName(), first.completeBaseName() + QStringLiteral("(2).csv"));
+    QCOMPARE(read_lines(foreign), QStringList{QStringLiteral("not ours")});
     QStringList const one = read_lines(page.record_files.at(0));
     QStringList const two = read_lines(page.record_files.at(1));
     QCOMPARE(one.size(), 1 + first_batch); // the 1,000,000th row is in the first file
     QCOMPARE(two.size(), 1 + 3);
     QCOMPARE(two.at(0), one.at(0));
-    QVERIFY(one.at(1000000).section(QLatin1Char(','), 1, 1) == QStringLiteral("999999"));
+    QCOMPARE(one.at(1000000).section(QLatin1Char(','), 1, 1), QStringLiteral("999999"));
     QCOMPARE(two.at(1).section(QLatin1Char(','), 1, 1), QStringLiteral("1e+06")); // 'g', 6 of 1000002
     QCOMPARE(two.at(3).section(QLatin1Char(','), 1, 1), QStringLiteral("1e+06"));
 
-    // Stop: copies next to the chosen name, the one that was there replaced.
-    QDir const out(work.dir.path());
-    QFile old(out.filePath(QStringLiteral("run.csv")));
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("older file\n");
-    old.close();
-    seams.chosen = out.filePath(QStringLiteral("run.csv"));
+    // Stopping onto the recording's own continuation file: that file is not
+    // overwritten by the first one; the second copy goes next to it.
+    seams.chosen = page.record_files.at(1);
     page.record_stop();
+    QString const own = QFileInfo(page.record_files.at(1)).fileName();
+    QString const next = QFileInfo(page.record_files.at(1)).completeBaseName() + QStringLiteral("(1).csv");
     QCOMPARE(bench.toasts().mid(bench.toasts().size() - 2),
-             (QStringList{"run.csv|数据保存成功", "run(1).csv|数据保存成功"}));
-    QCOMPARE(read_lines(out.filePath(QStringLiteral("run.csv"))), one);
-    QCOMPARE(read_lines(out.filePath(QStringLiteral("run(1).csv"))), read_lines(page.record_files.at(1)));
-    QVERIFY(QFileInfo::exists(page.record_files.at(0)));
+             (QStringList{own + QStringLiteral("|保存失败"), next + QStringLiteral("|数据保存成功")}));
+    QCOMPARE(read_lines(page.record_files.at(1)), two);
+    QCOMPARE(read_lines(first.absolutePath() + QLatin1Char('/') + next), two);
+    QCOMPARE(read_lines(page.record_files.at(0)), one);
 
     // A second recording counts from 0 in a file of its own.
     page.record_start();
     QVERIFY(page.record_files.at(0) != first.filePath());
     d.add_timedata_rt(1.0f, base + qint64(first_batch + 10) * 1000000LL, d.position);
     page.record_tick();
-    QCOMPARE(page.record_files.size(), 1);
-    // Stopping onto a continuation file of its own recording does not overwrite it.
-    seams.chosen = QFileInfo(page.record_files.at(0)).absoluteFilePath();
+    QCOMPARE(page.record_files.size(), 1); // no continuation: its row count began at 0
+    seams.chosen = QDir(work.dir.path()).filePath(QStringLiteral("run.csv"));
     page.record_stop();
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("run.csv|数据保存成功"));
 }
 
 void TestMonitorPage::record_survives_language_switch()

@@ -1059,6 +1059,8 @@ void Monitor::record_tick()
 {
     if (record_timer->interval() != 1000)
         record_timer->setInterval(1000);
+    if (record_files.isEmpty())
+        return;
 
     QFile file;
     bool const continuation = row_counter > rows_per_file;
