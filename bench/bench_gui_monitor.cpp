@@ -132,6 +132,18 @@ void bench_refresh()
         s.page->findChild<QCheckBox*>("x_realtime")->setChecked(false);
         double const end_s = s.clock.nsecsElapsed() / 1e9;
         s.page->time_plot->setXRange(end_s - 5.0, end_s);
+        // Cells only: every row's curve switched off, its spectrum still asked for
+        // but the frequency view closed.
+        for (int r = 0; r < 4 * n; ++r)
+            s.page->time_box(r)->setChecked(false);
+        {
+            double replot = 0.0;
+            double const ms = refresh_cost(s, 60, &replot);
+            std::printf("%-10d %-8s %-18s %12.2f %12.2f %11.0f%%\n", n, qPrintable(QStringLiteral("%1 Hz").arg(hz)),
+                        "cells only", ms, replot, 100.0 * ms / 15.0);
+        }
+        for (int r = 0; r < 4 * n; ++r)
+            s.page->time_box(r)->setChecked(true);
         for (bool spectrum : {false, true}) {
             s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
             s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(spectrum);

@@ -1475,6 +1475,9 @@ void TestMonitorPage::record_survives_language_switch()
     QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("value(cursor)"));
     QVERIFY(!ui_of(page).toolButton_add->isEnabled());
     QVERIFY(page.record_timer->isActive());
+    page.updataip_slot(); // a search during the recording: the rebuilt device choices stay locked
+    QVERIFY(!page.device_combo(0)->isEnabled());
+    QCOMPARE(page.device_combo(0)->currentText(), QStringLiteral("127.0.21.10"));
     seams.chosen = QDir(work.dir.path()).filePath(QStringLiteral("x.csv"));
     ui_of(page).toolButton_save->click(); // stops, does not start another
     QVERIFY(!page.is_recording());
