@@ -69,9 +69,28 @@ struct Setup
         page->refresh_timer->stop();
     }
 
+    // What arrives in one 15 ms refresh period at `hz`, outside the timing:
+    // the value cells change every refresh, as they do on a live actuator.
+    void arrive(int hz)
+    {
+        int const count = std::max(1, hz * 15 / 1000);
+        for (ActuatorThread* t : threads) {
+            CD& d = t->control_data;
+            for (int k = 0; k < count; ++k) {
+                ++arrived;
+                float const v = float(std::sin(arrived * 0.37));
+                for (CD::chart_data_t* b : {&d.position, &d.velocity, &d.current, &d.torque})
+                    d.add_timedata_rt(v, clock.nsecsElapsed(), *b);
+            }
+        }
+    }
+    long arrived = 0;
+    int rate = 500;
+
     // `seconds` of history at `hz` ending now, for the four measured quantities.
     void fill(double seconds, int hz)
     {
+        rate = hz;
         qint64 const now = clock.nsecsElapsed();
         qint64 const step = 1000000000LL / hz;
         long const n = long(seconds * hz);
@@ -99,6 +118,7 @@ double refresh_cost(Setup& s, int rounds, double* replot_ms = nullptr)
     double in_updata = 0.0;
     double in_events = 0.0;
     for (int i = 0; i < rounds; ++i) {
+        s.arrive(s.rate);
         double const t0 = cpu_ms();
         s.page->updata();
         double const t1 = cpu_ms();
@@ -127,8 +147,9 @@ void bench_refresh()
             for (int q : {0, 1, 2, 3})
                 s.page->add_(ip, q);
         }
-        // The window is the newest 5 s of the history, held still: the buffers
-        // do not grow while the refresh is timed.
+        // The window is the newest 5 s of the history, held still; samples
+        // that arrive while the refresh is timed land after it and change
+        // only the cells.
         s.page->findChild<QCheckBox*>("x_realtime")->setChecked(false);
         double const end_s = s.clock.nsecsElapsed() / 1e9;
         s.page->time_plot->setXRange(end_s - 5.0, end_s);

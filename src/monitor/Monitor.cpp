@@ -104,6 +104,14 @@ float read_offset(QTableWidgetItem const* item)
     return ok && std::isfinite(offset) ? offset : 0.0f;
 }
 
+// The refresh rewrites its cells every 15 ms; an unchanged text is left
+// alone so that the table repaints only what moved.
+void set_text(QTableWidgetItem* item, QString const& text)
+{
+    if (item != nullptr && item->text() != text)
+        item->setText(text);
+}
+
 float trunc2(float v)
 {
     return float(std::trunc(v * 100.0f) / 100.0f);
@@ -769,12 +777,10 @@ void Monitor::updata()
         time_plot->empty_graph(r);
         freq_plot->empty_graph(r);
 
-        if (QTableWidgetItem* cell = table->item(r, min_column))
-            cell->setText(buffer.min != ControlData::min_sentinel ? QString::number(trunc2(buffer.min), 'g', 6)
-                                                                   : QString());
-        if (QTableWidgetItem* cell = table->item(r, max_column))
-            cell->setText(buffer.max != ControlData::max_sentinel ? QString::number(trunc2(buffer.max), 'g', 6)
-                                                                   : QString());
+        set_text(table->item(r, min_column),
+                 buffer.min != ControlData::min_sentinel ? QString::number(trunc2(buffer.min), 'g', 6) : QString());
+        set_text(table->item(r, max_column),
+                 buffer.max != ControlData::max_sentinel ? QString::number(trunc2(buffer.max), 'g', 6) : QString());
 
         auto window = [&](int level, int& start, int& end) {
             if (realtime) {
@@ -834,10 +840,10 @@ void Monitor::updata()
 
         if (QTableWidgetItem* cell = table->item(r, value_column)) {
             if (level0.isEmpty()) {
-                cell->setText(QStringLiteral("0"));
+                set_text(cell, QStringLiteral("0"));
             } else if (!cursor) {
                 float const v = trunc2(level0.constLast().value);
-                cell->setText(v >= 0 ? QLatin1Char(' ') + QString::number(v, 'g', 6) : QString::number(v, 'g', 6));
+                set_text(cell, v >= 0 ? QLatin1Char(' ') + QString::number(v, 'g', 6) : QString::number(v, 'g', 6));
             }
         }
         buffer.lock.unlock();

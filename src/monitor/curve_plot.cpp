@@ -92,6 +92,9 @@ CurvePlot::CurvePlot(QCustomPlot* plot, QString name)
     plot->xAxis->setLabel(name);
 
     plot->legend->setVisible(false);
+    // The legend is never shown; without an entry per graph, a replot does
+    // not lay out a hundred hidden legend items.
+    plot->setAutoAddPlottableToLegend(false);
     plot->legend->setBrush(QColor(255, 255, 255, 50));
     plot->legend->setBorderPen(Qt::NoPen);
     plot->legend->setTextColor(Qt::white);
