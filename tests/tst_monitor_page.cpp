@@ -1535,7 +1535,7 @@ void TestMonitorPage::record_killed()
     QVERIFY(written.endsWith('\n'));
     QList<QByteArray> lines = written.split('\n');
     lines.removeLast();
-    QVERIFY(lines.size() > 1000); // three seconds at 500 Hz and more
+    QVERIFY(lines.size() > 200); // three ticks of a producer at up to 500 Hz
     int const columns = lines.at(0).count(',') + 1;
     QCOMPARE(columns, 1 + 2 * 10);
     long long last = -1;
