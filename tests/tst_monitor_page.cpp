@@ -339,6 +339,7 @@ private slots:
     void spectrum_of_sine();
     void cursor_button();
     void context_menu();
+    void axes_follow();
 
     // ---- batch add ----
     void batch_dialog_toggles();
@@ -1109,6 +1110,43 @@ void TestMonitorPage::cursor_button()
     QVERIFY(ui_of(page).custompolt_time->interactions().testFlag(QCP::iRangeZoom));
 }
 
+void TestMonitorPage::axes_follow()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.11"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    page.add_(QStringLiteral("127.0.21.11"), 0);
+    table(page)->item(1, page.offset_column)->setText(QStringLiteral("100"));
+    qint64 const now = bench.clock.nsecsElapsed();
+    // Samples in the last two seconds; the window is 3 s wide.
+    feed(a->control_data, a->control_data.position, {now - 2000000000LL, now - 1000000000LL, now - 500000000LL},
+         {-4.0f, 6.0f, 1.0f});
+    feed(b->control_data, b->control_data.position, {now - 1500000000LL, now - 900000000LL, now - 100000000LL},
+         {-1.0f, 2.0f, 3.0f});
+    page.time_plot->setXRange(0.0, 3.0);
+    qint64 const before = bench.clock.nsecsElapsed();
+    page.updata();
+    qint64 const after = bench.clock.nsecsElapsed();
+    QCPRange const x = ui_of(page).custompolt_time->xAxis->range();
+    QVERIFY(qAbs(x.size() - 3.0) < 1e-6);
+    QVERIFY(x.upper >= before / 1e9 && x.upper <= after / 1e9);
+    // Plotted: row 0 -4 and 6 (the newest sample is the window's end), row 1 99 and 102.
+    QCPRange const y = ui_of(page).custompolt_time->yAxis->range();
+    double const r = 102.0 - (-4.0);
+    QCOMPARE(y.lower, -4.0 - 0.1 * r - 0.00001);
+    QCOMPARE(y.upper, 102.0 + 0.05 * r + 0.00001);
+    // Without scrolling and autoscale the axes stay where the user put them.
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).y_auto_scale->setChecked(false);
+    page.time_plot->setXRange(1.0, 2.0);
+    page.time_plot->setYRange(-1.0, 1.0);
+    page.updata();
+    QCOMPARE(ui_of(page).custompolt_time->xAxis->range(), QCPRange(1.0, 2.0));
+    QCOMPARE(ui_of(page).custompolt_time->yAxis->range(), QCPRange(-1.0, 1.0));
+}
+
 void TestMonitorPage::context_menu()
 {
     Bench bench;
@@ -1336,6 +1374,8 @@ void TestMonitorPage::record_golden()
              QStringLiteral("2026-01-02T03:04:05:007"));
 
     // A device that stops growing repeats its last value; a new reference sample adds one row.
+    // An entry the refresh makes meanwhile does not change the file's columns.
+    page.save_map[QStringLiteral("99")].position = true;
     feed(db, db.position, {base + 2000000000LL}, {7.0f});
     page.record_tick();
     QStringList const more = read_lines(path);
