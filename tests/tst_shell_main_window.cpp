@@ -506,19 +506,19 @@ private slots:
         DesktopRecorder desktop;
         WorkDir work;
         MainWindow window(loopback_link(sim_discovery));
-        MyTableWidget* table = window.monitor->table;
-        table->setColumnCount(1);
-        table->setRowCount(1);
-        auto* choice = new QComboBox;
-        table->setCellWidget(0, Monitor::device_column, choice);
+        // A row added before any search has no device to watch yet.
+        window.monitor->add_();
+        QCOMPARE(window.monitor->device_combo(0)->count(), 0);
 
         QVERIFY(search(window));
+        QComboBox* choice = window.monitor->device_combo(0);
         QCOMPARE(choice->count(), 2);
         QCOMPARE(choice->itemText(0), QStringLiteral("127.0.8.106"));
         QCOMPARE(choice->itemText(1), QStringLiteral("127.0.8.107"));
+        QCOMPARE(choice->currentIndex(), -1);
         choice->setCurrentIndex(1);
         window.monitor->updataip_slot();
-        QCOMPARE(choice->currentText(), QStringLiteral("127.0.8.107"));
+        QCOMPARE(window.monitor->device_combo(0)->currentText(), QStringLiteral("127.0.8.107"));
     }
 
     void ctrl_r_restarts_through_the_seam()

@@ -175,6 +175,65 @@
     </message>
 </context>
 <context>
+    <name>DialogBatchAdd</name>
+    <message>
+        <source>批量添加窗口</source>
+        <translation>Batch add Windows</translation>
+    </message>
+    <message>
+        <source>批量添加</source>
+        <translation>batch add</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;双击对应ip,全选对应ip的所有属性&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;双击对应属性，全选所有ip的对应属性&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;Double-click the corresponding ip and select all the attributes of the corresponding ip&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;Double-click the corresponding attribute and select the corresponding attribute of all ips&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>ip</source>
+        <translation>ip</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>position</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>velocity</translation>
+    </message>
+    <message>
+        <source>电流</source>
+        <translation>current</translation>
+    </message>
+    <message>
+        <source>力矩</source>
+        <translation>torque</translation>
+    </message>
+    <message>
+        <source>mos温度</source>
+        <translation>MOS temp</translation>
+    </message>
+    <message>
+        <source>绕组温度</source>
+        <translation>coil temp</translation>
+    </message>
+    <message>
+        <source>执行位置</source>
+        <translation>exec pos</translation>
+    </message>
+    <message>
+        <source>执行速度</source>
+        <translation>exec vel</translation>
+    </message>
+    <message>
+        <source>执行电流</source>
+        <translation>exec cur</translation>
+    </message>
+    <message>
+        <source>错误码</source>
+        <translation>error code</translation>
+    </message>
+</context>
+<context>
     <name>FetailedConfig</name>
     <message>
         <source>参数列表</source>
@@ -1447,6 +1506,309 @@ Setup</translation>
     <message>
         <source>ORX Assistant </source>
         <translation>ORX Assistant </translation>
+    </message>
+</context>
+<context>
+    <name>Monitor</name>
+    <message>
+        <source>监控 Monitor</source>
+        <translation>Monitor</translation>
+    </message>
+    <message>
+        <source>y轴自动缩放</source>
+        <translation>Y-axis scale</translation>
+    </message>
+    <message>
+        <source>x轴实时滚动</source>
+        <translation>X-axis scroll</translation>
+    </message>
+    <message>
+        <source>频视图</source>
+        <translation>Freq view</translation>
+    </message>
+    <message>
+        <source>拖动</source>
+        <translation>drag</translation>
+    </message>
+    <message>
+        <source>框选放大</source>
+        <translation>zoom in</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;仅添加一条默认的波形,需要再添加后修改观察的属性和ip&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Only add one default waveform. After adding it, modify the observed attributes and ip&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>add</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;支持删除所有在表格中被选中的波形&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Support the deletion of all selected waveforms in the table&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>delete</translation>
+    </message>
+    <message>
+        <source>开启游标</source>
+        <translation>cursor on</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;支持批量添加所有ip的全部属性&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Support batch addition of all attributes of all ips&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>批量添加</source>
+        <translation>batch add</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;支持保存为csv格式的表格&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Support saving tables in csv format&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>开始保存</source>
+        <translation>Start saving</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;双击时域，所有时域勾选框被勾选&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;双击频域，所有频域勾选框被勾选&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Double-click the time domain, and all time domain checkboxes will be checked&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Double-click the frequency domain, and all the frequency domain checkboxes will be checked&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>时域</source>
+        <translation>time</translation>
+    </message>
+    <message>
+        <source>频域</source>
+        <translation>freq</translation>
+    </message>
+    <message>
+        <source>名字</source>
+        <translation>name</translation>
+    </message>
+    <message>
+        <source>设备</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>设备属性</source>
+        <translation>Dev property</translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation>colour</translation>
+    </message>
+    <message>
+        <source>点类型</source>
+        <translation>Point type</translation>
+    </message>
+    <message>
+        <source>线条类型</source>
+        <translation>Line type</translation>
+    </message>
+    <message>
+        <source>缩小比例</source>
+        <translation>scale down</translation>
+    </message>
+    <message>
+        <source>竖直偏置</source>
+        <translation>offset</translation>
+    </message>
+    <message>
+        <source>value(实时)</source>
+        <translation>real-time</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>maximum</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>minimum</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>单点</source>
+        <translation>single-point</translation>
+    </message>
+    <message>
+        <source>十字</source>
+        <translation>cross</translation>
+    </message>
+    <message>
+        <source>圆形</source>
+        <translation>round</translation>
+    </message>
+    <message>
+        <source>星形</source>
+        <translation>star</translation>
+    </message>
+    <message>
+        <source>三角形</source>
+        <translation>triangle</translation>
+    </message>
+    <message>
+        <source>正方形</source>
+        <translation>square</translation>
+    </message>
+    <message>
+        <source>菱形</source>
+        <translation>rhombus</translation>
+    </message>
+    <message>
+        <source>倒三角形</source>
+        <translation>inv triangle</translation>
+    </message>
+    <message>
+        <source>直线</source>
+        <translation>direct</translation>
+    </message>
+    <message>
+        <source>左侧步长</source>
+        <translation>left</translation>
+    </message>
+    <message>
+        <source>右侧步长</source>
+        <translation>right</translation>
+    </message>
+    <message>
+        <source>中间步长</source>
+        <translation>middle</translation>
+    </message>
+    <message>
+        <source>脉冲</source>
+        <translation>pulse</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>position</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>velocity</translation>
+    </message>
+    <message>
+        <source>电流</source>
+        <translation>current</translation>
+    </message>
+    <message>
+        <source>力矩</source>
+        <translation>torque</translation>
+    </message>
+    <message>
+        <source>mos温度</source>
+        <translation>MOS temp</translation>
+    </message>
+    <message>
+        <source>绕组温度</source>
+        <translation>coil temp</translation>
+    </message>
+    <message>
+        <source>设置位置</source>
+        <translation>set pos</translation>
+    </message>
+    <message>
+        <source>设置速度</source>
+        <translation>set vel</translation>
+    </message>
+    <message>
+        <source>设置电流</source>
+        <translation>set cur</translation>
+    </message>
+    <message>
+        <source>设置力矩</source>
+        <translation>set tor</translation>
+    </message>
+    <message>
+        <source>设置PD位置</source>
+        <translation>set PD pos</translation>
+    </message>
+    <message>
+        <source>执行位置</source>
+        <translation>exec pos</translation>
+    </message>
+    <message>
+        <source>执行速度</source>
+        <translation>exec vel</translation>
+    </message>
+    <message>
+        <source>执行电流</source>
+        <translation>exec cur</translation>
+    </message>
+    <message>
+        <source>时域图</source>
+        <translation>Time-domain graph</translation>
+    </message>
+    <message>
+        <source>频域图</source>
+        <translation>Frequency-domain graph</translation>
+    </message>
+    <message>
+        <source>结束保存</source>
+        <translation>End saving</translation>
+    </message>
+    <message>
+        <source>关闭游标</source>
+        <translation>cursor off</translation>
+    </message>
+    <message>
+        <source>value(游标)</source>
+        <translation>value(cursor)</translation>
+    </message>
+    <message>
+        <source>调整范围</source>
+        <translation>adjustment range</translation>
+    </message>
+    <message>
+        <source>不存在</source>
+        <translation>not exist</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>warning</translation>
+    </message>
+    <message>
+        <source>数量为空</source>
+        <translation>The quantity is empty.</translation>
+    </message>
+    <message>
+        <source>波形不支持保存</source>
+        <translation>The waveform is not supported for saving</translation>
+    </message>
+    <message>
+        <source>波形数据不存在</source>
+        <translation>The waveform data does not exist</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>fail to save</translation>
+    </message>
+    <message>
+        <source>打开失败</source>
+        <translation>open failed</translation>
+    </message>
+    <message>
+        <source>请输入保存文件名(csv)</source>
+        <translation>Please enter the save file name (csv)</translation>
+    </message>
+    <message>
+        <source>继续保存</source>
+        <translation>Continue to save</translation>
+    </message>
+    <message>
+        <source>数据保存</source>
+        <translation>Data Save</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>succeed</translation>
+    </message>
+    <message>
+        <source>数据保存成功</source>
+        <translation>The data was saved successfully.</translation>
     </message>
 </context>
 <context>

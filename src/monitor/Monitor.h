@@ -5,37 +5,172 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
+#include <functional>
+#include <map>
+
+#include <kissfft/kiss_fft.h>
+
+#include "link/actuator_thread.h"
+#include "monitor/dialog_batch_add.h"
 #include "shell/mywidget.h"
 
+class ActuatorThread;
+class CurvePlot;
 class DevListManager;
-class MyTableWidget;
 class NotifyManager;
+class QColorDialog;
+class QComboBox;
+class QCheckBox;
+class QTimer;
+class Ui_Monitor;
 
-// The multi-device monitor page. For now: its quantity table, whose rows
-// each choose a device, and the refresh of those choices after a search.
+// The multi-device monitor page: one table row per curve (one quantity of one
+// actuator), a time plot and a frequency plot with one graph per row, a 15 ms
+// refresh from the actuator threads' sample buffers, an amplitude spectrum,
+// and CSV recording of the quantities in the recording map.
 class Monitor : public MyWidget
 {
     Q_OBJECT
 
 public:
-    Monitor(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent);
-    ~Monitor() override;
+    using ControlData = ActuatorThread::ActuatorControlData;
 
-    // Column of a row's device choice (a QComboBox cell widget).
-    static constexpr int device_column = 0;
+    // Quantity index of a row: its position in the quantity combo.
+    static constexpr int quantity_count = 14;
+    // Rows per recording file before a continuation file begins.
+    static constexpr int rows_per_file = 999999;
+    // Room of each spectrum block, in complex values.
+    static constexpr int spectrum_capacity = 1048576;
+
+    Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent);
+    ~Monitor() override;
 
     NotifyManager* notify_manager = nullptr;          // not owned
     QMap<QString, QVariant>* notify_data = nullptr;  // not owned
     QDateTime clock_start_time;                      // wall-clock time of the shared clock's start
 
-    MyTableWidget* table = nullptr;  // child of the page
+    // Recording entries by device key (the last octet of the address).
+    std::map<QString, save_mark> save_map;
+
+    // Seams for the modal windows; the defaults are the real calls.
+    static std::function<void(QColorDialog&)> colour_dialog_seam;
+    static std::function<void(DialogBatchAdd&)> batch_dialog_seam;
+    static std::function<QString(QWidget*, QString const&, QString const&, QString const&)> save_file_seam;
+
+    // Table of quantities: its text (context Monitor), the buffer it is drawn
+    // from, and for the polled ones the poll request flag and recording mark.
+    struct quantity_t
+    {
+        char const* text;
+        ControlData::chart_data_t ControlData::* buffer;  // null for the set-values
+        ControlData::set_data_t ControlData::* set;       // the play slot of a set-value
+        std::atomic<bool> ControlData::* flag;            // null when not polled
+        bool save_mark::* mark;                            // null when not recorded
+    };
+    static quantity_t const quantities[quantity_count];
+    // The buffer a row of quantity q draws from; null for no quantity.
+    static ControlData::chart_data_t* buffer_of(ControlData& data, int q);
+    // The text after the last "." of a device text.
+    static QString device_key(QString const& device);
+    static bool any_mark(save_mark const& mark);
+
+    // Column numbers, found by header text.
+    int time_column = 0;
+    int freq_column = 1;
+    int name_column = 2;
+    int device_column = 3;
+    int quantity_column = 4;
+    int colour_column = 5;
+    int point_column = 6;
+    int line_column = 7;
+    int scale_column = 8;
+    int offset_column = 9;
+    int value_column = 10;
+    int max_column = 11;
+    int min_column = 12;
+
+    Ui_Monitor* ui = nullptr;
+    CurvePlot* time_plot = nullptr;
+    CurvePlot* freq_plot = nullptr;
+    QTimer* refresh_timer = nullptr;
+    QTimer* record_timer = nullptr;
+    QVector<QString> record_files;
+    DialogBatchAdd* batch_dialog = nullptr;
+
+    bool is_recording() const { return recording; }
+    bool is_cursor_on() const { return cursor_on; }
+
+    // Cells of a row, for the page's handlers and its tests.
+    QComboBox* device_combo(int row) const;
+    QComboBox* quantity_combo(int row) const;
+    QComboBox* point_combo(int row) const;
+    QComboBox* line_combo(int row) const;
+    QCheckBox* time_box(int row) const;
+    QCheckBox* freq_box(int row) const;
+    QVector<int> const& quantity_list() const { return row_quantities; }
+    QVector<QString> const& device_list() const { return row_devices; }
+
+    // Recording: what the save button and the recording timer do.
+    void record_start();
+    void record_stop();
+    void record_tick();
+    // The batch-add button.
+    void batch_add();
 
 public slots:
+    void contextMenuRequestForce(QPoint pos);
+    void cellChanged_slot(int row, int column);
+    void up_value_data_slots(int num, double value);
+    void delete_slot();
+    void scatterstyle_onIndexChanged_slots(int row);
+    void linestyle_onIndexChanged_slots(int row);
+    void show_prodcut_sets(int row, int column);
+    void updata();
     void updataip_slot();
+    void set_name_slots(int row);
+    void add_(QString ip_str = "", int ip_attribute = 0);
     void redraw_ui_slots();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The actuator thread of a row's device text, null when it is no live device.
+    ActuatorThread* live_thread(QString const& device) const;
+    int row_of(QWidget* cell, int column) const;
+    QComboBox* new_device_combo(QVector<QString> const& addresses);
+    void connect_device_combo(QComboBox* combo);
+    void set_quantity_mark(save_mark& mark, int q, bool on);
+    void relayout();
+    void toggle_cursor();
+    void apply_captions();
+    void set_row_widgets_enabled(bool enabled);
+    QString build_header() const;
+    QString unique_recording_base(QDateTime const& now) const;
+    void warn(QString const& body);
+
     DevListManager& dev_list_manager;
     QElapsedTimer& clock;
+    QVector<int> row_quantities;
+    QVector<QString> row_devices;
+    kiss_fft_cpx* spectrum_in = nullptr;
+    kiss_fft_cpx* spectrum_out = nullptr;
+    QColorDialog* colour_dialog = nullptr;
+    float points_per_pixel = 4.0f;
+    bool menu_for_frequency = false; // the context menu was asked for by the frequency plot
+
+    // Recording state; the captions are drawn from it, so a language switch
+    // cannot lose it.
+    bool recording = false;
+    bool cursor_on = false;
+    qint64 start_index = 0;
+    int reference_quantity = -1;
+    QString reference_device;
+    int row_counter = 0;
+    QString record_header;
+    // The entries as they were when the recording started: the file's
+    // columns cannot change while it is being written.
+    std::map<QString, save_mark> record_marks;
 };

@@ -1,0 +1,267 @@
+// Costs of the monitor page: one refresh (cells, time curves, spectra and the
+// replot it queues) for 1, 10 and 30 actuators with four quantities each,
+// the spectrum alone for 2^10 to 2^20 points, and the CSV writer for 30
+// actuators sampled at 500 Hz.
+//
+// Plain program (offscreen): prints its figures and exits. Not part of the
+// test command. The actuator threads never run; this program fills their
+// sample buffers as the actuator threads would.
+
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "monitor/Monitor.h"
+#include "monitor/curve_plot.h"
+#include "monitor/fft.h"
+#include "shell/main_startup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+using CD = ActuatorThread::ActuatorControlData;
+
+namespace {
+
+double cpu_ms()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct Setup
+{
+    QElapsedTimer clock;
+    QListWidget list;
+    DevListManager registry;
+    std::unique_ptr<Monitor> page;
+    std::vector<ActuatorThread*> threads;
+
+    explicit Setup(int actuators)
+    {
+        clock.start();
+        registry.init(&list);
+        registry.clock = &clock;
+        for (int i = 0; i < actuators; ++i) {
+            QString const ip = QStringLiteral("127.0.21.%1").arg(i + 1);
+            registry.add_dev_item(QHostAddress(ip), "t", "1", "0.3.0.6", "m" + ip, 2);
+            DevItemManager* entry = registry.get_dev_manager(QHostAddress(ip));
+            entry->thread = new ActuatorThread(entry->address, ip, "0.3.0.6", "1", clock, 2);
+            threads.push_back(entry->thread);
+        }
+        page = std::make_unique<Monitor>(registry, clock, nullptr);
+        page->resize(1400, 860);
+        page->show();
+        page->refresh_timer->stop();
+    }
+
+    // What arrives in one 15 ms refresh period at `hz`, outside the timing:
+    // the value cells change every refresh, as they do on a live actuator.
+    void arrive(int hz)
+    {
+        int const count = std::max(1, hz * 15 / 1000);
+        for (ActuatorThread* t : threads) {
+            CD& d = t->control_data;
+            for (int k = 0; k < count; ++k) {
+                ++arrived;
+                float const v = float(std::sin(arrived * 0.37));
+                for (CD::chart_data_t* b : {&d.position, &d.velocity, &d.current, &d.torque})
+                    d.add_timedata_rt(v, clock.nsecsElapsed(), *b);
+            }
+        }
+    }
+    long arrived = 0;
+    int rate = 500;
+
+    // `seconds` of history at `hz` ending now, for the four measured quantities.
+    void fill(double seconds, int hz)
+    {
+        rate = hz;
+        qint64 const now = clock.nsecsElapsed();
+        qint64 const step = 1000000000LL / hz;
+        long const n = long(seconds * hz);
+        for (ActuatorThread* t : threads) {
+            CD& d = t->control_data;
+            for (long k = 0; k < n; ++k) {
+                qint64 const at = now - (n - k) * step;
+                float const x = float(k) / hz;
+                d.add_timedata_rt(30.0f * std::sin(6.28f * x), at, d.position);
+                d.add_timedata_rt(188.0f * std::cos(6.28f * x), at, d.velocity);
+                d.add_timedata_rt(0.5f * std::sin(12.56f * x), at, d.current);
+                d.add_timedata_rt(0.2f * std::sin(12.56f * x), at, d.torque);
+            }
+        }
+    }
+};
+
+// Mean cost of one refresh and of the replot it queues, over `rounds`.
+double refresh_cost(Setup& s, int rounds, double* replot_ms = nullptr)
+{
+    for (int i = 0; i < 5; ++i) {
+        s.page->updata();
+        QCoreApplication::processEvents();
+    }
+    double in_updata = 0.0;
+    double in_events = 0.0;
+    for (int i = 0; i < rounds; ++i) {
+        s.arrive(s.rate);
+        double const t0 = cpu_ms();
+        s.page->updata();
+        double const t1 = cpu_ms();
+        QCoreApplication::processEvents(); // the queued replot
+        in_updata += t1 - t0;
+        in_events += cpu_ms() - t1;
+    }
+    if (replot_ms != nullptr)
+        *replot_ms = in_events / rounds;
+    return (in_updata + in_events) / rounds;
+}
+
+void bench_refresh()
+{
+    std::printf("\n== refresh (updata + the replot it queues), 4 quantities per actuator, 60 s of history,\n"
+                "   newest 5 s shown, plot 1400 px wide; share of one core at one refresh per 15 ms.\n"
+                "   67 Hz: the 15 ms poll; 500 Hz: the fast channel\n");
+    std::printf("%-10s %-8s %-18s %12s %12s %12s\n", "actuators", "rate", "view", "ms/refresh", "of it replot",
+                "core share");
+    for (int hz : {67, 500})
+    for (int n : {1, 10, 30}) {
+        Setup s(n);
+        s.fill(60.0, hz);
+        for (int i = 0; i < n; ++i) {
+            QString const ip = QStringLiteral("127.0.21.%1").arg(i + 1);
+            for (int q : {0, 1, 2, 3})
+                s.page->add_(ip, q);
+        }
+        // The window is the newest 5 s of the history, held still; samples
+        // that arrive while the refresh is timed land after it and change
+        // only the cells.
+        s.page->findChild<QCheckBox*>("x_realtime")->setChecked(false);
+        double const end_s = s.clock.nsecsElapsed() / 1e9;
+        s.page->time_plot->setXRange(end_s - 5.0, end_s);
+        // Cells only: every row's curve switched off, its spectrum still asked for
+        // but the frequency view closed.
+        for (int r = 0; r < 4 * n; ++r)
+            s.page->time_box(r)->setChecked(false);
+        {
+            double replot = 0.0;
+            double const ms = refresh_cost(s, 60, &replot);
+            std::printf("%-10d %-8s %-18s %12.2f %12.2f %11.0f%%\n", n, qPrintable(QStringLiteral("%1 Hz").arg(hz)),
+                        "cells only", ms, replot, 100.0 * ms / 15.0);
+        }
+        for (int r = 0; r < 4 * n; ++r)
+            s.page->time_box(r)->setChecked(true);
+        for (bool spectrum : {false, true}) {
+            s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
+            s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(spectrum);
+            double replot = 0.0;
+            double const ms = refresh_cost(s, 60, &replot);
+            std::printf("%-10d %-8s %-18s %12.2f %12.2f %11.0f%%\n", n, qPrintable(QStringLiteral("%1 Hz").arg(hz)),
+                        spectrum ? "time + spectrum" : "time plot", ms, replot, 100.0 * ms / 15.0);
+        }
+    }
+}
+
+void bench_spectrum()
+{
+    std::printf("\n== spectrum of one row (window of exactly N samples at 500 Hz, time curve off)\n");
+    std::printf("%-10s %14s %14s\n", "N", "fft ms", "row ms");
+    std::vector<kiss_fft_cpx> in(1 << 20), out(1 << 20);
+    for (int p = 10; p <= 20; ++p) {
+        int const n = 1 << p;
+        for (int k = 0; k < n; ++k)
+            in[k] = {float(std::sin(k * 0.01)), 0.0f};
+        int const rounds = p <= 16 ? 50 : 5;
+        double t0 = cpu_ms();
+        for (int i = 0; i < rounds; ++i)
+            fft::forward(in.data(), out.data(), n);
+        double const fft_ms = (cpu_ms() - t0) / rounds;
+
+        Setup s(1);
+        CD& d = s.threads[0]->control_data;
+        for (int k = 0; k <= n; ++k)
+            d.add_timedata_rt(float(std::sin(k * 0.01)), 2000000LL * k, d.position);
+        s.page->add_(QStringLiteral("127.0.21.1"), 0);
+        s.page->time_box(0)->setChecked(false);
+        s.page->findChild<QCheckBox*>("x_realtime")->setChecked(false);
+        s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(true);
+        s.page->findChild<QWidget*>("custompolt_frequency")->show();
+        s.page->time_plot->setXRange(0, n * 0.002);
+        double const row_ms = refresh_cost(s, rounds);
+        std::printf("2^%-8d %14.3f %14.3f\n", p, fft_ms, row_ms);
+    }
+}
+
+void bench_recording()
+{
+    std::printf("\n== CSV recording, 30 actuators at 500 Hz, position/velocity/current/torque flagged\n");
+    QTemporaryDir dir;
+    QString const before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    {
+        Setup s(30);
+        s.page->clock_start_time = QDateTime::currentDateTime();
+        for (int i = 0; i < 30; ++i) {
+            QString const ip = QStringLiteral("127.0.21.%1").arg(i + 1);
+            for (int q : {0, 1, 2, 3})
+                s.page->add_(ip, q);
+        }
+        s.fill(0.01, 500);
+        s.page->record_start();
+        s.page->record_timer->stop();
+        // Samples written as they arrive: one second of data per tick.
+        std::printf("%-26s %12s %14s %14s\n", "tick", "rows", "tick ms", "rows/s");
+        for (int second = 0; second < 5; ++second) {
+            qint64 const now = s.clock.nsecsElapsed();
+            for (ActuatorThread* t : s.threads) {
+                CD& d = t->control_data;
+                for (int k = 0; k < 500; ++k) {
+                    qint64 const at = now + k * 2000000LL + 1000000000LL * (second + 1);
+                    d.add_timedata_rt(float(k), at, d.position);
+                    d.add_timedata_rt(float(k), at, d.velocity);
+                    d.add_timedata_rt(float(k), at, d.current);
+                    d.add_timedata_rt(float(k), at, d.torque);
+                }
+            }
+            QElapsedTimer wall;
+            wall.start();
+            s.page->record_tick();
+            double const ms = wall.nsecsElapsed() / 1e6;
+            std::printf("%-26s %12d %14.1f %14.0f\n", qPrintable(QStringLiteral("1 s of data, tick %1").arg(second + 1)),
+                        500, ms, 500 / (ms / 1000.0));
+        }
+        qint64 const size = QFileInfo(s.page->record_files.constLast()).size();
+        std::printf("file: %lld bytes for 2500 rows (%.0f bytes per row of %d columns)\n", size, size / 2501.0,
+                    1 + 30 * 10);
+        s.page->record_timer->stop();
+    }
+    QDir::setCurrent(before);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    init_shell_resources();
+    std::printf("CPUs this run may use: %d\n", QThread::idealThreadCount());
+    bench_refresh();
+    bench_spectrum();
+    bench_recording();
+    return 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QVector>
+
+class QCheckBox;
+class Ui_DialogBatchAdd;
+
+// Which quantities of one device go into the monitor's CSV recording, kept
+// per device key (the last octet of the device's address).
+struct save_mark
+{
+    QString ip;
+    bool position = false;
+    bool velocity = false;
+    bool current = false;
+    bool torque = false;
+    bool mos_temperature = false;
+    bool armature_temperature = false;
+    bool foc_target_position = false;
+    bool foc_target_velocity = false;
+    bool foc_target_current = false;
+    bool error_code = false;
+};
+
+// Lists every registered actuator with one check box per quantity the
+// monitor can record; OK collects the rows that have a box checked.
+class DialogBatchAdd : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DialogBatchAdd(QWidget* parent = nullptr);
+    ~DialogBatchAdd() override;
+
+    void clear();
+    void add(QString ip);
+    QVector<save_mark> get_mark();
+    void retranslateUi();
+
+    // Check box of a table cell (columns 1 to 10), null elsewhere.
+    QCheckBox* box(int row, int column) const;
+
+    Ui_DialogBatchAdd* ui;
+
+private:
+    void collect();
+
+    int ip_column = 0;
+    int position_column = 1;
+    int velocity_column = 2;
+    int current_column = 3;
+    int torque_column = 4;
+    int mos_temperature_column = 5;
+    int armature_temperature_column = 6;
+    int foc_target_position_column = 7;
+    int foc_target_velocity_column = 8;
+    int foc_target_current_column = 9;
+    int error_code_column = 10;
+    QVector<save_mark> marks;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <kissfft/kiss_fft.h>
+
+#include <cmath>
+
+// The monitor's amplitude spectrum: a forward complex transform of a block
+// whose length is a power of two.
+class fft
+{
+public:
+    // Largest power of two not above n (0 for 0).
+    static unsigned int get_power_of_two(unsigned int n);
+
+    // Forward transform of n points from `in` to `out`. The configuration is
+    // made and released per call; the blocks are the caller's. False when
+    // KISS FFT cannot make a configuration (n < 1 or no memory).
+    static bool forward(kiss_fft_cpx const* in, kiss_fft_cpx* out, int n);
+
+    // Single-sided amplitudes of a transform of n points taken over
+    // `duration_s` seconds: bin j at j / duration_s Hz with |X_j| / n for the
+    // mean and 2 |X_j| / n above it, divided by `scale`. `put(x, a)` is
+    // called for j = 0 .. n/2 - 1.
+    template <class Emit>
+    static void amplitudes(kiss_fft_cpx const* out, int n, double duration_s, float scale, Emit&& put)
+    {
+        for (int j = 0; j < n / 2; ++j) {
+            float const re = out[j].r;
+            float const im = out[j].i;
+            float const m = std::sqrt(re * re + im * im);
+            float const a = (j == 0 ? m : 2.0f * m) / float(n) / scale;
+            put(double(j) / duration_s, double(a));
+        }
+    }
+};

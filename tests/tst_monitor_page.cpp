@@ -1,0 +1,1756 @@
+// The multi-device monitor: the plot wrapper, the curve table with its
+// graphs and recording map, the 15 ms refresh with its cells, level choice
+// and amplitude spectrum, the CSV recording, and the batch-add dialog.
+//
+// Devices of this program are 127.0.21.x. Most functions give the registry
+// actuator threads that never run and fill their sample buffers directly;
+// "screenshots" drives four simulated actuators (127.0.21.101-104, discovery
+// 127.0.21.250). A recording killed with SIGKILL runs in a child copy of
+// this program (--record-child).
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link_rig.h"
+#include "monitor/Monitor.h"
+#include "monitor/curve_plot.h"
+#include "monitor/dialog_batch_add.h"
+#include "monitor/fft.h"
+#include "shell/main_more.h"
+#include "shell/main_startup.h"
+#include "shell/notifymanager.h"
+#include "shell/notifywnd.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QToolButton>
+#include <QTranslator>
+#include <QtTest>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+
+namespace {
+
+using CD = ActuatorThread::ActuatorControlData;
+
+
+// The forms' widgets, found by their object names.
+struct MonitorView
+{
+    explicit MonitorView(QWidget& page)
+    {
+        auto get = [&page](char const* name) { return page.findChild<QWidget*>(QLatin1String(name)); };
+        toolButton_add = qobject_cast<QToolButton*>(get("toolButton_add"));
+        toolButton_delete = qobject_cast<QToolButton*>(get("toolButton_delete"));
+        toolButton_save = qobject_cast<QToolButton*>(get("toolButton_save"));
+        toolButton_cursor = qobject_cast<QToolButton*>(get("toolButton_cursor"));
+        toolButton_batch_add = qobject_cast<QToolButton*>(get("toolButton_batch_add"));
+        toolButton_drag = qobject_cast<QToolButton*>(get("toolButton_drag"));
+        toolButton_box_enlarge = qobject_cast<QToolButton*>(get("toolButton_box_enlarge"));
+        custompolt_time = qobject_cast<QCustomPlot*>(get("custompolt_time"));
+        custompolt_frequency = qobject_cast<QCustomPlot*>(get("custompolt_frequency"));
+        tableWidget = qobject_cast<QTableWidget*>(get("tableWidget"));
+        x_realtime = qobject_cast<QCheckBox*>(get("x_realtime"));
+        y_auto_scale = qobject_cast<QCheckBox*>(get("y_auto_scale"));
+        enable_freq_view = qobject_cast<QCheckBox*>(get("enable_freq_view"));
+        buttonBox = page.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    }
+    MonitorView* operator->() { return this; }
+    QToolButton* toolButton_add;
+    QToolButton* toolButton_delete;
+    QToolButton* toolButton_save;
+    QToolButton* toolButton_cursor;
+    QToolButton* toolButton_batch_add;
+    QToolButton* toolButton_drag;
+    QToolButton* toolButton_box_enlarge;
+    QCustomPlot* custompolt_time;
+    QCustomPlot* custompolt_frequency;
+    QTableWidget* tableWidget;
+    QCheckBox* x_realtime;
+    QCheckBox* y_auto_scale;
+    QCheckBox* enable_freq_view;
+    QDialogButtonBox* buttonBox;
+};
+
+MonitorView ui_of(QWidget& w)
+{
+    return MonitorView(w);
+}
+
+const QDateTime record_epoch(QDate(2026, 1, 2), QTime(3, 4, 5, 0));
+
+// A registry whose entries have actuator threads that never run: the test
+// is the only producer of their samples.
+struct Bench
+{
+    QElapsedTimer clock;
+    QListWidget list;
+    DevListManager registry;
+    NotifyManager notify;
+    QMap<QString, QVariant> ok_data{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
+    std::unique_ptr<Monitor> page;
+
+    Bench()
+    {
+        clock.start();
+        registry.init(&list);
+        registry.clock = &clock;
+        notify.setMaxCount(1000);
+        notify.setDisplayTime(600000);
+        notify.setAnimateTime(0);
+    }
+    ~Bench()
+    {
+        page.reset();
+        for (NotifyWnd* w : notify.shownToasts())
+            w->hide();
+    }
+
+    ActuatorThread* add_device(QString const& ip, bool live = true)
+    {
+        registry.add_dev_item(QHostAddress(ip), QStringLiteral("t"), QStringLiteral("1.0"),
+                              QStringLiteral("0.3.0.6"), QStringLiteral("mac-") + ip, 2);
+        DevItemManager* entry = registry.get_dev_manager(QHostAddress(ip));
+        if (live && entry->thread == nullptr)
+            entry->thread = new ActuatorThread(entry->address, ip, QStringLiteral("0.3.0.6"), QStringLiteral("1.0"),
+                                               clock, 2);
+        return entry->thread;
+    }
+    ActuatorThread* thread(QString const& ip) const
+    {
+        DevItemManager* entry = registry.get_dev_manager(QHostAddress(ip));
+        return entry != nullptr ? entry->thread : nullptr;
+    }
+
+    Monitor& open()
+    {
+        page = std::make_unique<Monitor>(registry, clock, nullptr);
+        page->notify_manager = &notify;
+        page->notify_data = &ok_data;
+        page->clock_start_time = record_epoch;
+        page->resize(1200, 753);
+        page->show();
+        page->refresh_timer->stop(); // the tests refresh by hand
+        return *page;
+    }
+
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (NotifyWnd* w : notify.shownToasts())
+            out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
+                       + w->data().value(QStringLiteral("body")).toString();
+        return out;
+    }
+};
+
+void feed(CD& data, CD::chart_data_t& buffer, QVector<qint64> const& times, QVector<float> const& values)
+{
+    for (int i = 0; i < times.size(); ++i)
+        data.add_timedata_rt(values.at(i), times.at(i), buffer);
+}
+
+QTableWidget* table(Monitor& page)
+{
+    return ui_of(page).tableWidget;
+}
+
+QString cell(Monitor& page, int row, int column)
+{
+    QTableWidgetItem* item = table(page)->item(row, column);
+    return item != nullptr ? item->text() : QStringLiteral("<none>");
+}
+
+// Every row, its graphs in both plots and its list entries still belong to
+// one curve: same name, same colour.
+void check_aligned(Monitor& page)
+{
+    QTableWidget* t = table(page);
+    QCustomPlot* time = ui_of(page).custompolt_time;
+    QCustomPlot* freq = ui_of(page).custompolt_frequency;
+    QCOMPARE(time->graphCount(), t->rowCount());
+    QCOMPARE(freq->graphCount(), t->rowCount());
+    QCOMPARE(page.device_list().size(), t->rowCount());
+    QCOMPARE(page.quantity_list().size(), t->rowCount());
+    for (int r = 0; r < t->rowCount(); ++r) {
+        QCOMPARE(time->graph(r)->name(), cell(page, r, page.name_column));
+        QCOMPARE(freq->graph(r)->name(), cell(page, r, page.name_column));
+        QColor const colour = t->item(r, page.colour_column)->background().color();
+        QCOMPARE(time->graph(r)->pen().color(), colour);
+        QCOMPARE(freq->graph(r)->pen().color(), colour);
+        QCOMPARE(page.device_list().at(r), page.device_combo(r)->currentText());
+        QCOMPARE(page.quantity_list().at(r), page.quantity_combo(r)->currentIndex());
+    }
+}
+
+QString map_text(Monitor& page)
+{
+    QStringList parts;
+    for (auto const& e : page.save_map) {
+        save_mark const& m = e.second;
+        QString flags;
+        for (bool b : {m.position, m.velocity, m.current, m.torque, m.mos_temperature, m.armature_temperature,
+                       m.foc_target_position, m.foc_target_velocity, m.foc_target_current, m.error_code})
+            flags += b ? QLatin1Char('1') : QLatin1Char('0');
+        parts << e.first + QLatin1Char('=') + m.ip + QLatin1Char(':') + flags;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+void select_rows(Monitor& page, QList<int> const& rows)
+{
+    QTableWidget* t = table(page);
+    t->clearSelection();
+    for (int r : rows) {
+        // Pick a cell with an item: name cells are not selectable, scales are.
+        t->selectionModel()->select(t->model()->index(r, page.scale_column), QItemSelectionModel::Select);
+    }
+}
+
+QStringList read_lines(QString const& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+struct WorkDir
+{
+    QTemporaryDir dir;
+    QString before = QDir::currentPath();
+    WorkDir() { QDir::setCurrent(dir.path()); }
+    ~WorkDir() { QDir::setCurrent(before); }
+};
+
+struct Seams
+{
+    QString chosen;
+    QColor pick;
+    bool colour_accept = false;
+    std::function<void(DialogBatchAdd&)> batch;
+    Seams()
+    {
+        Monitor::save_file_seam = [this](QWidget*, QString const&, QString const&, QString const&) { return chosen; };
+        Monitor::colour_dialog_seam = [this](QColorDialog& d) {
+            d.setCurrentColor(pick);
+            if (colour_accept)
+                d.accept();
+            else
+                d.reject();
+        };
+        Monitor::batch_dialog_seam = [this](DialogBatchAdd& d) {
+            if (batch)
+                batch(d);
+            else
+                d.reject();
+        };
+    }
+    ~Seams()
+    {
+        Monitor::save_file_seam = [](QWidget* p, QString const& c, QString const& f, QString const& x) {
+            return QFileDialog::getSaveFileName(p, c, f, x);
+        };
+        Monitor::colour_dialog_seam = [](QColorDialog& d) { d.exec(); };
+        Monitor::batch_dialog_seam = [](DialogBatchAdd& d) { d.exec(); };
+    }
+};
+
+std::unique_ptr<QTranslator> english()
+{
+    init_translation_resources();
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("://Language/linguist_en.qm")))
+        return nullptr;
+    qApp->installTranslator(translator.get());
+    return translator;
+}
+
+// Samples 1 ms apart from 1 s on the clock.
+qint64 t_ms(int k)
+{
+    return 1000000000LL + qint64(k) * 1000000LL;
+}
+
+} // namespace
+
+class TestMonitorPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { init_shell_resources(); }
+
+    // ---- plot wrapper ----
+    void line_styles_data();
+    void line_styles();
+    void scatter_styles_data();
+    void scatter_styles();
+    void cursor_values();
+    void read_out_text();
+    void pens_follow_graphs();
+    void rescale_hidden();
+    void power_of_two_data();
+    void power_of_two();
+
+    // ---- rows and map ----
+    void add_without_devices();
+    void add_delete_alignment();
+    void move_between_devices();
+    void same_quantity_twice();
+    void map_key_order();
+    void search_drops_device();
+    void check_columns();
+    void colour_cancel();
+    void language_switch();
+
+    // ---- refresh ----
+    void value_cells_data();
+    void value_cells();
+    void empty_buffer_cells();
+    void hidden_page_sets_nothing();
+    void flags_by_quantity_data();
+    void flags_by_quantity();
+    void scale_guard_data();
+    void scale_guard();
+    void busy_buffer_keeps_graph();
+    void level_choice();
+    void spectrum_sizes_data();
+    void spectrum_sizes();
+    void spectrum_of_sine_data();
+    void spectrum_of_sine();
+    void cursor_button();
+    void context_menu();
+    void axes_follow();
+
+    // ---- batch add ----
+    void batch_dialog_toggles();
+    void batch_add_rows();
+    void batch_add_missing_device();
+    void batch_cancel_clears_errors();
+
+    // ---- recording ----
+    void record_warnings();
+    void record_golden();
+    void record_unique_names();
+    void record_rotation_and_copy();
+    void record_survives_language_switch();
+    void record_killed();
+
+    void screenshots();
+};
+
+// ---------------------------------------------------------------- plot
+
+void TestMonitorPage::line_styles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("style");
+    QTest::addRow("直线") << QStringLiteral("直线") << int(QCPGraph::lsLine);
+    QTest::addRow("direct") << QStringLiteral("direct") << int(QCPGraph::lsLine);
+    QTest::addRow("左侧步长") << QStringLiteral("左侧步长") << int(QCPGraph::lsStepLeft);
+    QTest::addRow("left") << QStringLiteral("left") << int(QCPGraph::lsStepLeft);
+    QTest::addRow("右侧步长") << QStringLiteral("右侧步长") << int(QCPGraph::lsStepRight);
+    QTest::addRow("right") << QStringLiteral("right") << int(QCPGraph::lsStepRight);
+    QTest::addRow("中间步长") << QStringLiteral("中间步长") << int(QCPGraph::lsStepCenter);
+    QTest::addRow("middle") << QStringLiteral("middle") << int(QCPGraph::lsStepCenter);
+    QTest::addRow("脉冲") << QStringLiteral("脉冲") << int(QCPGraph::lsImpulse);
+    QTest::addRow("pulse") << QStringLiteral("pulse") << int(QCPGraph::lsImpulse);
+    QTest::addRow("point alias star") << QStringLiteral("star") << int(QCPGraph::lsNone);
+    QTest::addRow("point key 星形") << QStringLiteral("星形") << int(QCPGraph::lsNone);
+    QTest::addRow("unknown") << QStringLiteral("Direct") << int(QCPGraph::lsNone);
+}
+
+void TestMonitorPage::line_styles()
+{
+    QFETCH(QString, name);
+    QFETCH(int, style);
+    QCustomPlot widget;
+    CurvePlot plot(&widget, QStringLiteral("t"));
+    plot.add_graph();
+    QCOMPARE(int(widget.graph(0)->lineStyle()), int(QCPGraph::lsLine));
+    plot.set_grap_lineStyle(0, name);
+    QCOMPARE(int(widget.graph(0)->lineStyle()), style);
+}
+
+void TestMonitorPage::scatter_styles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("shape");
+    QStringList const keys{"无", "单点", "十字", "圆形", "星形", "三角形", "正方形", "菱形", "倒三角形"};
+    QStringList const aliases{"None", "single-point", "cross", "round", "star", "triangle", "square", "rhombus", "inv triangle"};
+    int const shapes[] = {QCPScatterStyle::ssNone,     QCPScatterStyle::ssDot,     QCPScatterStyle::ssPlus,
+                          QCPScatterStyle::ssCircle,   QCPScatterStyle::ssStar,    QCPScatterStyle::ssTriangle,
+                          QCPScatterStyle::ssSquare,   QCPScatterStyle::ssDiamond, QCPScatterStyle::ssTriangleInverted};
+    for (int i = 0; i < keys.size(); ++i) {
+        QTest::addRow("%s", qPrintable(keys.at(i))) << keys.at(i) << shapes[i];
+        QTest::addRow("alias %s", qPrintable(aliases.at(i))) << aliases.at(i) << shapes[i];
+    }
+    QTest::addRow("line alias left") << QStringLiteral("left") << int(QCPScatterStyle::ssNone);
+}
+
+void TestMonitorPage::scatter_styles()
+{
+    QFETCH(QString, name);
+    QFETCH(int, shape);
+    QCustomPlot widget;
+    CurvePlot plot(&widget, QStringLiteral("t"));
+    plot.add_graph();
+    plot.set_grap_scatterStyle(0, QStringLiteral("圆形")); // something else first
+    plot.set_grap_scatterStyle(0, name);
+    QCOMPARE(int(widget.graph(0)->scatterStyle().shape()), shape);
+    QCOMPARE(widget.graph(0)->scatterStyle().size(), 6.0);
+}
+
+void TestMonitorPage::cursor_values()
+{
+    QCustomPlot widget;
+    widget.resize(600, 400);
+    CurvePlot plot(&widget, QStringLiteral("t"));
+    plot.add_graph();
+    plot.add_graph(); // stays empty
+    plot.setXRange(0, 10);
+    widget.replot();
+    auto coord = [&](int px) { return widget.xAxis->pixelToCoord(px); };
+    // Keys exactly where pixels 100, 200 and 300 land.
+    plot.add_data(0, coord(100), 1.0);
+    plot.add_data(0, coord(200), 2.0);
+    plot.add_data(0, coord(300), 3.0);
+    plot.on_act_tracerToggled(true);
+    QSignalSpy values(&plot, &CurvePlot::value_signals);
+    struct probe_t
+    {
+        int px;
+        double expected;
+    } const probes[] = {{50, 0.0}, {100, 0.0}, {150, 2.0}, {200, 2.0}, {250, 3.0}, {300, 0.0}, {350, 0.0}};
+    for (probe_t const& p : probes) {
+        values.clear();
+        QMouseEvent move(QEvent::MouseMove, QPointF(p.px, 150), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        plot.myMouseMoveEvent(&move);
+        QCOMPARE(values.size(), 2);
+        QCOMPARE(values.at(0).at(0).toInt(), 0);
+        QVERIFY2(values.at(0).at(1).toDouble() == p.expected, qPrintable(QString::number(p.px)));
+        QCOMPARE(values.at(1).at(0).toInt(), 1);
+        QCOMPARE(values.at(1).at(1).toDouble(), 0.0);
+    }
+    // Off: nothing is tracked.
+    plot.on_act_tracerToggled(false);
+    values.clear();
+    QMouseEvent move(QEvent::MouseMove, QPointF(150, 150), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    plot.myMouseMoveEvent(&move);
+    QCOMPARE(values.size(), 0);
+    QVERIFY(!plot.crosshair()->visible());
+    QVERIFY(!plot.get_tracer_state());
+}
+
+void TestMonitorPage::read_out_text()
+{
+    QCustomPlot widget;
+    widget.resize(600, 400);
+    CurvePlot plot(&widget, QStringLiteral("t"));
+    widget.replot();
+    // Ranges chosen so that the probed pixel is exactly x = 3.14159, y = -2.5.
+    int const px = 300;
+    int const py = 200;
+    double const xs = widget.xAxis->axisRect()->width();
+    double const left = widget.xAxis->axisRect()->left();
+    double const x_lower = 3.14159 - (px - left) / xs * 10.0;
+    plot.setXRange(x_lower, x_lower + 10.0);
+    double const ys = widget.yAxis->axisRect()->height();
+    double const bottom = widget.yAxis->axisRect()->bottom();
+    double const y_lower = -2.5 - (bottom - py) / ys * 10.0;
+    plot.setYRange(y_lower, y_lower + 10.0);
+    plot.on_act_tracerToggled(true);
+    QVERIFY(plot.crosshair()->visible());
+    QVERIFY(plot.read_out()->visible());
+    QMouseEvent move(QEvent::MouseMove, QPointF(px, py), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    plot.myMouseMoveEvent(&move);
+    QCOMPARE(plot.read_out()->text(), QStringLiteral("x = 3.14\ny = -2.50"));
+}
+
+void TestMonitorPage::pens_follow_graphs()
+{
+    QCustomPlot widget;
+    CurvePlot plot(&widget, QStringLiteral("t"));
+    plot.add_graph();
+    plot.add_graph();
+    plot.add_graph();
+    plot.set_graph_color(2, Qt::red);
+    plot.set_graph_width(2, QStringLiteral("3"));
+    plot.delete_graph(1);
+    QCOMPARE(plot.get_graph_num(), 2);
+    plot.set_graph_color(1, Qt::green); // the former graph 2
+    QCOMPARE(widget.graph(1)->pen().color(), QColor(Qt::green));
+    QCOMPARE(widget.graph(1)->pen().width(), 3);
+    QCOMPARE(widget.graph(0)->pen().color(), QColor(Qt::white));
+    plot.add_graph();
+    QCOMPARE(widget.graph(2)->pen().color(), QColor(Qt::white));
+    QCOMPARE(widget.graph(2)->pen().width(), 1);
+    QCOMPARE(widget.graph(2)->pen().capStyle(), Qt::RoundCap);
+}
+
+void TestMonitorPage::rescale_hidden()
+{
+    QCustomPlot widget;
+    CurvePlot plot(&widget, QStringLiteral("t"));
+    plot.add_graph();
+    plot.add_graph();
+    plot.add_data(0, 100, 5);
+    plot.add_data(0, 200, 7);
+    plot.add_data(1, 150, -9);
+    plot.add_data(1, 160, 1);
+    plot.set_grap_visible(0, false);
+    plot.set_grap_visible(1, false);
+    plot.setXRange(0, 1);
+    plot.setYRange(0, 1);
+    plot.rescaleAxes();
+    QCOMPARE(widget.xAxis->range(), QCPRange(0, 1));
+    QCOMPARE(widget.yAxis->range(), QCPRange(0, 1));
+    plot.set_grap_visible(1, true);
+    plot.rescaleAxes();
+    QCOMPARE(widget.xAxis->range(), QCPRange(150, 160)); // exactly graph 1, not widened from before
+    plot.set_grap_visible(0, true);
+    plot.rescaleAxes();
+    QCOMPARE(widget.xAxis->range(), QCPRange(100, 200));
+    QCOMPARE(widget.yAxis->range(), QCPRange(-9, 7));
+}
+
+void TestMonitorPage::power_of_two_data()
+{
+    QTest::addColumn<uint>("n");
+    QTest::addColumn<uint>("expected");
+    QTest::addRow("0") << 0u << 0u;
+    QTest::addRow("1") << 1u << 1u;
+    QTest::addRow("3") << 3u << 2u;
+    QTest::addRow("15") << 15u << 8u;
+    QTest::addRow("16") << 16u << 16u;
+    QTest::addRow("31") << 31u << 16u;
+    QTest::addRow("1048576") << 1048576u << 1048576u;
+    QTest::addRow("3000000") << 3000000u << 2097152u;
+    QTest::addRow("max") << 0xFFFFFFFFu << 0x80000000u;
+}
+
+void TestMonitorPage::power_of_two()
+{
+    QFETCH(uint, n);
+    QFETCH(uint, expected);
+    QCOMPARE(fft::get_power_of_two(n), expected);
+}
+
+// ---------------------------------------------------------------- rows
+
+void TestMonitorPage::add_without_devices()
+{
+    Bench bench;
+    Monitor& page = bench.open();
+    ui_of(page).toolButton_add->click();
+    QCOMPARE(table(page)->rowCount(), 1);
+    QCOMPARE(page.device_combo(0)->count(), 0);
+    QCOMPARE(cell(page, 0, page.name_column), QStringLiteral("位置"));
+    QCOMPARE(cell(page, 0, page.scale_column), QStringLiteral("1"));
+    QCOMPARE(cell(page, 0, page.offset_column), QStringLiteral("0"));
+    QVERIFY(page.time_box(0)->isChecked());
+    QVERIFY(page.freq_box(0)->isChecked());
+    QCOMPARE(page.point_combo(0)->count(), 9);
+    QCOMPARE(page.line_combo(0)->count(), 5);
+    QCOMPARE(map_text(page), QStringLiteral("=:1000000000"));
+    check_aligned(page);
+    QColor const c = table(page)->item(0, page.colour_column)->background().color();
+    QVERIFY(c.red() + c.green() + c.blue() > 452);
+}
+
+void TestMonitorPage::add_delete_alignment()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    bench.add_device(QStringLiteral("127.0.21.9"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    page.add_(QStringLiteral("127.0.21.9"), 1);
+    page.add_(QStringLiteral("127.0.21.10"), 11);
+    page.add_(QStringLiteral("127.0.21.77"), 2); // not listed: first device
+    page.add_(QStringLiteral("127.0.21.9"), 14); // no such quantity: 位置
+    QStringList names;
+    for (int r = 0; r < 5; ++r)
+        names << cell(page, r, page.name_column);
+    QCOMPARE(names, (QStringList{"10位置", "9速度", "10执行位置", "9电流", "9位置"}));
+    QCOMPARE(page.device_combo(0)->itemText(0), QStringLiteral("127.0.21.9")); // registry order
+    check_aligned(page);
+    QCOMPARE(map_text(page), QStringLiteral("10=127.0.21.10:1000001000 9=127.0.21.9:1110000000"));
+
+    page.updata();
+    QVERIFY(a->control_data.foc_target_position_flag.load());
+    // Cells of rows 3, 0 and 1 picked in that order: each row once, from the bottom.
+    select_rows(page, {3, 0, 1, 3});
+    page.delete_slot();
+    QCOMPARE(table(page)->rowCount(), 2);
+    QCOMPARE(cell(page, 0, page.name_column), QStringLiteral("10执行位置"));
+    QCOMPARE(cell(page, 1, page.name_column), QStringLiteral("9位置"));
+    check_aligned(page);
+    QVERIFY(!a->control_data.position_flag.load());
+    QVERIFY(a->control_data.foc_target_position_flag.load());
+    QCOMPARE(map_text(page), QStringLiteral("10=127.0.21.10:0000001000 9=127.0.21.9:1000000000"));
+
+    select_rows(page, {});
+    page.delete_slot(); // nothing selected
+    QCOMPARE(table(page)->rowCount(), 2);
+    select_rows(page, {0, 1});
+    page.delete_slot();
+    QCOMPARE(table(page)->rowCount(), 0);
+    check_aligned(page);
+    QCOMPARE(map_text(page), QString());
+    QVERIFY(!a->control_data.foc_target_position_flag.load());
+}
+
+void TestMonitorPage::move_between_devices()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.3"));
+    ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.4"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.3"), 1);
+    page.updata();
+    QVERIFY(a->control_data.velocity_flag.load());
+    page.device_combo(0)->setCurrentIndex(1);
+    QCOMPARE(cell(page, 0, page.name_column), QStringLiteral("4速度"));
+    QVERIFY(!a->control_data.velocity_flag.load());
+    QCOMPARE(map_text(page), QStringLiteral("4=127.0.21.4:0100000000"));
+    page.updata();
+    QVERIFY(b->control_data.velocity_flag.load());
+    page.quantity_combo(0)->setCurrentIndex(12);
+    QVERIFY(!b->control_data.velocity_flag.load());
+    QCOMPARE(map_text(page), QStringLiteral("4=127.0.21.4:0000000100"));
+    // A set-value quantity has no flag of its own.
+    page.quantity_combo(0)->setCurrentIndex(7);
+    QCOMPARE(map_text(page), QStringLiteral("4=127.0.21.4:0000000000")); // the row still shows the device
+    page.updata();
+    QVERIFY(!b->control_data.foc_target_velocity_flag.load());
+    check_aligned(page);
+}
+
+void TestMonitorPage::same_quantity_twice()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.3"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.3"), 2);
+    page.add_(QStringLiteral("127.0.21.3"), 2);
+    page.updata();
+    select_rows(page, {1});
+    page.delete_slot();
+    QVERIFY(!a->control_data.current_flag.load());
+    QCOMPARE(map_text(page), QString());
+    page.updata(); // the other row still shows it
+    QVERIFY(a->control_data.current_flag.load());
+    QCOMPARE(map_text(page), QStringLiteral("3=:0010000000"));
+}
+
+void TestMonitorPage::map_key_order()
+{
+    Bench bench;
+    bench.add_device(QStringLiteral("127.0.21.9"));
+    bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.9"), 0);
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    QStringList keys;
+    for (auto const& e : page.save_map)
+        keys << e.first;
+    QCOMPARE(keys, (QStringList{"10", "9"}));
+}
+
+void TestMonitorPage::search_drops_device()
+{
+    Bench bench;
+    bench.add_device(QStringLiteral("127.0.21.5"));
+    bench.add_device(QStringLiteral("127.0.21.6"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.6"), 3);
+    page.add_(QStringLiteral("127.0.21.5"), 3);
+    bench.registry.clear_dev_item();
+    bench.add_device(QStringLiteral("127.0.21.5"));
+    bench.add_device(QStringLiteral("127.0.21.7"));
+    page.updataip_slot();
+    QCOMPARE(page.device_combo(0)->currentIndex(), -1);
+    QCOMPARE(page.device_combo(0)->count(), 2);
+    QCOMPARE(cell(page, 0, page.name_column), QStringLiteral("力矩"));
+    QCOMPARE(page.device_combo(1)->currentText(), QStringLiteral("127.0.21.5"));
+    QCOMPARE(cell(page, 1, page.name_column), QStringLiteral("5力矩"));
+    check_aligned(page);
+    // The rebuilt combo is wired: choosing a device renames the row.
+    page.device_combo(0)->setCurrentIndex(1);
+    QCOMPARE(cell(page, 0, page.name_column), QStringLiteral("7力矩"));
+}
+
+void TestMonitorPage::check_columns()
+{
+    Bench bench;
+    Monitor& page = bench.open();
+    page.add_();
+    page.add_();
+    QHeaderView* header = table(page)->horizontalHeader();
+    page.time_box(0)->setChecked(false);
+    emit header->sectionDoubleClicked(page.time_column);
+    QVERIFY(page.time_box(0)->isChecked() && page.time_box(1)->isChecked());
+    emit header->sectionDoubleClicked(page.time_column);
+    QVERIFY(!page.time_box(0)->isChecked() && !page.time_box(1)->isChecked());
+    emit header->sectionDoubleClicked(page.freq_column);
+    QVERIFY(!page.freq_box(0)->isChecked() && !page.freq_box(1)->isChecked());
+    emit header->sectionDoubleClicked(page.name_column); // nothing
+    QVERIFY(!page.freq_box(0)->isChecked());
+    emit table(page)->cellClicked(1, page.freq_column);
+    QVERIFY(!page.freq_box(0)->isChecked() && page.freq_box(1)->isChecked());
+    emit table(page)->cellClicked(1, page.scale_column);
+    QVERIFY(page.freq_box(1)->isChecked());
+
+    Bench empty;
+    Monitor& none = empty.open();
+    emit table(none)->horizontalHeader()->sectionDoubleClicked(none.time_column); // no rows: no crash
+}
+
+void TestMonitorPage::colour_cancel()
+{
+    Seams seams;
+    Bench bench;
+    Monitor& page = bench.open();
+    page.add_();
+    page.add_();
+    seams.pick = QColor(12, 34, 56);
+    seams.colour_accept = false;
+    emit table(page)->cellClicked(1, page.colour_column);
+    QCOMPARE(table(page)->item(1, page.colour_column)->background().color(), QColor(12, 34, 56));
+    QCOMPARE(ui_of(page).custompolt_time->graph(1)->pen().color(), QColor(12, 34, 56));
+    check_aligned(page);
+}
+
+void TestMonitorPage::language_switch()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 13);
+    page.add_(QStringLiteral("127.0.21.10"), 4);
+    page.point_combo(0)->setCurrentIndex(2);
+    page.line_combo(1)->setCurrentIndex(4);
+    page.updata();
+    QString const map_before = map_text(page);
+    auto translator = english();
+    QVERIFY(translator != nullptr);
+    page.redraw_ui_slots();
+    QStringList items;
+    for (int i = 0; i < page.quantity_combo(0)->count(); ++i)
+        items << page.quantity_combo(0)->itemText(i);
+    QCOMPARE(items, (QStringList{"position", "velocity", "current", "torque", "MOS temp", "coil temp", "set pos",
+                                 "set vel", "set cur", "set tor", "set PD pos", "exec pos", "exec vel", "exec cur"}));
+    QCOMPARE(page.quantity_combo(0)->currentIndex(), 13);
+    QCOMPARE(cell(page, 0, page.name_column), QStringLiteral("10exec cur"));
+    QCOMPARE(cell(page, 1, page.name_column), QStringLiteral("10MOS temp"));
+    QCOMPARE(page.point_combo(0)->currentText(), QStringLiteral("cross"));
+    QCOMPARE(int(ui_of(page).custompolt_time->graph(0)->scatterStyle().shape()), int(QCPScatterStyle::ssPlus));
+    QCOMPARE(int(ui_of(page).custompolt_time->graph(1)->lineStyle()), int(QCPGraph::lsImpulse));
+    // The styles still resolve from the English texts.
+    page.line_combo(1)->setCurrentIndex(1);
+    QCOMPARE(int(ui_of(page).custompolt_time->graph(1)->lineStyle()), int(QCPGraph::lsStepLeft));
+    QCOMPARE(map_text(page), map_before);
+    QVERIFY(a->control_data.foc_target_current_flag.load());
+    QVERIFY(a->control_data.mos_temperature_flag.load());
+    QCOMPARE(ui_of(page).toolButton_add->text(), QStringLiteral("add"));
+    QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("real-time"));
+    QCOMPARE(ui_of(page).custompolt_time->xAxis->label(), QStringLiteral("Time-domain graph"));
+    check_aligned(page);
+    qApp->removeTranslator(translator.get());
+}
+
+// ---------------------------------------------------------------- refresh
+
+void TestMonitorPage::value_cells_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("negative") << -0.456f << QStringLiteral("-0.45");
+    QTest::addRow("positive") << 0.456f << QStringLiteral(" 0.45");
+    QTest::addRow("truncated") << 12.999f << QStringLiteral(" 12.99");
+    QTest::addRow("zero") << 0.0f << QStringLiteral(" 0");
+    QTest::addRow("large") << 1234567.0f << QStringLiteral(" 1.23457e+06");
+}
+
+void TestMonitorPage::value_cells()
+{
+    QFETCH(float, value);
+    QFETCH(QString, text);
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 1);
+    feed(a->control_data, a->control_data.velocity, {t_ms(0), t_ms(1)}, {5.5f, value});
+    page.updata();
+    QCOMPARE(cell(page, 0, page.value_column), text);
+    float const lo = std::min(5.5f, value);
+    float const hi = std::max(5.5f, value);
+    QCOMPARE(cell(page, 0, page.min_column), QString::number(float(std::trunc(lo * 100.0f) / 100.0f), 'g', 6));
+    QCOMPARE(cell(page, 0, page.max_column), QString::number(float(std::trunc(hi * 100.0f) / 100.0f), 'g', 6));
+}
+
+void TestMonitorPage::empty_buffer_cells()
+{
+    Bench bench;
+    bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    ui_of(page).toolButton_cursor->click(); // cursor on: an empty row still shows 0
+    page.updata();
+    QCOMPARE(cell(page, 0, page.value_column), QStringLiteral("0"));
+    QCOMPARE(cell(page, 0, page.min_column), QString());
+    QCOMPARE(cell(page, 0, page.max_column), QString());
+    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), 0);
+}
+
+void TestMonitorPage::hidden_page_sets_nothing()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    page.hide();
+    page.updata();
+    QVERIFY(!a->control_data.position_flag.load());
+    page.show();
+    page.updata();
+    QVERIFY(a->control_data.position_flag.load());
+}
+
+void TestMonitorPage::flags_by_quantity_data()
+{
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("mark");
+    char const* const flags[] = {"position_flag", "velocity_flag", "current_flag", "torque_flag",
+                                 "mos_temperature_flag", "armature_temperature_flag", "", "", "", "", "",
+                                 "foc_target_position_flag", "foc_target_velocity_flag", "foc_target_current_flag"};
+    char const* const marks[] = {"1000000000", "0100000000", "0010000000", "0001000000", "0000100000",
+                                 "0000010000", "", "", "", "", "", "0000001000", "0000000100", "0000000010"};
+    for (int q = 0; q < 14; ++q)
+        QTest::addRow("quantity %d", q) << q << QString::fromLatin1(flags[q]) << QString::fromLatin1(marks[q]);
+}
+
+void TestMonitorPage::flags_by_quantity()
+{
+    QFETCH(int, quantity);
+    QFETCH(QString, flag);
+    QFETCH(QString, mark);
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    CD& d = a->control_data;
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), quantity);
+    page.save_map.clear();
+    // The row draws its own buffer: give every candidate a distinct value.
+    CD::chart_data_t* buffers[] = {&d.position, &d.velocity, &d.current, &d.torque, &d.mos_temperature,
+                                   &d.armature_temperature, &d.position_set.chart, &d.velocity_set.chart,
+                                   &d.current_set.chart, &d.torque_set.chart, &d.pd_set.chart,
+                                   &d.foc_target_position, &d.foc_target_velocity, &d.foc_target_current};
+    for (int q = 0; q < 14; ++q)
+        feed(d, *buffers[q], {t_ms(0), t_ms(1)}, {float(q + 100), float(q + 100)});
+    page.updata();
+    QCOMPARE(cell(page, 0, page.value_column), QStringLiteral(" ") + QString::number(quantity + 100));
+    std::pair<char const*, std::atomic<bool>*> const all[] = {
+        {"position_flag", &d.position_flag},
+        {"velocity_flag", &d.velocity_flag},
+        {"current_flag", &d.current_flag},
+        {"torque_flag", &d.torque_flag},
+        {"mos_temperature_flag", &d.mos_temperature_flag},
+        {"armature_temperature_flag", &d.armature_temperature_flag},
+        {"foc_target_position_flag", &d.foc_target_position_flag},
+        {"foc_target_velocity_flag", &d.foc_target_velocity_flag},
+        {"foc_target_current_flag", &d.foc_target_current_flag},
+        {"error_code_flag", &d.error_code_flag},
+        {"run_chart_flag", &d.run_chart_flag},
+    };
+    for (auto const& f : all)
+        QCOMPARE(f.second->load(), flag == QLatin1String(f.first));
+    QCOMPARE(map_text(page), mark.isEmpty() ? QString() : QStringLiteral("10=:") + mark);
+}
+
+void TestMonitorPage::scale_guard_data()
+{
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<double>("first");
+    QTest::addRow("scale 2") << QStringLiteral("2") << QStringLiteral("1") << 3.0;
+    QTest::addRow("scale 0") << QStringLiteral("0") << QStringLiteral("1") << 5.0;
+    QTest::addRow("scale text") << QStringLiteral("abc") << QStringLiteral("0") << 4.0;
+    QTest::addRow("scale inf") << QStringLiteral("inf") << QStringLiteral("0") << 4.0;
+    QTest::addRow("offset text") << QStringLiteral("1") << QStringLiteral("x") << 4.0;
+}
+
+void TestMonitorPage::scale_guard()
+{
+    QFETCH(QString, scale);
+    QFETCH(QString, offset);
+    QFETCH(double, first);
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    table(page)->item(0, page.scale_column)->setText(scale);
+    table(page)->item(0, page.offset_column)->setText(offset);
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).enable_freq_view->setChecked(true);
+    QVector<qint64> times;
+    QVector<float> values;
+    for (int k = 0; k < 64; ++k) {
+        times << t_ms(k);
+        values << (k % 2 == 0 ? 4.0f : 0.0f);
+    }
+    feed(a->control_data, a->control_data.position, times, values);
+    page.time_plot->setXRange(1.0, 1.0 + 63 * 0.001);
+    page.updata();
+    QCPGraph* g = ui_of(page).custompolt_time->graph(0);
+    QCOMPARE(g->dataCount(), 63);
+    QCOMPARE(g->data()->at(0)->value, first);
+    for (int i = 0; i < g->dataCount(); ++i)
+        QVERIFY(std::isfinite(g->data()->at(i)->value));
+    QCPGraph* f = ui_of(page).custompolt_frequency->graph(0);
+    QVERIFY(f->dataCount() > 0);
+    for (int i = 0; i < f->dataCount(); ++i)
+        QVERIFY(std::isfinite(f->data()->at(i)->value));
+    // The y axis follows the plotted values.
+    QVERIFY(ui_of(page).custompolt_time->yAxis->range().contains(first));
+}
+
+void TestMonitorPage::busy_buffer_keeps_graph()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    ui_of(page).x_realtime->setChecked(false);
+    QVector<qint64> times;
+    QVector<float> values;
+    for (int k = 0; k < 20; ++k) {
+        times << t_ms(k);
+        values << float(k);
+    }
+    feed(a->control_data, a->control_data.position, times, values);
+    page.time_plot->setXRange(1.0, 1.0 + 19 * 0.001);
+    page.updata();
+    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), 19);
+    QString const value = cell(page, 0, page.value_column);
+    a->control_data.position.lock.lockForWrite();
+    a->control_data.position.levels[0].clear(); // what a reader would see if it did not skip
+    page.updata();
+    a->control_data.position.lock.unlock();
+    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), 19);
+    QCOMPARE(cell(page, 0, page.value_column), value);
+    QVERIFY(a->control_data.position_flag.load());
+}
+
+void TestMonitorPage::level_choice()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    ui_of(page).x_realtime->setChecked(false);
+    int const n = 200000;
+    QVector<qint64> times;
+    QVector<float> values;
+    for (int k = 0; k < n; ++k) {
+        times << t_ms(k);
+        values << float(std::sin(k * 0.01));
+    }
+    feed(a->control_data, a->control_data.position, times, values);
+    double const wanted = ui_of(page).custompolt_time->width() * 4.0;
+    CD::chart_data_t& b = a->control_data.position;
+    // The whole history: the coarsest level with more than four points per pixel.
+    page.time_plot->setXRange(1.0, 1.0 + (n - 1) * 0.001);
+    page.updata();
+    int expected_level = 0;
+    for (int k = 7; k >= 0; --k) {
+        if (!b.levels[k].isEmpty() && b.levels[k].size() - 1 > wanted) {
+            expected_level = k;
+            break;
+        }
+    }
+    QVERIFY(expected_level > 0);
+    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), b.levels[expected_level].size() - 1);
+    // A narrow window: level 0, every sample but the one at its end.
+    page.time_plot->setXRange(1.0 + 1000 * 0.001, 1.0 + 1100 * 0.001);
+    page.updata();
+    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), 100);
+    QCOMPARE(ui_of(page).custompolt_time->graph(0)->data()->at(0)->key, t_ms(1000) / 1e9);
+}
+
+void TestMonitorPage::spectrum_sizes_data()
+{
+    QTest::addColumn<int>("span");
+    QTest::addColumn<int>("points");
+    QTest::addRow("15 no spectrum") << 15 << 0;
+    QTest::addRow("16") << 16 << 8;
+    QTest::addRow("31") << 31 << 8;
+    QTest::addRow("32") << 32 << 16;
+    QTest::addRow("3000000 capped") << 3000000 << 524288;
+}
+
+void TestMonitorPage::spectrum_sizes()
+{
+    QFETCH(int, span);
+    QFETCH(int, points);
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    page.time_box(0)->setChecked(false); // spectrum only
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).enable_freq_view->setChecked(true);
+    CD& d = a->control_data;
+    for (int k = 0; k <= span + 5; ++k)
+        d.add_timedata_rt(float(k % 7), 1000000LL * k, d.position);
+    page.time_plot->setXRange(0.0, span * 0.001);
+    page.updata();
+    QCPGraph* f = ui_of(page).custompolt_frequency->graph(0);
+    QCOMPARE(f->dataCount(), points);
+    if (points > 0) {
+        // Bin 1 sits at 1 / T, with T the span of the N newest samples before the end.
+        double const t = 2.0 * points * 0.001;
+        QVERIFY(qFuzzyCompare(f->data()->at(1)->key, 1.0 / t));
+    }
+    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), 0);
+}
+
+void TestMonitorPage::spectrum_of_sine_data()
+{
+    QTest::addColumn<double>("amplitude");
+    QTest::addColumn<int>("bin");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<double>("constant");
+    QTest::addRow("A 3 bin 8") << 3.0 << 8 << QStringLiteral("1") << 0.0;
+    QTest::addRow("A 0.5 bin 100 scale 2") << 0.5 << 100 << QStringLiteral("2") << 7.0;
+    QTest::addRow("A 10 bin 1") << 10.0 << 1 << QStringLiteral("1") << -3.0;
+    QTest::addRow("constant only") << 0.0 << 5 << QStringLiteral("1") << 42.0;
+}
+
+void TestMonitorPage::spectrum_of_sine()
+{
+    QFETCH(double, amplitude);
+    QFETCH(int, bin);
+    QFETCH(QString, scale);
+    QFETCH(double, constant);
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    table(page)->item(0, page.scale_column)->setText(scale);
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).enable_freq_view->setChecked(true);
+    int const n = 1024;
+    CD& d = a->control_data;
+    for (int k = 0; k <= n; ++k)
+        d.add_timedata_rt(float(constant + amplitude * std::sin(2.0 * M_PI * bin * k / n)), 1000000LL * k, d.position);
+    page.time_plot->setXRange(0.0, n * 0.001);
+    page.updata();
+    QCPGraph* f = ui_of(page).custompolt_frequency->graph(0);
+    QCOMPARE(f->dataCount(), n / 2);
+    double const s = scale.toDouble();
+    QVERIFY(std::abs(f->data()->at(0)->value) < 1e-3); // the mean is removed
+    for (int j = 1; j < n / 2; ++j) {
+        double const v = f->data()->at(j)->value;
+        double const expected = j == bin ? amplitude / s : 0.0;
+        QVERIFY2(std::abs(v - expected) < 1e-3 * std::max(1.0, std::abs(constant) + amplitude),
+                 qPrintable(QStringLiteral("bin %1: %2 != %3").arg(j).arg(v).arg(expected)));
+    }
+    QCOMPARE(f->data()->at(bin)->key, bin / (n * 0.001));
+}
+
+void TestMonitorPage::cursor_button()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    feed(a->control_data, a->control_data.position, {t_ms(0), t_ms(1)}, {1.0f, 2.0f});
+    ui_of(page).toolButton_cursor->click();
+    QCOMPARE(ui_of(page).toolButton_cursor->text(), QStringLiteral("关闭游标"));
+    QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("value(游标)"));
+    QVERIFY(page.time_plot->get_tracer_state());
+    QVERIFY(page.freq_plot->get_tracer_state());
+    page.up_value_data_slots(0, -1.239);
+    page.updata(); // the refresh leaves the cursor value alone
+    QCOMPARE(cell(page, 0, page.value_column), QStringLiteral("-1.23"));
+    ui_of(page).toolButton_cursor->click();
+    QCOMPARE(ui_of(page).toolButton_cursor->text(), QStringLiteral("开启游标"));
+    QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("value(实时)"));
+    page.updata();
+    QCOMPARE(cell(page, 0, page.value_column), QStringLiteral(" 2"));
+    // Zoom buttons.
+    ui_of(page).toolButton_box_enlarge->click();
+    QCOMPARE(ui_of(page).custompolt_time->selectionRectMode(), QCP::srmZoom);
+    QVERIFY(!ui_of(page).custompolt_frequency->interactions().testFlag(QCP::iRangeDrag));
+    ui_of(page).toolButton_drag->click();
+    QCOMPARE(ui_of(page).custompolt_frequency->selectionRectMode(), QCP::srmNone);
+    QVERIFY(ui_of(page).custompolt_time->interactions().testFlag(QCP::iRangeDrag));
+    QVERIFY(ui_of(page).custompolt_time->interactions().testFlag(QCP::iRangeZoom));
+}
+
+void TestMonitorPage::axes_follow()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.11"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    page.add_(QStringLiteral("127.0.21.11"), 0);
+    table(page)->item(1, page.offset_column)->setText(QStringLiteral("100"));
+    qint64 const now = bench.clock.nsecsElapsed();
+    // Samples in the last two seconds; the window is 3 s wide.
+    feed(a->control_data, a->control_data.position, {now - 2000000000LL, now - 1000000000LL, now - 500000000LL},
+         {-4.0f, 6.0f, 1.0f});
+    feed(b->control_data, b->control_data.position, {now - 1500000000LL, now - 900000000LL, now - 100000000LL},
+         {-1.0f, 2.0f, 3.0f});
+    page.time_plot->setXRange(0.0, 3.0);
+    qint64 const before = bench.clock.nsecsElapsed();
+    page.updata();
+    qint64 const after = bench.clock.nsecsElapsed();
+    QCPRange const x = ui_of(page).custompolt_time->xAxis->range();
+    QVERIFY(qAbs(x.size() - 3.0) < 1e-6);
+    QVERIFY(x.upper >= before / 1e9 && x.upper <= after / 1e9);
+    // Plotted: row 0 -4 and 6 (the newest sample is the window's end), row 1 99 and 102.
+    QCPRange const y = ui_of(page).custompolt_time->yAxis->range();
+    double const r = 102.0 - (-4.0);
+    QCOMPARE(y.lower, -4.0 - 0.1 * r - 0.00001);
+    QCOMPARE(y.upper, 102.0 + 0.05 * r + 0.00001);
+    // Without scrolling and autoscale the axes stay where the user put them.
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).y_auto_scale->setChecked(false);
+    page.time_plot->setXRange(1.0, 2.0);
+    page.time_plot->setYRange(-1.0, 1.0);
+    page.updata();
+    QCOMPARE(ui_of(page).custompolt_time->xAxis->range(), QCPRange(1.0, 2.0));
+    QCOMPARE(ui_of(page).custompolt_time->yAxis->range(), QCPRange(-1.0, 1.0));
+}
+
+void TestMonitorPage::context_menu()
+{
+    Bench bench;
+    Monitor& page = bench.open();
+    page.add_();
+    page.time_plot->add_data(0, 10, 20);
+    page.time_plot->add_data(0, 30, 40);
+    page.freq_plot->add_data(0, 1, 2);
+    page.freq_plot->add_data(0, 3, 4);
+    for (bool frequency : {true, false}) {
+        QCustomPlot* widget = frequency ? ui_of(page).custompolt_frequency : ui_of(page).custompolt_time;
+        emit widget->customContextMenuRequested(QPoint(5, 5));
+        QMenu* menu = page.findChild<QMenu*>();
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("调整范围"));
+        menu->actions().at(0)->trigger();
+        menu->close();
+        QTest::qWait(10); // deleted on close
+        QCPRange const expected = frequency ? QCPRange(1, 3) : QCPRange(10, 30);
+        QCOMPARE(widget->xAxis->range(), expected);
+    }
+    QCOMPARE(ui_of(page).custompolt_frequency->xAxis->range(), QCPRange(1, 3));
+}
+
+// ---------------------------------------------------------------- batch add
+
+void TestMonitorPage::batch_dialog_toggles()
+{
+    DialogBatchAdd dialog;
+    dialog.add(QStringLiteral("127.0.21.1"));
+    dialog.add(QStringLiteral("127.0.21.2"));
+    QTableWidget* t = ui_of(dialog).tableWidget;
+    QCOMPARE(t->columnCount(), 11);
+    QCOMPARE(t->item(1, 0)->text(), QStringLiteral("127.0.21.2"));
+    QVERIFY(!(t->item(1, 0)->flags() & Qt::ItemIsEditable));
+    emit t->cellClicked(0, 10);
+    QVERIFY(dialog.box(0, 10)->isChecked());
+    emit t->cellClicked(0, 0); // ip column: nothing
+    emit t->cellDoubleClicked(1, 0);
+    for (int c = 1; c <= 10; ++c)
+        QVERIFY(dialog.box(1, c)->isChecked());
+    dialog.box(1, 3)->setChecked(false);
+    emit t->cellDoubleClicked(1, 0); // 位置 checked: all off
+    for (int c = 1; c <= 10; ++c)
+        QVERIFY(!dialog.box(1, c)->isChecked());
+    emit t->horizontalHeader()->sectionDoubleClicked(10); // row 0 checked: column off
+    QVERIFY(!dialog.box(0, 10)->isChecked() && !dialog.box(1, 10)->isChecked());
+    emit t->horizontalHeader()->sectionDoubleClicked(10);
+    QVERIFY(dialog.box(0, 10)->isChecked() && dialog.box(1, 10)->isChecked());
+    emit t->horizontalHeader()->sectionDoubleClicked(7);
+    QVERIFY(dialog.box(0, 7)->isChecked() && dialog.box(1, 7)->isChecked());
+    emit ui_of(dialog).buttonBox->accepted();
+    QVector<save_mark> marks = dialog.get_mark();
+    QCOMPARE(marks.size(), 2);
+    QCOMPARE(marks.at(0).ip, QStringLiteral("127.0.21.1"));
+    QVERIFY(marks.at(0).error_code && marks.at(0).foc_target_position && !marks.at(0).position
+            && !marks.at(0).foc_target_velocity);
+    dialog.clear();
+    QCOMPARE(t->rowCount(), 0);
+    QVERIFY(dialog.get_mark().isEmpty());
+}
+
+void TestMonitorPage::batch_add_rows()
+{
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.11"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.11"), 0);
+    seams.batch = [](DialogBatchAdd& d) {
+        QCOMPARE(ui_of(d).tableWidget->rowCount(), 2);
+        emit ui_of(d).tableWidget->cellDoubleClicked(0, 0); // all ten of .10
+        emit ui_of(d).tableWidget->cellClicked(1, 10);      // only the errors of .11
+        emit ui_of(d).buttonBox->accepted();
+    };
+    ui_of(page).toolButton_batch_add->click();
+    QStringList names;
+    for (int r = 0; r < table(page)->rowCount(); ++r)
+        names << cell(page, r, page.name_column);
+    QCOMPARE(names, (QStringList{"11位置", "10位置", "10速度", "10电流", "10力矩", "10mos温度", "10绕组温度",
+                                 "10执行位置", "10执行速度", "10执行电流"}));
+    QCOMPARE(map_text(page), QStringLiteral("10=127.0.21.10:1111111111 11=127.0.21.11:1000000001"));
+    QVERIFY(a->control_data.error_code_flag.load());
+    QVERIFY(b->control_data.error_code_flag.load());
+    check_aligned(page);
+    // Again: the same rows once more.
+    ui_of(page).toolButton_batch_add->click();
+    QCOMPARE(table(page)->rowCount(), 19);
+    check_aligned(page);
+}
+
+void TestMonitorPage::batch_add_missing_device()
+{
+    Seams seams;
+    Bench bench;
+    bench.add_device(QStringLiteral("127.0.21.10"));
+    bench.add_device(QStringLiteral("127.0.21.12"), false); // no thread yet
+    Monitor& page = bench.open();
+    seams.batch = [](DialogBatchAdd& d) {
+        emit ui_of(d).tableWidget->cellClicked(0, 8);
+        emit ui_of(d).tableWidget->cellClicked(1, 1);
+        emit ui_of(d).buttonBox->accepted();
+    };
+    page.batch_add();
+    QCOMPARE(table(page)->rowCount(), 1);
+    QCOMPARE(page.quantity_combo(0)->currentIndex(), 12);
+    QCOMPARE(cell(page, 0, page.name_column), QStringLiteral("10执行速度"));
+    QCOMPARE(bench.toasts(), QStringList{QStringLiteral("127.0.21.12|不存在")});
+    QCOMPARE(map_text(page), QStringLiteral("10=127.0.21.10:0000000100"));
+}
+
+void TestMonitorPage::batch_cancel_clears_errors()
+{
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    seams.batch = [](DialogBatchAdd& d) {
+        emit ui_of(d).tableWidget->cellClicked(0, 10);
+        emit ui_of(d).buttonBox->accepted();
+    };
+    page.batch_add();
+    QCOMPARE(table(page)->rowCount(), 0);
+    QCOMPARE(map_text(page), QStringLiteral("10=127.0.21.10:0000000001"));
+    QVERIFY(a->control_data.error_code_flag.load());
+    seams.batch = nullptr; // cancel
+    page.batch_add();
+    QCOMPARE(map_text(page), QString());
+    QVERIFY(a->control_data.error_code_flag.load()); // the device keeps polling
+}
+
+// ---------------------------------------------------------------- recording
+
+void TestMonitorPage::record_warnings()
+{
+    WorkDir work;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    ui_of(page).toolButton_save->click();
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|数量为空"));
+    page.add_(QString(), 0);
+    page.device_combo(0)->setCurrentIndex(-1); // no device
+    page.add_(QStringLiteral("127.0.21.10"), 8);
+    ui_of(page).toolButton_save->click();
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|波形不支持保存"));
+    page.add_(QStringLiteral("127.0.21.10"), 3);
+    ui_of(page).toolButton_save->click();
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|波形数据不存在")); // empty buffer
+    page.quantity_combo(2)->setCurrentIndex(-1);
+    ui_of(page).toolButton_save->click();
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|波形数据不存在")); // no quantity
+    QVERIFY(!page.is_recording());
+    QVERIFY(!QDir(QStringLiteral("wave_data")).exists() || QDir(QStringLiteral("wave_data")).isEmpty());
+    Q_UNUSED(a);
+}
+
+void TestMonitorPage::record_golden()
+{
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.5"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.5"), 0);  // the reference row
+    page.add_(QStringLiteral("127.0.21.10"), 3);
+    page.add_(QStringLiteral("127.0.21.10"), 2);
+    page.save_map[QStringLiteral("10")].error_code = true;
+    page.save_map[QStringLiteral("7")] = save_mark{}; // no flags, no device
+    page.save_map[QStringLiteral("7")].ip = QStringLiteral("127.0.21.7");
+
+    qint64 const base = bench.clock.nsecsElapsed() + 5000000000LL; // after the start
+    CD& da = a->control_data;
+    CD& db = b->control_data;
+    // Reference: .5 position at base + 0, 10.5 ms, 1000.999 ms.
+    feed(db, db.position, {base, base + 10500000, base + 1000999000}, {1.5f, -2.25f, 100000.0f});
+    feed(da, da.torque, {base + 1000000, base + 9000000}, {0.125f, 3.0f});
+    // .10 current stays empty.
+    da.add_timedata_rt(QVector<QString>{QStringLiteral("过流, 错误"), QString(), QStringLiteral("无错误 NoError\r\n"),
+                                        QStringLiteral(" a  \"b\" ")},
+                       base, da.error_code);
+    page.updata();
+    ui_of(page).toolButton_save->click();
+    QVERIFY(page.is_recording());
+    QCOMPARE(ui_of(page).toolButton_save->text(), QStringLiteral("结束保存"));
+    QVERIFY(!ui_of(page).toolButton_add->isEnabled());
+    QVERIFY(!ui_of(page).toolButton_delete->isEnabled());
+    QVERIFY(!ui_of(page).toolButton_batch_add->isEnabled());
+    QVERIFY(!page.device_combo(1)->isEnabled() && !page.quantity_combo(1)->isEnabled());
+    QCOMPARE(page.record_files.size(), 1);
+    QString const path = page.record_files.at(0);
+    QCOMPARE(QFileInfo(path).absolutePath(), QDir(QStringLiteral("wave_data")).absolutePath());
+    QVERIFY(QFileInfo(path).fileName().contains(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.csv$"))));
+    QTRY_VERIFY(read_lines(path).size() == 4);
+    page.record_timer->stop();
+
+    auto group = [](QString const& key) {
+        return QStringLiteral(",IP%1 Position(deg),IP%1 Velocity(deg/s),IP%1 Current(A),IP%1 torque(N·m),"
+                              "IP%1 MOS temperature(℃),IP%1 Armature Temperature(℃),IP%1 FOC Target Position(deg),"
+                              "IP%1 FOC Target Velocity(deg/s),IP%1 FOC Target Current(A),IP%1 error code")
+            .arg(key);
+    };
+    auto stamp = [&](qint64 offset_ns) {
+        return record_epoch.addMSecs((base + offset_ns) / 1000000).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:z"));
+    };
+    QStringList const expected{
+        QStringLiteral("time stamp") + group("10") + group("5") + group("7"),
+        stamp(0) + QStringLiteral(",,,,0.125,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",1.5,,,,,,,,,")
+            + QStringLiteral(",,,,,,,,,,"),
+        stamp(10500000) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",-2.25,,,,,,,,,")
+            + QStringLiteral(",,,,,,,,,,"),
+        stamp(1000999000) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",100000,,,,,,,,,")
+            + QStringLiteral(",,,,,,,,,,"),
+    };
+    QStringList const lines = read_lines(path);
+    QCOMPARE(lines.size(), expected.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(lines.at(i), expected.at(i));
+    // Qt 5 writes the milliseconds of "z" with three digits, like a decimal
+    // fraction of the second, so ":7" can never be mistaken for 700 ms.
+    QCOMPARE(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 7)).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:z")),
+             QStringLiteral("2026-01-02T03:04:05:007"));
+
+    // A device that stops growing repeats its last value; a new reference sample adds one row.
+    // An entry the refresh makes meanwhile does not change the file's columns.
+    page.save_map[QStringLiteral("99")].position = true;
+    feed(db, db.position, {base + 2000000000LL}, {7.0f});
+    page.record_tick();
+    QStringList const more = read_lines(path);
+    QCOMPARE(more.size(), 5);
+    QCOMPARE(more.at(4), stamp(2000000000LL) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\",7,,,,,,,,,,,,,,,,,,,"));
+
+    // Stop onto the first file itself: nothing copied, one success toast.
+    seams.chosen = path;
+    ui_of(page).toolButton_save->click();
+    QVERIFY(!page.is_recording());
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("数据保存|成功"));
+    QVERIFY(ui_of(page).toolButton_add->isEnabled() && page.device_combo(1)->isEnabled());
+    QCOMPARE(QDir(QStringLiteral("wave_data")).entryList(QDir::Files).size(), 1);
+}
+
+void TestMonitorPage::record_unique_names()
+{
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    CD& d = a->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 60000000000LL;
+    feed(d, d.position, {base}, {1.0f});
+    // A file already at a chosen name is replaced (the save dialog asked).
+    QFile taken(QDir(work.dir.path()).filePath(QStringLiteral("copy1.csv")));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.write("an older file\n");
+    taken.close();
+    QStringList firsts;
+    for (int i = 0; i < 3; ++i) {
+        page.record_start();
+        QVERIFY(page.is_recording());
+        page.record_tick();
+        firsts << page.record_files.at(0);
+        seams.chosen.clear();
+        page.record_stop(); // no file chosen: goes on
+        QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|继续保存"));
+        QVERIFY(page.is_recording());
+        seams.chosen = QDir(work.dir.path()).filePath(QStringLiteral("copy%1.csv").arg(i));
+        page.record_stop();
+        QVERIFY(!page.is_recording());
+        QCOMPARE(bench.toasts().takeLast(), QStringLiteral("copy%1.csv|数据保存成功").arg(i));
+    }
+    // Same minute or not, three recordings, three files, none touched by the next.
+    QCOMPARE(QSet<QString>(firsts.begin(), firsts.end()).size(), 3);
+    for (QString const& f : firsts) {
+        QStringList const lines = read_lines(f);
+        QCOMPARE(lines.size(), 2);
+    }
+    // The copies were made before the next recording.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(read_lines(QDir(work.dir.path()).filePath(QStringLiteral("copy%1.csv").arg(i))), read_lines(firsts.at(i)));
+}
+
+void TestMonitorPage::record_rotation_and_copy()
+{
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    CD& d = a->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 10000000000LL;
+    int const first_batch = 1000002;
+    for (int k = 0; k < first_batch; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 1000000LL, d.position);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    QCOMPARE(page.record_files.size(), 1);
+    QFileInfo const first(page.record_files.at(0));
+    // Something else takes the name of the first continuation meanwhile.
+    QString const foreign = first.absolutePath() + QLatin1Char('/') + first.completeBaseName() + QStringLiteral("(1).csv");
+    QFile other(foreign);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("not ours\n");
+    other.close();
+    for (int k = first_batch; k < first_batch + 3; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 1000000LL, d.position);
+    page.record_tick();
+    QCOMPARE(page.record_files.size(), 2);
+    QCOMPARE(QFileInfo(page.record_files.at(1)).fileName(), first.completeBaseName() + QStringLiteral("(2).csv"));
+    QCOMPARE(read_lines(foreign), QStringList{QStringLiteral("not ours")});
+    QStringList const one = read_lines(page.record_files.at(0));
+    QStringList const two = read_lines(page.record_files.at(1));
+    QCOMPARE(one.size(), 1 + first_batch); // the 1,000,000th row is in the first file
+    QCOMPARE(two.size(), 1 + 3);
+    QCOMPARE(two.at(0), one.at(0));
+    QCOMPARE(one.at(1000000).section(QLatin1Char(','), 1, 1), QStringLiteral("999999"));
+    QCOMPARE(two.at(1).section(QLatin1Char(','), 1, 1), QStringLiteral("1e+06")); // 'g', 6 of 1000002
+    QCOMPARE(two.at(3).section(QLatin1Char(','), 1, 1), QStringLiteral("1e+06"));
+
+    // Stopping onto the recording's own continuation file: that file is not
+    // overwritten by the first one; the second copy goes next to it.
+    seams.chosen = page.record_files.at(1);
+    page.record_stop();
+    QString const own = QFileInfo(page.record_files.at(1)).fileName();
+    QString const next = QFileInfo(page.record_files.at(1)).completeBaseName() + QStringLiteral("(1).csv");
+    QCOMPARE(bench.toasts().mid(bench.toasts().size() - 2),
+             (QStringList{own + QStringLiteral("|保存失败"), next + QStringLiteral("|数据保存成功")}));
+    QCOMPARE(read_lines(page.record_files.at(1)), two);
+    QCOMPARE(read_lines(first.absolutePath() + QLatin1Char('/') + next), two);
+    QCOMPARE(read_lines(page.record_files.at(0)), one);
+
+    // A second recording counts from 0 in a file of its own.
+    page.record_start();
+    QVERIFY(page.record_files.at(0) != first.filePath());
+    d.add_timedata_rt(1.0f, base + qint64(first_batch + 10) * 1000000LL, d.position);
+    page.record_tick();
+    QCOMPARE(page.record_files.size(), 1); // no continuation: its row count began at 0
+    seams.chosen = QDir(work.dir.path()).filePath(QStringLiteral("run.csv"));
+    page.record_stop();
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("run.csv|数据保存成功"));
+}
+
+void TestMonitorPage::record_survives_language_switch()
+{
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    feed(a->control_data, a->control_data.position, {bench.clock.nsecsElapsed() + 1000000000LL}, {1.0f});
+    ui_of(page).toolButton_cursor->click();
+    ui_of(page).toolButton_save->click();
+    QVERIFY(page.is_recording());
+    auto translator = english();
+    QVERIFY(translator != nullptr);
+    page.redraw_ui_slots();
+    QCOMPARE(ui_of(page).toolButton_save->text(), QStringLiteral("End saving"));
+    QCOMPARE(ui_of(page).toolButton_cursor->text(), QStringLiteral("cursor off"));
+    QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("value(cursor)"));
+    QVERIFY(!ui_of(page).toolButton_add->isEnabled());
+    QVERIFY(page.record_timer->isActive());
+    page.updataip_slot(); // a search during the recording: the rebuilt device choices stay locked
+    QVERIFY(!page.device_combo(0)->isEnabled());
+    QCOMPARE(page.device_combo(0)->currentText(), QStringLiteral("127.0.21.10"));
+    seams.chosen = QDir(work.dir.path()).filePath(QStringLiteral("x.csv"));
+    ui_of(page).toolButton_save->click(); // stops, does not start another
+    QVERIFY(!page.is_recording());
+    QCOMPARE(ui_of(page).toolButton_save->text(), QStringLiteral("Start saving"));
+    QCOMPARE(QDir(QStringLiteral("wave_data")).entryList(QDir::Files).size(), 1);
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("x.csv|The data was saved successfully."));
+    qApp->removeTranslator(translator.get());
+}
+
+// A child of this program records two devices fed at 500 Hz and reports the
+// size of its file after every tick; the parent kills it with SIGKILL.
+void TestMonitorPage::record_killed()
+{
+    QTemporaryDir dir;
+    QProcess child;
+    child.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--record-child")});
+    QVERIFY(child.waitForStarted(5000));
+    QString path;
+    qint64 reported = -1;
+    int ticks = 0;
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray pending;
+    while (ticks < 4 && waited.elapsed() < 30000) {
+        child.waitForReadyRead(100);
+        pending += child.readAllStandardOutput();
+        int nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            QByteArray const line = pending.left(nl);
+            pending.remove(0, nl + 1);
+            if (line.startsWith("file "))
+                path = QString::fromUtf8(line.mid(5));
+            else if (line.startsWith("size ")) {
+                reported = line.mid(5).toLongLong();
+                ++ticks;
+            }
+        }
+        QVERIFY2(child.state() == QProcess::Running, child.readAllStandardError().constData());
+    }
+    QCOMPARE(ticks, 4);
+    QTest::qWait(500); // into the next second
+    child.kill(); // SIGKILL
+    QVERIFY(child.waitForFinished(5000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    QFile file(QDir(dir.path()).filePath(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray const content = file.readAll();
+    QVERIFY(content.size() >= reported);
+    QByteArray const written = content.left(reported);
+    QVERIFY(written.endsWith('\n'));
+    QList<QByteArray> lines = written.split('\n');
+    lines.removeLast();
+    QVERIFY(lines.size() > 200); // three ticks of a producer at up to 500 Hz
+    int const columns = lines.at(0).count(',') + 1;
+    QCOMPARE(columns, 1 + 2 * 10);
+    long long last = -1;
+    for (int i = 1; i < lines.size(); ++i) {
+        QList<QByteArray> const cells = lines.at(i).split(',');
+        QCOMPARE(cells.size(), columns);
+        bool ok = false;
+        long long const v = cells.at(1).toLongLong(&ok); // sample number of the reference device
+        QVERIFY2(ok, lines.at(i).constData());
+        if (last >= 0)
+            QCOMPARE(v, last + 1); // no row lost, none twice
+        last = v;
+        QVERIFY(!cells.at(11).isEmpty());
+    }
+}
+
+// ---------------------------------------------------------------- screenshots
+
+void TestMonitorPage::screenshots()
+{
+    QByteArray const out_dir = qgetenv("ORX_SCREENSHOT_DIR");
+    if (out_dir.isEmpty())
+        QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh)");
+    QDir().mkpath(QString::fromLocal8Bit(out_dir));
+    QDir const out(QString::fromLocal8Bit(out_dir));
+
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--count"), QStringLiteral("4"), QStringLiteral("--first-address"),
+                       QStringLiteral("127.0.21.101"), QStringLiteral("--generations"), QStringLiteral("2,2,2,2"),
+                       QStringLiteral("--discovery-address"), QStringLiteral("127.0.21.250"),
+                       QStringLiteral("--http-port"), QStringLiteral("18080")}));
+    QElapsedTimer clock;
+    clock.start();
+    Rig rig(clock, QHostAddress(QStringLiteral("127.0.21.250")));
+    wait_clock(clock, 1400);
+    QVERIFY(rig.search());
+    QCOMPARE(rig.registry.get_all_dev_ip().size(), 4);
+
+    // Each actuator follows a sine of its own on the position set-point.
+    int i = 0;
+    for (auto const& entry : rig.registry.get_item_manager_vect()) {
+        ActuatorThread* thread = entry->thread;
+        QVERIFY(thread != nullptr);
+        ActuatorProtocol::ActuatorTxData data;
+        data.mode_of_operation = 1;
+        emit entry->tx_data_signal(QStringLiteral("set_mode_of_operation"), data);
+        data.control_word = 15;
+        emit entry->tx_data_signal(QStringLiteral("set_control_word"), data);
+        CD::set_data_t& slot = thread->control_data.position_set;
+        {
+            QWriteLocker locker(&slot.lock);
+            double const hz = 0.5 + 0.25 * i;
+            double const amp = 20.0 + 10.0 * i;
+            qint64 const period = qint64(1e9 / hz);
+            slot.samples.clear();
+            for (qint64 t = 0; t < period; t += 1000000)
+                slot.samples.append({t, float(amp * std::sin(2 * M_PI * hz * t / 1e9)), {}});
+            slot.is_period = true;
+            slot.period = period;
+            slot.start_time = clock.nsecsElapsed();
+        }
+        thread->control_data.output_mode.store(1);
+        ++i;
+    }
+
+    Monitor page(rig.registry, clock, nullptr);
+    NotifyManager notify;
+    page.notify_manager = &notify;
+    page.clock_start_time = QDateTime::currentDateTime();
+    page.resize(1400, 860);
+    for (QString const& ip : rig.registry.get_all_dev_ip()) {
+        page.add_(ip, 0);
+        page.add_(ip, 1);
+    }
+    page.show();
+    QTest::qWait(6000);
+    QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_zh.png"))));
+    ui_of(page).enable_freq_view->click();
+    QTest::qWait(1500);
+    page.freq_plot->rescaleAxes(); // what the plot's context menu does
+    QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_spectrum_zh.png"))));
+
+    auto translator = english();
+    QVERIFY(translator != nullptr);
+    page.redraw_ui_slots();
+    QTest::qWait(300);
+    QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_spectrum_en.png"))));
+    ui_of(page).enable_freq_view->click();
+    QTest::qWait(500);
+    QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_en.png"))));
+
+    Seams seams;
+    seams.batch = [&out](DialogBatchAdd& d) {
+        emit ui_of(d).tableWidget->cellDoubleClicked(1, 0);
+        emit ui_of(d).tableWidget->cellClicked(2, 10);
+        d.show();
+        QTest::qWait(200);
+        d.grab().save(out.filePath(QStringLiteral("batch_add_en.png")));
+        d.reject();
+    };
+    page.batch_add();
+    qApp->removeTranslator(translator.get());
+    page.redraw_ui_slots();
+    seams.batch = [&out](DialogBatchAdd& d) {
+        d.show();
+        QTest::qWait(200);
+        d.grab().save(out.filePath(QStringLiteral("batch_add_zh.png")));
+        d.reject();
+    };
+    page.batch_add();
+    for (auto const& entry : rig.registry.get_item_manager_vect()) {
+        entry->thread->control_data.output_mode.store(8);
+        ActuatorProtocol::ActuatorTxData data;
+        data.control_word = 6;
+        emit entry->tx_data_signal(QStringLiteral("set_control_word"), data);
+    }
+    QTest::qWait(100);
+}
+
+// ---------------------------------------------------------------- child
+
+namespace {
+
+int record_child(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    init_shell_resources();
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.20"));
+    ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.21"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.20"), 0);
+    page.add_(QStringLiteral("127.0.21.21"), 0);
+    std::atomic<bool> stop{false};
+    QElapsedTimer& clock = bench.clock;
+    // The producer: sample number k at 2 ms steps, for both devices.
+    std::thread producer([&] {
+        long long k = 0;
+        while (!stop.load()) {
+            qint64 const now = clock.nsecsElapsed();
+            a->control_data.add_timedata_rt(float(k), now, a->control_data.position);
+            b->control_data.add_timedata_rt(float(k), now, b->control_data.position);
+            ++k;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    QThread::msleep(100);
+    page.refresh_timer->start();
+    page.record_start();
+    if (!page.is_recording())
+        return 3;
+    QFileInfo const info(page.record_files.at(0));
+    QTextStream out(stdout);
+    out << "file " << QDir::current().relativeFilePath(info.absoluteFilePath()) << '\n';
+    out.flush();
+    QObject::connect(page.record_timer, &QTimer::timeout, &page, [&] {
+        out << "size " << QFileInfo(page.record_files.constLast()).size() << '\n';
+        out.flush();
+    });
+    int const status = app.exec();
+    stop = true;
+    producer.join();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && qstrcmp(argv[1], "--record-child") == 0)
+        return record_child(argc, argv);
+    QApplication app(argc, argv);
+    TestMonitorPage test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_monitor_page.moc"
