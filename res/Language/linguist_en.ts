@@ -199,6 +199,22 @@ Setup</translation>
         <source>ORX Assistant </source>
         <translation>ORX Assistant </translation>
     </message>
+    <message>
+        <source>信息</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>运动</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>监控</source>
+        <translation>Monitor</translation>
+    </message>
+    <message>
+        <source>串联</source>
+        <translation>Series</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -272,6 +288,14 @@ Setup</translation>
     <message>
         <source>数据文件有更新</source>
         <translation>file need updated</translation>
+    </message>
+    <message>
+        <source>等待重启</source>
+        <translation>Restart waits</translation>
+    </message>
+    <message>
+        <source>升级或运动进行中</source>
+        <translation>Upgrade/motion on</translation>
     </message>
 </context>
 </TS>
