@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -183,6 +184,9 @@ struct WorkDir
 
     explicit WorkDir(QByteArray const& settings = QByteArray())
     {
+        // The settings object outlives a window (one per process in the
+        // tool); a fresh directory means fresh settings.
+        MainMore::cfg_json = QJsonObject();
         QDir::setCurrent(dir.path());
         if (!settings.isEmpty()) {
             QDir().mkpath(QStringLiteral("temp"));
@@ -620,6 +624,39 @@ private slots:
         QTimer::singleShot(0, &window, [&window] { window.close(); });
         QTimer::singleShot(5000, &window, [] { QCoreApplication::exit(-1); });
         QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    void panel_captions_fit_their_buttons_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("setup_tip");
+        QTest::addRow("chinese") << QByteArray() << QStringLiteral("广播设置");
+        QTest::addRow("english") << QByteArray(R"({"translate": 1})") << QStringLiteral("Broadcast Setup");
+    }
+
+    void panel_captions_fit_their_buttons()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, setup_tip);
+        DesktopRecorder desktop;
+        WorkDir work(settings);
+        MainWindow window(loopback_link(silent_discovery));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto fits = [](QToolButton* button) {
+            const QFontMetrics metrics(button->font());
+            for (QString const& line : button->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                if (metrics.horizontalAdvance(line) > button->width() - 6)
+                    return false;
+            }
+            return true;
+        };
+        for (char const* name : {"dev_cfg_btn", "dev_clean_btn", "dev_find_btn", "dev_filter_btn"}) {
+            auto* button = window.findChild<QToolButton*>(QLatin1String(name));
+            QTRY_VERIFY2(fits(button), name);
+            QVERIFY(button->font().pixelSize() >= 9);
+        }
+        QCOMPARE(window.findChild<QToolButton*>(QStringLiteral("dev_cfg_btn"))->toolTip(), setup_tip);
     }
 
     void undocked_page_is_a_named_dark_window()

@@ -300,15 +300,16 @@ void MainWindow::redraw_ui_slots()
 }
 
 namespace {
-// Runs a function whenever the watched widget is resized.
+// Runs a function whenever one of the watched widgets has been resized.
 class ResizeWatcher : public QObject
 {
 public:
-    ResizeWatcher(QWidget* watched, std::function<void()> on_resize)
-        : QObject(watched)
+    ResizeWatcher(QObject* parent, QList<QWidget*> const& watched, std::function<void()> on_resize)
+        : QObject(parent)
         , on_resize(std::move(on_resize))
     {
-        watched->installEventFilter(this);
+        for (QWidget* widget : watched)
+            widget->installEventFilter(this);
     }
 
 protected:
@@ -329,12 +330,16 @@ void MainWindow::fit_panel_buttons()
     // The four device-panel buttons share the 200-pixel panel. A caption
     // wider than its button (English "Broadcast") gets a smaller font rather
     // than losing letters in the middle; the tooltip gives it whole.
+    const QList<QToolButton*> buttons = {ui->dev_cfg_btn, ui->dev_clean_btn, ui->dev_find_btn, ui->dev_filter_btn};
     if (!panel_watcher) {
-        panel_watcher = new ResizeWatcher(ui->dev_btn_widget2, [this] { fit_panel_buttons(); });
+        // The buttons' own resizes: the row's come before its layout has
+        // placed them.
+        panel_watcher = new ResizeWatcher(ui->dev_btn_widget2, {buttons.begin(), buttons.end()},
+                                          [this] { fit_panel_buttons(); });
         panel_style = ui->dev_btn_widget2->styleSheet();
     }
     QString style = panel_style;
-    for (QToolButton* button : {ui->dev_cfg_btn, ui->dev_clean_btn, ui->dev_find_btn, ui->dev_filter_btn}) {
+    for (QToolButton* button : buttons) {
         const QStringList lines = button->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         button->setToolTip(lines.join(QLatin1Char(' ')));
         const int room = button->width() - 6;
