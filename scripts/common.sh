@@ -7,7 +7,7 @@ ORX_BUILD="${ORX_BUILD:-$ORX_ROOT/build}"
 # Every Debian package the project needs, to build, test, fuzz and take screenshots.
 ORX_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev
+  qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev qttranslations5-l10n
   libqcustomplot-dev libcpp-httplib-dev libkissfft-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk xvfb xauth iproute2 util-linux
@@ -22,9 +22,11 @@ orx_as_root() {
 
 orx_install_deps() {
   local missing=()
-  local p
+  local p installed
+  # One query for all packages: this runs before every start.
+  installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${ORX_PACKAGES[@]}" 2>/dev/null || true)"
   for p in "${ORX_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    grep -qx "$p install ok installed" <<<"$installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -eq 0 ]; then
     return 0
@@ -34,13 +36,14 @@ orx_install_deps() {
   orx_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# orx_build [TARGET...]: configure once, then build the targets named (all
+# when none). The build tool re-runs CMake by itself when a CMake file changed.
 orx_build() {
-  local gen=()
+  local gen=() targets=()
   command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
   if [ ! -f "$ORX_BUILD/CMakeCache.txt" ]; then
     cmake -S "$ORX_ROOT" -B "$ORX_BUILD" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  else
-    cmake -S "$ORX_ROOT" -B "$ORX_BUILD" >/dev/null
   fi
-  cmake --build "$ORX_BUILD" -j "$(nproc)"
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$ORX_BUILD" -j "$(nproc)" "${targets[@]}"
 }

@@ -32,12 +32,14 @@
 #include "shell/mytablewidget.h"
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
+#include "shell/update_datafile.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -51,7 +53,11 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <httplib.h>
+
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -178,6 +184,9 @@ struct WorkDir
 
     explicit WorkDir(QByteArray const& settings = QByteArray())
     {
+        // The settings object outlives a window (one per process in the
+        // tool); a fresh directory means fresh settings.
+        MainMore::cfg_json = QJsonObject();
         QDir::setCurrent(dir.path());
         if (!settings.isEmpty()) {
             QDir().mkpath(QStringLiteral("temp"));
@@ -549,7 +558,7 @@ private slots:
 
         QStringList started;
         QStringList arguments = {QStringLiteral("unset")};
-        const int result = finish_event_loop(code, [&](QString const& program, QStringList const& args) {
+        const int result = finish_event_loop(code, [&](QString const& program, QStringList const& args, QProcessEnvironment const&) {
             started << program;
             arguments = args;
         });
@@ -617,6 +626,131 @@ private slots:
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
+    void panel_captions_fit_their_buttons_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("setup_tip");
+        QTest::addRow("chinese") << QByteArray() << QStringLiteral("广播设置");
+        QTest::addRow("english") << QByteArray(R"({"translate": 1})") << QStringLiteral("Broadcast Setup");
+    }
+
+    void panel_captions_fit_their_buttons()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, setup_tip);
+        DesktopRecorder desktop;
+        WorkDir work(settings);
+        MainWindow window(loopback_link(silent_discovery));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto fits = [](QToolButton* button) {
+            const QFontMetrics metrics(button->font());
+            for (QString const& line : button->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                if (metrics.horizontalAdvance(line) > button->width() - 6)
+                    return false;
+            }
+            return true;
+        };
+        for (char const* name : {"dev_cfg_btn", "dev_clean_btn", "dev_find_btn", "dev_filter_btn"}) {
+            auto* button = window.findChild<QToolButton*>(QLatin1String(name));
+            QTRY_VERIFY2(fits(button), name);
+            QVERIFY(button->font().pixelSize() >= 9);
+        }
+        QCOMPARE(window.findChild<QToolButton*>(QStringLiteral("dev_cfg_btn"))->toolTip(), setup_tip);
+    }
+
+    void undocked_page_is_a_named_dark_window()
+    {
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(silent_discovery));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<QPair<MyPushButton*, QWidget*>> pages = {{form(window).info_btn, window.info.get()},
+                                                            {form(window).run_btn, window.run.get()},
+                                                            {form(window).monitor_btn, window.monitor.get()},
+                                                            {form(window).series_btn, window.series_connection.get()}};
+        const QStringList chinese = {"信息", "运动", "监控", "串联"};
+        const QStringList english = {"Information", "Run", "Monitor", "Series"};
+        const QSize central(form(window).central_widget->width() - form(window).left_widget->width(),
+                            form(window).central_widget->height());
+        for (int i = 0; i < pages.size(); ++i) {
+            double_click(pages[i].first);
+            QWidget* page = pages[i].second;
+            QVERIFY(page->isWindow());
+            QCOMPARE(page->windowTitle(), chinese[i]);
+            QVERIFY(page->autoFillBackground());
+            QCOMPARE(page->palette().color(QPalette::Window), QColor(0x13, 0x1E, 0x2A));
+            // As large as the central area it left (never below 900 x 600),
+            // and within the screen.
+            QSize expected = central.expandedTo(QSize(900, 600));
+            expected = expected.boundedTo(page->screen()->availableGeometry().size());
+            QCOMPARE(page->size(), expected);
+        }
+        // A page that already is a window keeps the size the user gave it.
+        window.run->resize(700, 500);
+        double_click(form(window).run_btn);
+        QCOMPARE(window.run->size(), QSize(700, 500));
+
+        // The titles follow the language, also after the pages re-translated
+        // themselves.
+        auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
+        QVERIFY(language != nullptr);
+        language->setCurrentIndex(1);
+        for (int i = 0; i < pages.size(); ++i)
+            QCOMPARE(pages[i].second->windowTitle(), english[i]);
+        language->setCurrentIndex(0);
+        QCOMPARE(window.series_connection->windowTitle(), QStringLiteral("串联"));
+    }
+
+    void updater_restart_waits_for_upgrade_and_motion()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start(simulator_arguments(QStringLiteral("127.0.8.109"), QStringLiteral("3"), sim_discovery)));
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow::LinkSetup_t link = loopback_link(sim_discovery);
+        link.ota_port = 18291;
+        MainWindow window(link);
+        QVERIFY(window.update_datafile->restart_hold);
+        QVERIFY(!window.update_datafile->restart_hold());
+
+        // An actuator streams its output mode: modes 1 to 7 hold the restart.
+        QVERIFY(search(window));
+        const QList<ActuatorThread*> threads = actuator_threads(window);
+        QCOMPARE(threads.size(), 1);
+        std::atomic<int>& mode = threads.front()->control_data.output_mode;
+        for (int value : {1, 3, 7}) {
+            mode = value;
+            QVERIFY2(window.update_datafile->restart_hold(), qPrintable(QString::number(value)));
+        }
+        for (int value : {0, 8, -1}) {
+            mode = value;
+            QVERIFY2(!window.update_datafile->restart_hold(), qPrintable(QString::number(value)));
+        }
+
+        // A firmware image waits to be fetched by an actuator (one that never
+        // comes): the restart is held until the upgrade is no longer pending.
+        httplib::Server files;
+        const std::string firmware(5000, 'f');
+        files.Get("/fw.bin", [&firmware](httplib::Request const&, httplib::Response& res) {
+            res.set_content(firmware, "application/octet-stream");
+        });
+        const int port = files.bind_to_any_port("127.0.0.1");
+        QVERIFY(port > 0);
+        std::thread serving([&files] { files.listen_after_bind(); });
+        HttpThread* http = window.http_thread.get();
+        http->set_address_finder([](QHostAddress const&) { return QStringLiteral("127.0.0.1"); });
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/fw.bin").arg(port));
+        QMetaObject::invokeMethod(
+            http, [http, url] { http->http_ota_slot(url, QHostAddress(QStringLiteral("127.0.8.199")), 0); },
+            Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(http->pending_count(), 1, 10000);
+        QVERIFY(window.update_datafile->restart_hold());
+        files.stop();
+        serving.join();
+    }
+
     void help_and_toasts()
     {
         DesktopRecorder desktop;
@@ -644,17 +778,29 @@ private slots:
         QCOMPARE(bodies, (QStringList{"first", "second"}));
     }
 
+    void screenshots_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addRow("zh") << QByteArray();
+        QTest::addRow("en") << QByteArray(R"({"translate": 1})");
+    }
+
     void screenshots()
     {
+        QFETCH(QByteArray, settings);
         const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
         if (out.isEmpty())
             QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh sets it under Xvfb)");
         QVERIFY(QDir().mkpath(out));
+        const QString language = QString::fromLatin1(QTest::currentDataTag());
+        auto save = [&](QPixmap const& picture, QString const& name) {
+            return picture.save(QDir(out).filePath(name + QLatin1Char('_') + language + QStringLiteral(".png")));
+        };
         SimProcess sim;
         QVERIFY(sim.start(
             simulator_arguments(QStringLiteral("127.0.8.111"), QStringLiteral("2,3,1,3,2,3"), shot_discovery)));
         DesktopRecorder desktop;
-        WorkDir work;
+        WorkDir work(settings);
         MainWindow window(loopback_link(shot_discovery));
         window.resize(1400, 780);
         window.show();
@@ -663,21 +809,54 @@ private slots:
         QCOMPARE(form(window).dev_list->count(), 6);
         form(window).dev_list->setCurrentRow(1);
         QTest::qWait(300);
-        QVERIFY(window.grab().save(QDir(out).filePath(QStringLiteral("main_window.png"))));
+        QVERIFY(save(window.grab(), QStringLiteral("main_window")));
+
+        // The settings window on its own.
+        window.main_more->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.main_more.get()));
+        QTest::qWait(200);
+        QVERIFY(save(window.main_more->grab(), QStringLiteral("settings")));
+        window.main_more->hide();
+
+        // The question the settings window asks after saving.
+        QMessageBox box;
+        box.setText(QCoreApplication::translate("MainMore", "保存配置需要重启后才能够生效，是否需要重启"));
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::qWait(200);
+        QVERIFY(save(box.grab(), QStringLiteral("question")));
+        box.hide();
+
+        // A page as a window of its own.
+        double_click(form(window).series_btn);
+        QVERIFY(window.series_connection->isWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(window.series_connection.get()));
+        QTest::qWait(300);
+        QVERIFY(save(window.series_connection->grab(), QStringLiteral("undocked_series")));
+        window.series_connection->close();
 
         // Thirteen toasts: ten on screen, three waiting behind the counter.
+        const QList<QPair<char const*, char const*>> texts = {{"警告,请重启", "数据文件有更新"},
+                                                            {"等待重启", "升级或运动进行中"}};
         for (int i = 1; i <= 13; ++i) {
             QVariantMap data;
-            if (i % 3 == 0)
+            QString title = QStringLiteral("127.0.8.%1").arg(110 + i);
+            QString body = QCoreApplication::translate("HttpThread", "开始下载固件");
+            if (i % 3 == 0) {
                 data.insert(QStringLiteral("icon"), QStringLiteral(":img/ok.svg"));
-            window.notify_manager.notify(QStringLiteral("127.0.8.%1").arg(110 + i),
-                                         i % 3 == 0 ? QStringLiteral("参数已设置") : QStringLiteral("当前未选择设备"),
-                                         data);
+                body = QCoreApplication::translate("HttpThread", "获取固件成功");
+            } else if (i <= 2) {
+                title = QCoreApplication::translate("UpdateDatafile", texts[i - 1].first);
+                body = QCoreApplication::translate("UpdateDatafile", texts[i - 1].second);
+            }
+            window.notify_manager.notify(title, body, data);
         }
         QTest::qWait(1200);
         QScreen* screen = QGuiApplication::primaryScreen();
         QVERIFY(screen != nullptr);
-        QVERIFY(screen->grabWindow(0).save(QDir(out).filePath(QStringLiteral("toasts.png"))));
+        QVERIFY(save(screen->grabWindow(0), QStringLiteral("toasts")));
     }
 };
 

@@ -1,9 +1,75 @@
 // Screen-scale decision taken at start-up and the hand-over to a fresh copy
 // of the tool on the restart exit code.
+//
+// Some functions start this program again as a stand-in for the tool: with
+// ORX_SCALE_CHILD_OUT set it runs the tool's start-up (probe, scale, real
+// application), writes one line per start into that file and restarts itself
+// through the tool's restart path while ORX_SCALE_CHILD_GENERATIONS is
+// above 1. The restart test measures a screen of its own: an Xvfb server on
+// a free display, reached through its Unix socket only.
 #include "shell/main_startup.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+const char *const child_out_key = "ORX_SCALE_CHILD_OUT";
+const char *const child_generations_key = "ORX_SCALE_CHILD_GENERATIONS";
+
+// What the tool's main() does up to the event loop, then one line
+// "generations|scale factors|platform|arguments|screen width" per start.
+int run_as_tool(int argc, char **argv)
+{
+    prepare_screen_scaling(argc, argv);
+    QApplication app(argc, argv);
+    const int generations = qEnvironmentVariableIntValue(child_generations_key);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QStringList fields {QString::number(generations),
+                              QString::fromLocal8Bit(qgetenv("QT_SCREEN_SCALE_FACTORS")),
+                              QGuiApplication::platformName(),
+                              QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')),
+                              screen ? QString::number(screen->geometry().width()) : QStringLiteral("none")};
+    QFile out(qEnvironmentVariable(child_out_key));
+    if (!out.open(QIODevice::Append))
+        return 2;
+    out.write(fields.join(QLatin1Char('|')).toUtf8() + '\n');
+    out.close();
+    if (generations > 1) {
+        qputenv(child_generations_key, QByteArray::number(generations - 1));
+        return finish_event_loop(restart_exit_code);
+    }
+    return 0;
+}
+
+QStringList read_lines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The tool's environment with nothing of this test's own display.
+QProcessEnvironment tool_environment(const QString &out, int generations)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : own_environment_variables())
+        env.remove(name);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QString::fromLatin1(child_out_key), out);
+    env.insert(QString::fromLatin1(child_generations_key), QString::number(generations));
+    return env;
+}
+
+} // namespace
 
 class TstShellScale : public QObject
 {
@@ -18,6 +84,9 @@ private slots:
     void restart_starts_own_executable_without_arguments();
     void resources_resolve_both_path_forms_data();
     void resources_resolve_both_path_forms();
+    void restart_environment_puts_back_what_start_up_set();
+    void qt_options_reach_the_real_application();
+    void restarts_choose_the_same_scale();
 };
 
 void TstShellScale::scale_table_data()
@@ -125,7 +194,8 @@ void TstShellScale::finish_event_loop_codes()
     QFETCH(int, result);
     QFETCH(bool, restarts);
     int starts = 0;
-    const int got = finish_event_loop(code, [&starts](const QString &, const QStringList &) { ++starts; });
+    const int got = finish_event_loop(
+        code, [&starts](const QString &, const QStringList &, const QProcessEnvironment &) { ++starts; });
     QCOMPARE(got, result);
     QCOMPARE(starts, restarts ? 1 : 0);
 }
@@ -134,10 +204,11 @@ void TstShellScale::restart_starts_own_executable_without_arguments()
 {
     QString program;
     QStringList arguments {QStringLiteral("not called")};
-    const int got = finish_event_loop(restart_exit_code, [&](const QString &p, const QStringList &a) {
-        program = p;
-        arguments = a;
-    });
+    const int got = finish_event_loop(restart_exit_code,
+                                      [&](const QString &p, const QStringList &a, const QProcessEnvironment &) {
+                                          program = p;
+                                          arguments = a;
+                                      });
     QCOMPARE(restart_exit_code, 773);
     QCOMPARE(got, 0);
     QCOMPARE(program, QCoreApplication::applicationFilePath());
@@ -161,5 +232,98 @@ void TstShellScale::resources_resolve_both_path_forms()
     QVERIFY2(QFile::exists(path), qPrintable(path));
 }
 
-QTEST_GUILESS_MAIN(TstShellScale)
+void TstShellScale::restart_environment_puts_back_what_start_up_set()
+{
+    QCOMPARE(own_environment_variables(), QStringList {QStringLiteral("QT_SCREEN_SCALE_FACTORS")});
+    // This process never ran the start-up: the environment passes unchanged.
+    qputenv("QT_SCREEN_SCALE_FACTORS", "1.75");
+    QCOMPARE(restart_environment().value(QStringLiteral("QT_SCREEN_SCALE_FACTORS")), QStringLiteral("1.75"));
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    QVERIFY(!restart_environment().contains(QStringLiteral("QT_SCREEN_SCALE_FACTORS")));
+
+    QProcessEnvironment handed;
+    finish_event_loop(restart_exit_code, [&](const QString &, const QStringList &, const QProcessEnvironment &env) {
+        handed = env;
+    });
+    QVERIFY(!handed.isEmpty());
+    QCOMPARE(handed.value(QStringLiteral("PATH")), QString::fromLocal8Bit(qgetenv("PATH")));
+}
+
+void TstShellScale::qt_options_reach_the_real_application()
+{
+    // Without a display the tool can only start on the platform its
+    // command line names; a probe that kept the option to itself would
+    // leave the real application to abort.
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("starts.txt"));
+    QProcess tool;
+    tool.setProcessEnvironment(tool_environment(out, 1));
+    tool.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("extra"),
+                QStringLiteral("--keep")});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 0);
+    const QStringList lines = read_lines(out);
+    QCOMPARE(lines.size(), 1);
+    const QStringList fields = lines.first().split(QLatin1Char('|'));
+    QCOMPARE(fields.size(), 5);
+    QVERIFY2(!fields[1].isEmpty(), "the probe found no screen");
+    QCOMPARE(fields[2], QStringLiteral("offscreen"));
+    QCOMPARE(fields[3], QStringLiteral("extra --keep"));
+}
+
+void TstShellScale::restarts_choose_the_same_scale()
+{
+    // A 2560 x 1440 screen of about 11.7 inches: "1.5". A copy that measured
+    // it through an inherited factor of 1.5 would see 1707 pixels and pick
+    // "1.25".
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("2560x1440x24"), QStringLiteral("-dpi"), QStringLiteral("250"),
+                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!xvfb.waitForStarted(5000))
+        QSKIP("Xvfb is not installed (package xvfb)");
+    QByteArray display;
+    QElapsedTimer waited;
+    waited.start();
+    while (!display.contains('\n') && waited.elapsed() < 15000 && xvfb.state() == QProcess::Running) {
+        xvfb.waitForReadyRead(500);
+        display += xvfb.readAllStandardOutput();
+    }
+    QVERIFY2(display.contains('\n'), "Xvfb gave no display number");
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("starts.txt"));
+    QProcessEnvironment env = tool_environment(out, 3);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    // The later starts are detached copies, started by the restart path.
+    QTRY_COMPARE_WITH_TIMEOUT(read_lines(out).size(), 3, 30000);
+    QStringList scales;
+    for (const QString &line : read_lines(out)) {
+        const QStringList fields = line.split(QLatin1Char('|'));
+        QCOMPARE(fields.size(), 5);
+        scales << fields[0] + QLatin1Char(' ') + fields[1] + QLatin1Char(' ') + fields[4];
+    }
+    QCOMPARE(scales, (QStringList {QStringLiteral("3 1.5 1707"), QStringLiteral("2 1.5 1707"),
+                                   QStringLiteral("1 1.5 1707")}));
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(child_out_key))
+        return run_as_tool(argc, argv);
+    QCoreApplication app(argc, argv);
+    TstShellScale test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_shell_scale.moc"

@@ -108,6 +108,7 @@ private slots:
     void cloud_server_setting_data();
     void cloud_server_setting();
     void window_is_not_quit_on_close();
+    void qt_standard_buttons_follow_the_language();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -157,7 +158,10 @@ void TstShellSettings::init()
         questions << q;
         if (n < answers.size()) {
             for (QAbstractButton *b : box.buttons()) {
-                if (b->text() == answers[n])
+                // Standard buttons are named by Qt's untranslated texts.
+                const QString answer = answers[n];
+                if (b->text() == answer
+                    || b->text() == QCoreApplication::translate("QPlatformTheme", answer.toUtf8().constData()))
                     b->click();
             }
         }
@@ -174,6 +178,32 @@ void TstShellSettings::cleanup()
     MainMore::restart_seam = nullptr;
     QDir::setCurrent(old_cwd);
     dir.reset();
+}
+
+void TstShellSettings::qt_standard_buttons_follow_the_language()
+{
+    auto buttons = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text() + QLatin1Char('|') + box.button(QMessageBox::No)->text();
+    };
+    const QString english = QStringLiteral("&Yes|&No");
+    QCOMPARE(buttons(), english);
+    {
+        // Chinese from the start: Qt's own Chinese texts.
+        MainMore more;
+        QCOMPARE(buttons(), QStringLiteral("是(&Y)|否(&N)"));
+        auto *combo = child<QComboBox>(more, "translate");
+        combo->setCurrentIndex(1);
+        QCOMPARE(buttons(), english);
+        combo->setCurrentIndex(0);
+        QCOMPARE(buttons(), QStringLiteral("是(&Y)|否(&N)"));
+    }
+    QCOMPARE(buttons(), english);
+    // English from the start: none of Qt's Chinese.
+    write(QStringLiteral("temp/software_config.json"), R"({"translate": 1})");
+    MainMore more;
+    QCOMPARE(buttons(), english);
 }
 
 void TstShellSettings::settings_file_data()

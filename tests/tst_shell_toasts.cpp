@@ -524,16 +524,39 @@ void TstShellToasts::body_cut_on_a_toast()
     QVERIFY(frame);
     QCOMPARE(frame->geometry(), QRect(3, 3, 194, 64));
     QCOMPARE(first->findChild<QPushButton *>(QStringLiteral("notify-close-btn"))->pos(), QPoint(170, 0));
-    QCOMPARE(label(first, "notify-title")->text(), long_title);  // the title is never cut
+    // A title too long for its line ends in "…" before the close button and
+    // shows whole as a tooltip; a short one stays as it is.
+    QLabel *titleLabel = label(first, "notify-title");
+    QVERIFY2(titleLabel->text().endsWith(QChar(0x2026)), qPrintable(titleLabel->text()));
+    QVERIFY(long_title.startsWith(titleLabel->text().chopped(1)));
+    QCOMPARE(titleLabel->toolTip(), long_title);
+    QVERIFY(titleLabel->x() + QFontMetrics(titleLabel->font()).horizontalAdvance(titleLabel->text()) <= 170);
+    QCOMPARE(label(second, "notify-title")->text(), QStringLiteral("ok"));
+    QCOMPARE(label(second, "notify-title")->toolTip(), QString());
     // The body was measured in its laid-out label, not in a default-sized one.
     QLabel *bodyLabel = label(first, "notify-body");
     QVERIFY(bodyLabel->width() < 194 - 40);
     const QFontMetrics metrics(bodyLabel->font());
     const QString body = bodyLabel->text();
-    QCOMPARE(body, NotifyWnd::fitBody(long_body, bodyLabel->size(),
-                                      QSize(metrics.horizontalAdvance(long_body), metrics.height())));
-    QVERIFY2(body.endsWith(QChar(0x2026)) && body.size() < long_body.size(), qPrintable(body));
+    const QString estimate = NotifyWnd::fitBody(long_body, bodyLabel->size(),
+                                                QSize(metrics.horizontalAdvance(long_body), metrics.height()));
+    QVERIFY2(body.endsWith(QChar(0x2026)) && body.size() <= estimate.size() && body.size() < long_body.size(),
+             qPrintable(body));
+    QCOMPARE(bodyLabel->toolTip(), long_body);
     QCOMPARE(label(second, "notify-body")->text(), QStringLiteral("短"));
+
+    // Words wrap earlier than the estimate: the body is shortened until its
+    // wrapped lines fit the label, never shown with half a line.
+    const QString words = QStringLiteral("Firmware acquisition was successful and every word is long");
+    m.notify(QStringLiteral("w"), words, {});
+    NotifyWnd *third = m.shownToasts().at(2);
+    QLabel *wordsLabel = label(third, "notify-body");
+    const QFontMetrics word_metrics(wordsLabel->font());
+    const QRect needed = word_metrics.boundingRect(QRect(0, 0, wordsLabel->width(), 1 << 20), Qt::TextWordWrap,
+                                                   wordsLabel->text());
+    QVERIFY2(needed.height() <= wordsLabel->height(), qPrintable(wordsLabel->text()));
+    QVERIFY(wordsLabel->text().endsWith(QChar(0x2026)));
+    QCOMPARE(wordsLabel->toolTip(), words);
 }
 
 QTEST_MAIN(TstShellToasts)

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -72,6 +73,7 @@ public:
         QByteArray body;
         QByteArray location;
         bool hang = false;
+        bool endless = false;  // a 200 answer whose body never ends
     };
 
     explicit CloudServer(const QString &root)
@@ -95,6 +97,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
         }
+        stop_sending = true;
         wake.notify_all();
         server.stop();
         if (thread.joinable())
@@ -132,6 +135,8 @@ public:
     }
 
     int port = -1;
+    // Bytes of endless bodies handed to the network so far.
+    std::atomic<qint64> endless_sent {0};
 
 private:
     void serve(const httplib::Request &req, httplib::Response &res)
@@ -169,6 +174,21 @@ private:
                                                                                         : "application/octet-stream");
             return;
         }
+        if (a.endless) {
+            res.status = 200;
+            // Stops only when the client goes away (or after 1 GiB, should
+            // it never do so).
+            res.set_chunked_content_provider("application/json", [this](size_t, httplib::DataSink &sink) {
+                static const std::string chunk(64 * 1024, ' ');
+                if (stop_sending || endless_sent > (qint64(1) << 30))
+                    return false;
+                if (!sink.write(chunk.data(), chunk.size()))
+                    return false;
+                endless_sent += qint64(chunk.size());
+                return true;
+            });
+            return;
+        }
         res.status = a.status;
         if (!a.location.isEmpty())
             res.set_header("Location", a.location.toStdString());
@@ -181,6 +201,7 @@ private:
     mutable std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    std::atomic<bool> stop_sending {false};
     std::map<std::string, Answer> overrides;
     std::unique_ptr<Answer> everything;
     QStringList log;
@@ -198,6 +219,26 @@ QStringList toast_texts(const NotifyManager &m)
 int toast_count(const NotifyManager &m)
 {
     return m.shownToasts().size() + m.queueLength();
+}
+
+// Resident memory figures of this process from /proc ("VmRSS:", "VmHWM:").
+qint64 memory_kib(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Starts a new peak ("VmHWM:") at the current resident size.
+bool reset_peak_memory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 QString data_file(const QString &name)
@@ -232,6 +273,9 @@ private slots:
     void preset_faults();
     void names_from_the_network_data();
     void names_from_the_network();
+    void oversized_answers_are_cut_off_data();
+    void oversized_answers_are_cut_off();
+    void restart_waits_while_held();
 
 private:
     // Runs the updater to its end; ticks are shortened, the sequence is not.
@@ -668,6 +712,105 @@ void TstShellUpdater::names_from_the_network()
     QFETCH(bool, file_name_ok);
     QCOMPARE(UpdateDatafile::is_safe_version(text), version_ok);
     QCOMPARE(UpdateDatafile::is_bare_file_name(text), file_name_ok);
+}
+
+void TstShellUpdater::oversized_answers_are_cut_off_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("over_limit");  // body size minus the limit; -1: no end
+    QTest::addColumn<QString>("cache_file");
+    QTest::addColumn<bool>("kept");
+    const QString index = data_file("root_data.json");
+    const QString param = data_file("orx_ctrl_param_2.1.0.json");
+    QTest::addRow("index at the limit") << index << 0 << "temp/root_data.json" << true;
+    QTest::addRow("index one byte over") << index << 1 << "temp/root_data.json" << false;
+    QTest::addRow("index without end") << index << -1 << "temp/root_data.json" << false;
+    QTest::addRow("data file one byte over") << param << 1 << "temp/orx_ctrl_param_2.1.0.json" << false;
+    QTest::addRow("data file without end") << param << -1 << "temp/orx_ctrl_param_2.1.0.json" << false;
+}
+
+void TstShellUpdater::oversized_answers_are_cut_off()
+{
+    QFETCH(QString, path);
+    QFETCH(int, over_limit);
+    QFETCH(QString, cache_file);
+    QFETCH(bool, kept);
+    const qint64 limit = 256 * 1024;
+    CloudServer::Answer answer;
+    if (over_limit < 0) {
+        answer.endless = true;
+    } else {
+        // A valid JSON object padded to the size wanted.
+        answer.body = path.endsWith(QLatin1String("root_data.json")) ? QByteArray(R"({"orx_ctrl_param": "2.1.0"})")
+                                                                     : QByteArray(R"({"ActuatorType": {}})");
+        answer.body += QByteArray(int(limit + over_limit - answer.body.size()), ' ');
+    }
+    server->answer(path, answer);
+
+    UpdateDatafile updater(server->base_url());
+    QCOMPARE(updater.max_body_bytes, qint64(16 * 1024 * 1024));
+    updater.max_body_bytes = limit;
+    const bool peak_reset = reset_peak_memory();
+    const qint64 before_kib = memory_kib("VmRSS:");
+    QVERIFY(run(updater));
+    // Whatever the server sends, the process holds little more than the limit.
+    if (peak_reset)
+        QVERIFY2(memory_kib("VmHWM:") - before_kib < 48 * 1024,
+                 qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(memory_kib("VmHWM:")).arg(before_kib)));
+    QVERIFY(server->requests().contains(path));
+    QCOMPARE(QFile::exists(cache_file), kept);
+    if (kept)
+        QCOMPARE(read_file(cache_file), answer.body);
+    if (answer.endless) {
+        // The connection was dropped: the server stops sending.
+        QTRY_VERIFY_WITH_TIMEOUT(server->endless_sent > 0, 5000);
+        QTest::qWait(300);
+        const qint64 sent = server->endless_sent;
+        QTest::qWait(300);
+        QCOMPARE(server->endless_sent.load(), sent);
+        // Cut off long before the server's own end at 1 GiB.
+        QVERIFY2(sent < 512 * 1024 * 1024, qPrintable(QString::number(sent)));
+    }
+}
+
+void TstShellUpdater::restart_waits_while_held()
+{
+    // Nothing cached: the run saves new data and asks for a restart.
+    int asked = 0;
+    bool hold = true;
+    UpdateDatafile updater(server->base_url());
+    updater.restart_hold = [&] {
+        ++asked;
+        return hold;
+    };
+    updater.restart_hold_poll_ms = 50;
+    QVERIFY(run(updater));
+    QVERIFY(updater.restart_needed);
+    QTRY_VERIFY(asked >= 4);
+    QCOMPARE(restarts, 0);
+    QVERIFY(updater.restart_waiting);
+    const QStringList toasts = toast_texts(*notify);
+    QCOMPARE(toasts.count(QStringLiteral("等待重启|升级或运动进行中")), 1);
+
+    hold = false;
+    QTRY_COMPARE(restarts, 1);
+    QVERIFY(!updater.restart_waiting);
+    const int asked_at_restart = asked;
+    QTest::qWait(200);
+    QCOMPARE(restarts, 1);
+    QCOMPARE(asked, asked_at_restart);
+
+    // Nothing held: the restart follows at once, without the waiting toast.
+    QDir(QStringLiteral("temp")).removeRecursively();
+    QDir(QStringLiteral("v3_config")).removeRecursively();
+    restarts = 0;
+    notify = std::make_unique<NotifyManager>();
+    notify->setMaxCount(20);
+    UpdateDatafile free_run(server->base_url());
+    free_run.restart_hold = [] { return false; };
+    QVERIFY(run(free_run));
+    QCOMPARE(restarts, 1);
+    QVERIFY(!toast_texts(*notify).join(QLatin1Char(' ')).contains(QStringLiteral("等待重启")));
 }
 
 QTEST_MAIN(TstShellUpdater)

@@ -1507,6 +1507,22 @@ Setup</translation>
         <source>ORX Assistant </source>
         <translation>ORX Assistant </translation>
     </message>
+    <message>
+        <source>信息</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>运动</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>监控</source>
+        <translation>Monitor</translation>
+    </message>
+    <message>
+        <source>串联</source>
+        <translation>Series</translation>
+    </message>
 </context>
 <context>
     <name>Monitor</name>
@@ -2866,6 +2882,14 @@ Relative time = %4</translation>
     <message>
         <source>数据文件有更新</source>
         <translation>file need updated</translation>
+    </message>
+    <message>
+        <source>等待重启</source>
+        <translation>Restart waits</translation>
+    </message>
+    <message>
+        <source>升级或运动进行中</source>
+        <translation>Upgrade/motion on</translation>
     </message>
 </context>
 <context>

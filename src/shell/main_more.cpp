@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
@@ -118,6 +120,9 @@ MainMore::MainMore(QWidget *parent)
         ui->translate->setCurrentIndex(0);
         translate = 0;
     }
+    // Chinese from the start fires no language switch.
+    if (!translator)
+        use_qt_chinese(true);
 
     cloud_server = checked_cloud_server(cfg_json.value(cloud_server_key).toString());
     if (!cloud_server.isEmpty())
@@ -277,6 +282,28 @@ void MainMore::request_restart()
         QCoreApplication::exit(restart_exit_code);
 }
 
+void MainMore::use_qt_chinese(bool chinese)
+{
+    if (qt_translator) {
+        QCoreApplication::removeTranslator(qt_translator);
+        delete qt_translator;
+        qt_translator = nullptr;
+    }
+    if (!chinese)
+        return;
+    // A Chinese question box should not offer "Yes" and "No".
+    qt_translator = new QTranslator(this);
+    const QString qt_dir = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    if (qt_translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            qt_dir)) {
+        QCoreApplication::installTranslator(qt_translator);
+    } else {
+        qDebug() << "Qt's Chinese translation not found in" << qt_dir << "(package qttranslations5-l10n)";
+        delete qt_translator;
+        qt_translator = nullptr;
+    }
+}
+
 void MainMore::language_switch(int index)
 {
     if (translator) {
@@ -284,6 +311,7 @@ void MainMore::language_switch(int index)
         delete translator;
         translator = nullptr;
     }
+    use_qt_chinese(index != 1);
     const QString file_name = index == 1 ? QString::fromLatin1(english_translation) : QString();
     translate = index;
     translator = new QTranslator(this);

@@ -92,6 +92,7 @@ signals:
 
 private:
     void language_switch(int index);
+    void use_qt_chinese(bool chinese);
     void show_about(const QString &version);
     void save_config();
     void check_wave_data_size();
@@ -111,6 +112,9 @@ private:
     QByteArray cfg_data;
     bool size_check = true;
     QTranslator *translator = nullptr;
+    // Qt's own Chinese texts (the standard buttons of message boxes), only
+    // while the interface is Chinese.
+    QTranslator *qt_translator = nullptr;
 };
 
 // Registers the compiled English translation ("://Language/linguist_en.qm");

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 ScreenScale_t choose_screen_scale(const QString &product_type, float width, float dpi_ratio, float diagonal)
 {
@@ -37,10 +38,70 @@ float screen_diagonal_inches(double width_mm, double height_mm)
     return static_cast<float>(std::sqrt(width_mm * width_mm + height_mm * height_mm) / 25.4);
 }
 
-ScreenProbe_t probe_primary_screen(int &argc, char **argv)
+namespace {
+
+// How start-up found the variables it is about to set: a restarted copy gets
+// them back in this state, not in the state this process put them in.
+struct SavedVariable
+{
+    QString name;
+    bool was_set = false;
+    QByteArray value;
+};
+
+QList<SavedVariable> &saved_variables()
+{
+    static QList<SavedVariable> saved;
+    return saved;
+}
+
+void save_own_variables()
+{
+    QList<SavedVariable> &saved = saved_variables();
+    if (!saved.isEmpty())
+        return;  // only the first look counts: later ones see our own values
+    for (const QString &name : own_environment_variables()) {
+        const QByteArray key = name.toLocal8Bit();
+        saved.append({name, qEnvironmentVariableIsSet(key.constData()), qgetenv(key.constData())});
+    }
+}
+
+void restore_variable(const SavedVariable &variable)
+{
+    const QByteArray key = variable.name.toLocal8Bit();
+    if (variable.was_set)
+        qputenv(key.constData(), variable.value);
+    else
+        qunsetenv(key.constData());
+}
+
+} // namespace
+
+QStringList own_environment_variables()
+{
+    return {QStringLiteral("QT_SCREEN_SCALE_FACTORS")};
+}
+
+QProcessEnvironment restart_environment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const SavedVariable &variable : saved_variables()) {
+        if (variable.was_set)
+            environment.insert(variable.name, QString::fromLocal8Bit(variable.value));
+        else
+            environment.remove(variable.name);
+    }
+    return environment;
+}
+
+ScreenProbe_t probe_primary_screen(int argc, char **argv)
 {
     ScreenProbe_t probe;
-    auto app = std::make_unique<QApplication>(argc, argv);
+    // The probe may rearrange its array and count; the caller's stay whole.
+    std::vector<char *> probe_argv(argv, argv + argc);
+    probe_argv.push_back(nullptr);
+    int probe_argc = argc;
+    auto app = std::make_unique<QApplication>(probe_argc, probe_argv.data());
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return probe;
@@ -70,9 +131,17 @@ void apply_screen_scale(const ScreenScale_t &scale)
         qputenv("QT_SCREEN_SCALE_FACTORS", scale.scale_factors);
 }
 
-void prepare_screen_scaling(int &argc, char **argv)
+void prepare_screen_scaling(int argc, char **argv)
 {
+    // A scale factor in the environment would scale the screen the probe
+    // measures (a restarted copy would otherwise pick another scale).
+    save_own_variables();
+    for (const QString &name : own_environment_variables())
+        qunsetenv(name.toLocal8Bit().constData());
     const ScreenProbe_t probe = probe_primary_screen(argc, argv);
+    // Whatever this start does not set itself stays as it was given.
+    for (const SavedVariable &variable : saved_variables())
+        restore_variable(variable);
     if (!probe.has_screen)
         return;
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -80,9 +149,14 @@ void prepare_screen_scaling(int &argc, char **argv)
     apply_screen_scale(choose_screen_scale(probe.product_type, probe.width, probe.dpi_ratio, probe.diagonal));
 }
 
-void start_detached_default(const QString &program, const QStringList &arguments)
+void start_detached_default(const QString &program, const QStringList &arguments,
+                            const QProcessEnvironment &environment)
 {
-    QProcess::startDetached(program, arguments);
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.startDetached();
 }
 
 int finish_event_loop(int exit_code, const DetachedStarter &starter)
@@ -92,7 +166,7 @@ int finish_event_loop(int exit_code, const DetachedStarter &starter)
     // The old process still owns its threads and sockets; it releases them
     // while the new copy starts up.
     if (starter)
-        starter(QCoreApplication::applicationFilePath(), QStringList());
+        starter(QCoreApplication::applicationFilePath(), QStringList(), restart_environment());
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -43,17 +44,34 @@ float screen_diagonal_inches(double width_mm, double height_mm);
 // Steps before the real application object exists: measure the primary screen
 // on a short-lived probe, log it, switch on high-DPI scaling and apply the
 // scale choice. Without a primary screen nothing is switched on.
-ScreenProbe_t probe_primary_screen(int &argc, char **argv);
+//
+// The probe works on a copy of the arguments: an application object takes
+// the Qt options it knows (-platform, -style, ...) out of the array it is
+// given, and the real application must still see them. It also measures the
+// screen without the variables this program sets for itself (a copy started
+// by a restart inherits them), so every start sees the unscaled screen.
+ScreenProbe_t probe_primary_screen(int argc, char **argv);
 void apply_screen_scale(const ScreenScale_t &scale);
-void prepare_screen_scaling(int &argc, char **argv);
+void prepare_screen_scaling(int argc, char **argv);
+
+// The environment variables the program sets for itself at start-up.
+QStringList own_environment_variables();
+
+// This process's environment with every variable of
+// own_environment_variables() put back as it was before start-up changed it:
+// what a restarted copy starts with, so that it measures the screen afresh.
+QProcessEnvironment restart_environment();
 
 // Starts a program detached; the seam tests replace to watch the restart.
-using DetachedStarter = std::function<void(const QString &program, const QStringList &arguments)>;
-void start_detached_default(const QString &program, const QStringList &arguments);
+using DetachedStarter = std::function<void(const QString &program, const QStringList &arguments,
+                                           const QProcessEnvironment &environment)>;
+void start_detached_default(const QString &program, const QStringList &arguments,
+                            const QProcessEnvironment &environment);
 
 // Turns the event loop's exit code into the process result. On the restart
-// code a new copy of the own executable is started without arguments (its
-// outcome is not checked) and the result is 0; any other code is returned as is.
+// code a new copy of the own executable is started without arguments, in
+// restart_environment() (its outcome is not checked), and the result is 0;
+// any other code is returned as is.
 int finish_event_loop(int exit_code, const DetachedStarter &starter = start_detached_default);
 
 // Makes the images and scripts of the resource file available; the shell is a

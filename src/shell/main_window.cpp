@@ -3,9 +3,15 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QKeyEvent>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
 #include <QThread>
 
 #include "info/info.h"
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
 #include "link/http_thread.h"
 #include "link/udp_comm.h"
 #include "link/udp_ctrl.h"
@@ -101,6 +107,7 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
 
     start_threads(link);
     qDebug() << udp_ctrl_thread.get();
+    update_datafile->restart_hold = [this] { return restart_must_wait(); };
 
     ui->empty_widget->hide();
     ui->central_layout->addWidget(info.get());
@@ -112,6 +119,60 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
     }
 
     connect_panel();
+
+    // After the pages' own re-translation, which may reset their titles.
+    title_pages();
+    connect(main_more.get(), &MainMore::redraw_ui_signals, this, &MainWindow::title_pages);
+}
+
+QString MainWindow::page_title(QWidget const* page) const
+{
+    if (page == info.get())
+        return tr("信息");
+    if (page == run.get())
+        return tr("运动");
+    if (page == monitor.get())
+        return tr("监控");
+    if (page == series_connection.get())
+        return tr("串联");
+    return QString();
+}
+
+void MainWindow::title_pages()
+{
+    for (QWidget* page : {static_cast<QWidget*>(info.get()), static_cast<QWidget*>(run.get()),
+                          static_cast<QWidget*>(monitor.get()), static_cast<QWidget*>(series_connection.get())})
+        page->setWindowTitle(page_title(page));
+}
+
+void MainWindow::undock(MyWidget* page)
+{
+    // Docked, a page draws on the central area's dark background; as a
+    // window of its own it needs that background itself.
+    page->setWindowTitle(page_title(page));
+    // As large as the central area it leaves, and never tiny.
+    const QSize central_area(ui->central_widget->width() - ui->left_widget->width(), ui->central_widget->height());
+    undock_page(page, ui->empty_widget, is_windows_system(), central_area.expandedTo(QSize(900, 600)));
+    // After the parent change, which re-resolves the page's palette.
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, QColor(0x13, 0x1E, 0x2A));
+    page->setPalette(palette);
+    page->setAutoFillBackground(true);
+}
+
+bool MainWindow::restart_must_wait() const
+{
+    if (http_thread && http_thread->pending_count() > 0)
+        return true;
+    // The registry is written in this (the GUI) thread only.
+    for (auto const& entry : dev_list_manager.get_item_manager_vect()) {
+        if (!entry->thread)
+            continue;
+        const int mode = entry->thread->control_data.output_mode.load();
+        if (mode >= 1 && mode <= 7)
+            return true;
+    }
+    return false;
 }
 
 void MainWindow::start_threads(LinkSetup_t const& link)
@@ -193,7 +254,7 @@ void MainWindow::connect_panel()
         connect(nav.button, &MyPushButton::singleClicked, this,
                 [this, page, others] { dock_page(page, others, ui->central_layout, ui->empty_widget); });
         connect(nav.button, &MyPushButton::doubleClicked, this,
-                [this, page] { undock_page(page, ui->empty_widget); });
+                [this, page] { undock(page); });
     }
 
     connect(ui->main_more_btn, &QPushButton::clicked, this, [this] { main_more->show(); });
@@ -216,6 +277,8 @@ void MainWindow::open_help()
 
 MainWindow::~MainWindow()
 {
+    delete panel_watcher;  // it calls back into the form, which goes first
+    panel_watcher = nullptr;
     dev_list_manager.clear_dev_item();
 
     udp_comm_thread->quit();
@@ -240,6 +303,69 @@ void MainWindow::redraw_ui_slots()
 {
     ui->retranslateUi(this);
     dev_list_manager.retranslateUi();
+    fit_panel_buttons();
+}
+
+namespace {
+// Runs a function whenever one of the watched widgets has been resized.
+class ResizeWatcher : public QObject
+{
+public:
+    ResizeWatcher(QObject* parent, QList<QWidget*> const& watched, std::function<void()> on_resize)
+        : QObject(parent)
+        , on_resize(std::move(on_resize))
+    {
+        for (QWidget* widget : watched)
+            widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            on_resize();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> on_resize;
+};
+} // namespace
+
+void MainWindow::fit_panel_buttons()
+{
+    // The four device-panel buttons share the 200-pixel panel. A caption
+    // wider than its button (English "Broadcast") gets a smaller font rather
+    // than losing letters in the middle; the tooltip gives it whole.
+    const QList<QToolButton*> buttons = {ui->dev_cfg_btn, ui->dev_clean_btn, ui->dev_find_btn, ui->dev_filter_btn};
+    if (!panel_watcher) {
+        // The buttons' own resizes: the row's come before its layout has
+        // placed them.
+        panel_watcher = new ResizeWatcher(ui->dev_btn_widget2, {buttons.begin(), buttons.end()},
+                                          [this] { fit_panel_buttons(); });
+        panel_style = ui->dev_btn_widget2->styleSheet();
+    }
+    QString style = panel_style;
+    for (QToolButton* button : buttons) {
+        const QStringList lines = button->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        button->setToolTip(lines.join(QLatin1Char(' ')));
+        const int room = button->width() - 6;
+        QFont font = button->font();
+        int pixels = 12;
+        for (; pixels > 8; --pixels) {
+            font.setPixelSize(pixels);
+            const QFontMetrics metrics(font);
+            int widest = 0;
+            for (QString const& line : lines)
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            if (widest <= room)
+                break;
+        }
+        if (pixels < 12)
+            style += QStringLiteral("\nQToolButton#%1 { font-size: %2px; }").arg(button->objectName()).arg(pixels);
+    }
+    if (ui->dev_btn_widget2->styleSheet() != style)
+        ui->dev_btn_widget2->setStyleSheet(style);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)

@@ -15,6 +15,7 @@
 class HttpThread;
 class Info;
 class MainMore;
+class MyWidget;
 class Monitor;
 class QKeyEvent;
 class Run;
@@ -81,8 +82,20 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
+    // True while a restart would cut a firmware image being served to an
+    // actuator or leave a driven actuator with its last set-point: the
+    // data-file updater's restart waits for it.
+    bool restart_must_wait() const;
+    // Title of a page when it is a window of its own.
+    QString page_title(QWidget const* page) const;
+
 private:
     void start_threads(LinkSetup_t const& link);
+    void title_pages();
+    void fit_panel_buttons();
+    QObject* panel_watcher = nullptr;  // child of the device-panel row
+    QString panel_style;               // the row's style sheet from the form
+    void undock(MyWidget* page);
     void connect_panel();
     void dev_find_ok();
     void open_help();

@@ -2,6 +2,7 @@
 
 #include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QSysInfo>
 
 MyWidget::MyWidget(QWidget *parent)
@@ -78,13 +79,23 @@ void dock_page(QWidget *page, const QList<QWidget *> &other_pages, QLayout *cent
     nudge_size(page);
 }
 
-void undock_page(QWidget *page, QWidget *empty_widget, bool windows)
+void undock_page(QWidget *page, QWidget *empty_widget, bool windows, const QSize &window_size)
 {
     if (!page)
         return;
-    const bool was_in_central_area = page->parentWidget() && !page->isHidden();
+    const bool was_docked = page->parentWidget() != nullptr;
+    const bool was_in_central_area = was_docked && !page->isHidden();
+    QScreen *screen = page->screen();
     page->setParent(nullptr);
     page->setWindowFlags(Qt::Window);
+    if (was_docked && window_size.isValid()) {
+        // A hidden page has no size of its own yet; a shown one had the
+        // central area's.
+        QSize size = window_size;
+        if (screen)
+            size = size.boundedTo(screen->availableGeometry().size());
+        page->resize(size);
+    }
     page->hide();
     page->show();
     if (windows)

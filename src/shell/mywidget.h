@@ -42,5 +42,8 @@ void dock_page(QWidget *page, const QList<QWidget *> &other_pages, QLayout *cent
                QWidget *empty_widget, bool windows = is_windows_system());
 
 // Double click on a page's navigation button: make the page a window of its
-// own; if it was the page on screen, the placeholder takes its place.
-void undock_page(QWidget *page, QWidget *empty_widget, bool windows = is_windows_system());
+// own; if it was the page on screen, the placeholder takes its place. A page
+// that leaves the central area opens at window_size (when valid), bounded by
+// the screen; one that already is a window keeps its size.
+void undock_page(QWidget *page, QWidget *empty_widget, bool windows = is_windows_system(),
+                 const QSize &window_size = QSize());

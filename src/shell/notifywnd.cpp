@@ -119,12 +119,38 @@ void NotifyWnd::setData(const QVariantMap &data)
         pixmap = QPixmap(manager->defaultIcon());
     icon_label->setPixmap(iconPixmap(pixmap));
 
-    title_label->setText(data_map.value(QStringLiteral("title")).toString());
+    // The title keeps to one line left of the close button; a longer one
+    // (an English title, say) ends in "…" and shows whole as a tooltip.
+    const QString title = data_map.value(QStringLiteral("title")).toString();
+    const QFontMetrics title_metrics(title_label->font());
+    const int title_room = close_btn->x() - title_label->x() - 2;
+    if (title_room > 0 && title_metrics.horizontalAdvance(title) > title_room) {
+        title_label->setText(title_metrics.elidedText(title, Qt::ElideRight, title_room));
+        title_label->setToolTip(title);
+    } else {
+        title_label->setText(title);
+        title_label->setToolTip(QString());
+    }
 
     const QString body = data_map.value(QStringLiteral("body")).toString();
     const QFontMetrics metrics(body_label->font());
     const QSize text_size(metrics.horizontalAdvance(body), metrics.height());
-    body_label->setText(fitBody(body, body_label->size(), text_size));
+    QString shown = fitBody(body, body_label->size(), text_size);
+    // Wrapping at word boundaries fits fewer characters than the estimate:
+    // shorten further rather than show half a line.
+    const int width = body_label->width();
+    const int height = body_label->height();
+    auto fits = [&](const QString &text) {
+        return metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height() <= height;
+    };
+    if (width > 0 && height >= metrics.height()) {
+        while (shown.size() > 1 && !fits(shown)) {
+            const QString kept = shown.endsWith(QChar(0x2026)) ? shown.left(shown.size() - 2) : shown.left(shown.size() - 1);
+            shown = kept.trimmed() + QChar(0x2026);
+        }
+    }
+    body_label->setText(shown);
+    body_label->setToolTip(shown == body ? QString() : body);
 
     if (data_map.contains(QStringLiteral("styleSheet")))
         setStyleSheet(data_map.value(QStringLiteral("styleSheet")).toString());

@@ -85,6 +85,55 @@ QString versioned_path(const UpdateDatafile::datafile_t &record)
 
 } // namespace
 
+// Takes a reply's body as it arrives, up to a limit. The network layer reads
+// no further than a small buffer ahead of it, so a server that keeps sending
+// (or announces too much) costs at most the limit before it is cut off.
+class BodyCollector : public QObject
+{
+public:
+    BodyCollector(QNetworkReply *reply, qint64 limit)
+        : QObject(reply)
+        , reply(reply)
+        , limit(limit)
+    {
+        setObjectName(object_name());
+        reply->setReadBufferSize(64 * 1024);
+        connect(reply, &QNetworkReply::readyRead, this, [this] { take(); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            const QVariant length = this->reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > this->limit)
+                cut_off();
+        });
+    }
+
+    static QString object_name() { return QStringLiteral("orx_body_collector"); }
+
+    void take()
+    {
+        if (too_large)
+            return;
+        body += reply->readAll();
+        if (body.size() > limit)
+            cut_off();
+    }
+
+    QNetworkReply *reply;
+    const qint64 limit;
+    QByteArray body;
+    bool too_large = false;
+
+private:
+    void cut_off()
+    {
+        if (too_large)
+            return;
+        too_large = true;
+        body.clear();
+        body.squeeze();
+        reply->abort();
+    }
+};
+
 UpdateDatafile::UpdateDatafile(const QString &base_url_arg)
     : base_url(base_url_arg)
 {
@@ -210,6 +259,7 @@ void UpdateDatafile::send_data_request(const QUrl &url, void (UpdateDatafile::*h
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     disconnect(&data_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
     data_reply = data_manager.get(request);
+    limit_body(data_reply);
     connect(&data_manager, &QNetworkAccessManager::finished, this, [this, handler] { (this->*handler)(); });
 }
 
@@ -234,10 +284,25 @@ void UpdateDatafile::update_orx_ctrl_param() { request_data_file(orx_ctrl_param)
 void UpdateDatafile::update_robot_type_config() { request_data_file(robot_type_config); }
 void UpdateDatafile::update_error_code_parsing() { request_data_file(error_code_parsing); }
 
+void UpdateDatafile::limit_body(QNetworkReply *reply)
+{
+    new BodyCollector(reply, max_body_bytes);
+}
+
 bool UpdateDatafile::take_reply(QNetworkReply *reply, QByteArray &body)
 {
     if (!reply)
         return false;
+    // Found by its name: the collector has no meta-object of its own.
+    auto *collector = static_cast<BodyCollector *>(
+        reply->findChild<QObject *>(BodyCollector::object_name(), Qt::FindDirectChildrenOnly));
+    if (collector)
+        collector->take();
+    if (collector && collector->too_large) {
+        qDebug() << "请求错误:" << "answer larger than" << collector->limit << "bytes, aborted:"
+                 << reply->url().toString();
+        return false;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         if (reply->error() == QNetworkReply::OperationCanceledError)
             qDebug() << "请求错误:" << reply->errorString() << "(no answer within" << transfer_timeout_ms << "ms)";
@@ -250,7 +315,7 @@ bool UpdateDatafile::take_reply(QNetworkReply *reply, QByteArray &body)
         qDebug() << "请求错误:" << "HTTP status" << status << reply->url().toString();
         return false;
     }
-    body = reply->readAll();
+    body = collector ? collector->body : reply->readAll();
     return true;
 }
 
@@ -457,6 +522,7 @@ void UpdateDatafile::fetch_next_preset()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     disconnect(&preset_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
     preset_reply = preset_manager.get(request);
+    limit_body(preset_reply);
     connect(&preset_manager, &QNetworkAccessManager::finished, this, [this] { preset_finished(); });
 }
 
@@ -490,6 +556,17 @@ void UpdateDatafile::presets_done()
 
 void UpdateDatafile::request_restart()
 {
+    if (restart_hold && restart_hold()) {
+        if (!restart_waiting) {
+            restart_waiting = true;
+            qDebug() << "new data files: the restart waits for the upgrade or the motion to end";
+            if (notify_manager)
+                notify_manager->notify(tr("等待重启"), tr("升级或运动进行中"), QVariantMap());
+        }
+        QTimer::singleShot(restart_hold_poll_ms, this, [this] { request_restart(); });
+        return;
+    }
+    restart_waiting = false;
     if (restart_seam)
         restart_seam();
     else

@@ -66,6 +66,18 @@ public:
     // Every request gives up after this long without progress, so a server
     // that never answers cannot hold the machine in a waiting state.
     int transfer_timeout_ms = 30000;
+    // Largest body taken from the server. The files fetched are small JSON
+    // files and 4096-byte presets; a server that keeps sending is cut off
+    // here instead of being held in memory without bound.
+    qint64 max_body_bytes = 16 * 1024 * 1024;
+
+    // True while a restart would do harm (a firmware image is being served
+    // to an actuator, an actuator is being driven); the main window installs
+    // it. While it holds, the restart after new data waits, asking again
+    // every restart_hold_poll_ms.
+    std::function<bool()> restart_hold;
+    int restart_hold_poll_ms = 1000;
+    bool restart_waiting = false;
 
     // Raw content of each cache file as last read.
     static inline QByteArray ORX_Assistant_version_file;
@@ -109,6 +121,7 @@ private:
     void presets_done();
     void announce_update();
     void request_restart();
+    void limit_body(QNetworkReply *reply);
 
     QList<preset_t> preset_queue;
     preset_t preset_in_flight;
