@@ -685,12 +685,15 @@ private slots:
             // and within the screen.
             QSize expected = central.expandedTo(QSize(900, 600));
             expected = expected.boundedTo(page->screen()->availableGeometry().size());
+            // A page's layout can ask for more than a small screen has.
+            expected = expected.expandedTo(page->minimumSize());
             QCOMPARE(page->size(), expected);
         }
         // A page that already is a window keeps the size the user gave it.
-        window.run->resize(700, 500);
+        const QSize given = window.run->minimumSize().expandedTo(QSize(700, 500)) + QSize(13, 17);
+        window.run->resize(given);
         double_click(form(window).run_btn);
-        QCOMPARE(window.run->size(), QSize(700, 500));
+        QCOMPARE(window.run->size(), given);
 
         // The titles follow the language, also after the pages re-translated
         // themselves.
