@@ -1020,11 +1020,16 @@ bool Info::set_cfg_v2(DevItemManager& entry)
             return stored->get();
         }
         const QJsonValue value = catalogue.value(name);
-        if (!value.isDouble()) {
+        const double number = std::trunc(value.toDouble());
+        // Codes are 32-bit words: a catalogue may write one as signed or as
+        // unsigned; anything else is no code at all.
+        if (!value.isDouble() || !(number >= -2147483648.0 && number <= 4294967295.0)) {
             refused = true;
             return 0;
         }
-        return static_cast<int32_t>(value.toDouble());
+        if (number > 2147483647.0)
+            return static_cast<int32_t>(static_cast<uint32_t>(number));
+        return static_cast<int32_t>(number);
     };
     auto float_field = [&](QLineEdit* edit, ActuatorThread::ActuatorInfoData::Float_Mutex* stored) -> float {
         if (is_blank(edit->text())) {
