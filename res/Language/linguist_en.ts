@@ -40,6 +40,665 @@
     </message>
 </context>
 <context>
+    <name>FetailedConfig</name>
+    <message>
+        <source>参数列表</source>
+        <translation>parameter list</translation>
+    </message>
+    <message>
+        <source>详细参数列表</source>
+        <translation>Detailed parameter list</translation>
+    </message>
+    <message>
+        <source>执行器型号:</source>
+        <translation>Actuator type:</translation>
+    </message>
+    <message>
+        <source>子版本:</source>
+        <translation>Sub-version:</translation>
+    </message>
+    <message>
+        <source>参数名称</source>
+        <translation>name of parameter</translation>
+    </message>
+    <message>
+        <source>获取临时值</source>
+        <translation>Obtain the temporary value</translation>
+    </message>
+    <message>
+        <source>获取保存值</source>
+        <translation>Obtain the saved value</translation>
+    </message>
+    <message>
+        <source>设置值</source>
+        <translation>set value</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;将“获取保存值”保存至指定目录&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=" color:#000000;"&gt;Save the "saved value" to the chosen folder&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>将“获取保存值”全部保存出来</source>
+        <translation>Save all of the "saved value"</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>export</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>get</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>set</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>warning</translation>
+    </message>
+    <message>
+        <source>尚未获取配置参数，无法设置</source>
+        <translation>No configuration has been read yet; nothing can be set</translation>
+    </message>
+    <message>
+        <source>参数值无效：</source>
+        <translation>Invalid parameter value: </translation>
+    </message>
+    <message>
+        <source>尚未获取配置参数，无法导出</source>
+        <translation>No configuration has been read yet; nothing can be exported</translation>
+    </message>
+    <message>
+        <source>请输入保存文件名(bin)</source>
+        <translation>Please enter the save file name(bin)</translation>
+    </message>
+    <message>
+        <source>配置参数导出失败</source>
+        <translation>Configuration export failed</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>succeed</translation>
+    </message>
+    <message>
+        <source>配置参数已导出</source>
+        <translation>Configuration exported</translation>
+    </message>
+    <message>
+        <source>预设配置文件大小错误，未加载</source>
+        <translation>The preset file has the wrong size and was not loaded</translation>
+    </message>
+    <message>
+        <source>执行器基础参数</source>
+        <translation>Basic parameters of the actuator</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>direction</translation>
+    </message>
+    <message>
+        <source>减速比</source>
+        <translation>reduction ratio</translation>
+    </message>
+    <message>
+        <source>最大位置</source>
+        <translation>Maximum position</translation>
+    </message>
+    <message>
+        <source>最小位置</source>
+        <translation>Minimum position</translation>
+    </message>
+    <message>
+        <source>最大速度</source>
+        <translation>maximum speed</translation>
+    </message>
+    <message>
+        <source>最大电流</source>
+        <translation>maximum current</translation>
+    </message>
+    <message>
+        <source>最大力矩</source>
+        <translation>peak moment</translation>
+    </message>
+    <message>
+        <source>最大加速度</source>
+        <translation>maximum acceleration</translation>
+    </message>
+    <message>
+        <source>位置反馈滤波器截止频率</source>
+        <translation>Cut-off frequency of position feedback filter</translation>
+    </message>
+    <message>
+        <source>速度反馈滤波器截止频率</source>
+        <translation>The cut-off frequency of the velocity feedback filter</translation>
+    </message>
+    <message>
+        <source>电流/力矩反馈滤波器截止频率</source>
+        <translation>The cut-off frequency of the current/torque feedback filter</translation>
+    </message>
+    <message>
+        <source>执行器传感器参数</source>
+        <translation>Actuator sensor parameters</translation>
+    </message>
+    <message>
+        <source>绕组NTC系数</source>
+        <translation>winding NTC coefficient</translation>
+    </message>
+    <message>
+        <source>绕组NTC分段函数MAX阻值</source>
+        <translation>Winding NTC segment function MAX resistance value</translation>
+    </message>
+    <message>
+        <source>绕组NTC分段函数高阻值</source>
+        <translation>Winding NTC segment function high resistance value</translation>
+    </message>
+    <message>
+        <source>绕组NTC分段函数中阻值</source>
+        <translation>Resistance value in winding NTC segmentation function</translation>
+    </message>
+    <message>
+        <source>绕组NTC分段函数MIN阻值</source>
+        <translation>Winding NTC segment function MIN resistance value</translation>
+    </message>
+    <message>
+        <source>GND分压电阻</source>
+        <translation>GND voltage divider resistor</translation>
+    </message>
+    <message>
+        <source>绕组NTC [MAX-高]段函数</source>
+        <translation>Winding NTC [MAX-High] segment function</translation>
+    </message>
+    <message>
+        <source>绕组NTC [高-中]段函数</source>
+        <translation>Winding NTC [High-Medium] segment function</translation>
+    </message>
+    <message>
+        <source>绕组NTC [中-MIN]段函数</source>
+        <translation>Winding NTC [Medium-MIN] segment function</translation>
+    </message>
+    <message>
+        <source>MOS NTC系数</source>
+        <translation>MOS NTC coefficient</translation>
+    </message>
+    <message>
+        <source>MOS NTC分段函数MAX阻值</source>
+        <translation>MOS NTC segment function MAX resistance value</translation>
+    </message>
+    <message>
+        <source>MOS NTC分段函数高阻值</source>
+        <translation>MOS NTC segmentation function high resistance value</translation>
+    </message>
+    <message>
+        <source>MOS NTC分段函数中阻值</source>
+        <translation>MOS NTC segmentation function resistance value</translation>
+    </message>
+    <message>
+        <source>MOS NTC分段函数MIN阻值</source>
+        <translation>MOS NTC segment function MIN resistance value</translation>
+    </message>
+    <message>
+        <source>MOS NTC [MAX-高]段函数</source>
+        <translation>MOS NTC [MAX-High] Segment Function</translation>
+    </message>
+    <message>
+        <source>MOS NTC [高-中]段函数</source>
+        <translation>MOS NTC [High-Medium] segment function</translation>
+    </message>
+    <message>
+        <source>MOS NTC [中-MIN]段函数</source>
+        <translation>MOS NTC [Medium-MIN] segment function</translation>
+    </message>
+    <message>
+        <source>FOC传感器类型</source>
+        <translation>FOC Sensor type</translation>
+    </message>
+    <message>
+        <source>FOC传感器是否反向</source>
+        <translation>Whether the FOC sensor is in reverse</translation>
+    </message>
+    <message>
+        <source>出轴传感器类型</source>
+        <translation>Type of output shaft sensor</translation>
+    </message>
+    <message>
+        <source>出轴传感器是否反向</source>
+        <translation>Whether the output shaft sensor is in reverse</translation>
+    </message>
+    <message>
+        <source>出轴传感器偏置</source>
+        <translation>Out-axis sensor offset</translation>
+    </message>
+    <message>
+        <source>绕组NTC启用标志</source>
+        <translation>Winding NTC enable flag</translation>
+    </message>
+    <message>
+        <source>执行器控制参数</source>
+        <translation>Actuator control parameters</translation>
+    </message>
+    <message>
+        <source>位置环分频</source>
+        <translation>Position loop frequency division</translation>
+    </message>
+    <message>
+        <source>电流位置控制比例增益</source>
+        <translation>Current position control proportional gain</translation>
+    </message>
+    <message>
+        <source>电流位置控制微分增益</source>
+        <translation>Current position control differential gain</translation>
+    </message>
+    <message>
+        <source>速度环分频</source>
+        <translation>Speed loop frequency division</translation>
+    </message>
+    <message>
+        <source>电流速度控制比例增益</source>
+        <translation>Current speed control proportional gain</translation>
+    </message>
+    <message>
+        <source>电流速度控制积分增益</source>
+        <translation>Current speed control integral gain</translation>
+    </message>
+    <message>
+        <source>速度反馈低通滤波截止频率</source>
+        <translation>The cut-off frequency of the speed feedback low-pass filter</translation>
+    </message>
+    <message>
+        <source>电流环分频</source>
+        <translation>Current loop frequency division</translation>
+    </message>
+    <message>
+        <source>电流环带宽</source>
+        <translation>Current loop bandwidth</translation>
+    </message>
+    <message>
+        <source>电流环低频增益</source>
+        <translation>Low-frequency gain of the current loop</translation>
+    </message>
+    <message>
+        <source>PD环分频</source>
+        <translation>PD loop frequency division</translation>
+    </message>
+    <message>
+        <source>PD控制比例增益</source>
+        <translation>PD control proportional gain</translation>
+    </message>
+    <message>
+        <source>PD控制微分增益</source>
+        <translation>PD control differential gain</translation>
+    </message>
+    <message>
+        <source>力矩位置控制比例增益</source>
+        <translation>Torque position control proportional gain</translation>
+    </message>
+    <message>
+        <source>力矩速度控制比例增益</source>
+        <translation>Torque speed control proportional gain</translation>
+    </message>
+    <message>
+        <source>力矩速度控制积分增益</source>
+        <translation>Torque speed control integral gain</translation>
+    </message>
+    <message>
+        <source>刹车位置控制比例增益</source>
+        <translation>Brake position control proportional gain</translation>
+    </message>
+    <message>
+        <source>刹车速度控制比例增益</source>
+        <translation>Brake speed control proportional gain</translation>
+    </message>
+    <message>
+        <source>刹车速度控制积分增益</source>
+        <translation>Brake speed control integral gain</translation>
+    </message>
+    <message>
+        <source>执行器功能参数</source>
+        <translation>Actuator function parameters</translation>
+    </message>
+    <message>
+        <source>控制模式</source>
+        <translation>control mode</translation>
+    </message>
+    <message>
+        <source>FOC角度源选择</source>
+        <translation>FOC Angle source selection</translation>
+    </message>
+    <message>
+        <source>摩擦补偿使能</source>
+        <translation>Friction compensation enabling</translation>
+    </message>
+    <message>
+        <source>负载转矩补偿</source>
+        <translation>Load torque compensation</translation>
+    </message>
+    <message>
+        <source>齿槽转矩补偿使能</source>
+        <translation>Cogging torque compensation enabled</translation>
+    </message>
+    <message>
+        <source>输出轴编码器使能</source>
+        <translation>Output shaft encoder enabled</translation>
+    </message>
+    <message>
+        <source>软限位使能</source>
+        <translation>Soft limit enable</translation>
+    </message>
+    <message>
+        <source>软限位位置缓冲区大小</source>
+        <translation>Soft limit position buffer size</translation>
+    </message>
+    <message>
+        <source>电机参数</source>
+        <translation>electric machine parameter</translation>
+    </message>
+    <message>
+        <source>极对数</source>
+        <translation>number of pole-pairs</translation>
+    </message>
+    <message>
+        <source>相电阻</source>
+        <translation>phase resistance</translation>
+    </message>
+    <message>
+        <source>D轴电感</source>
+        <translation>D-axis inductance</translation>
+    </message>
+    <message>
+        <source>Q轴电感</source>
+        <translation>Q-axis inductance</translation>
+    </message>
+    <message>
+        <source>磁链系数</source>
+        <translation>linkage coefficient</translation>
+    </message>
+    <message>
+        <source>KV值</source>
+        <translation>KV value</translation>
+    </message>
+    <message>
+        <source>转子惯量</source>
+        <translation>Rotor inertia</translation>
+    </message>
+    <message>
+        <source>硬件参数</source>
+        <translation>Hardware parameters</translation>
+    </message>
+    <message>
+        <source>ADC最大值</source>
+        <translation>ADC maximum</translation>
+    </message>
+    <message>
+        <source>定时器频率</source>
+        <translation>Timer frequency</translation>
+    </message>
+    <message>
+        <source>是否为中央对齐模式</source>
+        <translation>Whether it is in central alignment mode</translation>
+    </message>
+    <message>
+        <source>PWM频率</source>
+        <translation>PWM frequency</translation>
+    </message>
+    <message>
+        <source>母线电压范围</source>
+        <translation>Busbar voltage range</translation>
+    </message>
+    <message>
+        <source>相电流范围</source>
+        <translation>Phase current range</translation>
+    </message>
+    <message>
+        <source>相电流偏置</source>
+        <translation>Phase current bias</translation>
+    </message>
+    <message>
+        <source>相电压范围</source>
+        <translation>Phase voltage range</translation>
+    </message>
+    <message>
+        <source>采样电阻数量</source>
+        <translation>The number of sampling resistors</translation>
+    </message>
+    <message>
+        <source>死区时间</source>
+        <translation>dead-time</translation>
+    </message>
+    <message>
+        <source>电流放大增益</source>
+        <translation>Current amplification gain</translation>
+    </message>
+    <message>
+        <source>预驱类型</source>
+        <translation>Pre-drive type</translation>
+    </message>
+    <message>
+        <source>强拖控制参数</source>
+        <translation>Forced drag control parameters</translation>
+    </message>
+    <message>
+        <source>强拖加速度</source>
+        <translation>Strong drag acceleration</translation>
+    </message>
+    <message>
+        <source>强拖速度</source>
+        <translation>Strong dragging speed</translation>
+    </message>
+    <message>
+        <source>强拖角度</source>
+        <translation>Forcefully drag Angle</translation>
+    </message>
+    <message>
+        <source>强拖电流</source>
+        <translation>Strong drag current</translation>
+    </message>
+    <message>
+        <source>强拖电压</source>
+        <translation>Strong drag voltage</translation>
+    </message>
+    <message>
+        <source>无感控制参数</source>
+        <translation>Non-inductive control parameters</translation>
+    </message>
+    <message>
+        <source>锁相环带宽</source>
+        <translation>Phase-locked loop bandwidth</translation>
+    </message>
+    <message>
+        <source>模型临界速度</source>
+        <translation>Model critical velocity</translation>
+    </message>
+    <message>
+        <source>锁相环速度滤波</source>
+        <translation>Phase-locked loop velocity filtering</translation>
+    </message>
+    <message>
+        <source>补偿速度</source>
+        <translation>offset speed</translation>
+    </message>
+    <message>
+        <source>补偿电流</source>
+        <translation>offset current</translation>
+    </message>
+    <message>
+        <source>补偿增益</source>
+        <translation>offset gain</translation>
+    </message>
+    <message>
+        <source>无传感器模式死区速度</source>
+        <translation>Sensorless mode dead zone speed</translation>
+    </message>
+    <message>
+        <source>开始融合的速度</source>
+        <translation>The speed at which integration begins</translation>
+    </message>
+    <message>
+        <source>力矩标定参数</source>
+        <translation>Torque calibration parameters</translation>
+    </message>
+    <message>
+        <source>转矩-&gt;电流多项式系数A</source>
+        <translation>Torque -&gt; current polynomial coefficient A</translation>
+    </message>
+    <message>
+        <source>转矩-&gt;电流多项式系数B</source>
+        <translation>Torque -&gt; current polynomial coefficient B</translation>
+    </message>
+    <message>
+        <source>转矩-&gt;电流多项式系数C</source>
+        <translation>Torque -&gt; current polynomial coefficient C</translation>
+    </message>
+    <message>
+        <source>电流-&gt;转矩多项式系数X</source>
+        <translation>Current -&gt; torque polynomial coefficient X</translation>
+    </message>
+    <message>
+        <source>电流-&gt;转矩多项式系数Y</source>
+        <translation>Current -&gt; torque polynomial coefficient Y</translation>
+    </message>
+    <message>
+        <source>电流-&gt;转矩多项式系数Z</source>
+        <translation>Current -&gt; torque polynomial coefficient Z</translation>
+    </message>
+    <message>
+        <source>力矩限幅</source>
+        <translation>Torque limiting</translation>
+    </message>
+    <message>
+        <source>摩擦补偿参数</source>
+        <translation>Friction compensation parameters</translation>
+    </message>
+    <message>
+        <source>库仑摩擦力</source>
+        <translation>Coulomb friction force</translation>
+    </message>
+    <message>
+        <source>最大静摩擦力</source>
+        <translation>Maximum static friction force</translation>
+    </message>
+    <message>
+        <source>粘滞摩擦系数</source>
+        <translation>Viscous friction coefficient</translation>
+    </message>
+    <message>
+        <source>死区速度</source>
+        <translation>Dead zone velocity</translation>
+    </message>
+    <message>
+        <source>摩擦补偿校准成功标志</source>
+        <translation>Successful mark of friction compensation calibration</translation>
+    </message>
+    <message>
+        <source>摩擦补偿百分比</source>
+        <translation>Percentage of friction compensation</translation>
+    </message>
+    <message>
+        <source>绕组温度电流参数</source>
+        <translation>Winding temperature and current parameters</translation>
+    </message>
+    <message>
+        <source>五次多项式系数5</source>
+        <translation>The coefficient of the fivetic polynomial 5</translation>
+    </message>
+    <message>
+        <source>五次多项式系数4</source>
+        <translation>The coefficient of the fivetic polynomial 4</translation>
+    </message>
+    <message>
+        <source>五次多项式系数3</source>
+        <translation>The coefficient of the fivetic polynomial 3</translation>
+    </message>
+    <message>
+        <source>五次多项式系数2</source>
+        <translation>The coefficient of the fivetic polynomial 2</translation>
+    </message>
+    <message>
+        <source>五次多项式系数1</source>
+        <translation>The coefficient of the fivetic polynomial 1</translation>
+    </message>
+    <message>
+        <source>五次多项式系数0</source>
+        <translation>The coefficient of the fivetic polynomial 0</translation>
+    </message>
+    <message>
+        <source>温度积分系数最大值</source>
+        <translation>Maximum value of temperature integral coefficient</translation>
+    </message>
+    <message>
+        <source>开始估算的最小电流</source>
+        <translation>The minimum current to be estimated at the beginning</translation>
+    </message>
+    <message>
+        <source>输入最大电流限制</source>
+        <translation>Input maximum current limit</translation>
+    </message>
+    <message>
+        <source>错误检测参数</source>
+        <translation>Error detection parameters</translation>
+    </message>
+    <message>
+        <source> Iq保护电流</source>
+        <translation>Iq protection current</translation>
+    </message>
+    <message>
+        <source> Iq保护电流时间 秒</source>
+        <translation>Iq protection current time(seconds)</translation>
+    </message>
+    <message>
+        <source> 芯片过温保护阈值</source>
+        <translation>Over-temperature protection threshold of the chip</translation>
+    </message>
+    <message>
+        <source> Mos过温保护阈值</source>
+        <translation>Mos over-temperature protection threshold</translation>
+    </message>
+    <message>
+        <source> 绕组过温保护阈值</source>
+        <translation>Winding over-temperature protection threshold</translation>
+    </message>
+    <message>
+        <source> 过温保护时间 秒</source>
+        <translation>Over-temperature protection time(seconds)</translation>
+    </message>
+    <message>
+        <source>Mos温度警告阈值</source>
+        <translation>Mos temperature warning threshold</translation>
+    </message>
+    <message>
+        <source>绕组温度警告阈值</source>
+        <translation>Winding temperature warning threshold</translation>
+    </message>
+    <message>
+        <source>位置限制最大值</source>
+        <translation>Maximum position limit</translation>
+    </message>
+    <message>
+        <source>位置限制最小值</source>
+        <translation>Minimum value of position limitation</translation>
+    </message>
+    <message>
+        <source>Mos过温恢复时间限制(ms)</source>
+        <translation>Mos over-temperature recovery Time Limit (ms)</translation>
+    </message>
+    <message>
+        <source>绕组过温恢复时间限制(ms)</source>
+        <translation>Winding over-temperature recovery time limit (ms)</translation>
+    </message>
+    <message>
+        <source>缺相检测最小速度(rads)</source>
+        <translation>Minimum Speed for Phase Loss Detection (rads)</translation>
+    </message>
+    <message>
+        <source>过压阈值</source>
+        <translation>overvoltage threshold</translation>
+    </message>
+    <message>
+        <source>低压阈值</source>
+        <translation>Low-pressure threshold</translation>
+    </message>
+</context>
+<context>
     <name>HttpThread</name>
     <message>
         <source>开始下载固件</source>
@@ -727,6 +1386,98 @@ Setup</translation>
     <message>
         <source>数据文件有更新</source>
         <translation>file need updated</translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeConfirmation</name>
+    <message>
+        <source>升级确认</source>
+        <translation>Upgrade confirmation</translation>
+    </message>
+    <message>
+        <source>正在准备进行固件升级，升级后的版本号为：</source>
+        <translation>Firmware upgrade is being prepared.
+The version number after the upgrade is:</translation>
+    </message>
+    <message>
+        <source>通讯固件版本：</source>
+        <translation>Comm FW version:</translation>
+    </message>
+    <message>
+        <source>xx.xx.xx.xx</source>
+        <translation>xx.xx.xx.xx</translation>
+    </message>
+    <message>
+        <source>确认升级</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>驱动固件版本：</source>
+        <translation>Driver FW version:</translation>
+    </message>
+    <message>
+        <source>注：V1版本升级到V2版本，需要先升通信固件再升级驱动固件；
+V2版本变更到V1版本，需要先升驱动固件再升级通信固件。</source>
+        <translation>Note: To upgrade from version V1 to version V2,
+you need to upgrade the comm first and then driver.
+To change from version V2 to version V1,
+you need to upgrade the driver first and then comm.</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>warning</translation>
+    </message>
+    <message>
+        <source>自定义版本号无效</source>
+        <translation>The custom version number is invalid</translation>
+    </message>
+    <message>
+        <source>未配置文件服务器</source>
+        <translation>No file server is configured</translation>
+    </message>
+    <message>
+        <source>json解析失败</source>
+        <translation>json parse failed</translation>
+    </message>
+    <message>
+        <source>无网络,无法升级</source>
+        <translation>There is no network and it cannot be upgraded</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notification</translation>
+    </message>
+    <message>
+        <source>当前版本不支持目前所选择的升级方式，
+请通过云端升级进行升级。</source>
+        <translation>The current version does not support
+the upgrade method you have chosen.
+Please upgrade through the cloud.</translation>
+    </message>
+    <message>
+        <source>当前版本不支持目前所选择的升级方式，
+请通过生产版、开发版、测试版或自定义升级进行升级。</source>
+        <translation>The current version does not support
+the upgrade method you have chosen at present.
+Please upgrade through the factory version,
+development version, test version or custom upgrade.</translation>
+    </message>
+    <message>
+        <source>当前所选择版本不一致，会导致升级失败。
+无法直接升级，
+请使用校验版本功能找到版本不一致的执行器，
+并将该执行器升至同一版本后再进行升级</source>
+        <translation>The currently selected version is inconsistent
+which will result in the failure of the upgrade.
+Direct upgrade is not possible.
+Please use the version verification function
+to find the actuator with inconsistent versions,
+and upgrade it to the same version
+before proceeding with the upgrade</translation>
+    </message>
+    <message>
+        <source>固件版本：</source>
+        <translation>Firmware version:</translation>
     </message>
 </context>
 </TS>

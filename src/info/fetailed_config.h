@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+
+class DevItemManager;
+class DevListManager;
+class NotifyManager;
+class QTreeWidgetItem;
+class Ui_FetailedConfig;
+
+// The detailed view of a third-generation actuator's 4096-byte configuration
+// image: its named words as a tree of groups, the value last read and an
+// editor per word; writes the edited words into a copy of the image last read
+// and sends it, exports that image, and loads presets by type and
+// sub-version.
+class FetailedConfig : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // How a named word of the image is stored and shown.
+    enum class WordType
+    {
+        Float32,
+        Uint32,
+        Enum,
+    };
+
+    // One row of the word map, in tree order: depth 0 is a group, depth 1 a
+    // parameter of that group (or an inner item of the sensor group), deeper
+    // rows belong to inner items. Rows with a word are leaves.
+    struct word_row_t
+    {
+        int depth;
+        const char* label;  // source text of the label, context FetailedConfig
+        bool translated;    // the segment letters are shown as they are
+        int word;           // -1 for a group or an inner item
+        WordType type;
+        const char* key;    // V3_config key of an enumerated word, else empty
+    };
+    static const QVector<word_row_t>& word_map();
+
+    static constexpr int image_size = 4096;
+    // Item data roles of column 0 of a leaf.
+    static constexpr int word_role = Qt::UserRole;
+    static constexpr int type_role = Qt::UserRole + 1;
+    static constexpr int key_role = Qt::UserRole + 2;
+
+    FetailedConfig(DevListManager& dev_list_manager, QWidget* parent);
+    ~FetailedConfig() override;
+
+    void retranslateUi();
+    void show_set_config(QByteArray image);
+    void show_config(QByteArray image, int column);
+
+    // The text of a word in its encoding; empty when the image is too short.
+    static QString word_text(const QByteArray& image, int word, WordType type, const QString& key);
+
+    // Writes every leaf's editor into image (a whole image): an untouched
+    // editor gives back the bits it was loaded with, an empty one keeps the
+    // image's word. False, with the label of the first editor that holds no
+    // valid value and the image unchanged, when an editor cannot be encoded.
+    bool editors_to_image(QByteArray& image, QString* refused_label = nullptr) const;
+
+    // The leaves in tree order.
+    QVector<QTreeWidgetItem*> leaves() const;
+    QWidget* editor(QTreeWidgetItem* leaf) const;
+
+    NotifyManager* notify_manager = nullptr; // not owned; set by the main window
+    Ui_FetailedConfig* ui = nullptr;
+    DevListManager& dev_list_manager;
+
+    // Seam of the save dialog; the default is QFileDialog::getSaveFileName.
+    static inline std::function<QString(QWidget*, const QString&, const QString&, const QString&)> save_file_seam;
+    // Folder of the preset images, relative to the working directory.
+    QString preset_dir = QStringLiteral("./v3_config/");
+
+private:
+    struct loaded_t
+    {
+        bool loaded = false;
+        quint32 bits = 0;
+        QString text;
+    };
+
+    void build_tree();
+    void build_editors();
+    void apply_labels();
+    void actuator_type_changed(const QString& type);
+    void sub_version_changed(const QString& sub_version);
+    void read_config();
+    void write_config();
+    void export_config();
+    void warn(const QString& body);
+    QByteArray stored_image(DevItemManager* entry) const;
+    QString editor_text(QTreeWidgetItem* leaf) const;
+
+    QVector<QTreeWidgetItem*> leaf_items;
+    QVector<QTreeWidgetItem*> all_items;  // one per word-map row
+    QVector<loaded_t> loaded;              // one per leaf
+};

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+
+class NotifyManager;
+class QNetworkReply;
+class Ui_UpgradeConfirmation;
+
+// The application-modal window between a firmware-upgrade button and the
+// upgrade requests: it fetches the release channels' versions from the cloud
+// file server, decides which firmware may go first and, on the user's
+// confirmation, tells its owner which firmware to upgrade to which version.
+// It never talks to an actuator itself.
+class UpgradeConfirmation : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum OtaType
+    {
+        OtaFactory = 0,
+        OtaTest = 1,
+        OtaDevel = 2,
+        OtaCloud = 3,
+        OtaCustom = 4,
+        OtaSingleCustom = 5,
+    };
+    Q_ENUM(OtaType)
+
+    enum ContentType
+    {
+        ContentCloudOnly = 0,
+        ContentNotCloud = 1,
+        ContentConfirm = 2,
+        ContentVersionsDiffer = 3,
+        ContentSingleFirmware = 4,
+    };
+    Q_ENUM(ContentType)
+
+    UpgradeConfirmation(QString name, QWidget* parent);
+    ~UpgradeConfirmation() override;
+
+    // Current versions of the actuators about to be upgraded, entry i of
+    // both lists belonging to the same actuator.
+    void start(QVector<QString> comm_versions, QVector<QString> drv_versions, OtaType ota_type,
+               QString custom_comm_version, QString custom_drv_version);
+    void start(QString comm_version, QString drv_version, OtaType ota_type, QString custom_comm_version,
+               QString custom_drv_version);
+
+    bool parsing_version_json(QByteArray bytes);
+    void show_content(ContentType content, bool comm_enabled, bool drv_enabled);
+
+    // A custom version the user typed: dotted decimal numbers, nothing else.
+    static bool is_dotted_version(const QString& version);
+
+    NotifyManager* notify_manager = nullptr; // not owned; set by the main window
+
+    QString factory_comm_version;
+    QString factory_drv_version;
+    QString test_comm_version;
+    QString test_drv_version;
+    QString devel_comm_version;
+    QString devel_drv_version;
+    QString other_comm_version;
+    QString other_drv_version;
+
+    Ui_UpgradeConfirmation* ui = nullptr;
+    QString name;
+
+    OtaType ota_type = OtaFactory;
+    QVector<QString> comm_versions;
+    QVector<QString> drv_versions;
+    QString custom_comm_version;
+    QString custom_drv_version;
+    QString target_comm_version;
+    QString target_drv_version;
+
+    QNetworkAccessManager network_manager;
+    QNetworkReply* reply = nullptr;
+
+    // Root of the cloud file server ("http://host[:port]"); by default the
+    // settings window's cloud server. Tests point it at a loopback server.
+    std::function<QString()> cloud_server_seam;
+
+    // The version file is a few hundred bytes; anything far larger is not it
+    // and is not held in memory.
+    static constexpr qint64 max_reply_bytes = 1 << 20;
+    // A server that accepts the request but never answers ends as "no
+    // network" instead of leaving the user without any answer.
+    int reply_timeout_ms = 15000;
+
+signals:
+    void comm_upgrade(UpgradeConfirmation::OtaType ota_type, QString comm_version);
+    void drv_upgrade(UpgradeConfirmation::OtaType ota_type, QString drv_version);
+
+private:
+    void reply_finished(QNetworkReply* finished);
+    void decide();
+    void drop_pending_reply();
+    void warn(const QString& body);
+    QString cloud_server() const;
+
+    bool reply_too_large = false;
+};
