@@ -75,11 +75,11 @@
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;将“获取保存值”保存至指定目录&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=" color:#000000;"&gt;Save the "saved value" to the chosen folder&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;Save the &quot;saved value&quot; to the chosen folder&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>将“获取保存值”全部保存出来</source>
-        <translation>Save all of the "saved value"</translation>
+        <translation>Save all of the &quot;saved value&quot;</translation>
     </message>
     <message>
         <source>导出</source>
@@ -1174,6 +1174,14 @@
     <message>
         <source>控制参数尚未获取，未设置</source>
         <translation>Control parameters not read yet; get them first, nothing was set</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>info </translation>
+    </message>
+    <message>
+        <source>版本号格式错误，未升级</source>
+        <translation>Malformed version number; nothing was upgraded</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QThread>
 
+#include "info/fetailed_config.h"
 #include "info/info.h"
 #include "link/http_thread.h"
 #include "link/udp_comm.h"
@@ -66,6 +67,8 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
 
     info = std::make_unique<Info>(dev_list_manager, clock, this);
     info->notify_manager = &notify_manager;
+    info->upgrade_dialog.notify_manager = &notify_manager;
+    info->fetailed_config_window->notify_manager = &notify_manager;
     info->notify_data = &notify_data;
 
     series_connection = std::make_unique<SeriesConnection>(dev_list_manager, clock, this);
