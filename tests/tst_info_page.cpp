@@ -5,6 +5,7 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "link/http_thread.h"
 #include "link/udp_comm.h"
 #include "link/udp_ctrl.h"
 #include "link/udp_log.h"
@@ -32,6 +33,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTranslator>
@@ -39,6 +41,10 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
+
+#include <httplib.h>
+#include <unistd.h>
 #include <memory>
 
 
@@ -235,6 +241,8 @@ private slots:
     void confirmations();
     void confirmation_goes_to_the_pressed_actuator();
     void ota_with_fast_port_holds_back_and_warns_once();
+
+    void end_to_end();
 };
 
 // ------------------------------------------------------------------ form
@@ -1750,6 +1758,260 @@ void TestInfoPage::ota_with_fast_port_holds_back_and_warns_once()
         boxes += qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible() ? 1 : 0;
     QCOMPARE(boxes, 1);
     box->hide();
+}
+
+
+// ------------------------------------------------------------ end to end
+
+namespace {
+
+const QHostAddress e2e_discovery(QStringLiteral("127.0.9.250"));
+const QString e2e_first = QStringLiteral("127.0.9.101");
+
+int free_tcp_port()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The cloud file server on loopback: "/ota_config.json" from the fixture and
+// one firmware image.
+struct CloudServer
+{
+    CloudServer(QByteArray ota_config, QByteArray image)
+    {
+        server.Get("/ota_config.json", [ota_config](httplib::Request const&, httplib::Response& res) {
+            res.set_content(ota_config.toStdString(), "application/json");
+        });
+        server.Get("/v3/orxv3_basic_v3.1.0.bin", [this, image](httplib::Request const&, httplib::Response& res) {
+            ++image_hits;
+            res.set_content(std::string(image.constData(), size_t(image.size())), "application/octet-stream");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~CloudServer()
+    {
+        server.stop();
+        thread.join();
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+
+    httplib::Server server;
+    int port = 0;
+    std::atomic<int> image_hits{0};
+    std::thread thread;
+};
+
+// The transport and the page as the main window wires them, on loopback.
+struct Bench
+{
+    Bench()
+    {
+        clock.start();
+        registry.init(&list);
+        registry.clock = &clock;
+        comm = std::make_unique<UdpCommThread>(2334, registry, clock, e2e_discovery);
+        ctrl = std::make_unique<UdpCtrlThread>(2333, registry, clock);
+        log = std::make_unique<UdpLogThread>(6666, registry, clock);
+        http = std::make_unique<HttpThread>(registry, free_tcp_port());
+        http->set_address_finder([](QHostAddress const&) { return QStringLiteral("127.0.0.1"); });
+        QObject::connect(http.get(), &HttpThread::udp_comm_send_signal, comm.get(), &UdpCommThread::udp_comm_send_slot);
+        start_channel(*comm);
+        start_channel(*ctrl, QThread::HighPriority);
+        start_channel(*log);
+        start_channel(*http, QThread::HighPriority);
+        info = std::make_unique<Info>(registry, clock, nullptr);
+        notify.setMaxCount(200);
+        notify.setShowQueueCount(false);
+        notify.setDisplayTime(60000);
+        notify_data.insert(QStringLiteral("icon"), QStringLiteral(":img/ok.svg"));
+        info->notify_manager = &notify;
+        info->notify_data = &notify_data;
+        info->upgrade_dialog.notify_manager = &notify;
+        QObject::connect(comm.get(), &UdpCommThread::dev_find_ok_slot, &list, [this] {
+            static std::unique_ptr<UdpFastThread>& no_fast = *new std::unique_ptr<UdpFastThread>();
+            static std::unique_ptr<Run>& no_run = *new std::unique_ptr<Run>();
+            registry.show_dev_item(list);
+            registry.create_dev_item_thread(comm, ctrl, no_fast, log, http, info, no_run);
+            ++searches;
+        });
+    }
+
+    ~Bench()
+    {
+        registry.clear_dev_item();
+        stop_channel(*comm);
+        stop_channel(*ctrl);
+        stop_channel(*log);
+        stop_channel(*http);
+        info.reset();
+        for (NotifyWnd* wnd : notify.shownToasts())
+            delete wnd;
+    }
+
+    bool search()
+    {
+        wait_clock(clock, 1400);
+        QMetaObject::invokeMethod(comm.get(), &UdpCommThread::dev_find, Qt::QueuedConnection);
+        QElapsedTimer waited;
+        waited.start();
+        while (searches == 0 && waited.elapsed() < 6000)
+            QTest::qWait(20);
+        return searches > 0;
+    }
+
+    void select(int row)
+    {
+        list.setCurrentRow(row);
+        emit list.itemClicked(list.item(row));
+    }
+
+    bool toasted(QString const& text) const { return toast_texts(notify).contains(text); }
+
+    QElapsedTimer clock;
+    QListWidget list;
+    DevListManager registry;
+    NotifyManager notify;
+    QVariantMap notify_data;
+    std::unique_ptr<UdpCommThread> comm;
+    std::unique_ptr<UdpCtrlThread> ctrl;
+    std::unique_ptr<UdpLogThread> log;
+    std::unique_ptr<HttpThread> http;
+    std::unique_ptr<Info> info;
+    int searches = 0;
+};
+
+} // namespace
+
+void TestInfoPage::end_to_end()
+{
+    // As root the simulated actuators serve their configuration image on
+    // the product's port 80; otherwise the image read is left out.
+    const bool root = ::geteuid() == 0;
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--first-address"), e2e_first,
+                       QStringLiteral("--generations"), QStringLiteral("2,3"), QStringLiteral("--discovery-address"),
+                       e2e_discovery.toString(), QStringLiteral("--http-port"),
+                       root ? QStringLiteral("80") : QStringLiteral("18090"), QStringLiteral("--ota-delay-ms"),
+                       QStringLiteral("100")}));
+    QByteArray image(300 * 1024, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 131) ^ (i >> 8));
+    CloudServer cloud(read_file(QStringLiteral(ORX_TEST_DATA_DIR "/cloud/ota_config.json")), image);
+    QVERIFY(cloud.port > 0);
+
+    Bench b;
+    b.info->resize(1200, 780);
+    b.info->show();
+    QVERIFY(b.search());
+    QCOMPARE(b.list.count(), 2);
+    InfoForm ui(b.info.get());
+
+    // Second generation: identity, network, gains, flags, configuration.
+    b.select(0);
+    ActuatorThread* second = b.registry.get_item_manager_vect().at(0)->thread;
+    const QString ip2 = b.registry.get_item_manager_vect().at(0)->ip_str;
+    QTRY_COMPARE_WITH_TIMEOUT(ui.comm_version_label->text(), QStringLiteral("0.3.0.6"), 3000);
+    QVERIFY(!ui.drv_version_label->text().isEmpty());
+    QVERIFY(!ui.mac->text().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(b.toasted(ip2 + QStringLiteral("|控制参数已获取")), 4000);
+    QVERIFY(b.toasted(ip2 + QStringLiteral("|标识已获取")));
+    QVERIFY(b.toasted(ip2 + QStringLiteral("|pid参数已获取")));
+    QVERIFY(b.toasted(ip2 + QStringLiteral("|网络参数已获取")));
+    QVERIFY(Info::is_ipv4_text(ui.ip->text()));
+    QVERIFY(Info::is_ipv4_text(ui.subnet->text()));
+    QVERIFY(!ui.dhcp->currentText().isEmpty());
+    QVERIFY(!ui.uid->text().isEmpty());
+    QVERIFY(!ui.ORX_sn->text().isEmpty());
+    bool number = false;
+    ui.p_kp->text().toFloat(&number);
+    QVERIFY(number);
+    QVERIFY(!ui.label_a_type->text().isEmpty());
+    QVERIFY(!ui.get_m_max_speed->text().isEmpty());
+    QVERIFY(second->control_data.info_selected_flag.load());
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.error_code->toPlainText().isEmpty(), 3000);
+    // Live values, while the motion page would chart the actuator.
+    second->control_data.run_chart_flag.store(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.get_position->text().isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.get_temp_mos->text().isEmpty(), 3000);
+    second->control_data.run_chart_flag.store(false);
+    // The actuator's log.
+    ui.udp_log_flg->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.log_browser->toPlainText().isEmpty(), 3000);
+    ui.udp_log_flg->click();
+
+    // Gains written and read back.
+    ui.p_kp->setText(QStringLiteral("12.5"));
+    ui.v_kp->setText(QStringLiteral("0.75"));
+    ui.set_pid_btn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(b.toasted(ip2 + QStringLiteral("|pid参数已设置")), 3000);
+    ui.p_kp->clear();
+    ui.v_kp->clear();
+    ui.get_pid_btn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ui.p_kp->text(), QStringLiteral("12.5"), 3000);
+    QCOMPARE(ui.v_kp->text(), QStringLiteral("0.75"));
+
+    // Network settings written and read back.
+    ui.ip->setText(QStringLiteral("192.168.137.77"));
+    ui.gateway->setText(QStringLiteral("192.168.137.254"));
+    ui.dhcp->setCurrentIndex(1);
+    ui.set_network_btn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(b.toasted(ip2 + QStringLiteral("|参数已设置")), 3000);
+    ui.ip->clear();
+    ui.gateway->clear();
+    ui.dhcp->setCurrentIndex(2);
+    ui.get_network_btn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ui.ip->text(), QStringLiteral("192.168.137.77"), 3000);
+    QCOMPARE(ui.gateway->text(), QStringLiteral("192.168.137.254"));
+    QCOMPARE(ui.dhcp->currentText(), QStringLiteral("关闭 DISABLE"));
+
+    // Third generation: its panel set, identity and configuration image.
+    b.select(1);
+    ActuatorThread* third = b.registry.get_item_manager_vect().at(1)->thread;
+    const QString ip3 = b.registry.get_item_manager_vect().at(1)->ip_str;
+    QVERIFY(ui.pid->isHidden());
+    QVERIFY(!second->control_data.info_selected_flag.load());
+    QVERIFY(third->control_data.info_selected_flag.load());
+    QTRY_COMPARE_WITH_TIMEOUT(ui.drv_version_label->text().isEmpty(), false, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(b.toasted(ip3 + QStringLiteral("|网络参数已获取")), 3000);
+    if (root) {
+        QTRY_VERIFY_WITH_TIMEOUT(b.toasted(ip3 + QStringLiteral("|配置参数已获取")), 4000);
+        QVERIFY(!ui.outputshaftratio->text().isEmpty());
+        QVERIFY(!ui.posloopdiv->text().contains(QLatin1Char('.')));
+    }
+
+    // A custom upgrade: the dialog checks the release file, the page disables
+    // the actuator and orders the image, the HTTP thread downloads and serves
+    // it and the actuator fetches it. The product's image address is on the
+    // cloud's HTTPS host; this bench's cloud answers plain HTTP on loopback.
+    b.info->upgrade_dialog.cloud_server_seam = [&cloud] { return cloud.base(); };
+    QList<QUrl> ordered;
+    QObject::connect(third, &ActuatorThread::http_ota_signal, b.http.get(),
+                     [&](QUrl const& url, QHostAddress const& ip, int kind) {
+                         ordered << url;
+                         QUrl local(cloud.base() + url.path());
+                         QMetaObject::invokeMethod(b.http.get(), [&b, local, ip, kind] { b.http->http_ota_slot(local, ip, kind); },
+                                                   Qt::QueuedConnection);
+                     });
+    ui.drv_combobox_choose->setChecked(false);
+    ui.drv_custom_edit->setVisible(true);
+    ui.drv_custom_edit->setText(QStringLiteral("3.1.0"));
+    ui.drv_custom_btn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(b.info->upgrade_dialog.isVisible(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.info->upgrade_dialog.findChild<QLabel*>(QStringLiteral("label_drv_Version"))->text(),
+                              QStringLiteral("3.1.0"), 3000);
+    b.info->upgrade_dialog.findChild<QPushButton*>(QStringLiteral("pushButton_upgrade_drv"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ordered.size(), 1, 3000);
+    QCOMPARE(ordered.first().path(), QStringLiteral("/v3/orxv3_basic_v3.1.0.bin"));
+    QCOMPARE(ordered.first().scheme(), QStringLiteral("https"));
+    QTRY_COMPARE_WITH_TIMEOUT(cloud.image_hits.load(), 1, 5000);
+    const QString report = QStringLiteral("fetched %1 bytes").arg(image.size());
+    ui.udp_log_flg->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.log_browser->toPlainText().contains(report), 10000);
+    ui.udp_log_flg->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!b.http->ota_server_running(), 5000);
 }
 
 QTEST_MAIN(TestInfoPage)
