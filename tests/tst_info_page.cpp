@@ -243,6 +243,7 @@ private slots:
     void ota_with_fast_port_holds_back_and_warns_once();
 
     void end_to_end();
+    void screenshots();
 };
 
 // ------------------------------------------------------------------ form
@@ -2012,6 +2013,57 @@ void TestInfoPage::end_to_end()
     QTRY_VERIFY_WITH_TIMEOUT(ui.log_browser->toPlainText().contains(report), 10000);
     ui.udp_log_flg->click();
     QTRY_VERIFY_WITH_TIMEOUT(!b.http->ota_server_running(), 5000);
+}
+
+
+// With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb): the page
+// for a second- and a third-generation simulated actuator, in Chinese and
+// in English, at the form's own size.
+void TestInfoPage::screenshots()
+{
+    const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh sets it under Xvfb)");
+    QVERIFY(QDir().mkpath(out));
+    const bool root = ::geteuid() == 0;
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--first-address"),
+                       QStringLiteral("127.0.9.121"), QStringLiteral("--generations"), QStringLiteral("2,3"),
+                       QStringLiteral("--discovery-address"), e2e_discovery.toString(), QStringLiteral("--http-port"),
+                       root ? QStringLiteral("80") : QStringLiteral("18091")}));
+    const QJsonArray saved = MainMore::orx_version_json;
+    const QJsonArray saved3 = MainMore::v3_orx_version_json;
+    MainMore::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.7.0"}, {"drv_version", "0.2.8.3"}}};
+    MainMore::v3_orx_version_json = QJsonArray{"3.1.0"};
+    Bench b;
+    b.info->resize(1200, 780);
+    b.info->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.info.get()));
+    QVERIFY(b.search());
+    QCOMPARE(b.list.count(), 2);
+    InfoForm ui(b.info.get());
+    QTranslator english;
+    for (QString const& language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+        if (language == QLatin1String("en")) {
+            QVERIFY(english.load(QStringLiteral("://Language/linguist_en.qm")));
+            QCoreApplication::installTranslator(&english);
+            b.info->redraw_ui_slots();
+        }
+        for (int row = 0; row < 2; ++row) {
+            b.select(row);
+            ActuatorThread* thread = b.registry.get_item_manager_vect().at(size_t(row))->thread;
+            thread->control_data.run_chart_flag.store(true);
+            ui.udp_log_flg->setChecked(true);
+            QTest::qWait(2500);
+            thread->control_data.run_chart_flag.store(false);
+            ui.udp_log_flg->setChecked(false);
+            const QString name = QStringLiteral("info_gen%1_%2.png").arg(row == 0 ? 2 : 3).arg(language);
+            QVERIFY(b.info->grab().save(QDir(out).filePath(name)));
+        }
+    }
+    QCoreApplication::removeTranslator(&english);
+    MainMore::orx_version_json = saved;
+    MainMore::v3_orx_version_json = saved3;
 }
 
 QTEST_MAIN(TestInfoPage)
