@@ -217,6 +217,7 @@ private slots:
     void error_box_keeps_an_unchanged_text();
     void third_generation_summary();
     void language_switch_clears_and_refetches();
+    void restart_button_ends_the_loop_with_the_restart_code();
 
     void writes_data();
     void writes();
@@ -1016,6 +1017,19 @@ void TestInfoPage::language_switch_clears_and_refetches()
     QCOMPARE(p.names(), (QStringList{"get_flag_of_operation", "get_pid_param", "get_comm_config", "get_ctrl_config"}));
 }
 
+
+void TestInfoPage::restart_button_ends_the_loop_with_the_restart_code()
+{
+    Page p;
+    QTimer::singleShot(0, p.ui().rst_orx_assistant, [&p] { p.ui().rst_orx_assistant->click(); });
+    QTimer guard;  // a missing exit fails instead of hanging
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(3000);
+    const int code = QCoreApplication::exec();
+    guard.stop();
+    QCOMPARE(code, restart_exit_code);
+}
 
 // ------------------------------------------------------------------ writes
 
