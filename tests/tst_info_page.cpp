@@ -218,6 +218,7 @@ private slots:
     void third_generation_summary();
     void language_switch_clears_and_refetches();
     void restart_button_ends_the_loop_with_the_restart_code();
+    void selection_shows_the_log_history();
 
     void writes_data();
     void writes();
@@ -746,6 +747,8 @@ void TestInfoPage::replies_data()
     QTest::addRow("set_config") << "set_config" << QStringList{} << "参数已设置";
     QTest::addRow("set_abs_zero") << "set_abs_zero" << QStringList{} << "绝编已置零";
     QTest::addRow("udp_log") << "udp_log" << QStringList{"log_browser=hello actuator"} << "";
+    QTest::addRow("udp_log markup shown as text")
+        << "udp_log" << QStringList{"log_browser=<b>x</b> & <img src=\"/etc/passwd\">"} << "";
     QTest::addRow("foc targets ignored") << "get_foc_target_pvc" << QStringList{"get_position="} << "";
     QTest::addRow("unknown name ignored") << "no_such_event" << QStringList{"comm_version_label="} << "";
 }
@@ -759,8 +762,10 @@ void TestInfoPage::replies()
     p.select(0);
     p.page->fetch_timer.stop();
     fill_record(*p.entry(0)->thread);
-    p.page->update_info_slot(event, event == QLatin1String("udp_log") ? QStringLiteral("hello actuator") : QString(),
-                             p.entry(0)->ip_str);
+    QString state;
+    if (event == QLatin1String("udp_log"))
+        state = widgets.first().section(QLatin1Char('='), 1);
+    p.page->update_info_slot(event, state, p.entry(0)->ip_str);
     for (QString const& pair : widgets) {
         const QString name = pair.section(QLatin1Char('='), 0, 0);
         const QString want = pair.section(QLatin1Char('='), 1);
@@ -1017,6 +1022,23 @@ void TestInfoPage::language_switch_clears_and_refetches()
     QCOMPARE(p.names(), (QStringList{"get_flag_of_operation", "get_pid_param", "get_comm_config", "get_ctrl_config"}));
 }
 
+
+void TestInfoPage::selection_shows_the_log_history()
+{
+    Page p;
+    {
+        auto& info = p.entry(2)->thread->info_data;
+        QWriteLocker l(&info.udp_log_lock);
+        info.log_history = QStringLiteral("<i>boot</i>\nready\n");
+    }
+    p.select(0);
+    p.ui().log_browser->setPlainText(QStringLiteral("old"));
+    p.select(2);
+    QCOMPARE(p.ui().log_browser->toPlainText(), QStringLiteral("<i>boot</i>\nready\n"));
+    p.page->update_info_slot(QStringLiteral("udp_log"), QStringLiteral("next"), p.entry(2)->ip_str);
+    QVERIFY(p.ui().log_browser->toPlainText().endsWith(QStringLiteral("\nnext")));
+    p.finish_fetch();
+}
 
 void TestInfoPage::restart_button_ends_the_loop_with_the_restart_code()
 {

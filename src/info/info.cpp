@@ -11,6 +11,10 @@
 #include <QReadLocker>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QtEndian>
 
 #include <cmath>
@@ -83,6 +87,21 @@ bool parse_float(QString const& text, float& out)
 bool is_blank(QString const& text)
 {
     return QString(text).remove(QLatin1Char(' ')).isEmpty();
+}
+
+// A new paragraph of plain text: what an actuator logs is shown as it is,
+// never read as markup (which could hide text or reference files).
+void append_plain(QTextBrowser& browser, QString const& text)
+{
+    QScrollBar* bar = browser.verticalScrollBar();
+    const bool at_end = bar->value() == bar->maximum();
+    QTextCursor cursor(browser.document());
+    cursor.movePosition(QTextCursor::End);
+    if (!browser.document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(text);
+    if (at_end)
+        bar->setValue(bar->maximum());
 }
 
 } // namespace
@@ -298,7 +317,7 @@ void Info::device_selected()
     ctrl_config_read.remove(entry->ip_str);
     if (entry->thread != nullptr) {
         QReadLocker locker(&entry->thread->info_data.udp_log_lock);
-        ui->log_browser->setText(entry->thread->info_data.log_history);
+        ui->log_browser->setPlainText(entry->thread->info_data.log_history);
     }
     fetch_timer.start();
     config_show(entry->protocol_version);
@@ -601,7 +620,7 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
     } else if (str == QLatin1String("set_config")) {
         done(ip_str, tr("参数已设置"));
     } else if (str == QLatin1String("udp_log")) {
-        ui->log_browser->append(state);
+        append_plain(*ui->log_browser, state);
     } else if (str == QLatin1String("set_abs_zero")) {
         done(ip_str, tr("绝编已置零"));
     }
