@@ -716,6 +716,8 @@ void TestInfoPage::replies_data()
                               << QStringList{"comm_version_label=0.3.1.9", "drv_version_label=0.2.5.1",
                                              "mac=AA:BB:CC:DD:EE:01", "uid="}
                               << "";
+    QTest::addRow("get_comm markup shown as text")
+        << "get_comm markup" << QStringList{"mac=<img src=\"/etc/passwd\"><b>AA</b>"} << "";
     QTest::addRow("get_ntc_temperature") << "get_ntc_temperature"
                                          << QStringList{"get_temp_armature=41.5", "get_temp_mos=38.25"} << "";
     QTest::addRow("vbus") << "vbus" << QStringList{"get_vbus=24.125", "get_temp_mos="} << "";
@@ -762,6 +764,10 @@ void TestInfoPage::replies()
     p.select(0);
     p.page->fetch_timer.stop();
     fill_record(*p.entry(0)->thread);
+    if (event == QLatin1String("get_comm markup")) {
+        event = QStringLiteral("get_comm");
+        p.entry(0)->thread->info_data.mac_address.set(widgets.first().section(QLatin1Char('='), 1));
+    }
     QString state;
     if (event == QLatin1String("udp_log"))
         state = widgets.first().section(QLatin1Char('='), 1);
@@ -772,8 +778,10 @@ void TestInfoPage::replies()
         QWidget* w = p.page->findChild<QWidget*>(name);
         QVERIFY2(w != nullptr, qPrintable(name));
         QString got;
-        if (auto* label = qobject_cast<QLabel*>(w))
+        if (auto* label = qobject_cast<QLabel*>(w)) {
             got = label->text();
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
         else if (auto* edit = qobject_cast<QLineEdit*>(w))
             got = edit->text();
         else if (auto* combo = qobject_cast<QComboBox*>(w))

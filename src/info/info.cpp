@@ -147,6 +147,9 @@ void Info::build()
     // An undocked page is a window of its own; closing it must not end the tool.
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    // Values come from the actuators: shown as they are, never as markup.
+    for (QLabel* label : value_labels())
+        label->setTextFormat(Qt::PlainText);
     clear_info();
     config_show(2);
 
@@ -455,17 +458,21 @@ void Info::init_combobox_edit(int protocol_version)
     }
 }
 
-void Info::clear_info()
+QVector<QLabel*> Info::value_labels() const
 {
-    for (QLabel* label :
-         {ui->comm_version_label, ui->drv_version_label, ui->uid, ui->mac, ui->get_position, ui->get_velocity,
+    return {ui->comm_version_label, ui->drv_version_label, ui->uid, ui->mac, ui->get_position, ui->get_velocity,
           ui->get_current, ui->get_torque, ui->get_temp_armature, ui->get_temp_mos, ui->get_vbus, ui->get_a_direction,
           ui->get_a_cfg_abs_flag, ui->label_a_type, ui->label_sub_version, ui->get_a_reduction_ratio, ui->get_m_type,
           ui->get_m_hardware_type, ui->get_m_direction, ui->get_m_max_speed, ui->get_m_max_acc, ui->get_m_max_current,
           ui->get_a_hardware_type, ui->dirction, ui->outputshaftratio, ui->maxpos_rad, ui->minpos_rad, ui->maxvel_rads,
           ui->maxcur_a, ui->maxtorque_nm, ui->maxacc_radss, ui->pvct_interfacelpfwc_v1, ui->pvct_interfacelpfwc_v2,
           ui->pvct_interfacelpfwc_v3, ui->posloopdiv, ui->poskp, ui->poskd, ui->velloopdiv, ui->velkp, ui->velki,
-          ui->velfdbklpfwc, ui->curloopdiv, ui->curloopwc, ui->curlooplowfreqgain, ui->pdloopdiv, ui->pdkp, ui->pdkd})
+          ui->velfdbklpfwc, ui->curloopdiv, ui->curloopwc, ui->curlooplowfreqgain, ui->pdloopdiv, ui->pdkp, ui->pdkd};
+}
+
+void Info::clear_info()
+{
+    for (QLabel* label : value_labels())
         label->setText(QString());
     for (QLineEdit* edit : {ui->ORX_sn, ui->p_kp, ui->v_kp, ui->v_ki, ui->pd_kp, ui->pd_kd, ui->ip, ui->PCBA_sn,
                             ui->gearbox_sn, ui->subnet, ui->gateway, ui->dns1, ui->dns2})

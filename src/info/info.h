@@ -19,6 +19,7 @@ class DevItemManager;
 class DevListManager;
 class FetailedConfig;
 class NotifyManager;
+class QLabel;
 class QMessageBox;
 class QResizeEvent;
 class Ui_Info;
@@ -110,6 +111,7 @@ private:
     void type_chosen(QString const& text);
     void sub_version_chosen(QString const& text);
     void arrange(int width);
+    QVector<QLabel*> value_labels() const;
 
     // Write and read handlers.
     DevItemManager* selected_or_warn();
