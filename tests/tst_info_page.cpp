@@ -5,6 +5,7 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "link/http_thread.h"
 #include "link/udp_comm.h"
 #include "link/udp_ctrl.h"
 #include "link/udp_log.h"
@@ -32,6 +33,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTranslator>
@@ -39,6 +41,10 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
+
+#include <httplib.h>
+#include <unistd.h>
 #include <memory>
 
 
@@ -84,7 +90,8 @@ QStringList toast_texts(NotifyManager const& notify)
 // but do not run: every request the page sends is recorded instead.
 struct Page
 {
-    explicit Page(QVector<int> const& generations = {2, 3, 1})
+    // Tests that do not time the fetch sequence run it at a fast pace.
+    explicit Page(bool real_timing = false, QVector<int> const& generations = {2, 3, 1})
     {
         clock.start();
         registry.init(&list);
@@ -115,6 +122,8 @@ struct Page
         page->notify_manager = &notify;
         page->notify_data = &notify_data;
         page->resize(1200, 780);
+        if (!real_timing)
+            page->fetch_timer.setInterval(5);
         timer.start();
     }
 
@@ -208,8 +217,35 @@ private slots:
     void error_box_keeps_an_unchanged_text();
     void third_generation_summary();
     void language_switch_clears_and_refetches();
+    void restart_button_ends_the_loop_with_the_restart_code();
+    void selection_shows_the_log_history();
 
+    void writes_data();
+    void writes();
+    void no_device_only_warns_data();
+    void no_device_only_warns();
+    void network_checks_data();
+    void network_checks();
+    void serial_number_checks_data();
+    void serial_number_checks();
+    void gains_must_be_numbers_data();
+    void gains_must_be_numbers();
+    void older_configuration_data();
+    void older_configuration();
+    void presets_data();
+    void presets();
+    void preset_names_stay_in_the_folder();
+
+    void firmware_buttons_data();
+    void firmware_buttons();
+    void firmware_buttons_need_a_device();
+    void confirmations_data();
+    void confirmations();
+    void confirmation_goes_to_the_pressed_actuator();
     void ota_with_fast_port_holds_back_and_warns_once();
+
+    void end_to_end();
+    void screenshots();
 };
 
 // ------------------------------------------------------------------ form
@@ -269,7 +305,7 @@ void TestInfoPage::form_has_every_named_widget()
 
 void TestInfoPage::construction()
 {
-    Page p;
+    Page p(true);
     Info& page = *p.page;
     QCOMPARE(page.objectName(), QStringLiteral("Info"));
     QCOMPARE(page.windowTitle(), QStringLiteral("信息 Info"));
@@ -370,7 +406,7 @@ void TestInfoPage::selection_fetch_sequence()
     QFETCH(int, index);
     QFETCH(QStringList, expected);
     QFETCH(QList<int>, steps);
-    Page p;
+    Page p(true);
     p.page->show();
     // The control: a timer of the same interval started with the selection.
     QList<qint64> control;
@@ -680,6 +716,8 @@ void TestInfoPage::replies_data()
                               << QStringList{"comm_version_label=0.3.1.9", "drv_version_label=0.2.5.1",
                                              "mac=AA:BB:CC:DD:EE:01", "uid="}
                               << "";
+    QTest::addRow("get_comm markup shown as text")
+        << "get_comm markup" << QStringList{"mac=<img src=\"/etc/passwd\"><b>AA</b>"} << "";
     QTest::addRow("get_ntc_temperature") << "get_ntc_temperature"
                                          << QStringList{"get_temp_armature=41.5", "get_temp_mos=38.25"} << "";
     QTest::addRow("vbus") << "vbus" << QStringList{"get_vbus=24.125", "get_temp_mos="} << "";
@@ -711,6 +749,8 @@ void TestInfoPage::replies_data()
     QTest::addRow("set_config") << "set_config" << QStringList{} << "参数已设置";
     QTest::addRow("set_abs_zero") << "set_abs_zero" << QStringList{} << "绝编已置零";
     QTest::addRow("udp_log") << "udp_log" << QStringList{"log_browser=hello actuator"} << "";
+    QTest::addRow("udp_log markup shown as text")
+        << "udp_log" << QStringList{"log_browser=<b>x</b> & <img src=\"/etc/passwd\">"} << "";
     QTest::addRow("foc targets ignored") << "get_foc_target_pvc" << QStringList{"get_position="} << "";
     QTest::addRow("unknown name ignored") << "no_such_event" << QStringList{"comm_version_label="} << "";
 }
@@ -724,16 +764,24 @@ void TestInfoPage::replies()
     p.select(0);
     p.page->fetch_timer.stop();
     fill_record(*p.entry(0)->thread);
-    p.page->update_info_slot(event, event == QLatin1String("udp_log") ? QStringLiteral("hello actuator") : QString(),
-                             p.entry(0)->ip_str);
+    if (event == QLatin1String("get_comm markup")) {
+        event = QStringLiteral("get_comm");
+        p.entry(0)->thread->info_data.mac_address.set(widgets.first().section(QLatin1Char('='), 1));
+    }
+    QString state;
+    if (event == QLatin1String("udp_log"))
+        state = widgets.first().section(QLatin1Char('='), 1);
+    p.page->update_info_slot(event, state, p.entry(0)->ip_str);
     for (QString const& pair : widgets) {
         const QString name = pair.section(QLatin1Char('='), 0, 0);
         const QString want = pair.section(QLatin1Char('='), 1);
         QWidget* w = p.page->findChild<QWidget*>(name);
         QVERIFY2(w != nullptr, qPrintable(name));
         QString got;
-        if (auto* label = qobject_cast<QLabel*>(w))
+        if (auto* label = qobject_cast<QLabel*>(w)) {
             got = label->text();
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
         else if (auto* edit = qobject_cast<QLineEdit*>(w))
             got = edit->text();
         else if (auto* combo = qobject_cast<QComboBox*>(w))
@@ -982,7 +1030,736 @@ void TestInfoPage::language_switch_clears_and_refetches()
     QCOMPARE(p.names(), (QStringList{"get_flag_of_operation", "get_pid_param", "get_comm_config", "get_ctrl_config"}));
 }
 
+
+void TestInfoPage::selection_shows_the_log_history()
+{
+    Page p;
+    {
+        auto& info = p.entry(2)->thread->info_data;
+        QWriteLocker l(&info.udp_log_lock);
+        info.log_history = QStringLiteral("<i>boot</i>\nready\n");
+    }
+    p.select(0);
+    p.ui().log_browser->setPlainText(QStringLiteral("old"));
+    p.select(2);
+    QCOMPARE(p.ui().log_browser->toPlainText(), QStringLiteral("<i>boot</i>\nready\n"));
+    p.page->update_info_slot(QStringLiteral("udp_log"), QStringLiteral("next"), p.entry(2)->ip_str);
+    QVERIFY(p.ui().log_browser->toPlainText().endsWith(QStringLiteral("\nnext")));
+    p.finish_fetch();
+}
+
+void TestInfoPage::restart_button_ends_the_loop_with_the_restart_code()
+{
+    Page p;
+    QTimer::singleShot(0, p.ui().rst_orx_assistant, [&p] { p.ui().rst_orx_assistant->click(); });
+    QTimer guard;  // a missing exit fails instead of hanging
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(3000);
+    const int code = QCoreApplication::exec();
+    guard.stop();
+    QCOMPARE(code, restart_exit_code);
+}
+
+// ------------------------------------------------------------------ writes
+
+namespace {
+
+// One field of an outgoing record, by its name, as text.
+QString tx_field(ActuatorProtocol::ActuatorTxData const& d, QString const& name)
+{
+    const QMap<QString, std::function<QString()>> fields = {
+        {"flag_do_use_store_motor_param", [&] { return QString::number(d.flag_do_use_store_motor_param); }},
+        {"flag_do_use_store_pid_param", [&] { return QString::number(d.flag_do_use_store_pid_param); }},
+        {"flag_actuator_double_encoder_enable", [&] { return QString::number(d.flag_actuator_double_encoder_enable); }},
+        {"rmaio_ctrl_word", [&] { return QString::number(d.rmaio_ctrl_word); }},
+        {"control_word", [&] { return QString::number(d.control_word); }},
+        {"control_position_kp", [&] { return QString::number(d.control_position_kp); }},
+        {"control_velocity_kp", [&] { return QString::number(d.control_velocity_kp); }},
+        {"control_velocity_ki", [&] { return QString::number(d.control_velocity_ki); }},
+        {"control_PD_kp", [&] { return QString::number(d.control_PD_kp); }},
+        {"control_PD_kd", [&] { return QString::number(d.control_PD_kd); }},
+        {"static_IP", [&] { return d.static_IP; }},
+        {"DHCP_enable", [&] { return QString::number(d.DHCP_enable ? 1 : 0); }},
+        {"subnet_mask", [&] { return d.subnet_mask; }},
+        {"gateway", [&] { return d.gateway; }},
+        {"dns_1", [&] { return d.dns_1; }},
+        {"dns_2", [&] { return d.dns_2; }},
+        {"sn", [&] { return d.sn; }},
+        {"gearbox_sn", [&] { return d.gearbox_sn; }},
+        {"PCBA_sn", [&] { return d.PCBA_sn; }},
+        {"actuator_type", [&] { return d.actuator_type; }},
+        {"sub_version", [&] { return d.sub_version; }},
+        {"actuator_direction", [&] { return QString::number(d.actuator_direction); }},
+        {"actuator_reduction_ratio", [&] { return QString::number(d.actuator_reduction_ratio); }},
+        {"motor_type", [&] { return QString::number(d.motor_type); }},
+        {"motor_hardware_type", [&] { return QString::number(d.motor_hardware_type); }},
+        {"motor_direction", [&] { return QString::number(d.motor_direction); }},
+        {"motor_max_speed", [&] { return QString::number(d.motor_max_speed); }},
+        {"motor_max_acceleration", [&] { return QString::number(d.motor_max_acceleration); }},
+        {"motor_max_current", [&] { return QString::number(d.motor_max_current); }},
+        {"actuator_comm_hardware_type", [&] { return QString::number(d.actuator_comm_hardware_type); }},
+        {"actuator_double_encoder_enable", [&] { return QString::number(d.actuator_double_encoder_enable); }},
+        {"ota_version", [&] { return d.ota_version; }},
+        {"config_image size", [&] { return QString::number(d.config_image.size()); }},
+    };
+    auto it = fields.find(name);
+    return it == fields.end() ? QStringLiteral("<no field %1>").arg(name) : it.value()();
+}
+
+void check_fields(Sent const& sent, QStringList const& fields)
+{
+    for (QString const& pair : fields) {
+        const QString name = pair.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(tx_field(sent.data, name), pair.section(QLatin1Char('='), 1));
+    }
+}
+
+// Every edit of the page holding a valid value.
+void fill_editors(InfoForm& ui)
+{
+    ui.use_cfg_flg->setChecked(true);
+    ui.use_pid_flg->setChecked(false);
+    ui.use_double_encoder_flg->setChecked(true);
+    ui.p_kp->setText(QStringLiteral("1.5"));
+    ui.v_kp->setText(QStringLiteral(" 2 "));
+    ui.v_ki->setText(QStringLiteral("0.25"));
+    ui.pd_kp->setText(QStringLiteral("30"));
+    ui.pd_kd->setText(QStringLiteral("1e-3"));
+    ui.ip->setText(QStringLiteral("192.168.137.21"));
+    ui.subnet->setText(QStringLiteral("255.255.255.0"));
+    ui.gateway->setText(QStringLiteral("192.168.137.1"));
+    ui.dns1->setText(QStringLiteral("192.168.137.2"));
+    ui.dns2->setText(QStringLiteral("0.0.0.0"));
+    ui.dhcp->setCurrentIndex(2);
+}
+
+} // namespace
+
+void TestInfoPage::writes_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("with_data");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<bool>("hold");
+    QTest::addRow("reboot 2") << "rst_dev" << 0 << "reboot_comm" << false << QStringList{} << false;
+    QTest::addRow("reboot 3") << "rst_dev" << 1 << "reboot_comm" << false << QStringList{} << false;
+    QTest::addRow("get flags") << "get_flg_btn" << 0 << "get_flag_of_operation" << false << QStringList{} << false;
+    QTest::addRow("set flags") << "set_flg_btn" << 0 << "set_flag_of_operation" << true
+                               << QStringList{"flag_do_use_store_motor_param=1", "flag_do_use_store_pid_param=0",
+                                              "flag_actuator_double_encoder_enable=1"}
+                               << true;
+    QTest::addRow("zero 2") << "set_abs_zero_btn" << 0 << "set_abs_zero" << false << QStringList{} << true;
+    QTest::addRow("zero 1") << "set_abs_zero_btn" << 2 << "set_abs_zero" << false << QStringList{} << true;
+    QTest::addRow("zero 3") << "set_abs_zero_btn" << 1 << "rmaio_set_ctrl_word" << true
+                            << QStringList{"rmaio_ctrl_word=4175", "control_word=0"} << true;
+    QTest::addRow("get pid") << "get_pid_btn" << 0 << "get_pid_param" << false << QStringList{} << false;
+    QTest::addRow("set pid") << "set_pid_btn" << 0 << "set_pid_param" << true
+                             << QStringList{"control_position_kp=1.5", "control_velocity_kp=2",
+                                            "control_velocity_ki=0.25", "control_PD_kp=30", "control_PD_kd=0.001"}
+                             << true;
+    QTest::addRow("get network") << "get_network_btn" << 0 << "get_comm_config" << false << QStringList{} << false;
+    QTest::addRow("set network") << "set_network_btn" << 0 << "set_comm_config" << true
+                                 << QStringList{"static_IP=192.168.137.21", "DHCP_enable=1", "subnet_mask=255.255.255.0",
+                                                "gateway=192.168.137.1", "dns_1=192.168.137.2", "dns_2=0.0.0.0", "sn=",
+                                                "gearbox_sn=", "PCBA_sn="}
+                                 << true;
+    QTest::addRow("set network 3") << "set_network_btn" << 1 << "set_comm_config" << true
+                                   << QStringList{"static_IP=192.168.137.21"} << true;
+    QTest::addRow("get cfg 2") << "get_cfg_btn" << 0 << "get_ctrl_config" << false << QStringList{} << false;
+    QTest::addRow("get cfg 1") << "get_cfg_btn" << 2 << "get_ctrl_config" << false << QStringList{} << false;
+    QTest::addRow("get cfg 3") << "get_cfg_btn" << 1 << "rmaio_get_ctrl_config" << false << QStringList{} << false;
+}
+
+void TestInfoPage::writes()
+{
+    QFETCH(QString, button);
+    QFETCH(int, index);
+    QFETCH(QString, request);
+    QFETCH(bool, with_data);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, hold);
+    Page p;
+    p.select(index);
+    p.finish_fetch();
+    fill_editors(p.ui());
+    p.sent.clear();
+    const long long before = p.clock.nsecsElapsed();
+    QPushButton* b = p.page->findChild<QPushButton*>(button);
+    QVERIFY(b != nullptr);
+    b->click();
+    const long long after = p.clock.nsecsElapsed();
+    QStringList names = p.names();
+    QCOMPARE(names, QStringList{request});
+    Sent const* sent = nullptr;
+    for (Sent const& s : p.sent) {
+        if (s.name == request)
+            sent = &s;
+    }
+    QCOMPARE(sent->with_data, with_data);
+    QCOMPARE(sent->ip, p.entry(index)->ip_str);
+    check_fields(*sent, fields);
+    const long long deadline = p.entry(index)->thread->wait_deadline.load();
+    if (hold) {
+        QVERIFY(deadline >= before + 300000000LL);
+        QVERIFY(deadline <= after + 300000000LL);
+    } else {
+        QCOMPARE(deadline, 0LL);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (i != index)
+            QCOMPARE(p.entry(i)->thread->wait_deadline.load(), 0LL);
+    }
+    QCOMPARE(toast_texts(p.notify), QStringList());
+}
+
+void TestInfoPage::no_device_only_warns_data()
+{
+    QTest::addColumn<QString>("button");
+    for (char const* b : {"rst_dev", "get_flg_btn", "set_flg_btn", "set_abs_zero_btn", "get_pid_btn", "set_pid_btn",
+                          "get_network_btn", "set_network_btn", "get_cfg_btn", "set_cfg_btn"})
+        QTest::addRow("%s", b) << QString::fromLatin1(b);
+}
+
+void TestInfoPage::no_device_only_warns()
+{
+    QFETCH(QString, button);
+    Page p;
+    fill_editors(p.ui());
+    p.page->findChild<QPushButton*>(button)->click();
+    QCOMPARE(p.sent.size(), 0);
+    QCOMPARE(toast_texts(p.notify), QStringList{QStringLiteral("警告|当前未选择设备")});
+    QVERIFY(p.notify.shownToasts().first()->data().value(QStringLiteral("icon")).toString().isEmpty());
+}
+
+void TestInfoPage::network_checks_data()
+{
+    QTest::addColumn<QStringList>("addresses");  // ip, subnet, gateway, dns1, dns2
+    QTest::addColumn<int>("dhcp");
+    QTest::addColumn<QString>("toast");          // empty: written
+    const QStringList good = {"192.168.137.21", "255.255.255.0", "192.168.137.1", "192.168.137.2", "8.8.8.8"};
+    QTest::addRow("valid, DHCP on") << good << 2 << "";
+    QTest::addRow("valid, DHCP off") << good << 1 << "";
+    QTest::addRow("no DHCP choice") << good << 0 << "请选择DHCP，未设置";
+    auto with = [&good](int i, QString const& v) {
+        QStringList l = good;
+        l[i] = v;
+        return l;
+    };
+    QTest::addRow("empty ip") << with(0, "") << 2 << "网络地址格式错误，未设置";
+    QTest::addRow("three parts") << with(0, "192.168.137") << 2 << "网络地址格式错误，未设置";
+    QTest::addRow("part above 255") << with(1, "255.255.256.0") << 2 << "网络地址格式错误，未设置";
+    QTest::addRow("letters") << with(2, "gateway") << 2 << "网络地址格式错误，未设置";
+    QTest::addRow("spaces") << with(3, " 192.168.137.2") << 2 << "网络地址格式错误，未设置";
+    QTest::addRow("five parts") << with(4, "1.2.3.4.5") << 2 << "网络地址格式错误，未设置";
+    QTest::addRow("empty dns 2") << with(4, "") << 1 << "网络地址格式错误，未设置";
+}
+
+void TestInfoPage::network_checks()
+{
+    QFETCH(QStringList, addresses);
+    QFETCH(int, dhcp);
+    QFETCH(QString, toast);
+    Page p;
+    p.select(0);
+    p.finish_fetch();
+    p.sent.clear();
+    p.ui().ip->setText(addresses.at(0));
+    p.ui().subnet->setText(addresses.at(1));
+    p.ui().gateway->setText(addresses.at(2));
+    p.ui().dns1->setText(addresses.at(3));
+    p.ui().dns2->setText(addresses.at(4));
+    p.ui().dhcp->setCurrentIndex(dhcp);
+    p.ui().set_network_btn->click();
+    if (toast.isEmpty()) {
+        QCOMPARE(p.names(), QStringList{"set_comm_config"});
+        QCOMPARE(p.sent.last().data.DHCP_enable, dhcp == 2);
+        QCOMPARE(toast_texts(p.notify), QStringList());
+    } else {
+        QCOMPARE(p.names(), QStringList());
+        QCOMPARE(p.entry(0)->thread->wait_deadline.load(), 0LL);
+        QCOMPARE(toast_texts(p.notify), QStringList{QStringLiteral("警告|") + toast});
+    }
+}
+
+void TestInfoPage::serial_number_checks_data()
+{
+    QTest::addColumn<bool>("open_set_sn");
+    QTest::addColumn<bool>("read");          // a network read stored serial numbers
+    QTest::addColumn<QStringList>("typed");  // actuator, gearbox, board
+    QTest::addColumn<QStringList>("toasts");
+    QTest::addColumn<QStringList>("written");  // empty: nothing sent
+    QTest::addColumn<QList<bool>>("warned");   // yellow underline per edit
+    // Rules of the fixture: 16, 10 and 12 characters.
+    const QStringList good = {"ORX1234567890123", "GB12345678", "PCBA12345678"};
+    QTest::addRow("all good") << true << false << good << QStringList{} << good << QList<bool>{false, false, false};
+    QTest::addRow("short actuator sn, stored one written")
+        << true << true << QStringList{"ORX123456789012", "GB12345678", "PCBA12345678"}
+        << QStringList{"警告|执行器sn校验失败"}
+        << QStringList{"ORX0000000000042", "GB12345678", "PCBA12345678"} << QList<bool>{true, false, false};
+    QTest::addRow("gearbox and board wrong, stored")
+        << true << true << QStringList{"ORX1234567890123", "GB1", "PCBA123456789"}
+        << QStringList{"警告|减速机sn校验失败", "警告|PCBA sn校验失败"}
+        << QStringList{"ORX1234567890123", "GB00000042", "PCBA00000042"} << QList<bool>{false, true, true};
+    QTest::addRow("wrong and never read: refused")
+        << true << false << QStringList{"ORX123", "GB12345678", "PCBA12345678"}
+        << QStringList{"警告|执行器sn校验失败", "警告|序列号为空，未设置"} << QStringList{}
+        << QList<bool>{true, false, false};
+    QTest::addRow("setting off: no serial numbers")
+        << false << false << QStringList{"x", "y", "z"} << QStringList{} << QStringList{"", "", ""}
+        << QList<bool>{false, false, false};
+}
+
+void TestInfoPage::serial_number_checks()
+{
+    QFETCH(bool, open_set_sn);
+    QFETCH(bool, read);
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, toasts);
+    QFETCH(QStringList, written);
+    QFETCH(QList<bool>, warned);
+    const bool saved = MainMore::open_set_sn;
+    MainMore::open_set_sn = open_set_sn;
+    Page p;
+    p.select(0);
+    p.finish_fetch();
+    if (read)
+        fill_record(*p.entry(0)->thread);
+    fill_editors(p.ui());
+    p.ui().ORX_sn->setText(typed.at(0));
+    p.ui().gearbox_sn->setText(typed.at(1));
+    p.ui().PCBA_sn->setText(typed.at(2));
+    p.sent.clear();
+    p.ui().set_network_btn->click();
+    MainMore::open_set_sn = saved;
+    QCOMPARE(toast_texts(p.notify), toasts);
+    if (written.isEmpty()) {
+        QCOMPARE(p.names(), QStringList());
+    } else {
+        QCOMPARE(p.names(), QStringList{"set_comm_config"});
+        check_fields(p.sent.last(), {"sn=" + written.at(0), "gearbox_sn=" + written.at(1), "PCBA_sn=" + written.at(2)});
+    }
+    const QLineEdit* edits[] = {p.ui().ORX_sn, p.ui().gearbox_sn, p.ui().PCBA_sn};
+    for (int i = 0; i < 3; ++i) {
+        const QString style = edits[i]->styleSheet();
+        if (!open_set_sn)
+            QCOMPARE(style, QString());
+        else
+            QCOMPARE(style, warned.at(i) ? p.page->sn_warning_style : p.page->sn_normal_style);
+    }
+    QVERIFY(p.page->sn_warning_style.contains(QStringLiteral("rgba(255,255,0,0.7)")));
+    QVERIFY(p.page->sn_normal_style.contains(QStringLiteral("rgba(255,255,255,0.4)")));
+}
+
+void TestInfoPage::gains_must_be_numbers_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("empty") << "p_kp" << "";
+    QTest::addRow("letters") << "v_kp" << "abc";
+    QTest::addRow("number and text") << "v_ki" << "1.5x";
+    QTest::addRow("comma decimal") << "pd_kp" << "1,5";
+    QTest::addRow("overflow") << "pd_kd" << "1e39";
+    QTest::addRow("not a number") << "p_kp" << "nan";
+    QTest::addRow("infinite") << "p_kp" << "inf";
+}
+
+void TestInfoPage::gains_must_be_numbers()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    Page p;
+    p.select(0);
+    p.finish_fetch();
+    fill_editors(p.ui());
+    p.page->findChild<QLineEdit*>(edit)->setText(text);
+    p.sent.clear();
+    p.ui().set_pid_btn->click();
+    QCOMPARE(p.names(), QStringList());
+    QCOMPARE(p.entry(0)->thread->wait_deadline.load(), 0LL);
+    QCOMPARE(toast_texts(p.notify), QStringList{QStringLiteral("警告|pid参数不是数字，未设置")});
+}
+
+void TestInfoPage::older_configuration_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QStringList>("editors");  // name=text; combos by text
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QStringList>("fields");
+    const QStringList stored = {"actuator_type=ORX-60", "sub_version=V1", "actuator_direction=-1",
+                                "actuator_reduction_ratio=9.98", "motor_type=1", "motor_hardware_type=-1",
+                                "motor_direction=5", "motor_max_speed=3000", "motor_max_acceleration=50000",
+                                "motor_max_current=10.5", "actuator_comm_hardware_type=2",
+                                "actuator_double_encoder_enable=1"};
+    QTest::addRow("all empty repeats the last reply") << true << QStringList{} << "" << stored;
+    QTest::addRow("spaces keep the stored value")
+        << true << QStringList{"set_m_max_speed=   ", "set_a_cfg_abs_flag= "} << ""
+        << QStringList{"motor_max_speed=3000", "actuator_double_encoder_enable=1"};
+    QTest::addRow("typed values")
+        << true
+        << QStringList{"set_a_direction=Right", "set_m_type=Half", "set_m_hardware_type=HW-All",
+                       "set_m_direction=b", "set_a_hardware_type=EthA", "set_a_reduction_ratio= 36 ",
+                       "set_m_max_speed=1e3", "set_m_max_acc=2.5", "set_m_max_current=-4", "set_a_cfg_abs_flag=0"}
+        << ""
+        << QStringList{"actuator_type=ORX-60", "actuator_direction=1", "motor_type=1", "motor_hardware_type=-1",
+                       "motor_direction=2", "actuator_comm_hardware_type=1", "actuator_reduction_ratio=36",
+                       "motor_max_speed=1000", "motor_max_acceleration=2.5", "motor_max_current=-4",
+                       "actuator_double_encoder_enable=0"};
+    QTest::addRow("negative catalogue number") << true << QStringList{"set_m_hardware_type=HW-Neg"} << ""
+                                               << QStringList{"motor_hardware_type=-1"};
+    QTest::addRow("not a number") << true << QStringList{"set_m_max_acc=fast"} << "控制参数不是数字，未设置"
+                                  << QStringList{};
+    QTest::addRow("flag not an integer") << true << QStringList{"set_a_cfg_abs_flag=1.5"}
+                                         << "控制参数不是数字，未设置" << QStringList{};
+    QTest::addRow("catalogue value is text") << true << QStringList{"set_m_type=Texty"}
+                                             << "控制参数不是数字，未设置" << QStringList{};
+    QTest::addRow("empty before the first read") << false << QStringList{"set_m_max_speed=100"}
+                                                 << "控制参数尚未获取，未设置" << QStringList{};
+}
+
+void TestInfoPage::older_configuration()
+{
+    QFETCH(bool, read);
+    QFETCH(QStringList, editors);
+    QFETCH(QString, toast);
+    QFETCH(QStringList, fields);
+    const bool alter = MainMore::open_config_alter;
+    MainMore::open_config_alter = true;
+    Page p;
+    MainMore::open_config_alter = alter;
+    p.select(0);
+    p.finish_fetch();
+    fill_record(*p.entry(0)->thread);
+    if (read)
+        p.page->update_info_slot(QStringLiteral("get_ctrl_config"), QString(), p.entry(0)->ip_str);
+    for (QString const& pair : editors) {
+        const QString name = pair.section(QLatin1Char('='), 0, 0);
+        const QString text = pair.section(QLatin1Char('='), 1);
+        if (auto* combo = p.page->findChild<QComboBox*>(name)) {
+            combo->setCurrentText(text);
+            QCOMPARE(combo->currentText(), text);
+        } else {
+            p.page->findChild<QLineEdit*>(name)->setText(text);
+        }
+    }
+    p.sent.clear();
+    for (NotifyWnd* wnd : p.notify.shownToasts())
+        delete wnd;
+    const long long before = p.clock.nsecsElapsed();
+    p.ui().set_cfg_btn->click();
+    if (!toast.isEmpty()) {
+        QCOMPARE(p.names(), QStringList());
+        QCOMPARE(toast_texts(p.notify), QStringList{QStringLiteral("警告|") + toast});
+        QCOMPARE(p.entry(0)->thread->wait_deadline.load(), 0LL);
+        return;
+    }
+    QCOMPARE(p.names(), QStringList{"set_ctrl_config"});
+    check_fields(p.sent.last(), fields);
+    QVERIFY(p.entry(0)->thread->wait_deadline.load() >= before + 300000000LL);
+}
+
+void TestInfoPage::presets_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("size");  // of the preset file; -1: no file
+    QTest::addColumn<QString>("toast");
+    QTest::addRow("whole image") << "ORX-V3-80" << 4096 << "";
+    QTest::addRow("one byte short") << "ORX-V3-80" << 4095 << "配置文件大小错误，未设置";
+    QTest::addRow("one byte long") << "ORX-V3-80" << 4097 << "配置文件大小错误，未设置";
+    QTest::addRow("empty file") << "ORX-V3-80" << 0 << "配置文件大小错误，未设置";
+    QTest::addRow("missing file") << "ORX-V3-80" << -1 << "配置文件找不到";
+    QTest::addRow("no type chosen") << "" << 4096 << "配置文件找不到";
+}
+
+void TestInfoPage::presets()
+{
+    QFETCH(QString, type);
+    QFETCH(int, size);
+    QFETCH(QString, toast);
+    QTemporaryDir dir;
+    const QString home = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QVERIFY(QDir().mkpath(QStringLiteral("v3_config")));
+    QByteArray image(qMax(size, 0), '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 7 + 3);
+    if (size >= 0) {
+        QFile file(QStringLiteral("v3_config/orx_v3_80_standard.bin"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(image);
+    }
+    {
+        Page p;
+        p.select(1);
+        p.finish_fetch();
+        p.ui().a_type->setCurrentText(type);
+        QCOMPARE(p.ui().sub_version->currentText(), type.isEmpty() ? QString() : QStringLiteral("standard"));
+        p.sent.clear();
+        p.ui().set_cfg_btn->click();
+        if (toast.isEmpty()) {
+            QCOMPARE(p.names(), QStringList{"rmaio_set_ctrl_config"});
+            QCOMPARE(p.sent.last().data.config_image, image);
+            QCOMPARE(toast_texts(p.notify), QStringList());
+        } else {
+            QCOMPARE(p.names(), QStringList());
+            QCOMPARE(toast_texts(p.notify), QStringList{QStringLiteral("警告|") + toast});
+        }
+        // No hold-back for a whole image; the catalogue gained nothing.
+        QCOMPARE(p.entry(1)->thread->wait_deadline.load(), 0LL);
+        QCOMPARE(ActuatorProtocol::v3_actuator_type_json.keys(), QStringList{"ORX-V3-80"});
+    }
+    QVERIFY(QDir::setCurrent(home));
+}
+
+// A downloaded catalogue names the preset file; a name that climbs out of
+// the preset folder is no preset.
+void TestInfoPage::preset_names_stay_in_the_folder()
+{
+    QTemporaryDir dir;
+    const QString home = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QVERIFY(QDir().mkpath(QStringLiteral("v3_config")));
+    QFile secret(QStringLiteral("secret.bin"));
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write(QByteArray(4096, 'S'));
+    secret.close();
+    const QJsonObject catalogue{
+        {"V3_ActuatorType",
+         QJsonObject{{"EVIL", QJsonObject{{"SubVersion", QJsonObject{{"up", QJsonObject{{"filename", "../secret.bin"}}}}}}}}}};
+    QVERIFY(ActuatorProtocol::datafile_init(QJsonDocument(catalogue).toJson()));
+    {
+        Page p;
+        p.select(1);
+        p.finish_fetch();
+        p.ui().a_type->setCurrentText(QStringLiteral("EVIL"));
+        QCOMPARE(p.ui().sub_version->currentText(), QStringLiteral("up"));
+        p.sent.clear();
+        p.ui().set_cfg_btn->click();
+        QCOMPARE(p.names(), QStringList());
+        QCOMPARE(toast_texts(p.notify), QStringList{QStringLiteral("警告|配置文件找不到")});
+    }
+    load_catalogues();
+    QVERIFY(QDir::setCurrent(home));
+}
+
 // ------------------------------------------------------------- upgrades
+
+void TestInfoPage::firmware_buttons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("comm_lists");  // comm row's check box; -1 below keeps both
+    QTest::addColumn<bool>("drv_lists");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("custom_comm");
+    QTest::addColumn<QString>("custom_drv");
+    QTest::addRow("comm factory") << "comm_factory_btn" << 0 << true << true << 0 << "" << "";
+    QTest::addRow("drv factory") << "drv_factory_btn" << 0 << true << true << 0 << "" << "";
+    QTest::addRow("comm test") << "comm_test_btn" << 0 << true << true << 1 << "" << "";
+    QTest::addRow("drv test") << "drv_test_btn" << 0 << true << true << 1 << "" << "";
+    QTest::addRow("comm devel") << "comm_devel_btn" << 0 << true << true << 2 << "" << "";
+    QTest::addRow("drv devel") << "drv_devel_btn" << 0 << true << true << 2 << "" << "";
+    QTest::addRow("comm cloud") << "comm_cloud_btn" << 0 << true << true << 3 << "" << "";
+    QTest::addRow("drv cloud") << "drv_cloud_btn" << 0 << true << true << 3 << "" << "";
+    QTest::addRow("gen 2 comm custom from lists") << "comm_custom_btn" << 0 << true << true << 4 << "0.3.7.0"
+                                                  << "0.2.8.3";
+    QTest::addRow("gen 2 drv custom from edits") << "drv_custom_btn" << 0 << false << false << 4 << "9.9.9.1"
+                                                 << "9.9.9.2";
+    QTest::addRow("gen 3 drv custom from list") << "drv_custom_btn" << 1 << true << true << 5 << "3.1.0" << "3.1.0";
+    QTest::addRow("gen 3 drv custom from edit") << "drv_custom_btn" << 1 << false << false << 5 << "9.9.9.2"
+                                                << "9.9.9.2";
+    QTest::addRow("gen 1 comm custom from list") << "comm_custom_btn" << 2 << true << true << 5 << "0.3.7.0"
+                                                 << "0.3.7.0";
+    QTest::addRow("gen 1 comm custom from edit") << "comm_custom_btn" << 2 << false << false << 5 << "9.9.9.1"
+                                                 << "9.9.9.1";
+}
+
+void TestInfoPage::firmware_buttons()
+{
+    QFETCH(QString, button);
+    QFETCH(int, index);
+    QFETCH(bool, comm_lists);
+    QFETCH(bool, drv_lists);
+    QFETCH(int, kind);
+    QFETCH(QString, custom_comm);
+    QFETCH(QString, custom_drv);
+    const QJsonArray saved = MainMore::orx_version_json;
+    const QJsonArray saved3 = MainMore::v3_orx_version_json;
+    MainMore::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.7.0"}, {"drv_version", "0.2.8.3"}}};
+    MainMore::v3_orx_version_json = QJsonArray{"3.1.0"};
+    Page p;
+    p.page->show();
+    p.select(index);
+    p.finish_fetch();
+    MainMore::orx_version_json = saved;
+    MainMore::v3_orx_version_json = saved3;
+    p.entry(index)->thread->info_data.firmware_version.set(QStringLiteral("0.3.1.1"));
+    p.entry(index)->thread->info_data.driver_version.set(QStringLiteral("0.2.1.1"));
+    p.ui().comm_combobox_edit->setCurrentIndex(1);
+    p.ui().drv_combobox_edit->setCurrentIndex(1);
+    p.ui().comm_combobox_choose->setChecked(comm_lists);
+    p.ui().drv_combobox_choose->setChecked(drv_lists);
+    p.ui().comm_custom_edit->setText(QStringLiteral("9.9.9.1"));
+    p.ui().drv_custom_edit->setText(QStringLiteral("9.9.9.2"));
+    p.sent.clear();
+    QPushButton* b = p.page->findChild<QPushButton*>(button);
+    b->click();
+    UpgradeConfirmation& dialog = p.page->upgrade_dialog;
+    QCOMPARE(int(dialog.ota_type), kind);
+    QCOMPARE(dialog.comm_versions, QVector<QString>{"0.3.1.1"});
+    QCOMPARE(dialog.drv_versions, QVector<QString>{"0.2.1.1"});
+    QCOMPARE(dialog.custom_comm_version, custom_comm);
+    QCOMPARE(dialog.custom_drv_version, custom_drv);
+    // The button alone sends nothing.
+    QCOMPARE(p.names(), QStringList());
+    dialog.hide();
+}
+
+void TestInfoPage::firmware_buttons_need_a_device()
+{
+    for (char const* name : {"comm_factory_btn", "comm_test_btn", "comm_devel_btn", "comm_cloud_btn",
+                             "comm_custom_btn", "drv_factory_btn", "drv_test_btn", "drv_devel_btn", "drv_cloud_btn",
+                             "drv_custom_btn"}) {
+        Page p;
+        p.page->upgrade_dialog.ota_type = UpgradeConfirmation::OtaDevel;
+        p.page->findChild<QPushButton*>(QString::fromLatin1(name))->click();
+        QCOMPARE(toast_texts(p.notify), QStringList{QStringLiteral("警告|当前未选择设备")});
+        QCOMPARE(p.page->upgrade_dialog.ota_type, UpgradeConfirmation::OtaDevel);  // never started
+        QVERIFY(p.page->upgrade_dialog.comm_versions.isEmpty());
+        QCOMPARE(p.sent.size(), 0);
+    }
+}
+
+void TestInfoPage::confirmations_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("driver");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<QStringList>("requests");  // name|field=value
+    QTest::addRow("comm factory") << 0 << false << 0 << "1.2.3" << false
+                                  << QStringList{"set_control_word|control_word=6", "ota|"};
+    QTest::addRow("drv factory") << 0 << true << 0 << "" << false
+                                 << QStringList{"set_control_word|control_word=6", "ota_driver|"};
+    QTest::addRow("comm test") << 0 << false << 1 << "" << false
+                               << QStringList{"set_control_word|control_word=6", "ota_test|"};
+    QTest::addRow("drv test") << 0 << true << 1 << "" << false
+                              << QStringList{"set_control_word|control_word=6", "ota_driver_test|"};
+    QTest::addRow("comm devel") << 0 << false << 2 << "" << false
+                                << QStringList{"set_control_word|control_word=6", "ota_devel|"};
+    QTest::addRow("drv devel") << 0 << true << 2 << "" << false
+                               << QStringList{"set_control_word|control_word=6", "ota_driver_devel|"};
+    QTest::addRow("comm cloud") << 0 << false << 3 << "" << false
+                                << QStringList{"set_control_word|control_word=6", "ota_cloud|"};
+    QTest::addRow("drv cloud") << 0 << true << 3 << "" << false
+                               << QStringList{"set_control_word|control_word=6", "ota_driver_cloud|"};
+    QTest::addRow("gen 2 comm custom") << 0 << false << 4 << "0.3.7.0" << false
+                                       << QStringList{"set_control_word|control_word=6",
+                                                      "ota_custom|ota_version=0.3.7.0"};
+    QTest::addRow("gen 2 drv custom") << 0 << true << 4 << "0.2.8.3" << false
+                                      << QStringList{"set_control_word|control_word=6",
+                                                     "ota_driver_custom|ota_version=0.2.8.3"};
+    QTest::addRow("gen 1 single custom") << 2 << true << 5 << "0.2.9.9" << false
+                                         << QStringList{"set_control_word|control_word=6",
+                                                        "ota_driver_custom|ota_version=0.2.9.9"};
+    QTest::addRow("gen 3 drv custom") << 1 << true << 5 << "3.1.0" << false
+                                      << QStringList{"rmaio_set_ctrl_word|rmaio_ctrl_word=61441",
+                                                     "rmaio_ota_driver_custom|ota_version=3.1.0"};
+    QTest::addRow("gen 3 comm custom") << 1 << false << 4 << "3.1.0" << false
+                                       << QStringList{"rmaio_set_ctrl_word|rmaio_ctrl_word=61441",
+                                                      "rmaio_ota_custom|ota_version=3.1.0"};
+    QTest::addRow("gen 3 factory") << 1 << false << 0 << "" << false
+                                   << QStringList{"rmaio_set_ctrl_word|rmaio_ctrl_word=61441", "ota|"};
+    QTest::addRow("drv factory, fast channel") << 0 << true << 0 << "" << true
+                                               << QStringList{"set_control_word|control_word=6", "ota_driver|"};
+    QTest::addRow("empty custom version") << 0 << false << 4 << "" << false << QStringList{};
+    QTest::addRow("malformed custom version") << 1 << true << 5 << "3.1.0; rm" << false << QStringList{};
+    QTest::addRow("letters in version") << 0 << true << 4 << "v0.2.8.3" << false << QStringList{};
+}
+
+void TestInfoPage::confirmations()
+{
+    QFETCH(int, index);
+    QFETCH(bool, driver);
+    QFETCH(int, kind);
+    QFETCH(QString, version);
+    QFETCH(bool, fast);
+    QFETCH(QStringList, requests);
+    const bool saved_fast = MainMore::open_fast;
+    Page p;
+    p.select(index);
+    p.finish_fetch();
+    if (Info::fast_port_warning() != nullptr)
+        Info::fast_port_warning()->hide();
+    p.page->findChild<QPushButton*>(QStringLiteral("drv_custom_btn"))->click();  // the actuator pressed for
+    p.sent.clear();
+    MainMore::open_fast = fast;
+    const long long before = p.clock.nsecsElapsed();
+    const auto type = UpgradeConfirmation::OtaType(kind);
+    if (driver)
+        emit p.page->upgrade_dialog.drv_upgrade(type, version);
+    else
+        emit p.page->upgrade_dialog.comm_upgrade(type, version);
+    MainMore::open_fast = saved_fast;
+    QStringList got;
+    for (Sent const& s : p.sent) {
+        if (s.name == QLatin1String("get_comm") || s.name == QLatin1String("udp_log"))
+            continue;
+        QCOMPARE(s.ip, p.entry(index)->ip_str);
+        got << s.name;
+    }
+    QStringList want;
+    for (QString const& r : requests)
+        want << r.section(QLatin1Char('|'), 0, 0);
+    QCOMPARE(got, want);
+    int i = 0;
+    for (Sent const& s : p.sent) {
+        if (s.name == QLatin1String("get_comm") || s.name == QLatin1String("udp_log"))
+            continue;
+        const QString field = requests.at(i++).section(QLatin1Char('|'), 1);
+        QCOMPARE(s.with_data, !field.isEmpty());
+        if (!field.isEmpty())
+            check_fields(s, {field});
+    }
+    const long long deadline = p.entry(index)->thread->wait_deadline.load();
+    if (fast) {
+        QVERIFY(deadline >= before + 31536000000LL * 1000000LL);
+        QVERIFY(Info::fast_port_warning()->isVisible());
+        Info::fast_port_warning()->hide();
+    } else {
+        QCOMPARE(deadline, 0LL);
+        QVERIFY(Info::fast_port_warning() == nullptr || !Info::fast_port_warning()->isVisible());
+    }
+    if (requests.isEmpty())
+        QCOMPARE(toast_texts(p.notify), QStringList{QStringLiteral("警告|版本号格式错误，未升级")});
+}
+
+// The user pressed the button for one actuator and selected another while
+// the dialog was open: the upgrade still goes to the first.
+void TestInfoPage::confirmation_goes_to_the_pressed_actuator()
+{
+    Page p;
+    p.select(0);
+    p.finish_fetch();
+    p.ui().drv_factory_btn->click();
+    p.select(2);
+    p.finish_fetch();
+    p.sent.clear();
+    emit p.page->upgrade_dialog.drv_upgrade(UpgradeConfirmation::OtaFactory, QString());
+    QCOMPARE(p.names(), (QStringList{"set_control_word", "ota_driver"}));
+    for (Sent const& s : p.sent)
+        QCOMPARE(s.ip, p.entry(0)->ip_str);
+    // Once that actuator is gone, nothing is sent at all.
+    p.deselect();
+    p.registry.clear_dev_item();
+    p.sent.clear();
+    emit p.page->upgrade_dialog.drv_upgrade(UpgradeConfirmation::OtaFactory, QString());
+    QCOMPARE(p.sent.size(), 0);
+    QCOMPARE(toast_texts(p.notify), QStringList{QStringLiteral("警告|当前未选择设备")});
+}
 
 // An upgrade on the fast channel holds the actuator back for a year, and
 // every such upgrade re-shows the one shared, non-modal box.
@@ -1026,6 +1803,311 @@ void TestInfoPage::ota_with_fast_port_holds_back_and_warns_once()
         boxes += qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible() ? 1 : 0;
     QCOMPARE(boxes, 1);
     box->hide();
+}
+
+
+// ------------------------------------------------------------ end to end
+
+namespace {
+
+const QHostAddress e2e_discovery(QStringLiteral("127.0.9.250"));
+const QString e2e_first = QStringLiteral("127.0.9.101");
+
+int free_tcp_port()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The cloud file server on loopback: "/ota_config.json" from the fixture and
+// one firmware image.
+struct CloudServer
+{
+    CloudServer(QByteArray ota_config, QByteArray image)
+    {
+        server.Get("/ota_config.json", [ota_config](httplib::Request const&, httplib::Response& res) {
+            res.set_content(ota_config.toStdString(), "application/json");
+        });
+        server.Get("/v3/orxv3_basic_v3.1.0.bin", [this, image](httplib::Request const&, httplib::Response& res) {
+            ++image_hits;
+            res.set_content(std::string(image.constData(), size_t(image.size())), "application/octet-stream");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~CloudServer()
+    {
+        server.stop();
+        thread.join();
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+
+    httplib::Server server;
+    int port = 0;
+    std::atomic<int> image_hits{0};
+    std::thread thread;
+};
+
+// The transport and the page as the main window wires them, on loopback.
+struct Bench
+{
+    Bench()
+    {
+        clock.start();
+        registry.init(&list);
+        registry.clock = &clock;
+        comm = std::make_unique<UdpCommThread>(2334, registry, clock, e2e_discovery);
+        ctrl = std::make_unique<UdpCtrlThread>(2333, registry, clock);
+        log = std::make_unique<UdpLogThread>(6666, registry, clock);
+        http = std::make_unique<HttpThread>(registry, free_tcp_port());
+        http->set_address_finder([](QHostAddress const&) { return QStringLiteral("127.0.0.1"); });
+        QObject::connect(http.get(), &HttpThread::udp_comm_send_signal, comm.get(), &UdpCommThread::udp_comm_send_slot);
+        start_channel(*comm);
+        start_channel(*ctrl, QThread::HighPriority);
+        start_channel(*log);
+        start_channel(*http, QThread::HighPriority);
+        info = std::make_unique<Info>(registry, clock, nullptr);
+        notify.setMaxCount(200);
+        notify.setShowQueueCount(false);
+        notify.setDisplayTime(60000);
+        notify_data.insert(QStringLiteral("icon"), QStringLiteral(":img/ok.svg"));
+        info->notify_manager = &notify;
+        info->notify_data = &notify_data;
+        info->upgrade_dialog.notify_manager = &notify;
+        QObject::connect(comm.get(), &UdpCommThread::dev_find_ok_slot, &list, [this] {
+            static std::unique_ptr<UdpFastThread>& no_fast = *new std::unique_ptr<UdpFastThread>();
+            static std::unique_ptr<Run>& no_run = *new std::unique_ptr<Run>();
+            registry.show_dev_item(list);
+            registry.create_dev_item_thread(comm, ctrl, no_fast, log, http, info, no_run);
+            ++searches;
+        });
+    }
+
+    ~Bench()
+    {
+        registry.clear_dev_item();
+        stop_channel(*comm);
+        stop_channel(*ctrl);
+        stop_channel(*log);
+        stop_channel(*http);
+        info.reset();
+        for (NotifyWnd* wnd : notify.shownToasts())
+            delete wnd;
+    }
+
+    bool search()
+    {
+        wait_clock(clock, 1400);
+        QMetaObject::invokeMethod(comm.get(), &UdpCommThread::dev_find, Qt::QueuedConnection);
+        QElapsedTimer waited;
+        waited.start();
+        while (searches == 0 && waited.elapsed() < 6000)
+            QTest::qWait(20);
+        return searches > 0;
+    }
+
+    void select(int row)
+    {
+        list.setCurrentRow(row);
+        emit list.itemClicked(list.item(row));
+    }
+
+    bool toasted(QString const& text) const { return toast_texts(notify).contains(text); }
+
+    QElapsedTimer clock;
+    QListWidget list;
+    DevListManager registry;
+    NotifyManager notify;
+    QVariantMap notify_data;
+    std::unique_ptr<UdpCommThread> comm;
+    std::unique_ptr<UdpCtrlThread> ctrl;
+    std::unique_ptr<UdpLogThread> log;
+    std::unique_ptr<HttpThread> http;
+    std::unique_ptr<Info> info;
+    int searches = 0;
+};
+
+} // namespace
+
+void TestInfoPage::end_to_end()
+{
+    // As root the simulated actuators serve their configuration image on
+    // the product's port 80; otherwise the image read is left out.
+    const bool root = ::geteuid() == 0;
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--first-address"), e2e_first,
+                       QStringLiteral("--generations"), QStringLiteral("2,3"), QStringLiteral("--discovery-address"),
+                       e2e_discovery.toString(), QStringLiteral("--http-port"),
+                       root ? QStringLiteral("80") : QStringLiteral("18090"), QStringLiteral("--ota-delay-ms"),
+                       QStringLiteral("100")}));
+    QByteArray image(300 * 1024, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 131) ^ (i >> 8));
+    CloudServer cloud(read_file(QStringLiteral(ORX_TEST_DATA_DIR "/cloud/ota_config.json")), image);
+    QVERIFY(cloud.port > 0);
+
+    Bench b;
+    b.info->resize(1200, 780);
+    b.info->show();
+    QVERIFY(b.search());
+    QCOMPARE(b.list.count(), 2);
+    InfoForm ui(b.info.get());
+
+    // Second generation: identity, network, gains, flags, configuration.
+    b.select(0);
+    ActuatorThread* second = b.registry.get_item_manager_vect().at(0)->thread;
+    const QString ip2 = b.registry.get_item_manager_vect().at(0)->ip_str;
+    QTRY_COMPARE_WITH_TIMEOUT(ui.comm_version_label->text(), QStringLiteral("0.3.0.6"), 3000);
+    QVERIFY(!ui.drv_version_label->text().isEmpty());
+    QVERIFY(!ui.mac->text().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(b.toasted(ip2 + QStringLiteral("|控制参数已获取")), 4000);
+    QVERIFY(b.toasted(ip2 + QStringLiteral("|标识已获取")));
+    QVERIFY(b.toasted(ip2 + QStringLiteral("|pid参数已获取")));
+    QVERIFY(b.toasted(ip2 + QStringLiteral("|网络参数已获取")));
+    QVERIFY(Info::is_ipv4_text(ui.ip->text()));
+    QVERIFY(Info::is_ipv4_text(ui.subnet->text()));
+    QVERIFY(!ui.dhcp->currentText().isEmpty());
+    QVERIFY(!ui.uid->text().isEmpty());
+    QVERIFY(!ui.ORX_sn->text().isEmpty());
+    bool number = false;
+    ui.p_kp->text().toFloat(&number);
+    QVERIFY(number);
+    QVERIFY(!ui.label_a_type->text().isEmpty());
+    QVERIFY(!ui.get_m_max_speed->text().isEmpty());
+    QVERIFY(second->control_data.info_selected_flag.load());
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.error_code->toPlainText().isEmpty(), 3000);
+    // Live values, while the motion page would chart the actuator.
+    second->control_data.run_chart_flag.store(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.get_position->text().isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.get_temp_mos->text().isEmpty(), 3000);
+    second->control_data.run_chart_flag.store(false);
+    // The actuator's log.
+    ui.udp_log_flg->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.log_browser->toPlainText().isEmpty(), 3000);
+    ui.udp_log_flg->click();
+
+    // Gains written and read back.
+    ui.p_kp->setText(QStringLiteral("12.5"));
+    ui.v_kp->setText(QStringLiteral("0.75"));
+    ui.set_pid_btn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(b.toasted(ip2 + QStringLiteral("|pid参数已设置")), 3000);
+    ui.p_kp->clear();
+    ui.v_kp->clear();
+    ui.get_pid_btn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ui.p_kp->text(), QStringLiteral("12.5"), 3000);
+    QCOMPARE(ui.v_kp->text(), QStringLiteral("0.75"));
+
+    // Network settings written and read back.
+    ui.ip->setText(QStringLiteral("192.168.137.77"));
+    ui.gateway->setText(QStringLiteral("192.168.137.254"));
+    ui.dhcp->setCurrentIndex(1);
+    ui.set_network_btn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(b.toasted(ip2 + QStringLiteral("|参数已设置")), 3000);
+    ui.ip->clear();
+    ui.gateway->clear();
+    ui.dhcp->setCurrentIndex(2);
+    ui.get_network_btn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ui.ip->text(), QStringLiteral("192.168.137.77"), 3000);
+    QCOMPARE(ui.gateway->text(), QStringLiteral("192.168.137.254"));
+    QCOMPARE(ui.dhcp->currentText(), QStringLiteral("关闭 DISABLE"));
+
+    // Third generation: its panel set, identity and configuration image.
+    b.select(1);
+    ActuatorThread* third = b.registry.get_item_manager_vect().at(1)->thread;
+    const QString ip3 = b.registry.get_item_manager_vect().at(1)->ip_str;
+    QVERIFY(ui.pid->isHidden());
+    QVERIFY(!second->control_data.info_selected_flag.load());
+    QVERIFY(third->control_data.info_selected_flag.load());
+    QTRY_COMPARE_WITH_TIMEOUT(ui.drv_version_label->text().isEmpty(), false, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(b.toasted(ip3 + QStringLiteral("|网络参数已获取")), 3000);
+    if (root) {
+        QTRY_VERIFY_WITH_TIMEOUT(b.toasted(ip3 + QStringLiteral("|配置参数已获取")), 4000);
+        QVERIFY(!ui.outputshaftratio->text().isEmpty());
+        QVERIFY(!ui.posloopdiv->text().contains(QLatin1Char('.')));
+    }
+
+    // A custom upgrade: the dialog checks the release file, the page disables
+    // the actuator and orders the image, the HTTP thread downloads and serves
+    // it and the actuator fetches it. The product's image address is on the
+    // cloud's HTTPS host; this bench's cloud answers plain HTTP on loopback.
+    b.info->upgrade_dialog.cloud_server_seam = [&cloud] { return cloud.base(); };
+    QList<QUrl> ordered;
+    QObject::connect(third, &ActuatorThread::http_ota_signal, b.http.get(),
+                     [&](QUrl const& url, QHostAddress const& ip, int kind) {
+                         ordered << url;
+                         QUrl local(cloud.base() + url.path());
+                         QMetaObject::invokeMethod(b.http.get(), [&b, local, ip, kind] { b.http->http_ota_slot(local, ip, kind); },
+                                                   Qt::QueuedConnection);
+                     });
+    ui.drv_combobox_choose->setChecked(false);
+    ui.drv_custom_edit->setVisible(true);
+    ui.drv_custom_edit->setText(QStringLiteral("3.1.0"));
+    ui.drv_custom_btn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(b.info->upgrade_dialog.isVisible(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.info->upgrade_dialog.findChild<QLabel*>(QStringLiteral("label_drv_Version"))->text(),
+                              QStringLiteral("3.1.0"), 3000);
+    b.info->upgrade_dialog.findChild<QPushButton*>(QStringLiteral("pushButton_upgrade_drv"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ordered.size(), 1, 3000);
+    QCOMPARE(ordered.first().path(), QStringLiteral("/v3/orxv3_basic_v3.1.0.bin"));
+    QCOMPARE(ordered.first().scheme(), QStringLiteral("https"));
+    QTRY_COMPARE_WITH_TIMEOUT(cloud.image_hits.load(), 1, 5000);
+    const QString report = QStringLiteral("fetched %1 bytes").arg(image.size());
+    ui.udp_log_flg->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.log_browser->toPlainText().contains(report), 10000);
+    ui.udp_log_flg->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!b.http->ota_server_running(), 5000);
+}
+
+
+// With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb): the page
+// for a second- and a third-generation simulated actuator, in Chinese and
+// in English, at the form's own size.
+void TestInfoPage::screenshots()
+{
+    const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh sets it under Xvfb)");
+    QVERIFY(QDir().mkpath(out));
+    const bool root = ::geteuid() == 0;
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--first-address"),
+                       QStringLiteral("127.0.9.121"), QStringLiteral("--generations"), QStringLiteral("2,3"),
+                       QStringLiteral("--discovery-address"), e2e_discovery.toString(), QStringLiteral("--http-port"),
+                       root ? QStringLiteral("80") : QStringLiteral("18091")}));
+    const QJsonArray saved = MainMore::orx_version_json;
+    const QJsonArray saved3 = MainMore::v3_orx_version_json;
+    MainMore::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.7.0"}, {"drv_version", "0.2.8.3"}}};
+    MainMore::v3_orx_version_json = QJsonArray{"3.1.0"};
+    Bench b;
+    b.info->resize(1200, 780);
+    b.info->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.info.get()));
+    QVERIFY(b.search());
+    QCOMPARE(b.list.count(), 2);
+    InfoForm ui(b.info.get());
+    QTranslator english;
+    for (QString const& language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+        if (language == QLatin1String("en")) {
+            QVERIFY(english.load(QStringLiteral("://Language/linguist_en.qm")));
+            QCoreApplication::installTranslator(&english);
+            b.info->redraw_ui_slots();
+        }
+        for (int row = 0; row < 2; ++row) {
+            b.select(row);
+            ActuatorThread* thread = b.registry.get_item_manager_vect().at(size_t(row))->thread;
+            thread->control_data.run_chart_flag.store(true);
+            ui.udp_log_flg->setChecked(true);
+            QTest::qWait(2500);
+            thread->control_data.run_chart_flag.store(false);
+            ui.udp_log_flg->setChecked(false);
+            const QString name = QStringLiteral("info_gen%1_%2.png").arg(row == 0 ? 2 : 3).arg(language);
+            QVERIFY(b.info->grab().save(QDir(out).filePath(name)));
+        }
+    }
+    QCoreApplication::removeTranslator(&english);
+    MainMore::orx_version_json = saved;
+    MainMore::v3_orx_version_json = saved3;
 }
 
 QTEST_MAIN(TestInfoPage)

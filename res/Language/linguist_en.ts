@@ -1369,6 +1369,14 @@
         <source>当前控制接口为fast接口，OTA升级已开始，为防止干扰OTA，当前fast接口将不会再对此执行器发送指令。清除设备并重新搜索后fast接口才会恢复并开始向此执行器发送指令</source>
         <translation>The current control interface is the fast interface. The OTA upgrade has begun. To prevent interference with the OTA, the current fast interface will no longer send instructions to this actuator. After clearing the device and re-searching, the fast interface will be restored and start sending instructions to this actuator</translation>
     </message>
+    <message>
+        <source>信息</source>
+        <translation>info </translation>
+    </message>
+    <message>
+        <source>版本号格式错误，未升级</source>
+        <translation>Malformed version number; nothing was upgraded</translation>
+    </message>
 </context>
 <context>
     <name>MainMore</name>

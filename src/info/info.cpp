@@ -11,11 +11,16 @@
 #include <QReadLocker>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QtEndian>
 
 #include <cmath>
 #include <cstring>
 
+#include "info/fetailed_config.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -24,6 +29,7 @@
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
 #include "ui_info.h"
+#include "ui_upgrade_confirmation.h"
 
 namespace {
 
@@ -83,10 +89,26 @@ bool is_blank(QString const& text)
     return QString(text).remove(QLatin1Char(' ')).isEmpty();
 }
 
+// A new paragraph of plain text: what an actuator logs is shown as it is,
+// never read as markup (which could hide text or reference files).
+void append_plain(QTextBrowser& browser, QString const& text)
+{
+    QScrollBar* bar = browser.verticalScrollBar();
+    const bool at_end = bar->value() == bar->maximum();
+    QTextCursor cursor(browser.document());
+    cursor.movePosition(QTextCursor::End);
+    if (!browser.document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(text);
+    if (at_end)
+        bar->setValue(bar->maximum());
+}
+
 } // namespace
 
 Info::Info(QWidget* parent)
     : MyWidget(parent)
+    , upgrade_dialog(tr("信息"), nullptr)
     , own_registry(std::make_unique<DevListManager>())
     , own_clock(std::make_unique<QElapsedTimer>())
     , dev_list_manager(*own_registry)
@@ -98,6 +120,7 @@ Info::Info(QWidget* parent)
 
 Info::Info(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent)
     : MyWidget(parent)
+    , upgrade_dialog(tr("信息"), nullptr)
     , dev_list_manager(dev_list_manager)
     , clock(clock)
 {
@@ -107,6 +130,7 @@ Info::Info(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* pare
 void Info::build()
 {
     ui = new Ui_Info;
+    fetailed_config_window = std::make_unique<FetailedConfig>(dev_list_manager, nullptr);
     shown_protocol_version = 2;
     sn_warning_style = QStringLiteral(
         "QLineEdit{font-size:13px;background:transparent;color:white;border:none;border-radius:1px;"
@@ -123,6 +147,9 @@ void Info::build()
     // An undocked page is a window of its own; closing it must not end the tool.
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    // Values come from the actuators: shown as they are, never as markup.
+    for (QLabel* label : value_labels())
+        label->setTextFormat(Qt::PlainText);
     clear_info();
     config_show(2);
 
@@ -206,6 +233,21 @@ void Info::build()
             },
             Qt::DirectConnection);
 
+    connect(&upgrade_dialog, &UpgradeConfirmation::comm_upgrade, this,
+            [this](UpgradeConfirmation::OtaType kind, QString const& version) { upgrade_confirmed(false, kind, version); });
+    connect(&upgrade_dialog, &UpgradeConfirmation::drv_upgrade, this,
+            [this](UpgradeConfirmation::OtaType kind, QString const& version) { upgrade_confirmed(true, kind, version); });
+    const std::pair<QPushButton*, UpgradeConfirmation::OtaType> kinds[] = {
+        {ui->comm_factory_btn, UpgradeConfirmation::OtaFactory}, {ui->comm_test_btn, UpgradeConfirmation::OtaTest},
+        {ui->comm_devel_btn, UpgradeConfirmation::OtaDevel},     {ui->comm_cloud_btn, UpgradeConfirmation::OtaCloud},
+        {ui->drv_factory_btn, UpgradeConfirmation::OtaFactory},  {ui->drv_test_btn, UpgradeConfirmation::OtaTest},
+        {ui->drv_devel_btn, UpgradeConfirmation::OtaDevel},      {ui->drv_cloud_btn, UpgradeConfirmation::OtaCloud}};
+    for (auto const& [button, kind] : kinds) {
+        const UpgradeConfirmation::OtaType k = kind;
+        connect(button, &QPushButton::clicked, this, [this, k] { upgrade_button(k); });
+    }
+    connect(ui->comm_custom_btn, &QPushButton::clicked, this, [this] { custom_upgrade_button(false); });
+    connect(ui->drv_custom_btn, &QPushButton::clicked, this, [this] { custom_upgrade_button(true); });
     connect(ui->rst_dev, &QPushButton::clicked, this, [this] { reboot(); });
     connect(ui->get_flg_btn, &QPushButton::clicked, this, [this] { get_flags(); });
     connect(ui->set_flg_btn, &QPushButton::clicked, this, [this] { set_flags(); });
@@ -217,6 +259,7 @@ void Info::build()
     connect(ui->get_cfg_btn, &QPushButton::clicked, this, [this] { get_cfg(); });
     connect(ui->set_cfg_btn, &QPushButton::clicked, this, [this] { set_cfg(); });
     connect(ui->rst_orx_assistant, &QPushButton::clicked, this, [] { Info::restart(); });
+    connect(ui->fetailed_config_push, &QPushButton::clicked, this, [this] { fetailed_config_window->show(); });
 }
 
 Info::~Info()
@@ -277,7 +320,7 @@ void Info::device_selected()
     ctrl_config_read.remove(entry->ip_str);
     if (entry->thread != nullptr) {
         QReadLocker locker(&entry->thread->info_data.udp_log_lock);
-        ui->log_browser->setText(entry->thread->info_data.log_history);
+        ui->log_browser->setPlainText(entry->thread->info_data.log_history);
     }
     fetch_timer.start();
     config_show(entry->protocol_version);
@@ -415,17 +458,21 @@ void Info::init_combobox_edit(int protocol_version)
     }
 }
 
-void Info::clear_info()
+QVector<QLabel*> Info::value_labels() const
 {
-    for (QLabel* label :
-         {ui->comm_version_label, ui->drv_version_label, ui->uid, ui->mac, ui->get_position, ui->get_velocity,
+    return {ui->comm_version_label, ui->drv_version_label, ui->uid, ui->mac, ui->get_position, ui->get_velocity,
           ui->get_current, ui->get_torque, ui->get_temp_armature, ui->get_temp_mos, ui->get_vbus, ui->get_a_direction,
           ui->get_a_cfg_abs_flag, ui->label_a_type, ui->label_sub_version, ui->get_a_reduction_ratio, ui->get_m_type,
           ui->get_m_hardware_type, ui->get_m_direction, ui->get_m_max_speed, ui->get_m_max_acc, ui->get_m_max_current,
           ui->get_a_hardware_type, ui->dirction, ui->outputshaftratio, ui->maxpos_rad, ui->minpos_rad, ui->maxvel_rads,
           ui->maxcur_a, ui->maxtorque_nm, ui->maxacc_radss, ui->pvct_interfacelpfwc_v1, ui->pvct_interfacelpfwc_v2,
           ui->pvct_interfacelpfwc_v3, ui->posloopdiv, ui->poskp, ui->poskd, ui->velloopdiv, ui->velkp, ui->velki,
-          ui->velfdbklpfwc, ui->curloopdiv, ui->curloopwc, ui->curlooplowfreqgain, ui->pdloopdiv, ui->pdkp, ui->pdkd})
+          ui->velfdbklpfwc, ui->curloopdiv, ui->curloopwc, ui->curlooplowfreqgain, ui->pdloopdiv, ui->pdkp, ui->pdkd};
+}
+
+void Info::clear_info()
+{
+    for (QLabel* label : value_labels())
         label->setText(QString());
     for (QLineEdit* edit : {ui->ORX_sn, ui->p_kp, ui->v_kp, ui->v_ki, ui->pd_kp, ui->pd_kd, ui->ip, ui->PCBA_sn,
                             ui->gearbox_sn, ui->subnet, ui->gateway, ui->dns1, ui->dns2})
@@ -492,6 +539,9 @@ void Info::arrange(int width)
 void Info::redraw_ui_slots()
 {
     ui->retranslateUi(this);
+    upgrade_dialog.ui->retranslateUi(&upgrade_dialog);
+    fetailed_config_window->retranslateUi();
+    upgrade_dialog.name = tr("信息");
     clear_info();
     if (dev_list_manager.get_selected_dev_manager() != nullptr)
         fetch_timer.start();
@@ -564,13 +614,20 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
         done(ip_str, tr("控制参数已获取"));
     } else if (str == QLatin1String("rmaio_get_ctrl_config")) {
         done(ip_str, tr("配置参数已获取"));
+        QByteArray image;
+        {
+            QReadLocker locker(&info.config_image_lock);
+            image = info.config_image;
+        }
+        fetailed_config_window->show_set_config(image);
+        fetailed_config_window->show_config(image, 2);
         show_v3_config(*entry);
     } else if (str == QLatin1String("rmaio_set_ctrl_config")) {
         done(ip_str, tr("配置参数已设置"));
     } else if (str == QLatin1String("set_config")) {
         done(ip_str, tr("参数已设置"));
     } else if (str == QLatin1String("udp_log")) {
-        ui->log_browser->append(state);
+        append_plain(*ui->log_browser, state);
     } else if (str == QLatin1String("set_abs_zero")) {
         done(ip_str, tr("绝编已置零"));
     }
@@ -1020,11 +1077,16 @@ bool Info::set_cfg_v2(DevItemManager& entry)
             return stored->get();
         }
         const QJsonValue value = catalogue.value(name);
-        if (!value.isDouble()) {
+        const double number = std::trunc(value.toDouble());
+        // Codes are 32-bit words: a catalogue may write one as signed or as
+        // unsigned; anything else is no code at all.
+        if (!value.isDouble() || !(number >= -2147483648.0 && number <= 4294967295.0)) {
             refused = true;
             return 0;
         }
-        return static_cast<int32_t>(value.toDouble());
+        if (number > 2147483647.0)
+            return static_cast<int32_t>(static_cast<uint32_t>(number));
+        return static_cast<int32_t>(number);
     };
     auto float_field = [&](QLineEdit* edit, ActuatorThread::ActuatorInfoData::Float_Mutex* stored) -> float {
         if (is_blank(edit->text())) {
@@ -1089,6 +1151,87 @@ bool Info::set_cfg_v2(DevItemManager& entry)
 }
 
 // ------------------------------------------------------------- upgrades
+
+void Info::upgrade_button(UpgradeConfirmation::OtaType kind)
+{
+    DevItemManager* entry = selected_or_warn();
+    if (entry == nullptr)
+        return;
+    upgrade_target_ip = entry->ip_str;
+    const QString drv = entry->thread != nullptr ? entry->thread->info_data.driver_version.get() : entry->driver_version;
+    const QString comm =
+        entry->thread != nullptr ? entry->thread->info_data.firmware_version.get() : entry->firmware_version;
+    upgrade_dialog.start(comm, drv, kind, QString(), QString());
+}
+
+void Info::custom_upgrade_button(bool driver_row)
+{
+    DevItemManager* entry = selected_or_warn();
+    if (entry == nullptr)
+        return;
+    upgrade_target_ip = entry->ip_str;
+    const QString drv = entry->thread != nullptr ? entry->thread->info_data.driver_version.get() : entry->driver_version;
+    const QString comm =
+        entry->thread != nullptr ? entry->thread->info_data.firmware_version.get() : entry->firmware_version;
+    if (entry->protocol_version == 2) {
+        const bool lists = driver_row ? ui->drv_combobox_choose->isChecked() : ui->comm_combobox_choose->isChecked();
+        const QString custom_comm = lists ? ui->comm_combobox_edit->currentText() : ui->comm_custom_edit->text();
+        const QString custom_drv = lists ? ui->drv_combobox_edit->currentText() : ui->drv_custom_edit->text();
+        upgrade_dialog.start(comm, drv, UpgradeConfirmation::OtaCustom, custom_comm, custom_drv);
+        return;
+    }
+    QString version;
+    if (driver_row)
+        version = ui->drv_combobox_choose->isChecked() ? ui->drv_combobox_edit->currentText() : ui->drv_custom_edit->text();
+    else
+        version =
+            ui->comm_combobox_choose->isChecked() ? ui->comm_combobox_edit->currentText() : ui->comm_custom_edit->text();
+    upgrade_dialog.start(comm, drv, UpgradeConfirmation::OtaSingleCustom, version, version);
+}
+
+void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QString const& version)
+{
+    DevItemManager* entry =
+        upgrade_target_ip.isEmpty() ? nullptr : dev_list_manager.get_dev_manager(QHostAddress(upgrade_target_ip));
+    if (entry == nullptr) {
+        warn(tr("当前未选择设备"));
+        return;
+    }
+    const bool custom = kind != UpgradeConfirmation::OtaFactory && kind != UpgradeConfirmation::OtaTest
+                        && kind != UpgradeConfirmation::OtaDevel && kind != UpgradeConfirmation::OtaCloud;
+    // A custom version names the image the actuator fetches; an empty or
+    // malformed one must not even disable it.
+    if (custom && !UpgradeConfirmation::is_dotted_version(version)) {
+        warn(tr("版本号格式错误，未升级"));
+        return;
+    }
+    ActuatorProtocol::ActuatorTxData data;
+    if (entry->protocol_version == 3) {
+        data.rmaio_ctrl_word = 0xF001;
+        emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), data);
+    } else {
+        data.control_word = 6;
+        emit entry->tx_data_signal(QStringLiteral("set_control_word"), data);
+    }
+    if (MainMore::open_fast && entry->thread != nullptr)
+        ota_with_fast_port(entry->thread);
+
+    static const char* const comm_names[] = {"ota", "ota_test", "ota_devel", "ota_cloud"};
+    static const char* const drv_names[] = {"ota_driver", "ota_driver_test", "ota_driver_devel", "ota_driver_cloud"};
+    if (!custom) {
+        const int k = int(kind);
+        emit entry->tx_signal(QString::fromLatin1(driver ? drv_names[k] : comm_names[k]));
+        return;
+    }
+    ActuatorProtocol::ActuatorTxData request;
+    request.ota_version = version;
+    QString name;
+    if (entry->protocol_version == 3)
+        name = driver ? QStringLiteral("rmaio_ota_driver_custom") : QStringLiteral("rmaio_ota_custom");
+    else
+        name = driver ? QStringLiteral("ota_driver_custom") : QStringLiteral("ota_custom");
+    emit entry->tx_data_signal(name, request);
+}
 
 void Info::ota_with_fast_port(ActuatorThread* thread)
 {

@@ -11,12 +11,15 @@
 
 #include <memory>
 
+#include "info/upgrade_confirmation.h"
 #include "shell/mywidget.h"
 
 class ActuatorThread;
 class DevItemManager;
 class DevListManager;
+class FetailedConfig;
 class NotifyManager;
+class QLabel;
 class QMessageBox;
 class QResizeEvent;
 class Ui_Info;
@@ -74,7 +77,10 @@ public:
     static bool is_ipv4_text(QString const& text);
 
     Ui_Info* ui = nullptr;
-    NotifyManager* notify_manager = nullptr;         // not owned
+    NotifyManager* notify_manager = nullptr;  // not owned
+    UpgradeConfirmation upgrade_dialog;
+    // A window of its own, kept for the life of the page.
+    std::unique_ptr<FetailedConfig> fetailed_config_window;
     QMap<QString, QVariant>* notify_data = nullptr;  // not owned
 
 private:
@@ -105,6 +111,7 @@ private:
     void type_chosen(QString const& text);
     void sub_version_chosen(QString const& text);
     void arrange(int width);
+    QVector<QLabel*> value_labels() const;
 
     // Write and read handlers.
     DevItemManager* selected_or_warn();
@@ -123,6 +130,11 @@ private:
     bool set_cfg_v2(DevItemManager& entry);
     void set_cfg_v3(DevItemManager& entry);
 
+    // Firmware buttons and the dialog's confirmations.
+    void upgrade_button(UpgradeConfirmation::OtaType kind);
+    void custom_upgrade_button(bool driver_row);
+    void upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QString const& version);
+
     void show_live(QString const& str);
     void show_error_code(DevItemManager& entry);
     void show_comm_config(DevItemManager& entry);
@@ -132,4 +144,7 @@ private:
     // Actuators whose control configuration has been read since they were
     // selected: until then an empty editor has no stored value to keep.
     QSet<QString> ctrl_config_read;
+    // The actuator a firmware button was pressed for: the dialog's answer
+    // goes to it even if the user selects another one meanwhile.
+    QString upgrade_target_ip;
 };

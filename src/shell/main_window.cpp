@@ -9,6 +9,7 @@
 #include <functional>
 #include <QThread>
 
+#include "info/fetailed_config.h"
 #include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
@@ -72,6 +73,8 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
 
     info = std::make_unique<Info>(dev_list_manager, clock, this);
     info->notify_manager = &notify_manager;
+    info->upgrade_dialog.notify_manager = &notify_manager;
+    info->fetailed_config_window->notify_manager = &notify_manager;
     info->notify_data = &notify_data;
 
     series_connection = std::make_unique<SeriesConnection>(dev_list_manager, clock, this);
