@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // Replies are read from their top-level object; anything else is not a reply.
@@ -35,12 +38,56 @@ bool json_whole_number(const QJsonValue& value, double low, double high, double&
     return true;
 }
 
+// A JSON number that single precision can hold: finite, and finite once
+// narrowed (1e300 is a double but no float).
+bool json_float_fits(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return true; // not a number at all: read leniently as 0
+    const double d = value.toDouble();
+    return std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max());
+}
+
+// Reads the single-precision values of one reply and remembers a value that
+// does not fit: such a reply is refused whole, since an infinite or clamped
+// value would be charted or stored as if the actuator had measured it.
+class FloatReader
+{
+public:
+    FloatReader(const QJsonObject& obj, const char* reply)
+        : obj_(obj)
+        , reply_(reply)
+    {
+    }
+
+    float operator()(const QString& key)
+    {
+        if (!json_float_fits(obj_.value(key)) && bad_key_.isEmpty())
+            bad_key_ = key;
+        return ActuatorProtocol::json_read_float(obj_, key);
+    }
+
+    // True when every value read fitted; otherwise one debug line.
+    bool fits() const
+    {
+        if (bad_key_.isEmpty())
+            return true;
+        qDebug().noquote() << reply_ << "reply refused:" << bad_key_ << "is no single-precision number";
+        return false;
+    }
+
+private:
+    const QJsonObject& obj_;
+    const char* reply_;
+    QString bad_key_;
+};
+
 } // namespace
 
 float ActuatorProtocol::json_read_float(const QJsonObject& obj, const QString& key)
 {
     const QJsonValue value = obj.value(key);
-    return value.isDouble() ? static_cast<float>(value.toDouble()) : 0.0f;
+    return value.isDouble() && json_float_fits(value) ? static_cast<float>(value.toDouble()) : 0.0f;
 }
 
 int32_t ActuatorProtocol::json_read_int(const QJsonObject& obj, const QString& key)
@@ -120,10 +167,11 @@ bool ActuatorProtocol::rx_get_pvc(const QByteArray& data, ActuatorRxData& rx_dat
     if (!json_reply_object(data, obj)) {
         return false;
     }
-    rx_data.position = json_read_float(obj, QStringLiteral("position"));
-    rx_data.velocity = json_read_float(obj, QStringLiteral("velocity"));
-    rx_data.current = json_read_float(obj, QStringLiteral("current"));
-    return true;
+    FloatReader read_float(obj, "get_pvc");
+    rx_data.position = read_float(QStringLiteral("position"));
+    rx_data.velocity = read_float(QStringLiteral("velocity"));
+    rx_data.current = read_float(QStringLiteral("current"));
+    return read_float.fits();
 }
 
 bool ActuatorProtocol::rx_get_pvct(const QByteArray& data, ActuatorRxData& rx_data)
@@ -132,11 +180,12 @@ bool ActuatorProtocol::rx_get_pvct(const QByteArray& data, ActuatorRxData& rx_da
     if (!json_reply_object(data, obj)) {
         return false;
     }
-    rx_data.position = json_read_float(obj, QStringLiteral("position"));
-    rx_data.velocity = json_read_float(obj, QStringLiteral("velocity"));
-    rx_data.current = json_read_float(obj, QStringLiteral("current"));
-    rx_data.torque = json_read_float(obj, QStringLiteral("torque"));
-    return true;
+    FloatReader read_float(obj, "get_pvct");
+    rx_data.position = read_float(QStringLiteral("position"));
+    rx_data.velocity = read_float(QStringLiteral("velocity"));
+    rx_data.current = read_float(QStringLiteral("current"));
+    rx_data.torque = read_float(QStringLiteral("torque"));
+    return read_float.fits();
 }
 
 bool ActuatorProtocol::rx_foc_target_pvc(const QByteArray& data, ActuatorRxData& rx_data)
@@ -145,10 +194,11 @@ bool ActuatorProtocol::rx_foc_target_pvc(const QByteArray& data, ActuatorRxData&
     if (!json_reply_object(data, obj)) {
         return false;
     }
-    rx_data.foc_target_position = json_read_float(obj, QStringLiteral("position"));
-    rx_data.foc_target_velocity = json_read_float(obj, QStringLiteral("velocity"));
-    rx_data.foc_target_current = json_read_float(obj, QStringLiteral("current"));
-    return true;
+    FloatReader read_float(obj, "get_foc_target_pvc");
+    rx_data.foc_target_position = read_float(QStringLiteral("position"));
+    rx_data.foc_target_velocity = read_float(QStringLiteral("velocity"));
+    rx_data.foc_target_current = read_float(QStringLiteral("current"));
+    return read_float.fits();
 }
 
 bool ActuatorProtocol::rx_get_ntc_temperature(const QByteArray& data, ActuatorRxData& rx_data)
@@ -157,9 +207,10 @@ bool ActuatorProtocol::rx_get_ntc_temperature(const QByteArray& data, ActuatorRx
     if (!json_reply_object(data, obj)) {
         return false;
     }
-    rx_data.mos_temperature = json_read_float(obj, QStringLiteral("mos_temperature"));
-    rx_data.armature_temperature = json_read_float(obj, QStringLiteral("armature_temperature"));
-    return true;
+    FloatReader read_float(obj, "get_ntc_temperature");
+    rx_data.mos_temperature = read_float(QStringLiteral("mos_temperature"));
+    rx_data.armature_temperature = read_float(QStringLiteral("armature_temperature"));
+    return read_float.fits();
 }
 
 bool ActuatorProtocol::rx_flag_of_operation(const QByteArray& data, ActuatorRxData& rx_data)
@@ -189,12 +240,13 @@ bool ActuatorProtocol::rx_get_pid_param(const QByteArray& data, ActuatorRxData& 
     if (!json_reply_object(data, obj)) {
         return false;
     }
-    rx_data.control_position_kp = json_read_float(obj, QStringLiteral("control_position_kp"));
-    rx_data.control_velocity_kp = json_read_float(obj, QStringLiteral("control_velocity_kp"));
-    rx_data.control_velocity_ki = json_read_float(obj, QStringLiteral("control_velocity_ki"));
-    rx_data.control_PD_kp = json_read_float(obj, QStringLiteral("control_PD_kp"));
-    rx_data.control_PD_kd = json_read_float(obj, QStringLiteral("control_PD_kd"));
-    return true;
+    FloatReader read_float(obj, "pid_param");
+    rx_data.control_position_kp = read_float(QStringLiteral("control_position_kp"));
+    rx_data.control_velocity_kp = read_float(QStringLiteral("control_velocity_kp"));
+    rx_data.control_velocity_ki = read_float(QStringLiteral("control_velocity_ki"));
+    rx_data.control_PD_kp = read_float(QStringLiteral("control_PD_kp"));
+    rx_data.control_PD_kd = read_float(QStringLiteral("control_PD_kd"));
+    return read_float.fits();
 }
 
 bool ActuatorProtocol::rx_pid_param(const QByteArray& data, ActuatorRxData& rx_data)
@@ -220,12 +272,13 @@ bool ActuatorProtocol::rx_get_pid_param_imm(const QByteArray& data, ActuatorRxDa
     if (!json_reply_object(data, obj)) {
         return false;
     }
-    rx_data.control_position_kp_imm = json_read_float(obj, QStringLiteral("control_position_kp_imm"));
-    rx_data.control_velocity_kp_imm = json_read_float(obj, QStringLiteral("control_velocity_kp_imm"));
-    rx_data.control_velocity_ki_imm = json_read_float(obj, QStringLiteral("control_velocity_ki_imm"));
-    rx_data.control_PD_kp_imm = json_read_float(obj, QStringLiteral("control_PD_kp_imm"));
-    rx_data.control_PD_kd_imm = json_read_float(obj, QStringLiteral("control_PD_kd_imm"));
-    return true;
+    FloatReader read_float(obj, "pid_param_imm");
+    rx_data.control_position_kp_imm = read_float(QStringLiteral("control_position_kp_imm"));
+    rx_data.control_velocity_kp_imm = read_float(QStringLiteral("control_velocity_kp_imm"));
+    rx_data.control_velocity_ki_imm = read_float(QStringLiteral("control_velocity_ki_imm"));
+    rx_data.control_PD_kp_imm = read_float(QStringLiteral("control_PD_kp_imm"));
+    rx_data.control_PD_kd_imm = read_float(QStringLiteral("control_PD_kd_imm"));
+    return read_float.fits();
 }
 
 bool ActuatorProtocol::rx_pid_param_imm(const QByteArray& data, ActuatorRxData& rx_data)
@@ -297,10 +350,13 @@ bool ActuatorProtocol::rx_config(const QByteArray& data, ActuatorRxData& rx_data
         rx_data.motor_direction = json_read_int(obj, QStringLiteral("motor_direction"));
         rx_data.actuator_comm_hardware_type = json_read_int(obj, QStringLiteral("actuator_comm_hardware_type"));
         rx_data.actuator_double_encoder_enable = json_read_int(obj, QStringLiteral("actuator_double_encoder_enable"));
-        rx_data.actuator_reduction_ratio = json_read_float(obj, QStringLiteral("actuator_reduction_ratio"));
-        rx_data.motor_max_speed = json_read_float(obj, QStringLiteral("motor_max_speed"));
-        rx_data.motor_max_acceleration = json_read_float(obj, QStringLiteral("motor_max_acceleration"));
-        rx_data.motor_max_current = json_read_float(obj, QStringLiteral("motor_max_current"));
+        FloatReader read_float(obj, "config");
+        rx_data.actuator_reduction_ratio = read_float(QStringLiteral("actuator_reduction_ratio"));
+        rx_data.motor_max_speed = read_float(QStringLiteral("motor_max_speed"));
+        rx_data.motor_max_acceleration = read_float(QStringLiteral("motor_max_acceleration"));
+        rx_data.motor_max_current = read_float(QStringLiteral("motor_max_current"));
+        if (!read_float.fits())
+            return false;
         convert_actuator_type(rx_data);
     }
     return true;

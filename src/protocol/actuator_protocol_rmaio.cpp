@@ -3,9 +3,12 @@
 
 #include "protocol/orx_rmaio.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -65,13 +68,36 @@ QByteArray rmaio_read_packet(uint16_t addr, uint8_t count)
 
 // Decodes one reply into `reply`. The record holds at most one packet's worth
 // of bytes; anything longer is not copied, and parse refuses it by its length.
-void rmaio_parse(const QByteArray& data, RMA::RMAIO_Orx2Pc& reply)
+// False when the parse stopped on a format error.
+bool rmaio_parse(const QByteArray& data, RMA::RMAIO_Orx2Pc& reply)
 {
     const std::size_t size = static_cast<std::size_t>(data.size());
     const std::size_t copied = std::min(size, sizeof reply.recv_data);
     if (copied > 0)
         std::memcpy(reply.recv_data, data.constData(), copied);
-    reply.parse(static_cast<uint16_t>(std::min<std::size_t>(size, 0xFFFF)));
+    return reply.parse(static_cast<uint16_t>(std::min<std::size_t>(size, 0xFFFF)));
+}
+
+// A register parser hands its handler values only when the reply was read to
+// its end and carried every register the parser reads: a zero the reply did
+// not carry would otherwise be charted or shown as measured (0 V, "no error",
+// zero gains the user might write back).
+bool rmaio_reply_carries(const QByteArray& data, RMA::RMAIO_Orx2Pc& reply, const char* name,
+                         std::initializer_list<std::pair<uint16_t, uint8_t>> runs)
+{
+    if (!rmaio_parse(data, reply)) {
+        qDebug() << name << "reply refused: format error";
+        return false;
+    }
+    for (const auto& run : runs) {
+        for (uint16_t k = 0; k < run.second; ++k) {
+            if (!reply.stored.test(run.first + k)) {
+                qDebug() << name << "reply refused: register" << run.first + k << "missing";
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 float rmaio_reg_float(const RMA::RMAIO_Orx2Pc& reply, uint16_t reg)
@@ -229,7 +255,10 @@ bool ActuatorProtocol::tx_bypass_fun(TxProtocol& entry)
 bool ActuatorProtocol::rx_rmaio_get_rt(const QByteArray& data, ActuatorRxData& rx_data)
 {
     RMA::RMAIO_Orx2Pc reply;
-    rmaio_parse(data, reply);
+    if (!rmaio_reply_carries(data, reply, "rmaio_get_rt",
+                             {{RMA_Addr::reg_position, RMA_Addr::reg_position_count},
+                              {RMA_Addr::reg_mos_temperature, RMA_Addr::reg_mos_temperature_count}}))
+        return false;
     rx_data.position = rmaio_reg_float(reply, RMA_Addr::reg_position) * rmaio_angle_factor;
     rx_data.velocity = rmaio_reg_float(reply, RMA_Addr::reg_position + 1) * rmaio_angle_factor;
     rx_data.current = rmaio_reg_float(reply, RMA_Addr::reg_position + 2);
@@ -243,7 +272,8 @@ bool ActuatorProtocol::rx_rmaio_get_rt(const QByteArray& data, ActuatorRxData& r
 bool ActuatorProtocol::rx_rmaio_get_err(const QByteArray& data, ActuatorRxData& rx_data)
 {
     RMA::RMAIO_Orx2Pc reply;
-    rmaio_parse(data, reply);
+    if (!rmaio_reply_carries(data, reply, "rmaio_get_err", {{RMA_Addr::reg_error, RMA_Addr::reg_error_count}}))
+        return false;
     for (uint16_t k = 0; k < RMA_Addr::reg_error_count; ++k)
         rx_data.error_words.append(static_cast<int32_t>(reply.regs[RMA_Addr::reg_error + k]));
     rx_data.error_texts = MotorErrorCode::get_error_info(rx_data.error_words, 3);
@@ -253,7 +283,9 @@ bool ActuatorProtocol::rx_rmaio_get_err(const QByteArray& data, ActuatorRxData& 
 bool ActuatorProtocol::rx_rmaio_get_pidPD_imm(const QByteArray& data, ActuatorRxData& rx_data)
 {
     RMA::RMAIO_Orx2Pc reply;
-    rmaio_parse(data, reply);
+    if (!rmaio_reply_carries(data, reply, "rmaio_get_pidPD_imm",
+                             {{RMA_Addr::reg_pidPD_imm, RMA_Addr::reg_pidPD_imm_count}}))
+        return false;
     rx_data.control_position_kp_imm = rmaio_reg_float(reply, RMA_Addr::reg_pidPD_imm);
     rx_data.control_velocity_kp_imm = rmaio_reg_float(reply, RMA_Addr::reg_pidPD_imm + 1);
     rx_data.control_velocity_ki_imm = rmaio_reg_float(reply, RMA_Addr::reg_pidPD_imm + 2);
