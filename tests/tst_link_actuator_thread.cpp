@@ -200,6 +200,7 @@ private slots:
     void error_poll_counter_wraps();
     void measured_value_request_by_version_data();
     void measured_value_request_by_version();
+    void get_comm_reply_switches_measured_poll();
     void third_generation_polls();
     void hold_back_stops_polls_but_not_error_polls();
     void hold_back_is_never_shortened();
@@ -919,6 +920,27 @@ void TestActuatorThread::measured_value_request_by_version()
         t->poll_step();
         QCOMPARE(rec.ctrl_packets(), QList<QByteArray>{request});
     }
+}
+
+void TestActuatorThread::get_comm_reply_switches_measured_poll()
+{
+    // Discovered as an older firmware; an upgrade reported by "get_comm"
+    // switches the next poll to the four-value request, a downgrade back.
+    auto t = make(2, QStringLiteral("0.3.0.5"));
+    Recorder rec;
+    rec.attach(*t, this);
+    t->control_data.run_chart_flag = true;
+    const auto poll_after_version = [&](char const* version) {
+        if (version != nullptr)
+            t->udp_rx_comm_slot(json({{"reqTarget", "/"}, {"status", "OK"}, {"firmware_version", version}}));
+        rec.clear();
+        t->poll_step();
+        return rec.ctrl_packets();
+    };
+    QCOMPARE(poll_after_version(nullptr), QList<QByteArray>{get_request("/measured")});
+    QCOMPARE(poll_after_version("0.3.0.6"), QList<QByteArray>{get_request("/PVCT")});
+    QCOMPARE(poll_after_version("0.3.0.5"), QList<QByteArray>{get_request("/measured")});
+    QCOMPARE(poll_after_version("0.4.0.0"), QList<QByteArray>{get_request("/PVCT")});
 }
 
 void TestActuatorThread::third_generation_polls()
