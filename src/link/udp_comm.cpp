@@ -2,6 +2,7 @@
 
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "protocol/json_reader.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -105,7 +106,7 @@ void UdpCommThread::receive()
             continue;
 
         QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(datagram, &error);
+        const QJsonDocument doc = read_json_document(datagram, &error);
         if (error.error != QJsonParseError::NoError) {
             qDebug() << "UdpComm: not JSON from" << sender.toString() << error.errorString();
             continue;

@@ -1,6 +1,8 @@
 // Loaders of the data files and the published catalogue sets.
 #include "protocol/actuator_protocol.h"
 
+#include "protocol/json_reader.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonDocument>
@@ -83,7 +85,7 @@ const ConfigLabel config_labels[] = {
 bool parse_data_file(const QByteArray& content, QJsonObject& root)
 {
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(content, &error);
+    const QJsonDocument doc = read_json_document(content, &error);
     if (error.error != QJsonParseError::NoError || doc.isNull()) {
         qDebug() << "json parse error";
         return false;

@@ -1,6 +1,8 @@
 // Parsers of the JSON replies and their lenient value readers.
 #include "protocol/actuator_protocol.h"
 
+#include "protocol/json_reader.h"
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,7 +16,7 @@ namespace {
 bool json_reply_object(const QByteArray& data, QJsonObject& obj)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    const QJsonDocument doc = read_json_document(data, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         qDebug() << "json reply is not an object";
         return false;

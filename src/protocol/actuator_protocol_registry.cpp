@@ -1,6 +1,8 @@
 // Registry of named requests and replies, and the dispatch of both.
 #include "protocol/actuator_protocol.h"
 
+#include "protocol/json_reader.h"
+
 #include <QDebug>
 #include <QJsonDocument>
 
@@ -258,7 +260,7 @@ bool ActuatorProtocol::rx(const QByteArray& data, const Type& type, const qint64
     switch (type) {
     case Type::JSON: {
         QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+        const QJsonDocument doc = read_json_document(data, &error);
         if (error.error != QJsonParseError::NoError) {
             qDebug() << "json parse error";
             return false;
