@@ -27,6 +27,11 @@ UdpCommThread::UdpCommThread(quint16 port, DevListManager& dev_list_manager, QEl
 UdpCommThread::~UdpCommThread()
 {
     qDebug() << "子线程退出";
+    // Destroying a running QThread takes the process down; stop it first.
+    if (isRunning()) {
+        quit();
+        wait();
+    }
     // Normally gone already: run() releases them in this thread's own event
     // loop thread, where their notifiers and timers were registered.
     delete find_timer;
