@@ -86,10 +86,12 @@ void UdpCommThread::find_tick()
 {
     qDebug() << socket->state();
     if (broadcast_count < broadcast_times) {
+        searching = true;
         socket->writeDatagram(discovery_text, *broadcast_address, port);
         ++broadcast_count;
     } else {
         find_timer->stop();
+        searching = false;
         emit dev_find_ok_slot();
         ++broadcast_count;
     }
@@ -117,8 +119,12 @@ void UdpCommThread::receive()
             continue;
         }
         const QJsonObject root = doc.object();
-        if (root.value(QStringLiteral("reqTarget")).toString() == QLatin1String("/broadcast"))
-            emit dev_list_manager.add_dev_item_signal(sender, root);
+        if (root.value(QStringLiteral("reqTarget")).toString() == QLatin1String("/broadcast")) {
+            if (searching)
+                emit dev_list_manager.add_dev_item_signal(sender, root);
+            else
+                qDebug() << "UdpComm: discovery reply outside a search from" << sender.toString();
+        }
 
         dev_list_manager.deliver_to_sender(sender, [&](DevItemManager* entry) {
             emit entry->udp_comm_signal(datagram);
