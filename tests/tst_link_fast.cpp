@@ -43,31 +43,42 @@ class MessageLog
 public:
     MessageLog()
     {
-        current = this;
+        {
+            QMutexLocker locker(&sink_lock());
+            current = this;
+        }
         previous = qInstallMessageHandler(&MessageLog::handler);
     }
     ~MessageLog()
     {
         qInstallMessageHandler(previous);
+        // The fast thread may be inside the handler right now: once this
+        // lock is ours it is not, and it will not find this log again.
+        QMutexLocker locker(&sink_lock());
         current = nullptr;
     }
     QStringList lines()
     {
-        QMutexLocker locker(&mutex);
+        QMutexLocker locker(&sink_lock());
         return captured;
     }
 
 private:
+    // Guards `current` and every log's lines; never destroyed, so a message
+    // written while statics are torn down still finds it.
+    static QMutex& sink_lock()
+    {
+        static QMutex* const lock = new QMutex;
+        return *lock;
+    }
     static void handler(QtMsgType, QMessageLogContext const&, QString const& text)
     {
-        if (current == nullptr)
-            return;
-        QMutexLocker locker(&current->mutex);
-        current->captured << text;
+        QMutexLocker locker(&sink_lock());
+        if (current != nullptr)
+            current->captured << text;
     }
     static inline MessageLog* current = nullptr;
     QtMessageHandler previous = nullptr;
-    QMutex mutex;
     QStringList captured;
 };
 
