@@ -6,17 +6,15 @@
 
 #include <cstring>
 
+#include <zlib.h>
+
+// zlib's crc32 is the IEEE 802.3 CRC-32 the seal names (reflected 0xEDB88320,
+// initial all ones, final complement); it gives 0 for no bytes.
 quint32 crc32(unsigned char* data, unsigned short length)
 {
     if (data == nullptr || length == 0)
         return 0;
-    quint32 crc = 0xFFFFFFFFu;
-    for (unsigned short i = 0; i < length; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return ~crc;
+    return static_cast<quint32>(::crc32(::crc32(0L, Z_NULL, 0), data, length));
 }
 
 namespace
