@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -44,7 +45,7 @@ public:
     MessageLog()
     {
         {
-            QMutexLocker locker(&sink_lock());
+            std::lock_guard<std::mutex> locker(sink_lock());
             current = this;
         }
         previous = qInstallMessageHandler(&MessageLog::handler);
@@ -54,26 +55,26 @@ public:
         qInstallMessageHandler(previous);
         // The fast thread may be inside the handler right now: once this
         // lock is ours it is not, and it will not find this log again.
-        QMutexLocker locker(&sink_lock());
+        std::lock_guard<std::mutex> locker(sink_lock());
         current = nullptr;
     }
     QStringList lines()
     {
-        QMutexLocker locker(&sink_lock());
+        std::lock_guard<std::mutex> locker(sink_lock());
         return captured;
     }
 
 private:
     // Guards `current` and every log's lines; never destroyed, so a message
     // written while statics are torn down still finds it.
-    static QMutex& sink_lock()
+    static std::mutex& sink_lock()
     {
-        static QMutex* const lock = new QMutex;
+        static std::mutex* const lock = new std::mutex;
         return *lock;
     }
     static void handler(QtMsgType, QMessageLogContext const&, QString const& text)
     {
-        QMutexLocker locker(&sink_lock());
+        std::lock_guard<std::mutex> locker(sink_lock());
         if (current != nullptr)
             current->captured << text;
     }
