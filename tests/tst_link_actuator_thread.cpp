@@ -192,6 +192,7 @@ private slots:
     void config_replies();
     void error_code_replies();
     void log_datagrams();
+    void log_history_keeps_the_newest_lines();
     void config_image_results();
     void undecodable_datagrams_change_nothing_data();
     void undecodable_datagrams_change_nothing();
@@ -200,6 +201,7 @@ private slots:
     void error_poll_counter_wraps();
     void measured_value_request_by_version_data();
     void measured_value_request_by_version();
+    void get_comm_reply_switches_measured_poll();
     void third_generation_polls();
     void hold_back_stops_polls_but_not_error_polls();
     void hold_back_is_never_shortened();
@@ -755,6 +757,35 @@ void TestActuatorThread::log_datagrams()
     QCOMPARE(t->info_data.log_text, QStringLiteral("c"));
 }
 
+void TestActuatorThread::log_history_keeps_the_newest_lines()
+{
+    // 4000 log datagrams of 1000 characters: 4 million characters sent, the
+    // history keeps at most its limit, in whole lines, ending with the last.
+    auto t = make(2);
+    int const limit = ActuatorThread::ActuatorInfoData::log_history_limit;
+    QCOMPARE(limit, 512 * 1024);
+    for (int i = 0; i < 4000; ++i) {
+        QByteArray text = QByteArray::number(i).rightJustified(6, '0') + ' ';
+        text += QByteArray(1000 - text.size(), char('a' + i % 26));
+        t->udp_rx_log_slot(text, i);
+        QReadLocker locker(&t->info_data.udp_log_lock);
+        QVERIFY2(t->info_data.log_history.size() <= limit, qPrintable(QString::number(i)));
+    }
+    QReadLocker locker(&t->info_data.udp_log_lock);
+    QString const& history = t->info_data.log_history;
+    QVERIFY(history.size() >= limit / 2);
+    QVERIFY(history.endsWith(QStringLiteral("003999 ") + QString(993, QLatin1Char('a' + 3999 % 26)) + '\n'));
+    // Whole lines only, consecutive, newest last.
+    QStringList const lines = history.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    int first = lines.first().left(6).toInt();
+    for (int k = 0; k < lines.size(); ++k) {
+        QCOMPARE(lines.at(k).size(), 1000);
+        QCOMPARE(lines.at(k).left(6).toInt(), first + k);
+    }
+    QCOMPARE(first + lines.size() - 1, 3999);
+}
+
 void TestActuatorThread::config_image_results()
 {
     auto t = make(3);
@@ -919,6 +950,27 @@ void TestActuatorThread::measured_value_request_by_version()
         t->poll_step();
         QCOMPARE(rec.ctrl_packets(), QList<QByteArray>{request});
     }
+}
+
+void TestActuatorThread::get_comm_reply_switches_measured_poll()
+{
+    // Discovered as an older firmware; an upgrade reported by "get_comm"
+    // switches the next poll to the four-value request, a downgrade back.
+    auto t = make(2, QStringLiteral("0.3.0.5"));
+    Recorder rec;
+    rec.attach(*t, this);
+    t->control_data.run_chart_flag = true;
+    const auto poll_after_version = [&](char const* version) {
+        if (version != nullptr)
+            t->udp_rx_comm_slot(json({{"reqTarget", "/"}, {"status", "OK"}, {"firmware_version", version}}));
+        rec.clear();
+        t->poll_step();
+        return rec.ctrl_packets();
+    };
+    QCOMPARE(poll_after_version(nullptr), QList<QByteArray>{get_request("/measured")});
+    QCOMPARE(poll_after_version("0.3.0.6"), QList<QByteArray>{get_request("/PVCT")});
+    QCOMPARE(poll_after_version("0.3.0.5"), QList<QByteArray>{get_request("/measured")});
+    QCOMPARE(poll_after_version("0.4.0.0"), QList<QByteArray>{get_request("/PVCT")});
 }
 
 void TestActuatorThread::third_generation_polls()

@@ -135,13 +135,25 @@ void TestLinkActuators::search_starts_one_thread_per_actuator()
     for (int i = 0; i < 3; ++i)
         QCOMPARE(r.registry.get_item_manager_vect().at(i)->thread, threads.at(i));
 
-    // A reply after the search has ended is taken in at once, but gets its
-    // row and its thread only when the next search ends.
+    // A reply after the search has ended is not counted: discovery replies
+    // count only while a search runs. One that comes during the next search
+    // is taken in at once, and gets its row and its thread when that search
+    // ends.
     QUdpSocket late;
     QVERIFY(late.bind(QHostAddress(QStringLiteral("127.0.24.120")), 2334));
     QHostAddress channel;
     quint16 port = 0;
     QVERIFY(learn_comm_port(r, late, channel, port));
+    late.writeDatagram(discovery_reply(QStringLiteral("02:00:00:00:00:78")), channel, port);
+    QTest::qWait(300);
+    QCOMPARE(r.registry.get_all_dev_ip().size(), 3);
+
+    wait_clock(clock, clock.elapsed() + 1300);
+    const int before = r.ends;
+    const qint64 t1 = clock.elapsed();
+    r.dev_find();
+    wait_clock(clock, t1 + 700); // after the first broadcast, before the end
+    QCOMPARE(r.ends, before);
     late.writeDatagram(discovery_reply(QStringLiteral("02:00:00:00:00:78")), channel, port);
     QTRY_COMPARE(r.registry.get_all_dev_ip().size(), 4);
     DevItemManager* added = r.entry(QStringLiteral("127.0.24.120"));
@@ -150,8 +162,7 @@ void TestLinkActuators::search_starts_one_thread_per_actuator()
     QVERIFY(added->list_item == nullptr);
     QCOMPARE(r.list.count(), 3);
 
-    wait_clock(clock, clock.elapsed() + 1300);
-    QVERIFY(r.search());
+    QTRY_COMPARE_WITH_TIMEOUT(r.ends, before + 1, 4000);
     QVERIFY(added->thread != nullptr);
     QVERIFY(added->thread->isRunning());
     QCOMPARE(r.list.count(), 4);
@@ -175,8 +186,15 @@ void TestLinkActuators::known_address_with_other_mac_warns()
     QUdpSocket probe;
     QVERIFY(probe.bind(QHostAddress(QStringLiteral("127.0.24.121")), 2334));
     QVERIFY(learn_comm_port(r, probe, channel, port));
+    // Counted only while a search runs.
+    wait_clock(clock, clock.elapsed() + 1300);
+    const int before = r.ends;
+    const qint64 t0 = clock.elapsed();
+    r.dev_find();
+    wait_clock(clock, t0 + 700);
     impostor.writeDatagram(discovery_reply(QStringLiteral("02:BA:D0:00:00:01")), channel, port);
     QTRY_VERIFY(DevListManager::duplicate_warning() != nullptr && DevListManager::duplicate_warning()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(r.ends, before + 1, 4000);
     QCOMPARE(DevListManager::duplicate_warning()->text(), QStringLiteral("127.0.24.101的执行器存在有重复ip,请检查"));
     QCOMPARE(r.entry(gen2), entry);
     QCOMPARE(entry->mac_address, mac);

@@ -4,6 +4,7 @@
 // Addresses of this program: 127.0.23.x.
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "link/udp_comm.h"
 #include "link/udp_ctrl.h"
 #include "link/udp_log.h"
 #include "link_sim.h"
@@ -11,6 +12,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -59,10 +62,42 @@ private slots:
     void ctrl_replies_routed_with_time();
     void ctrl_drops_while_registry_written();
     void log_round_trip();
+    void destroyed_while_running_data();
+    void destroyed_while_running();
 
 private:
     QElapsedTimer clock;
 };
+
+void TestLinkChannels::destroyed_while_running_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addRow("comm") << "comm";
+    QTest::addRow("ctrl") << "ctrl";
+    QTest::addRow("log") << "log";
+}
+
+// A test that returns early under a fault destroys its channel while it
+// runs; the destructor must stop and wait for it rather than abort.
+void TestLinkChannels::destroyed_while_running()
+{
+    QFETCH(QString, channel);
+    DevListManager registry;
+    std::unique_ptr<QThread> thread;
+    if (channel == "comm")
+        thread = std::make_unique<UdpCommThread>(0, registry, clock, address(99));
+    else if (channel == "ctrl")
+        thread = std::make_unique<UdpCtrlThread>(0, registry, clock);
+    else
+        thread = std::make_unique<UdpLogThread>(0, registry, clock);
+    thread->moveToThread(thread.get());
+    thread->start();
+    QTRY_VERIFY(thread->isRunning());
+    QTest::qWait(50); // into its event loop
+    QThread* const raw = thread.get();
+    thread.reset();
+    QVERIFY(raw != nullptr);
+}
 
 void TestLinkChannels::initTestCase()
 {

@@ -13,7 +13,10 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QNetworkDatagram>
+#include <QTimer>
 #include <QUdpSocket>
+
+#include <algorithm>
 #include <QtTest>
 
 namespace {
@@ -70,6 +73,48 @@ void dev_find(UdpCommThread& comm)
     QMetaObject::invokeMethod(&comm, &UdpCommThread::dev_find, Qt::QueuedConnection);
 }
 
+// The time of the last accepted search, read in the channel's own thread.
+qint64 last_find_ms(UdpCommThread& comm)
+{
+    qint64 ns = 0;
+    QMetaObject::invokeMethod(&comm, [&] { ns = comm.last_find_time; }, Qt::BlockingQueuedConnection);
+    return ns / 1000000;
+}
+
+// The control of the timing test: a precise 400 ms timer in a thread of its
+// own that sends a datagram on each of four ticks, along the same path the
+// search's broadcasts take to the test. How late its ticks arrive is what
+// this machine, in this run, adds to any timer.
+class ControlTicker : public QThread
+{
+public:
+    ControlTicker(QHostAddress const& to)
+        : to(to)
+    {
+    }
+
+protected:
+    void run() override
+    {
+        QUdpSocket socket;
+        socket.bind(QHostAddress(QStringLiteral("127.0.2.252")), 0);
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(400);
+        int ticks = 0;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            socket.writeDatagram(QByteArray("tick"), to, comm_port);
+            if (++ticks == 4)
+                quit();
+        });
+        timer.start();
+        exec();
+    }
+
+private:
+    QHostAddress to;
+};
+
 } // namespace
 
 class TestLinkDiscovery : public QObject
@@ -81,6 +126,8 @@ private slots:
     void search_timing();
     void request_within_first_1300ms_ignored();
     void second_click_within_1300ms_ignored();
+    void first_click_probed_close_to_1300ms();
+    void discovery_replies_count_only_during_a_search();
     void click_during_search_restarts_it();
     void replies_in_a_burst_with_junk();
     void comm_datagrams_reach_their_entry();
@@ -101,17 +148,24 @@ void TestLinkDiscovery::search_timing()
 {
     DevListManager registry;
     Peer listener(fake_broadcast);
-    QVERIFY(listener.bound);
+    Peer control_listener(fake(251));
+    QVERIFY(listener.bound && control_listener.bound);
     listener.clock = &clock;
+    control_listener.clock = &clock;
 
     UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
     QList<qint64> ends;
     connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
     start_channel(comm);
+    QTest::qWait(50); // into its event loop
 
+    ControlTicker control(fake(251));
     const qint64 t0 = clock.elapsed();
+    control.start();
     dev_find(comm);
     QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(control_listener.data.size(), 4, 4000);
+    QVERIFY(control.wait(2000));
     QTest::qWait(900); // long enough for a stray fourth broadcast or end
     QVERIFY(stop_channel(comm));
 
@@ -119,14 +173,29 @@ void TestLinkDiscovery::search_timing()
     for (QByteArray const& text : listener.data)
         QCOMPARE(text, QByteArray("Is any velmora smart server here?"));
     QCOMPARE(ends.size(), 1);
-    const qint64 expected[] = {400, 800, 1200};
-    for (int i = 0; i < 3; ++i) {
-        const qint64 at = listener.times.at(i) - t0;
-        QVERIFY2(at >= expected[i] - 20 && at <= expected[i] + 400,
-                 qPrintable(QStringLiteral("broadcast %1 at %2 ms").arg(i).arg(at)));
+
+    // The search's 400, 800, 1200 and 1600 ms, each within 50 ms plus what
+    // the control's ticks were late in this run: on an idle machine a
+    // schedule 100 ms off fails, on a loaded one the control says by how
+    // much every timer is late.
+    qint64 control_late = 0;
+    for (int i = 0; i < 4; ++i)
+        control_late = std::max(control_late, control_listener.times.at(i) - t0 - 400 * (i + 1));
+    const qint64 tolerance = 50 + control_late;
+    const qint64 measured[] = {listener.times.at(0), listener.times.at(1), listener.times.at(2), ends.front()};
+    for (int i = 0; i < 4; ++i) {
+        const qint64 at = measured[i] - t0;
+        const qint64 expected = 400 * (i + 1);
+        QVERIFY2(at >= expected - 5 && at <= expected + tolerance,
+                 qPrintable(QStringLiteral("event %1 at %2 ms, expected %3 ms (tolerance %4 ms, control late %5 ms)")
+                                .arg(i)
+                                .arg(at)
+                                .arg(expected)
+                                .arg(tolerance)
+                                .arg(control_late)));
     }
-    const qint64 end = ends.front() - t0;
-    QVERIFY2(end >= 1580 && end <= 2100, qPrintable(QString::number(end)));
+    if (control_late > 50)
+        qWarning() << "loaded machine: control timer" << control_late << "ms late";
 }
 
 void TestLinkDiscovery::request_within_first_1300ms_ignored()
@@ -162,18 +231,42 @@ void TestLinkDiscovery::second_click_within_1300ms_ignored()
     connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
     start_channel(comm);
 
-    const qint64 t0 = clock.elapsed();
     dev_find(comm);
-    wait_clock(clock, t0 + 1000);
-    dev_find(comm); // ignored: the search goes on unchanged
-    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 4000);
-    QVERIFY2(ends.front() - t0 < 2000, qPrintable(QString::number(ends.front() - t0)));
-    QCOMPARE(listener.data.size(), 3);
-
-    wait_clock(clock, t0 + 1800);
-    dev_find(comm); // 1.3 s after the last accepted one: a new search
-    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 2, 4000);
+    const qint64 accepted = last_find_ms(comm);
+    QVERIFY(accepted > 0);
+    // Probed on both sides close to the guard, measured from the accepted
+    // search as the channel measured it.
+    wait_clock(clock, accepted + 1250);
+    dev_find(comm);
+    QCOMPARE(last_find_ms(comm), accepted); // ignored
+    wait_clock(clock, accepted + 1350);
+    dev_find(comm);
+    const qint64 again = last_find_ms(comm);
+    QVERIFY2(again >= accepted + 1300, qPrintable(QString::number(again - accepted)));
+    // The second request restarted the search: three broadcasts each, one end.
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 5000);
     QCOMPARE(listener.data.size(), 6);
+    QVERIFY(stop_channel(comm));
+}
+
+void TestLinkDiscovery::first_click_probed_close_to_1300ms()
+{
+    // The program's clock counts as the last search: 1250 ms after its
+    // start a search is refused, 1350 ms after it one is accepted.
+    DevListManager registry;
+    QElapsedTimer fresh;
+    fresh.start();
+    Peer listener(fake_broadcast);
+    QVERIFY(listener.bound);
+    UdpCommThread comm(comm_port, registry, fresh, fake_broadcast);
+    start_channel(comm);
+    wait_clock(fresh, 1250);
+    dev_find(comm);
+    QCOMPARE(last_find_ms(comm), qint64(0));
+    wait_clock(fresh, 1350);
+    dev_find(comm);
+    QVERIFY(last_find_ms(comm) >= 1300);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.data.size(), 1, 2000);
     QVERIFY(stop_channel(comm));
 }
 
@@ -217,6 +310,11 @@ void TestLinkDiscovery::replies_in_a_burst_with_junk()
     const QHostAddress channel = a11.sender;
     const quint16 port = a11.sender_port;
     QVERIFY(port != 0);
+    // Replies count while a search runs: from its first broadcast on.
+    Peer listener(fake_broadcast);
+    QVERIFY(listener.bound);
+    dev_find(comm);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.data.size(), 1, 2000);
 
     a11.socket.writeDatagram(discovery_reply(QStringLiteral("m11"), 3), channel, port);
     junk.socket.writeDatagram(QByteArrayLiteral("{\"reqTarget\":\"/broadcast\""), channel, port);
@@ -246,6 +344,10 @@ void TestLinkDiscovery::comm_datagrams_reach_their_entry()
     QTRY_COMPARE(a15.data.size(), 1);
     const QHostAddress channel = a15.sender;
     const quint16 port = a15.sender_port;
+    Peer listener(fake_broadcast);
+    QVERIFY(listener.bound);
+    dev_find(comm);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.data.size(), 1, 2000);
 
     // The reply of a new device reaches no entry: its entry comes later.
     a15.socket.writeDatagram(discovery_reply(QStringLiteral("m15")), channel, port);
@@ -266,6 +368,41 @@ void TestLinkDiscovery::comm_datagrams_reach_their_entry()
     QCOMPARE(routed.at(0), reply);
     QCOMPARE(routed.at(1), discovery_reply(QStringLiteral("m15")));
     QCOMPARE(registry.get_all_dev_ip().size(), 1);
+    QVERIFY(stop_channel(comm));
+}
+
+void TestLinkDiscovery::discovery_replies_count_only_during_a_search()
+{
+    DevListManager registry;
+    Peer a17(fake(17)), a18(fake(18)), a19(fake(19)), a20(fake(20)), listener(fake_broadcast);
+    QVERIFY(a17.bound && a18.bound && a19.bound && a20.bound && listener.bound);
+    UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
+    QList<qint64> ends;
+    connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
+    start_channel(comm);
+    QMetaObject::invokeMethod(&comm, [&comm] { comm.udp_comm_send_slot(QByteArrayLiteral("x"), fake(17)); },
+                              Qt::QueuedConnection);
+    QTRY_COMPARE(a17.data.size(), 1);
+    const QHostAddress channel = a17.sender;
+    const quint16 port = a17.sender_port;
+
+    // Before any search: not counted.
+    a17.socket.writeDatagram(discovery_reply(QStringLiteral("m17")), channel, port);
+    QTest::qWait(200);
+    QCOMPARE(registry.get_all_dev_ip().size(), 0);
+    // Accepted, but before its first broadcast: not yet.
+    dev_find(comm);
+    QCOMPARE(last_find_ms(comm) > 0, true);
+    a18.socket.writeDatagram(discovery_reply(QStringLiteral("m18")), channel, port);
+    // From the first broadcast to the end: counted.
+    QTRY_COMPARE_WITH_TIMEOUT(listener.data.size(), 1, 2000);
+    a19.socket.writeDatagram(discovery_reply(QStringLiteral("m19")), channel, port);
+    QTRY_COMPARE(registry.get_all_dev_ip().size(), 1);
+    // After the end: not counted.
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 3000);
+    a20.socket.writeDatagram(discovery_reply(QStringLiteral("m20")), channel, port);
+    QTest::qWait(200);
+    QCOMPARE(registry.get_all_dev_ip().toList(), QStringList{"127.0.2.19"});
     QVERIFY(stop_channel(comm));
 }
 

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -43,31 +44,42 @@ class MessageLog
 public:
     MessageLog()
     {
-        current = this;
+        {
+            std::lock_guard<std::mutex> locker(sink_lock());
+            current = this;
+        }
         previous = qInstallMessageHandler(&MessageLog::handler);
     }
     ~MessageLog()
     {
         qInstallMessageHandler(previous);
+        // The fast thread may be inside the handler right now: once this
+        // lock is ours it is not, and it will not find this log again.
+        std::lock_guard<std::mutex> locker(sink_lock());
         current = nullptr;
     }
     QStringList lines()
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(sink_lock());
         return captured;
     }
 
 private:
+    // Guards `current` and every log's lines; never destroyed, so a message
+    // written while statics are torn down still finds it.
+    static std::mutex& sink_lock()
+    {
+        static std::mutex* const lock = new std::mutex;
+        return *lock;
+    }
     static void handler(QtMsgType, QMessageLogContext const&, QString const& text)
     {
-        if (current == nullptr)
-            return;
-        QMutexLocker locker(&current->mutex);
-        current->captured << text;
+        std::lock_guard<std::mutex> locker(sink_lock());
+        if (current != nullptr)
+            current->captured << text;
     }
     static inline MessageLog* current = nullptr;
     QtMessageHandler previous = nullptr;
-    QMutex mutex;
     QStringList captured;
 };
 

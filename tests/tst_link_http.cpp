@@ -237,6 +237,8 @@ private slots:
     void image_read_dead_host();
     void image_write_data();
     void image_write();
+    void image_answer_over_the_cap_aborted_data();
+    void image_answer_over_the_cap_aborted();
     void image_result_for_cleared_actuator_dropped();
     void image_read_and_write_reach_their_own_actuators();
     void image_through_actuator_thread();
@@ -508,6 +510,70 @@ void TestLinkHttp::image_write()
     std::lock_guard<std::mutex> locker(mutex);
     QCOMPARE(QByteArray::fromStdString(received), image);
     QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::image_answer_over_the_cap_aborted_data()
+{
+    QTest::addColumn<bool>("get");
+    QTest::addColumn<bool>("endless");
+    QTest::addRow("read, never ends") << true << true;
+    QTest::addRow("write, answer never ends") << false << true;
+    QTest::addRow("read, one byte over 64 KiB") << true << false;
+}
+
+void TestLinkHttp::image_answer_over_the_cap_aborted()
+{
+    QFETCH(bool, get);
+    QFETCH(bool, endless);
+
+    // A sealed image first, then more: a peer that keeps sending must not
+    // make the tool buffer without limit.
+    const QByteArray image = sealed_image(9);
+    const QByteArray finite = image + pattern(int(HttpThread::max_param_list_size) + 1 - image_size, 4);
+    FakeHttp actuator(address(22));
+    QVERIFY(actuator.port > 0);
+    std::atomic<qint64> served{0};
+    const auto answer = [&](httplib::Request const&, httplib::Response& response) {
+        if (!endless) {
+            response.set_content(finite.toStdString(), "application/octet-stream");
+            return;
+        }
+        response.set_chunked_content_provider("application/octet-stream",
+                                              [&, chunk = std::string(16384, 'x')](size_t, httplib::DataSink& sink) {
+                                                  if (served.load() == 0)
+                                                      sink.write(image.constData(), size_t(image.size()));
+                                                  served += qint64(chunk.size());
+                                                  // Stops only when the tool hangs up (or at 1 GiB).
+                                                  return sink.write(chunk.data(), chunk.size())
+                                                      && served.load() < (qint64(1) << 30);
+                                              });
+    };
+    actuator.server.Get("/param_list", answer);
+    actuator.server.Put("/param_list", answer);
+    DevListManager registry;
+    registry.add_dev_item(address(22), {}, {}, {}, QStringLiteral("m"), 3);
+    QList<QByteArray> results;
+    connect(registry.get_dev_manager(address(22)), &DevItemManager::http_signal, this,
+            [&results](QByteArray const& data, qlonglong) { results << data; });
+    auto http = make_thread(registry);
+    http->set_transfer_timeout(30000); // the cap, not the time-out, must end it
+
+    invoke_send(*http, QUrl(QStringLiteral("http://%1:%2/param_list").arg(address(22).toString()).arg(actuator.port)),
+                image, get);
+    QTRY_COMPARE_WITH_TIMEOUT(log_count(QStringLiteral("param_list answer over 65536 bytes")), 1, 5000);
+    if (endless)
+        QTRY_COMPARE_WITH_TIMEOUT(log_count(get ? QStringLiteral("请求错误:") : QStringLiteral("网络错误:")), 1, 5000);
+    QTest::qWait(100);
+    QCOMPARE(results.size(), 0);
+    // Aborted, not drained: the peer sent little more than the cap. (The
+    // answer to a PUT is read ahead by Qt's HTTP thread without the reply's
+    // buffer limit; it is dropped, not kept, so only the read is held to it.)
+    if (endless && get)
+        QVERIFY2(served.load() < 16 * 1024 * 1024, qPrintable(QString::number(served.load())));
+    QElapsedTimer stopping;
+    stopping.start();
+    QVERIFY(stop_channel(*http));
+    QVERIFY(stopping.elapsed() < 2000);
 }
 
 void TestLinkHttp::image_result_for_cleared_actuator_dropped()

@@ -74,6 +74,11 @@ void TestProtocolFrames::crc_data()
     QTest::addColumn<quint32>("expected");
     QTest::addRow("check value 123456789") << QByteArray("123456789") << 0xCBF43926u;
     QTest::addRow("4092 zero bytes") << QByteArray(4092, '\0') << 0x603B0489u;
+    // Bytes 4-4095 of an image whose byte i is i x 7 (low eight bits).
+    QByteArray image_body(4092, '\0');
+    for (int k = 0; k < image_body.size(); ++k)
+        image_body[k] = char(((k + 4) * 7) & 0xFF);
+    QTest::addRow("4092-byte image body") << image_body << 0xA28DAE4Du;
     QTest::addRow("no bytes") << QByteArray() << 0u;
     QTest::addRow("single a") << QByteArray("a") << 0xE8B7BE43u;
     QTest::addRow("quick brown fox") << QByteArray("The quick brown fox jumps over the lazy dog") << 0x414FA339u;

@@ -409,6 +409,76 @@ private slots:
         QCOMPARE(r.velocity, expected);
     }
 
+    // A number single precision cannot hold is no measurement: the whole
+    // reply is refused rather than handed on as infinity.
+    void unfit_float_refused_data()
+    {
+        QTest::addColumn<Parser>("parser");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("accepted");
+        const struct
+        {
+            const char* name;
+            Parser parser;
+            const char* head;
+            const char* key;
+        } readers[] = {
+            {"get_pvc", &Protocol::rx_get_pvc, R"("reqTarget": "/measured")", "position"},
+            {"get_pvct", &Protocol::rx_get_pvct, R"("reqTarget": "/PVCT")", "torque"},
+            {"foc target", &Protocol::rx_foc_target_pvc, R"("reqTarget": "/foc_target_PVC")", "current"},
+            {"temperature", &Protocol::rx_get_ntc_temperature, R"("reqTarget": "/get_ntc_temperature")",
+             "armature_temperature"},
+            {"gains", &Protocol::rx_pid_param, R"("reqTarget": "/pid_param")", "control_PD_kd"},
+            {"immediate gains", &Protocol::rx_pid_param_imm, R"("control_velocity_kp_imm": 1)", "control_PD_kd_imm"},
+            {"ctrl config", &Protocol::rx_config, R"("property": "get_ctrl_config")", "motor_max_current"},
+        };
+        const struct
+        {
+            const char* name;
+            const char* value;
+            bool accepted;
+        } values[] = {
+            {"1e300", "1e300", false},
+            {"-1e300", "-1e300", false},
+            {"just above float max", "3.4028236e38", false},
+            {"float max", "3.4028234e38", true},
+            {"tiny", "1e-300", true},
+        };
+        for (const auto& reader : readers) {
+            for (const auto& value : values) {
+                QTest::addRow("%s %s", reader.name, value.name)
+                    << reader.parser
+                    << QByteArray("{") + reader.head + ", \"" + reader.key + "\": " + value.value + "}"
+                    << value.accepted;
+            }
+        }
+    }
+
+    void unfit_float_refused()
+    {
+        QFETCH(Parser, parser);
+        QFETCH(QByteArray, json);
+        QFETCH(bool, accepted);
+        if (!accepted)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("reply refused: .* is no single-precision number"));
+        bool ok = !accepted;
+        parse(parser, json, &ok);
+        QCOMPARE(ok, accepted);
+    }
+
+    // JSON cannot spell infinity; a number too large for a double is not
+    // a reply the dispatcher hands on.
+    void overflowing_number_is_no_reply()
+    {
+        Protocol protocol(QStringLiteral("0.3.0.6"));
+        int handled = 0;
+        QVERIFY(protocol.register_rx_callback(QStringLiteral("get_pvc"), [&](const RxData&) { ++handled; }));
+        protocol.rx(R"({"reqTarget": "/measured", "position": 1e400})", Protocol::Type::JSON, 0);
+        QCOMPARE(handled, 0);
+        QVERIFY(protocol.rx(R"({"reqTarget": "/measured", "position": 1e30})", Protocol::Type::JSON, 0));
+        QCOMPARE(handled, 1);
+    }
+
     void string_rule()
     {
         for (const char* value : {"5", "null", "true", "[\"a\"]", "{\"a\": \"b\"}"}) {

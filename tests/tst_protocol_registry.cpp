@@ -537,7 +537,8 @@ private slots:
         QTest::addRow("fast 1D") << (bytes({0x1D}) + QByteArray(16, '\0')) << Type::FAST << "fast_get_pvct";
         QTest::addRow("fast 1F") << (bytes({0x1F}) + QByteArray(12, '\0')) << Type::FAST << "fast_get_foc_target_pvc";
         // Register replies: head 00 10 00 00, then the first body head decides.
-        QTest::addRow("rmaio measured") << (bytes({0x00, 0x10, 0x00, 0x00, 0x2C, 0x83}) + QByteArray(16, '\0'))
+        QTest::addRow("rmaio measured") << (bytes({0x00, 0x10, 0x00, 0x00, 0x2C, 0x83}) + QByteArray(16, '\0')
+                                            + bytes({0x48, 0x87}) + QByteArray(12, '\0'))
                                         << Type::RMAIO << "rmaio_get_rt";
         QTest::addRow("rmaio errors") << (bytes({0x00, 0x10, 0x00, 0x00, 0x5C, 0x86}) + QByteArray(32, '\0'))
                                       << Type::RMAIO << "rmaio_get_err";

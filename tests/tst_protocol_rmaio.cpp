@@ -63,22 +63,39 @@ private:
     QByteArray text_;
 };
 
+// The test log shares standard output; only the parser's own prints count.
+QByteArray without_debug_lines(const QByteArray& text)
+{
+    QByteArray kept;
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.isEmpty() && !line.startsWith("QDEBUG"))
+            kept += line + '\n';
+    }
+    return kept;
+}
+
 using RegMap = std::map<int, quint32>;
 
 // Parses `datagram` through a fresh record; returns what was printed.
-QByteArray parse_datagram(const QByteArray& datagram, RMAIO_Orx2Pc& reply)
+QByteArray parse_datagram(const QByteArray& datagram, RMAIO_Orx2Pc& reply, bool* complete = nullptr)
 {
     const int n = std::min<int>(datagram.size(), sizeof reply.recv_data);
     std::memcpy(reply.recv_data, datagram.constData(), static_cast<size_t>(n));
     StdoutCapture capture;
-    reply.parse(static_cast<quint16>(datagram.size()));
-    return capture.finish();
+    const bool result = reply.parse(static_cast<quint16>(datagram.size()));
+    if (complete)
+        *complete = result;
+    return without_debug_lines(capture.finish());
 }
 
+// Compares the register image and the marks of carried registers: exactly
+// the registers of `expected` are marked, with their values; all others 0.
 QString first_difference(const RMAIO_Orx2Pc& reply, const RegMap& expected)
 {
     for (int r = 0; r < 2048; ++r) {
         const auto it = expected.find(r);
+        if (reply.stored.test(static_cast<size_t>(r)) != (it != expected.end()))
+            return QStringLiteral("register %1 is %2 as carried").arg(r).arg(reply.stored.test(size_t(r)) ? "marked" : "not marked");
         const quint32 want = it == expected.end() ? 0u : it->second;
         if (reply.regs[r] != want)
             return QStringLiteral("register %1 is 0x%2, expected 0x%3")
@@ -94,6 +111,7 @@ using TxSetup = std::function<void(ActuatorProtocol::ActuatorTxData&)>;
 } // namespace
 
 Q_DECLARE_METATYPE(ActuatorProtocol::TxFun)
+Q_DECLARE_METATYPE(ActuatorProtocol::RxFun)
 Q_DECLARE_METATYPE(TxSetup)
 Q_DECLARE_METATYPE(RegMap)
 
@@ -118,6 +136,9 @@ private slots:
     void reply_get_pidPD_imm();
     void reply_malformed_decodes_nothing_data();
     void reply_malformed_decodes_nothing();
+    void reply_accepted_data();
+    void reply_accepted();
+    void refused_reply_reaches_no_handler();
     void ntc_tables();
     void dumps();
     void registry_round_trip();
@@ -313,54 +334,60 @@ void TestProtocolRmaio::parse_data()
     QTest::addColumn<QByteArray>("datagram");
     QTest::addColumn<QByteArray>("printed");
     QTest::addColumn<RegMap>("regs");
+    QTest::addColumn<bool>("complete");
 
-    QTest::addRow("head only") << hex("00 10 00 00") << QByteArray() << RegMap{};
+    QTest::addRow("head only") << hex("00 10 00 00") << QByteArray() << RegMap{} << true;
     QTest::addRow("cnt not examined") << hex("00 10 FF FF 20 83 01 02 03 04") << QByteArray()
-                                      << RegMap{{1049, 0x04030201u}};
-    QTest::addRow("empty") << QByteArray() << QByteArray("Head error, 0\n") << RegMap{};
-    QTest::addRow("three bytes") << hex("00 10 00") << QByteArray("Head error, 3\n") << RegMap{};
-    QTest::addRow("version") << hex("03 10 00 00 20 83 01 02 03 04") << QByteArray("version error, 3\n") << RegMap{};
-    QTest::addRow("type") << hex("20 10 00 00 20 83 01 02 03 04") << QByteArray("type error, 2\n") << RegMap{};
+                                      << RegMap{{1049, 0x04030201u}} << true;
+    QTest::addRow("empty") << QByteArray() << QByteArray("Head error, 0\n") << RegMap{} << false;
+    QTest::addRow("three bytes") << hex("00 10 00") << QByteArray("Head error, 3\n") << RegMap{} << false;
+    QTest::addRow("version") << hex("03 10 00 00 20 83 01 02 03 04") << QByteArray("version error, 3\n") << RegMap{} << false;
+    QTest::addRow("type") << hex("20 10 00 00 20 83 01 02 03 04") << QByteArray("type error, 2\n") << RegMap{} << false;
     QTest::addRow("encrypt") << hex("00 15 00 00 20 83 01 02 03 04") << QByteArray("encrypt error, 5\n")
-                             << RegMap{};
+                             << RegMap{} << false;
     QTest::addRow("atomic warning") << hex("00 80 00 00 20 83 01 02 03 04") << QByteArray("atomic_warning!\n")
-                                    << RegMap{{1049, 0x04030201u}};
+                                    << RegMap{{1049, 0x04030201u}} << true;
     QTest::addRow("read of rt") << hex("00 10 00 00 2C 83 0000803F 000000C0 0000C03F 0000803E"
                                        " 48 87 00002042 00005E42 00004042")
                                 << QByteArray()
                                 << RegMap{{1049, 0x3F800000u}, {1050, 0xC0000000u}, {1051, 0x3FC00000u},
                                           {1052, 0x3E800000u}, {1082, 0x42200000u}, {1083, 0x425E0000u},
-                                          {1084, 0x42400000u}};
+                                          {1084, 0x42400000u}} << true;
     QTest::addRow("one byte over") << hex("00 10 00 00 20 83 01 02 03 04 FF") << QByteArray("Body error, 11\n")
-                                   << RegMap{{1049, 0x04030201u}};
+                                   << RegMap{{1049, 0x04030201u}} << false;
     QTest::addRow("ack then read") << hex("00 10 00 00 A2 84 F0 FF FF FF 20 83 01 02 03 04") << QByteArray()
-                                   << RegMap{{1049, 0x04030201u}};
-    QTest::addRow("write-only ack") << hex("00 10 00 00 21 80 00 00 00 00") << QByteArray() << RegMap{};
+                                   << RegMap{{1049, 0x04030201u}} << true;
+    QTest::addRow("write-only ack") << hex("00 10 00 00 21 80 00 00 00 00") << QByteArray() << RegMap{} << true;
     QTest::addRow("last register") << hex("00 10 00 00 E0 FF 0A 0B 0C 0D") << QByteArray()
-                                   << RegMap{{2047, 0x0D0C0B0Au}};
+                                   << RegMap{{2047, 0x0D0C0B0Au}} << true;
     QTest::addRow("eight up to last register")
         << hex("00 10 00 00 1C FF 01000000 02000000 03000000 04000000 05000000 06000000 07000000 08000000")
         << QByteArray()
-        << RegMap{{2040, 1}, {2041, 2}, {2042, 3}, {2043, 4}, {2044, 5}, {2045, 6}, {2046, 7}, {2047, 8}};
+        << RegMap{{2040, 1}, {2041, 2}, {2042, 3}, {2043, 4}, {2044, 5}, {2045, 6}, {2046, 7}, {2047, 8}} << true;
 
     // Malformed bodies: nothing of the datagram is stored.
     QTest::addRow("truncated word") << hex("00 10 00 00 20 83 01 02 03") << QByteArray("Body error, 9\n")
-                                    << RegMap{};
+                                    << RegMap{} << false;
     QTest::addRow("body past end") << hex("00 10 00 00 2C 83 0000803F 0000") << QByteArray("Body error, 12\n")
-                                   << RegMap{};
+                                   << RegMap{} << false;
     QTest::addRow("second body past end") << hex("00 10 00 00 2C 83 0000803F 000000C0 0000C03F 0000803E"
                                                  " 48 87 00002042 00005E42 0000")
-                                          << QByteArray("Body error, 34\n") << RegMap{};
-    QTest::addRow("body head only") << hex("00 10 00 00 20 83") << QByteArray("Body error, 6\n") << RegMap{};
+                                          << QByteArray("Body error, 34\n") << RegMap{} << false;
+    QTest::addRow("body head only") << hex("00 10 00 00 20 83") << QByteArray("Body error, 6\n") << RegMap{} << false;
     QTest::addRow("past register 2047") << hex("00 10 00 00 E4 FF 01000000 02000000")
-                                        << QByteArray("Body error, 14\n") << RegMap{};
+                                        << QByteArray("Body error, 14\n") << RegMap{} << false;
     QTest::addRow("eight past register 2047")
         << hex("00 10 00 00 3C FF 01000000 02000000 03000000 04000000 05000000 06000000 07000000 08000000")
-        << QByteArray("Body error, 38\n") << RegMap{};
-    QTest::addRow("ack status truncated") << hex("00 10 00 00 A2 84 00 00") << QByteArray("Body error, 8\n")
-                                          << RegMap{};
+        << QByteArray("Body error, 38\n") << RegMap{} << false;
+    // A write acknowledgement cut short carries no value: it alone is
+    // dropped, the read bodies before it stand and the parse completes.
+    QTest::addRow("ack status truncated") << hex("00 10 00 00 A2 84 00 00") << QByteArray() << RegMap{} << true;
+    QTest::addRow("read then ack status truncated")
+        << hex("00 10 00 00 20 83 01 02 03 04 A2 84 00 00 00") << QByteArray() << RegMap{{1049, 0x04030201u}} << true;
+    QTest::addRow("read then ack head only")
+        << hex("00 10 00 00 20 83 01 02 03 04 A2 84") << QByteArray() << RegMap{{1049, 0x04030201u}} << true;
     QTest::addRow("good body then bad") << hex("00 10 00 00 20 83 01 02 03 04 E4 FF 01000000")
-                                        << QByteArray("Body error, 16\n") << RegMap{};
+                                        << QByteArray("Body error, 16\n") << RegMap{} << false;
 
     // The largest datagram the record holds: 227 single-register reads and
     // one eight-register read fill exactly 1400 bytes.
@@ -378,7 +405,7 @@ void TestProtocolRmaio::parse_data()
         full_regs[1000 + k] = 0xA0u + static_cast<quint32>(k);
     }
     QCOMPARE(full.size(), 1400);
-    QTest::addRow("exactly 1400 bytes") << full << QByteArray() << full_regs;
+    QTest::addRow("exactly 1400 bytes") << full << QByteArray() << full_regs << true;
 }
 
 void TestProtocolRmaio::parse()
@@ -386,9 +413,12 @@ void TestProtocolRmaio::parse()
     QFETCH(QByteArray, datagram);
     QFETCH(QByteArray, printed);
     QFETCH(RegMap, regs);
+    QFETCH(bool, complete);
 
     RMAIO_Orx2Pc reply;
-    QCOMPARE(parse_datagram(datagram, reply), printed);
+    bool result = !complete;
+    QCOMPARE(parse_datagram(datagram, reply, &result), printed);
+    QCOMPARE(result, complete);
     QCOMPARE(reply.recv_len, quint16(datagram.size()));
     const QString diff = first_difference(reply, regs);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
@@ -405,7 +435,7 @@ void TestProtocolRmaio::parse_oversized_length()
     datagram.truncate(1400);
     std::memcpy(reply.recv_data, datagram.constData(), 1400);
     StdoutCapture capture;
-    reply.parse(1401);
+    QVERIFY(!reply.parse(1401));
     QCOMPARE(capture.finish(), QByteArray("Head error, 1401\n"));
     QVERIFY(first_difference(reply, {}).isEmpty());
 }
@@ -470,30 +500,90 @@ void TestProtocolRmaio::reply_get_pidPD_imm()
 
 void TestProtocolRmaio::reply_malformed_decodes_nothing_data()
 {
+    QTest::addColumn<ActuatorProtocol::RxFun>("parser");
     QTest::addColumn<QByteArray>("datagram");
     QTest::addColumn<QByteArray>("printed");
 
+    const ActuatorProtocol::RxFun rt = &ActuatorProtocol::rx_rmaio_get_rt;
+    const ActuatorProtocol::RxFun err = &ActuatorProtocol::rx_rmaio_get_err;
+    const ActuatorProtocol::RxFun gains = &ActuatorProtocol::rx_rmaio_get_pidPD_imm;
+
     const QByteArray good = hex("00 10 00 00 2C 83 0000803F 000000C0 0000C03F 0000803E"
                                 " 48 87 00002042 00005E42 00004042");
-    QTest::addRow("truncated") << good.left(good.size() - 1)
-                               << QByteArray("Body error, ") + QByteArray::number(good.size() - 1) + "\n";
-    QTest::addRow("wrong version") << QByteArray(good).replace(0, 1, "\x01") << QByteArray("version error, 1\n");
-    QTest::addRow("wrong type") << QByteArray(good).replace(0, 1, "\x10") << QByteArray("type error, 1\n");
-    QTest::addRow("wrong encrypt") << QByteArray(good).replace(1, 1, "\x17") << QByteArray("encrypt error, 7\n");
+    QTest::addRow("rt truncated") << rt << good.left(good.size() - 1)
+                                  << QByteArray("Body error, ") + QByteArray::number(good.size() - 1) + "\n";
+    QTest::addRow("rt one byte over") << rt << good + hex("00")
+                                      << QByteArray("Body error, ") + QByteArray::number(good.size() + 1) + "\n";
+    QTest::addRow("rt wrong version") << rt << QByteArray(good).replace(0, 1, "\x01") << QByteArray("version error, 1\n");
+    QTest::addRow("rt wrong type") << rt << QByteArray(good).replace(0, 1, "\x10") << QByteArray("type error, 1\n");
+    QTest::addRow("rt wrong encrypt") << rt << QByteArray(good).replace(1, 1, "\x17") << QByteArray("encrypt error, 7\n");
     QByteArray oversized = good;
     oversized.append(QByteArray(2000 - good.size(), '\0'));
-    QTest::addRow("oversized") << oversized << QByteArray("Head error, 2000\n");
+    QTest::addRow("rt oversized") << rt << oversized << QByteArray("Head error, 2000\n");
     // Beyond what a 16-bit length can say: still refused, never wrapped to
     // a small length that would let part of it through.
     QByteArray huge = good;
     huge.append(QByteArray(70000 - good.size(), '\0'));
-    QTest::addRow("beyond 64 KiB") << huge << QByteArray("Head error, 65535\n");
+    QTest::addRow("rt beyond 64 KiB") << rt << huge << QByteArray("Head error, 65535\n");
     QByteArray wrapped = good;
     wrapped.append(QByteArray(65536 + 4 - good.size(), '\0'));
-    QTest::addRow("length wraps to 4") << wrapped << QByteArray("Head error, 65535\n");
+    QTest::addRow("rt length wraps to 4") << rt << wrapped << QByteArray("Head error, 65535\n");
+    // Well formed, but without the temperature body: 0 degrees and 0 V
+    // would be charted as measured.
+    QTest::addRow("rt without 1082 body") << rt << good.left(22) << QByteArray();
+    QTest::addRow("rt without 1049 body") << rt << hex("00 10 00 00 48 87 00002042 00005E42 00004042")
+                                          << QByteArray();
+    QTest::addRow("rt 1049 body of 3") << rt << hex("00 10 00 00 28 83 0000803F 000000C0 0000C03F"
+                                                    " 48 87 00002042 00005E42 00004042")
+                                       << QByteArray();
+
+    // "No error" must never stand for a reply that said nothing.
+    const QByteArray words = hex("01000000 02000000 03000000 04000000 05000000 06000000 07000000 08000000");
+    QTest::addRow("err version error") << err << hex("01 10 00 00 5C 86") + words << QByteArray("version error, 1\n");
+    QTest::addRow("err body head only") << err << hex("00 10 00 00 5C 86") << QByteArray("Body error, 6\n");
+    QTest::addRow("err seven words") << err << hex("00 10 00 00 58 86") + words.left(28) << QByteArray();
+    QTest::addRow("err truncated") << err << hex("00 10 00 00 5C 86") + words.left(31)
+                                   << QByteArray("Body error, 37\n");
+
+    const QByteArray gain_words = hex("0000803F 00000040 0000003F 000080BF 00008040");
+    QTest::addRow("gains truncated") << gains << hex("00 10 00 00 B0 84") + gain_words.left(16)
+                                     << QByteArray("Body error, 22\n");
+    QTest::addRow("gains wrong type") << gains << hex("40 10 00 00 B0 84") + gain_words
+                                      << QByteArray("type error, 4\n");
+    QTest::addRow("gains four registers") << gains << hex("00 10 00 00 AC 84") + gain_words.left(16) << QByteArray();
+    QTest::addRow("gains write ack only") << gains << hex("00 10 00 00 B2 84 00 00 00 00") << QByteArray();
 }
 
 void TestProtocolRmaio::reply_malformed_decodes_nothing()
+{
+    QFETCH(ActuatorProtocol::RxFun, parser);
+    QFETCH(QByteArray, datagram);
+    QFETCH(QByteArray, printed);
+
+    ActuatorProtocol proto(QStringLiteral("1.0.0"));
+    ActuatorProtocol::ActuatorRxData rx;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^rmaio_\\w+ reply refused: "));
+    StdoutCapture capture;
+    const bool ok = (proto.*parser)(datagram, rx);
+    QCOMPARE(without_debug_lines(capture.finish()), printed);
+    QVERIFY(!ok); // refused: the handler never sees the zeroed image
+}
+
+void TestProtocolRmaio::reply_accepted_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<QByteArray>("printed");
+
+    const QByteArray pvct = hex("2C 83 0000803F 000000C0 0000C03F 0000803E");
+    const QByteArray temps = hex("48 87 00002042 00005E42 00004042");
+    QTest::addRow("plain") << hex("00 10 00 00") + pvct + temps << QByteArray();
+    QTest::addRow("atomic warning") << hex("00 80 00 00") + pvct + temps << QByteArray("atomic_warning!\n");
+    QTest::addRow("bodies swapped") << hex("00 10 00 00") + temps + pvct << QByteArray();
+    QTest::addRow("write ack between") << hex("00 10 00 00") + pvct + hex("A2 84 00 00 00 00") + temps << QByteArray();
+    QTest::addRow("truncated write ack after") << hex("00 10 00 00") + pvct + temps + hex("A2 84 00 00") << QByteArray();
+}
+
+void TestProtocolRmaio::reply_accepted()
 {
     QFETCH(QByteArray, datagram);
     QFETCH(QByteArray, printed);
@@ -502,12 +592,37 @@ void TestProtocolRmaio::reply_malformed_decodes_nothing()
     ActuatorProtocol::ActuatorRxData rx;
     StdoutCapture capture;
     const bool ok = proto.rx_rmaio_get_rt(datagram, rx);
-    QCOMPARE(capture.finish(), printed);
-    QVERIFY(ok); // the handler still runs, with nothing decoded
-    QCOMPARE(rx.position, 0.0f);
-    QCOMPARE(rx.velocity, 0.0f);
-    QCOMPARE(rx.current, 0.0f);
-    QCOMPARE(rx.vbus, 0.0f);
+    QCOMPARE(without_debug_lines(capture.finish()), printed);
+    QVERIFY(ok);
+    QCOMPARE(rx.position, K);
+    QCOMPARE(rx.velocity, -2.0f * K);
+    QCOMPARE(rx.current, 1.5f);
+    QCOMPARE(rx.torque, 0.25f);
+    QCOMPARE(rx.mos_temperature, 40.0f);
+    QCOMPARE(rx.armature_temperature, 55.5f);
+    QCOMPARE(rx.vbus, 48.0f);
+}
+
+void TestProtocolRmaio::refused_reply_reaches_no_handler()
+{
+    // Through the dispatcher: a "5C 86" reply with a version error must not
+    // show "no error" for a third-generation actuator.
+    ActuatorProtocol proto(QStringLiteral("1.0.0"));
+    int handled = 0;
+    for (const char* name : {"rmaio_get_rt", "rmaio_get_err", "rmaio_get_pidPD_imm"})
+        QVERIFY(proto.register_rx_callback(QLatin1String(name),
+                                           [&](const ActuatorProtocol::ActuatorRxData&) { ++handled; }));
+    const auto type = ActuatorProtocol::Type::RMAIO;
+    StdoutCapture capture;
+    QVERIFY(!proto.rx(hex("01 10 00 00 5C 86 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000"),
+                      type, 1));
+    QVERIFY(!proto.rx(hex("00 10 00 00 2C 83 0000803F 000000C0 0000C03F 0000803E"), type, 1));
+    QVERIFY(!proto.rx(hex("00 10 00 00 B0 84 0000803F 00000040"), type, 1));
+    capture.finish();
+    QCOMPARE(handled, 0);
+    QVERIFY(proto.rx(hex("00 10 00 00 5C 86 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000"),
+                     type, 1));
+    QCOMPARE(handled, 1);
 }
 
 void TestProtocolRmaio::ntc_tables()

@@ -495,8 +495,19 @@ void ActuatorThread::udp_log(Rx const& data)
 {
     {
         QWriteLocker locker(&info_data.udp_log_lock);
-        info_data.log_history += data.log_text;
-        info_data.log_history += QLatin1Char('\n');
+        QString& history = info_data.log_history;
+        history += data.log_text;
+        history += QLatin1Char('\n');
+        if (history.size() > ActuatorInfoData::log_history_limit) {
+            // Drop the oldest lines down to three quarters of the limit, so
+            // the copy is paid once per quarter of it, not per datagram.
+            const int keep = ActuatorInfoData::log_history_limit / 4 * 3;
+            int from = history.size() - keep;
+            const int line_start = history.indexOf(QLatin1Char('\n'), from - 1);
+            if (line_start >= 0 && line_start + 1 < history.size())
+                from = line_start + 1;
+            history.remove(0, from);
+        }
         info_data.log_text = data.log_text;
     }
     emit_info(QStringLiteral("udp_log"), data.log_text);

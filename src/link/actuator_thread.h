@@ -315,6 +315,10 @@ public:
         Int_Mutex actuator_double_encoder_enable;
 
         QReadWriteLock udp_log_lock;
+        // The newest part of the log, whole lines, at most
+        // log_history_limit characters (1 MiB), so a chatty actuator cannot
+        // exhaust memory over a long session.
+        static constexpr int log_history_limit = 512 * 1024;
         QString log_history;
         QString log_text;
 

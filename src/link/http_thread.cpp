@@ -110,22 +110,39 @@ void HttpThread::http_send_slot(QUrl const& http_address, QByteArray const& data
     QNetworkRequest request(http_address);
     request.setTransferTimeout(transfer_timeout_ms);
     QNetworkReply* reply = get ? network_manager->get(request) : network_manager->put(request, data);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, get] {
+    // The answer is taken in as it arrives, so that one that never ends is
+    // cut at the cap instead of being buffered without limit; the reply's
+    // own buffer is kept small so it holds back the transfer meanwhile.
+    reply->setReadBufferSize(max_param_list_size + 1);
+    auto body = std::make_shared<QByteArray>();
+    const auto take_in = [reply, body] {
+        body->append(reply->read(max_param_list_size + 1 - body->size()));
+        if (body->size() <= max_param_list_size)
+            return true;
+        qDebug() << "param_list answer over" << max_param_list_size << "bytes, aborted";
+        reply->abort();
+        return false;
+    };
+    connect(reply, &QNetworkReply::readyRead, reply, take_in);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, get, body, take_in] {
+        if (reply->error() == QNetworkReply::NoError && !take_in()) {
+            reply->deleteLater();
+            return;
+        }
         if (get)
-            read_finished(reply);
+            read_finished(reply, *body);
         else
             write_finished(reply);
         reply->deleteLater();
     });
 }
 
-void HttpThread::read_finished(QNetworkReply* reply)
+void HttpThread::read_finished(QNetworkReply* reply, QByteArray body)
 {
     if (reply->error() != QNetworkReply::NoError) {
         qDebug() << "请求错误:" << reply->errorString();
         return;
     }
-    QByteArray body = reply->readAll();
     if (!ActuatorProtocol::check_config_image(body)) {
         qDebug() << "param_list dropped:" << body.size() << "bytes, seal"
                  << (body.size() < ActuatorProtocol::config_image_size ? "missing" : "wrong");

@@ -47,6 +47,9 @@ public:
     static constexpr int default_transfer_timeout_ms = 10000;
     // No actuator firmware comes near this; a larger answer is not an image.
     static constexpr qint64 max_firmware_size = 64 * 1024 * 1024;
+    // The configuration image is 4096 bytes; an answer to "/param_list"
+    // beyond this is no image, and is not read any further.
+    static constexpr qint64 max_param_list_size = 64 * 1024;
 
     explicit HttpThread(DevListManager& dev_list_manager, int first_ota_port = default_ota_port);
     ~HttpThread() override;
@@ -90,7 +93,7 @@ private:
         QByteArray image;
     };
 
-    void read_finished(QNetworkReply* reply);
+    void read_finished(QNetworkReply* reply, QByteArray body);
     void write_finished(QNetworkReply* reply);
     void download_finished(QNetworkReply* reply, QUrl const& url, QHostAddress const& ip, int kind);
     void hand_back(QUrl const& url, QByteArray const& data);

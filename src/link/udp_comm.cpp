@@ -2,6 +2,7 @@
 
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "protocol/json_reader.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -26,6 +27,11 @@ UdpCommThread::UdpCommThread(quint16 port, DevListManager& dev_list_manager, QEl
 UdpCommThread::~UdpCommThread()
 {
     qDebug() << "子线程退出";
+    // Destroying a running QThread takes the process down; stop it first.
+    if (isRunning()) {
+        quit();
+        wait();
+    }
     // Normally gone already: run() releases them in this thread's own event
     // loop thread, where their notifiers and timers were registered.
     delete find_timer;
@@ -80,10 +86,12 @@ void UdpCommThread::find_tick()
 {
     qDebug() << socket->state();
     if (broadcast_count < broadcast_times) {
+        searching = true;
         socket->writeDatagram(discovery_text, *broadcast_address, port);
         ++broadcast_count;
     } else {
         find_timer->stop();
+        searching = false;
         emit dev_find_ok_slot();
         ++broadcast_count;
     }
@@ -105,14 +113,18 @@ void UdpCommThread::receive()
             continue;
 
         QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(datagram, &error);
+        const QJsonDocument doc = read_json_document(datagram, &error);
         if (error.error != QJsonParseError::NoError) {
             qDebug() << "UdpComm: not JSON from" << sender.toString() << error.errorString();
             continue;
         }
         const QJsonObject root = doc.object();
-        if (root.value(QStringLiteral("reqTarget")).toString() == QLatin1String("/broadcast"))
-            emit dev_list_manager.add_dev_item_signal(sender, root);
+        if (root.value(QStringLiteral("reqTarget")).toString() == QLatin1String("/broadcast")) {
+            if (searching)
+                emit dev_list_manager.add_dev_item_signal(sender, root);
+            else
+                qDebug() << "UdpComm: discovery reply outside a search from" << sender.toString();
+        }
 
         dev_list_manager.deliver_to_sender(sender, [&](DevItemManager* entry) {
             emit entry->udp_comm_signal(datagram);

@@ -35,6 +35,10 @@ public:
     int broadcast_times = 3;
     qint64 last_find_time = 0;
     QElapsedTimer& clock;
+    // From a search's first broadcast to its end. Discovery replies count
+    // only then: spoofed ones at any other time would grow the registry, and
+    // the threads of the next search, without bound.
+    bool searching = false;
 
 public slots:
     void dev_find();

@@ -18,6 +18,11 @@ UdpCtrlThread::UdpCtrlThread(quint16 port, DevListManager& dev_list_manager, QEl
 
 UdpCtrlThread::~UdpCtrlThread()
 {
+    // Destroying a running QThread takes the process down; stop it first.
+    if (isRunning()) {
+        quit();
+        wait();
+    }
     delete socket; // normally released by run() already
 }
 

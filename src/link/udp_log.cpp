@@ -16,6 +16,11 @@ UdpLogThread::UdpLogThread(quint16 port, DevListManager& dev_list_manager, QElap
 
 UdpLogThread::~UdpLogThread()
 {
+    // Destroying a running QThread takes the process down; stop it first.
+    if (isRunning()) {
+        quit();
+        wait();
+    }
     delete socket; // normally released by run() already
 }
 

@@ -228,8 +228,10 @@ public:
     bool tx_set_ctrl_config(TxProtocol& entry);
     bool tx_set_comm_config(TxProtocol& entry);
 
-    // Parsers: lenient readers of one reply object. They only refuse bytes
-    // that are not a JSON object at all, which the dispatcher never hands them.
+    // Parsers: lenient readers of one reply object. They refuse bytes that
+    // are not a JSON object at all, which the dispatcher never hands them, and
+    // a reply carrying a number that single precision cannot hold (1e300, a
+    // non-finite value) where they read one: that is no measurement.
     bool rx_universal_fun(const QByteArray& data, ActuatorRxData& rx_data);
     bool rx_get_comm(const QByteArray& data, ActuatorRxData& rx_data);
     bool rx_get_pvc(const QByteArray& data, ActuatorRxData& rx_data);

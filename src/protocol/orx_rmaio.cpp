@@ -176,11 +176,13 @@ uint16_t RMAIO_Orx2Pc::get_write_feedback_body_head(uint16_t addr)
     return body_head(2, addr, 1);
 }
 
-void RMAIO_Orx2Pc::parse(uint16_t len)
+bool RMAIO_Orx2Pc::parse(uint16_t len)
 {
     // Every datagram starts from a clean image, so a register the reply did
-    // not carry reads 0 rather than a value of an earlier datagram.
+    // not carry reads 0 rather than a value of an earlier datagram, and is
+    // not marked as carried.
     std::memset(regs, 0, sizeof regs);
+    stored.reset();
     recv_len = len;
     cursor = 0;
 
@@ -188,31 +190,33 @@ void RMAIO_Orx2Pc::parse(uint16_t len)
     // here keeps every read below inside `recv_data`.
     if (len < head_size || len > packet_capacity) {
         print_format_error("Head error, %d\n", len);
-        return;
+        return false;
     }
     uint16_t const head = get16(recv_data);
     if ((head & 0xFu) != 0) {
         print_format_error("version error, %d\n", head & 0xF);
-        return;
+        return false;
     }
     if (((head >> 4) & 0xFu) != 0) {
         print_format_error("type error, %d\n", (head >> 4) & 0xF);
-        return;
+        return false;
     }
     if (((head >> 8) & 0x7u) != 0) {
         print_format_error("encrypt error, %d\n", (head >> 8) & 0x7);
-        return;
+        return false;
     }
     if ((head & 0x8000u) != 0) {
         std::printf("atomic_warning!\n");
         std::fflush(stdout);
     }
 
-    // First walk the bodies without storing anything. A body whose words run
-    // past the datagram or past the last register means the datagram is not
-    // what the actuator sent; nothing of it is trusted. A single byte left
+    // First walk the bodies without storing anything. A read body whose words
+    // run past the datagram or past the last register means the datagram is
+    // not what the actuator sent; nothing of it is trusted. A single byte left
     // over after whole bodies is only trailing junk: the bodies before it
-    // stand.
+    // stand, but the parse has stopped on it. A write acknowledgement whose
+    // status word is cut short carries no register value: it alone is
+    // dropped, and the read bodies before it stand.
     std::size_t end = len;
     bool trailing_byte = false;
     for (std::size_t pos = head_size; pos < len;) {
@@ -222,11 +226,16 @@ void RMAIO_Orx2Pc::parse(uint16_t len)
             break;
         }
         body_fields_t const b = split_body_head(get16(recv_data + pos));
-        pos += body_head_size;
         std::size_t const words = b.cmd == 0 ? b.count : 1;
+        if (b.cmd != 0 && pos + body_head_size + word_size > len) {
+            qDebug() << "rmaio write acknowledgement cut short at byte" << pos << "of" << len;
+            end = pos;
+            break;
+        }
+        pos += body_head_size;
         if (pos + word_size * words > len || (b.cmd == 0 && b.addr + b.count > register_count)) {
             print_format_error("Body error, %d\n", len);
-            return;
+            return false;
         }
         pos += word_size * words;
     }
@@ -240,12 +249,17 @@ void RMAIO_Orx2Pc::parse(uint16_t len)
             cursor = static_cast<uint16_t>(cursor + word_size);
             continue;
         }
-        for (unsigned k = 0; k < b.count; ++k)
+        for (unsigned k = 0; k < b.count; ++k) {
             regs[b.addr + k] = get32(recv_data + cursor + word_size * k);
+            stored.set(b.addr + k);
+        }
         cursor = static_cast<uint16_t>(cursor + word_size * b.count);
     }
-    if (trailing_byte)
+    if (trailing_byte) {
         print_format_error("Body error, %d\n", len);
+        return false;
+    }
+    return true;
 }
 
 void RMAIO_Orx2Pc::print()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -91,10 +92,15 @@ struct RMAIO_Orx2Pc
     uint16_t recv_len = 0;
     uint16_t cursor = 0;
     uint32_t regs[register_count] = {};
+    // Registers that a read body of the datagram last parsed carried. A zero
+    // in `regs` is a measured zero only where this is set.
+    std::bitset<register_count> stored;
 
-    // Stores the words of every read body into `regs`. Format errors are
-    // printed to standard output and end the parse.
-    void parse(uint16_t len);
+    // Stores the words of every read body into `regs` and marks them in
+    // `stored`. Format errors are printed to standard output and end the
+    // parse; the result is false when the parse stopped on one, true when
+    // the datagram was read to its end.
+    bool parse(uint16_t len);
 
     static uint16_t get_read_body_head(uint16_t addr, uint8_t count);
     static uint16_t get_write_feedback_body_head(uint16_t addr);

@@ -1,5 +1,7 @@
 #include "series/robot_check.h"
 
+#include "protocol/json_reader.h"
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDebug>
@@ -39,7 +41,7 @@ QString g6(double value) { return QString::number(value, 'g', 6); }
 bool RobotCheck::robot_type_file_init(QByteArray const& data)
 {
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    const QJsonDocument doc = read_json_document(data, &error);
     if (error.error != QJsonParseError::NoError) {
         qDebug() << "robot_type_file_init json parse error";
         return false;

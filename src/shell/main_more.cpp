@@ -1,6 +1,7 @@
 #include "shell/main_more.h"
 
 #include "protocol/actuator_protocol.h"
+#include "protocol/json_reader.h"
 #include "shell/main_startup.h"
 #include "ui_main_more.h"
 
@@ -196,7 +197,7 @@ bool MainMore::cfg_json_init(const QByteArray &data)
 bool MainMore::version_file_init(const QByteArray &data)
 {
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    const QJsonDocument doc = read_json_document(data, &error);
     if (error.error != QJsonParseError::NoError || doc.isNull()) {
         qDebug() << "version_file_init json parse error";
         return false;

@@ -1,6 +1,7 @@
 #include "shell/update_datafile.h"
 
 #include "protocol/actuator_protocol.h"
+#include "protocol/json_reader.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
@@ -62,7 +63,7 @@ void read_into_catalogue(UpdateDatafile::DataFile file, const QByteArray &data)
 bool is_json_object(const QByteArray &body)
 {
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument doc = read_json_document(body, &error);
     return error.error == QJsonParseError::NoError && doc.isObject();
 }
 
@@ -422,7 +423,7 @@ void UpdateDatafile::parse_rootdata()
     QFile file(QStringLiteral("temp/root_data.json"));
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject root = read_json_document(file.readAll()).object();
     file.close();
 
     auto check = [this](datafile_t &record, const QString &version, const char *present, const char *absent) {

@@ -1,6 +1,7 @@
 // The simulator seen from the wire: every request here is written out byte for
 // byte as the tool sends it, and every reply is read field by field.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -250,6 +251,7 @@ private slots:
     void jsonRefused_data();
     void jsonRefused();
     void jsonPositionControl();
+    void jsonRepeatedKeysDoNotGrowMemory();
     void calibration();
 
     void registerRealtime();
@@ -989,6 +991,63 @@ void TstSim::answerAllSets()
     // A refused request stays unanswered.
     QVERIFY(c.exchange(control_word(99), address, ctrl_port, 300).isEmpty());
     QVERIFY(chatty.stop());
+}
+
+namespace {
+
+// Resident memory of a process, from /proc; 0 when it cannot be read.
+qint64 resident_kib(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+void TstSim::jsonRepeatedKeysDoNotGrowMemory()
+{
+    // Requests of about 16 KiB whose extra keys either all differ (the
+    // control) or all repeat one name. Qt's parser leaked the earlier value
+    // of every repeated key; the simulator must grow no more on the second
+    // flood than on the first.
+    const auto request = [](bool repeated) {
+        QByteArray r = "{\"method\": \"GET\", \"reqTarget\": \"/measured\"";
+        for (int i = 0; i < 1200; ++i)
+            r += ", \"k" + QByteArray::number(repeated ? 0 : i) + "\": [1]";
+        return r + "}";
+    };
+    const auto flood = [this](const QByteArray &datagram) {
+        // Few at a time, so that none is dropped by a full receive buffer.
+        for (int round = 0; round < 250; ++round) {
+            for (int i = 0; i < 4; ++i)
+                client->socket.writeDatagram(datagram, gen2_address, ctrl_port);
+            // A reply to the last request means the simulator has read the
+            // ones before it; draining its output keeps it from blocking.
+            client->exchange(get_request("/measured"), gen2_address, ctrl_port, 2000);
+            QCoreApplication::processEvents();
+            sim.process.readAllStandardError();
+            sim.process.readAllStandardOutput();
+        }
+        return resident_kib(sim.process.processId());
+    };
+    const QByteArray distinct = request(false);
+    const QByteArray repeated = request(true);
+    QVERIFY(distinct.size() > 12000 && distinct.size() < 30000);
+    const qint64 start = resident_kib(sim.process.processId());
+    QVERIFY(start > 0);
+    const qint64 after_control = flood(distinct);
+    const qint64 after_repeats = flood(repeated);
+    // 1000 such requests kept about 14 MB before.
+    QVERIFY2(after_repeats - after_control < 4 * 1024,
+             qPrintable(QStringLiteral("resident memory %1 KiB at start, %2 after the control flood, %3 after the "
+                                       "repeated keys").arg(start).arg(after_control).arg(after_repeats)));
+    QVERIFY(!client->json(get_request("/measured"), gen2_address, ctrl_port).isEmpty());
 }
 
 void TstSim::badOptions()

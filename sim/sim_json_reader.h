@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+// Reader of the JSON requests the simulated actuator receives. The simulator
+// keeps its own copy rather than the tool's, so that it stays an independent
+// peer.
+//
+// Qt 5.15's QJsonDocument::fromJson leaks the earlier value of a key that an
+// object repeats when that value is an array or an object (about 160 bytes a
+// time), so a peer repeating keys could grow the simulator's memory without bound.
+// The reader removes every earlier member of a repeated key before Qt sees
+// the text. Qt keeps the last member of a repeated key, so the document read
+// is the one Qt would have made; only the leak is gone.
+
+// QJsonDocument::fromJson of `text` without the earlier members of repeated
+// keys. Text whose brackets or strings do not close is refused here, with
+// the error set, without reaching Qt's parser (it would refuse it too).
+QJsonDocument sim_read_json_document(const QByteArray& text, QJsonParseError* error = nullptr);
+
+// The text with every earlier member of a repeated key removed; the text
+// itself when no key repeats. False (and `out` untouched) when the text's
+// brackets or strings do not close; `error_offset` then says where.
+bool sim_json_without_repeated_keys(const QByteArray& text, QByteArray& out, int* error_offset = nullptr);

@@ -1,0 +1,144 @@
+// Fast-channel frames, log text and the configuration image with its seal.
+#include "protocol/actuator_protocol.h"
+
+#include <QDebug>
+#include <QtEndian>
+
+#include <cstring>
+
+#include <zlib.h>
+
+// zlib's crc32 is the IEEE 802.3 CRC-32 the seal names (reflected 0xEDB88320,
+// initial all ones, final complement); it gives 0 for no bytes.
+quint32 crc32(unsigned char* data, unsigned short length)
+{
+    if (data == nullptr || length == 0)
+        return 0;
+    return static_cast<quint32>(::crc32(::crc32(0L, Z_NULL, 0), data, length));
+}
+
+namespace
+{
+float fast_frame_float(const QByteArray& data, int offset)
+{
+    const quint32 bits = qFromBigEndian<quint32>(data.constData() + offset);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+} // namespace
+
+bool ActuatorProtocol::rx_fast_get_pvc(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    if (data.size() != 13) {
+        qDebug() << "pvc_get_data.size() != 13";
+        return false;
+    }
+    rx_data.position = fast_frame_float(data, 1);
+    rx_data.velocity = fast_frame_float(data, 5);
+    rx_data.current = fast_frame_float(data, 9);
+    return true;
+}
+
+bool ActuatorProtocol::rx_fast_get_pvct(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    if (data.size() != 17) {
+        qDebug() << "pvct_get_data.size() != 17";
+        return false;
+    }
+    rx_data.position = fast_frame_float(data, 1);
+    rx_data.velocity = fast_frame_float(data, 5);
+    rx_data.current = fast_frame_float(data, 9);
+    rx_data.torque = fast_frame_float(data, 13);
+    return true;
+}
+
+bool ActuatorProtocol::rx_fast_get_foc_target_pvc(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    if (data.size() != 13) {
+        qDebug() << "foc_target_pvc_get_data.size() != 13";
+        return false;
+    }
+    rx_data.foc_target_position = fast_frame_float(data, 1);
+    rx_data.foc_target_velocity = fast_frame_float(data, 5);
+    rx_data.foc_target_current = fast_frame_float(data, 9);
+    return true;
+}
+
+bool ActuatorProtocol::rx_fast_get_error(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    Q_UNUSED(data)
+    Q_UNUSED(rx_data)
+    return true;
+}
+
+bool ActuatorProtocol::tx_fast_fun(TxProtocol& entry)
+{
+    Q_UNUSED(entry)
+    return true;
+}
+
+bool ActuatorProtocol::rx_udp_log(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    const int end = data.indexOf('\0');
+    rx_data.log_text = QString::fromUtf8(data.constData(), end < 0 ? data.size() : end);
+    return true;
+}
+
+quint32 ActuatorProtocol::config_image_crc(const QByteArray& image)
+{
+    if (image.size() < config_image_size)
+        return 0;
+    // crc32 does not write through its pointer; the cast only meets its
+    // signature.
+    auto* body = reinterpret_cast<unsigned char*>(const_cast<char*>(image.constData())) + config_image_crc_bytes;
+    return crc32(body, static_cast<unsigned short>(config_image_size - config_image_crc_bytes));
+}
+
+bool ActuatorProtocol::seal_config_image(QByteArray& image)
+{
+    if (image.size() < config_image_size)
+        return false;
+    const quint32 crc = config_image_crc(image);
+    qToLittleEndian<quint32>(crc, image.data());
+    return true;
+}
+
+bool ActuatorProtocol::check_config_image(const QByteArray& image)
+{
+    if (image.size() < config_image_size)
+        return false;
+    return qFromLittleEndian<quint32>(image.constData()) == config_image_crc(image);
+}
+
+bool ActuatorProtocol::tx_rmaio_set_ctrl_config(TxProtocol& entry)
+{
+    entry.data.clear();
+    QByteArray image = entry.tx_data.config_image;
+    // A short image cannot carry a valid seal and would overwrite the
+    // actuator's configuration with a truncated one: send nothing instead.
+    if (!seal_config_image(image)) {
+        qDebug() << "config_image.size() != 4096," << image.size();
+        return false;
+    }
+    entry.data = image;
+    return true;
+}
+
+bool ActuatorProtocol::rx_get_ctrl_config(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QByteArray image = data;
+    if (!seal_config_image(image)) {
+        qDebug() << "config_image.size() < 4096," << data.size();
+        return false;
+    }
+    rx_data.config_image = image;
+    return true;
+}
+
+bool ActuatorProtocol::rx_set_ctrl_config(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    Q_UNUSED(data)
+    Q_UNUSED(rx_data)
+    return true;
+}

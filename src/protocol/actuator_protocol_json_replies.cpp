@@ -1,0 +1,365 @@
+// Parsers of the JSON replies and their lenient value readers.
+#include "protocol/actuator_protocol.h"
+
+#include "protocol/json_reader.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Replies are read from their top-level object; anything else is not a reply.
+bool json_reply_object(const QByteArray& data, QJsonObject& obj)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = read_json_document(data, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qDebug() << "json reply is not an object";
+        return false;
+    }
+    obj = doc.object();
+    return true;
+}
+
+// Whole number in [low, high], else nothing.
+bool json_whole_number(const QJsonValue& value, double low, double high, double& out)
+{
+    if (!value.isDouble()) {
+        return false;
+    }
+    const double d = value.toDouble();
+    // The range test comes first, so the cast below cannot overflow.
+    if (!(d >= low && d <= high) || static_cast<double>(static_cast<int64_t>(d)) != d) {
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+// A JSON number that single precision can hold: finite, and finite once
+// narrowed (1e300 is a double but no float).
+bool json_float_fits(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return true; // not a number at all: read leniently as 0
+    const double d = value.toDouble();
+    return std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max());
+}
+
+// Reads the single-precision values of one reply and remembers a value that
+// does not fit: such a reply is refused whole, since an infinite or clamped
+// value would be charted or stored as if the actuator had measured it.
+class FloatReader
+{
+public:
+    FloatReader(const QJsonObject& obj, const char* reply)
+        : obj_(obj)
+        , reply_(reply)
+    {
+    }
+
+    float operator()(const QString& key)
+    {
+        if (!json_float_fits(obj_.value(key)) && bad_key_.isEmpty())
+            bad_key_ = key;
+        return ActuatorProtocol::json_read_float(obj_, key);
+    }
+
+    // True when every value read fitted; otherwise one debug line.
+    bool fits() const
+    {
+        if (bad_key_.isEmpty())
+            return true;
+        qDebug().noquote() << reply_ << "reply refused:" << bad_key_ << "is no single-precision number";
+        return false;
+    }
+
+private:
+    const QJsonObject& obj_;
+    const char* reply_;
+    QString bad_key_;
+};
+
+} // namespace
+
+float ActuatorProtocol::json_read_float(const QJsonObject& obj, const QString& key)
+{
+    const QJsonValue value = obj.value(key);
+    return value.isDouble() && json_float_fits(value) ? static_cast<float>(value.toDouble()) : 0.0f;
+}
+
+int32_t ActuatorProtocol::json_read_int(const QJsonObject& obj, const QString& key)
+{
+    double d = 0.0;
+    if (!json_whole_number(obj.value(key), -2147483648.0, 2147483647.0, d)) {
+        return 0;
+    }
+    return static_cast<int32_t>(d);
+}
+
+QString ActuatorProtocol::json_read_string(const QJsonObject& obj, const QString& key)
+{
+    const QJsonValue value = obj.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+bool ActuatorProtocol::json_read_bool(const QJsonObject& obj, const QString& key)
+{
+    const QJsonValue value = obj.value(key);
+    return value.isBool() && value.toBool();
+}
+
+QString ActuatorProtocol::json_read_address(const QJsonObject& obj, const QString& key)
+{
+    const QJsonArray array = obj.value(key).toArray();
+    QStringList parts;
+    for (int i = 0; i < 4; ++i) {
+        double d = 0.0;
+        const bool whole = i < array.size() && json_whole_number(array.at(i), -2147483648.0, 2147483647.0, d);
+        parts << QString::number(whole ? static_cast<int32_t>(d) : 0);
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
+int32_t ActuatorProtocol::json_read_error_word(const QJsonObject& obj, const QString& key)
+{
+    const QJsonValue value = obj.value(key);
+    double d = 0.0;
+    if (json_whole_number(value, -2147483648.0, 4294967295.0, d)) {
+        // Words above 2^31-1 arrive unsigned; keep their bit pattern.
+        return d < 0 ? static_cast<int32_t>(d) : static_cast<int32_t>(static_cast<uint32_t>(d));
+    }
+    if (value.isDouble()) {
+        qDebug().noquote() << "error word is not a 32-bit word:" << key << QString::number(value.toDouble(), 'g', 17);
+    }
+    return 0;
+}
+
+bool ActuatorProtocol::rx_universal_fun(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    rx_data.status = json_read_string(obj, QStringLiteral("status"));
+    return true;
+}
+
+bool ActuatorProtocol::rx_get_comm(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    rx_data.status = json_read_string(obj, QStringLiteral("status"));
+    rx_data.firmware_version = json_read_string(obj, QStringLiteral("firmware_version"));
+    rx_data.driver_version = json_read_string(obj, QStringLiteral("driver_version"));
+    rx_data.mac_address = json_read_string(obj, QStringLiteral("mac_address"));
+    rx_data.uid = json_read_string(obj, QStringLiteral("uid"));
+    return true;
+}
+
+bool ActuatorProtocol::rx_get_pvc(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    FloatReader read_float(obj, "get_pvc");
+    rx_data.position = read_float(QStringLiteral("position"));
+    rx_data.velocity = read_float(QStringLiteral("velocity"));
+    rx_data.current = read_float(QStringLiteral("current"));
+    return read_float.fits();
+}
+
+bool ActuatorProtocol::rx_get_pvct(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    FloatReader read_float(obj, "get_pvct");
+    rx_data.position = read_float(QStringLiteral("position"));
+    rx_data.velocity = read_float(QStringLiteral("velocity"));
+    rx_data.current = read_float(QStringLiteral("current"));
+    rx_data.torque = read_float(QStringLiteral("torque"));
+    return read_float.fits();
+}
+
+bool ActuatorProtocol::rx_foc_target_pvc(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    FloatReader read_float(obj, "get_foc_target_pvc");
+    rx_data.foc_target_position = read_float(QStringLiteral("position"));
+    rx_data.foc_target_velocity = read_float(QStringLiteral("velocity"));
+    rx_data.foc_target_current = read_float(QStringLiteral("current"));
+    return read_float.fits();
+}
+
+bool ActuatorProtocol::rx_get_ntc_temperature(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    FloatReader read_float(obj, "get_ntc_temperature");
+    rx_data.mos_temperature = read_float(QStringLiteral("mos_temperature"));
+    rx_data.armature_temperature = read_float(QStringLiteral("armature_temperature"));
+    return read_float.fits();
+}
+
+bool ActuatorProtocol::rx_flag_of_operation(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    const QString motor = QStringLiteral("flag_do_use_store_motor_param");
+    const QString pid = QStringLiteral("flag_do_use_store_pid_param");
+    const QString encoder = QStringLiteral("actuator_double_encoder_enable");
+    // A SET is acknowledged without values, a GET answered with them.
+    if (!obj.contains(motor) && !obj.contains(pid) && !obj.contains(encoder)) {
+        rx_data.set_ack = 1;
+        return true;
+    }
+    rx_data.set_ack = 0;
+    rx_data.flag_do_use_store_motor_param = json_read_int(obj, motor);
+    rx_data.flag_do_use_store_pid_param = json_read_int(obj, pid);
+    rx_data.flag_actuator_double_encoder_enable = json_read_int(obj, encoder);
+    return true;
+}
+
+bool ActuatorProtocol::rx_get_pid_param(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    FloatReader read_float(obj, "pid_param");
+    rx_data.control_position_kp = read_float(QStringLiteral("control_position_kp"));
+    rx_data.control_velocity_kp = read_float(QStringLiteral("control_velocity_kp"));
+    rx_data.control_velocity_ki = read_float(QStringLiteral("control_velocity_ki"));
+    rx_data.control_PD_kp = read_float(QStringLiteral("control_PD_kp"));
+    rx_data.control_PD_kd = read_float(QStringLiteral("control_PD_kd"));
+    return read_float.fits();
+}
+
+bool ActuatorProtocol::rx_pid_param(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    for (const char* key :
+         {"control_position_kp", "control_velocity_kp", "control_velocity_ki", "control_PD_kp", "control_PD_kd"}) {
+        if (obj.contains(QLatin1String(key))) {
+            rx_data.set_ack = 0;
+            return rx_get_pid_param(data, rx_data);
+        }
+    }
+    rx_data.set_ack = 1;
+    return true;
+}
+
+bool ActuatorProtocol::rx_get_pid_param_imm(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    FloatReader read_float(obj, "pid_param_imm");
+    rx_data.control_position_kp_imm = read_float(QStringLiteral("control_position_kp_imm"));
+    rx_data.control_velocity_kp_imm = read_float(QStringLiteral("control_velocity_kp_imm"));
+    rx_data.control_velocity_ki_imm = read_float(QStringLiteral("control_velocity_ki_imm"));
+    rx_data.control_PD_kp_imm = read_float(QStringLiteral("control_PD_kp_imm"));
+    rx_data.control_PD_kd_imm = read_float(QStringLiteral("control_PD_kd_imm"));
+    return read_float.fits();
+}
+
+bool ActuatorProtocol::rx_pid_param_imm(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    // The PD gains are not part of the test: the actuator's acknowledgement
+    // of a SET may echo them.
+    for (const char* key : {"control_position_kp_imm", "control_velocity_kp_imm", "control_velocity_ki_imm"}) {
+        if (obj.contains(QLatin1String(key))) {
+            rx_data.set_ack = 0;
+            return rx_get_pid_param_imm(data, rx_data);
+        }
+    }
+    rx_data.set_ack = 1;
+    return true;
+}
+
+bool ActuatorProtocol::rx_get_error_code(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    rx_data.error_words.append(json_read_error_word(obj, QStringLiteral("error_code")));
+    // Extended firmware reports eight words; "ext2" tells them apart.
+    if (obj.contains(QStringLiteral("ext2"))) {
+        for (const char* key : {"ext2", "ext3", "ext4", "ext5", "ext6", "ext7", "ext8"}) {
+            rx_data.error_words.append(json_read_error_word(obj, QLatin1String(key)));
+        }
+    }
+    // JSON error words use the second-generation table.
+    rx_data.error_texts = MotorErrorCode::get_error_info(rx_data.error_words, 2);
+    return true;
+}
+
+bool ActuatorProtocol::rx_config(const QByteArray& data, ActuatorRxData& rx_data)
+{
+    QJsonObject obj;
+    if (!json_reply_object(data, obj)) {
+        return false;
+    }
+    const QString property = json_read_string(obj, QStringLiteral("property"));
+    if (property == QLatin1String("get_comm_config")) {
+        rx_data.set_ack = 0;
+        rx_data.comm_config_flag = 1;
+        rx_data.DHCP_enable = json_read_bool(obj, QStringLiteral("DHCP_enable"));
+        rx_data.PCBA_sn = json_read_string(obj, QStringLiteral("PCBA_sn"));
+        rx_data.gearbox_sn = json_read_string(obj, QStringLiteral("gearbox_sn"));
+        rx_data.sn = json_read_string(obj, QStringLiteral("sn"));
+        rx_data.static_IP = json_read_address(obj, QStringLiteral("static_IP"));
+        rx_data.gateway = json_read_address(obj, QStringLiteral("gateway"));
+        rx_data.subnet_mask = json_read_address(obj, QStringLiteral("subnet_mask"));
+        rx_data.dns_1 = json_read_address(obj, QStringLiteral("dns_1"));
+        rx_data.dns_2 = json_read_address(obj, QStringLiteral("dns_2"));
+    } else if (property.isEmpty()) {
+        // Both SETs of "/config" are acknowledged with an empty property.
+        rx_data.set_ack = 1;
+    } else if (property == QLatin1String("get_ctrl_config")) {
+        rx_data.set_ack = 0;
+        rx_data.comm_config_flag = 0;
+        rx_data.actuator_type = json_read_string(obj, QStringLiteral("actuator_type"));
+        rx_data.sub_version = json_read_string(obj, QStringLiteral("sub_version"));
+        rx_data.actuator_direction = json_read_int(obj, QStringLiteral("actuator_direction"));
+        rx_data.motor_type = json_read_int(obj, QStringLiteral("motor_type"));
+        rx_data.motor_hardware_type = json_read_int(obj, QStringLiteral("motor_hardware_type"));
+        rx_data.motor_direction = json_read_int(obj, QStringLiteral("motor_direction"));
+        rx_data.actuator_comm_hardware_type = json_read_int(obj, QStringLiteral("actuator_comm_hardware_type"));
+        rx_data.actuator_double_encoder_enable = json_read_int(obj, QStringLiteral("actuator_double_encoder_enable"));
+        FloatReader read_float(obj, "config");
+        rx_data.actuator_reduction_ratio = read_float(QStringLiteral("actuator_reduction_ratio"));
+        rx_data.motor_max_speed = read_float(QStringLiteral("motor_max_speed"));
+        rx_data.motor_max_acceleration = read_float(QStringLiteral("motor_max_acceleration"));
+        rx_data.motor_max_current = read_float(QStringLiteral("motor_max_current"));
+        if (!read_float.fits())
+            return false;
+        convert_actuator_type(rx_data);
+    }
+    return true;
+}
