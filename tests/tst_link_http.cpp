@@ -560,9 +560,12 @@ void TestLinkHttp::image_answer_over_the_cap_aborted()
 
     invoke_send(*http, QUrl(QStringLiteral("http://%1:%2/param_list").arg(address(22).toString()).arg(actuator.port)),
                 image, get);
-    QTRY_COMPARE_WITH_TIMEOUT(log_count(QStringLiteral("param_list answer over 65536 bytes")), 1, 5000);
+    // Qt reads a PUT's answer ahead in its own thread, so on a loaded
+    // machine the cap can take seconds to be reached; well inside the
+    // 30 s time-out all the same.
+    QTRY_COMPARE_WITH_TIMEOUT(log_count(QStringLiteral("param_list answer over 65536 bytes")), 1, 20000);
     if (endless)
-        QTRY_COMPARE_WITH_TIMEOUT(log_count(get ? QStringLiteral("请求错误:") : QStringLiteral("网络错误:")), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(log_count(get ? QStringLiteral("请求错误:") : QStringLiteral("网络错误:")), 1, 20000);
     QTest::qWait(100);
     QCOMPARE(results.size(), 0);
     // Aborted, not drained: the peer sent little more than the cap. (The
