@@ -302,6 +302,7 @@ struct Row
     int over_1ms = 0;
     double load1 = 0;       // load average over the run's last minute
     double busy = 0;        // share of all cores in use during the run
+    QString scheduling = QStringLiteral("-");
 };
 
 // Whole-machine figures around a run: the 1-minute load average at its end
@@ -355,15 +356,16 @@ void count_late(Row& row, std::vector<double> const& late)
 
 void print_row(Row const& r)
 {
-    std::printf("%-22s %6d %8.1f %8.1f %8.1f %5d %5d %6d %6d %6s", qPrintable(r.name), r.ticks, r.late.median,
+    std::printf("%-26s %6d %8.1f %8.1f %8.1f %5d %5d %6d %6d %6s", qPrintable(r.name), r.ticks, r.late.median,
                 r.late.p99, r.late.max, r.over_500us, r.over_1ms, r.realigned, r.resynced,
                 r.jitter < 0 ? "-" : qPrintable(QString::number(r.jitter)));
     if (r.span.max > 0)
         std::printf(" %8.1f %8.1f %8.1f", r.span.median, r.span.p99, r.span.max);
     else
         std::printf(" %8s %8s %8s", "-", "-", "-");
-    std::printf(" %6.0f%% %6.2f %6s %6.2f %5.0f%%\n", 100.0 * r.thread_cpu, r.process_cpu,
-                r.sim_cpu < 0 ? "-" : qPrintable(QString::number(r.sim_cpu, 'f', 2)), r.load1, 100.0 * r.busy);
+    std::printf(" %6.0f%% %6.2f %6s %6.2f %5.0f%% %s\n", 100.0 * r.thread_cpu, r.process_cpu,
+                r.sim_cpu < 0 ? "-" : qPrintable(QString::number(r.sim_cpu, 'f', 2)), r.load1, 100.0 * r.busy,
+                qPrintable(r.scheduling));
     std::fflush(stdout);
 }
 
@@ -558,6 +560,17 @@ Row run_fast(QElapsedTimer& clock, int seconds, int actuators, QString const& si
     fast.moveToThread(&fast);
     fast.start(QThread::HighestPriority);
     QThread::msleep(300);
+    switch (fast.scheduling.load()) {
+    case UdpFastThread::Scheduling::realtime:
+        row.scheduling = QStringLiteral("rt");
+        break;
+    case UdpFastThread::Scheduling::raised:
+        row.scheduling = QStringLiteral("nice");
+        break;
+    default:
+        row.scheduling = QStringLiteral("other");
+        break;
+    }
 
     {
         QMutexLocker locker(&log_mutex);
@@ -652,9 +665,9 @@ int main(int argc, char** argv)
     ::sched_getaffinity(0, sizeof cpus, &cpus);
     std::printf("fast channel, %d s per run, %d CPUs usable\n", seconds, CPU_COUNT(&cpus));
     std::printf("lateness: tick start after its planned time (us); span: first to last poll of a tick (us)\n");
-    std::printf("%-22s %6s %8s %8s %8s %5s %5s %6s %6s %6s %8s %8s %8s %7s %6s %6s %6s %6s\n", "run", "ticks",
+    std::printf("%-26s %6s %8s %8s %8s %5s %5s %6s %6s %6s %8s %8s %8s %7s %6s %6s %6s %6s %s\n", "run", "ticks",
                 "late50", "late99", "lateMax", ">.5ms", ">1ms", "realgn", "resync", "jitter", "span50", "span99",
-                "spanMax", "thread", "proc", "sim", "load1", "busy");
+                "spanMax", "thread", "proc", "sim", "load1", "busy", "class");
 
     std::vector<Row> rows;
     for (QString const& run : runs) {
@@ -676,7 +689,7 @@ int main(int argc, char** argv)
         if (r.name == base.name)
             continue;
         auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        std::printf("%-22s %6.2f %6.2f %6.2f\n", qPrintable(r.name), ratio(r.late.median, base.late.median),
+        std::printf("%-26s %6.2f %6.2f %6.2f\n", qPrintable(r.name), ratio(r.late.median, base.late.median),
                     ratio(r.late.p99, base.late.p99), ratio(r.late.max, base.late.max));
     }
     return 0;

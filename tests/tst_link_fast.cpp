@@ -953,6 +953,13 @@ void TstLinkFast::tick_neither_allocates_nor_faults()
     QTRY_VERIFY_WITH_TIMEOUT((tid = thread_named(QStringLiteral("UdpFastThread"))) != 0, 3000);
     QTest::qWait(300); // past the first ticks, which meet each device once
 
+    auto late_lines = [&log] {
+        QStringList const lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](QString const& line) {
+            return line.startsWith(QLatin1String("time jitter!"));
+        });
+    };
+    auto const late_before = late_lines();
     qint64 const faults_before = page_faults_of(tid);
     watched_allocations.store(0);
     watched_thread.store(tid);
@@ -960,18 +967,17 @@ void TstLinkFast::tick_neither_allocates_nor_faults()
     watched_thread.store(0);
     qint64 const faults = page_faults_of(tid) - faults_before;
     long const allocations = watched_allocations.load();
+    auto const late = late_lines() - late_before;
     QVERIFY(bed.stop() >= 0);
     QVERIFY(sim.stop());
-
-    // A tick more than 1 ms late writes its line, and writing allocates.
-    QStringList const lines = log.lines();
-    bool const late_logged = std::any_of(lines.begin(), lines.end(), [](QString const& line) {
-        return line.startsWith(QLatin1String("time jitter!"));
-    });
     QVERIFY(faults_before >= 0);
-    if (late_logged && allocations > 0)
-        QSKIP(qPrintable(QStringLiteral("ticks ran late on this machine (%1 allocations, %2 faults); their log "
-                                        "lines allocate")
+
+    // A tick more than 1 ms late writes its line, and writing a line
+    // allocates (about ten blocks); only a machine too busy to keep the
+    // schedule excuses what those lines account for.
+    if (late > 0 && allocations <= 16 * late && faults <= late)
+        QSKIP(qPrintable(QStringLiteral("%1 ticks ran late on this machine (%2 allocations, %3 faults)")
+                             .arg(late)
                              .arg(allocations)
                              .arg(faults)));
     QCOMPARE(allocations, 0L);

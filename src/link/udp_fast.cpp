@@ -85,12 +85,23 @@ constexpr qint64 min_spin_ns = 300000;
 UdpFastThread::Scheduling take_cpu(int fifo_priority, int nice_value)
 {
 #ifdef Q_OS_LINUX
-    sched_param param{};
-    param.sched_priority = fifo_priority;
-    if (::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param) == 0) {
-        // Sleeps end when asked, not up to 50 us later.
-        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-        return UdpFastThread::Scheduling::realtime;
+    // Without the capability, a user may still be granted real-time
+    // priorities up to a limit (RLIMIT_RTPRIO, "rtprio" in limits.conf).
+    rlimit limit{};
+    int allowed = fifo_priority;
+    if (::getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && limit.rlim_cur < rlim_t(fifo_priority))
+        allowed = int(limit.rlim_cur);
+    for (int priority : {fifo_priority, allowed}) {
+        if (priority < 1)
+            continue;
+        sched_param param{};
+        param.sched_priority = priority;
+        if (::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param) == 0) {
+            // Sleeps end when asked, not up to 50 us later.
+            ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+            return UdpFastThread::Scheduling::realtime;
+        }
     }
     // On Linux the nice value of a thread id is that thread's alone.
     if (::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), nice_value) == 0)
