@@ -79,7 +79,8 @@ private:
     // the kernel in one call.
     void send_to(char const* data, int length, QHostAddress const& address, quint16 to_port);
     void flush_sends();
-    // Sleeps (real-time class) or spins until `due` on the shared clock.
+    // Between ticks: under the real-time class, rests once after a tick
+    // when `due` is far enough off; the caller spins the rest of the way.
     void wait_for_tick(qint64 due);
 
     // Polls and the set-point of one device, queued for sending.
