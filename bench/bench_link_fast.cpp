@@ -16,11 +16,21 @@
 // tick sends the most it can: three datagrams to an older actuator, two to
 // a third-generation one.
 //
+// The last run adds what the pages do to the same 30 actuators: a reader
+// thread holds the read lock of every charted buffer for 8 ms of every 33 ms
+// (a chart refresh), and the main thread, standing in for the GUI thread,
+// stays busy computing and allocating a frame's worth of memory every 33 ms.
+// The minimal loop runs first and last: a run counts only where the machine
+// itself was quiet enough, and the load columns say how busy it was (load
+// average and the share of all cores in use, from /proc).
+//
 // Plain program: prints its figures and exits. Not part of the test command.
 // Only loopback addresses (127.0.7.x) are used; run it inside
 //   unshare --net bash -c 'ip link set lo up; build/bin/bench_link_fast'
-// Options: seconds per run (default 5), then the simulator's path (default
-// next to this program).
+// Options: seconds per run (default 60), then the simulator's path (default
+// next to this program), then the runs to make as a comma-separated list of
+// "min", "1", "10", "30" and "30load" (default all, in that order, and the
+// minimal loop again at the end).
 
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
@@ -288,18 +298,74 @@ struct Row
     double thread_cpu = 0;  // share of one core
     double process_cpu = 0; // cores
     double sim_cpu = -1;    // cores
+    int over_500us = 0;
+    int over_1ms = 0;
+    double load1 = 0;       // load average over the run's last minute
+    double busy = 0;        // share of all cores in use during the run
+    QString scheduling = QStringLiteral("-");
 };
+
+// Whole-machine figures around a run: the 1-minute load average at its end
+// and the share of all cores that were busy (every process, not only ours).
+struct MachineLoad
+{
+    qint64 busy = 0;
+    qint64 total = 0;
+
+    static MachineLoad now()
+    {
+        MachineLoad m;
+        QFile stat(QStringLiteral("/proc/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return m;
+        QStringList const f = QString::fromLatin1(stat.readLine()).simplified().split(QLatin1Char(' '));
+        for (int i = 1; i < f.size(); ++i) {
+            qint64 const v = f.at(i).toLongLong();
+            m.total += v;
+            if (i != 4 && i != 5) // idle and iowait
+                m.busy += v;
+        }
+        return m;
+    }
+};
+
+double load_average()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 0).toDouble();
+}
+
+void note_machine(Row& row, MachineLoad const& before)
+{
+    MachineLoad const after = MachineLoad::now();
+    row.load1 = load_average();
+    row.busy = after.total > before.total ? double(after.busy - before.busy) / double(after.total - before.total) : 0;
+}
+
+void count_late(Row& row, std::vector<double> const& late)
+{
+    for (double l : late) {
+        if (l > 500.0)
+            ++row.over_500us;
+        if (l > 1000.0)
+            ++row.over_1ms;
+    }
+}
 
 void print_row(Row const& r)
 {
-    std::printf("%-22s %6d %8.1f %8.1f %8.1f %6d %6d %6s", qPrintable(r.name), r.ticks, r.late.median, r.late.p99,
-                r.late.max, r.realigned, r.resynced, r.jitter < 0 ? "-" : qPrintable(QString::number(r.jitter)));
+    std::printf("%-26s %6d %8.1f %8.1f %8.1f %5d %5d %6d %6d %6s", qPrintable(r.name), r.ticks, r.late.median,
+                r.late.p99, r.late.max, r.over_500us, r.over_1ms, r.realigned, r.resynced,
+                r.jitter < 0 ? "-" : qPrintable(QString::number(r.jitter)));
     if (r.span.max > 0)
         std::printf(" %8.1f %8.1f %8.1f", r.span.median, r.span.p99, r.span.max);
     else
         std::printf(" %8s %8s %8s", "-", "-", "-");
-    std::printf(" %6.0f%% %6.2f %6s\n", 100.0 * r.thread_cpu, r.process_cpu,
-                r.sim_cpu < 0 ? "-" : qPrintable(QString::number(r.sim_cpu, 'f', 2)));
+    std::printf(" %6.0f%% %6.2f %6s %6.2f %5.0f%% %s\n", 100.0 * r.thread_cpu, r.process_cpu,
+                r.sim_cpu < 0 ? "-" : qPrintable(QString::number(r.sim_cpu, 'f', 2)), r.load1, 100.0 * r.busy,
+                qPrintable(r.scheduling));
     std::fflush(stdout);
 }
 
@@ -316,10 +382,12 @@ Row run_minimal(QElapsedTimer& clock, int seconds)
     tick.start(QThread::HighestPriority);
     QThread::msleep(300);
     probe.recording = true;
+    MachineLoad const machine0 = MachineLoad::now();
     qint64 const cpu0 = thread_cpu_ns(QStringLiteral("MinimalTick"));
     qint64 const proc0 = process_cpu_ns();
     qint64 const t0 = clock.nsecsElapsed();
     QThread::sleep(unsigned(seconds));
+    note_machine(row, machine0);
     qint64 const cpu1 = thread_cpu_ns(QStringLiteral("MinimalTick"));
     qint64 const proc1 = process_cpu_ns();
     qint64 const wall = clock.nsecsElapsed() - t0;
@@ -328,19 +396,96 @@ Row run_minimal(QElapsedTimer& clock, int seconds)
     tick.wait();
     probe.stop();
 
-    row.late = stats_of(lateness_of(probe.arrivals, &row.realigned, &row.resynced));
+    std::vector<double> const late = lateness_of(probe.arrivals, &row.realigned, &row.resynced);
+    row.late = stats_of(late);
+    count_late(row, late);
     row.ticks = int(probe.arrivals.size());
     row.thread_cpu = double(cpu1 - cpu0) / double(wall);
     row.process_cpu = double(proc1 - proc0) / double(wall);
     return row;
 }
 
+// A chart refresh as the motion and monitor pages do it every 33 ms, made
+// heavy: the read locks of every charted buffer (measured values, FOC target,
+// and the play slot's chart of what was sent) are held together for 8 ms
+// while the levels are walked.
+class ChartReader : public QThread
+{
+public:
+    explicit ChartReader(DevListManager& registry)
+    {
+        setObjectName(QStringLiteral("ChartReader"));
+        for (auto const& entry : registry.get_item_manager_vect()) {
+            ActuatorThread::ActuatorControlData& cd = entry->thread->control_data;
+            for (auto* chart : {&cd.position, &cd.velocity, &cd.current, &cd.torque, &cd.mos_temperature,
+                                &cd.armature_temperature, &cd.vbus, &cd.foc_target_position,
+                                &cd.foc_target_velocity, &cd.foc_target_current, &cd.position_set.chart})
+                charts.push_back(chart);
+        }
+    }
+    std::atomic<bool> quit_flag{false};
+    double checksum = 0;
+
+protected:
+    void run() override
+    {
+        QElapsedTimer t;
+        t.start();
+        qint64 frame = 0;
+        while (!quit_flag.load()) {
+            for (auto* chart : charts)
+                chart->lock.lockForRead();
+            qint64 const until = t.nsecsElapsed() + 8000000;
+            for (auto* chart : charts) {
+                QVector<ActuatorThread::TimeData> const& level = chart->levels[0];
+                for (int i = qMax(0, level.size() - 200); i < level.size(); ++i)
+                    checksum += double(level.at(i).value);
+            }
+            while (t.nsecsElapsed() < until)
+                QThread::usleep(500);
+            for (auto* chart : charts)
+                chart->lock.unlock();
+            frame += 33000000;
+            qint64 const rest = frame - t.nsecsElapsed();
+            if (rest > 0)
+                QThread::usleep(unsigned(rest / 1000));
+        }
+    }
+
+private:
+    std::vector<ActuatorThread::ActuatorControlData::chart_data_t*> charts;
+};
+
+// The GUI thread of a page that redraws: it computes without pause and, once
+// per 33 ms frame, builds and drops a few megabytes (a plot's point arrays),
+// handling its posted events in between.
+double busy_gui(QElapsedTimer& clock, qint64 until)
+{
+    double sink = 0;
+    qint64 next_frame = clock.nsecsElapsed();
+    while (clock.nsecsElapsed() < until) {
+        if (clock.nsecsElapsed() >= next_frame) {
+            next_frame += 33000000;
+            QVector<double> points(512 * 1024);
+            for (int i = 0; i < points.size(); i += 512)
+                points[i] = double(i);
+            sink += points.at(points.size() - 512);
+            QCoreApplication::processEvents();
+        }
+        for (int i = 0; i < 1000; ++i)
+            sink += std::sqrt(double(i) + sink * 1e-9);
+    }
+    return sink;
+}
+
 // Registry and fast channel as the main window runs them with the setting
 // on; the simulated actuators answer polls, their threads decode the replies.
-Row run_fast(QElapsedTimer& clock, int seconds, int actuators, QString const& sim_path)
+Row run_fast(QElapsedTimer& clock, int seconds, int actuators, QString const& sim_path, bool page_load)
 {
     Row row;
     row.name = QStringLiteral("fast, %1 actuator%2").arg(actuators).arg(actuators == 1 ? "" : "s");
+    if (page_load)
+        row.name += QStringLiteral(" +pages");
 
     QProcess sim;
     // Its debug lines would fill the pipe and stall it; only "ready" matters.
@@ -415,19 +560,40 @@ Row run_fast(QElapsedTimer& clock, int seconds, int actuators, QString const& si
     fast.moveToThread(&fast);
     fast.start(QThread::HighestPriority);
     QThread::msleep(300);
+    switch (fast.scheduling.load()) {
+    case UdpFastThread::Scheduling::realtime:
+        row.scheduling = QStringLiteral("rt");
+        break;
+    case UdpFastThread::Scheduling::raised:
+        row.scheduling = QStringLiteral("nice");
+        break;
+    default:
+        row.scheduling = QStringLiteral("other");
+        break;
+    }
 
     {
         QMutexLocker locker(&log_mutex);
         jitter_lines = 0;
         counting = true;
     }
+    std::unique_ptr<ChartReader> reader;
+    if (page_load) {
+        reader = std::make_unique<ChartReader>(registry);
+        reader->start();
+    }
     head.recording = true;
     tail.recording = true;
+    MachineLoad const machine0 = MachineLoad::now();
     qint64 const cpu0 = thread_cpu_ns(QStringLiteral("UdpFastThread"));
     qint64 const proc0 = process_cpu_ns();
     qint64 const sim0 = child_cpu_ns(sim.processId());
     qint64 const t0 = clock.nsecsElapsed();
-    QThread::sleep(unsigned(seconds));
+    if (page_load)
+        busy_gui(clock, t0 + qint64(seconds) * 1000000000);
+    else
+        QThread::sleep(unsigned(seconds));
+    note_machine(row, machine0);
     qint64 const cpu1 = thread_cpu_ns(QStringLiteral("UdpFastThread"));
     qint64 const proc1 = process_cpu_ns();
     qint64 const sim1 = child_cpu_ns(sim.processId());
@@ -440,6 +606,10 @@ Row run_fast(QElapsedTimer& clock, int seconds, int actuators, QString const& si
         row.jitter = jitter_lines;
     }
 
+    if (reader) {
+        reader->quit_flag = true;
+        reader->wait();
+    }
     fast.quit();
     fast.wait();
     registry.clear_dev_item();
@@ -448,7 +618,9 @@ Row run_fast(QElapsedTimer& clock, int seconds, int actuators, QString const& si
     sim.terminate();
     sim.waitForFinished(5000);
 
-    row.late = stats_of(lateness_of(head.arrivals, &row.realigned, &row.resynced));
+    std::vector<double> const late = lateness_of(head.arrivals, &row.realigned, &row.resynced);
+    row.late = stats_of(late);
+    count_late(row, late);
     row.ticks = int(head.arrivals.size());
     // Each tail poll left in the same tick as the last head poll before it.
     std::vector<double> span;
@@ -478,9 +650,12 @@ int main(int argc, char** argv)
     MainMore::open_fast = true;
 
     QStringList const args = QCoreApplication::arguments();
-    int const seconds = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 5;
+    int const seconds = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 60;
     QString const sim_path =
         args.size() > 2 ? args.at(2) : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("actuator-sim"));
+
+    QStringList const runs = args.size() > 3 ? args.at(3).split(QLatin1Char(','))
+                                             : QStringList{"min", "1", "10", "30", "30load", "min"};
 
     QElapsedTimer clock;
     clock.start();
@@ -490,23 +665,31 @@ int main(int argc, char** argv)
     ::sched_getaffinity(0, sizeof cpus, &cpus);
     std::printf("fast channel, %d s per run, %d CPUs usable\n", seconds, CPU_COUNT(&cpus));
     std::printf("lateness: tick start after its planned time (us); span: first to last poll of a tick (us)\n");
-    std::printf("%-22s %6s %8s %8s %8s %6s %6s %6s %8s %8s %8s %7s %6s %6s\n", "run", "ticks", "late50", "late99",
-                "lateMax", "realgn", "resync", "jitter", "span50", "span99", "spanMax", "thread", "proc", "sim");
+    std::printf("%-26s %6s %8s %8s %8s %5s %5s %6s %6s %6s %8s %8s %8s %7s %6s %6s %6s %6s %s\n", "run", "ticks",
+                "late50", "late99", "lateMax", ">.5ms", ">1ms", "realgn", "resync", "jitter", "span50", "span99",
+                "spanMax", "thread", "proc", "sim", "load1", "busy", "class");
 
     std::vector<Row> rows;
-    rows.push_back(run_minimal(clock, seconds));
-    print_row(rows.back());
-    for (int n : {1, 10, 30}) {
-        rows.push_back(run_fast(clock, seconds, n, sim_path));
+    for (QString const& run : runs) {
+        if (run == QLatin1String("min"))
+            rows.push_back(run_minimal(clock, seconds));
+        else if (run == QLatin1String("30load"))
+            rows.push_back(run_fast(clock, seconds, 30, sim_path, true));
+        else
+            rows.push_back(run_fast(clock, seconds, qMax(1, run.toInt()), sim_path, false));
         print_row(rows.back());
     }
+    if (rows.empty())
+        return 0;
 
     Row const& base = rows.front();
-    std::printf("\nratio to the minimal loop (median, p99, max lateness):\n");
+    std::printf("\nratio to the first minimal loop (median, p99, max lateness):\n");
     for (size_t i = 1; i < rows.size(); ++i) {
         Row const& r = rows[i];
+        if (r.name == base.name)
+            continue;
         auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        std::printf("%-22s %6.2f %6.2f %6.2f\n", qPrintable(r.name), ratio(r.late.median, base.late.median),
+        std::printf("%-26s %6.2f %6.2f %6.2f\n", qPrintable(r.name), ratio(r.late.median, base.late.median),
                     ratio(r.late.p99, base.late.p99), ratio(r.late.max, base.late.max));
     }
     return 0;

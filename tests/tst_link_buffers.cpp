@@ -13,6 +13,7 @@
 #include <cmath>
 #include <future>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -228,6 +229,10 @@ private slots:
 
     void writer_races_readers();
     void append_never_waits_for_a_queued_clear();
+
+    void sent_values_reach_their_slot_data();
+    void sent_values_reach_their_slot();
+    void sent_values_full_ring();
 };
 
 void TestLinkBuffers::initial_state()
@@ -775,6 +780,72 @@ void TestLinkBuffers::append_never_waits_for_a_queued_clear()
     QCOMPARE(l0.constFirst().time, 2LL);
     QCOMPARE(l0.size(), 99);
     QCOMPARE(l0.constLast().time, 100LL);
+}
+
+// The fast channel queues what it sent; the actuator thread charts it in the
+// play slot of the mode it was sent for, in order, at the send times.
+void TestLinkBuffers::sent_values_reach_their_slot_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("slot"); // index into the play slots below
+
+    QTest::addRow("mode 1 position") << 1 << 0;
+    QTest::addRow("mode 2 velocity") << 2 << 1;
+    QTest::addRow("mode 3 current") << 3 << 2;
+    QTest::addRow("mode 4 PD") << 4 << 3;
+}
+
+void TestLinkBuffers::sent_values_reach_their_slot()
+{
+    QFETCH(int, mode);
+    QFETCH(int, slot);
+
+    auto data = std::make_unique<ControlData>();
+    ControlData::set_data_t* const play_slots[] = {&data->position_set, &data->velocity_set, &data->current_set,
+                                              &data->pd_set, &data->torque_set};
+    QVERIFY(data->queue_sent_value(mode, 1.5f, 100));
+    QVERIFY(data->queue_sent_value(mode, -2.5f, 300));
+    for (auto* s : play_slots)
+        QCOMPARE(level_counts(s->chart), Counts(8, 0)); // nothing charted before the step
+    data->chart_sent_values();
+    for (int i = 0; i < 5; ++i) {
+        QVector<TimeData> const& level0 = play_slots[i]->chart.levels[0];
+        if (i != slot) {
+            QVERIFY2(level0.isEmpty(), qPrintable(QString::number(i)));
+            continue;
+        }
+        QCOMPARE(level0.size(), 2);
+        QCOMPARE(level0.at(0).time, 100LL);
+        QCOMPARE(level0.at(0).value, 1.5f);
+        QCOMPARE(level0.at(1).time, 300LL);
+        QCOMPARE(level0.at(1).value, -2.5f);
+    }
+    // Taken once: a second step charts nothing again.
+    data->chart_sent_values();
+    QCOMPARE(play_slots[slot]->chart.levels[0].size(), 2);
+}
+
+void TestLinkBuffers::sent_values_full_ring()
+{
+    auto data = std::make_unique<ControlData>();
+    int const size = int(ControlData::sent_ring_size);
+    for (int i = 0; i < size; ++i)
+        QVERIFY(data->queue_sent_value(3, float(i), i));
+    // Full: the value is not queued (and not written over an older one).
+    QVERIFY(!data->queue_sent_value(3, -1.0f, size));
+    data->chart_sent_values();
+    QVector<TimeData> const& level0 = data->current_set.chart.levels[0];
+    QCOMPARE(level0.size(), size);
+    for (int i = 0; i < size; ++i) {
+        QCOMPARE(level0.at(i).time, qint64(i));
+        QCOMPARE(level0.at(i).value, float(i));
+    }
+    // Emptied, it takes values again, past the wrap of its indices.
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(data->queue_sent_value(3, 7.0f, size + 1 + i));
+    data->chart_sent_values();
+    QCOMPARE(level0.size(), size + 10);
+    QCOMPARE(level0.last().time, qint64(size + 10));
 }
 
 QTEST_GUILESS_MAIN(TestLinkBuffers)

@@ -17,15 +17,66 @@
 #include "shell/main_more.h"
 #include "link_sim.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// Allocations made by one watched thread, counted by wrapping the C
+// library's allocator for this program (not under a sanitizer, which has its
+// own). The fast channel's tick must make none in the steady state.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define ORX_COUNT_ALLOCATIONS 1
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+
+namespace {
+std::atomic<long> watched_thread{0};
+std::atomic<long> watched_allocations{0};
+thread_local long own_thread_id = 0;
+
+void note_allocation()
+{
+    long const watched = watched_thread.load(std::memory_order_relaxed);
+    if (watched == 0)
+        return;
+    if (own_thread_id == 0)
+        own_thread_id = ::syscall(SYS_gettid);
+    if (own_thread_id == watched)
+        watched_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C" void* malloc(size_t size)
+{
+    note_allocation();
+    return __libc_malloc(size);
+}
+
+extern "C" void* calloc(size_t count, size_t size)
+{
+    note_allocation();
+    return __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* block, size_t size)
+{
+    note_allocation();
+    return __libc_realloc(block, size);
+}
+#endif
 
 namespace {
 
@@ -299,6 +350,7 @@ private slots:
     void quit_is_prompt();
 
     void simulated_actuators();
+    void tick_neither_allocates_nor_faults();
 
 private:
     QElapsedTimer clock;
@@ -525,14 +577,19 @@ void TstLinkFast::set_points()
     QString why;
     QVERIFY2(one_per_tick(peer.received, log.lines(), why), qPrintable(why));
 
-    // What was sent is charted, at the send time.
+    // What was sent is charted, at the send time, by the actuator thread
+    // within one of its 15 ms steps.
+    auto charted = [&slot] {
+        QReadLocker locker(&slot.chart.lock);
+        return slot.chart.levels[0].size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(charted() >= peer.received.size(), 2000);
     bool ok = false;
     ActuatorThread::TimeData const last = cd.get_timedata_back(slot.chart, ok);
     QVERIFY(ok);
     QCOMPARE(last.value, value);
     QVERIFY(last.time >= peer.received.first().time - 3000000);
-    QReadLocker locker(&slot.chart.lock);
-    QVERIFY(slot.chart.levels[0].size() >= peer.received.size());
+    QVERIFY(last.time <= clock.nsecsElapsed());
 }
 
 void TstLinkFast::looping_wave_data()
@@ -843,6 +900,110 @@ void TstLinkFast::simulated_actuators()
         QTRY_VERIFY_WITH_TIMEOUT((cd.get_timedata_back(cd.position, ok), ok), 3000);
     }
     QVERIFY(sim.stop());
+}
+
+namespace {
+
+// Thread id of this process's thread with that name; 0 when there is none.
+long thread_named(QString const& name)
+{
+    QDir const tasks(QStringLiteral("/proc/self/task"));
+    for (QString const& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromLatin1(comm.readAll()).trimmed() == name)
+            return tid.toLong();
+    }
+    return 0;
+}
+
+// Minor plus major page faults of one thread so far; -1 when unreadable.
+qint64 page_faults_of(long tid)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    QString const text = QString::fromLatin1(stat.readAll());
+    QStringList const fields = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+    if (fields.size() < 10)
+        return -1;
+    return fields.at(7).toLongLong() + fields.at(9).toLongLong();
+}
+
+} // namespace
+
+// Once running, a tick must not wait for the allocator or the kernel's page
+// handling, both of which other threads of the process hold locks of: with
+// actuators answering, charted and playing waves, the fast thread makes no
+// allocation and takes no page fault in a second of ticks.
+void TstLinkFast::tick_neither_allocates_nor_faults()
+{
+#ifndef ORX_COUNT_ALLOCATIONS
+    QSKIP("allocations are counted only with the C library's own allocator");
+#else
+    SimProcess sim;
+    QVERIFY(sim.start({"--count", "6", "--first-address", "127.0.7.70", "--generations", "1,2,3",
+                       "--discovery-address", "127.0.7.250"}));
+    QStringList const firmware = {"0.2.9.9", "0.3.0.6", "3.0.1.2"};
+    FastBed bed(clock);
+    for (int i = 0; i < 6; ++i)
+        bed.add(QStringLiteral("127.0.7.%1").arg(70 + i), firmware.at(i % 3), i % 3 + 1);
+    bed.start_threads();
+    for (int i = 0; i < 6; ++i) {
+        ControlData& cd = bed.thread(QStringLiteral("127.0.7.%1").arg(70 + i))->control_data;
+        cd.run_chart_flag.store(true);
+        cd.foc_target_position_flag.store(true);
+        int const mode = i % 4 + 1;
+        QVector<QPair<qint64, float>> wave;
+        for (int k = 0; k < 100; ++k)
+            wave << qMakePair(qint64(k) * 1000000, float(k));
+        load_wave(slot_of(cd, mode), wave, clock.nsecsElapsed(), 0.5f, 0.25f, true, 100000000);
+        cd.output_mode.store(mode);
+    }
+    MessageLog log;
+    bed.start();
+    long tid = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((tid = thread_named(QStringLiteral("UdpFastThread"))) != 0, 3000);
+    QTest::qWait(300); // past the first ticks, which meet each device once
+
+    auto late_lines = [&log] {
+        QStringList const lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](QString const& line) {
+            return line.startsWith(QLatin1String("time jitter!"));
+        });
+    };
+    auto const late_before = late_lines();
+    qint64 const faults_before = page_faults_of(tid);
+    watched_allocations.store(0);
+    watched_thread.store(tid);
+    QTest::qWait(1000);
+    watched_thread.store(0);
+    qint64 const faults = page_faults_of(tid) - faults_before;
+    long const allocations = watched_allocations.load();
+    auto const late = late_lines() - late_before;
+    QVERIFY(bed.stop() >= 0);
+    QVERIFY(sim.stop());
+    QVERIFY(faults_before >= 0);
+
+    // A tick more than 1 ms late writes its line, and writing a line
+    // allocates (about ten blocks); only a machine too busy to keep the
+    // schedule excuses what those lines account for.
+    if (late > 0 && allocations <= 16 * late && faults <= late)
+        QSKIP(qPrintable(QStringLiteral("%1 ticks ran late on this machine (%2 allocations, %3 faults)")
+                             .arg(late)
+                             .arg(allocations)
+                             .arg(faults)));
+    QCOMPARE(allocations, 0L);
+    QCOMPARE(faults, 0LL);
+
+    // The replies still reached the actuator threads, and what was sent
+    // reached the charts.
+    for (int i = 0; i < 6; ++i) {
+        ControlData& cd = bed.thread(QStringLiteral("127.0.7.%1").arg(70 + i))->control_data;
+        bool ok = false;
+        QTRY_VERIFY_WITH_TIMEOUT((cd.get_timedata_back(cd.position, ok), ok), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT((cd.get_timedata_back(slot_of(cd, i % 4 + 1).chart, ok), ok), 3000);
+    }
+#endif
 }
 
 QTEST_MAIN(TstLinkFast)

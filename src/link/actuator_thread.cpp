@@ -565,6 +565,10 @@ void ActuatorThread::poll_step()
     auto const relaxed = std::memory_order_relaxed;
     ActuatorControlData& cd = control_data;
 
+    // What the fast channel sent since the last step goes into the charts
+    // first, so that they stay in time order with anything this step sends.
+    cd.chart_sent_values();
+
     if (cd.error_code_flag.load(relaxed) || cd.info_selected_flag.load(relaxed)) {
         if (cd.poll_count % 10 == 0) {
             protocol.tx(protocol_version == 3 ? QStringLiteral("rmaio_get_err")
@@ -716,6 +720,40 @@ bool ActuatorThread::ActuatorControlData::sample_set(set_data_t& slot, long long
 }
 
 ActuatorThread::ActuatorControlData::ActuatorControlData() = default;
+
+bool ActuatorThread::ActuatorControlData::queue_sent_value(int mode, float value, long long time)
+{
+    unsigned const head = sent_head.load(std::memory_order_relaxed);
+    if (head - sent_tail.load(std::memory_order_acquire) >= sent_ring_size) {
+        sent_dropped.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    sent_value_t& slot = sent_ring[head % sent_ring_size];
+    slot.time = time;
+    slot.value = value;
+    slot.mode = mode;
+    sent_head.store(head + 1, std::memory_order_release);
+    return true;
+}
+
+void ActuatorThread::ActuatorControlData::chart_sent_values()
+{
+    unsigned tail = sent_tail.load(std::memory_order_relaxed);
+    unsigned const head = sent_head.load(std::memory_order_acquire);
+    while (tail != head) {
+        sent_value_t const sent = sent_ring[tail % sent_ring_size];
+        // Free the entry before charting: the chart may take a while to grow.
+        sent_tail.store(++tail, std::memory_order_release);
+        if (set_data_t* slot = play_slot(sent.mode))
+            add_timedata_rt(sent.value, sent.time, slot->chart);
+    }
+    long long const dropped = sent_dropped.load(std::memory_order_relaxed);
+    if (dropped != sent_dropped_reported) {
+        qDebug() << "ActuatorControlData: the fast channel sent" << dropped - sent_dropped_reported
+                 << "set-points that could not be charted (actuator thread too slow to take them)";
+        sent_dropped_reported = dropped;
+    }
+}
 
 // The registry deletes a thread only after it has finished and while no other
 // thread can reach it, so the buffers go without taking their locks.

@@ -12,6 +12,7 @@
 
 #include "protocol/actuator_protocol.h"
 
+#include <array>
 #include <atomic>
 #include <limits>
 
@@ -112,6 +113,22 @@ public:
 
         // Appends never block on a reader; see chart_data_t.
         void add_timedata_rt(float const& value, long long const& time, chart_data_t& chart);
+
+        // The fast channel's set-points on their way into the play slots'
+        // charts. Charting means growing a vector (allocation, fresh pages,
+        // the chart's lock), none of which the 2 ms tick may wait for, so the
+        // tick only writes the value into this fixed ring and the actuator
+        // thread moves it into the chart on its next 15 ms step. The actuator
+        // thread is then the one producer of the play slots' charts whether
+        // the fast channel is on or off.
+        // Fast channel only (one producer): false when the ring is full, which
+        // takes an actuator thread stalled for seconds; the value is counted
+        // and reported by `chart_sent_values`.
+        bool queue_sent_value(int mode, float value, long long time);
+        // Actuator thread only (one consumer): charts every queued value in
+        // order, each in the chart of its mode's play slot.
+        void chart_sent_values();
+
         // Error samples: value 0, stored in level 0 only, min and max untouched.
         void add_timedata_rt(QVector<QString> const& texts, long long const& time,
                              chart_data_t& chart);
@@ -174,7 +191,26 @@ public:
         // next block is prepared ahead (see chart_data_t::next_levels).
         static constexpr int incremental_growth_from = 4096;
 
+        // Eight seconds of 2 ms ticks; a power of two.
+        static constexpr unsigned sent_ring_size = 4096;
+
     private:
+        struct sent_value_t
+        {
+            long long time = 0;
+            float value = 0.0f;
+            int mode = 0;
+        };
+        // Written in the constructor, in the thread that builds the actuator
+        // thread, so the fast channel never touches a page for the first time.
+        std::array<sent_value_t, sent_ring_size> sent_ring{};
+        // Free-running counters; each written by one side only, kept on
+        // cache lines of their own so the two sides do not share one.
+        alignas(64) std::atomic<unsigned> sent_head{0}; // next to write (fast channel)
+        alignas(64) std::atomic<unsigned> sent_tail{0}; // next to read (actuator thread)
+        alignas(64) std::atomic<long long> sent_dropped{0};
+        long long sent_dropped_reported = 0; // actuator thread only
+
         void move_into_levels(chart_data_t& chart, TimeData const& sample);
         void append_to_level(chart_data_t& chart, int level, TimeData const& sample);
         void advance_growth(chart_data_t& chart, int level);

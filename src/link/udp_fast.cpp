@@ -12,7 +12,23 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#endif
 
 namespace {
 
@@ -43,6 +59,90 @@ uint32_t float_word(float value)
 void put_float_be(char* at, float value)
 {
     qToBigEndian<quint32>(float_word(value), at);
+}
+
+// Real-time priorities: the tick above the receiver, both below the kernel's
+// own real-time threads. Without the right to a real-time class, a raised
+// nice value where that is allowed, else the default.
+constexpr int tick_fifo_priority = 50;
+constexpr int receiver_fifo_priority = 40;
+constexpr int tick_nice = -15;
+constexpr int receiver_nice = -10;
+
+// Under the real-time class the thread rests for a moment after each tick
+// and spins from then on until the next one. It must rest: a real-time
+// thread that never sleeps is stopped by the kernel for 50 ms of every
+// second while the ordinary threads of its core get their share; 0.2 ms of
+// every 2 ms gives them more than that share, so the kernel never has to.
+// It must wake long before the tick: on a kernel that does not preempt
+// itself, a woken thread waits until the task on its core leaves the
+// kernel, which on a busy machine (a linker unmapping its files) has been
+// seen to take milliseconds. The rest is skipped when less than
+// `min_spin_ns` would be left to absorb that wait.
+constexpr qint64 rest_ns = 200000;
+constexpr qint64 min_spin_ns = 300000;
+
+UdpFastThread::Scheduling take_cpu(int fifo_priority, int nice_value)
+{
+#ifdef Q_OS_LINUX
+    // Without the capability, a user may still be granted real-time
+    // priorities up to a limit (RLIMIT_RTPRIO, "rtprio" in limits.conf).
+    rlimit limit{};
+    int allowed = fifo_priority;
+    if (::getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && limit.rlim_cur < rlim_t(fifo_priority))
+        allowed = int(limit.rlim_cur);
+    for (int priority : {fifo_priority, allowed}) {
+        if (priority < 1)
+            continue;
+        sched_param param{};
+        param.sched_priority = priority;
+        if (::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param) == 0) {
+            // Sleeps end when asked, not up to 50 us later.
+            ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+            return UdpFastThread::Scheduling::realtime;
+        }
+    }
+    // On Linux the nice value of a thread id is that thread's alone.
+    if (::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), nice_value) == 0)
+        return UdpFastThread::Scheduling::raised;
+#else
+    Q_UNUSED(fifo_priority);
+    Q_UNUSED(nice_value);
+#endif
+    return UdpFastThread::Scheduling::normal;
+}
+
+char const* scheduling_name(UdpFastThread::Scheduling s)
+{
+    switch (s) {
+    case UdpFastThread::Scheduling::realtime:
+        return "real-time";
+    case UdpFastThread::Scheduling::raised:
+        return "raised nice value";
+    default:
+        return "default";
+    }
+}
+
+// Replies come from IPv4 actuators to a dual-stack socket, as mapped
+// addresses; the registry knows them as plain IPv4.
+QHostAddress address_of(sockaddr_storage const& from)
+{
+    if (from.ss_family == AF_INET) {
+        auto const& a = reinterpret_cast<sockaddr_in const&>(from);
+        return QHostAddress(ntohl(a.sin_addr.s_addr));
+    }
+    if (from.ss_family == AF_INET6) {
+        auto const& a = reinterpret_cast<sockaddr_in6 const&>(from);
+        if (IN6_IS_ADDR_V4MAPPED(&a.sin6_addr)) {
+            quint32 v4 = 0;
+            std::memcpy(&v4, a.sin6_addr.s6_addr + 12, sizeof v4);
+            return QHostAddress(ntohl(v4));
+        }
+        return QHostAddress(reinterpret_cast<sockaddr const*>(&a));
+    }
+    return QHostAddress();
 }
 
 } // namespace
@@ -94,102 +194,257 @@ void UdpFastThread::run()
         return;
     qDebug() << "udp fast线程ThreadID: " << QThread::currentThreadId();
 
+    // The tick sends and the receiver reads through the descriptor itself:
+    // QUdpSocket builds an address object per datagram (an allocation) and
+    // may only be used by the thread it lives in.
+    socket_fd = socket->socketDescriptor();
+    sockaddr_storage local{};
+    socklen_t local_length = sizeof local;
+    socket_family = ::getsockname(int(socket_fd), reinterpret_cast<sockaddr*>(&local), &local_length) == 0
+                        ? local.ss_family
+                        : AF_INET6;
+    receive_buffer.assign(65536, 0);
+
+    // QThread's priorities mean nothing to Linux's default scheduler; ask
+    // for a real-time class where the process may have one.
+    Scheduling const taken = take_cpu(tick_fifo_priority, tick_nice);
+    scheduling.store(taken);
+    sleeps_between_ticks = taken == Scheduling::realtime;
+    qDebug() << "UdpFast scheduling:" << scheduling_name(taken);
+
+    // Replies are routed by a thread of their own: handing a datagram to an
+    // actuator thread posts an event (an allocation, and the lock of that
+    // thread's event queue, which the actuator thread holds while it takes
+    // its events), so the tick's thread must not do it.
+    receiver_quit.store(false);
+    receiver = std::thread([this] { receive_loop(); });
+
     next_run_time_ns = period_ns * (clock.nsecsElapsed() / period_ns + 1);
     for (;;) {
         qint64 const now = clock.nsecsElapsed();
         if (now < next_run_time_ns) {
-            do_spin();
+            wait_for_tick(next_run_time_ns);
         } else {
             do_timeout_loop(now);
             next_run_time_ns = next_tick_time(next_run_time_ns, now, period_ns);
+            rested = false;
         }
         if (quit_flag.load())
             break;
     }
 
+    receiver_quit.store(true);
+    receiver.join();
+    socket_fd = -1;
     // The socket's notifier belongs to this thread; release it here.
     delete socket;
     socket = nullptr;
 }
 
+void UdpFastThread::wait_for_tick(qint64 due)
+{
+    // Without the real-time class it busy-waits throughout: the caller
+    // looks at the clock again at once.
+    if (!sleeps_between_ticks || rested)
+        return;
+    rested = true;
+    if (due - clock.nsecsElapsed() < rest_ns + min_spin_ns)
+        return;
+    timespec const span{0, long(rest_ns)};
+    ::clock_nanosleep(CLOCK_MONOTONIC, 0, &span, nullptr);
+}
+
+void UdpFastThread::receive_loop()
+{
+#ifdef Q_OS_LINUX
+    ::pthread_setname_np(::pthread_self(), "UdpFastReceive");
+#endif
+    take_cpu(receiver_fifo_priority, receiver_nice);
+    while (!receiver_quit.load()) {
+        pollfd ready{int(socket_fd), POLLIN, 0};
+        // The time-out only bounds how long a quit waits.
+        if (::poll(&ready, 1, 10) <= 0)
+            continue;
+        while (!receiver_quit.load() && receive_one()) {
+        }
+    }
+}
+
 void UdpFastThread::do_spin()
 {
-    if (socket == nullptr || !socket->hasPendingDatagrams())
-        return;
+    if (socket_fd >= 0)
+        receive_one();
+}
+
+bool UdpFastThread::receive_one()
+{
     qint64 const time = clock.nsecsElapsed();
-    QByteArray datagram;
-    QHostAddress sender;
-    if (!read_channel_datagram(*socket, "UdpFast", datagram, sender))
-        return;
+    sockaddr_storage from{};
+    socklen_t from_length = sizeof from;
+    ssize_t const got = ::recvfrom(int(socket_fd), receive_buffer.data(), receive_buffer.size(), MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &from_length);
+    if (got < 0) {
+        int const error = errno;
+        if (error == EINTR)
+            return true;
+        if (error != EAGAIN && error != EWOULDBLOCK) {
+            // Take the pending error off the socket so the next poll waits.
+            int pending = 0;
+            socklen_t length = sizeof pending;
+            ::getsockopt(int(socket_fd), SOL_SOCKET, SO_ERROR, &pending, &length);
+            qDebug() << "UdpFast: cannot read a datagram:" << std::strerror(error);
+        }
+        return false;
+    }
+    QByteArray const datagram(receive_buffer.data(), int(got));
+    QHostAddress const sender = address_of(from);
     dev_list_manager.deliver_to_sender(sender, [&](DevItemManager* entry) {
         emit entry->udp_fast_signal(datagram, time);
     });
+    return true;
+}
+
+void UdpFastThread::send_to(char const* data, int length, QHostAddress const& address, quint16 to_port)
+{
+    if (length < 0 || size_t(length) > outgoing[0].bytes.size()) {
+        qDebug() << "UdpFast: datagram of" << length << "bytes not sent";
+        return;
+    }
+    if (outgoing_count == send_batch_size)
+        flush_sends();
+    OutgoingDatagram& out = outgoing[size_t(outgoing_count)];
+    bool const v4 = address.protocol() == QAbstractSocket::IPv4Protocol;
+    if (socket_family == AF_INET6) {
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        a.sin6_port = htons(to_port);
+        if (v4) {
+            quint32 const v4_be = htonl(address.toIPv4Address());
+            a.sin6_addr.s6_addr[10] = 0xff;
+            a.sin6_addr.s6_addr[11] = 0xff;
+            std::memcpy(a.sin6_addr.s6_addr + 12, &v4_be, sizeof v4_be);
+        } else {
+            Q_IPV6ADDR const v6 = address.toIPv6Address();
+            std::memcpy(a.sin6_addr.s6_addr, v6.c, sizeof v6.c);
+        }
+        static_assert(sizeof a <= sizeof out.address, "address storage too small");
+        std::memcpy(out.address.data(), &a, sizeof a);
+        out.address_length = sizeof a;
+    } else {
+        if (!v4)
+            return; // an IPv4 socket cannot reach it
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(to_port);
+        a.sin_addr.s_addr = htonl(address.toIPv4Address());
+        std::memcpy(out.address.data(), &a, sizeof a);
+        out.address_length = sizeof a;
+    }
+    std::memcpy(out.bytes.data(), data, size_t(length));
+    out.length = length;
+    ++outgoing_count;
+}
+
+void UdpFastThread::flush_sends()
+{
+    std::array<mmsghdr, send_batch_size> headers{};
+    std::array<iovec, send_batch_size> parts{};
+    int const count = outgoing_count;
+    outgoing_count = 0;
+    for (int i = 0; i < count; ++i) {
+        OutgoingDatagram& out = outgoing[size_t(i)];
+        parts[size_t(i)] = iovec{out.bytes.data(), size_t(out.length)};
+        msghdr& m = headers[size_t(i)].msg_hdr;
+        m.msg_name = out.address.data();
+        m.msg_namelen = out.address_length;
+        m.msg_iov = &parts[size_t(i)];
+        m.msg_iovlen = 1;
+    }
+    // Send errors are not examined: the next tick sends again. A datagram
+    // the kernel refuses ends the call, so go on past it.
+    for (int done = 0; done < count;) {
+        int const sent = ::sendmmsg(int(socket_fd), headers.data() + done, unsigned(count - done), 0);
+        done += sent > 0 ? sent : 1;
+    }
 }
 
 void UdpFastThread::do_timeout_loop(qint64 tick_time)
 {
     // The send time of each set-point is read when it is sampled, not here.
     Q_UNUSED(tick_time);
-    if (socket == nullptr)
+    if (socket_fd < 0)
         return;
     if (!dev_list_manager.lock.tryLockForRead())
         return; // the GUI thread is changing the registry: skip this tick
 
-    auto const relaxed = std::memory_order_relaxed;
     // Registry order (ascending address), straight from the entries: the
     // same walk as over get_all_dev_ip() without a list and a look-up per
-    // device on every tick.
+    // device on every tick. The first device's datagrams leave at once, so
+    // that the tick starts on time; after that they leave a device or two
+    // at a time, which takes the kernel a good deal less than one call each.
+    bool started = false;
     for (auto const& entry : dev_list_manager.get_item_manager_vect()) {
-        ActuatorThread* thread = entry->thread;
-        if (thread == nullptr)
-            continue;
-        if (!thread->is_wait_out())
-            continue;
-        ControlData& cd = thread->control_data;
-        bool const third = entry->protocol_version == 3;
-        QHostAddress const& address = entry->address;
-
-        if (cd.position_flag.load(relaxed) || cd.velocity_flag.load(relaxed) || cd.current_flag.load(relaxed)
-            || cd.torque_flag.load(relaxed) || cd.run_chart_flag.load(relaxed)) {
-            if (third) {
-                // Measured values, then temperatures and bus voltage.
-                RMA::RMAIO_Pc2Orx packet;
-                packet.generate_head(0, 0, 0, 2, 0, 0, 0);
-                packet.add_read(RMA_Addr::reg_position, RMA_Addr::reg_position_count);
-                packet.add_read(RMA_Addr::reg_mos_temperature, RMA_Addr::reg_mos_temperature_count);
-                socket->writeDatagram(reinterpret_cast<char const*>(packet.send_data), packet.send_len, address,
-                                      register_port);
-            } else {
-                char const poll = knows_pvct(entry->firmware_version) ? poll_pvct : poll_pvc;
-                socket->writeDatagram(&poll, 1, address, port);
-            }
+        tick_device(*entry);
+        if (outgoing_count >= flush_from || (!started && outgoing_count > 0)) {
+            flush_sends();
+            started = true;
         }
-
-        if (!third
-            && (cd.foc_target_position_flag.load(relaxed) || cd.foc_target_velocity_flag.load(relaxed)
-                || cd.foc_target_current_flag.load(relaxed)))
-            socket->writeDatagram(&poll_foc_target, 1, address, port);
-
-        // The torque modes of third-generation actuators are not streamed
-        // here, and mode 8 (or anything else) means nothing to send.
-        int const mode = cd.output_mode.load(relaxed);
-        ControlData::set_data_t* slot = mode >= 1 && mode <= 4 ? cd.play_slot(mode) : nullptr;
-        if (slot == nullptr)
-            continue;
-        // Never waits: a slot the waveform thread is replacing yields nothing
-        // for this tick.
-        long long const now = clock.nsecsElapsed();
-        ControlData::set_point_t sp;
-        if (!cd.sample_set(*slot, now, 0, sp))
-            continue;
-        if (third)
-            send_register_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address);
-        else
-            send_frame_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address);
-        cd.add_timedata_rt(sp.value, now, slot->chart);
     }
 
+    flush_sends();
     dev_list_manager.lock.unlock();
+}
+
+void UdpFastThread::tick_device(DevItemManager& entry)
+{
+    auto const relaxed = std::memory_order_relaxed;
+    ActuatorThread* thread = entry.thread;
+    if (thread == nullptr)
+        return;
+    if (!thread->is_wait_out())
+        return;
+    ControlData& cd = thread->control_data;
+    bool const third = entry.protocol_version == 3;
+    QHostAddress const& address = entry.address;
+
+    if (cd.position_flag.load(relaxed) || cd.velocity_flag.load(relaxed) || cd.current_flag.load(relaxed)
+        || cd.torque_flag.load(relaxed) || cd.run_chart_flag.load(relaxed)) {
+        if (third) {
+            // Measured values, then temperatures and bus voltage.
+            RMA::RMAIO_Pc2Orx packet;
+            packet.generate_head(0, 0, 0, 2, 0, 0, 0);
+            packet.add_read(RMA_Addr::reg_position, RMA_Addr::reg_position_count);
+            packet.add_read(RMA_Addr::reg_mos_temperature, RMA_Addr::reg_mos_temperature_count);
+            send_to(reinterpret_cast<char const*>(packet.send_data), packet.send_len, address, register_port);
+        } else {
+            char const poll = knows_pvct(entry.firmware_version) ? poll_pvct : poll_pvc;
+            send_to(&poll, 1, address, port);
+        }
+    }
+
+    if (!third
+        && (cd.foc_target_position_flag.load(relaxed) || cd.foc_target_velocity_flag.load(relaxed)
+            || cd.foc_target_current_flag.load(relaxed)))
+        send_to(&poll_foc_target, 1, address, port);
+
+    // The torque modes of third-generation actuators are not streamed
+    // here, and mode 8 (or anything else) means nothing to send.
+    int const mode = cd.output_mode.load(relaxed);
+    ControlData::set_data_t* slot = mode >= 1 && mode <= 4 ? cd.play_slot(mode) : nullptr;
+    if (slot == nullptr)
+        return;
+    // Never waits: a slot the waveform thread is replacing yields nothing
+    // for this tick.
+    long long const now = clock.nsecsElapsed();
+    ControlData::set_point_t sp;
+    if (!cd.sample_set(*slot, now, 0, sp))
+        return;
+    if (third)
+        send_register_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address);
+    else
+        send_frame_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address);
+    // Charted by the actuator thread (see queue_sent_value).
+    cd.queue_sent_value(mode, sp.value, now);
 }
 
 bool UdpFastThread::knows_pvct(QString const& firmware_version)
@@ -234,7 +489,7 @@ void UdpFastThread::send_frame_set_point(int mode, float value, float velocity_f
     default:
         return;
     }
-    socket->writeDatagram(frame, length, address, port);
+    send_to(frame, length, address, port);
 }
 
 void UdpFastThread::send_register_set_point(int mode, float value, float velocity_ff, float torque_ff,
@@ -268,5 +523,5 @@ void UdpFastThread::send_register_set_point(int mode, float value, float velocit
     default:
         return;
     }
-    socket->writeDatagram(reinterpret_cast<char const*>(packet.send_data), packet.send_len, address, register_port);
+    send_to(reinterpret_cast<char const*>(packet.send_data), packet.send_len, address, register_port);
 }

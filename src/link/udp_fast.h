@@ -6,8 +6,12 @@
 #include <QVector>
 #include <QThread>
 
+#include <array>
 #include <atomic>
+#include <thread>
+#include <vector>
 
+class DevItemManager;
 class DevListManager;
 class QHostAddress;
 class QUdpSocket;
@@ -16,8 +20,12 @@ class QUdpSocket;
 // high-rate traffic in place of the actuator threads' 15 ms timer. Every 2 ms
 // on the shared clock it polls the measured values (and FOC targets) the
 // pages ask for and sends each actuator the current set-point of its output
-// mode; between ticks it hands replies to the sender's registry entry. There
-// is no event loop: the thread busy-waits so that ticks start on time.
+// mode; between ticks a companion receiver thread hands the replies to the
+// sender's registry entry. There is no event loop.
+//
+// A tick must never wait for a thread of lower priority: it takes no lock
+// that such a thread may hold for longer than a try, allocates nothing and
+// touches no fresh page (see run() for how it keeps clear of each).
 class UdpFastThread : public QThread
 {
     Q_OBJECT
@@ -35,7 +43,7 @@ public:
     // would do nothing here (no event loop), hence the hiding.
     void quit();
 
-    // Receive and route at most one pending datagram.
+    // Receive and route at most one pending datagram (receiver thread).
     void do_spin();
     // One tick over every device of the registry.
     void do_timeout_loop(qint64 tick_time);
@@ -55,10 +63,29 @@ public:
     std::atomic<bool> quit_flag{false};
     quint16 register_port;
 
+    // How run() got its place on the CPU, for the benchmark and the log.
+    enum class Scheduling { not_started, realtime, raised, normal };
+    std::atomic<Scheduling> scheduling{Scheduling::not_started};
+
 protected:
     void run() override;
 
 private:
+    // Receives until told to stop; runs in `receiver`.
+    void receive_loop();
+    // One pending datagram received and routed; false when none was pending.
+    bool receive_one();
+    // Queues a datagram of the tick; flush_sends() hands the queued ones to
+    // the kernel in one call.
+    void send_to(char const* data, int length, QHostAddress const& address, quint16 to_port);
+    void flush_sends();
+    // Between ticks: under the real-time class, rests once after a tick
+    // when `due` is far enough off; the caller spins the rest of the way.
+    void wait_for_tick(qint64 due);
+
+    // Polls and the set-point of one device, queued for sending.
+    void tick_device(DevItemManager& entry);
+
     // True when the firmware answers the 0x1D poll (measured torque too).
     bool knows_pvct(QString const& firmware_version);
     void send_frame_set_point(int mode, float value, float velocity_ff, float torque_ff,
@@ -68,4 +95,29 @@ private:
 
     // Fast thread only: firmware versions already compared, with the result.
     QVector<QPair<QString, bool>> pvct_cache;
+
+    // The bound socket's descriptor and address family, set by run() before
+    // the receiver starts; -1 when there is no socket.
+    qintptr socket_fd = -1;
+    int socket_family = 0;
+    std::thread receiver;
+    std::atomic<bool> receiver_quit{false};
+    std::vector<char> receive_buffer; // receiver thread only
+    bool sleeps_between_ticks = false;
+    bool rested = false; // slept since the last tick
+
+    // Datagrams of the tick not yet handed to the kernel (fast thread only).
+    // Fixed storage, so a tick with any number of devices allocates nothing.
+    struct OutgoingDatagram
+    {
+        std::array<char, 64> bytes;
+        int length;
+        std::array<char, 28> address; // a sockaddr_in or sockaddr_in6
+        unsigned address_length;
+    };
+    static constexpr int send_batch_size = 16;
+    static constexpr int flush_from = 3; // datagrams queued
+
+    std::array<OutgoingDatagram, send_batch_size> outgoing{};
+    int outgoing_count = 0;
 };
