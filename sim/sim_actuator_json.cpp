@@ -1,7 +1,7 @@
 // The JSON interface of first- and second-generation actuators (comm and ctrl
 // ports) and the comm-port requests third-generation actuators still take.
 #include "sim_actuator.h"
-#include "sim_json_reader.h"
+#include "common/json_reader.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -103,7 +103,7 @@ void SimActuator::handle_json(QUdpSocket *socket, Channel channel, const QByteAr
                               const QHostAddress &peer, quint16 port)
 {
     QJsonParseError error{};
-    const QJsonDocument document = sim_read_json_document(datagram, &error);
+    const QJsonDocument document = read_json_document(datagram, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         qDebug() << "sim" << own_address.toString() << "not a JSON object:" << datagram.left(64);
         return;

@@ -3,7 +3,7 @@
 // is never reached; everything else reads as Qt reads it.
 
 #include "protocol/actuator_protocol.h"
-#include "protocol/json_reader.h"
+#include "common/json_reader.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
-#include "protocol/json_reader.h"
+#include "common/json_reader.h"
 
 #include <QDebug>
 #include <QJsonDocument>

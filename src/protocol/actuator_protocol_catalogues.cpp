@@ -1,7 +1,7 @@
 // Loaders of the data files and the published catalogue sets.
 #include "protocol/actuator_protocol.h"
 
-#include "protocol/json_reader.h"
+#include "common/json_reader.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,7 +1,7 @@
 // Parsers of the JSON replies and their lenient value readers.
 #include "protocol/actuator_protocol.h"
 
-#include "protocol/json_reader.h"
+#include "common/json_reader.h"
 
 #include <QDebug>
 #include <QJsonArray>

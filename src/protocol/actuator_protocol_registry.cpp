@@ -1,7 +1,7 @@
 // Registry of named requests and replies, and the dispatch of both.
 #include "protocol/actuator_protocol.h"
 
-#include "protocol/json_reader.h"
+#include "common/json_reader.h"
 
 #include <QDebug>
 #include <QJsonDocument>

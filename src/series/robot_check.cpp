@@ -1,6 +1,6 @@
 #include "series/robot_check.h"
 
-#include "protocol/json_reader.h"
+#include "common/json_reader.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "shell/main_more.h"
 
 #include "protocol/actuator_protocol.h"
-#include "protocol/json_reader.h"
+#include "common/json_reader.h"
 #include "shell/main_startup.h"
 #include "ui_main_more.h"
 

@@ -1,7 +1,7 @@
 #include "shell/update_datafile.h"
 
 #include "protocol/actuator_protocol.h"
-#include "protocol/json_reader.h"
+#include "common/json_reader.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"

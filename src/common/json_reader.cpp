@@ -1,4 +1,4 @@
-#include "protocol/json_reader.h"
+#include "common/json_reader.h"
 
 #include <QHash>
 #include <QString>

@@ -5,11 +5,13 @@
 #include <QJsonParseError>
 
 // Reader of JSON that comes from outside: actuator datagrams and downloaded
-// data files.
+// data files in the tool, requests in the actuator simulator. It knows
+// nothing of the actuators' formats, so the simulator shares it and stays an
+// independent speaker of those formats all the same.
 //
 // Qt 5.15's QJsonDocument::fromJson leaks the earlier value of a key that an
 // object repeats when that value is an array or an object (about 160 bytes a
-// time), so a peer repeating keys could grow the tool's memory without bound.
+// time), so a peer repeating keys could grow the reader's memory without bound.
 // The reader removes every earlier member of a repeated key before Qt sees
 // the text. Qt keeps the last member of a repeated key, so the document read
 // is the one Qt would have made; only the leak is gone.
