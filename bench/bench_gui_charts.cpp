@@ -1,7 +1,7 @@
 // One refresh of the motion page's six charts against a history of 10^3 to
 // 10^7 samples per buffer, at 800 and 1600 px chart width, live and paused.
 //
-//   QT_QPA_PLATFORM=offscreen build/bin/bench_gui_charts [max_exponent]
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_gui_charts [max_exponent] [variant] [min_exponent]
 #include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
@@ -13,6 +13,7 @@
 #include "link/udp_log.h"
 #include "motion/run.h"
 #include "motion/run_form.h"
+#include "shell/column_graph.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     int const max_exp = argc > 1 ? atoi(argv[1]) : 7;
+    int const min_exp = argc > 3 ? atoi(argv[3]) : 3;
     QElapsedTimer clock;
     clock.start();
     QListWidget list;
@@ -86,7 +88,27 @@ int main(int argc, char** argv)
         if (variant.contains(QLatin1String("aa")))
             p->setNotAntialiasedElements(QCP::aeNone);
     }
-    std::printf("history   width  mode     refresh ms  +replot ms  points drawn\n");
+    // "compare": every row is measured twice, with the page's graphs and with
+    // plain QCustomPlot graphs in their place (same pens), in the same run.
+    bool const compare = variant.contains(QLatin1String("compare"));
+    auto swap_graphs = [&](bool plain) {
+        for (QCustomPlot* p : plots) {
+            QVector<QPen> pens;
+            QStringList names;
+            for (int g = 0; g < p->graphCount(); ++g) {
+                pens.append(p->graph(g)->pen());
+                names.append(p->graph(g)->name());
+            }
+            p->clearGraphs();
+            for (int g = 0; g < pens.size(); ++g) {
+                QCPGraph* graph = plain ? p->addGraph() : ColumnGraph::add_to(p);
+                graph->setPen(pens.at(g));
+                graph->setName(names.at(g));
+            }
+        }
+    };
+    std::printf("history   width  mode     refresh ms  +replot ms  points drawn%s\n",
+                compare ? "  plain: refresh ms  +replot ms" : "");
     qint64 filled = 0;
     qint64 const origin = 1000000000LL;
     for (int e = 3; e <= max_exp; ++e) {
@@ -95,6 +117,8 @@ int main(int argc, char** argv)
         for (qint64 i = filled; i < n; ++i)
             cd.add_timedata_rt(float(std::sin(i * 0.003) * 100 + (i % 7)), origin + i * 1000000, cd.position);
         filled = n;
+        if (e < min_exp)
+            continue;
         for (Cd::chart_data_t* c : {&cd.velocity, &cd.current, &cd.torque, &cd.mos_temperature,
                                     &cd.armature_temperature, &cd.position_set.chart, &cd.velocity_set.chart,
                                     &cd.current_set.chart, &cd.torque_set.chart, &cd.gen_wave_set.chart})
@@ -115,23 +139,33 @@ int main(int argc, char** argv)
                         p->xAxis->setRange(lo, hi);
                     run->refresh_charts();
                 }
-                std::vector<double> refresh, total;
+                // Rounds alternate between the two kinds of graph when comparing,
+                // so both see the same load.
+                std::vector<double> refresh[2], total[2];
                 int points = 0;
-                for (int r = 0; r < 15; ++r) {
+                for (int r = 0; r < (compare ? 30 : 15); ++r) {
+                    int const kind = compare ? r % 2 : 0;
+                    if (compare) {
+                        swap_graphs(kind == 1);
+                        run->refresh_charts();
+                    }
                     QElapsedTimer t;
                     t.start();
                     run->refresh_charts();
-                    refresh.push_back(t.nsecsElapsed() / 1e6);
+                    refresh[kind].push_back(t.nsecsElapsed() / 1e6);
                     for (QCustomPlot* p : plots)
                         p->replot(QCustomPlot::rpImmediateRefresh);
-                    total.push_back(t.nsecsElapsed() / 1e6);
+                    total[kind].push_back(t.nsecsElapsed() / 1e6);
                 }
                 points = 0;
                 for (QCustomPlot* p : plots)
                     for (int g = 0; g < p->graphCount(); ++g)
                         points += p->graph(g)->data()->size();
-                std::printf("10^%d     %5d  %-7s  %9.2f  %10.2f  %8d\n", e, width, paused ? "paused" : "live",
-                            median(refresh), median(total), points);
+                std::printf("10^%d     %5d  %-7s  %9.2f  %10.2f  %8d", e, width, paused ? "paused" : "live",
+                            median(refresh[0]), median(total[0]), points);
+                if (compare)
+                    std::printf("  %17.2f  %10.2f", median(refresh[1]), median(total[1]));
+                std::printf("\n");
                 std::fflush(stdout);
             }
         }

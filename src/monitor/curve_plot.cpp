@@ -1,5 +1,7 @@
 #include "monitor/curve_plot.h"
 
+#include "shell/column_graph.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -100,6 +102,10 @@ CurvePlot::CurvePlot(QCustomPlot* plot, QString name)
     plot->legend->setTextColor(Qt::white);
 
     plot->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The read-out is all the overlay layer holds, and every cursor move
+    // replots the whole plot anyway; drawn into the plot's one paint buffer
+    // it saves clearing and compositing a second full-size buffer per refresh.
+    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     plot->selectionRect()->setPen(plot_pen(Qt::white, 1, Qt::SquareCap, Qt::BevelJoin, Qt::DashLine));
     plot->selectionRect()->setBrush(QBrush(QColor(0, 0, 100, 50)));
@@ -134,7 +140,7 @@ CurvePlot::~CurvePlot() = default;
 
 void CurvePlot::add_graph()
 {
-    QCPGraph* graph = plot->addGraph();
+    QCPGraph* graph = ColumnGraph::add_to(plot);
     graph->rescaleAxes(true);
     pens.append(plot_pen(Qt::white, 1, Qt::RoundCap, Qt::RoundJoin));
     graph->setLineStyle(QCPGraph::lsLine);
