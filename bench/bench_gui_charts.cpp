@@ -13,7 +13,6 @@
 #include "link/udp_log.h"
 #include "motion/run.h"
 #include "motion/run_form.h"
-#include "shell/column_graph.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,11 +21,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 using Cd = ActuatorThread::ActuatorControlData;
+
+// Milliseconds of CPU time of this thread: the cost of a refresh whatever
+// else the machine runs (painting offscreen happens in this thread).
+double thread_ms()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 double median(std::vector<double> v)
 {
@@ -88,27 +97,7 @@ int main(int argc, char** argv)
         if (variant.contains(QLatin1String("aa")))
             p->setNotAntialiasedElements(QCP::aeNone);
     }
-    // "compare": every row is measured twice, with the page's graphs and with
-    // plain QCustomPlot graphs in their place (same pens), in the same run.
-    bool const compare = variant.contains(QLatin1String("compare"));
-    auto swap_graphs = [&](bool plain) {
-        for (QCustomPlot* p : plots) {
-            QVector<QPen> pens;
-            QStringList names;
-            for (int g = 0; g < p->graphCount(); ++g) {
-                pens.append(p->graph(g)->pen());
-                names.append(p->graph(g)->name());
-            }
-            p->clearGraphs();
-            for (int g = 0; g < pens.size(); ++g) {
-                QCPGraph* graph = plain ? p->addGraph() : ColumnGraph::add_to(p);
-                graph->setPen(pens.at(g));
-                graph->setName(names.at(g));
-            }
-        }
-    };
-    std::printf("history   width  mode     refresh ms  +replot ms  points drawn%s\n",
-                compare ? "  plain: refresh ms  +replot ms" : "");
+    std::printf("history   width  mode     refresh ms  +replot ms  points drawn   (CPU time of this thread)\n");
     qint64 filled = 0;
     qint64 const origin = 1000000000LL;
     for (int e = 3; e <= max_exp; ++e) {
@@ -139,32 +128,22 @@ int main(int argc, char** argv)
                         p->xAxis->setRange(lo, hi);
                     run->refresh_charts();
                 }
-                // Rounds alternate between the two kinds of graph when comparing,
-                // so both see the same load.
-                std::vector<double> refresh[2], total[2];
+                std::vector<double> refresh, total;
                 int points = 0;
-                for (int r = 0; r < (compare ? 30 : 15); ++r) {
-                    int const kind = compare ? r % 2 : 0;
-                    if (compare) {
-                        swap_graphs(kind == 1);
-                        run->refresh_charts();
-                    }
-                    QElapsedTimer t;
-                    t.start();
+                for (int r = 0; r < 15; ++r) {
+                    double const t0 = thread_ms();
                     run->refresh_charts();
-                    refresh[kind].push_back(t.nsecsElapsed() / 1e6);
+                    refresh.push_back(thread_ms() - t0);
                     for (QCustomPlot* p : plots)
                         p->replot(QCustomPlot::rpImmediateRefresh);
-                    total[kind].push_back(t.nsecsElapsed() / 1e6);
+                    total.push_back(thread_ms() - t0);
                 }
                 points = 0;
                 for (QCustomPlot* p : plots)
                     for (int g = 0; g < p->graphCount(); ++g)
                         points += p->graph(g)->data()->size();
                 std::printf("10^%d     %5d  %-7s  %9.2f  %10.2f  %8d", e, width, paused ? "paused" : "live",
-                            median(refresh[0]), median(total[0]), points);
-                if (compare)
-                    std::printf("  %17.2f  %10.2f", median(refresh[1]), median(total[1]));
+                            median(refresh), median(total), points);
                 std::printf("\n");
                 std::fflush(stdout);
             }

@@ -16,7 +16,6 @@
 #include "motion/run.h"
 #include "motion/run_form.h"
 #include "motion/wave_thread.h"
-#include "shell/column_graph.h"
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
 
@@ -397,128 +396,6 @@ private slots:
     }
 
     // The page driving simulated actuators, in Chinese and English.
-    // The points a chart hands the painter for a dense window: every pixel
-    // column keeps its minimum and maximum, at most four points per column,
-    // a column of one sample keeps that sample, and the real first and last
-    // samples stay where a neighbouring column is empty.
-    void column_extremes_data()
-    {
-        QTest::addColumn<int>("samples");
-        QTest::addColumn<double>("per_pixel");
-        QTest::addColumn<int>("gap_every");
-        QTest::addRow("dense noise") << 20000 << 40.0 << 0;
-        QTest::addRow("four per column") << 4000 << 4.0 << 0;
-        QTest::addRow("sparse") << 300 << 0.5 << 0;
-        QTest::addRow("dense with gaps") << 20000 << 40.0 << 997;
-    }
-    void column_extremes()
-    {
-        QFETCH(int, samples);
-        QFETCH(double, per_pixel);
-        QFETCH(int, gap_every);
-        QCPGraphDataContainer data;
-        double key = 0.0;
-        for (int i = 0; i < samples; ++i) {
-            key += (gap_every > 0 && i % gap_every == 0) ? 5.0 : 1.0 / per_pixel;
-            data.add(QCPGraphData(key, std::sin(i * 0.003) * 100 + (i * 7919 % 13)));
-        }
-        auto pixel_of = [](double k) { return 10.0 + k; };
-        QVector<QCPGraphData> out;
-        ColumnGraph::column_extremes(data.constBegin(), data.constEnd(), pixel_of, out);
-
-        QMap<long long, QPair<double, double>> in_columns, out_columns;
-        QMap<long long, int> in_counts, out_counts;
-        for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
-            long long const c = static_cast<long long>(std::floor(pixel_of(it->key)));
-            auto& e = in_columns[c];
-            e = in_counts[c]++ == 0 ? qMakePair(it->value, it->value)
-                                    : qMakePair(std::min(e.first, it->value), std::max(e.second, it->value));
-        }
-        for (QCPGraphData const& d : out) {
-            long long const c = static_cast<long long>(std::floor(pixel_of(d.key)));
-            auto& e = out_columns[c];
-            e = out_counts[c]++ == 0 ? qMakePair(d.value, d.value)
-                                     : qMakePair(std::min(e.first, d.value), std::max(e.second, d.value));
-        }
-        QCOMPARE(out_columns.keys(), in_columns.keys());
-        for (long long c : in_columns.keys()) {
-            QCOMPARE(out_columns[c], in_columns[c]);
-            QVERIFY(out_counts[c] <= 4);
-            if (in_counts[c] <= 2)
-                QCOMPARE(out_counts[c], in_counts[c]);
-        }
-        QCOMPARE(out.constFirst().key, data.constBegin()->key);
-        QCOMPARE(out.constLast().key, (data.constEnd() - 1)->key);
-        QCOMPARE(out.constLast().value, (data.constEnd() - 1)->value);
-        if (gap_every > 0) {
-            // Across a gap the line joins the real samples on either side.
-            for (int i = gap_every; i < samples; i += gap_every) {
-                QCPGraphData const before = *(data.constBegin() + (i - 1));
-                QCPGraphData const after = *(data.constBegin() + i);
-                int j = 0;
-                while (j < out.size() && !(out[j].key == before.key && out[j].value == before.value))
-                    ++j;
-                QVERIFY2(j + 1 < out.size(), qPrintable(QStringLiteral("gap %1").arg(i)));
-                QCOMPARE(out[j + 1].key, after.key);
-                QCOMPARE(out[j + 1].value, after.value);
-            }
-        }
-    }
-
-    // Drawn on a chart, the thinned line lights the same rows in each pixel
-    // column as the line through every sample, give or take a pixel.
-    void column_graph_draws_what_every_sample_draws()
-    {
-        auto render = [](bool every_sample) {
-            QCustomPlot plot;
-            plot.resize(400, 200);
-            plot.setNotAntialiasedElements(QCP::aePlottables);
-            QCPGraph* g = every_sample ? plot.addGraph() : ColumnGraph::add_to(&plot);
-            g->setAdaptiveSampling(!every_sample);
-            g->setPen(QPen(Qt::red, 1));
-            for (int i = 0; i < 40000; ++i)
-                g->addData(i * 1e-3, std::sin(i * 0.0007) * 100 + (i * 7919 % 13) + (i > 20000 ? 60 : 0));
-            plot.xAxis->setRange(0, 40);
-            plot.yAxis->setRange(-120, 180);
-            plot.xAxis->setVisible(false);
-            plot.yAxis->setVisible(false);
-            plot.axisRect()->setAutoMargins(QCP::msNone);
-            plot.axisRect()->setMargins(QMargins(0, 0, 0, 0));
-            plot.replot();
-            return plot.toPixmap(400, 200).toImage();
-        };
-        QImage const every = render(true);
-        QImage const thinned = render(false);
-        auto lit = [](QImage const& img, int x, int& top, int& bottom) {
-            top = -1;
-            bottom = -1;
-            for (int y = 0; y < img.height(); ++y) {
-                QColor const c = img.pixelColor(x, y);
-                if (c.red() > 200 && c.green() < 50) {
-                    if (top < 0)
-                        top = y;
-                    bottom = y;
-                }
-            }
-        };
-        // Rasterising long strokes instead of many short ones moves a stroke's
-        // end by a pixel here and there; nothing more.
-        int columns = 0;
-        int close = 0;
-        for (int x = 2; x < 398; ++x) {
-            int t1, b1, t2, b2;
-            lit(every, x, t1, b1);
-            lit(thinned, x, t2, b2);
-            int const off = std::max(std::abs(t1 - t2), std::abs(b1 - b2));
-            QVERIFY2(off <= 2,
-                     qPrintable(QStringLiteral("column %1: %2..%3 vs %4..%5").arg(x).arg(t1).arg(b1).arg(t2).arg(b2)));
-            close += off <= 1;
-            columns += t1 >= 0;
-        }
-        QVERIFY(columns > 390);
-        QVERIFY2(close >= columns * 95 / 100, qPrintable(QString::number(close)));
-    }
-
     void screenshots()
     {
         QString const out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");

@@ -1,7 +1,5 @@
 #include "monitor/curve_plot.h"
 
-#include "shell/column_graph.h"
-
 #include <QFont>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -140,7 +138,7 @@ CurvePlot::~CurvePlot() = default;
 
 void CurvePlot::add_graph()
 {
-    QCPGraph* graph = ColumnGraph::add_to(plot);
+    QCPGraph* graph = plot->addGraph();
     graph->rescaleAxes(true);
     pens.append(plot_pen(Qt::white, 1, Qt::RoundCap, Qt::RoundJoin));
     graph->setLineStyle(QCPGraph::lsLine);
@@ -180,6 +178,10 @@ void CurvePlot::empty_all_graph()
 
 void CurvePlot::update()
 {
+    // A hidden plot (the spectrum while the frequency view is closed) is not
+    // drawn; the first refresh after it is shown draws it.
+    if (!plot->isVisible())
+        return;
     plot->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -3,7 +3,6 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "motion/run_form.h"
-#include "shell/column_graph.h"
 #include "motion/wave_thread.h"
 #include "shell/notifymanager.h"
 
@@ -94,7 +93,7 @@ void Run::setup()
         init_qcp(data_plots[i], chart_tracers[i], chart_texts[i]);
 
     auto add_graph = [](QCustomPlot* plot, QColor const& colour, QString const& name) {
-        QCPGraph* g = ColumnGraph::add_to(plot);
+        QCPGraph* g = plot->addGraph();
         g->setPen(graph_pen(colour));
         g->setName(name);
     };
