@@ -131,7 +131,7 @@ double refresh_cost(Setup& s, int rounds, double* replot_ms = nullptr)
     return (in_updata + in_events) / rounds;
 }
 
-void bench_refresh(QList<int> const& rates, QList<int> const& counts)
+void bench_refresh(QList<int> const& rates, QList<int> const& counts, bool aliased)
 {
     std::printf("\n== refresh (updata + the replot it queues), 4 quantities per actuator, 60 s of history,\n"
                 "   newest 5 s shown, plot 1400 px wide; share of one core at one refresh per 15 ms.\n"
@@ -141,6 +141,11 @@ void bench_refresh(QList<int> const& rates, QList<int> const& counts)
     for (int hz : rates)
     for (int n : counts) {
         Setup s(n);
+        if (aliased) {
+            // What the curves would cost without antialiasing (not the page's look).
+            for (char const* name : {"custompolt_time", "custompolt_frequency"})
+                s.page->findChild<QCustomPlot*>(name)->setNotAntialiasedElements(QCP::aePlottables);
+        }
         s.fill(60.0, hz);
         for (int i = 0; i < n; ++i) {
             QString const ip = QStringLiteral("127.0.21.%1").arg(i + 1);
@@ -259,8 +264,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     init_shell_resources();
-    // Optional: which parts to run ("refresh,spectrum,recording"), the data
-    // rates and the actuator counts of the refresh table, e.g.
+    // Optional: which parts to run ("refresh,spectrum,recording"; "aliased"
+    // draws the curves without antialiasing), the data rates and the
+    // actuator counts of the refresh table, e.g.
     //   bench_gui_monitor refresh 500 30
     QString const parts = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("refresh,spectrum,recording");
     auto numbers = [&](int i, QList<int> fallback) {
@@ -273,7 +279,7 @@ int main(int argc, char** argv)
     };
     std::printf("CPUs this run may use: %d\n", QThread::idealThreadCount());
     if (parts.contains(QLatin1String("refresh")))
-        bench_refresh(numbers(2, {67, 500}), numbers(3, {1, 10, 30}));
+        bench_refresh(numbers(2, {67, 500}), numbers(3, {1, 10, 30}), parts.contains(QLatin1String("aliased")));
     if (parts.contains(QLatin1String("spectrum")))
         bench_spectrum();
     if (parts.contains(QLatin1String("recording")))
