@@ -1,7 +1,7 @@
 // One refresh of the motion page's six charts against a history of 10^3 to
 // 10^7 samples per buffer, at 800 and 1600 px chart width, live and paused.
 //
-//   QT_QPA_PLATFORM=offscreen build/bin/bench_gui_charts [max_exponent]
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_gui_charts [max_exponent] [variant] [min_exponent]
 #include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
@@ -21,11 +21,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 using Cd = ActuatorThread::ActuatorControlData;
+
+// Milliseconds of CPU time of this thread: the cost of a refresh whatever
+// else the machine runs (painting offscreen happens in this thread).
+double thread_ms()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 double median(std::vector<double> v)
 {
@@ -47,6 +57,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     int const max_exp = argc > 1 ? atoi(argv[1]) : 7;
+    int const min_exp = argc > 3 ? atoi(argv[3]) : 3;
     QElapsedTimer clock;
     clock.start();
     QListWidget list;
@@ -86,7 +97,7 @@ int main(int argc, char** argv)
         if (variant.contains(QLatin1String("aa")))
             p->setNotAntialiasedElements(QCP::aeNone);
     }
-    std::printf("history   width  mode     refresh ms  +replot ms  points drawn\n");
+    std::printf("history   width  mode     refresh ms  +replot ms  points drawn   (CPU time of this thread)\n");
     qint64 filled = 0;
     qint64 const origin = 1000000000LL;
     for (int e = 3; e <= max_exp; ++e) {
@@ -95,6 +106,8 @@ int main(int argc, char** argv)
         for (qint64 i = filled; i < n; ++i)
             cd.add_timedata_rt(float(std::sin(i * 0.003) * 100 + (i % 7)), origin + i * 1000000, cd.position);
         filled = n;
+        if (e < min_exp)
+            continue;
         for (Cd::chart_data_t* c : {&cd.velocity, &cd.current, &cd.torque, &cd.mos_temperature,
                                     &cd.armature_temperature, &cd.position_set.chart, &cd.velocity_set.chart,
                                     &cd.current_set.chart, &cd.torque_set.chart, &cd.gen_wave_set.chart})
@@ -118,20 +131,20 @@ int main(int argc, char** argv)
                 std::vector<double> refresh, total;
                 int points = 0;
                 for (int r = 0; r < 15; ++r) {
-                    QElapsedTimer t;
-                    t.start();
+                    double const t0 = thread_ms();
                     run->refresh_charts();
-                    refresh.push_back(t.nsecsElapsed() / 1e6);
+                    refresh.push_back(thread_ms() - t0);
                     for (QCustomPlot* p : plots)
                         p->replot(QCustomPlot::rpImmediateRefresh);
-                    total.push_back(t.nsecsElapsed() / 1e6);
+                    total.push_back(thread_ms() - t0);
                 }
                 points = 0;
                 for (QCustomPlot* p : plots)
                     for (int g = 0; g < p->graphCount(); ++g)
                         points += p->graph(g)->data()->size();
-                std::printf("10^%d     %5d  %-7s  %9.2f  %10.2f  %8d\n", e, width, paused ? "paused" : "live",
+                std::printf("10^%d     %5d  %-7s  %9.2f  %10.2f  %8d", e, width, paused ? "paused" : "live",
                             median(refresh), median(total), points);
+                std::printf("\n");
                 std::fflush(stdout);
             }
         }

@@ -131,16 +131,21 @@ double refresh_cost(Setup& s, int rounds, double* replot_ms = nullptr)
     return (in_updata + in_events) / rounds;
 }
 
-void bench_refresh()
+void bench_refresh(QList<int> const& rates, QList<int> const& counts, bool aliased)
 {
     std::printf("\n== refresh (updata + the replot it queues), 4 quantities per actuator, 60 s of history,\n"
                 "   newest 5 s shown, plot 1400 px wide; share of one core at one refresh per 15 ms.\n"
                 "   67 Hz: the 15 ms poll; 500 Hz: the fast channel\n");
     std::printf("%-10s %-8s %-18s %12s %12s %12s\n", "actuators", "rate", "view", "ms/refresh", "of it replot",
                 "core share");
-    for (int hz : {67, 500})
-    for (int n : {1, 10, 30}) {
+    for (int hz : rates)
+    for (int n : counts) {
         Setup s(n);
+        if (aliased) {
+            // What the curves would cost without antialiasing (not the page's look).
+            for (char const* name : {"custompolt_time", "custompolt_frequency"})
+                s.page->findChild<QCustomPlot*>(name)->setNotAntialiasedElements(QCP::aePlottables);
+        }
         s.fill(60.0, hz);
         for (int i = 0; i < n; ++i) {
             QString const ip = QStringLiteral("127.0.21.%1").arg(i + 1);
@@ -259,9 +264,25 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     init_shell_resources();
+    // Optional: which parts to run ("refresh,spectrum,recording"; "aliased"
+    // draws the curves without antialiasing), the data rates and the
+    // actuator counts of the refresh table, e.g.
+    //   bench_gui_monitor refresh 500 30
+    QString const parts = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("refresh,spectrum,recording");
+    auto numbers = [&](int i, QList<int> fallback) {
+        if (argc <= i)
+            return fallback;
+        QList<int> out;
+        for (QString const& n : QString::fromLatin1(argv[i]).split(QLatin1Char(',')))
+            out.append(n.toInt());
+        return out;
+    };
     std::printf("CPUs this run may use: %d\n", QThread::idealThreadCount());
-    bench_refresh();
-    bench_spectrum();
-    bench_recording();
+    if (parts.contains(QLatin1String("refresh")))
+        bench_refresh(numbers(2, {67, 500}), numbers(3, {1, 10, 30}), parts.contains(QLatin1String("aliased")));
+    if (parts.contains(QLatin1String("spectrum")))
+        bench_spectrum();
+    if (parts.contains(QLatin1String("recording")))
+        bench_recording();
     return 0;
 }

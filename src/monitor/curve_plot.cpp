@@ -100,6 +100,10 @@ CurvePlot::CurvePlot(QCustomPlot* plot, QString name)
     plot->legend->setTextColor(Qt::white);
 
     plot->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The read-out is all the overlay layer holds, and every cursor move
+    // replots the whole plot anyway; drawn into the plot's one paint buffer
+    // it saves clearing and compositing a second full-size buffer per refresh.
+    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     plot->selectionRect()->setPen(plot_pen(Qt::white, 1, Qt::SquareCap, Qt::BevelJoin, Qt::DashLine));
     plot->selectionRect()->setBrush(QBrush(QColor(0, 0, 100, 50)));
@@ -174,6 +178,10 @@ void CurvePlot::empty_all_graph()
 
 void CurvePlot::update()
 {
+    // A hidden plot (the spectrum while the frequency view is closed) is not
+    // drawn; the first refresh after it is shown draws it.
+    if (!plot->isVisible())
+        return;
     plot->replot(QCustomPlot::rpQueuedReplot);
 }
 

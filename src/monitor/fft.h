@@ -12,8 +12,8 @@ public:
     // Largest power of two not above n (0 for 0).
     static unsigned int get_power_of_two(unsigned int n);
 
-    // Forward transform of n points from `in` to `out`. The configuration is
-    // made and released per call; the blocks are the caller's. False when
+    // Forward transform of n points from `in` to `out`. The configuration of
+    // the last size is kept for the next call; the blocks are the caller's. False when
     // KISS FFT cannot make a configuration (n < 1 or no memory).
     static bool forward(kiss_fft_cpx const* in, kiss_fft_cpx* out, int n);
 

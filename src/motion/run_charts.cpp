@@ -63,6 +63,13 @@ void Run::init_qcp(QCustomPlot* plot, QCPItemTracer*& tracer, QCPItemText*& text
         axis->setUpperEnding(QCPLineEnding(QCPLineEnding::esSpikeArrow, 8, 10, false));
     }
     plot->legend->setVisible(false);
+    // The legend is never shown; without an item per graph a replot does
+    // not measure hidden legend texts.
+    plot->setAutoAddPlottableToLegend(false);
+    // The read-out is all the overlay layer holds, and every change to it
+    // replots the whole chart anyway; drawn into the chart's one paint buffer
+    // it saves clearing and compositing a second full-size buffer per frame.
+    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     tracer = new QCPItemTracer(plot);
     tracer->setClipToAxisRect(false);
