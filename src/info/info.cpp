@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "info/caption_elider.h"
 #include "info/fetailed_config.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
@@ -152,6 +153,17 @@ void Info::build()
         label->setTextFormat(Qt::PlainText);
     clear_info();
     config_show(2);
+
+    // Several English captions of the third-generation summary are wider
+    // than its column at the page's usual width: they end in an ellipsis
+    // with the whole caption as tooltip rather than being cut mid-word.
+    auto* elider = new CaptionElider(this);
+    for (int i = 0; i < ui->gridLayout_10->count(); ++i) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        ui->gridLayout_10->getItemPosition(i, &row, &column, &rows, &columns);
+        if (auto* caption = qobject_cast<QLabel*>(ui->gridLayout_10->itemAt(i)->widget()); caption && column == 0)
+            elider->watch(caption);
+    }
 
     struct catalogue_combo_t
     {
