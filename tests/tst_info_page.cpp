@@ -1,6 +1,7 @@
 // The information page: its form, device selection and polling, reply
 // handling, writes and firmware buttons, offscreen against loopback entries
 // and end to end against the actuator simulator.
+#include "info/caption_elider.h"
 #include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
@@ -195,6 +196,7 @@ private slots:
     void form_has_every_named_widget_data();
     void form_has_every_named_widget();
     void construction();
+    void long_captions_elide();
     void settings_flags_data();
     void settings_flags();
     void selection_fetch_sequence_data();
@@ -2108,6 +2110,26 @@ void TestInfoPage::screenshots()
     QCoreApplication::removeTranslator(&english);
     MainMore::orx_version_json = saved;
     MainMore::v3_orx_version_json = saved3;
+}
+
+// A caption wider than its label ends in an ellipsis and offers the whole
+// text as tooltip; the label's text itself stays whole.
+void TestInfoPage::long_captions_elide()
+{
+    QWidget host;
+    auto* label = new QLabel(QStringLiteral("The cut-off frequency of the current/torque feedback filter"), &host);
+    CaptionElider elider;
+    elider.watch(label);
+    host.resize(600, 40);
+    label->setGeometry(0, 0, 120, 20);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    label->repaint();
+    QCOMPARE(label->toolTip(), label->text());
+    QCOMPARE(label->text(), QStringLiteral("The cut-off frequency of the current/torque feedback filter"));
+    label->setGeometry(0, 0, 590, 20);
+    label->repaint();
+    QCOMPARE(label->toolTip(), QString());
 }
 
 QTEST_MAIN(TestInfoPage)

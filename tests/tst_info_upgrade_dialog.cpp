@@ -213,6 +213,8 @@ private slots:
     void cleanup();
 
     void form_as_built();
+    void title_reads_as_words_data();
+    void title_reads_as_words();
     void decision_table_data();
     void decision_table();
     void confirm_emits_and_hides_data();
@@ -272,6 +274,41 @@ bool TstInfoUpgradeDialog::run(const QVector<QString> &comm, const QVector<QStri
             return dialog->isVisible() || notify->shownToasts().size() + notify->queueLength() > toasts_before;
         },
         5000);
+}
+
+void TstInfoUpgradeDialog::title_reads_as_words_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<int>("content");
+    QTest::addColumn<QString>("title");
+    using U = UpgradeConfirmation;
+    QTest::addRow("zh notice") << false << int(U::ContentCloudOnly) << QStringLiteral("信息提示");
+    QTest::addRow("zh confirm") << false << int(U::ContentConfirm) << QStringLiteral("信息升级确认");
+    QTest::addRow("zh single") << false << int(U::ContentSingleFirmware) << QStringLiteral("信息升级确认");
+    QTest::addRow("en notice") << true << int(U::ContentVersionsDiffer) << QStringLiteral("Information Notification");
+    QTest::addRow("en confirm") << true << int(U::ContentConfirm) << QStringLiteral("Information Upgrade confirmation");
+    QTest::addRow("en single") << true << int(U::ContentSingleFirmware)
+                               << QStringLiteral("Information Upgrade confirmation");
+}
+
+// The title is the page's name followed by a suffix: run together in
+// Chinese, two words in English.
+void TstInfoUpgradeDialog::title_reads_as_words()
+{
+    QFETCH(bool, english);
+    QFETCH(int, content);
+    QFETCH(QString, title);
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    UpgradeConfirmation d(english ? QStringLiteral("Information") : QStringLiteral("信息"), nullptr);
+    d.show_content(static_cast<UpgradeConfirmation::ContentType>(content), true, true);
+    QCOMPARE(d.findChild<QLabel*>(QStringLiteral("label"))->text(), title);
+    d.hide();
+    if (english)
+        QCoreApplication::removeTranslator(&translator);
 }
 
 void TstInfoUpgradeDialog::form_as_built()

@@ -355,6 +355,7 @@ private slots:
     void record_survives_language_switch();
     void record_killed();
 
+    void fits_a_laptop_screen();
     void screenshots();
 };
 
@@ -575,6 +576,36 @@ void TestMonitorPage::add_without_devices()
     check_aligned(page);
     QColor const c = table(page)->item(0, page.colour_column)->background().color();
     QVERIFY(c.red() + c.green() + c.blue() > 452);
+}
+
+void TestMonitorPage::fits_a_laptop_screen()
+{
+    // Undocked, or docked on a 1366 x 768 screen, the page gets about 560
+    // to 700 pixels of height: the bar, the plots and the table all stay
+    // usable, with the spectrum shown or not.
+    Bench bench;
+    bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    for (int i = 0; i < 8; ++i)
+        page.add_(QStringLiteral("127.0.21.10"), i % 3);
+    auto* body = page.findChild<QWidget*>(QStringLiteral("verticalWidget"));
+    QVERIFY(body != nullptr && body->layout() != nullptr);
+    QVERIFY2(body->layout()->minimumSize().height() <= 560,
+             qPrintable(QString::number(body->layout()->minimumSize().height())));
+    for (bool spectrum : {false, true}) {
+        if (ui_of(page)->enable_freq_view->isChecked() != spectrum)
+            ui_of(page)->enable_freq_view->click();
+        for (int height : {560, 700}) {
+            page.resize(1200, height);
+            QTest::qWait(50);
+            QCOMPARE(body->height(), height);
+            QVERIFY(ui_of(page)->custompolt_time->height() >= 120);
+            QVERIFY(ui_of(page)->tableWidget->height() >= 100);
+            QVERIFY(ui_of(page)->tableWidget->geometry().bottom() < height);
+            if (spectrum)
+                QVERIFY(ui_of(page)->custompolt_frequency->height() >= 100);
+        }
+    }
 }
 
 void TestMonitorPage::add_delete_alignment()

@@ -351,6 +351,42 @@ private slots:
         }
     }
 
+    // The first page and the configuration page show their texts whole in
+    // both languages within the fixed 800 x 500 window.
+    void texts_fit_their_panels()
+    {
+        Offline o;
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        for (int english = 0; english < 2; ++english) {
+            if (english) {
+                QCoreApplication::installTranslator(&translator);
+                o.wizard.retranslateUi();
+            }
+            o.wizard.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&o.wizard));
+            Ui_RobotCheck* ui = o.wizard.ui;
+            QLabel* prompt = ui->label_2;
+            QVERIFY2(prompt->width() >= prompt->sizeHint().width(), qPrintable(prompt->text()));
+            for (QToolButton* model : {ui->toolButton_WQ1N2, ui->toolButton_WQ2N5}) {
+                // The caption sits under the drawn picture, inside the button,
+                // and the button inside its panel.
+                const int picture = model->icon().actualSize(model->iconSize()).height();
+                const int caption = model->fontMetrics().height();
+                QVERIFY2(picture + 4 + caption <= model->height(), qPrintable(QString::number(model->height())));
+                QVERIFY(model->geometry().bottom() < ui->gridWidget->height());
+                QVERIFY(picture >= 250);
+            }
+            ui->stackedWidget->setCurrentIndex(4);
+            QApplication::processEvents();
+            // The results keep most of the width beside their caption.
+            QVERIFY(ui->textBrowser_config_results->width() > 2 * ui->label_12->width());
+            o.wizard.hide();
+        }
+        QCoreApplication::removeTranslator(&translator);
+        o.wizard.retranslateUi();
+    }
+
     void wizard_steps_data()
     {
         QTest::addColumn<int>("step");

@@ -814,6 +814,28 @@ private slots:
         QTest::qWait(300);
         QVERIFY(save(window.grab(), QStringLiteral("main_window")));
 
+        // Every page docked in the main window: the window's dark scheme is
+        // scoped to its central widget, so a page must bring its own.
+        const QList<QPair<MyPushButton*, QString>> docked = {{form(window).run_btn, QStringLiteral("docked_run")},
+                                                             {form(window).monitor_btn, QStringLiteral("docked_monitor")},
+                                                             {form(window).series_btn, QStringLiteral("docked_series")},
+                                                             {form(window).info_btn, QStringLiteral("docked_info")}};
+        for (QString const& ip : window.dev_list_manager.get_all_dev_ip().mid(0, 2))
+            window.monitor->add_(ip, 0);
+        for (auto const& page : docked) {
+            single_click(page.first);
+            QTest::qWait(700);
+            QVERIFY(save(window.grab(), page.second));
+        }
+        // The same on a 1366 x 768 laptop screen.
+        window.resize(1366, 728);
+        for (auto const& page : docked) {
+            single_click(page.first);
+            QTest::qWait(500);
+            QVERIFY(save(window.grab(), page.second + QStringLiteral("_small")));
+        }
+        window.resize(1400, 780);
+
         // The settings window on its own.
         window.main_more->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.main_more.get()));

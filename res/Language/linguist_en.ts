@@ -2956,10 +2956,6 @@ you need to upgrade the driver first and then comm.</translation>
         <translation>There is no network and it cannot be upgraded</translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation>Notification</translation>
-    </message>
-    <message>
         <source>当前版本不支持目前所选择的升级方式，
 请通过云端升级进行升级。</source>
         <translation>The current version does not support
@@ -2990,6 +2986,16 @@ before proceeding with the upgrade</translation>
     <message>
         <source>固件版本：</source>
         <translation>Firmware version:</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <comment>title suffix after the page name</comment>
+        <translation> Notification</translation>
+    </message>
+    <message>
+        <source>升级确认</source>
+        <comment>title suffix after the page name</comment>
+        <translation> Upgrade confirmation</translation>
     </message>
 </context>
 <context>

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "info/caption_elider.h"
 #include "info/fetailed_config.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
@@ -152,6 +153,29 @@ void Info::build()
         label->setTextFormat(Qt::PlainText);
     clear_info();
     config_show(2);
+
+    // The scroll area sits on the dark page, docked or not: no light frame,
+    // and slim dark scroll bars like the log's.
+    ui->scrollArea->setFrameShape(QFrame::NoFrame);
+    for (QScrollBar* bar : {ui->scrollArea->verticalScrollBar(), ui->scrollArea->horizontalScrollBar()})
+        bar->setStyleSheet(QStringLiteral(
+            "QScrollBar{background:#131E2A;border:none;}"
+            "QScrollBar:vertical{width:8px;}QScrollBar:horizontal{height:8px;}"
+            "QScrollBar::handle{background:rgba(216,216,216,0.25);border-radius:4px;}"
+            "QScrollBar::handle:vertical{min-height:30px;}QScrollBar::handle:horizontal{min-width:30px;}"
+            "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;}"
+            "QScrollBar::add-page,QScrollBar::sub-page{background:none;}"));
+
+    // Several English captions of the third-generation summary are wider
+    // than its column at the page's usual width: they end in an ellipsis
+    // with the whole caption as tooltip rather than being cut mid-word.
+    auto* elider = new CaptionElider(this);
+    for (int i = 0; i < ui->gridLayout_10->count(); ++i) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        ui->gridLayout_10->getItemPosition(i, &row, &column, &rows, &columns);
+        if (auto* caption = qobject_cast<QLabel*>(ui->gridLayout_10->itemAt(i)->widget()); caption && column == 0)
+            elider->watch(caption);
+    }
 
     struct catalogue_combo_t
     {

@@ -345,7 +345,9 @@ void UpgradeConfirmation::show_content(ContentType content, bool comm_enabled, b
         ui->label_drv_Version->hide();
         ui->pushButton_upgrade_comm->hide();
         ui->pushButton_upgrade_drv->hide();
-        ui->label->setText(name + tr("提示"));
+        // The title suffixes carry a disambiguation so that their English
+        // can begin with the space the Chinese does not need.
+        ui->label->setText(name + tr("提示", "title suffix after the page name"));
         if (content == ContentCloudOnly)
             ui->label_Content->setText(tr("当前版本不支持目前所选择的升级方式，\n请通过云端升级进行升级。"));
         else if (content == ContentNotCloud)
@@ -364,7 +366,7 @@ void UpgradeConfirmation::show_content(ContentType content, bool comm_enabled, b
         ui->label_drv_Version->show();
         ui->pushButton_upgrade_comm->show();
         ui->pushButton_upgrade_drv->show();
-        ui->label->setText(name + tr("升级确认"));
+        ui->label->setText(name + tr("升级确认", "title suffix after the page name"));
         ui->label_Content->setText(tr("注：V1版本升级到V2版本，需要先升通信固件再升级驱动固件；\nV2版本变更到V1版本，"
                                       "需要先升驱动固件再升级通信固件。"));
         ui->label_comm_Version->setText(target_comm_version);
@@ -379,7 +381,7 @@ void UpgradeConfirmation::show_content(ContentType content, bool comm_enabled, b
         ui->label_drv->setText(tr("固件版本："));
         ui->label_drv_Version->show();
         ui->pushButton_upgrade_drv->show();
-        ui->label->setText(name + tr("升级确认"));
+        ui->label->setText(name + tr("升级确认", "title suffix after the page name"));
         ui->label_Content->setText(QString());
         break;
     default:

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -74,6 +75,15 @@ QToolButton* tool_button(QWidget* parent, char const* name, QSizePolicy::Policy 
     return b;
 }
 
+// Room for a model picture in its button on the first page, see setupUi.
+constexpr int model_picture_px = 300;
+
+QIcon model_icon(QString const& path)
+{
+    return QIcon(QPixmap(path).scaled(model_picture_px, model_picture_px, Qt::KeepAspectRatio,
+                                      Qt::SmoothTransformation));
+}
+
 QSpacerItem* hspace() { return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum); }
 QSpacerItem* vspace() { return new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding); }
 } // namespace
@@ -107,17 +117,26 @@ void Ui_RobotCheck::setupUi(QWidget* RobotCheck)
     label_2 = new QLabel(gridWidget);
     label_2->setObjectName(QStringLiteral("label_2"));
     label_2->setMaximumHeight(20);
-    gridLayout->addWidget(label_2, 1, 0, 1, 2);
+    // The English prompt is wider than the first two columns (column 0 is
+    // empty), so it may run on over the empty cell of the third.
+    gridLayout->addWidget(label_2, 1, 0, 1, 3);
     toolButton_WQ1N2 = tool_button(gridWidget, "toolButton_WQ1N2", QSizePolicy::Minimum, QSize(340, 340));
-    toolButton_WQ1N2->setIcon(QIcon(QStringLiteral(":/img/WQ1-N2.png")));
+    toolButton_WQ1N2->setIcon(model_icon(QStringLiteral(":/img/WQ1-N2.png")));
     gridLayout->addWidget(toolButton_WQ1N2, 2, 1);
     toolButton_WQ2N5 = tool_button(gridWidget, "toolButton_WQ2N5", QSizePolicy::Minimum, QSize(340, 340));
-    toolButton_WQ2N5->setIcon(QIcon(QStringLiteral(":/img/WQ2-N5.png")));
+    toolButton_WQ2N5->setIcon(model_icon(QStringLiteral(":/img/WQ2-N5.png")));
     gridLayout->addWidget(toolButton_WQ2N5, 2, 2);
     gridLayout->setRowStretch(0, 1);
     gridLayout->setRowStretch(1, 5);
     gridLayout->setColumnStretch(1, 1);
     gridLayout->setColumnStretch(2, 1);
+    // The 340-pixel pictures with their captions are taller than what the
+    // 400-pixel panel leaves under the two headings: tight margins keep the
+    // headings, and the icons carry the pictures scaled down to the room left
+    // (an icon is never drawn larger than its pixmap) so that the model name
+    // under each picture stays readable.
+    gridLayout->setContentsMargins(6, 4, 6, 4);
+    gridLayout->setVerticalSpacing(2);
 
     // Page 1: presence results.
     page_ip_results = make_page(stackedWidget, "page_ip_results", "gridWidget_1", "gridLayout_3", &gridWidget_1,
@@ -199,10 +218,15 @@ void Ui_RobotCheck::setupUi(QWidget* RobotCheck)
     label_12 = new QLabel(gridWidget_4);
     label_12->setObjectName(QStringLiteral("label_12"));
     label_12->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Wrapped, so that the long English caption leaves the results the
+    // width, as on the other result pages.
+    label_12->setWordWrap(true);
     gridLayout_5->addWidget(label_12, 1, 0);
     textBrowser_config_results = new QTextBrowser(gridWidget_4);
     textBrowser_config_results->setObjectName(QStringLiteral("textBrowser_config_results"));
     gridLayout_5->addWidget(textBrowser_config_results, 1, 1);
+    gridLayout_5->setColumnStretch(0, 1);
+    gridLayout_5->setColumnStretch(1, 4);
 
     // Page 5: region choice.
     page_assembly_check = make_page(stackedWidget, "page_assembly_check", "gridWidget_5", "gridLayout_6",
