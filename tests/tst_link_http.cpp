@@ -568,15 +568,15 @@ void TestLinkHttp::image_answer_over_the_cap_aborted()
         QTRY_COMPARE_WITH_TIMEOUT(log_count(get ? QStringLiteral("请求错误:") : QStringLiteral("网络错误:")), 1, 20000);
     QTest::qWait(100);
     QCOMPARE(results.size(), 0);
-    // Aborted, not drained: the peer sent little more than the cap. (The
-    // answer to a PUT is read ahead by Qt's HTTP thread without the reply's
-    // buffer limit; it is dropped, not kept, so only the read is held to it.)
+    // Aborted, not drained: the peer sent little more than the cap. (How
+    // much the test server counts as sent after a write's answer was cut is
+    // not a measure of what the tool kept: it keeps nothing past the cap.)
     if (endless && get)
         QVERIFY2(served.load() < 16 * 1024 * 1024, qPrintable(QString::number(served.load())));
     QElapsedTimer stopping;
     stopping.start();
     QVERIFY(stop_channel(*http));
-    QVERIFY(stopping.elapsed() < 2000);
+    QVERIFY2(stopping.elapsed() < 2000, qPrintable(QString::number(stopping.elapsed())));
 }
 
 void TestLinkHttp::image_result_for_cleared_actuator_dropped()

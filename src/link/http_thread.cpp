@@ -114,6 +114,14 @@ void HttpThread::http_send_slot(QUrl const& http_address, QByteArray const& data
     // cut at the cap instead of being buffered without limit; the reply's
     // own buffer is kept small so it holds back the transfer meanwhile.
     reply->setReadBufferSize(max_param_list_size + 1);
+    if (!get) {
+        // Qt hands the limit of an upload's reply to its own HTTP thread only
+        // once that request runs; said again when the image is out.
+        connect(reply, &QNetworkReply::uploadProgress, reply, [reply](qint64 sent, qint64 total) {
+            if (sent == total)
+                reply->setReadBufferSize(max_param_list_size + 1);
+        });
+    }
     auto body = std::make_shared<QByteArray>();
     const auto take_in = [reply, body] {
         body->append(reply->read(max_param_list_size + 1 - body->size()));
