@@ -708,8 +708,8 @@ void TestLinkHttp::same_network_segment_data()
     QTest::addRow("same /16") << "10.1.2.3" << "10.1.200.4" << "255.255.0.0" << true;
     QTest::addRow("split by /25") << "192.168.137.1" << "192.168.137.200" << "255.255.255.128" << false;
     QTest::addRow("zero mask") << "1.2.3.4" << "200.1.1.1" << "0.0.0.0" << true;
-    QTest::addRow("host mask, equal") << "10.0.0.7" << "10.0.0.7" << "255.255.255.255" << true;
-    QTest::addRow("host mask, other") << "10.0.0.7" << "10.0.0.8" << "255.255.255.255" << false;
+    QTest::addRow("host mask, equal") << "127.0.0.7" << "127.0.0.7" << "255.255.255.255" << true;
+    QTest::addRow("host mask, other") << "127.0.0.7" << "127.0.0.8" << "255.255.255.255" << false;
 }
 
 void TestLinkHttp::same_network_segment()
