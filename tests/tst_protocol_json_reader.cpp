@@ -20,6 +20,8 @@ private slots:
     void same_document_as_qt();
     void unclosed_text_refused_data();
     void unclosed_text_refused();
+    void raw_nul_in_string_refused_data();
+    void raw_nul_in_string_refused();
     void flood_of_repeated_keys_does_not_grow_the_heap();
 };
 
@@ -128,6 +130,43 @@ void TestJsonReader::unclosed_text_refused()
     QJsonParseError qts{};
     QJsonDocument::fromJson(text, &qts);
     QVERIFY(qts.error != QJsonParseError::NoError);
+}
+
+// Qt reads a raw NUL inside a string, but when it looks for repeated keys
+// it compares raw keys only up to the NUL, so "a<NUL>x" and "a<NUL>y" would be
+// a repeat that the reader cannot see, and leak. The escaped form is a
+// character like any other to both.
+// The whole literal, NUL bytes included.
+template <int N>
+QByteArray with_nul(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+void TestJsonReader::raw_nul_in_string_refused_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addRow("keys differing after a NUL") << with_nul("{\"\x00" "t\":[1],\"\x00" "}\":[]}");
+    QTest::addRow("NUL inside a key") << with_nul("{\"a\x00" "b\":{\"c\":[1]}}");
+    QTest::addRow("NUL inside a value") << with_nul("{\"a\":\"x\x00" "y\"}");
+}
+
+void TestJsonReader::raw_nul_in_string_refused()
+{
+    QFETCH(QByteArray, text);
+    QByteArray out = "untouched";
+    int offset = -1;
+    QVERIFY(!json_without_repeated_keys(text, out, &offset));
+    QCOMPARE(out, QByteArray("untouched"));
+    QVERIFY(offset >= 0 && offset < text.size());
+    QJsonParseError error{};
+    QVERIFY(read_json_document(text, &error).isNull());
+    QCOMPARE(error.error, QJsonParseError::IllegalValue);
+
+    const QByteArray escaped = R"({"\u0000t":[1],"\u0000}":[]})";
+    QVERIFY(json_without_repeated_keys(escaped, out));
+    QCOMPARE(out, escaped);
+    QCOMPARE(read_json_document(escaped).object().size(), 2);
 }
 
 // A peer sending datagrams that repeat keys must not grow the heap: the

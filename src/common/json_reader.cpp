@@ -31,7 +31,9 @@ int hex_digit(char c)
 }
 
 // End of the string that opens at `pos` (the index after its closing quote),
-// or -1 when it does not close. With `key` set, the decoded text is stored
+// or -1 when it does not close or holds a raw NUL byte. Qt reads such a key
+// only up to the NUL when it looks for repeats ("a<NUL>x" and "a<NUL>y" are
+// one key to it, and the leak is back), and no JSON writer sends one. With `key` set, the decoded text is stored
 // there, escapes resolved, so "a" and "\u0061" are one key as Qt sees them.
 int scan_string(const QByteArray& text, int pos, QString* key)
 {
@@ -40,6 +42,8 @@ int scan_string(const QByteArray& text, int pos, QString* key)
     int run_start = pos + 1;
     for (int i = pos + 1; i < size; ++i) {
         const char c = data[i];
+        if (c == '\0')
+            return -1;
         if (c == '"') {
             if (key != nullptr)
                 key->append(QString::fromUtf8(data + run_start, i - run_start));
