@@ -11,6 +11,7 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
+#include "motion/band_graph.h"
 #include "motion/run.h"
 #include "motion/run_form.h"
 
@@ -94,10 +95,12 @@ int main(int argc, char** argv)
     for (QCustomPlot* p : plots) {
         if (variant.contains(QLatin1String("fast")))
             p->setPlottingHint(QCP::phFastPolylines, true);
+        if (variant.contains(QLatin1String("solidbg")))
+            p->setBackground(QBrush(QColor(255, 255, 255, 30)));
         if (variant.contains(QLatin1String("aa")))
             p->setNotAntialiasedElements(QCP::aeNone);
     }
-    std::printf("history   width  mode     refresh ms  +replot ms  points drawn   (CPU time of this thread)\n");
+    std::printf("history   width  mode     refresh ms  +replot ms  points drawn  bands  (CPU time of this thread)\n");
     qint64 filled = 0;
     qint64 const origin = 1000000000LL;
     for (int e = 3; e <= max_exp; ++e) {
@@ -139,11 +142,16 @@ int main(int argc, char** argv)
                     total.push_back(thread_ms() - t0);
                 }
                 points = 0;
-                for (QCustomPlot* p : plots)
-                    for (int g = 0; g < p->graphCount(); ++g)
+                int bands = 0;
+                for (QCustomPlot* p : plots) {
+                    for (int g = 0; g < p->graphCount(); ++g) {
                         points += p->graph(g)->data()->size();
-                std::printf("10^%d     %5d  %-7s  %9.2f  %10.2f  %8d", e, width, paused ? "paused" : "live",
-                            median(refresh), median(total), points);
+                        auto const* band = dynamic_cast<BandGraph const*>(p->graph(g));
+                        bands += band != nullptr && band->drew_band() ? 1 : 0;
+                    }
+                }
+                std::printf("10^%d     %5d  %-7s  %9.2f  %10.2f  %8d  %5d", e, width, paused ? "paused" : "live",
+                            median(refresh), median(total), points, bands);
                 std::printf("\n");
                 std::fflush(stdout);
             }

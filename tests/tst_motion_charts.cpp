@@ -13,6 +13,7 @@
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
 #include "link_rig.h"
+#include "motion/band_graph.h"
 #include "motion/run.h"
 #include "motion/run_form.h"
 #include "motion/wave_thread.h"
@@ -86,6 +87,39 @@ int index_by_time(qint64 t, QVector<ActuatorThread::TimeData> const& v)
             return i;
     }
     return v.size() - 1;
+}
+
+// One chart of `width` x 300 px holding `values` (one per key step) as a
+// one-pixel line, drawn by a band graph or by QCPGraph itself; the image of
+// its axis rect at `scale`. `band` tells which way the band graph drew it.
+QImage draw_line(QVector<double> const& values, bool use_band, double scale, bool* band = nullptr)
+{
+    QCustomPlot plot;
+    plot.resize(800, 300);
+    plot.setNotAntialiasedElements(QCP::aePlottables);
+    QCPGraph* graph = use_band ? new BandGraph(plot.xAxis, plot.yAxis) : new QCPGraph(plot.xAxis, plot.yAxis);
+    graph->setPen(QPen(Qt::black, 1));
+    QVector<double> keys(values.size());
+    for (int i = 0; i < keys.size(); ++i)
+        keys[i] = i;
+    graph->setData(keys, values, true);
+    plot.xAxis->setRange(0, values.size() - 1);
+    plot.yAxis->setRange(-1.2, 1.2);
+    plot.xAxis->setVisible(false);
+    plot.yAxis->setVisible(false);
+    for (QCPAxis* axis : {plot.xAxis, plot.yAxis})
+        axis->grid()->setVisible(false);
+    QImage const image = plot.toPixmap(800, 300, scale).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (band != nullptr)
+        *band = static_cast<BandGraph*>(graph)->drew_band();
+    QRect const rect = plot.axisRect()->rect();
+    return image.copy(int(rect.left() * scale), int(rect.top() * scale), int(rect.width() * scale),
+                      int(rect.height() * scale));
+}
+
+bool inked(QImage const& image, int x, int y)
+{
+    return qGray(image.pixel(x, y)) < 128 && qAlpha(image.pixel(x, y)) > 128;
 }
 
 } // namespace
@@ -253,6 +287,83 @@ private slots:
         p.ui().current_qcp->xAxis->setRange(a);
         p.run->refresh_charts();
         QCOMPARE(p.ui().position_qcp->xAxis->range().lower, a.lower);
+    }
+
+    // A dense line is filled as a band: the pixels QCPGraph's strokes would
+    // cover, bar a few at the stroke ends; a sparse one is drawn by QCPGraph.
+    void band_covers_the_stroked_pixels_data()
+    {
+        QTest::addColumn<QVector<double>>("values");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("band");
+        auto make = [](int n, auto f) {
+            QVector<double> v(n);
+            for (int i = 0; i < n; ++i)
+                v[i] = f(i);
+            return v;
+        };
+        quint32 seed = 7;
+        auto noise = [&seed](int) {
+            seed = seed * 1664525u + 1013904223u;
+            return double(seed >> 8) / double(1 << 24) * 2.0 - 1.0;
+        };
+        QTest::addRow("noise") << make(20000, noise) << 1.0 << true;
+        QTest::addRow("fast sine") << make(20000, [](int i) { return std::sin(i * 0.05); }) << 1.0 << true;
+        QTest::addRow("slow sine") << make(20000, [](int i) { return std::sin(i * 0.0005); }) << 1.0 << true;
+        QTest::addRow("steps") << make(20000, [](int i) { return (i / 3000) % 2 ? 0.8 : -0.8; }) << 1.0 << true;
+        QTest::addRow("flat") << make(20000, [](int) { return 0.3; }) << 1.0 << true;
+        QTest::addRow("gap") << make(20000, [](int i) { return i > 9000 && i < 11000 ? qQNaN() : std::sin(i * 0.01); })
+                             << 1.0 << true;
+        QTest::addRow("scaled painter") << make(20000, [](int i) { return std::sin(i * 0.01); }) << 2.0 << true;
+        QTest::addRow("sparse") << make(300, [](int i) { return std::sin(i * 0.05); }) << 1.0 << false;
+    }
+
+    void band_covers_the_stroked_pixels()
+    {
+        QFETCH(QVector<double>, values);
+        QFETCH(double, scale);
+        QFETCH(bool, band);
+        bool drew_band = false;
+        QImage const ours = draw_line(values, true, scale, &drew_band);
+        QImage const qcp = draw_line(values, false, scale);
+        QCOMPARE(drew_band, band);
+        QCOMPARE(ours.size(), qcp.size());
+        // Each inked pixel of one drawing must have one of the other's
+        // within a pixel: the rasterizations differ at stroke ends, a line
+        // in the wrong place or a missing stretch does not pass.
+        auto strays = [](QImage const& from, QImage const& to, int& inked_count) {
+            int count = 0;
+            inked_count = 0;
+            for (int y = 0; y < from.height(); ++y) {
+                for (int x = 0; x < from.width(); ++x) {
+                    if (!inked(from, x, y))
+                        continue;
+                    ++inked_count;
+                    bool near = false;
+                    for (int dy = -1; dy <= 1 && !near; ++dy) {
+                        for (int dx = -1; dx <= 1 && !near; ++dx) {
+                            QPoint const p(x + dx, y + dy);
+                            near = to.rect().contains(p) && inked(to, p.x(), p.y());
+                        }
+                    }
+                    count += near ? 0 : 1;
+                }
+            }
+            return count;
+        };
+        int ours_inked = 0;
+        int qcp_inked = 0;
+        int const extra = strays(ours, qcp, ours_inked);
+        int const missing = strays(qcp, ours, qcp_inked);
+        QVERIFY(qcp_inked > 0);
+        QVERIFY2(extra <= ours_inked / 200 && missing <= qcp_inked / 200,
+                 qPrintable(QStringLiteral("band %1 px (%2 astray), strokes %3 px (%4 not covered)")
+                                .arg(ours_inked)
+                                .arg(extra)
+                                .arg(qcp_inked)
+                                .arg(missing)));
+        if (!band)
+            QCOMPARE(ours, qcp);
     }
 
     void relative_time_text_data()

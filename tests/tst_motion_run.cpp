@@ -337,7 +337,10 @@ private slots:
         p.sent.clear();
         p.fresh_position(old_ip, 1.0f);
         p.ui().enable->click();
-        QTRY_COMPARE_WITH_TIMEOUT(p.sent.size(), 2, 2000);
+        // Steps are 50 ms apart, as are the polls of QTRY: a busy machine
+        // may see the third step before the second.
+        QTRY_VERIFY_WITH_TIMEOUT(p.sent.size() >= 2, 2000);
+        QVERIFY(p.run->enable_timer.isActive());
         if (to_other)
             p.select(third_ip);
         else

@@ -2,6 +2,7 @@
 
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "motion/band_graph.h"
 #include "motion/run_form.h"
 #include "motion/wave_thread.h"
 #include "shell/notifymanager.h"
@@ -93,7 +94,8 @@ void Run::setup()
         init_qcp(data_plots[i], chart_tracers[i], chart_texts[i]);
 
     auto add_graph = [](QCustomPlot* plot, QColor const& colour, QString const& name) {
-        QCPGraph* g = plot->addGraph();
+        // The plot owns the graph from here on.
+        auto* g = new BandGraph(plot->xAxis, plot->yAxis);
         g->setPen(graph_pen(colour));
         g->setName(name);
     };

@@ -51,9 +51,9 @@ void Run::init_qcp(QCustomPlot* plot, QCPItemTracer*& tracer, QCPItemText*& text
     // background the panel behind must be painted first, or each frame
     // would be drawn over the last one.
     plot->setAttribute(Qt::WA_OpaquePaintEvent, false);
-    QLinearGradient gradient;
-    gradient.setColorAt(0, QColor(255, 255, 255, 30));
-    plot->setBackground(QBrush(gradient));
+    // A uniform translucent white over the page. (A gradient with this one
+    // stop paints the same pixels, at a gradient's cost per pixel.)
+    plot->setBackground(QBrush(QColor(255, 255, 255, 30)));
     for (QCPAxis* axis : {plot->xAxis, plot->yAxis}) {
         axis->setBasePen(white_pen());
         axis->setTickPen(white_pen());
