@@ -133,7 +133,19 @@ int main(int argc, char** argv)
                 }
                 std::vector<double> refresh, total;
                 int points = 0;
+                Cd::chart_data_t* const all[] = {&cd.position,           &cd.velocity,           &cd.current,
+                                                 &cd.torque,             &cd.mos_temperature,    &cd.armature_temperature,
+                                                 &cd.position_set.chart, &cd.velocity_set.chart, &cd.current_set.chart,
+                                                 &cd.torque_set.chart};
                 for (int r = 0; r < 15; ++r) {
+                    // Live, a frame's worth of new samples arrives first (33 at 1 kHz).
+                    if (!paused) {
+                        for (int k = 0; k < 33; ++k, ++filled) {
+                            for (Cd::chart_data_t* c : all)
+                                cd.add_timedata_rt(float(std::sin(filled * 0.003) * 100 + (filled % 7)),
+                                                   origin + filled * 1000000, *c);
+                        }
+                    }
                     double const t0 = thread_ms();
                     run->refresh_charts();
                     refresh.push_back(thread_ms() - t0);

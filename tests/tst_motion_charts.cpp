@@ -188,6 +188,54 @@ private slots:
         QVERIFY(expected <= std::max(samples, 0) && (samples < 40 * width || expected <= 40 * width + 40));
     }
 
+    // A graph refilled only when its samples are the same as last frame's:
+    // another buffer, new samples or a cleared graph are drawn again.
+    void unchanged_samples_not_copied_again()
+    {
+        Page p;
+        QCustomPlot* plot = p.ui().position_qcp;
+        Cd& cd = p.cd();
+        qint64 const origin = 1000000000LL;
+        fill(cd, cd.position, 3000, origin, [](int) { return 1.0f; });
+        fill(cd, cd.velocity, 3000, origin, [](int) { return 2.0f; });
+        p.run->chart_start_time = origin;
+        p.ui().wave_pause->setChecked(true);
+        plot->xAxis->setRange((origin + 500000000LL) / 1e9, (origin + 2500000000LL) / 1e9);
+        auto values = [plot] {
+            QSet<double> seen;
+            for (auto it = plot->graph(0)->data()->constBegin(); it != plot->graph(0)->data()->constEnd(); ++it)
+                seen.insert(it->value);
+            return seen;
+        };
+        Run::point_stats_t const a = p.run->draw_qcp_point(plot, 0, cd.position, false);
+        QCPGraphDataContainer::const_iterator const held = plot->graph(0)->data()->constBegin();
+        Run::point_stats_t const again = p.run->draw_qcp_point(plot, 0, cd.position, false);
+        QCOMPARE(plot->graph(0)->data()->constBegin(), held); // not refilled
+        QCOMPARE(again.max, a.max);
+        QCOMPARE(again.average, a.average);
+        QCOMPARE(values(), QSet<double>{1.0});
+
+        p.run->draw_qcp_point(plot, 0, cd.velocity, false);
+        QCOMPARE(values(), QSet<double>{2.0});
+
+        int const before = plot->graph(0)->data()->size();
+        plot->xAxis->setRange((origin + 500000000LL) / 1e9, (origin + 2600000000LL) / 1e9);
+        p.run->draw_qcp_point(plot, 0, cd.velocity, false);
+        QVERIFY(plot->graph(0)->data()->size() > before);
+
+        plot->graph(0)->data()->clear();
+        p.run->draw_qcp_point(plot, 0, cd.velocity, false);
+        QVERIFY(plot->graph(0)->data()->size() > before);
+
+        // Live, one more sample is one more point.
+        p.ui().wave_pause->setChecked(false);
+        p.run->draw_qcp_point(plot, 0, cd.velocity, false);
+        int const live = plot->graph(0)->data()->size();
+        fill(cd, cd.velocity, 1, origin + 3000 * 1000000LL, [](int) { return 3.0f; });
+        p.run->draw_qcp_point(plot, 0, cd.velocity, false);
+        QCOMPARE(plot->graph(0)->data()->size(), live + 1);
+    }
+
     void statistics_texts_data()
     {
         QTest::addColumn<double>("value");

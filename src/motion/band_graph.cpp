@@ -128,22 +128,18 @@ bool BandGraph::draw_band(QCPPainter* painter, QVector<QPointF> const& lines) co
     // much as the strokes saved; the pixels are written here instead and the
     // painter blends one image, whose transparent parts it skips cheaply.
     int const height = row_max - row_min + 1;
-    if (band_image.width() != columns || band_image.height() < height) {
+    if (band_image.width() != columns || band_image.height() < height)
         band_image = QImage(columns, std::max(height, rect.height() + 5), QImage::Format_ARGB32_Premultiplied);
-        band_image.fill(0);
+    // Row by row, every pixel of the rows written (the band's own or clear):
+    // no separate clearing, and a loop without branches.
+    QRgb const pixel = qPremultiply(colour.rgba());
+    int const* __restrict const tops = top.data();
+    int const* __restrict const bottoms = bottom.data();
+    for (int y = row_min; y <= row_max; ++y) {
+        QRgb* __restrict const line = reinterpret_cast<QRgb*>(band_image.scanLine(y - row_min));
+        for (int k = 0; k < columns; ++k)
+            line[k] = pixel & (QRgb(0) - QRgb((y >= tops[k]) & (y <= bottoms[k])));
     }
-    uchar* const bits = band_image.bits();
-    qsizetype const stride = band_image.bytesPerLine();
-    auto paint = [&](QRgb value) {
-        for (size_t k = 0; k < size_t(columns); ++k) {
-            for (int y = top[k]; y <= bottom[k]; ++y)
-                reinterpret_cast<QRgb*>(bits + stride * (y - row_min))[k] = value;
-        }
-    };
-    paint(qPremultiply(colour.rgba()));
     painter->drawImage(QPoint(left, row_min), band_image, QRect(0, 0, columns, height));
-    // Cleared where written: the next frame starts from a clear image
-    // without wiping all of it.
-    paint(0);
     return true;
 }

@@ -60,6 +60,7 @@ public:
     // Chart helpers (public for the tests).
     point_stats_t draw_qcp_point(QCustomPlot* plot, int g, ActuatorThread::ActuatorControlData::chart_data_t& chart,
                                  bool whole);
+    void fit_y_axis(QCustomPlot* plot);
     static void update_point_stats(point_stats_t stats, QLineEdit* current, QLineEdit* target, QLineEdit* average,
                                    QLineEdit* max, QLineEdit* min);
     void unified_xRange(QCustomPlot* p1, QCustomPlot* p2, QCustomPlot* p3, QCustomPlot* p4, QCustomPlot* p5);
@@ -122,6 +123,20 @@ public:
     DevListManager& registry;
     QElapsedTimer& clock;
     QVector<QCPRange> graph_y_ranges;
+    // What each graph was last filled from. A paused chart shows the same
+    // samples frame after frame; they are not copied again.
+    struct drawn_range_t
+    {
+        void const* chart = nullptr;
+        int level = -1;
+        int first = 0;
+        int last = 0;
+        qint64 first_time = 0;
+        qint64 last_time = 0;
+        point_stats_t stats;
+        QCPRange y;
+    };
+    QHash<QCPGraph const*, drawn_range_t> drawn_ranges;
     QTimer calibrate_timer;
     qint64 calibrate_start_time = 0;
     QTimer enable_timer;

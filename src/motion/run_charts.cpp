@@ -140,6 +140,23 @@ Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_
         }
     }
 
+    // The same samples as last time (same level and indices, and the same
+    // times at both ends, as levels only grow at the end or lose their
+    // oldest samples): the graph already holds them.
+    if (level >= 0 && last > first) {
+        QVector<ActuatorThread::TimeData> const& samples = chart.levels[level];
+        auto const drawn = drawn_ranges.constFind(graph);
+        if (drawn != drawn_ranges.cend() && drawn->chart == &chart && drawn->level == level && drawn->first == first
+            && drawn->last == last && drawn->first_time == samples.at(first).time
+            && drawn->last_time == samples.at(last).time && graph->data()->size() == last - first) {
+            result = drawn->stats;
+            graph_y_ranges[g] = drawn->y;
+            chart.lock.unlock();
+            fit_y_axis(plot);
+            return result;
+        }
+    }
+
     QVector<QCPGraphData> points;
     if (level >= 0) {
         QVector<ActuatorThread::TimeData> const& samples = chart.levels[level];
@@ -176,23 +193,34 @@ Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_
             y.upper = yhi;
         }
     }
+    if (level >= 0 && last > first) {
+        QVector<ActuatorThread::TimeData> const& samples = chart.levels[level];
+        drawn_ranges.insert(graph, drawn_range_t{&chart, level, first, last, samples.at(first).time,
+                                                 samples.at(last).time, result, graph_y_ranges[g]});
+    } else {
+        drawn_ranges.remove(graph);
+    }
     chart.lock.unlock();
     // Filled outside the buffer's lock; the keys are already in order.
     graph->data()->set(points, true);
-
-    if (!is_marker(graph_y_ranges[0])) {
-        double lo = DBL_MAX;
-        double hi = -DBL_MAX;
-        for (QCPRange const& r : graph_y_ranges) {
-            if (is_marker(r))
-                continue;
-            lo = std::min(lo, r.lower);
-            hi = std::max(hi, r.upper);
-        }
-        double const span = hi - lo;
-        plot->yAxis->setRange(lo - 0.1 * span - 1e-5, hi + 0.05 * span + 1e-5);
-    }
+    fit_y_axis(plot);
     return result;
+}
+
+void Run::fit_y_axis(QCustomPlot* plot)
+{
+    if (is_marker(graph_y_ranges[0]))
+        return;
+    double lo = DBL_MAX;
+    double hi = -DBL_MAX;
+    for (QCPRange const& r : graph_y_ranges) {
+        if (is_marker(r))
+            continue;
+        lo = std::min(lo, r.lower);
+        hi = std::max(hi, r.upper);
+    }
+    double const span = hi - lo;
+    plot->yAxis->setRange(lo - 0.1 * span - 1e-5, hi + 0.05 * span + 1e-5);
 }
 
 void Run::update_point_stats(point_stats_t stats, QLineEdit* current, QLineEdit* target, QLineEdit* average,
