@@ -372,15 +372,19 @@ private slots:
         p.sent.clear();
         p.fresh_position(old_ip, 2.0f);
         p.ui().enable->click();
-        QTRY_COMPARE_WITH_TIMEOUT(p.sent.size(), 3, 2000);
+        // Steps are 50 ms apart, as are the polls of QTRY: a busy machine
+        // may see more steps than three before the second click.
+        QTRY_VERIFY_WITH_TIMEOUT(p.sent.size() >= 3, 2000);
+        QVERIFY(p.run->enable_timer.isActive());
+        int const before = p.sent.size();
         p.fresh_position(old_ip, 3.0f);
         p.ui().enable->click();
         QTRY_VERIFY_WITH_TIMEOUT(!p.run->enable_timer.isActive(), 2000);
-        QCOMPARE(p.names(), (QStringList{"set_position_control", "set_position_control", "set_velocity_control",
-                                          "set_position_control", "set_position_control", "set_velocity_control",
-                                          "set_velocity_control", "set_current_control", "set_current_control",
-                                          "set_control_word"}));
-        QCOMPARE(p.sent.at(3).data.position, 3.0f);
+        QStringList const sequence{"set_position_control", "set_position_control", "set_velocity_control",
+                                   "set_velocity_control", "set_current_control",  "set_current_control",
+                                   "set_control_word"};
+        QCOMPARE(p.names(), sequence.mid(0, before) + sequence);
+        QCOMPARE(p.sent.at(before).data.position, 3.0f);
     }
 
     void disable_data()
