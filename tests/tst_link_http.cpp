@@ -20,6 +20,7 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -121,12 +122,19 @@ QByteArray marked(QByteArray image)
     return image;
 }
 
+// A free port whose next port is free too (the server moves on to it),
+// below the kernel's ephemeral range: a client socket of this or another test
+// is never given one of them behind the test's back.
 int free_port()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::AnyIPv4, 0))
-        return 0;
-    return probe.serverPort();
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = QRandomGenerator::global()->bounded(20000, 32000);
+        QTcpServer first;
+        QTcpServer second;
+        if (first.listen(QHostAddress::AnyIPv4, quint16(port)) && second.listen(QHostAddress::AnyIPv4, quint16(port + 1)))
+            return port;
+    }
+    return 0;
 }
 
 bool port_open(int port)
