@@ -79,10 +79,10 @@ CurvePlot::CurvePlot(QCustomPlot* plot, QString name)
         {QStringLiteral("倒三角形"), QCPScatterStyle::ssTriangleInverted},
     };
 
-    // A uniform translucent white, so the page's dark background shows through.
-    QLinearGradient background;
-    background.setColorAt(0, QColor(255, 255, 255, 30));
-    plot->setBackground(QBrush(background));
+    // A uniform translucent white, so the page's dark background shows
+    // through. (A gradient with this one stop paints the same pixels, at a
+    // gradient's cost per pixel.)
+    plot->setBackground(QBrush(QColor(255, 255, 255, 30)));
 
     QFont const font = plot_font(QFont::Normal);
     style_axis(plot->xAxis, font);
