@@ -201,6 +201,9 @@ private slots:
     void settings_flags();
     void selection_fetch_sequence_data();
     void selection_fetch_sequence();
+    void selection_shows_its_panel_set_at_once_data();
+    void selection_shows_its_panel_set_at_once();
+    void emptying_the_list_leaves_the_page_alone();
     void poll_sends_identity_and_log();
     void no_selection_sends_nothing();
     void width_bands_data();
@@ -474,6 +477,124 @@ void TestInfoPage::selection_fetch_sequence()
     for (int i = 0; i < 3; ++i)
         QCOMPARE(p.entry(i)->thread->control_data.info_selected_flag.load(), i == (index + 1) % 3);
     p.finish_fetch();
+}
+
+// What of the panel sets differs from the one a generation wants, as text
+// (empty when the page shows exactly that generation's set).
+QString panel_set_mismatch(Info& page, InfoForm& ui, int generation)
+{
+    const bool v3 = generation == 3;
+    QStringList wrong;
+    auto expect = [&](char const* what, bool got, bool want) {
+        if (got != want)
+            wrong << QStringLiteral("%1 is %2").arg(QLatin1String(what), got ? "true" : "false");
+    };
+    expect("shown_protocol_version == 3", page.shown_protocol_version == 3, v3);
+    expect("pid visible", ui.pid->isVisibleTo(&page), !v3);
+    expect("get_flg_btn visible", ui.get_flg_btn->isVisibleTo(&page), !v3);
+    expect("use_double_encoder_flg visible", ui.use_double_encoder_flg->isVisibleTo(&page), !v3);
+    expect("config_data_v2 visible", ui.config_data_v2->isVisibleTo(&page), !v3);
+    expect("config_data_v3 visible", ui.config_data_v3->isVisibleTo(&page), v3);
+    expect("fetailed_config_push visible", ui.fetailed_config_push->isVisibleTo(&page), v3);
+    expect("comm_version visible", ui.comm_version->isVisibleTo(&page), !v3);
+    expect("drv_factory_btn visible", ui.drv_factory_btn->isVisibleTo(&page), !v3);
+    expect("network in the left column", ui.left_layout->indexOf(ui.network) >= 0, v3);
+    expect("network in the right column", ui.right_layout->indexOf(ui.network) >= 0, !v3);
+    expect("third-generation types offered", ui.a_type->itemText(1) == QLatin1String("ORX-V3-80"), v3);
+    return wrong.join(QStringLiteral(", "));
+}
+
+void TestInfoPage::selection_shows_its_panel_set_at_once_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("by_mouse");
+    // Entries 0, 1, 2 are of the second, third and first generation.
+    QTest::addRow("mouse, second to third") << 0 << 1 << true;
+    QTest::addRow("mouse, third to second") << 1 << 0 << true;
+    QTest::addRow("mouse, third to first") << 1 << 2 << true;
+    QTest::addRow("keys, second to third") << 0 << 1 << false;
+    QTest::addRow("keys, third to second") << 1 << 0 << false;
+    QTest::addRow("keys, third to first") << 1 << 2 << false;
+}
+
+// The list knows each actuator's generation from discovery, so the moment a
+// row becomes the current one (mouse press, arrow key) the page shows that
+// generation's panels and none of the previous actuator's values; the click
+// then runs the usual fetch sequence, whose first request waits a full step.
+void TestInfoPage::selection_shows_its_panel_set_at_once()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, by_mouse);
+    Page p(true);
+    {
+        auto& info = p.entry(to)->thread->info_data;
+        QWriteLocker l(&info.udp_log_lock);
+        info.log_history = QStringLiteral("log of the next one\n");
+    }
+    p.page->show();
+    p.list.resize(300, 400);
+    p.list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p.list));
+    p.select(from);
+    QCOMPARE(panel_set_mismatch(*p.page, p.ui(), p.entry(from)->protocol_version), QString());
+    // What the previous actuator showed.
+    p.ui().uid->setText(QStringLiteral("uid of the previous one"));
+    p.ui().p_kp->setText(QStringLiteral("12.5"));
+    p.ui().ip->setText(QStringLiteral("127.0.9.10"));
+    p.ui().log_browser->setPlainText(QStringLiteral("log of the previous one"));
+    p.ui().maxcur_a->setText(QStringLiteral("40"));
+    p.sent.clear();
+
+    const QRect row = p.list.visualItemRect(p.entry(to)->list_item);
+    QVERIFY(!row.isEmpty());
+    if (by_mouse)
+        QTest::mousePress(p.list.viewport(), Qt::LeftButton, {}, row.center());
+    else
+        QTest::keyClick(&p.list, to > from ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(p.registry.get_selected_dev_manager(), p.entry(to));
+    // No event loop ran: no timer step can have switched anything.
+    QCOMPARE(p.names(), QStringList());
+    QCOMPARE(panel_set_mismatch(*p.page, p.ui(), p.entry(to)->protocol_version), QString());
+    QCOMPARE(p.ui().uid->text(), QString());
+    QCOMPARE(p.ui().p_kp->text(), QString());
+    QCOMPARE(p.ui().ip->text(), QString());
+    QCOMPARE(p.ui().maxcur_a->text(), QString());
+    QCOMPARE(p.ui().log_browser->toPlainText(), QStringLiteral("log of the next one\n"));
+
+    if (by_mouse) {
+        // The click itself: the fetch sequence starts, still nothing sent.
+        QTest::mouseRelease(p.list.viewport(), Qt::LeftButton, {}, row.center());
+        QVERIFY(p.page->fetch_timer.isActive());
+        QCOMPARE(p.names(), QStringList());
+        QCOMPARE(panel_set_mismatch(*p.page, p.ui(), p.entry(to)->protocol_version), QString());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(p.entry(i)->thread->control_data.info_selected_flag.load(), i == to);
+    } else {
+        // Arrow keys move the current row without a click: no fetch starts
+        // and the error poll stays where it was, as before.
+        QCOMPARE(p.names(), QStringList());
+        QCOMPARE(p.entry(from)->thread->control_data.info_selected_flag.load(), true);
+        QCOMPARE(p.entry(to)->thread->control_data.info_selected_flag.load(), false);
+    }
+    p.page->fetch_timer.stop();
+}
+
+// Clearing the devices deletes the rows one by one while the registry's
+// entries are being destroyed; the current row moves on each deletion, and
+// the page must not look into the half-emptied registry.
+void TestInfoPage::emptying_the_list_leaves_the_page_alone()
+{
+    Page p(true);
+    p.select(1);
+    p.ui().uid->setText(QStringLiteral("kept"));
+    p.registry.clear_dev_item();
+    QCOMPARE(p.list.count(), 0);
+    QCOMPARE(p.registry.get_selected_dev_manager(), nullptr);
+    QCOMPARE(p.page->shown_protocol_version, 3);
+    QCOMPARE(p.ui().uid->text(), QStringLiteral("kept"));
+    p.page->fetch_timer.stop();
 }
 
 void TestInfoPage::poll_sends_identity_and_log()

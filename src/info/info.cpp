@@ -214,8 +214,13 @@ void Info::build()
     connect(ui->a_type, &QComboBox::currentTextChanged, this, [this](QString const& text) { type_chosen(text); });
     connect(ui->sub_version, &QComboBox::currentTextChanged, this,
             [this](QString const& text) { sub_version_chosen(text); });
-    if (dev_list_manager.dev_list != nullptr)
+    if (dev_list_manager.dev_list != nullptr) {
         connect(dev_list_manager.dev_list, &QListWidget::itemClicked, this, [this] { device_selected(); });
+        // The row becomes current on the mouse press (or an arrow key), before
+        // any click; the page follows it at once so that it never shows one
+        // actuator's values in another's panels.
+        connect(dev_list_manager.dev_list, &QListWidget::currentItemChanged, this, [this] { current_device_changed(); });
+    }
     fetch_timer.setInterval(fetch_interval_ms);
     connect(&fetch_timer, &QTimer::timeout, this, [this] { fetch_step(); });
     connect(ui->udp_log_flg, &QCheckBox::clicked, this, [this] {
@@ -335,19 +340,39 @@ void Info::fetch_step()
     fetch_cnt = (fetch_cnt + 1) % 4;
 }
 
-void Info::device_selected()
+DevItemManager* Info::show_selected_device()
 {
     clear_info();
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
     if (entry == nullptr)
-        return;
+        return nullptr;
     ctrl_config_read.remove(entry->ip_str);
     if (entry->thread != nullptr) {
         QReadLocker locker(&entry->thread->info_data.udp_log_lock);
         ui->log_browser->setPlainText(entry->thread->info_data.log_history);
     }
-    fetch_timer.start();
+    // Discovery told the generation, so its panels need no reply to wait for.
     config_show(entry->protocol_version);
+    return entry;
+}
+
+void Info::current_device_changed()
+{
+    // The registry empties the list under its write lock, and deleting rows
+    // moves the current one while entries are half destroyed: leave the page
+    // alone until the list is stable again.
+    if (!dev_list_manager.lock.tryLockForRead())
+        return;
+    dev_list_manager.lock.unlock();
+    show_selected_device();
+}
+
+void Info::device_selected()
+{
+    DevItemManager* entry = show_selected_device();
+    if (entry == nullptr)
+        return;
+    fetch_timer.start();
     for (auto const& other : dev_list_manager.get_item_manager_vect()) {
         if (other->thread == nullptr)
             continue;

@@ -108,6 +108,10 @@ private:
     void poll_step();
     void fetch_step();
     void device_selected();
+    // The row now current in the device list: its panels and log, no value
+    // of the previous actuator. The selected entry, or null.
+    DevItemManager* show_selected_device();
+    void current_device_changed();
     void type_chosen(QString const& text);
     void sub_version_chosen(QString const& text);
     void arrange(int width);
