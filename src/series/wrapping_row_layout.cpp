@@ -201,9 +201,9 @@ int WrappingRowLayout::place_line(int begin, int end, QRect const& room, int ali
         long long const from_controls = deficit - from_gaps;
         long long const controls = preferred - minimum - gaps;
         for (entry_t& e : entries) {
-            long long const room = e.preferred - e.minimum;
-            long long const give = e.item->isEmpty() ? (gaps > 0 ? from_gaps * room / gaps : 0)
-                                                     : (controls > 0 ? from_controls * room / controls : 0);
+            long long const slack = e.preferred - e.minimum;
+            long long const give = e.item->isEmpty() ? (gaps > 0 ? from_gaps * slack / gaps : 0)
+                                                     : (controls > 0 ? from_controls * slack / controls : 0);
             e.width = e.preferred - int(give);
         }
     } else {
