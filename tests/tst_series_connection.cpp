@@ -14,6 +14,7 @@
 #include "series/connect_form.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
+#include "series/wrapping_row_layout.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
@@ -112,6 +113,17 @@ struct Fixture
     NotifyManager notes;
     SeriesConnection page;
     QStringList sent;
+};
+
+// A control that would like 100 x 20 and makes do with 60 wide.
+struct Slab : QWidget
+{
+    explicit Slab(QWidget* parent)
+        : QWidget(parent)
+    {
+        setMinimumWidth(60);
+    }
+    QSize sizeHint() const override { return {100, 20}; }
 };
 
 QStringList texts(std::vector<QCheckBox*> const& group)
@@ -347,6 +359,54 @@ private slots:
             }
         }
         f.page.close();
+    }
+
+    // A label of 40 and five controls, the second line meant to begin at the
+    // fourth control under the first; 10 px apart, no margins.
+    void wrapping_row_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("lines");  // line of each of the five controls
+        QTest::addColumn<int>("second_x");   // where the second line begins
+        QTest::addRow("one line at its preferred width") << 590 << "00000" << -1;
+        QTest::addRow("second line under the first control") << 589 << "00011" << 50;
+        QTest::addRow("a control moves down when the first line is short") << 340 << "00111" << 0;
+        QTest::addRow("no control moves that the second line cannot hold") << 280 << "00011" << 50;
+        QTest::addRow("second line at the edge when short of room") << 250 << "00011" << 0;
+    }
+
+    void wrapping_row()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, lines);
+        QFETCH(int, second_x);
+        QWidget row;
+        auto* layout = new WrappingRowLayout(&row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        auto* label = new QWidget(&row);
+        label->setFixedSize(40, 20);
+        layout->addWidget(label);
+        QWidget* controls[5];
+        for (QWidget*& c : controls) {
+            c = new Slab(&row);
+            layout->addWidget(c);
+        }
+        layout->wrap_before(controls[3], controls[0]);
+        layout->setGeometry(QRect(0, 0, width, 100));
+        QString seen;
+        int first_below = -1;
+        for (QWidget* c : controls) {
+            seen += c->y() == 0 ? QLatin1Char('0') : QLatin1Char('1');
+            if (c->y() > 0 && first_below < 0)
+                first_below = c->x();
+        }
+        QCOMPARE(seen, lines);
+        QCOMPARE(first_below, second_x);
+        QCOMPARE(layout->wrapped(), second_x >= 0);
+        QCOMPARE(layout->heightForWidth(width), second_x >= 0 ? 50 : 20);
+        // Nothing of the first line is pushed past the row's edge while it can shrink.
+        QVERIFY(controls[2]->geometry().right() < width);
     }
 
     // A language switch that moves the upgrade rows onto two lines leaves the
