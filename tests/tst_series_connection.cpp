@@ -14,6 +14,7 @@
 #include "series/connect_form.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
+#include "series/wrapping_row_layout.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
@@ -112,6 +113,17 @@ struct Fixture
     NotifyManager notes;
     SeriesConnection page;
     QStringList sent;
+};
+
+// A control that would like 100 x 20 and makes do with 60 wide.
+struct Slab : QWidget
+{
+    explicit Slab(QWidget* parent)
+        : QWidget(parent)
+    {
+        setMinimumWidth(60);
+    }
+    QSize sizeHint() const override { return {100, 20}; }
 };
 
 QStringList texts(std::vector<QCheckBox*> const& group)
@@ -264,6 +276,159 @@ private slots:
         };
         QCOMPARE(where(QStringLiteral("waist_p2"), 3), waist);
         QCOMPARE(where(QStringLiteral("lefthand_p2"), 6), lefthand);
+    }
+
+    // On a narrow page every upgrade button's caption is either whole or
+    // elided with the whole caption as tooltip (down to the two-column grid
+    // they have room to be whole), and no control of the button rows is
+    // pushed past the page's edge; at the usual width the rows stay one line
+    // each.
+    void narrow_captions_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");  // every upgrade caption shown whole
+        QTest::addRow("en 1200 px") << true << 1200 << true;
+        QTest::addRow("zh 1200 px") << false << 1200 << true;
+        QTest::addRow("en 700 px") << true << 700 << true;
+        QTest::addRow("en 650 px") << true << 650 << true;
+        QTest::addRow("en 600 px") << true << 600 << true;
+        QTest::addRow("zh 650 px") << false << 650 << true;
+        QTest::addRow("zh 600 px") << false << 600 << true;
+        QTest::addRow("en 460 px") << true << 460 << false;
+    }
+
+    void narrow_captions()
+    {
+        QFETCH(bool, english);
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        Fixture f;
+        Ui_Connect const& ui = *f.page.ui;
+        f.page.resize(width, 700);
+        f.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+        f.page.grab();  // paints every button, which settles its tooltip
+
+        QPushButton* const upgrade[] = {ui.comm_factory_btn, ui.comm_test_btn, ui.comm_devel_btn, ui.comm_cloud_btn,
+                                        ui.comm_custom_btn,  ui.drv_factory_btn, ui.drv_test_btn, ui.drv_devel_btn,
+                                        ui.drv_cloud_btn,    ui.drv_custom_btn};
+        int elided = 0;
+        for (QPushButton* b : upgrade) {
+            const int needed = b->fontMetrics().horizontalAdvance(b->text()) + b->iconSize().width() + 4;
+            if (whole) {
+                QVERIFY2(needed <= b->width(), qPrintable(b->objectName() + QStringLiteral(" cut, ") +
+                                                          QString::number(needed) + QStringLiteral(" > ") +
+                                                          QString::number(b->width())));
+                QCOMPARE(b->toolTip(), QString());
+            } else if (needed > b->width()) {
+                ++elided;
+                QVERIFY2(b->toolTip() == b->text(), qPrintable(b->objectName() + QStringLiteral(" clipped, ") +
+                                                               QString::number(needed) + QStringLiteral(" > ") +
+                                                               QString::number(b->width())));
+            } else {
+                QCOMPARE(b->toolTip(), QString());
+            }
+        }
+        if (!whole)
+            QVERIFY(elided > 0);
+        QWidget* const rows[] = {ui.horizontalWidget, ui.horizontalWidget_2, ui.horizontalWidget_3};
+        for (QWidget* row : rows) {
+            for (QWidget* control : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!control->isVisibleTo(&f.page))
+                    continue;
+                const QRect where(control->mapTo(&f.page, QPoint(0, 0)), control->size());
+                QVERIFY2(where.left() >= 0 && where.right() < f.page.width(),
+                         qPrintable(control->objectName() + QStringLiteral(" leaves the page")));
+            }
+        }
+        if (width >= 1200) {
+            // One line per row, every control on the row's middle.
+            for (QWidget* row : rows) {
+                QCOMPARE(row->height(), 50);
+                for (QWidget* control : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                    if (control->isVisibleTo(&f.page))
+                        QVERIFY2(qAbs(control->geometry().center().y() - row->height() / 2) <= 1,
+                                 qPrintable(control->objectName()));
+            }
+        }
+        f.page.close();
+    }
+
+    // A label of 40 and five controls, the second line meant to begin at the
+    // fourth control under the first; 10 px apart, no margins.
+    void wrapping_row_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("lines");  // line of each of the five controls
+        QTest::addColumn<int>("second_x");   // where the second line begins
+        QTest::addRow("one line at its preferred width") << 590 << "00000" << -1;
+        QTest::addRow("second line under the first control") << 589 << "00011" << 50;
+        QTest::addRow("a control moves down when the first line is short") << 340 << "00111" << 0;
+        QTest::addRow("no control moves that the second line cannot hold") << 280 << "00011" << 50;
+        QTest::addRow("second line at the edge when short of room") << 250 << "00011" << 0;
+    }
+
+    void wrapping_row()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, lines);
+        QFETCH(int, second_x);
+        QWidget row;
+        auto* layout = new WrappingRowLayout(&row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        auto* label = new QWidget(&row);
+        label->setFixedSize(40, 20);
+        layout->addWidget(label);
+        QWidget* controls[5];
+        for (QWidget*& c : controls) {
+            c = new Slab(&row);
+            layout->addWidget(c);
+        }
+        layout->wrap_before(controls[3], controls[0]);
+        layout->setGeometry(QRect(0, 0, width, 100));
+        QString seen;
+        int first_below = -1;
+        for (QWidget* c : controls) {
+            seen += c->y() == 0 ? QLatin1Char('0') : QLatin1Char('1');
+            if (c->y() > 0 && first_below < 0)
+                first_below = c->x();
+        }
+        QCOMPARE(seen, lines);
+        QCOMPARE(first_below, second_x);
+        QCOMPARE(layout->wrapped(), second_x >= 0);
+        QCOMPARE(layout->heightForWidth(width), second_x >= 0 ? 50 : 20);
+        // Nothing of the first line is pushed past the row's edge while it can shrink.
+        QVERIFY(controls[2]->geometry().right() < width);
+    }
+
+    // A language switch that moves the upgrade rows onto two lines leaves the
+    // page's size alone but not the tabs'; the scroll areas follow the tabs.
+    void rows_wrapping_on_language_switch_resize_the_scroll_areas()
+    {
+        Fixture f;
+        Ui_Connect const& ui = *f.page.ui;
+        f.page.resize(800, 700);
+        f.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+        QCOMPARE(ui.scrollArea_p1->size(), ui.tab->size());
+        const int tab_height = ui.tab->height();
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+        auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        f.page.redraw_ui_slots();
+        QTRY_VERIFY(ui.tab->height() < tab_height);
+        QCOMPARE(ui.scrollArea_p1->size(), ui.tab->size());
+        QCOMPARE(ui.tabWidget_people->size(), ui.tab->size());
+        f.page.close();
     }
 
     void all_box_and_group_box()
@@ -822,6 +987,13 @@ private slots:
             page.resize(700, 700);
             QTest::qWait(200);
             QVERIFY(page.grab().save(QDir(out).filePath(QStringLiteral("series_narrow_%1.png").arg(lang))));
+            // The two-column grid, and a page narrower still, where captions elide.
+            for (int narrow : {600, 460}) {
+                page.resize(narrow, 700);
+                QTest::qWait(200);
+                QVERIFY(page.grab().save(
+                    QDir(out).filePath(QStringLiteral("series_narrow%1_%2.png").arg(narrow).arg(lang))));
+            }
             page.close();
             delete page.robot_check_window;
             QCoreApplication::removeTranslator(&translator);

@@ -1,5 +1,8 @@
 #include "series/connect_form.h"
 
+#include "info/caption_elider.h"
+#include "series/wrapping_row_layout.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -127,9 +130,11 @@ upgrade_row_t upgrade_row(QWidget* page, QString const& prefix, char const* widg
     r.widget->setMinimumHeight(50);
     r.widget->setStyleSheet(row_sheet.arg(QString::fromLatin1(widget_name)));
     r.widget->setAttribute(Qt::WA_StyledBackground, true);
-    r.layout = new QHBoxLayout(r.widget);
+    auto* layout = new WrappingRowLayout(r.widget);
+    r.layout = layout;
     r.layout->setObjectName(QString::fromLatin1(layout_name));
-    auto spacer = [&] { r.layout->addItem(new QSpacerItem(10, 20, QSizePolicy::Fixed, QSizePolicy::Minimum)); };
+    // The gaps give way before the captions do on a narrow page.
+    auto spacer = [&] { r.layout->addItem(new QSpacerItem(10, 20, QSizePolicy::Preferred, QSizePolicy::Minimum)); };
     r.label = new QLabel(r.widget);
     r.label->setObjectName(QString::fromLatin1(label_name));
     r.label->setMaximumSize(50, 50);
@@ -168,6 +173,9 @@ upgrade_row_t upgrade_row(QWidget* page, QString const& prefix, char const* widg
     r.choose->setStyleSheet(check_box_sheet);
     r.layout->addWidget(r.choose);
     r.layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // Too narrow for the whole row: the version edit, list, custom button and
+    // list switch go to a second line under the version buttons.
+    layout->wrap_before(r.edit, r.factory);
     return r;
 }
 } // namespace
@@ -183,8 +191,9 @@ void Ui_Connect::setupUi(QWidget* Connect)
 
     gridLayout_3 = new QGridLayout(Connect);
     gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
-    // The page follows the window down to the two-column grid; the rows are
-    // clipped rather than forcing the main window wider.
+    // The page follows the window down to the two-column grid; the rows below
+    // the tabs break into two lines, and elide what still does not fit,
+    // rather than forcing the main window wider.
     gridLayout_3->setSizeConstraint(QLayout::SetNoConstraint);
 
     tabWidget = new QTabWidget(Connect);
@@ -337,7 +346,8 @@ void Ui_Connect::setupUi(QWidget* Connect)
         QStringLiteral("QPushButton#pushButton_check_version{background-color:rgba(131,51,254,1);}"
                        "QPushButton#pushButton_check_version:hover{background-color:rgba(131,51,254,0.7);}"
                        "QPushButton#pushButton_check_version:pressed{background-color:rgba(131,51,254,0.4);}"));
-    horizontalLayout_3 = new QHBoxLayout(horizontalWidget_3);
+    auto* velocity_layout = new WrappingRowLayout(horizontalWidget_3);
+    horizontalLayout_3 = velocity_layout;
     horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
     label_3 = new QLabel(horizontalWidget_3);
     label_3->setObjectName(QStringLiteral("label_3"));
@@ -359,7 +369,17 @@ void Ui_Connect::setupUi(QWidget* Connect)
     export_actuator_info = row_button(horizontalWidget_3, "export_actuator_info", 150, false);
     horizontalLayout_3->addWidget(export_actuator_info);
     horizontalLayout_3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    velocity_layout->wrap_before(pushButton_check_version);
     gridLayout_3->addWidget(horizontalWidget_3, 3, 0);
+
+    // What a narrow line still cannot fit is elided, the whole caption
+    // offered as tooltip.
+    auto* elider = new CaptionElider(Connect);
+    for (QPushButton* b : {comm_factory_btn, comm_test_btn, comm_devel_btn, comm_cloud_btn, comm_custom_btn,
+                           drv_factory_btn, drv_test_btn, drv_devel_btn, drv_cloud_btn, drv_custom_btn,
+                           pushButton_start, pushButton_enable, pushButton_disable, pushButton_check_version,
+                           pushButton_robot_check, export_actuator_info})
+        elider->watch(b);
 
     retranslateUi(Connect);
     tabWidget->setCurrentIndex(0);

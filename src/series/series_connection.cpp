@@ -73,6 +73,38 @@ QString catalogue_name(QJsonObject const& catalogue, int value)
 
 QString number(float value) { return QString::number(double(value), 'g', 6); }
 
+// The button rows below the tabs take a second line when the page is narrow,
+// and a language switch or a shown version edit can change that without the
+// page changing size; the tab pages then change height alone, and the scroll
+// areas, which follow them only through the page's re-grid, must follow.
+class TabsFollower : public QObject
+{
+public:
+    TabsFollower(QWidget* page, std::function<void()> regrid)
+        : QObject(page)
+        , page(page)
+        , regrid(std::move(regrid))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            // A resize of the page itself re-grids through the page's own handler.
+            if (page->size() == page_size)
+                regrid();
+            page_size = page->size();
+        }
+        return false;
+    }
+
+private:
+    QWidget* page;
+    std::function<void()> regrid;
+    QSize page_size;
+};
+
 // Values are written as they are; only a text that would break the row (a
 // comma, quote or line end in a serial number an actuator reported) is
 // quoted, so that it cannot shift the columns of its line or start a new one.
@@ -96,6 +128,9 @@ SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTim
 {
     robot_check_window = new RobotCheck(dev_list_manager, clock, nullptr);
     ui->setupUi(this);
+    auto* follower = new TabsFollower(this, [this] { resizeEvent(nullptr); });
+    for (QWidget* tab : {ui->tab, ui->tab_dog, ui->tab_centaur})
+        tab->installEventFilter(follower);
     // An undocked page is a window of its own; closing it must not end the tool.
     setAttribute(Qt::WA_QuitOnClose, false);
     init_combobox_edit();
