@@ -739,14 +739,20 @@ private slots:
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
         }
         // Captions need their whole width.
-        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-                 ui.enable, ui.disable, ui.calibrate, ui.reset_chart, ui.export_pdf, ui.checkBox_set_ff,
-                 ui.checkBox_torque, ui.relative_position, ui.PD_relative_position}) {
-            QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
-            QVERIFY2(b->width() >= b->sizeHint().width(),
-                     qPrintable(QStringLiteral("%1: %2 < %3").arg(b->objectName()).arg(b->width()).arg(
-                         b->sizeHint().width())));
-        }
+        auto captions_whole = [&ui]() -> QString {
+            for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+                     ui.enable, ui.disable, ui.calibrate, ui.reset_chart, ui.export_pdf, ui.checkBox_set_ff,
+                     ui.checkBox_torque, ui.relative_position, ui.PD_relative_position}) {
+                if (!b->isVisible() || b->width() < b->sizeHint().width())
+                    return QStringLiteral("%1: %2 < %3")
+                        .arg(b->objectName())
+                        .arg(b->width())
+                        .arg(b->sizeHint().width());
+            }
+            return QString();
+        };
+        QString fault = captions_whole();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         ui.control_tab->setCurrentIndex(1);
         QTest::qWait(50);
         for (QWidget* w : advanced) {
@@ -754,6 +760,15 @@ private slots:
             const QString fault = shown_whole(w);
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
         }
+
+        // The other language's captions, too.
+        ui.control_tab->setCurrentIndex(0);
+        auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
+        QVERIFY(language != nullptr);
+        language->setCurrentIndex(1 - language->currentIndex());
+        QTest::qWait(100);
+        fault = captions_whole();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
         // On a large screen the column shows whole, without a scroll bar.
         window.resize(1920, 1080);
