@@ -22,6 +22,7 @@
 #include "netns_testbed.h"
 #include "monitor/Monitor.h"
 #include "motion/run.h"
+#include "motion/run_form.h"
 #include "motion/wave_thread.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
@@ -43,6 +44,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -256,7 +259,6 @@ class TestShellMainWindow : public QObject
 
 private slots:
     void initTestCase() { init_shell_resources(); }
-
     void form_and_pages()
     {
         DesktopRecorder desktop;
@@ -659,6 +661,123 @@ private slots:
         QCOMPARE(window.findChild<QToolButton*>(QStringLiteral("dev_cfg_btn"))->toolTip(), setup_tip);
     }
 
+    void run_page_fits_laptop_screens_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QSize>("size");
+        for (QSize const size : {QSize(1366, 728), QSize(1400, 780)}) {
+            const QByteArray tag = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::addRow("chinese %s", tag.constData()) << QByteArray() << size;
+            QTest::addRow("english %s", tag.constData()) << QByteArray(R"({"translate": 1})") << size;
+        }
+    }
+
+    void run_page_fits_laptop_screens()
+    {
+        // Docked on a 1366 x 768 or 1400 x 800 screen the motion page gets
+        // 710 to 760 pixels of height, less than its left column needs: the
+        // column may scroll, but every set-point edit and set button keeps
+        // the height it needs and can be brought into view, and no caption
+        // of a button or check box is cut.
+        QFETCH(QByteArray, settings);
+        QFETCH(QSize, size);
+        DesktopRecorder desktop;
+        WorkDir work(settings);
+        MainWindow window(loopback_link(silent_discovery));
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        single_click(form(window).run_btn);
+        QWidget* page = window.run.get();
+        Ui_Run& ui = *static_cast<Run*>(page)->ui;
+        ui.checkBox_set_ff->setChecked(true); // the feed-forward edits too
+        QTest::qWait(100);
+
+        // The scroll area the column sits in, if any.
+        QScrollArea* scroll = nullptr;
+        for (QWidget* w = ui.widget->parentWidget(); w != page && w != nullptr; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w))
+                scroll = area;
+        }
+        // Whole within every widget between it and the page, but for the
+        // part of a scrolled column outside the view: scrolled to, it shows.
+        auto shown_whole = [&](QWidget* w) -> QString {
+            if (w->height() < w->minimumSizeHint().height())
+                return QStringLiteral("%1 is %2 high, needs %3")
+                    .arg(w->objectName())
+                    .arg(w->height())
+                    .arg(w->minimumSizeHint().height());
+            if (scroll != nullptr) {
+                // The whole widget (ensureWidgetVisible would settle for an
+                // edit's cursor).
+                const QPoint centre = w->mapTo(scroll->widget(), w->rect().center());
+                scroll->ensureVisible(centre.x(), centre.y(), w->width() / 2 + 1, w->height() / 2 + 1);
+                QTest::qWait(20);
+            }
+            for (QWidget* a = w->parentWidget(); a != nullptr && a != page->parentWidget(); a = a->parentWidget()) {
+                if (scroll != nullptr && a == scroll->widget())
+                    continue; // the scrolled column: its viewport is the limit
+                const QRect inside(w->mapTo(a, QPoint(0, 0)), w->size());
+                if (!a->rect().contains(inside))
+                    return QStringLiteral("%1 cut by %2").arg(w->objectName(), a->objectName());
+            }
+            return QString();
+        };
+        const QList<QWidget*> simple = {ui.set_position,         ui.set_pvelocity_ff,     ui.set_pcurrent_ff,
+                                        ui.set_position_simple,  ui.set_velocity,         ui.set_vcurrent_ff,
+                                        ui.set_velocity_simple,  ui.set_current,          ui.set_current_simple,
+                                        ui.set_PD_position,      ui.lineEdit_PD_velocity, ui.lineEdit_PD_torque_ff,
+                                        ui.set_PD_simple,        ui.set_stop_simple};
+        const QList<QWidget*> advanced = {ui.set_PD_advanced, ui.set_position_advanced, ui.set_velocity_advanced,
+                                          ui.set_current_advanced, ui.set_stop_advanced, ui.gen_wave,
+                                          ui.start_time, ui.amplitude, ui.start_frequency, ui.phase,
+                                          ui.end_frequency, ui.vertical, ui.chenge_frequency, ui.frequency,
+                                          ui.change_time, ui.time_sum, ui.change_cycle};
+        for (QWidget* w : simple) {
+            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+            const QString fault = shown_whole(w);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        // Captions need their whole width.
+        auto captions_whole = [&ui]() -> QString {
+            for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+                     ui.enable, ui.disable, ui.calibrate, ui.reset_chart, ui.export_pdf, ui.checkBox_set_ff,
+                     ui.checkBox_torque, ui.relative_position, ui.PD_relative_position}) {
+                if (!b->isVisible() || b->width() < b->sizeHint().width())
+                    return QStringLiteral("%1: %2 < %3")
+                        .arg(b->objectName())
+                        .arg(b->width())
+                        .arg(b->sizeHint().width());
+            }
+            return QString();
+        };
+        QString fault = captions_whole();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        ui.control_tab->setCurrentIndex(1);
+        QTest::qWait(50);
+        for (QWidget* w : advanced) {
+            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+            const QString fault = shown_whole(w);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+
+        // The other language's captions, too.
+        ui.control_tab->setCurrentIndex(0);
+        auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
+        QVERIFY(language != nullptr);
+        language->setCurrentIndex(1 - language->currentIndex());
+        QTest::qWait(100);
+        fault = captions_whole();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+        // On a large screen the column shows whole, without a scroll bar.
+        window.resize(1920, 1080);
+        QTest::qWait(100);
+        QVERIFY(scroll == nullptr || !scroll->verticalScrollBar()->isVisible());
+        QCOMPARE(ui.widget->height(), page->height() - page->layout()->contentsMargins().top() -
+                                          page->layout()->contentsMargins().bottom());
+    }
+
     void undocked_page_is_a_named_dark_window()
     {
         DesktopRecorder desktop;
@@ -834,6 +953,27 @@ private slots:
             QTest::qWait(500);
             QVERIFY(save(window.grab(), page.second + QStringLiteral("_small")));
         }
+        // The motion page's column scrolled to its end there, on each tab.
+        {
+            single_click(form(window).run_btn);
+            Ui_Run& ui = *static_cast<Run*>(window.run.get())->ui;
+            auto* scroll = qobject_cast<QScrollArea*>(ui.widget->parentWidget()->parentWidget());
+            QVERIFY(scroll != nullptr);
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QTest::qWait(200);
+            QVERIFY(save(window.grab(), QStringLiteral("docked_run_small_end")));
+            ui.control_tab->setCurrentIndex(1);
+            QTest::qWait(200);
+            QVERIFY(save(window.grab(), QStringLiteral("docked_run_small_advanced")));
+            ui.control_tab->setCurrentIndex(0);
+            scroll->verticalScrollBar()->setValue(0);
+        }
+        // The motion page on a 1920 x 1080 screen, whose look the laptop
+        // sizes must not change.
+        window.resize(1920, 1080);
+        single_click(form(window).run_btn);
+        QTest::qWait(500);
+        QVERIFY(save(window.grab(), QStringLiteral("docked_run_large")));
         window.resize(1400, 780);
 
         // The settings window on its own.

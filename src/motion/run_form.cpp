@@ -124,7 +124,11 @@ void Ui_Run::setupUi(QWidget* Run)
     horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
 
     // ---- left panel ----
-    widget = new QWidget(Run);
+    // It scrolls when a short screen cannot hold it, rather than squeezing
+    // its rows below what their contents need.
+    control_scroll = new ControlColumn(Run);
+    control_scroll->setObjectName(QStringLiteral("control_scroll"));
+    widget = new QWidget(control_scroll);
     widget->setObjectName(QStringLiteral("widget"));
     widget->setMinimumWidth(280);
     widget->setMaximumWidth(600);
@@ -520,10 +524,17 @@ void Ui_Run::setupUi(QWidget* Run)
     add_stats_row(formLayout_8, 5, label_4, "label_4", lineEdit_armature_min, "lineEdit_armature_min", formW_temp,
                   coil);
 
-    horizontalLayout_3->addWidget(widget, 1);
+    horizontalLayout_3->addWidget(control_scroll, 1);
     horizontalLayout_3->addWidget(widget_2, 2);
 
     retranslateUi(Run);
+    // Only now that the captions are set: the scroll area asks the column
+    // for its size hints, and a combo box keeps the first width it gives.
+    control_scroll->set_column(widget);
+    control_scroll->keep_captions(servo_control);
+    for (QWidget* row : {select_chart, servo_control, pid_imm, static_cast<QWidget*>(control_tab)})
+        control_scroll->keep_whole(row);
+    control_scroll->elide_captions();
     control_tab->setCurrentIndex(0);
     QMetaObject::connectSlotsByName(Run);
 }

@@ -3,6 +3,8 @@
 // The motion-control page's form, built by hand in the manner of a generated
 // one: a plain holder of widget pointers owned by the page's widget tree.
 
+#include "motion/control_column.h"
+
 #include <qcustomplot.h>
 
 #include <QCheckBox>
@@ -21,6 +23,7 @@ class Ui_Run
 {
 public:
     QHBoxLayout* horizontalLayout_3;
+    ControlColumn* control_scroll;
     QWidget* widget;
     QVBoxLayout* verticalLayout_2;
     QWidget* select_chart;
