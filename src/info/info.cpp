@@ -29,6 +29,7 @@
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
+#include "shell/scroll_bar_style.h"
 #include "ui_info.h"
 #include "ui_upgrade_confirmation.h"
 
@@ -158,13 +159,7 @@ void Info::build()
     // and slim dark scroll bars like the log's.
     ui->scrollArea->setFrameShape(QFrame::NoFrame);
     for (QScrollBar* bar : {ui->scrollArea->verticalScrollBar(), ui->scrollArea->horizontalScrollBar()})
-        bar->setStyleSheet(QStringLiteral(
-            "QScrollBar{background:#131E2A;border:none;}"
-            "QScrollBar:vertical{width:8px;}QScrollBar:horizontal{height:8px;}"
-            "QScrollBar::handle{background:rgba(216,216,216,0.25);border-radius:4px;}"
-            "QScrollBar::handle:vertical{min-height:30px;}QScrollBar::handle:horizontal{min-width:30px;}"
-            "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;}"
-            "QScrollBar::add-page,QScrollBar::sub-page{background:none;}"));
+        bar->setStyleSheet(slim_scroll_bar_style());
 
     // Several English captions of the third-generation summary are wider
     // than its column at the page's usual width: they end in an ellipsis

@@ -1,6 +1,7 @@
 #include "motion/control_column.h"
 
 #include "info/caption_elider.h"
+#include "shell/scroll_bar_style.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -28,13 +29,7 @@ ControlColumn::ControlColumn(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;}"));
     // The same slim dark bar as the information page's.
-    verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar{background:#131E2A;border:none;}"
-                       "QScrollBar:vertical{width:8px;}"
-                       "QScrollBar::handle{background:rgba(216,216,216,0.25);border-radius:4px;}"
-                       "QScrollBar::handle:vertical{min-height:30px;}"
-                       "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;}"
-                       "QScrollBar::add-page,QScrollBar::sub-page{background:none;}"));
+    verticalScrollBar()->setStyleSheet(slim_scroll_bar_style());
 }
 
 void ControlColumn::set_column(QWidget* column)
