@@ -3,6 +3,8 @@
 
 ORX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ORX_BUILD="${ORX_BUILD:-$ORX_ROOT/build}"
+# Build (and test) jobs: all cores unless ORX_JOBS says otherwise.
+ORX_JOBS="${ORX_JOBS:-$(nproc)}"
 
 # Every Debian package the project needs, to build, test, fuzz and take screenshots.
 ORX_PACKAGES=(
@@ -45,5 +47,5 @@ orx_build() {
     cmake -S "$ORX_ROOT" -B "$ORX_BUILD" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
   [ $# -gt 0 ] && targets=(--target "$@")
-  cmake --build "$ORX_BUILD" -j "$(nproc)" "${targets[@]}"
+  cmake --build "$ORX_BUILD" -j "$ORX_JOBS" "${targets[@]}"
 }
