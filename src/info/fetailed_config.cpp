@@ -257,8 +257,28 @@ void FetailedConfig::show_config(QByteArray image, int column)
     }
 }
 
+void FetailedConfig::follow_selection(const QString& ip)
+{
+    if (!ip.isEmpty() && ip == shown_ip)
+        return;
+    shown_ip.clear();
+    for (int i = 0; i < leaf_items.size(); ++i) {
+        QTreeWidgetItem* leaf = leaf_items.at(i);
+        leaf->setText(1, QString());
+        leaf->setText(2, QString());
+        QWidget* w = editor(leaf);
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            combo->setCurrentIndex(0);
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->clear();
+        loaded[i] = loaded_t();
+    }
+}
+
 void FetailedConfig::show_set_config(QByteArray image)
 {
+    DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
+    shown_ip = entry != nullptr ? entry->ip_str : QString();
     for (int i = 0; i < leaf_items.size(); ++i) {
         QTreeWidgetItem* leaf = leaf_items.at(i);
         const int word = leaf->data(0, word_role).toInt();
@@ -353,8 +373,9 @@ void FetailedConfig::write_config()
         return;
     QByteArray image = stored_image(entry);
     // The words the tool does not name can only come from the actuator's own
-    // image: without one there is nothing sound to send.
-    if (image.size() != image_size) {
+    // image, and the editors must have been loaded from it: without both
+    // there is nothing sound to send.
+    if (image.size() != image_size || entry->ip_str != shown_ip) {
         warn(tr("尚未获取配置参数，无法设置"));
         return;
     }
@@ -374,7 +395,7 @@ void FetailedConfig::export_config()
     if (entry == nullptr)
         return;
     const QByteArray image = stored_image(entry);
-    if (image.size() != image_size) {
+    if (image.size() != image_size || entry->ip_str != shown_ip) {
         warn(tr("尚未获取配置参数，无法导出"));
         return;
     }
