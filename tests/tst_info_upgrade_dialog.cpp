@@ -718,6 +718,8 @@ void TstInfoUpgradeDialog::screenshots()
          {QStringLiteral("0.2.15.5"), QStringLiteral("0.3.1.0")},
          {QStringLiteral("0.1.9.9"), QStringLiteral("0.2.3.0")}},
         {"single_firmware", Ota::OtaSingleCustom, {QStringLiteral("3.0.1.0")}, {QStringLiteral("3.0.1.0")}},
+        // Only a driver version typed: only the driver can be confirmed.
+        {"driver_only", Ota::OtaCustom, {QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}},
     };
     for (int english = 0; english < 2; ++english) {
         QTranslator translator;
@@ -731,8 +733,9 @@ void TstInfoUpgradeDialog::screenshots()
             const QString address = server->address();
             d.cloud_server_seam = [address] { return address; };
             const bool single = shot.kind == Ota::OtaSingleCustom;
+            const bool driver_only = QLatin1String(shot.file) == QLatin1String("driver_only");
             d.start(shot.comm, shot.drv, static_cast<Ota>(shot.kind),
-                    single ? QStringLiteral("1.0.0.1") : QStringLiteral("0.2.16.0"),
+                    single ? QStringLiteral("1.0.0.1") : driver_only ? QString() : QStringLiteral("0.2.16.0"),
                     single ? QStringLiteral("1.0.0.1") : QStringLiteral("0.2.0.0"));
             QVERIFY(QTest::qWaitFor([&d] { return d.isVisible(); }, 5000));
             QVERIFY(QTest::qWaitForWindowExposed(&d));
