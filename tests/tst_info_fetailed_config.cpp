@@ -1018,6 +1018,16 @@ void TstInfoFetailedConfig::presets()
     }
     QCOMPARE(edit_of(w, 2)->text(), before);
     QCOMPARE(rig.sent.size(), 1);
+
+    // Once the window holds no image of the selected actuator, a preset
+    // fills the editors but gives no image to write it into: refused.
+    w.follow_selection(QStringLiteral("127.0.9.99"));
+    w.follow_selection(entry->ip_str);
+    a_type->setCurrentText(QStringLiteral("ORX-V3-80"));
+    QCOMPARE(edit_of(w, 2)->text(), FetailedConfig::word_text(preset_b, 2, Type::Float32, QString()));
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QCOMPARE(rig.sent.size(), 1);
+    QCOMPARE(toast_texts(*notify).last(), QStringLiteral("警告|尚未获取配置参数，无法设置"));
 }
 
 void TstInfoFetailedConfig::retranslate_keeps_editors()

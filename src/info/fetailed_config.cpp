@@ -279,6 +279,11 @@ void FetailedConfig::show_set_config(QByteArray image)
 {
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
     shown_ip = entry != nullptr ? entry->ip_str : QString();
+    load_editors(image);
+}
+
+void FetailedConfig::load_editors(const QByteArray& image)
+{
     for (int i = 0; i < leaf_items.size(); ++i) {
         QTreeWidgetItem* leaf = leaf_items.at(i);
         const int word = leaf->data(0, word_role).toInt();
@@ -475,5 +480,7 @@ void FetailedConfig::sub_version_changed(const QString& sub_version)
         warn(tr("预设配置文件大小错误，未加载"));
         return;
     }
-    show_set_config(bytes);
+    // A preset fills the editors only: the words it does not name still have
+    // to come from an image read from the actuator.
+    load_editors(bytes);
 }

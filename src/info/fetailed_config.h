@@ -98,6 +98,8 @@ private:
         QString text;
     };
 
+    // Loads the editors of column 3 from an image (or a preset).
+    void load_editors(const QByteArray& image);
     void build_tree();
     void build_editors();
     void apply_labels();
