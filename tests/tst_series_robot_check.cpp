@@ -17,10 +17,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QMap>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace
 {
@@ -503,21 +507,26 @@ private slots:
         QTest::addColumn<QString>("comm");
         QTest::addColumn<QString>("drv");
         QTest::addColumn<QString>("text");
-        QTest::addRow("both empty") << "" << "" << "注意：驱动版本和通讯版本均未输入，不进行检查";
-        QTest::addRow("both right") << "0.3.0.6" << "1.1" << "目前所有存在的执行器,版本均检查通过";
+        QTest::addColumn<QString>("silent");  // an actuator that does not answer this check
+        QTest::addRow("both empty") << "" << "" << "注意：驱动版本和通讯版本均未输入，不进行检查" << QString();
+        QTest::addRow("both right") << "0.3.0.6" << "1.1" << "目前所有存在的执行器,版本均检查通过" << QString();
         QTest::addRow("comm only, right") << "0.3.0.6" << ""
-                                          << "目前所有存在的执行器,版本均检查通过\n注意：驱动版本未输入，将只检查通讯版本";
+                                          << "目前所有存在的执行器,版本均检查通过\n注意：驱动版本未输入，将只检查通讯版本" << QString();
         QTest::addRow("trailing space") << "0.3.0.6 " << ""
                                         << "头部192.168.137.10,通讯版本未通过检查，其通讯版本为0.3.0.6\n"
                                            "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6\n"
-                                           "注意：驱动版本未输入，将只检查通讯版本";
+                                           "注意：驱动版本未输入，将只检查通讯版本" << QString();
         QTest::addRow("both wrong") << "1" << "2"
                                     << "头部192.168.137.10,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1\n"
-                                       "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1";
+                                       "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1" << QString();
         QTest::addRow("driver only, wrong") << "" << "2"
                                             << "头部192.168.137.10,驱动版本未通过检查，其驱动版本为1.1\n"
                                                "编码器192.168.137.11,驱动版本未通过检查，其驱动版本为1.1\n"
-                                               "注意：通讯版本未输入，将只检查驱动版本";
+                                               "注意：通讯版本未输入，将只检查驱动版本" << QString();
+        // The encoder stored the right versions earlier but is silent now.
+        QTest::addRow("one silent") << "0.3.0.6" << "1.1"
+                                    << "编码器192.168.137.11丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在"
+                                    << "192.168.137.11";
     }
 
     void versions()
@@ -525,10 +534,12 @@ private slots:
         QFETCH(QString, comm);
         QFETCH(QString, drv);
         QFETCH(QString, text);
+        QFETCH(QString, silent);
         QVERIFY(RobotCheck::robot_type_file_init(offline_file));
         Offline o;
-        o.add("192.168.137.10");
-        o.add("192.168.137.11");
+        QMap<QString, ActuatorThread*> threads;
+        threads.insert("192.168.137.10", o.add("192.168.137.10"));
+        threads.insert("192.168.137.11", o.add("192.168.137.11"));
         o.choose(o.wizard.ui->toolButton_WQ2N5);
         o.wizard.ui->push_next->click();
         o.wizard.ui->lineEdit_comm->setText(comm);
@@ -537,6 +548,11 @@ private slots:
         QCOMPARE(o.sent, (QStringList{"192.168.137.10|get_comm", "192.168.137.11|get_comm"}));
         QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), QStringLiteral("检查中..."));
         QCOMPARE(o.wizard.edition_timer.interval(), 1000);
+        // The answers of the threads (an unstarted thread reports nothing itself).
+        for (auto it = threads.constBegin(); it != threads.constEnd(); ++it) {
+            if (it.key() != silent)
+                emit it.value()->update_info_signal(QStringLiteral("get_comm"), QString(), it.key());
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.edition_timer.isActive(), 3000);
         QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), text);
     }
@@ -575,18 +591,23 @@ private slots:
         QTest::addColumn<QStringList>("types");
         QTest::addColumn<QStringList>("subs");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("generation");
         const QString note = QStringLiteral(
             "\n注意:当前检查机型为WQ1-N2,该机型执行器配置检查中,不检查通讯板型号,对于最大电流,与设定值的误差小于1即为该项通过。");
         QTest::addRow("pass") << "WQ2-N5" << QStringList{"ORX-80", "ORX-60"} << QStringList{"A", "A"}
-                              << "目前所有存在的执行器,配置均检查通过";
+                              << "目前所有存在的执行器,配置均检查通过" << 2;
         QTest::addRow("pass, WQ1-N2 note") << "WQ1-N2" << QStringList{"ORX-60"} << QStringList{"A"}
-                                           << "目前所有存在的执行器,配置均检查通过" + note;
+                                           << "目前所有存在的执行器,配置均检查通过" + note << 2;
         QTest::addRow("nothing matched") << "WQ2-N5" << QStringList{} << QStringList{}
                                          << "头部192.168.137.10,执行器配置错误,正确的配置版本为ORX-60正确的配置子版本为A,"
-                                            "当前的配置型号未知，当前的配置子版本未知，无执行器配置型号为当前配置";
+                                            "当前的配置型号未知，当前的配置子版本未知，无执行器配置型号为当前配置" << 2;
         QTest::addRow("type and sub-version apart")
             << "WQ2-N5" << QStringList{"ORX-60", "ORX-80"} << QStringList{"B", "A"}
-            << "头部192.168.137.10,执行器配置错误,正确的配置版本为ORX-60正确的配置子版本为A,当前的配置型号为ORX-60,当前的配置子版本为B";
+            << "头部192.168.137.10,执行器配置错误,正确的配置版本为ORX-60正确的配置子版本为A,当前的配置型号为ORX-60,当前的配置子版本为B" << 2;
+        // The third generation does not answer the named request: not
+        // checked, which is no failure.
+        QTest::addRow("third generation") << "WQ2-N5" << QStringList{} << QStringList{}
+                                          << "头部192.168.137.10,第三代执行器，配置未检查" << 3;
     }
 
     void configuration()
@@ -595,6 +616,7 @@ private slots:
         QFETCH(QStringList, types);
         QFETCH(QStringList, subs);
         QFETCH(QString, text);
+        QFETCH(int, generation);
         QByteArray file = offline_file;
         file.replace("\"WQ1-N2\": {\"pid\": {}}",
                      "\"WQ1-N2\": {\"192.168.137.10\": {\"name\": \"Head_1\", \"ActuatorType\": \"ORX-60\", "
@@ -602,14 +624,17 @@ private slots:
         QVERIFY(RobotCheck::robot_type_file_init(file));
         Offline o;
         for (char const* ip : {"192.168.137.10", "192.168.137.11"}) {
-            ActuatorThread* t = o.add(QLatin1String(ip));
+            ActuatorThread* t = o.add(QLatin1String(ip), generation);
             t->info_data.actuator_type_list.set(types);
             t->info_data.sub_version_list.set(subs);
         }
         o.choose(model == "WQ1-N2" ? o.wizard.ui->toolButton_WQ1N2 : o.wizard.ui->toolButton_WQ2N5);
         o.wizard.ui->push_next->click();
         o.wizard.ui->push_next->click();
-        QCOMPARE(o.sent, (QStringList{"192.168.137.10|get_ctrl_config", "192.168.137.11|get_ctrl_config"}));
+        if (generation == 3)
+            QCOMPARE(o.sent, QStringList());
+        else
+            QCOMPARE(o.sent, (QStringList{"192.168.137.10|get_ctrl_config", "192.168.137.11|get_ctrl_config"}));
         QCOMPARE(o.wizard.config_timer.interval(), 2000);
         QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.config_timer.isActive(), 4000);
         // The encoder takes no part in the configuration check.
@@ -631,6 +656,30 @@ private slots:
     }
 
     // ---- assembly direction against the simulator ----
+
+    // Against the simulator: the version check passes while the actuators
+    // answer (the control), and reports them lost once their process is
+    // stopped, although their versions are still stored.
+    void versions_of_a_stopped_simulator()
+    {
+        Sim s;
+        QVERIFY(s.up());
+        s.wizard->ui->toolButton_WQ2N5->click();
+        s.wizard->ui->push_next->click();
+        s.wizard->edition_check(QStringLiteral("0.3.0.6"), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->edition_timer.isActive(), 3000);
+        const QString control = s.wizard->ui->textBrowser_edition_results->toPlainText();
+        QVERIFY2(!control.contains(QStringLiteral("丢失")), qPrintable(control));
+        QVERIFY2(control.contains(QStringLiteral("127.0.73.2,通讯版本未通过检查，其通讯版本为3.0.1.2")), qPrintable(control));
+        QCOMPARE(::kill(pid_t(s.process.process.processId()), SIGSTOP), 0);
+        s.wizard->edition_check(QStringLiteral("0.3.0.6"), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->edition_timer.isActive(), 3000);
+        const QString stopped = s.wizard->ui->textBrowser_edition_results->toPlainText();
+        QCOMPARE(::kill(pid_t(s.process.process.processId()), SIGCONT), 0);
+        for (char const* ip : {"127.0.73.1", "127.0.73.2", "127.0.73.3"})
+            QVERIFY2(stopped.contains(QLatin1String(ip) + QStringLiteral("丢失")), qPrintable(stopped));
+        QVERIFY2(!stopped.contains(QStringLiteral("均检查通过")), qPrintable(stopped));
+    }
 
     void assembly_full_run()
     {

@@ -123,7 +123,9 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
         for (QString const& ip : present_ips) {
             const QString region = region_text(ip);
             DevItemManager* entry = live_entry(ip);
-            if (entry == nullptr) {
+            // Versions stored before this check prove nothing about an
+            // actuator that no longer answers.
+            if (entry == nullptr || !edition_answers.contains(ip)) {
                 view->append(tr("%1%2丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在").arg(region, ip));
                 continue;
             }
@@ -144,6 +146,9 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
         if (input_comm_version.isEmpty())
             view->append(tr("注意：通讯版本未输入，将只检查驱动版本"));
         edition_timer.stop();
+        for (auto const& c : edition_connections)
+            disconnect(c);
+        edition_connections.clear();
     });
     connect(ui->edition_check_return, &QPushButton::clicked, this, [this] {
         step = 2;
@@ -165,6 +170,13 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
             const QString prefix = expected.value(QStringLiteral("name")).toString().split(QLatin1Char('_')).first();
             if (prefix == QLatin1String("Encoder"))
                 continue;
+            // A third-generation actuator keeps its configuration in an
+            // image and does not answer the named request: nothing was
+            // checked, which is not a failure.
+            if (entry->protocol_version == 3) {
+                view->append(region + ip + QStringLiteral(",") + tr("第三代执行器，配置未检查"));
+                continue;
+            }
             const QList<QString> subs = entry->thread->info_data.sub_version_list.get();
             const QString sub = expected.value(QStringLiteral("Actuatoredition")).toString();
             bool pass = false;
@@ -391,9 +403,21 @@ void RobotCheck::edition_check(QString comm, QString drv)
             tr("您所选择的机器人类型无任何一个存在的ip,无法进行版本检查"));
         return;
     }
+    for (auto const& c : edition_connections)
+        disconnect(c);
+    edition_connections.clear();
+    edition_answers.clear();
     for (QString const& ip : present_ips) {
-        if (DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(ip)))
-            emit entry->tx_signal(QStringLiteral("get_comm"));
+        DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(ip));
+        if (entry == nullptr)
+            continue;
+        if (entry->thread != nullptr)
+            edition_connections << connect(entry->thread, &ActuatorThread::update_info_signal, this,
+                                           [this](QString const& str, QString const&, QString const& from) {
+                                               if (str == QLatin1String("get_comm"))
+                                                   edition_answers.insert(from);
+                                           });
+        emit entry->tx_signal(QStringLiteral("get_comm"));
     }
     ui->textBrowser_edition_results->setPlainText(tr("检查中..."));
     input_comm_version = comm;
@@ -410,7 +434,8 @@ void RobotCheck::config_check()
         return;
     }
     for (QString const& ip : present_ips) {
-        if (DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(ip)))
+        DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(ip));
+        if (entry != nullptr && entry->protocol_version != 3)
             emit entry->tx_signal(QStringLiteral("get_ctrl_config"));
     }
     ui->textBrowser_config_results->setPlainText(tr("检查中..."));

@@ -4,7 +4,10 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
+#include <QMetaObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVector>
@@ -61,6 +64,10 @@ public:
     QTimer restore_timer;
     QString input_comm_version;
     QString input_drv_version;
+    // Actuators that answered the version check's request, and the
+    // connections that listen for those answers.
+    QSet<QString> edition_answers;
+    QList<QMetaObject::Connection> edition_connections;
     QVector<QString> region_ips;
     int region_ip_index = 0;
     bool is_forward = false;
