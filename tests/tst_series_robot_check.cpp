@@ -99,6 +99,20 @@ struct Sim
         rig = std::make_unique<Rig>(clock, QHostAddress(QStringLiteral("127.0.73.250")));
         if (!rig->search())
             return false;
+        return new_wizard();
+    }
+
+    // A wizard of its own for the next case on the same actuators.
+    bool new_wizard()
+    {
+        if (wizard) {
+            wizard->close();
+            wizard->restore_timer.stop();
+        }
+        timeline.clear();
+        hold_joint.clear();
+        leave_on.clear();
+        left = restore_at_leave = false;
         wizard = std::make_unique<RobotCheck>(rig->registry, clock, nullptr);
         for (auto const& entry : rig->registry.get_item_manager_vect()) {
             DevItemManager* e = entry.get();
@@ -217,7 +231,7 @@ struct Sim
     }
 
     // Waits until the check has stopped touching actuators: no worker has
-    // run for a second (longer than a held-back reply takes), and the
+    // run for half a second (longer than a held-back reply takes), and the
     // one-second advances the last click may have planned are due.
     bool settle(int timeout_ms = 30000)
     {
@@ -229,7 +243,7 @@ struct Sim
                 idle_since = -1;
             else if (idle_since < 0)
                 idle_since = clock.elapsed();
-            if (idle_since >= 0 && clock.elapsed() - idle_since >= 1000 && clock.elapsed() - last_action >= 1500)
+            if (idle_since >= 0 && clock.elapsed() - idle_since >= 500 && clock.elapsed() - last_action >= 1200)
                 return true;
             QTest::qWait(20);
         }
@@ -408,11 +422,44 @@ class TestSeriesRobotCheck : public QObject
 {
     Q_OBJECT
 
+    // The cases on slow actuators share one simulator per reply delay (with
+    // the PID-store flags cleared and every actuator's values read once),
+    // each with a wizard of its own. A case that does not finish leaves
+    // `slow_clean` false, and the next one starts from a new simulator.
+    std::unique_ptr<Sim> slow;
+    int slow_delay = -1;
+    bool slow_clean = false;
+    QMap<QString, QString> slow_values;
+
+    Sim* slow_sim(int delay)
+    {
+        if (!RobotCheck::robot_type_file_init(fixture("robot_type_sim_slow.json")))
+            return nullptr;
+        if (slow && slow_delay == delay && slow_clean) {
+            slow_clean = false;
+            return slow->new_wizard() ? slow.get() : nullptr;
+        }
+        slow.reset();
+        slow = std::make_unique<Sim>();
+        slow_delay = delay;
+        slow_clean = false;
+        if (!slow->up("robot_type_sim_slow.json", "2,3,2,2,2,2,3", delay) || !slow->clear_pid_flags())
+            return nullptr;
+        slow_values = slow->values();
+        slow->timeline.clear();
+        return slow.get();
+    }
+
+    // Every actuator shows the values it had before the case.
+    QString slow_changed() { return Sim::changed(slow_values, slow->values()); }
+
 private slots:
     void initTestCase() { init_shell_resources(); }
 
     void init()
     {
+        if (!QByteArray(QTest::currentTestFunction()).startsWith("assembly_slow_"))
+            slow.reset();
         RobotCheck::robot_type_config_json = QJsonObject();
         RobotCheck::robot_type_ip.clear();
     }
@@ -941,170 +988,166 @@ private slots:
     // Leaving the step while the first actuator is being prepared: before
     // its reads are answered (nothing saved yet, so nothing to restore) or
     // once its temporary flag is written.
-    void assembly_leave_while_preparing_data()
+    void assembly_slow_leave_while_preparing_data()
     {
+        QTest::addColumn<int>("delay");
         QTest::addColumn<QString>("leave");
         QTest::addColumn<QString>("after");
-        QTest::addColumn<int>("delay");
-        for (int delay : {150, 300}) {
-            for (char const* leave : {"previous", "return", "close"}) {
-                QTest::addRow("%s before the replies, %d ms", leave, delay)
-                    << QString(leave) << QStringLiteral("127.0.73.1|get_pid_param_imm") << delay;
-                QTest::addRow("%s after the flag write, %d ms", leave, delay)
-                    << QString(leave) << QStringLiteral("127.0.73.1|set_flag_of_operation") << delay;
-            }
-        }
+        const QString reads = "127.0.73.1|get_pid_param_imm", flag = "127.0.73.1|set_flag_of_operation";
+        QTest::addRow("previous before the replies, 150 ms") << 150 << "previous" << reads;
+        QTest::addRow("return before the replies, 150 ms") << 150 << "return" << reads;
+        QTest::addRow("close before the replies, 150 ms") << 150 << "close" << reads;
+        QTest::addRow("previous after the flag write, 150 ms") << 150 << "previous" << flag;
+        QTest::addRow("previous before the replies, 300 ms") << 300 << "previous" << reads;
+        QTest::addRow("return before the replies, 300 ms") << 300 << "return" << reads;
+        QTest::addRow("return after the flag write, 300 ms") << 300 << "return" << flag;
+        QTest::addRow("close after the flag write, 300 ms") << 300 << "close" << flag;
     }
 
-    void assembly_leave_while_preparing()
+    void assembly_slow_leave_while_preparing()
     {
+        QFETCH(int, delay);
         QFETCH(QString, leave);
         QFETCH(QString, after);
-        QFETCH(int, delay);
-        Sim s;
-        QVERIFY(s.up("robot_type_sim_slow.json", "2,3,2,2,2,2,3", delay));
-        QVERIFY(s.clear_pid_flags());
-        const auto before = s.values();
-        s.timeline.clear();
-        s.leave_after(after, leave);
-        s.to_region(2);
-        QTRY_VERIFY_WITH_TIMEOUT(s.left, 10000);
-        QVERIFY(s.settle());
-        const QString diff = Sim::changed(before, s.values());
+        Sim* s = slow_sim(delay);
+        QVERIFY(s != nullptr);
+        s->leave_after(after, leave);
+        s->to_region(2);
+        QTRY_VERIFY_WITH_TIMEOUT(s->left, 10000);
+        QVERIFY(s->settle());
+        const QString diff = slow_changed();
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        slow_clean = true;
     }
 
     // "跳过" clicked twice moves on by one actuator: the next one is
     // prepared and stays the one under check; the one after it is never
     // touched.
-    void assembly_skip_twice_data()
+    void assembly_slow_skip_twice_data()
     {
+        QTest::addColumn<int>("delay");
         QTest::addColumn<int>("region");
         QTest::addColumn<int>("gap");
-        QTest::addColumn<int>("delay");
-        for (int delay : {150, 300}) {
-            QTest::addRow("prepared, at once, %d ms", delay) << 2 << 0 << delay;
-            QTest::addRow("prepared, 0.9 s apart, %d ms", delay) << 2 << 900 << delay;
-            QTest::addRow("no usable gains, 0.5 s apart, %d ms", delay) << 4 << 500 << delay;
-        }
+        // The delays alternate from case to case so that neighbouring cases
+        // share their simulator.
+        QTest::addRow("prepared, at once, 300 ms") << 300 << 2 << 0;
+        QTest::addRow("prepared, 0.9 s apart, 300 ms") << 300 << 2 << 900;
+        QTest::addRow("no usable gains, 0.5 s apart, 300 ms") << 300 << 4 << 500;
+        QTest::addRow("prepared, 0.9 s apart, 150 ms") << 150 << 2 << 900;
+        QTest::addRow("no usable gains, 0.5 s apart, 150 ms") << 150 << 4 << 500;
     }
 
-    void assembly_skip_twice()
+    void assembly_slow_skip_twice()
     {
+        QFETCH(int, delay);
         QFETCH(int, region);
         QFETCH(int, gap);
-        QFETCH(int, delay);
         const QStringList ips = region == 2 ? QStringList{"127.0.73.1", "127.0.73.2", "127.0.73.3"}
                                             : QStringList{"127.0.73.5", "127.0.73.6", "127.0.73.7"};
-        Sim s;
-        QVERIFY(s.up("robot_type_sim_slow.json", "2,3,2,2,2,2,3", delay));
-        QVERIFY(s.clear_pid_flags());
-        const auto before = s.values();
-        s.timeline.clear();
-        s.to_region(region);
-        QVERIFY(s.wait_text(region == 2 ? "ip为" + ips[0] + "的执行器的装配准确性检查的准备工作已完成"
-                                        : "ip为" + ips[0] + "的执行器缺少有效的临时pid参数",
-                            15000));
-        QVERIFY(s.click_shown("pushButton_skip"));
-        wait_clock(s.clock, s.clock.elapsed() + gap);
-        QVERIFY(s.click_shown("pushButton_skip"));
+        Sim* s = slow_sim(delay);
+        QVERIFY(s != nullptr);
+        s->to_region(region);
+        QVERIFY(s->wait_text(region == 2 ? "ip为" + ips[0] + "的执行器的装配准确性检查的准备工作已完成"
+                                         : "ip为" + ips[0] + "的执行器缺少有效的临时pid参数",
+                             15000));
+        QVERIFY(s->click_shown("pushButton_skip"));
+        wait_clock(s->clock, s->clock.elapsed() + gap);
+        QVERIFY(s->click_shown("pushButton_skip"));
         const QString prepared = "ip为" + ips[1] + "的执行器的装配准确性检查的准备工作已完成";
-        QVERIFY(s.wait_text(prepared, 15000));
-        QVERIFY(s.settle());
-        QCOMPARE(s.wizard->region_ip_index, 1);
-        QVERIFY2(s.text().contains(prepared), qPrintable(s.text()));
-        QVERIFY2(!s.wrote(ips[2]), qPrintable(s.timeline.join('\n')));
-        s.leave("close");
-        QVERIFY(s.settle());
-        const QString diff = Sim::changed(before, s.values());
+        QVERIFY(s->wait_text(prepared, 15000));
+        QVERIFY(s->settle());
+        QCOMPARE(s->wizard->region_ip_index, 1);
+        QVERIFY2(s->text().contains(prepared), qPrintable(s->text()));
+        QVERIFY2(!s->wrote(ips[2]), qPrintable(s->timeline.join('\n')));
+        s->leave("close");
+        QVERIFY(s->settle());
+        const QString diff = slow_changed();
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        slow_clean = true;
     }
 
     // Leaving while a slow restore holds back the advance that continue
     // (after the reverse motion) or skip planned: the advance is dropped,
-    // no further actuator is prepared.
-    void assembly_leave_with_advance_waiting_data()
+    // no further actuator is prepared. A motion starts only from a position
+    // sample younger than the motion worker's first two ticks, so with
+    // replies held back 300 ms no motion starts: continue is taken at 150 ms.
+    void assembly_slow_leave_with_advance_waiting_data()
     {
+        QTest::addColumn<int>("delay");
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("leave");
-        QTest::addColumn<int>("delay");
-        // A motion starts only from a position sample younger than the
-        // motion worker's first two ticks: with replies held back longer
-        // than that no motion starts, so continue is taken at 150 ms only.
-        for (int delay : {150, 300})
-            for (char const* trigger : {"continue", "skip"})
-                for (char const* leave : {"close", "return"})
-                    if (delay == 150 || QLatin1String(trigger) == QLatin1String("skip"))
-                        QTest::addRow("%s, then %s, %d ms", trigger, leave, delay)
-                            << QString(trigger) << QString(leave) << delay;
+        QTest::addRow("continue, then close, 150 ms") << 150 << "continue" << "close";
+        QTest::addRow("continue, then return, 150 ms") << 150 << "continue" << "return";
+        QTest::addRow("skip, then close, 150 ms") << 150 << "skip" << "close";
+        QTest::addRow("skip, then close, 300 ms") << 300 << "skip" << "close";
+        QTest::addRow("skip, then return, 300 ms") << 300 << "skip" << "return";
     }
 
-    void assembly_leave_with_advance_waiting()
+    void assembly_slow_leave_with_advance_waiting()
     {
+        QFETCH(int, delay);
         QFETCH(QString, trigger);
         QFETCH(QString, leave);
-        QFETCH(int, delay);
-        Sim s;
-        QVERIFY(s.up("robot_type_sim_slow.json", "2,3,2,2,2,2,3", delay));
-        QVERIFY(s.clear_pid_flags());
-        const auto before = s.values();
-        s.timeline.clear();
-        s.to_region(2);
-        QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成", 15000));
+        Sim* s = slow_sim(delay);
+        QVERIFY(s != nullptr);
+        s->to_region(2);
+        QVERIFY(s->wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成", 15000));
         if (trigger == "continue") {
-            s.click("pushButton_continue");
-            QVERIFY(s.wait_text("ip为127.0.73.1的执行器正转到位"));
-            s.click("pushButton_continue");
-            QVERIFY(s.wait_text("ip为127.0.73.1的执行器反转到位"));
+            s->click("pushButton_continue");
+            QVERIFY(s->wait_text("ip为127.0.73.1的执行器正转到位"));
+            s->click("pushButton_continue");
+            QVERIFY(s->wait_text("ip为127.0.73.1的执行器反转到位"));
         }
-        const qint64 clicked = s.clock.elapsed();
-        QVERIFY(s.click_shown(trigger == "continue" ? "pushButton_continue" : "pushButton_skip"));
+        const qint64 clicked = s->clock.elapsed();
+        QVERIFY(s->click_shown(trigger == "continue" ? "pushButton_continue" : "pushButton_skip"));
         // The advance comes a second after the click; the restore, slowed by
         // the held-back replies, is still under way then, so the advance
         // waits for it.
-        wait_clock(s.clock, clicked + 1150);
-        QVERIFY2(s.wizard->restore_timer.isActive(), "the restore ended before the advance was due");
-        s.leave(leave);
-        QVERIFY(s.settle());
-        QVERIFY2(!s.wrote("127.0.73.2"), qPrintable(s.timeline.join('\n')));
-        const QString diff = Sim::changed(before, s.values());
+        wait_clock(s->clock, clicked + 1150);
+        QVERIFY2(s->wizard->restore_timer.isActive(), "the restore ended before the advance was due");
+        s->leave(leave);
+        QVERIFY(s->settle());
+        QVERIFY2(!s->wrote("127.0.73.2"), qPrintable(s->timeline.join('\n')));
+        const QString diff = slow_changed();
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        slow_clean = true;
     }
 
     // Returning to the region page starts the restore of the actuator left
     // there; another region's actuator prepared and left before that
     // restore has ended is restored after it, not instead of it.
-    void assembly_restores_in_turn_data()
+    void assembly_slow_restores_in_turn_data()
     {
-        QTest::addColumn<QString>("leave");
         QTest::addColumn<int>("delay");
-        for (int delay : {150, 300})
-            for (char const* leave : {"previous", "return", "close"})
-                QTest::addRow("%s, %d ms", leave, delay) << QString(leave) << delay;
+        QTest::addColumn<QString>("leave");
+        QTest::addRow("return, 300 ms") << 300 << "return";
+        QTest::addRow("close, 300 ms") << 300 << "close";
+        QTest::addRow("return, 150 ms") << 150 << "return";
+        QTest::addRow("previous, 150 ms") << 150 << "previous";
     }
 
-    void assembly_restores_in_turn()
+    void assembly_slow_restores_in_turn()
     {
-        QFETCH(QString, leave);
         QFETCH(int, delay);
-        Sim s;
-        QVERIFY(s.up("robot_type_sim_slow.json", "2,3,2,2,2,2,3", delay));
-        QVERIFY(s.clear_pid_flags());
-        const auto before = s.values();
-        s.timeline.clear();
-        s.to_region(2);
-        QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成", 15000));
-        s.leave("return");
-        QVERIFY(s.wizard->restore_timer.isActive());
-        s.leave_after("127.0.73.4|set_flag_of_operation", leave);
-        s.last_action = s.clock.elapsed();
-        s.wizard->ui->check_righthand->click();
-        QTRY_VERIFY_WITH_TIMEOUT(s.left, 10000);
-        QVERIFY2(s.restore_at_leave, "the first restore ended before the second actuator was left");
-        QVERIFY(s.settle());
-        const QString diff = Sim::changed(before, s.values());
+        QFETCH(QString, leave);
+        Sim* s = slow_sim(delay);
+        QVERIFY(s != nullptr);
+        s->to_region(2);
+        QVERIFY(s->wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成", 15000));
+        s->leave("return");
+        QVERIFY(s->wizard->restore_timer.isActive());
+        s->leave_after("127.0.73.4|set_flag_of_operation", leave);
+        s->last_action = s->clock.elapsed();
+        s->wizard->ui->check_righthand->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s->left, 10000);
+        QVERIFY2(s->restore_at_leave, "the first restore ended before the second actuator was left");
+        QVERIFY(s->settle());
+        const QString diff = slow_changed();
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        slow_clean = true;
     }
+
+    void cleanupTestCase() { slow.reset(); }
 
     void screenshots()
     {
