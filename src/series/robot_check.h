@@ -111,6 +111,7 @@ private:
     void start_prepare();
     void start_motion();
     void start_restore(QString const& ip);
+    void restore_next();
     void abort_motion();
     void prepare_tick();
     void motion_tick();
@@ -129,6 +130,9 @@ private:
     QString prepare_ip;
     QString motion_ip;
     QString restore_ip;
+    // Actuators left with the temporary values while another's restore was
+    // under way, restored in turn after it.
+    QVector<QString> restore_queue;
     int acp_num = 0;
     int ac_num = 0;
     int acpost_num = 0;
