@@ -575,8 +575,8 @@ private slots:
         WaveThread* w = wt.get();
         QObject::connect(&run, &Run::wave_generate_signal, w, &WaveThread::wave_generate_slot);
         QObject::connect(&run, &Run::wave_play_signal, w,
-                         [w](QString const& ip, QString const& type, double tff, double vff, int mode) {
-                             w->wave_play_slot(ip, type, float(tff), float(vff), mode);
+                         [w](QString const& ip, QString const& type, double tff, double vff, int mode, qint64 ticket) {
+                             w->wave_play_slot(ip, type, float(tff), float(vff), mode, ticket);
                          });
         wt->moveToThread(w);
         wt->start();

@@ -411,7 +411,8 @@ private slots:
         QTest::qWait(450);
         QCOMPARE(p.names(), QStringList{name});
         QCOMPARE(ip == third_ip ? int(p.sent.first().data.rmaio_ctrl_word) : p.sent.first().data.control_word, word);
-        QCOMPARE(p.cd(ip).output_mode.load(), 1);
+        // Streaming ends with the disable word, so Enable resumes nothing.
+        QCOMPARE(p.cd(ip).output_mode.load(), 8);
         QCOMPARE(p.toasts(), 0);
     }
 
@@ -1062,8 +1063,8 @@ private:
         WaveThread* w = &wt;
         QObject::connect(&run, &Run::wave_generate_signal, w, &WaveThread::wave_generate_slot);
         QObject::connect(&run, &Run::wave_play_signal, w,
-                         [w](QString const& ip, QString const& type, double tff, double vff, int mode) {
-                             w->wave_play_slot(ip, type, float(tff), float(vff), mode);
+                         [w](QString const& ip, QString const& type, double tff, double vff, int mode, qint64 ticket) {
+                             w->wave_play_slot(ip, type, float(tff), float(vff), mode, ticket);
                          });
     }
     // Stopped and waited for however the test ends.

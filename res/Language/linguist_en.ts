@@ -2765,6 +2765,10 @@ Relative time = %4</translation>
         <source>绕组最小值:</source>
         <translation>coil min:</translation>
     </message>
+    <message>
+        <source>快速通道开启时无法发送力矩模式的设定值</source>
+        <translation>Torque-mode set-points cannot be sent while the fast channel is on</translation>
+    </message>
 </context>
 <context>
     <name>SeriesConnection</name>
