@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QReadLocker>
+#include <QTimer>
 #include <QWriteLocker>
 
 #include <algorithm>
@@ -55,7 +56,12 @@ using Cd = ActuatorThread::ActuatorControlData;
 
 // Samples of a preview drawn under one hold of the locks: well below a
 // millisecond of work.
-constexpr int preview_slice = 8192;
+constexpr int preview_slice = 4096;
+
+// Set while the GUI thread waits for generation_mutex. A mutex is not fair:
+// the waveform thread, drawing slice after slice, would take it again
+// before the woken GUI thread gets to it; it steps aside instead.
+std::atomic<int> gui_waiting{0};
 
 // Empties a preview chart for a new wave, staged samples of the wave before
 // included; the caller holds generation_mutex, so it is the chart's one
@@ -330,42 +336,90 @@ void WaveThread::publish(QString const& dev_ip_str, bool is_period, double start
     // The old wave, possibly millions of samples, goes outside every lock.
     samples = QVector<ActuatorThread::TimeData>();
 
-    // The preview shows each sample where it will play on the shared clock.
-    // It is drawn a slice at a time, each slice under the generation lock and
-    // the registry's read lock for only as long as the slice takes: a
-    // constant set-point from the GUI thread, or a registry writer, waits for
-    // one slice at most, never for the whole preview. A preview whose wave
-    // was replaced meanwhile (its chart cleared again) is abandoned.
-    double const offset = 1000000000.0 * start_time;
-    double t0 = static_cast<double>(clock.nsecsElapsed());
-    int const n = preview.size();
-    for (int from = 0; from < n; from += preview_slice) {
-        if (stopping.load())
-            return;
-        {
-            QMutexLocker serial(&generation_mutex);
-            QReadLocker registry_lock(&dev_list_manager.lock);
-            DevItemManager* const entry = dev_list_manager.get_dev_manager(QHostAddress(dev_ip_str));
-            if (entry == nullptr || entry->thread != target)
-                return;
-            Cd& cd = target->control_data;
-            Cd::chart_data_t& chart = cd.gen_wave_set.chart;
-            if (chart.clear_count != preview_of)
-                return;
-            int const to = std::min(n, from + preview_slice);
-            for (int i = from; i < to; ++i) {
-                ActuatorThread::TimeData const& d = preview.at(i);
-                cd.add_timedata_rt(d.value, static_cast<qint64>(static_cast<double>(d.time) + offset), chart);
-            }
+    preview_job_t job;
+    job.dev_ip_str = dev_ip_str;
+    job.target = target;
+    job.preview_of = preview_of;
+    job.samples = preview;
+    job.offset = 1000000000.0 * start_time;
+    if (QThread::currentThread() != this || !isRunning()) {
+        // Called directly, outside a running waveform thread: all at once.
+        while (draw_slice(job)) {
         }
-        if (static_cast<double>(clock.nsecsElapsed()) > t0 + 1000000000.0) {
-            // A breather per second of work, in short steps so that a
-            // shutdown is not kept waiting for it.
-            for (int k = 0; k < 10 && !stopping.load(); ++k)
-                QThread::msleep(5);
-            t0 = static_cast<double>(clock.nsecsElapsed());
+        return;
+    }
+    // The wave can be played from here on; its preview is drawn between the
+    // requests queued behind it, so a play waits for the generation only.
+    previews.append(job);
+    continue_previews();
+}
+
+// The preview shows each sample where it will play on the shared clock. Each
+// slice is drawn under the generation lock and the registry's read lock for
+// only as long as the slice takes: a constant set-point from the GUI thread,
+// or a registry writer, waits for one slice at most, never for a whole
+// preview. A preview whose wave was replaced meanwhile (its chart cleared
+// again) or whose actuator is gone is abandoned.
+bool WaveThread::draw_slice(preview_job_t& job)
+{
+    int const n = job.samples.size();
+    if (job.next >= n || stopping.load())
+        return false;
+    while (gui_waiting.load() > 0)
+        QThread::yieldCurrentThread();
+    QMutexLocker serial(&generation_mutex);
+    QReadLocker registry_lock(&dev_list_manager.lock);
+    DevItemManager* const entry = dev_list_manager.get_dev_manager(QHostAddress(job.dev_ip_str));
+    if (entry == nullptr || entry->thread != job.target)
+        return false;
+    Cd& cd = job.target->control_data;
+    Cd::chart_data_t& chart = cd.gen_wave_set.chart;
+    if (chart.clear_count != job.preview_of)
+        return false;
+    int const to = std::min(n, job.next + preview_slice);
+    for (int i = job.next; i < to; ++i) {
+        ActuatorThread::TimeData const& d = job.samples.at(i);
+        cd.add_timedata_rt(d.value, static_cast<qint64>(static_cast<double>(d.time) + job.offset), chart);
+    }
+    job.next = to;
+    return to < n;
+}
+
+void WaveThread::continue_previews()
+{
+    if (stopping.load()) {
+        previews.clear();
+        return;
+    }
+    QElapsedTimer work;
+    work.start();
+    // A few milliseconds per turn, round robin over the actuators.
+    while (!previews.isEmpty() && work.elapsed() < 10) {
+        for (int i = 0; i < previews.size();) {
+            if (draw_slice(previews[i]))
+                ++i;
+            else
+                previews.removeAt(i);
         }
     }
+    preview_work_ns += work.nsecsElapsed();
+    if (previews.isEmpty()) {
+        preview_work_ns = 0;
+        return;
+    }
+    // A breather of 50 ms per second of drawing.
+    int delay = 0;
+    if (preview_work_ns > 1000000000LL) {
+        delay = 50;
+        preview_work_ns = 0;
+    }
+    if (previews_scheduled)
+        return; // a turn is already on its way
+    previews_scheduled = true;
+    QTimer::singleShot(delay, this, [this] {
+        previews_scheduled = false;
+        continue_previews();
+    });
 }
 
 void WaveThread::stop_generations()
@@ -420,7 +474,9 @@ bool WaveThread::play_constant(DevListManager& dev_list_manager, QElapsedTimer& 
     }
 
     // Waits for one preview slice of the waveform thread at most.
+    ++gui_waiting;
     QMutexLocker serial(&generation_mutex);
+    --gui_waiting;
     QReadLocker registry_lock(&dev_list_manager.lock);
     DevItemManager* const entry = dev_list_manager.get_dev_manager(QHostAddress(dev_ip_str));
     if (entry == nullptr || entry->thread == nullptr)

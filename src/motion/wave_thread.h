@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QThread>
 #include <QVector>
@@ -80,6 +81,27 @@ private:
     // Replaces the generated wave and draws its preview; see the .cpp.
     void publish(QString const& dev_ip_str, bool is_period, double start_time, double time_sum,
                  QVector<ActuatorThread::TimeData> samples);
+
+    // A preview still being drawn: the samples of a published wave and how
+    // far they have gone into the actuator's preview chart.
+    struct preview_job_t
+    {
+        QString dev_ip_str;
+        ActuatorThread* target = nullptr;
+        unsigned long long preview_of = 0; // the chart's clear count for this wave
+        QVector<ActuatorThread::TimeData> samples;
+        double offset = 0.0; // ns from the wave's start to the shared clock
+        int next = 0;
+    };
+    // One slice of a job; false once it is complete or abandoned.
+    bool draw_slice(preview_job_t& job);
+    // Waveform thread: draws slices for a few milliseconds, then lets the
+    // queued requests run and comes back.
+    void continue_previews();
+
+    QList<preview_job_t> previews; // waveform thread only
+    bool previews_scheduled = false;
+    qint64 preview_work_ns = 0; // drawing time since the last breather
 
     DevListManager& dev_list_manager;
     QElapsedTimer& clock;
