@@ -682,6 +682,22 @@ private slots:
         QCOMPARE(p.toasts(), 0);
     }
 
+    // A relative target beyond float range would go out infinite as well.
+    void relative_set_point_beyond_float_range()
+    {
+        Page p;
+        p.select(old_ip);
+        p.fresh_position(old_ip, 3e38f);
+        p.sent.clear();
+        p.ui().relative_position->setChecked(true);
+        p.ui().set_position->setText("3e38");
+        p.ui().set_position_simple->click();
+        QVERIFY(p.sent.isEmpty());
+        QCOMPARE(p.cd(old_ip).output_mode.load(), 0);
+        QVERIFY(samples_of(p.cd(old_ip).position_set).isEmpty());
+        QCOMPARE(p.last_toast(), QStringLiteral("请输入有效的数字"));
+    }
+
     void set_points_that_are_not_numbers_data()
     {
         QTest::addColumn<QString>("button");
@@ -1020,7 +1036,7 @@ private slots:
         QTest::addColumn<QString>("start"); // relative to the click, s
         QTest::addColumn<bool>("moved");
         QTest::addRow("started a second ago") << "-1" << true;
-        QTest::addRow("started long ago") << "-100" << true;
+        QTest::addRow("started long ago") << "-101.25" << true;
         QTest::addRow("starts in a second") << "1" << false;
     }
 
@@ -1054,15 +1070,16 @@ private slots:
             played_start = cd.position_set.start_time;
         }
         if (moved) {
-            QVERIFY(played_start >= clicked);
-            QVERIFY(played_start < p.clock.nsecsElapsed());
             // What the actuator thread streams from then on: the wave from its
-            // first sample (0), rising no faster than the wave itself.
+            // first sample (0), rising no faster than the wave itself since
+            // the click.
             QTRY_VERIFY_WITH_TIMEOUT(level0_of(cd.position_set.chart).size() >= 3, 5000);
             auto const sent = level0_of(cd.position_set.chart);
-            double const dt = double(sent.at(0).time - played_start) / 1e9;
+            double const dt = double(sent.at(0).time - clicked) / 1e9;
             QVERIFY2(std::fabs(sent.at(0).value) <= 113.2 * dt + 0.5,
-                     qPrintable(QString("first set-point %1 deg, %2 s into the wave").arg(sent.at(0).value).arg(dt)));
+                     qPrintable(QString("first set-point %1 deg, %2 s after the click").arg(sent.at(0).value).arg(dt)));
+            QVERIFY(played_start >= clicked);
+            QVERIFY(played_start < p.clock.nsecsElapsed());
         } else {
             QCOMPARE(played_start, generated_start);
         }
@@ -1259,6 +1276,72 @@ private slots:
         float const after = cd.get_timedata_back(cd.position, ok).value;
         QTest::qWait(300);
         QVERIFY(std::fabs(cd.get_timedata_back(cd.position, ok).value - after) < 2.0f);
+        for (NotifyWnd* w : notify.shownToasts())
+            delete w;
+    }
+
+    // End to end with the simulator: a joint turning at 100 deg/s, disabled
+    // and enabled again, holds still; no set-point stream resumes by itself.
+    void enable_after_disable_holds_still_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addRow("json") << 2;
+        QTest::addRow("register") << 3;
+    }
+
+    void enable_after_disable_holds_still()
+    {
+        QFETCH(int, generation);
+        QString const ip = generation == 3 ? QStringLiteral("127.0.50.114") : QStringLiteral("127.0.50.113");
+        SimProcess sim;
+        QVERIFY(sim.start({"--count", "1", "--first-address", ip, "--generations", QString::number(generation),
+                           "--discovery-address", "127.0.50.250", "--http-port", "28091"}));
+        QElapsedTimer clock;
+        clock.start();
+        Rig rig(clock, QHostAddress(QStringLiteral("127.0.50.250")));
+        NotifyManager notify;
+        Run run(rig.registry, clock, nullptr);
+        run.notify_manager = &notify;
+        wait_clock(clock, 1400);
+        QVERIFY(rig.search());
+        DevItemManager* entry = rig.entry(ip);
+        QVERIFY(entry != nullptr && entry->thread != nullptr);
+        run.show();
+        rig.list.setCurrentRow(0);
+        emit rig.list.itemClicked(rig.list.item(0));
+        Cd& cd = entry->thread->control_data;
+        bool ok = false;
+        QTRY_VERIFY_WITH_TIMEOUT((cd.get_timedata_back(cd.position, ok), ok), 3000);
+        auto position = [&cd] {
+            bool fresh = false;
+            return double(cd.get_timedata_back(cd.position, fresh).value);
+        };
+        run.ui->enable->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!run.enable_timer.isActive(), 3000);
+        QTest::qWait(200);
+
+        // The control: the joint follows the velocity set-point.
+        run.ui->set_velocity->setText("100");
+        run.ui->set_velocity_simple->click();
+        QTest::qWait(300);
+        double const turning_from = position();
+        QTest::qWait(600);
+        double const turned = std::fabs(position() - turning_from);
+        QVERIFY2(turned > 30.0, qPrintable(QString::number(turned)));
+
+        run.ui->disable->click();
+        QTest::qWait(500);
+        run.ui->enable->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!run.enable_timer.isActive(), 3000);
+        QTest::qWait(300);
+        double const held_at = position();
+        QTest::qWait(600);
+        double const drift = std::fabs(position() - held_at);
+        qInfo() << "turned" << turned << "deg in 0.6 s before Disable, drifted" << drift << "deg after Enable";
+        QVERIFY2(drift < 3.0, qPrintable(QString::number(drift)));
+        QCOMPARE(cd.output_mode.load(), 8);
+        run.ui->disable->click();
+        QTest::qWait(100);
         for (NotifyWnd* w : notify.shownToasts())
             delete w;
     }
