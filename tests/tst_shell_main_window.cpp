@@ -4,7 +4,8 @@
 //
 // Addresses of this program: 127.0.8.x (simulated actuators .101-.104 with
 // their discovery address .250, a discovery address nobody answers .251,
-// the screenshot actuators .111-.116 with discovery .252).
+// the screenshot actuators .111-.116 with discovery .252, one for a long
+// generation at shutdown .121).
 //
 // Run by CTest it also runs itself inside the namespace test bed
 // (tests/netns_testbed.sh) for one search with the product's own addresses.
@@ -44,6 +45,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QReadLocker>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QListWidget>
@@ -54,6 +56,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QReadLocker>
 #include <QtTest>
 
 #include <httplib.h>
@@ -476,6 +479,44 @@ private slots:
         shutdown.start();
         window.reset();
         QVERIFY2(shutdown.elapsed() < 5000, qPrintable(QString::number(shutdown.elapsed())));
+    }
+
+    // Quitting ends a generation under way instead of waiting for it: the
+    // shutdown takes a fraction of what the same request takes to finish.
+    void quitting_never_waits_for_a_generation()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start(simulator_arguments(QStringLiteral("127.0.8.121"), QStringLiteral("2"), sim_discovery)));
+        DesktopRecorder desktop;
+        WorkDir work;
+        auto window = std::make_unique<MainWindow>(loopback_link(sim_discovery));
+        QVERIFY(search(*window));
+        ActuatorThread* const thread = actuator_threads(*window).value(0);
+        QVERIFY(thread != nullptr);
+        ActuatorThread::ActuatorControlData& cd = thread->control_data;
+        auto preview_size = [&cd] {
+            QReadLocker lock(&cd.gen_wave_set.chart.lock);
+            return cd.gen_wave_set.chart.levels[0].size();
+        };
+        // Nearly six million samples of stepped sine: the largest kind of wave.
+        auto request = [&window] {
+            emit window->run->wave_generate_signal(QStringLiteral("127.0.8.121"), QStringLiteral("时间变频正弦"), false,
+                                                   0, 1, 0, 0, 0, 0, 5000, 5005.9, 1e-6, 1e-9, 0, 0, 0);
+        };
+        QElapsedTimer whole;
+        whole.start();
+        request();
+        QTRY_COMPARE_WITH_TIMEOUT(preview_size(), 5900000, 60000);
+        qint64 const whole_ms = whole.elapsed();
+
+        request();
+        QTest::qWait(30); // the waveform thread is at work on it
+        QElapsedTimer shutdown;
+        shutdown.start();
+        window.reset();
+        qint64 const shutdown_ms = shutdown.elapsed();
+        qInfo() << "a whole request" << whole_ms << "ms; shutdown during one" << shutdown_ms << "ms";
+        QVERIFY2(shutdown_ms * 3 < whole_ms, qPrintable(QString("%1 ms against %2 ms").arg(shutdown_ms).arg(whole_ms)));
     }
 
     void search_without_answer_and_clear()
