@@ -1120,7 +1120,7 @@ private slots:
             QCOMPARE(cd.output_mode.load(), 0);
             for (Cd::set_data_t* slot : {&cd.position_set, &cd.velocity_set, &cd.torque_set, &cd.gen_wave_set})
                 QVERIFY(samples_of(*slot).isEmpty());
-            QCOMPARE(p.last_toast(), QStringLiteral("快速通道开启时无法发送力矩模式的设定值"));
+            QCOMPARE(p.last_toast(), QStringLiteral("fast接口不支持力矩"));
         } else {
             QCOMPARE(p.names(), QStringList{"rmaio_set_ctrl_mode"});
             QCOMPARE(cd.output_mode.load(), 4);

@@ -41,9 +41,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QReadLocker>
 #include <QScrollArea>
@@ -1015,6 +1017,40 @@ private slots:
         single_click(form(window).run_btn);
         QTest::qWait(500);
         QVERIFY(save(window.grab(), QStringLiteral("docked_run_large")));
+
+        // A torque set-point refused while the fast channel is on, with its
+        // toast drawn where it shows on the screen, large and on a laptop.
+        {
+            Ui_Run& ui = *static_cast<Run*>(window.run.get())->ui;
+            MainMore::open_fast = true;
+            ui.checkBox_torque->setChecked(true);
+            ui.set_current->setText(QStringLiteral("0.2"));
+            // Toasts stand in the screen's corner; drawn in the window's, as
+            // on a screen the window fills.
+            auto with_toasts = [&window] {
+                QPixmap picture = window.grab();
+                QPainter painter(&picture);
+                QRect const screen = QGuiApplication::primaryScreen()->availableGeometry();
+                for (NotifyWnd* toast : window.notify_manager.shownToasts()) {
+                    if (!toast->isVisible())
+                        continue;
+                    QPoint const from_corner = toast->frameGeometry().topLeft() - screen.bottomRight();
+                    painter.drawPixmap(QPoint(window.width() - 1, window.height() - 1) + from_corner, toast->grab());
+                }
+                return picture;
+            };
+            for (QSize const size : {QSize(1920, 1080), QSize(1366, 728)}) {
+                window.resize(size);
+                QTest::qWait(300);
+                ui.set_current_simple->click();
+                QTest::qWait(700);
+                QVERIFY(save(with_toasts(), QStringLiteral("torque_fast_refused_%1").arg(size.width())));
+                for (NotifyWnd* toast : window.notify_manager.shownToasts())
+                    toast->hide();
+            }
+            MainMore::open_fast = false;
+            ui.checkBox_torque->setChecked(false);
+        }
         window.resize(1400, 780);
 
         // The settings window on its own.

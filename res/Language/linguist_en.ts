@@ -2766,8 +2766,8 @@ Relative time = %4</translation>
         <translation>coil min:</translation>
     </message>
     <message>
-        <source>快速通道开启时无法发送力矩模式的设定值</source>
-        <translation>Torque-mode set-points cannot be sent while the fast channel is on</translation>
+        <source>fast接口不支持力矩</source>
+        <translation>FAST on: no torque</translation>
     </message>
 </context>
 <context>

@@ -594,7 +594,7 @@ void Run::play_simple(int button)
     // set-points only, and the 15 ms stream stands down while it runs: a
     // torque-mode set-point would never leave the tool.
     if (torque && button != 3 && MainMore::open_fast) {
-        warn(tr("快速通道开启时无法发送力矩模式的设定值"));
+        warn(tr("fast接口不支持力矩"));
         return;
     }
 
