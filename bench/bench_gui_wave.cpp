@@ -165,7 +165,8 @@ int main(int argc, char** argv)
             auto const p = wave::sin_generate(1, 0, 0, 1, double(count) / 10000.0, 10000);
             plain.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
-            QString const type = st.by_time ? QStringLiteral("时间变频正弦") : QStringLiteral("周期变频正弦");
+            QString const type =
+                st.by_time ? QStringLiteral("时间变频正弦") : QStringLiteral("周期变频正弦");
             QMetaObject::invokeMethod(
                 &running,
                 [&] { running.wave_generate_slot(ip, type, false, 0, 1, 0, 0, 0, 0, st.f0, st.f1, st.df, st.change,

@@ -483,42 +483,59 @@ private slots:
         QVERIFY2(shutdown.elapsed() < 5000, qPrintable(QString::number(shutdown.elapsed())));
     }
 
-    // Quitting ends a generation under way instead of waiting for it: the
-    // shutdown takes a fraction of what the same request takes to finish.
+    // Quitting ends a generation under way instead of waiting for it: a
+    // shutdown during the largest generation takes as long as one without,
+    // give or take far less than the generation would have taken (all three
+    // measured in this run).
     void quitting_never_waits_for_a_generation()
     {
         SimProcess sim;
         QVERIFY(sim.start(simulator_arguments(QStringLiteral("127.0.8.121"), QStringLiteral("2"), sim_discovery)));
         DesktopRecorder desktop;
         WorkDir work;
-        auto window = std::make_unique<MainWindow>(loopback_link(sim_discovery));
-        QVERIFY(search(*window));
-        ActuatorThread* const thread = actuator_threads(*window).value(0);
-        QVERIFY(thread != nullptr);
-        ActuatorThread::ActuatorControlData& cd = thread->control_data;
-        auto preview_size = [&cd] {
+        // Nearly six million samples of stepped sine: the largest kind of wave.
+        auto request = [](MainWindow& window) {
+            emit window.run->wave_generate_signal(QStringLiteral("127.0.8.121"), QStringLiteral("时间变频正弦"),
+                                                  false, 0, 1, 0, 0, 0, 0, 5000, 5005.9, 1e-6, 1e-9, 0, 0, 0);
+        };
+        auto preview_size = [](MainWindow& window) {
+            ActuatorThread::ActuatorControlData& cd = actuator_threads(window).value(0)->control_data;
             QReadLocker lock(&cd.gen_wave_set.chart.lock);
             return cd.gen_wave_set.chart.levels[0].size();
         };
-        // Nearly six million samples of stepped sine: the largest kind of wave.
-        auto request = [&window] {
-            emit window->run->wave_generate_signal(QStringLiteral("127.0.8.121"), QStringLiteral("时间变频正弦"), false,
-                                                   0, 1, 0, 0, 0, 0, 5000, 5005.9, 1e-6, 1e-9, 0, 0, 0);
-        };
-        QElapsedTimer whole;
-        whole.start();
-        request();
-        QTRY_COMPARE_WITH_TIMEOUT(preview_size(), 5900000, 60000);
-        qint64 const whole_ms = whole.elapsed();
 
-        request();
-        QTest::qWait(30); // the waveform thread is at work on it
+        // The generation itself, until the waveform thread is free again;
+        // then a shutdown with nothing under way.
+        qint64 generation_ms = 0;
+        qint64 idle_ms = 0;
+        {
+            auto window = std::make_unique<MainWindow>(loopback_link(sim_discovery));
+            QVERIFY(search(*window));
+            QVERIFY(actuator_threads(*window).value(0) != nullptr);
+            QElapsedTimer t;
+            t.start();
+            request(*window);
+            QMetaObject::invokeMethod(window->wave_thread.get(), [] {}, Qt::BlockingQueuedConnection);
+            generation_ms = t.elapsed();
+            QTRY_COMPARE_WITH_TIMEOUT(preview_size(*window), 5900000, 60000);
+            t.restart();
+            window.reset();
+            idle_ms = t.elapsed();
+        }
+        // A shutdown while the same request is under way.
+        auto window = std::make_unique<MainWindow>(loopback_link(sim_discovery));
+        QVERIFY(search(*window));
+        QVERIFY(actuator_threads(*window).value(0) != nullptr);
+        request(*window);
+        QTest::qWait(20); // the waveform thread is at work on it
         QElapsedTimer shutdown;
         shutdown.start();
         window.reset();
-        qint64 const shutdown_ms = shutdown.elapsed();
-        qInfo() << "a whole request" << whole_ms << "ms; shutdown during one" << shutdown_ms << "ms";
-        QVERIFY2(shutdown_ms * 3 < whole_ms, qPrintable(QString("%1 ms against %2 ms").arg(shutdown_ms).arg(whole_ms)));
+        qint64 const busy_ms = shutdown.elapsed();
+        qInfo() << "generation" << generation_ms << "ms; shutdown idle" << idle_ms << "ms, during a generation"
+                << busy_ms << "ms";
+        QVERIFY2(busy_ms - idle_ms < generation_ms / 2,
+                 qPrintable(QString("%1 ms against %2 ms idle").arg(busy_ms).arg(idle_ms)));
     }
 
     void search_without_answer_and_clear()

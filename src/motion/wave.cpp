@@ -34,13 +34,17 @@ QVector<wave_data> sample(int generate_frequency, double time_sum, std::atomic<b
         return out;
     if (n > static_cast<double>(wave::max_samples))
         return out;
+    if (cancelled(cancel))
+        return out;
     qint64 const step = 1000000000LL / generate_frequency;
-    out.reserve(static_cast<int>(std::ceil(n)));
+    // i runs while i < n: ceil(n) samples, written in place.
+    out.resize(static_cast<int>(std::ceil(n)));
+    wave_data* const to = out.data();
     qint64 t = 0;
     for (qint64 i = 0; static_cast<double>(i) < n; ++i) {
         if ((i & cancel_check_mask) == 0 && cancelled(cancel))
             return QVector<wave_data>();
-        out.append(wave_data{value_of(i, n), t});
+        to[i] = wave_data{value_of(i, n), t};
         t += step;
     }
     return out;
@@ -60,7 +64,7 @@ qint64 wave::sample_count(double generate_frequency, double time_sum)
 
 QVector<wave_data> wave::square_generate(double amplitude, double phase, double vertical, double frequency,
                                          double time_sum, int generate_frequency,
-                                    std::atomic<bool> const* cancel)
+                                         std::atomic<bool> const* cancel)
 {
     return sample(generate_frequency, time_sum, cancel, [&](qint64 i, double n) {
         double const w = full_turn / (n / (time_sum * frequency));
@@ -76,7 +80,7 @@ QVector<wave_data> wave::square_generate(double amplitude, double phase, double 
 
 QVector<wave_data> wave::triangle_generate(double amplitude, double phase, double vertical, double frequency,
                                            double time_sum, int generate_frequency,
-                                    std::atomic<bool> const* cancel)
+                                           std::atomic<bool> const* cancel)
 {
     return sample(generate_frequency, time_sum, cancel, [&](qint64 i, double n) {
         double const w = full_turn / (n / (time_sum * frequency));
@@ -86,7 +90,7 @@ QVector<wave_data> wave::triangle_generate(double amplitude, double phase, doubl
 
 QVector<wave_data> wave::sin_generate(double amplitude, double phase, double vertical, double frequency,
                                       double time_sum, int generate_frequency,
-                                    std::atomic<bool> const* cancel)
+                                      std::atomic<bool> const* cancel)
 {
     double const w = full_turn / (static_cast<double>(generate_frequency) / frequency);
     return sample(generate_frequency, time_sum, cancel, [&](qint64 i, double) {
@@ -96,7 +100,7 @@ QVector<wave_data> wave::sin_generate(double amplitude, double phase, double ver
 
 QVector<wave_data> wave::trapezoid_generate(double amplitude, double phase, double vertical, double frequency,
                                             double time_sum, int generate_frequency,
-                                    std::atomic<bool> const* cancel)
+                                            std::atomic<bool> const* cancel)
 {
     return sample(generate_frequency, time_sum, cancel, [&](qint64 i, double n) {
         double const w = full_turn / (n / (time_sum * frequency));
@@ -111,7 +115,7 @@ QVector<wave_data> wave::trapezoid_generate(double amplitude, double phase, doub
 
 QVector<wave_data> wave::sawtooth_generate(double amplitude, double phase, double vertical, double frequency,
                                            double time_sum, int generate_frequency,
-                                    std::atomic<bool> const* cancel)
+                                           std::atomic<bool> const* cancel)
 {
     double const p = static_cast<double>(generate_frequency) / frequency;
     // Fewer than one sample per period has no ramp to draw (and a zero
@@ -130,7 +134,7 @@ QVector<wave_data> wave::sawtooth_generate(double amplitude, double phase, doubl
 QVector<wave_data> wave::sin_change_frequency_generate(double amplitude, double phase, double vertical,
                                                        double start_frequency, double end_frequency,
                                                        double time_sum, int generate_frequency,
-                                    std::atomic<bool> const* cancel)
+                                                       std::atomic<bool> const* cancel)
 {
     double const n = static_cast<double>(generate_frequency) * time_sum;
     double const s = ((end_frequency - start_frequency) / n) * 0.5;
@@ -229,11 +233,15 @@ bool append_sine_segment(QVector<wave_data>& out, double amplitude, double phase
         return true;
     double const w = full_turn / (static_cast<double>(rate) / f);
     qint64 const step = 1000000000LL / rate;
-    qint64 t = static_cast<qint64>(out.size()) * step;
+    int const first = out.size();
+    // The caller reserved the whole wave: this only moves the end.
+    out.resize(first + static_cast<int>(std::ceil(n)));
+    wave_data* const to = out.data() + first;
+    qint64 t = static_cast<qint64>(first) * step;
     for (qint64 i = 0; static_cast<double>(i) < n; ++i) {
-        if (((out.size() & cancel_check_mask) == 0) && cancelled(cancel))
+        if ((((first + i) & cancel_check_mask) == 0) && cancelled(cancel))
             return false;
-        out.append(wave_data{std::sin(static_cast<double>(i) * w + phase) * amplitude + vertical, t});
+        to[i] = wave_data{std::sin(static_cast<double>(i) * w + phase) * amplitude + vertical, t};
         t += step;
     }
     return true;
@@ -245,7 +253,7 @@ QVector<wave_data> stepped_generate(double amplitude, double phase, double verti
                                     std::atomic<bool> const* cancel, Duration duration)
 {
     QVector<wave_data> out;
-    if (total <= 0)
+    if (total <= 0 || cancelled(cancel))
         return out;
     out.reserve(static_cast<int>(total));
     double const k = (end_frequency - start_frequency) / chenge_frequency;

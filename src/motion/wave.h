@@ -31,25 +31,32 @@ public:
     static constexpr int sample_rate = 10000;
 
     static QVector<wave_data> square_generate(double amplitude, double phase, double vertical, double frequency,
-                                              double time_sum, int generate_frequency, std::atomic<bool> const* cancel = nullptr);
+                                              double time_sum, int generate_frequency,
+                                              std::atomic<bool> const* cancel = nullptr);
     static QVector<wave_data> triangle_generate(double amplitude, double phase, double vertical, double frequency,
-                                                double time_sum, int generate_frequency, std::atomic<bool> const* cancel = nullptr);
+                                                double time_sum, int generate_frequency,
+                                                std::atomic<bool> const* cancel = nullptr);
     static QVector<wave_data> sin_generate(double amplitude, double phase, double vertical, double frequency,
-                                           double time_sum, int generate_frequency, std::atomic<bool> const* cancel = nullptr);
+                                           double time_sum, int generate_frequency,
+                                           std::atomic<bool> const* cancel = nullptr);
     static QVector<wave_data> trapezoid_generate(double amplitude, double phase, double vertical, double frequency,
-                                                 double time_sum, int generate_frequency, std::atomic<bool> const* cancel = nullptr);
+                                                 double time_sum, int generate_frequency,
+                                                 std::atomic<bool> const* cancel = nullptr);
     // `phase` shifts the ramp by that many samples.
     static QVector<wave_data> sawtooth_generate(double amplitude, double phase, double vertical, double frequency,
-                                                double time_sum, int generate_frequency, std::atomic<bool> const* cancel = nullptr);
+                                                double time_sum, int generate_frequency,
+                                                std::atomic<bool> const* cancel = nullptr);
     // Linear chirp from start_frequency to end_frequency over time_sum.
     static QVector<wave_data> sin_change_frequency_generate(double amplitude, double phase, double vertical,
                                                             double start_frequency, double end_frequency,
-                                                            double time_sum, int generate_frequency, std::atomic<bool> const* cancel = nullptr);
+                                                            double time_sum, int generate_frequency,
+                                                            std::atomic<bool> const* cancel = nullptr);
     // Stepped sines; segments are always made at 10,000 samples per second.
     static QVector<wave_data> sin_change_time_generate(double amplitude, double phase, double vertical,
                                                        double start_frequency, double chenge_frequency,
                                                        double end_frequency, double change_time,
-                                                       int generate_frequency, std::atomic<bool> const* cancel = nullptr);
+                                                       int generate_frequency,
+                                                       std::atomic<bool> const* cancel = nullptr);
     static QVector<wave_data> sin_change_cycle_generate(double amplitude, double phase, double vertical,
                                                         double start_frequency, double chenge_frequency,
                                                         double end_frequency, int change_cycle,

@@ -47,9 +47,10 @@ char const* const wave_type_names[] = {
 
 // A generation in the waveform thread and one made by a set-point button in
 // the GUI thread may target the same actuator; each replaces the wave and its
-// preview whole, one after the other. Every writer of a generated-wave buffer and its preview holds it, so that
-// the preview chart has one producer at a time; the waveform thread holds it
-// for one preview slice at a time, never for a whole wave.
+// preview whole, one after the other. Every writer of a generated-wave buffer
+// and its preview holds it, so that the preview chart has one producer at a
+// time; the waveform thread holds it for one preview slice at a time, never
+// for a whole wave.
 QMutex generation_mutex;
 
 using Cd = ActuatorThread::ActuatorControlData;
@@ -294,13 +295,12 @@ void WaveThread::wave_generate_slot(QString dev_ip_str, QString wave_type, bool 
 
     // The whole wave is built before any lock is taken, then replaces the
     // buffer in one step: streaming never sees half a wave.
-    QVector<ActuatorThread::TimeData> samples;
-    samples.reserve(generated.size());
-    for (wave_data const& w : qAsConst(generated)) {
-        ActuatorThread::TimeData d;
-        d.time = w.time;
-        d.value = static_cast<float>(w.value);
-        samples.append(d);
+    QVector<ActuatorThread::TimeData> samples(generated.size());
+    ActuatorThread::TimeData* const to = samples.data();
+    wave_data const* const from = generated.constData();
+    for (int i = 0; i < generated.size(); ++i) {
+        to[i].time = from[i].time;
+        to[i].value = static_cast<float>(from[i].value);
     }
     generated = QVector<wave_data>();
     publish(dev_ip_str, is_period, start_time, time_sum, std::move(samples));
