@@ -21,8 +21,11 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -276,6 +279,47 @@ private slots:
         row("amplitude and offset beyond float", "三角波", {0, 2e38, 0, -2e38, 1, 1, 0, 0, 0, 0, 0}, true);
         row("stepped amplitude beyond float", "时间变频正弦", {0, -1e39, 0, 0, 0, 0, 1, 3, 1, 1, 0}, true);
         row("largest float amplitude", "正弦", {0, 3.4e38, 0, 0, 1, 1, 0, 0, 0, 0, 0}, false);
+    }
+
+    // A flag set half way through a long generation ends it there, with
+    // nothing; the whole generation is measured alongside.
+    void generation_cancelled_while_it_runs_data()
+    {
+        QTest::addColumn<bool>("stepped");
+        QTest::addRow("sine of 6,000,000 samples") << false;
+        QTest::addRow("stepped sine of 5,900,000 samples") << true;
+    }
+
+    void generation_cancelled_while_it_runs()
+    {
+        QFETCH(bool, stepped);
+        auto generate = [stepped](std::atomic<bool> const* cancel) {
+            return stepped ? wave::sin_change_time_generate(1, 0, 0, 5000, 1e-6, 5005.9, 1e-9, 10000, cancel)
+                           : wave::sin_generate(1, 0, 0, 1, 600, 10000, cancel);
+        };
+        std::atomic<bool> cancel{false};
+        QElapsedTimer t;
+        // The faster of two whole runs: the cancelled one must not end first.
+        qint64 whole_ns = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 2; ++run) {
+            t.restart();
+            QVERIFY(generate(&cancel).size() >= 5900000);
+            whole_ns = std::min(whole_ns, t.nsecsElapsed());
+        }
+        // Half way, well inside the sample loop (a stepped sine first
+        // counts its samples).
+        std::thread setter([&cancel, whole_ns] {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(whole_ns / 2));
+            cancel = true;
+        });
+        t.restart();
+        bool const empty = generate(&cancel).isEmpty();
+        qint64 const cancelled_ns = t.nsecsElapsed();
+        setter.join();
+        qInfo() << "whole" << whole_ns / 1e6 << "ms, cancelled half way:" << cancelled_ns / 1e6 << "ms";
+        QVERIFY(empty);
+        QVERIFY2(cancelled_ns < whole_ns * 9 / 10,
+                 qPrintable(QString("%1 ms against %2 ms").arg(cancelled_ns / 1e6).arg(whole_ns / 1e6)));
     }
 
     // Stepped sines of many short segments take time in proportion to their
