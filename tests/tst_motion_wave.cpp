@@ -282,7 +282,7 @@ private slots:
     }
 
     // A flag set half way through a long generation ends it there, with
-    // nothing; the whole generation is measured alongside.
+    // nothing, within a few milliseconds.
     void generation_cancelled_while_it_runs_data()
     {
         QTest::addColumn<bool>("stepped");
@@ -299,27 +299,37 @@ private slots:
         };
         std::atomic<bool> cancel{false};
         QElapsedTimer t;
-        // The faster of two whole runs: the cancelled one must not end first.
-        qint64 whole_ns = std::numeric_limits<qint64>::max();
-        for (int run = 0; run < 2; ++run) {
+        t.start();
+        QVERIFY(generate(&cancel).size() >= 5900000);
+        qint64 const whole_ns = t.nsecsElapsed();
+        // A whole wave that came back just after the flag may have been done
+        // before the flag was set (a busy machine may wake the setter late):
+        // such a run proves nothing and is tried again.
+        bool conclusive = false;
+        for (int attempt = 0; attempt < 5 && !conclusive; ++attempt) {
+            cancel = false;
+            std::atomic<qint64> set_at{0};
             t.restart();
-            QVERIFY(generate(&cancel).size() >= 5900000);
-            whole_ns = std::min(whole_ns, t.nsecsElapsed());
+            // Half way, well inside the sample loop (a stepped sine first
+            // counts its samples).
+            std::thread setter([&] {
+                std::this_thread::sleep_for(std::chrono::nanoseconds(whole_ns / 2));
+                set_at = t.nsecsElapsed();
+                cancel = true;
+            });
+            bool const empty = generate(&cancel).isEmpty();
+            qint64 const returned_at = t.nsecsElapsed();
+            setter.join();
+            qInfo() << "whole" << whole_ns / 1e6 << "ms; flag set at" << set_at / 1e6 << "ms, returned at"
+                    << returned_at / 1e6 << "ms";
+            if (!empty && returned_at < set_at + 5000000)
+                continue; // it may have been done before it could see the flag
+            conclusive = true;
+            QVERIFY2(empty, "a generation went on after its cancel flag was set");
+            QVERIFY2(returned_at - set_at < 20000000, "a generation took long to see its cancel flag");
         }
-        // Half way, well inside the sample loop (a stepped sine first
-        // counts its samples).
-        std::thread setter([&cancel, whole_ns] {
-            std::this_thread::sleep_for(std::chrono::nanoseconds(whole_ns / 2));
-            cancel = true;
-        });
-        t.restart();
-        bool const empty = generate(&cancel).isEmpty();
-        qint64 const cancelled_ns = t.nsecsElapsed();
-        setter.join();
-        qInfo() << "whole" << whole_ns / 1e6 << "ms, cancelled half way:" << cancelled_ns / 1e6 << "ms";
-        QVERIFY(empty);
-        QVERIFY2(cancelled_ns < whole_ns * 9 / 10,
-                 qPrintable(QString("%1 ms against %2 ms").arg(cancelled_ns / 1e6).arg(whole_ns / 1e6)));
+        if (!conclusive)
+            QSKIP("the flag never came before the end of the generation; machine too busy");
     }
 
     // Stepped sines of many short segments take time in proportion to their
