@@ -317,8 +317,9 @@ private slots:
                 set_at = t.nsecsElapsed();
                 cancel = true;
             });
-            bool const empty = generate(&cancel).isEmpty();
+            QVector<wave_data> const got = generate(&cancel); // freed after the clock is read
             qint64 const returned_at = t.nsecsElapsed();
+            bool const empty = got.isEmpty();
             setter.join();
             qInfo() << "whole" << whole_ns / 1e6 << "ms; flag set at" << set_at / 1e6 << "ms, returned at"
                     << returned_at / 1e6 << "ms";
