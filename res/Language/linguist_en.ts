@@ -2785,6 +2785,10 @@ Relative time = %4</translation>
         <source>绕组最小值:</source>
         <translation>coil min:</translation>
     </message>
+    <message>
+        <source>fast接口不支持力矩</source>
+        <translation>FAST on: no torque</translation>
+    </message>
 </context>
 <context>
     <name>SeriesConnection</name>
