@@ -778,6 +778,37 @@ private slots:
                                           page->layout()->contentsMargins().bottom());
     }
 
+    void window_never_opens_larger_than_the_screen()
+    {
+        // The offscreen screen is smaller than the form's 1400 x 780, as a
+        // 1366 x 768 laptop is.
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen != nullptr);
+        const QRect area = screen->availableGeometry();
+        if (area.width() >= main_window_width && area.height() >= main_window_height)
+            QSKIP("the screen holds the whole window");
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(silent_discovery));
+        QCOMPARE(window.size(), QSize(main_window_width, main_window_height));
+        fit_window_to_screen(window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.isMaximized());
+        QTRY_VERIFY(area.contains(window.frameGeometry()));
+        // Restored, it still fits.
+        window.showNormal();
+        QTRY_VERIFY(!window.isMaximized());
+        QVERIFY(window.width() <= area.width() && window.height() <= area.height());
+
+        // A window that fits keeps its size and state.
+        QWidget small;
+        small.resize(area.size() / 2);
+        fit_window_to_screen(small);
+        QCOMPARE(small.size(), area.size() / 2);
+        QVERIFY(!small.isMaximized());
+    }
+
     void undocked_page_is_a_named_dark_window()
     {
         DesktopRecorder desktop;
