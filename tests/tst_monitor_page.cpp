@@ -803,9 +803,9 @@ void TestMonitorPage::language_switch()
     QCOMPARE(map_text(page), map_before);
     QVERIFY(a->control_data.foc_target_current_flag.load());
     QVERIFY(a->control_data.mos_temperature_flag.load());
-    QCOMPARE(ui_of(page).toolButton_add->text(), QStringLiteral("add"));
-    QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("real-time"));
-    QCOMPARE(ui_of(page).custompolt_time->xAxis->label(), QStringLiteral("Time-domain graph"));
+    QCOMPARE(ui_of(page).toolButton_add->text(), QStringLiteral("Add"));
+    QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("Value (live)"));
+    QCOMPARE(ui_of(page).custompolt_time->xAxis->label(), QStringLiteral("Time domain"));
     check_aligned(page);
     qApp->removeTranslator(translator.get());
 }

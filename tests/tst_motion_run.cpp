@@ -172,9 +172,9 @@ private slots:
         QVERIFY(en.load(QStringLiteral("://Language/linguist_en.qm")));
         QCoreApplication::installTranslator(&en);
         p.run->redraw_ui_slots();
-        QCOMPARE(ui.enable->text(), QStringLiteral("Enabled"));
+        QCOMPARE(ui.enable->text(), QStringLiteral("Enable"));
         QCOMPARE(ui.wave_type->currentText(), QStringLiteral("sine"));
-        QCOMPARE(ui.position_qcp->xAxis->label(), QStringLiteral("Position waveform diagram  Time (s)"));
+        QCOMPARE(ui.position_qcp->xAxis->label(), QStringLiteral("Position  Time (s)"));
         QCoreApplication::removeTranslator(&en);
         p.run->redraw_ui_slots();
         QCOMPARE(ui.start_time->text(), QStringLiteral("5"));

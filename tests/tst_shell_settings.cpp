@@ -343,11 +343,11 @@ void TstShellSettings::live_language_switch()
         seen_at_signal << child<QLabel>(more, "label")->text()
                        << QCoreApplication::translate("QObject", "方向");
     });
-    QCOMPARE(more.windowTitle(), QStringLiteral("主页-更多 MainMore"));
+    QCOMPARE(more.windowTitle(), QStringLiteral("设置"));
 
     combo->setCurrentIndex(1);
     QCOMPARE(MainMore::translate, 1);
-    QCOMPARE(seen_at_signal, (QStringList {"Select version to update:", "direction"}));
+    QCOMPARE(seen_at_signal, (QStringList {"Version to install:", "direction"}));
     QCOMPARE(child<QLabel>(more, "label_2")->text(), QStringLiteral("About this ORX Assistant version:"));
     QCOMPARE(child<QPushButton>(more, "feedback_btn")->text(), QStringLiteral("problem feedback"));
     QCOMPARE(child<QCheckBox>(more, "open_fast")->text(), QStringLiteral("Enable FAST mode"));
