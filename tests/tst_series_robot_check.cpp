@@ -541,8 +541,31 @@ private slots:
         QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), text);
     }
 
+    void version_of_a_lost_actuator_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("chinese") << false
+                                 << QStringLiteral("头部192.168.137.10丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在\n"
+                                                   "注意：驱动版本未输入，将只检查通讯版本");
+        // The address stands apart from the area's name.
+        QTest::addRow("english") << true
+                                 << QStringLiteral("192.168.137.10 (head) is missing. Leave the self-check and search "
+                                                   "again; if it is still missing, check that the actuator is "
+                                                   "connected\nNote: no driver version entered; only the "
+                                                   "communication version is checked");
+    }
+
     void version_of_a_lost_actuator()
     {
+        QFETCH(bool, english);
+        QFETCH(QString, text);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
         QVERIFY(RobotCheck::robot_type_file_init(offline_file));
         Offline o;
         o.add("192.168.137.10");
@@ -550,9 +573,7 @@ private slots:
         o.wizard.edition_check("x", "");
         o.registry.clear_dev_item();
         QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.edition_timer.isActive(), 3000);
-        QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(),
-                 QStringLiteral("头部192.168.137.10丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在\n"
-                                "注意：驱动版本未输入，将只检查通讯版本"));
+        QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), text);
     }
 
     void no_present_actuator()

@@ -1930,7 +1930,7 @@ Setup</translation>
     </message>
     <message>
         <source>%1%2丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在</source>
-        <translation>%1 %2 is missing. Leave the self-check and search again; if it is still missing, check that the actuator is connected</translation>
+        <translation>%2 (%1) is missing. Leave the self-check and search again; if it is still missing, check that the actuator is connected</translation>
     </message>
     <message>
         <source>通讯版本未通过检查，其通讯版本为%1</source>
