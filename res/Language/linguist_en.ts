@@ -1656,55 +1656,55 @@ Setup</translation>
     </message>
     <message>
         <source>单点</source>
-        <translation>Dot</translation>
+        <translation>single-point</translation>
     </message>
     <message>
         <source>十字</source>
-        <translation>Cross</translation>
+        <translation>cross</translation>
     </message>
     <message>
         <source>圆形</source>
-        <translation>Circle</translation>
+        <translation>round</translation>
     </message>
     <message>
         <source>星形</source>
-        <translation>Star</translation>
+        <translation>star</translation>
     </message>
     <message>
         <source>三角形</source>
-        <translation>Triangle</translation>
+        <translation>triangle</translation>
     </message>
     <message>
         <source>正方形</source>
-        <translation>Square</translation>
+        <translation>square</translation>
     </message>
     <message>
         <source>菱形</source>
-        <translation>Diamond</translation>
+        <translation>rhombus</translation>
     </message>
     <message>
         <source>倒三角形</source>
-        <translation>Inverted triangle</translation>
+        <translation>inv triangle</translation>
     </message>
     <message>
         <source>直线</source>
-        <translation>Line</translation>
+        <translation>direct</translation>
     </message>
     <message>
         <source>左侧步长</source>
-        <translation>Step left</translation>
+        <translation>left</translation>
     </message>
     <message>
         <source>右侧步长</source>
-        <translation>Step right</translation>
+        <translation>right</translation>
     </message>
     <message>
         <source>中间步长</source>
-        <translation>Step centre</translation>
+        <translation>middle</translation>
     </message>
     <message>
         <source>脉冲</source>
-        <translation>Impulse</translation>
+        <translation>pulse</translation>
     </message>
     <message>
         <source>位置</source>
