@@ -262,6 +262,8 @@ private slots:
     void presets();
     void retranslate_keeps_editors();
     void simulator_round_trip();
+    void columns_fit_the_window_data();
+    void columns_fit_the_window();
     void screenshots();
 
 private:
@@ -1048,6 +1050,48 @@ void TstInfoFetailedConfig::simulator_round_trip()
 
     rig.registry.clear_dev_item();
     QVERIFY(stop_channel(*http));
+}
+
+void TstInfoFetailedConfig::columns_fit_the_window_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addRow("chinese") << false;
+    QTest::addRow("english") << true;
+}
+
+void TstInfoFetailedConfig::columns_fit_the_window()
+{
+    // At its opening size every column starts and ends inside the window,
+    // the editors' column whole; a name too long for its column shows whole
+    // as a tooltip.
+    QFETCH(bool, english);
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    QVERIFY(ActuatorProtocol::datafile_init(fixture_catalogue()));
+    Rig rig;
+    FetailedConfig w(rig.registry, nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+    tree->expandAll();
+    QTest::qWait(50);
+    QCOMPARE(w.size(), QSize(900, 500));
+    const int room = tree->viewport()->width();
+    QHeaderView* header = tree->header();
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        const int left = header->sectionViewportPosition(c);
+        QVERIFY2(left >= 0 && left + header->sectionSize(c) <= room,
+                 qPrintable(QStringLiteral("column %1: %2 + %3 > %4").arg(c).arg(left).arg(header->sectionSize(c)).arg(room)));
+    }
+    QCOMPARE(tree->columnWidth(3), 150);
+    // The names keep a useful width.
+    QVERIFY2(tree->columnWidth(0) >= 250, qPrintable(QString::number(tree->columnWidth(0))));
+    for (QTreeWidgetItem* leaf : w.leaves())
+        QCOMPARE(leaf->toolTip(0), leaf->text(0));
 }
 
 void TstInfoFetailedConfig::screenshots()
