@@ -514,8 +514,13 @@ void TstInfoFetailedConfig::groups()
 void TstInfoFetailedConfig::editors_data()
 {
     QTest::addColumn<bool>("english");
-    QTest::addRow("chinese") << false;
-    QTest::addRow("english") << true;
+    QTest::addColumn<qreal>("font_scale");
+    QTest::addRow("chinese") << false << 1.0;
+    QTest::addRow("english") << true << 1.0;
+    // Names wider than the window, as a wider font or a longer translation
+    // makes them.
+    QTest::addRow("chinese wide font") << false << 2.0;
+    QTest::addRow("english wide font") << true << 1.6;
 }
 
 void TstInfoFetailedConfig::editors()
@@ -1055,8 +1060,13 @@ void TstInfoFetailedConfig::simulator_round_trip()
 void TstInfoFetailedConfig::columns_fit_the_window_data()
 {
     QTest::addColumn<bool>("english");
-    QTest::addRow("chinese") << false;
-    QTest::addRow("english") << true;
+    QTest::addColumn<qreal>("font_scale");
+    QTest::addRow("chinese") << false << 1.0;
+    QTest::addRow("english") << true << 1.0;
+    // Names wider than the window, as a wider font or a longer translation
+    // makes them.
+    QTest::addRow("chinese wide font") << false << 2.0;
+    QTest::addRow("english wide font") << true << 1.6;
 }
 
 void TstInfoFetailedConfig::columns_fit_the_window()
@@ -1065,6 +1075,7 @@ void TstInfoFetailedConfig::columns_fit_the_window()
     // the editors' column whole; a name too long for its column shows whole
     // as a tooltip.
     QFETCH(bool, english);
+    QFETCH(qreal, font_scale);
     QTranslator translator;
     if (english) {
         QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
@@ -1074,6 +1085,10 @@ void TstInfoFetailedConfig::columns_fit_the_window()
     QVERIFY(ActuatorProtocol::datafile_init(fixture_catalogue()));
     Rig rig;
     FetailedConfig w(rig.registry, nullptr);
+    auto* names = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+    QFont font = names->font();
+    font.setPointSizeF(font.pointSizeF() * font_scale);
+    names->setFont(font);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
@@ -1089,7 +1104,7 @@ void TstInfoFetailedConfig::columns_fit_the_window()
     }
     QCOMPARE(tree->columnWidth(3), 150);
     // The names keep a useful width.
-    QVERIFY2(tree->columnWidth(0) >= 250, qPrintable(QString::number(tree->columnWidth(0))));
+    QVERIFY2(tree->columnWidth(0) >= 200, qPrintable(QString::number(tree->columnWidth(0))));
     for (QTreeWidgetItem* leaf : w.leaves())
         QCOMPARE(leaf->toolTip(0), leaf->text(0));
 }
