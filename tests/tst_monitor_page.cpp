@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QToolButton>
+#include <QLibraryInfo>
 #include <QTranslator>
 #include <QtTest>
 
@@ -1757,6 +1758,12 @@ void TestMonitorPage::screenshots()
     };
     page.batch_add();
     qApp->removeTranslator(translator.get());
+    // In Chinese the tool also has Qt's own texts (the dialog's OK and
+    // Cancel) in Chinese, as the settings window loads them.
+    QTranslator qt_chinese;
+    if (qt_chinese.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        qApp->installTranslator(&qt_chinese);
     page.redraw_ui_slots();
     seams.batch = [&out](DialogBatchAdd& d) {
         d.show();

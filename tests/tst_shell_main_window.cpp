@@ -33,10 +33,12 @@
 #include "shell/mytablewidget.h"
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
+#include "shell/scroll_bar_style.h"
 #include "shell/update_datafile.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -807,6 +809,36 @@ private slots:
         fit_window_to_screen(small);
         QCOMPARE(small.size(), area.size() / 2);
         QVERIFY(!small.isMaximized());
+    }
+
+    void device_list_has_the_slim_dark_scroll_bar()
+    {
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(silent_discovery));
+        QListWidget* list = form(window).dev_list;
+        QCOMPARE(list->verticalScrollBar()->styleSheet(), slim_scroll_bar_style());
+        QCOMPARE(list->horizontalScrollBar()->styleSheet(), slim_scroll_bar_style());
+    }
+
+    void batch_dialog_buttons_follow_the_language()
+    {
+        // Qt's own buttons in the pages' dialogs read in the tool's language.
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(silent_discovery));
+        auto* box = window.monitor->batch_dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
+        QVERIFY(language != nullptr);
+        language->setCurrentIndex(1);
+        QTRY_COMPARE(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+        QCOMPARE(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+        language->setCurrentIndex(0);
+        QTRY_COMPARE(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
     }
 
     void undocked_page_is_a_named_dark_window()
