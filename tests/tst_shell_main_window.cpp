@@ -1031,12 +1031,14 @@ private slots:
             ui.control_tab->setCurrentIndex(0);
             scroll->verticalScrollBar()->setValue(0);
         }
-        // The motion page on a 1920 x 1080 screen, whose look the laptop
-        // sizes must not change.
+        // Every page on a 1920 x 1080 screen (the motion page's look the
+        // laptop sizes must not change).
         window.resize(1920, 1080);
-        single_click(form(window).run_btn);
-        QTest::qWait(500);
-        QVERIFY(save(window.grab(), QStringLiteral("docked_run_large")));
+        for (auto const& page : docked) {
+            single_click(page.first);
+            QTest::qWait(500);
+            QVERIFY(save(window.grab(), page.second + QStringLiteral("_large")));
+        }
         window.resize(1400, 780);
 
         // The settings window on its own.

@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>驱动</source>
-        <translation>Drive</translation>
+        <translation>Driver</translation>
     </message>
     <message>
         <source>生产版</source>
@@ -85,7 +85,7 @@
     </message>
     <message>
         <source>Velocity(度/秒)</source>
-        <translation>Velocity(deg/s)</translation>
+        <translation>Velocity (deg/s)</translation>
     </message>
     <message>
         <source>设置速度</source>
@@ -923,7 +923,7 @@
     </message>
     <message>
         <source>重启orx assistant</source>
-        <translation>Restart ORX Assistant</translation>
+        <translation>Restart app</translation>
     </message>
     <message>
         <source>重启设备</source>
@@ -971,11 +971,11 @@
     </message>
     <message>
         <source>位置(deg):</source>
-        <translation>Position(deg):</translation>
+        <translation>Position (deg):</translation>
     </message>
     <message>
         <source>速度(deg/s):</source>
-        <translation>Velocity(deg/s):</translation>
+        <translation>Velocity (deg/s):</translation>
     </message>
     <message>
         <source>电流(A):</source>
@@ -991,7 +991,7 @@
     </message>
     <message>
         <source>绕组温度:</source>
-        <translation>Coil Temp:</translation>
+        <translation>Winding temp:</translation>
     </message>
     <message>
         <source>电压(V):</source>
@@ -1091,7 +1091,7 @@
     </message>
     <message>
         <source>开启 ENABLE</source>
-        <translation>ENABLE</translation>
+        <translation>On</translation>
     </message>
     <message>
         <source>子网掩码:</source>
@@ -1111,7 +1111,7 @@
     </message>
     <message>
         <source>执行器配置:</source>
-        <translation>Configuration:</translation>
+        <translation>Config:</translation>
     </message>
     <message>
         <source>更多</source>
@@ -1119,7 +1119,7 @@
     </message>
     <message>
         <source>执行器型号:</source>
-        <translation>Actuator model:</translation>
+        <translation>Model:</translation>
     </message>
     <message>
         <source>子版本:</source>
@@ -1788,7 +1788,7 @@ Setup</translation>
     </message>
     <message>
         <source>不存在</source>
-        <translation>not exist</translation>
+        <translation>not found</translation>
     </message>
     <message>
         <source>警告</source>
@@ -1796,7 +1796,7 @@ Setup</translation>
     </message>
     <message>
         <source>数量为空</source>
-        <translation>The quantity is empty.</translation>
+        <translation>No curves to save</translation>
     </message>
     <message>
         <source>波形不支持保存</source>
@@ -1804,7 +1804,7 @@ Setup</translation>
     </message>
     <message>
         <source>波形数据不存在</source>
-        <translation>The waveform data does not exist</translation>
+        <translation>No curve data</translation>
     </message>
     <message>
         <source>保存失败</source>
@@ -1820,11 +1820,11 @@ Setup</translation>
     </message>
     <message>
         <source>继续保存</source>
-        <translation>Continue to save</translation>
+        <translation>Still recording</translation>
     </message>
     <message>
         <source>数据保存</source>
-        <translation>Data Save</translation>
+        <translation>Data saved</translation>
     </message>
     <message>
         <source>成功</source>
