@@ -503,21 +503,31 @@ private slots:
         QTest::addColumn<QString>("comm");
         QTest::addColumn<QString>("drv");
         QTest::addColumn<QString>("text");
-        QTest::addRow("both empty") << "" << "" << "注意：驱动版本和通讯版本均未输入，不进行检查";
-        QTest::addRow("both right") << "0.3.0.6" << "1.1" << "目前所有存在的执行器,版本均检查通过";
+        QTest::addColumn<bool>("english");
+        QTest::addRow("both empty") << "" << "" << "注意：驱动版本和通讯版本均未输入，不进行检查" << false;
+        QTest::addRow("both right") << "0.3.0.6" << "1.1" << "目前所有存在的执行器,版本均检查通过" << false;
         QTest::addRow("comm only, right") << "0.3.0.6" << ""
-                                          << "目前所有存在的执行器,版本均检查通过\n注意：驱动版本未输入，将只检查通讯版本";
+                                          << "目前所有存在的执行器,版本均检查通过\n注意：驱动版本未输入，将只检查通讯版本" << false;
         QTest::addRow("trailing space") << "0.3.0.6 " << ""
                                         << "头部192.168.137.10,通讯版本未通过检查，其通讯版本为0.3.0.6\n"
                                            "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6\n"
-                                           "注意：驱动版本未输入，将只检查通讯版本";
+                                           "注意：驱动版本未输入，将只检查通讯版本" << false;
         QTest::addRow("both wrong") << "1" << "2"
                                     << "头部192.168.137.10,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1\n"
-                                       "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1";
+                                       "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1" << false;
         QTest::addRow("driver only, wrong") << "" << "2"
                                             << "头部192.168.137.10,驱动版本未通过检查，其驱动版本为1.1\n"
                                                "编码器192.168.137.11,驱动版本未通过检查，其驱动版本为1.1\n"
-                                               "注意：通讯版本未输入，将只检查驱动版本";
+                                               "注意：通讯版本未输入，将只检查驱动版本" << false;
+        // In English the area's name, the address and each result stand
+        // apart.
+        QTest::addRow("both wrong, english")
+            << "1" << "2"
+            << "head 192.168.137.10, communication version check failed: the actuator has 0.3.0.6, driver version "
+               "check failed: the actuator has 1.1\n"
+               "encoder 192.168.137.11, communication version check failed: the actuator has 0.3.0.6, driver "
+               "version check failed: the actuator has 1.1"
+            << true;
     }
 
     void versions()
@@ -525,6 +535,13 @@ private slots:
         QFETCH(QString, comm);
         QFETCH(QString, drv);
         QFETCH(QString, text);
+        QFETCH(bool, english);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
         QVERIFY(RobotCheck::robot_type_file_init(offline_file));
         Offline o;
         o.add("192.168.137.10");
@@ -535,7 +552,8 @@ private slots:
         o.wizard.ui->lineEdit_drv->setText(drv);
         o.wizard.ui->pushButton_edition_check->click();
         QCOMPARE(o.sent, (QStringList{"192.168.137.10|get_comm", "192.168.137.11|get_comm"}));
-        QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), QStringLiteral("检查中..."));
+        QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(),
+                 english ? QStringLiteral("Checking...") : QStringLiteral("检查中..."));
         QCOMPARE(o.wizard.edition_timer.interval(), 1000);
         QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.edition_timer.isActive(), 3000);
         QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), text);
@@ -574,6 +592,19 @@ private slots:
         o.registry.clear_dev_item();
         QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.edition_timer.isActive(), 3000);
         QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), text);
+    }
+
+    void assembly_caption_in_english()
+    {
+        // The picture's caption keeps the address apart from its words.
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+        auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        Sim s;
+        QVERIFY(s.up());
+        s.to_region(2);
+        QVERIFY(s.wait_text(QStringLiteral("127.0.73.1 Forward rotation")));
     }
 
     void no_present_actuator()

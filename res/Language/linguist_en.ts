@@ -57,7 +57,7 @@
     </message>
     <message>
         <source>生产版</source>
-        <translation>Production</translation>
+        <translation>Release</translation>
     </message>
     <message>
         <source>测试版</source>
@@ -65,7 +65,7 @@
     </message>
     <message>
         <source>开发版</source>
-        <translation>Development</translation>
+        <translation>Dev</translation>
     </message>
     <message>
         <source>云端</source>
@@ -935,7 +935,7 @@
     </message>
     <message>
         <source>生产版</source>
-        <translation>Production</translation>
+        <translation>Release</translation>
     </message>
     <message>
         <source>测试版</source>
@@ -943,7 +943,7 @@
     </message>
     <message>
         <source>开发版</source>
-        <translation>Development</translation>
+        <translation>Dev</translation>
     </message>
     <message>
         <source>云端</source>
@@ -1127,7 +1127,7 @@
     </message>
     <message>
         <source>执行器方向:</source>
-        <translation>Actuator direction:</translation>
+        <translation>Direction:</translation>
     </message>
     <message>
         <source>相序:</source>
@@ -1934,11 +1934,11 @@ Setup</translation>
     </message>
     <message>
         <source>通讯版本未通过检查，其通讯版本为%1</source>
-        <translation>Communication version check failed: the actuator has %1</translation>
+        <translation>communication version check failed: the actuator has %1</translation>
     </message>
     <message>
         <source>驱动版本未通过检查，其驱动版本为%1</source>
-        <translation>Driver version check failed: the actuator has %1</translation>
+        <translation>driver version check failed: the actuator has %1</translation>
     </message>
     <message>
         <source>目前所有存在的执行器,版本均检查通过</source>
@@ -1958,11 +1958,11 @@ Setup</translation>
     </message>
     <message>
         <source>执行器配置错误,正确的配置版本为%1正确的配置子版本为%2,当前的配置型号未知，当前的配置子版本未知，无执行器配置型号为当前配置</source>
-        <translation>Wrong configuration: expected %1, sub-version %2; the actuator reports a configuration and sub-version that match no known actuator model</translation>
+        <translation>wrong configuration: expected %1, sub-version %2; the actuator's configuration and sub-version are unknown</translation>
     </message>
     <message>
         <source>执行器配置错误,正确的配置版本为%1正确的配置子版本为%2,当前的配置型号为%3,当前的配置子版本为%4</source>
-        <translation>Wrong configuration: expected %1, sub-version %2; the actuator has %3, sub-version %4</translation>
+        <translation>wrong configuration: expected %1, sub-version %2; the actuator has %3, sub-version %4</translation>
     </message>
     <message>
         <source>目前所有存在的执行器,配置均检查通过</source>
@@ -2026,7 +2026,7 @@ Setup</translation>
     </message>
     <message>
         <source>编码器</source>
-        <translation>Encoder</translation>
+        <translation>encoder</translation>
     </message>
     <message>
         <source>您所选择的机器人类型暂不支持自检，请联网自动更新配置文件,若仍不成功请耐心等待后续支持</source>
@@ -2243,6 +2243,21 @@ Setup</translation>
     <message>
         <source>退出</source>
         <translation>Exit</translation>
+    </message>
+    <message>
+        <source>%1%2</source>
+        <comment>the area&apos;s name, then the actuator&apos;s address</comment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>,</source>
+        <comment>before each failed check of an actuator</comment>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1%2</source>
+        <comment>the actuator&apos;s address, then the picture&apos;s caption</comment>
+        <translation>%1 %2</translation>
     </message>
 </context>
 <context>
@@ -2654,10 +2669,6 @@ Relative time = %4</translation>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;With a leading + the start time counts from now&lt;/p&gt;&lt;p&gt;Without it, the time is absolute&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <source>5</source>
-        <translation>5</translation>
-    </message>
-    <message>
         <source>相对时间</source>
         <translation>Relative</translation>
     </message>
@@ -2676,10 +2687,6 @@ Relative time = %4</translation>
     <message>
         <source>相位(rad):</source>
         <translation>Phase (rad):</translation>
-    </message>
-    <message>
-        <source>0</source>
-        <translation>0</translation>
     </message>
     <message>
         <source>结束频率(Hz):</source>
@@ -2834,7 +2841,7 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>减速比</source>
-        <translation>Reduction ratio</translation>
+        <translation>reduction ratio</translation>
     </message>
     <message>
         <source>电机型号</source>
@@ -2965,8 +2972,8 @@ Please upgrade from the cloud.</translation>
         <source>当前版本不支持目前所选择的升级方式，
 请通过生产版、开发版、测试版或自定义升级进行升级。</source>
         <translation>This version cannot be upgraded this way.
-Please upgrade from the production, development
-or test release, or a custom version.</translation>
+Please upgrade to a release, dev or test
+firmware, or to a custom version.</translation>
     </message>
     <message>
         <source>当前所选择版本不一致，会导致升级失败。
