@@ -987,7 +987,8 @@ private slots:
         DesktopRecorder desktop;
         WorkDir work(settings);
         MainWindow window(loopback_link(shot_discovery));
-        window.resize(1400, 780);
+        // As the tool opens it: its form size, within the screen.
+        fit_window_to_screen(window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(search(window));
@@ -1040,6 +1041,7 @@ private slots:
             QVERIFY(save(window.grab(), page.second + QStringLiteral("_large")));
         }
         window.resize(1400, 780);
+        fit_window_to_screen(window);
 
         // The settings window on its own.
         window.main_more->show();
