@@ -3,13 +3,20 @@
 # packet leaving namespaces made for this run.
 #
 #   netns_testbed.sh [--sim PATH] [--count N] [--generations G[,G...]]
-#                    [--sim-option OPTION]... -- COMMAND [ARG...]
+#                    [--sim-option OPTION]... [--wait-for PROGRAM]
+#                    -- COMMAND [ARG...]
 #
 # Two network namespaces joined by a veth pair: "pc" holds 192.168.137.1/24
 # and runs COMMAND; "robot" holds the actuators' addresses (192.168.137.101
 # and on) and runs the simulator, which answers discovery on
 # 192.168.137.255. So the tool, unmodified, finds them by its own broadcast.
 # Everything is removed afterwards, also on failure or interruption.
+#
+# With --wait-for, the bed stays after COMMAND has ended for as long as a
+# process running PROGRAM is left in the "pc" namespace: a program that
+# restarts by starting a fresh copy of itself and ending keeps its
+# actuators. Interrupted while it waits, the bed ends those copies, which
+# would otherwise run on without their actuators.
 #
 # COMMAND sees ORX_TESTBED=1 and ORX_TESTBED_NETNS=<pc namespace>. Exit
 # status: COMMAND's; 77 when the namespaces cannot be made (needs root and
@@ -20,12 +27,14 @@ sim=""
 count=3
 generations="2,3,2"
 sim_extra=()
+wait_for=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --sim) sim="$2"; shift 2 ;;
     --count) count="$2"; shift 2 ;;
     --generations) generations="$2"; shift 2 ;;
     --sim-option) sim_extra+=("$2"); shift 2 ;;
+    --wait-for) wait_for="$2"; shift 2 ;;
     --) shift; break ;;
     *) echo "netns_testbed: unknown option $1" >&2; exit 1 ;;
   esac
@@ -46,6 +55,14 @@ if ! [[ "$count" =~ ^[0-9]+$ ]] || [ "$count" -lt 1 ] || [ "$count" -gt 100 ]; t
   exit 1
 fi
 
+if [ -n "$wait_for" ]; then
+  wait_for="$(readlink -f "$wait_for")"
+  if [ ! -x "$wait_for" ]; then
+    echo "netns_testbed: --wait-for: no program at $wait_for" >&2
+    exit 1
+  fi
+fi
+
 skip() {
   echo "netns_testbed: SKIP: $*" >&2
   exit 77
@@ -62,10 +79,26 @@ veth_pc="orxp$tag"
 veth_robot="orxr$tag"
 workdir="$(mktemp -d "${TMPDIR:-/tmp}/orx-testbed.XXXXXX")"
 sim_pid=""
+waiting=0
+
+# Processes in the "pc" namespace that run the --wait-for program (also
+# after it was rebuilt while running, when the link reads "... (deleted)").
+copies_left() {
+  local pid exe
+  for pid in $(ip netns pids "$pc" 2>/dev/null); do
+    exe="$(readlink "/proc/$pid/exe" 2>/dev/null)" || continue
+    [ "${exe% (deleted)}" = "$wait_for" ] && echo "$pid"
+  done
+}
 
 cleanup() {
   local rc=$?
   trap - EXIT INT TERM
+  if [ "$waiting" -eq 1 ]; then
+    for pid in $(copies_left); do
+      kill "$pid" 2>/dev/null
+    done
+  fi
   if [ -n "$sim_pid" ]; then
     kill "$sim_pid" 2>/dev/null
     wait "$sim_pid" 2>/dev/null
@@ -121,4 +154,14 @@ if ! grep -qx ready "$workdir/sim.out"; then
 fi
 
 ip netns exec "$pc" env ORX_TESTBED=1 ORX_TESTBED_NETNS="$pc" "$@"
-exit $?
+status=$?
+if [ -n "$wait_for" ]; then
+  # A restarted copy was started before COMMAND ended, so it is already
+  # listed here.
+  waiting=1
+  while [ -n "$(copies_left)" ]; do
+    sleep 0.5
+  done
+  waiting=0
+fi
+exit "$status"

@@ -263,6 +263,8 @@ private slots:
     void presets();
     void retranslate_keeps_editors();
     void simulator_round_trip();
+    void columns_fit_the_window_data();
+    void columns_fit_the_window();
     void screenshots();
 
 private:
@@ -456,17 +458,17 @@ void TstInfoFetailedConfig::groups_data()
         const char* en;
         int first, last, leaves;
     } rows[] = {
-        {"执行器基础参数", "Basic parameters of the actuator", 1, 11, 11},
+        {"执行器基础参数", "Basic actuator parameters", 1, 11, 11},
         {"执行器传感器参数", "Actuator sensor parameters", 76, 121, 46},
         {"执行器控制参数", "Actuator control parameters", 136, 154, 19},
         {"执行器功能参数", "Actuator function parameters", 165, 172, 8},
-        {"电机参数", "electric machine parameter", 187, 193, 7},
+        {"电机参数", "Motor parameters", 187, 193, 7},
         {"硬件参数", "Hardware parameters", 210, 221, 12},
-        {"强拖控制参数", "Forced drag control parameters", 237, 241, 5},
-        {"无感控制参数", "Non-inductive control parameters", 258, 265, 8},
+        {"强拖控制参数", "Open-loop start parameters", 237, 241, 5},
+        {"无感控制参数", "Sensorless control parameters", 258, 265, 8},
         {"力矩标定参数", "Torque calibration parameters", 282, 288, 7},
         {"摩擦补偿参数", "Friction compensation parameters", 305, 310, 6},
-        {"绕组温度电流参数", "Winding temperature and current parameters", 327, 335, 9},
+        {"绕组温度电流参数", "Winding temperature current parameters", 327, 335, 9},
         {"错误检测参数", "Error detection parameters", 352, 366, 15},
     };
     for (int i = 0; i < 12; ++i)
@@ -513,8 +515,13 @@ void TstInfoFetailedConfig::groups()
 void TstInfoFetailedConfig::editors_data()
 {
     QTest::addColumn<bool>("english");
-    QTest::addRow("chinese") << false;
-    QTest::addRow("english") << true;
+    QTest::addColumn<qreal>("font_scale");
+    QTest::addRow("chinese") << false << 1.0;
+    QTest::addRow("english") << true << 1.0;
+    // Names wider than the window, as a wider font or a longer translation
+    // makes them.
+    QTest::addRow("chinese wide font") << false << 2.0;
+    QTest::addRow("english wide font") << true << 1.6;
 }
 
 void TstInfoFetailedConfig::editors()
@@ -532,8 +539,8 @@ void TstInfoFetailedConfig::editors()
     if (english)
         QCoreApplication::removeTranslator(&translator);
 
-    QCOMPARE(leaf_of(w, 171)->text(0), english ? QStringLiteral("Soft limit enable") : QStringLiteral("软限位使能"));
-    QCOMPARE(leaf_of(w, 366)->text(0), english ? QStringLiteral("Low-pressure threshold") : QStringLiteral("低压阈值"));
+    QCOMPARE(leaf_of(w, 171)->text(0), english ? QStringLiteral("Soft limits enabled") : QStringLiteral("软限位使能"));
+    QCOMPARE(leaf_of(w, 366)->text(0), english ? QStringLiteral("Undervoltage threshold") : QStringLiteral("低压阈值"));
     int combos = 0, edits = 0;
     for (QTreeWidgetItem* leaf : w.leaves()) {
         const int word = leaf->data(0, FetailedConfig::word_role).toInt();
@@ -1041,11 +1048,11 @@ void TstInfoFetailedConfig::retranslate_keeps_editors()
     QCoreApplication::installTranslator(&translator);
     w.retranslateUi();
     QCoreApplication::removeTranslator(&translator);
-    QCOMPARE(w.windowTitle(), QStringLiteral("parameter list"));
-    QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn"))->text(), QStringLiteral("set"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Parameter list"));
+    QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn"))->text(), QStringLiteral("Set"));
     auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
-    QCOMPARE(tree->headerItem()->text(3), QStringLiteral("set value"));
-    QCOMPARE(leaf_of(w, 165)->text(0), QStringLiteral("control mode"));
+    QCOMPARE(tree->headerItem()->text(3), QStringLiteral("New value"));
+    QCOMPARE(leaf_of(w, 165)->text(0), QStringLiteral("Control mode"));
     QCOMPARE(leaf_of(w, 81)->text(0), QStringLiteral("a"));
     QCOMPARE(tree->topLevelItem(1)->child(1)->text(0), QStringLiteral("MOS NTC coefficient"));
     QCOMPARE(edit_of(w, 2)->text(), QStringLiteral("3.5"));
@@ -1106,6 +1113,58 @@ void TstInfoFetailedConfig::simulator_round_trip()
 
     rig.registry.clear_dev_item();
     QVERIFY(stop_channel(*http));
+}
+
+void TstInfoFetailedConfig::columns_fit_the_window_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<qreal>("font_scale");
+    QTest::addRow("chinese") << false << 1.0;
+    QTest::addRow("english") << true << 1.0;
+    // Names wider than the window, as a wider font or a longer translation
+    // makes them.
+    QTest::addRow("chinese wide font") << false << 2.0;
+    QTest::addRow("english wide font") << true << 1.6;
+}
+
+void TstInfoFetailedConfig::columns_fit_the_window()
+{
+    // At its opening size every column starts and ends inside the window,
+    // the editors' column whole; a name too long for its column shows whole
+    // as a tooltip.
+    QFETCH(bool, english);
+    QFETCH(qreal, font_scale);
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    QVERIFY(ActuatorProtocol::datafile_init(fixture_catalogue()));
+    Rig rig;
+    FetailedConfig w(rig.registry, nullptr);
+    auto* names = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+    QFont font = names->font();
+    font.setPointSizeF(font.pointSizeF() * font_scale);
+    names->setFont(font);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+    tree->expandAll();
+    QTest::qWait(50);
+    QCOMPARE(w.size(), QSize(900, 500));
+    const int room = tree->viewport()->width();
+    QHeaderView* header = tree->header();
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        const int left = header->sectionViewportPosition(c);
+        QVERIFY2(left >= 0 && left + header->sectionSize(c) <= room,
+                 qPrintable(QStringLiteral("column %1: %2 + %3 > %4").arg(c).arg(left).arg(header->sectionSize(c)).arg(room)));
+    }
+    QCOMPARE(tree->columnWidth(3), 150);
+    // The names keep a useful width.
+    QVERIFY2(tree->columnWidth(0) >= 200, qPrintable(QString::number(tree->columnWidth(0))));
+    for (QTreeWidgetItem* leaf : w.leaves())
+        QCOMPARE(leaf->toolTip(0), leaf->text(0));
 }
 
 void TstInfoFetailedConfig::screenshots()

@@ -285,14 +285,14 @@ void TstInfoUpgradeDialog::title_reads_as_words_data()
     QTest::addRow("zh notice") << false << int(U::ContentCloudOnly) << QStringLiteral("信息提示");
     QTest::addRow("zh confirm") << false << int(U::ContentConfirm) << QStringLiteral("信息升级确认");
     QTest::addRow("zh single") << false << int(U::ContentSingleFirmware) << QStringLiteral("信息升级确认");
-    QTest::addRow("en notice") << true << int(U::ContentVersionsDiffer) << QStringLiteral("Information Notification");
-    QTest::addRow("en confirm") << true << int(U::ContentConfirm) << QStringLiteral("Information Upgrade confirmation");
+    QTest::addRow("en notice") << true << int(U::ContentVersionsDiffer) << QStringLiteral("Information: Notice");
+    QTest::addRow("en confirm") << true << int(U::ContentConfirm) << QStringLiteral("Information: Upgrade confirmation");
     QTest::addRow("en single") << true << int(U::ContentSingleFirmware)
-                               << QStringLiteral("Information Upgrade confirmation");
+                               << QStringLiteral("Information: Upgrade confirmation");
 }
 
 // The title is the page's name followed by a suffix: run together in
-// Chinese, two words in English.
+// Chinese, after a colon in English.
 void TstInfoUpgradeDialog::title_reads_as_words()
 {
     QFETCH(bool, english);

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QToolButton>
+#include <QLibraryInfo>
 #include <QTranslator>
 #include <QtTest>
 
@@ -356,6 +357,8 @@ private slots:
     void record_killed();
 
     void fits_a_laptop_screen();
+    void device_shows_the_whole_address_data();
+    void device_shows_the_whole_address();
     void screenshots();
 };
 
@@ -608,6 +611,52 @@ void TestMonitorPage::fits_a_laptop_screen()
     }
 }
 
+void TestMonitorPage::device_shows_the_whole_address_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<int>("width");
+    for (bool english : {false, true}) {
+        // Docked on a 1366 x 768 laptop, and on a 1920 x 1080 screen.
+        for (int width : {1166, 1720})
+            QTest::addRow("%s %d", english ? "english" : "chinese", width) << english << width;
+    }
+}
+
+void TestMonitorPage::device_shows_the_whole_address()
+{
+    // Every actuator from .101 to .105 read "192.168.137.10" in a combo cut
+    // short; the widest address must show whole.
+    QFETCH(bool, english);
+    QFETCH(int, width);
+    std::unique_ptr<QTranslator> translator;
+    if (english) {
+        translator = std::make_unique<QTranslator>();
+        QVERIFY(translator->load(QStringLiteral("://Language/linguist_en.qm")));
+        qApp->installTranslator(translator.get());
+    }
+    auto remove = qScopeGuard([&translator] {
+        if (translator)
+            qApp->removeTranslator(translator.get());
+    });
+    Bench bench;
+    bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.resize(width, 700);
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    QTest::qWait(50);
+    QComboBox* combo = page.device_combo(0);
+    QVERIFY(combo != nullptr);
+    // The same combo with the widest address as its only item.
+    QComboBox widest;
+    widest.setStyleSheet(combo->styleSheet());
+    widest.setFont(combo->font());
+    widest.addItem(QStringLiteral("255.255.255.255"));
+    widest.ensurePolished();
+    QVERIFY2(combo->width() >= widest.sizeHint().width(),
+             qPrintable(QStringLiteral("%1 < %2").arg(combo->width()).arg(widest.sizeHint().width())));
+    QVERIFY(table(page)->columnWidth(page.device_column) >= widest.sizeHint().width());
+}
+
 void TestMonitorPage::add_delete_alignment()
 {
     Bench bench;
@@ -803,9 +852,9 @@ void TestMonitorPage::language_switch()
     QCOMPARE(map_text(page), map_before);
     QVERIFY(a->control_data.foc_target_current_flag.load());
     QVERIFY(a->control_data.mos_temperature_flag.load());
-    QCOMPARE(ui_of(page).toolButton_add->text(), QStringLiteral("add"));
-    QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("real-time"));
-    QCOMPARE(ui_of(page).custompolt_time->xAxis->label(), QStringLiteral("Time-domain graph"));
+    QCOMPARE(ui_of(page).toolButton_add->text(), QStringLiteral("Add"));
+    QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("Value (live)"));
+    QCOMPARE(ui_of(page).custompolt_time->xAxis->label(), QStringLiteral("Time domain"));
     check_aligned(page);
     qApp->removeTranslator(translator.get());
 }
@@ -1541,9 +1590,9 @@ void TestMonitorPage::record_survives_language_switch()
     auto translator = english();
     QVERIFY(translator != nullptr);
     page.redraw_ui_slots();
-    QCOMPARE(ui_of(page).toolButton_save->text(), QStringLiteral("End saving"));
-    QCOMPARE(ui_of(page).toolButton_cursor->text(), QStringLiteral("cursor off"));
-    QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("value(cursor)"));
+    QCOMPARE(ui_of(page).toolButton_save->text(), QStringLiteral("Stop saving"));
+    QCOMPARE(ui_of(page).toolButton_cursor->text(), QStringLiteral("Cursor off"));
+    QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("Value (cursor)"));
     QVERIFY(!ui_of(page).toolButton_add->isEnabled());
     QVERIFY(page.record_timer->isActive());
     page.updataip_slot(); // a search during the recording: the rebuilt device choices stay locked
@@ -1554,7 +1603,7 @@ void TestMonitorPage::record_survives_language_switch()
     QVERIFY(!page.is_recording());
     QCOMPARE(ui_of(page).toolButton_save->text(), QStringLiteral("Start saving"));
     QCOMPARE(QDir(QStringLiteral("wave_data")).entryList(QDir::Files).size(), 1);
-    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("x.csv|The data was saved successfully."));
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("x.csv|Data saved"));
     qApp->removeTranslator(translator.get());
 }
 
@@ -1709,6 +1758,12 @@ void TestMonitorPage::screenshots()
     };
     page.batch_add();
     qApp->removeTranslator(translator.get());
+    // In Chinese the tool also has Qt's own texts (the dialog's OK and
+    // Cancel) in Chinese, as the settings window loads them.
+    QTranslator qt_chinese;
+    if (qt_chinese.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        qApp->installTranslator(&qt_chinese);
     page.redraw_ui_slots();
     seams.batch = [&out](DialogBatchAdd& d) {
         d.show();

@@ -167,25 +167,31 @@ private slots:
         QVERIFY(p.run->testAttribute(Qt::WA_QuitOnClose) == false);
     }
 
-    void language_switch_resets_advanced_edits()
+    void language_switch_keeps_the_wave_fields()
     {
         Page p;
         Ui_Run& ui = p.ui();
-        ui.start_time->setText(QStringLiteral("9"));
-        ui.amplitude->setText(QStringLiteral("3"));
-        ui.set_position->setText(QStringLiteral("12"));
+        // Every field of the wave, with a value the user typed.
+        QList<QPair<QLineEdit*, QString>> const typed = {
+            {ui.start_time, "+9"},      {ui.amplitude, "3"},     {ui.start_frequency, "1.5"},
+            {ui.phase, "0.25"},         {ui.end_frequency, "8"}, {ui.vertical, "-2"},
+            {ui.chenge_frequency, "0.5"}, {ui.frequency, "2"},   {ui.change_time, "4"},
+            {ui.time_sum, "30"},        {ui.change_cycle, "6"},  {ui.set_position, "12"}};
+        for (auto const& field : typed)
+            field.first->setText(field.second);
         QTranslator en;
         QVERIFY(en.load(QStringLiteral("://Language/linguist_en.qm")));
         QCoreApplication::installTranslator(&en);
         p.run->redraw_ui_slots();
-        QCOMPARE(ui.enable->text(), QStringLiteral("Enabled"));
+        QCOMPARE(ui.enable->text(), QStringLiteral("Enable"));
         QCOMPARE(ui.wave_type->currentText(), QStringLiteral("sine"));
-        QCOMPARE(ui.position_qcp->xAxis->label(), QStringLiteral("Position waveform diagram  Time (s)"));
+        QCOMPARE(ui.position_qcp->xAxis->label(), QStringLiteral("Position  Time (s)"));
+        for (auto const& field : typed)
+            QCOMPARE(field.first->text(), field.second);
         QCoreApplication::removeTranslator(&en);
         p.run->redraw_ui_slots();
-        QCOMPARE(ui.start_time->text(), QStringLiteral("5"));
-        QCOMPARE(ui.amplitude->text(), QString());
-        QCOMPARE(ui.set_position->text(), QStringLiteral("12"));
+        for (auto const& field : typed)
+            QCOMPARE(field.first->text(), field.second);
         QCOMPARE(ui.enable->text(), QStringLiteral("使能电机"));
     }
 

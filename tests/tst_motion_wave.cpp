@@ -483,14 +483,14 @@ private slots:
         QTest::addColumn<QString>("chinese");
         QTest::addColumn<QString>("english");
         QTest::addColumn<int>("index");
-        QTest::addRow("square") << "方波" << "square wave" << 0;
-        QTest::addRow("triangle") << "三角波" << "triangular wave" << 1;
+        QTest::addRow("square") << "方波" << "square" << 0;
+        QTest::addRow("triangle") << "三角波" << "triangle" << 1;
         QTest::addRow("sine") << "正弦" << "sine" << 2;
-        QTest::addRow("chirp") << "线性变频正弦" << "linear variable freq sine" << 3;
-        QTest::addRow("by time") << "时间变频正弦" << "time variable freq sine" << 4;
-        QTest::addRow("by cycle") << "周期变频正弦" << "periodic variable freq sine" << 5;
-        QTest::addRow("trapezoid") << "梯形波" << "trapezoidal wave" << 6;
-        QTest::addRow("sawtooth") << "锯齿波" << "sawtooth wave" << 7;
+        QTest::addRow("chirp") << "线性变频正弦" << "linear chirp" << 3;
+        QTest::addRow("by time") << "时间变频正弦" << "stepped sine, timed" << 4;
+        QTest::addRow("by cycle") << "周期变频正弦" << "stepped sine, by periods" << 5;
+        QTest::addRow("trapezoid") << "梯形波" << "trapezoid" << 6;
+        QTest::addRow("sawtooth") << "锯齿波" << "sawtooth" << 7;
     }
 
     void type_names_in_both_languages()

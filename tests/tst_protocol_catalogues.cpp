@@ -37,21 +37,21 @@ struct LabelRow
 };
 
 const LabelRow label_rows[] = {
-    {"方向", "direction", "Dirction"},
-    {"FOC传感器类型", "FOC Sensor type", "SensorType"},
-    {"出轴传感器类型", "Type of output shaft sensor", "SensorType"},
-    {"FOC传感器是否反向", "Whether the FOC sensor is in reverse", "SensorIsReversal"},
-    {"出轴传感器是否反向", "Whether the output shaft sensor is in reverse", "SensorIsReversal"},
-    {"控制模式", "control mode", "CtrlMode"},
-    {"FOC角度源选择", "FOC Angle source selection", "FocThetaSorce"},
-    {"摩擦补偿使能", "Friction compensation enabling", "Enable"},
+    {"方向", "Direction", "Dirction"},
+    {"FOC传感器类型", "FOC sensor type", "SensorType"},
+    {"出轴传感器类型", "Output shaft sensor type", "SensorType"},
+    {"FOC传感器是否反向", "FOC sensor reversed", "SensorIsReversal"},
+    {"出轴传感器是否反向", "Output shaft sensor reversed", "SensorIsReversal"},
+    {"控制模式", "Control mode", "CtrlMode"},
+    {"FOC角度源选择", "FOC angle source", "FocThetaSorce"},
+    {"摩擦补偿使能", "Friction compensation enabled", "Enable"},
     {"负载转矩补偿", "Load torque compensation", "whetherornot"},
     {"齿槽转矩补偿使能", "Cogging torque compensation enabled", "Enable"},
     {"输出轴编码器使能", "Output shaft encoder enabled", "Enable"},
-    {"是否为中央对齐模式", "Whether it is in central alignment mode", "whetherornot"},
-    {"绕组NTC启用标志", "Winding NTC enable flag", "CoilNtcType"},
-    {"软限位使能", "Soft limit enable", "Enable"},
-    {"预驱类型", "Pre-drive type", "GateDriverType"},
+    {"是否为中央对齐模式", "Centre-aligned PWM", "whetherornot"},
+    {"绕组NTC启用标志", "Winding NTC enabled", "CoilNtcType"},
+    {"软限位使能", "Soft limits enabled", "Enable"},
+    {"预驱类型", "Gate driver type", "GateDriverType"},
 };
 
 // Stands in for the English .qm: translates the labels in context QObject.
@@ -385,7 +385,7 @@ void TestProtocolCatalogues::english_labels()
     QVERIFY(loaded);
 
     QCOMPARE(ActuatorProtocol::config_map.size(), 15);
-    QCOMPARE(ActuatorProtocol::config_map.value("Soft limit enable"), QStringLiteral("Enable"));
+    QCOMPARE(ActuatorProtocol::config_map.value("Soft limits enabled"), QStringLiteral("Enable"));
     for (const LabelRow& row : label_rows)
         QCOMPARE(ActuatorProtocol::config_map.value(QString::fromUtf8(row.english)), QString::fromLatin1(row.key));
     const QRegularExpression han(QStringLiteral("\\p{Han}"));
@@ -393,9 +393,9 @@ void TestProtocolCatalogues::english_labels()
         QVERIFY2(!han.match(key).hasMatch(), qPrintable(key));
 
     // The map keeps its language until the next load.
-    QCOMPARE(ActuatorProtocol::config_map.value("direction"), QStringLiteral("Dirction"));
+    QCOMPARE(ActuatorProtocol::config_map.value("Direction"), QStringLiteral("Dirction"));
     QVERIFY(ActuatorProtocol::datafile_init(fixture("catalog_orx_ctrl_param.json")));
-    QCOMPARE(ActuatorProtocol::config_map.value("direction"), QString());
+    QCOMPARE(ActuatorProtocol::config_map.value("Direction"), QString());
     QCOMPARE(ActuatorProtocol::config_map.value("方向"), QStringLiteral("Dirction"));
 }
 

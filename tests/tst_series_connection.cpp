@@ -298,7 +298,9 @@ private slots:
         QTest::addRow("en 600 px") << true << 600 << true;
         QTest::addRow("zh 650 px") << false << 650 << true;
         QTest::addRow("zh 600 px") << false << 600 << true;
-        QTest::addRow("en 460 px") << true << 460 << false;
+        // The English captions are short enough to stay whole down to the
+        // narrowest page whose rows still fit.
+        QTest::addRow("en 460 px") << true << 460 << true;
     }
 
     void narrow_captions()
@@ -853,8 +855,8 @@ private slots:
         QCoreApplication::installTranslator(&translator);
         f.page.redraw_ui_slots();
         QCoreApplication::removeTranslator(&translator);
-        QCOMPARE(f.page.upgrade_dialog.name, QStringLiteral("Series "));
-        QCOMPARE(f.page.ui->pushButton_enable->text(), QStringLiteral("enabled"));
+        QCOMPARE(f.page.upgrade_dialog.name, QStringLiteral("Series"));
+        QCOMPARE(f.page.ui->pushButton_enable->text(), QStringLiteral("Enable"));
         f.page.redraw_ui_slots();
         QCOMPARE(f.page.upgrade_dialog.name, QStringLiteral("串联"));
     }

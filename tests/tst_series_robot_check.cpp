@@ -709,25 +709,35 @@ private slots:
         QTest::addColumn<QString>("drv");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("silent");  // an actuator that does not answer this check
-        QTest::addRow("both empty") << "" << "" << "注意：驱动版本和通讯版本均未输入，不进行检查" << QString();
-        QTest::addRow("both right") << "0.3.0.6" << "1.1" << "目前所有存在的执行器,版本均检查通过" << QString();
+        QTest::addColumn<bool>("english");
+        QTest::addRow("both empty") << "" << "" << "注意：驱动版本和通讯版本均未输入，不进行检查" << QString() << false;
+        QTest::addRow("both right") << "0.3.0.6" << "1.1" << "目前所有存在的执行器,版本均检查通过" << QString() << false;
         QTest::addRow("comm only, right") << "0.3.0.6" << ""
-                                          << "目前所有存在的执行器,版本均检查通过\n注意：驱动版本未输入，将只检查通讯版本" << QString();
+                                          << "目前所有存在的执行器,版本均检查通过\n注意：驱动版本未输入，将只检查通讯版本" << QString() << false;
         QTest::addRow("trailing space") << "0.3.0.6 " << ""
                                         << "头部192.168.137.10,通讯版本未通过检查，其通讯版本为0.3.0.6\n"
                                            "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6\n"
-                                           "注意：驱动版本未输入，将只检查通讯版本" << QString();
+                                           "注意：驱动版本未输入，将只检查通讯版本" << QString() << false;
         QTest::addRow("both wrong") << "1" << "2"
                                     << "头部192.168.137.10,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1\n"
-                                       "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1" << QString();
+                                       "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1" << QString() << false;
         QTest::addRow("driver only, wrong") << "" << "2"
                                             << "头部192.168.137.10,驱动版本未通过检查，其驱动版本为1.1\n"
                                                "编码器192.168.137.11,驱动版本未通过检查，其驱动版本为1.1\n"
-                                               "注意：通讯版本未输入，将只检查驱动版本" << QString();
+                                               "注意：通讯版本未输入，将只检查驱动版本" << QString() << false;
         // The encoder stored the right versions earlier but is silent now.
         QTest::addRow("one silent") << "0.3.0.6" << "1.1"
                                     << "编码器192.168.137.11丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在"
-                                    << "192.168.137.11";
+                                    << "192.168.137.11" << false;
+        // In English the area's name, the address and each result stand
+        // apart.
+        QTest::addRow("both wrong, english")
+            << "1" << "2"
+            << "head 192.168.137.10, communication version check failed: the actuator has 0.3.0.6, driver version "
+               "check failed: the actuator has 1.1\n"
+               "encoder 192.168.137.11, communication version check failed: the actuator has 0.3.0.6, driver "
+               "version check failed: the actuator has 1.1"
+            << QString() << true;
     }
 
     void versions()
@@ -736,6 +746,13 @@ private slots:
         QFETCH(QString, drv);
         QFETCH(QString, text);
         QFETCH(QString, silent);
+        QFETCH(bool, english);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
         QVERIFY(RobotCheck::robot_type_file_init(offline_file));
         Offline o;
         QMap<QString, ActuatorThread*> threads;
@@ -747,7 +764,8 @@ private slots:
         o.wizard.ui->lineEdit_drv->setText(drv);
         o.wizard.ui->pushButton_edition_check->click();
         QCOMPARE(o.sent, (QStringList{"192.168.137.10|get_comm", "192.168.137.11|get_comm"}));
-        QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), QStringLiteral("检查中..."));
+        QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(),
+                 english ? QStringLiteral("Checking...") : QStringLiteral("检查中..."));
         QCOMPARE(o.wizard.edition_timer.interval(), 1000);
         // The answers of the threads (an unstarted thread reports nothing itself).
         for (auto it = threads.constBegin(); it != threads.constEnd(); ++it) {
@@ -758,8 +776,31 @@ private slots:
         QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), text);
     }
 
+    void version_of_a_lost_actuator_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("chinese") << false
+                                 << QStringLiteral("头部192.168.137.10丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在\n"
+                                                   "注意：驱动版本未输入，将只检查通讯版本");
+        // The address stands apart from the area's name.
+        QTest::addRow("english") << true
+                                 << QStringLiteral("192.168.137.10 (head) is missing. Leave the self-check and search "
+                                                   "again; if it is still missing, check that the actuator is "
+                                                   "connected\nNote: no driver version entered; only the "
+                                                   "communication version is checked");
+    }
+
     void version_of_a_lost_actuator()
     {
+        QFETCH(bool, english);
+        QFETCH(QString, text);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
         QVERIFY(RobotCheck::robot_type_file_init(offline_file));
         Offline o;
         o.add("192.168.137.10");
@@ -767,9 +808,20 @@ private slots:
         o.wizard.edition_check("x", "");
         o.registry.clear_dev_item();
         QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.edition_timer.isActive(), 3000);
-        QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(),
-                 QStringLiteral("头部192.168.137.10丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在\n"
-                                "注意：驱动版本未输入，将只检查通讯版本"));
+        QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), text);
+    }
+
+    void assembly_caption_in_english()
+    {
+        // The picture's caption keeps the address apart from its words.
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+        auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        Sim s;
+        QVERIFY(s.up());
+        s.to_region(2);
+        QVERIFY(s.wait_text(QStringLiteral("127.0.73.1 Forward rotation")));
     }
 
     void no_present_actuator()

@@ -34,10 +34,12 @@
 #include "shell/mytablewidget.h"
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
+#include "shell/scroll_bar_style.h"
 #include "shell/update_datafile.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -838,6 +840,67 @@ private slots:
                                           page->layout()->contentsMargins().bottom());
     }
 
+    void window_never_opens_larger_than_the_screen()
+    {
+        // The offscreen screen is smaller than the form's 1400 x 780, as a
+        // 1366 x 768 laptop is.
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen != nullptr);
+        const QRect area = screen->availableGeometry();
+        if (area.width() >= main_window_width && area.height() >= main_window_height)
+            QSKIP("the screen holds the whole window");
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(silent_discovery));
+        QCOMPARE(window.size(), QSize(main_window_width, main_window_height));
+        fit_window_to_screen(window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.isMaximized());
+        QTRY_VERIFY(area.contains(window.frameGeometry()));
+        // Restored, it still fits.
+        window.showNormal();
+        QTRY_VERIFY(!window.isMaximized());
+        QVERIFY(window.width() <= area.width() && window.height() <= area.height());
+
+        // A window that fits keeps its size and state.
+        QWidget small;
+        small.resize(area.size() / 2);
+        fit_window_to_screen(small);
+        QCOMPARE(small.size(), area.size() / 2);
+        QVERIFY(!small.isMaximized());
+    }
+
+    void device_list_has_the_slim_dark_scroll_bar()
+    {
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(silent_discovery));
+        QListWidget* list = form(window).dev_list;
+        QCOMPARE(list->verticalScrollBar()->styleSheet(), slim_scroll_bar_style());
+        QCOMPARE(list->horizontalScrollBar()->styleSheet(), slim_scroll_bar_style());
+    }
+
+    void batch_dialog_buttons_follow_the_language()
+    {
+        // Qt's own buttons in the pages' dialogs read in the tool's language.
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(silent_discovery));
+        auto* box = window.monitor->batch_dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
+        QVERIFY(language != nullptr);
+        language->setCurrentIndex(1);
+        QTRY_COMPARE(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+        QCOMPARE(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+        language->setCurrentIndex(0);
+        QTRY_COMPARE(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    }
+
     void undocked_page_is_a_named_dark_window()
     {
         DesktopRecorder desktop;
@@ -984,7 +1047,8 @@ private slots:
         DesktopRecorder desktop;
         WorkDir work(settings);
         MainWindow window(loopback_link(shot_discovery));
-        window.resize(1400, 780);
+        // As the tool opens it: its form size, within the screen.
+        fit_window_to_screen(window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(search(window));
@@ -1028,12 +1092,15 @@ private slots:
             ui.control_tab->setCurrentIndex(0);
             scroll->verticalScrollBar()->setValue(0);
         }
-        // The motion page on a 1920 x 1080 screen, whose look the laptop
-        // sizes must not change.
+        // Every page on a 1920 x 1080 screen (the motion page's look the
+        // laptop sizes must not change).
         window.resize(1920, 1080);
+        for (auto const& page : docked) {
+            single_click(page.first);
+            QTest::qWait(500);
+            QVERIFY(save(window.grab(), page.second + QStringLiteral("_large")));
+        }
         single_click(form(window).run_btn);
-        QTest::qWait(500);
-        QVERIFY(save(window.grab(), QStringLiteral("docked_run_large")));
 
         // A torque set-point refused while the fast channel is on, with its
         // toast drawn where it shows on the screen, large and on a laptop.
@@ -1069,6 +1136,7 @@ private slots:
             ui.checkBox_torque->setChecked(false);
         }
         window.resize(1400, 780);
+        fit_window_to_screen(window);
 
         // The settings window on its own.
         window.main_more->show();

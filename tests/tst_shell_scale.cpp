@@ -69,6 +69,29 @@ QProcessEnvironment tool_environment(const QString &out, int generations)
     return env;
 }
 
+// An Xvfb server of that screen on a free display, reached through its Unix
+// socket only. Returns the display (":N"), ":" when the server gave no
+// number, or nothing when it could not be started.
+QString start_xvfb(QProcess &xvfb, const QString &screen, int dpi)
+{
+    xvfb.start(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                screen, QStringLiteral("-dpi"), QString::number(dpi), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp")});
+    if (!xvfb.waitForStarted(5000))
+        return QString();
+    QByteArray display;
+    QElapsedTimer waited;
+    waited.start();
+    while (!display.contains('\n') && waited.elapsed() < 15000 && xvfb.state() == QProcess::Running) {
+        xvfb.waitForReadyRead(500);
+        display += xvfb.readAllStandardOutput();
+    }
+    if (!display.contains('\n'))
+        return QStringLiteral(":");
+    return QLatin1Char(':') + QString::fromLatin1(display.trimmed());
+}
+
 } // namespace
 
 class TstShellScale : public QObject
@@ -77,6 +100,8 @@ class TstShellScale : public QObject
 private slots:
     void scale_table_data();
     void scale_table();
+    void scale_fits_the_available_area_data();
+    void scale_fits_the_available_area();
     void diagonal_from_millimetres_data();
     void diagonal_from_millimetres();
     void finish_event_loop_codes_data();
@@ -87,6 +112,7 @@ private slots:
     void restart_environment_puts_back_what_start_up_set();
     void qt_options_reach_the_real_application();
     void restarts_choose_the_same_scale();
+    void laptop_screen_starts_at_scale_one();
 };
 
 void TstShellScale::scale_table_data()
@@ -154,6 +180,68 @@ void TstShellScale::scale_table()
     QCOMPARE(scale.pass_through, pass_through);
     QCOMPARE(scale.scale_factors, factors);
     // One mechanism per start, never both and never neither.
+    QVERIFY(scale.pass_through != !scale.scale_factors.isEmpty());
+}
+
+void TstShellScale::scale_fits_the_available_area_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<float>("width");
+    QTest::addColumn<float>("dpi_ratio");
+    QTest::addColumn<float>("diagonal");
+    QTest::addColumn<QSizeF>("available");
+    QTest::addColumn<bool>("pass_through");
+    QTest::addColumn<QByteArray>("factors");
+
+    const QString deb = QStringLiteral("debian");
+    const QString win = QStringLiteral("windows");
+    // The table gives "1.25" to these laptops; 1400 x 780 at 1.25 needs
+    // 1750 x 975 pixels of them.
+    QTest::addRow("1366x768 14in with panel") << deb << 1366.f << 1.0f << 14.f << QSizeF(1366, 728) << false << QByteArray("1");
+    QTest::addRow("1366x768 14in whole screen") << deb << 1366.f << 1.0f << 14.f << QSizeF(1366, 768) << false << QByteArray("1");
+    QTest::addRow("1600x900 14in") << deb << 1600.f << 1.0f << 14.f << QSizeF(1600, 860) << false << QByteArray("1");
+    QTest::addRow("exactly 1750x975 holds") << deb << 1750.f << 1.0f << 14.f << QSizeF(1750, 975) << false << QByteArray("1.25");
+    QTest::addRow("1749 wide does not") << deb << 1750.f << 1.0f << 14.f << QSizeF(1749, 975) << false << QByteArray("1");
+    QTest::addRow("974 high does not") << deb << 1750.f << 1.0f << 14.f << QSizeF(1750, 974) << false << QByteArray("1");
+    QTest::addRow("1920x1080 13.3in with panel") << deb << 1920.f << 1.0f << 13.3f << QSizeF(1920, 1040) << false << QByteArray("1.25");
+    QTest::addRow("nothing available") << deb << 1920.f << 1.0f << 13.3f << QSizeF(0, 0) << false << QByteArray("1");
+    // Middle and wide bands.
+    QTest::addRow("2560x1440 13in") << deb << 2560.f << 1.0f << 13.f << QSizeF(2560, 1400) << false << QByteArray("1.5");
+    QTest::addRow("2560x1600 short area") << deb << 2560.f << 1.0f << 13.f << QSizeF(2560, 1160) << false << QByteArray("1");
+    QTest::addRow("3840x2160 15.6in") << deb << 3840.f << 1.0f << 15.6f << QSizeF(3840, 2120) << false << QByteArray("2");
+    QTest::addRow("3200x1200 13in") << deb << 3200.f << 1.0f << 13.f << QSizeF(3200, 1200) << false << QByteArray("1");
+    QTest::addRow("3840 monitor 27in") << deb << 3840.f << 1.0f << 27.f << QSizeF(3840, 2120) << false << QByteArray("1.25");
+    QTest::addRow("monitor factor 1 stays") << deb << 1920.f << 1.0f << 24.f << QSizeF(1000, 600) << false << QByteArray("1");
+    // Windows: a fixed factor follows the same rule; pass-through is left to
+    // the system.
+    QTest::addRow("win 1366 144dpi") << win << 1366.f << 1.5f << 14.f << QSizeF(1366, 728) << false << QByteArray("1");
+    QTest::addRow("win 1920 144dpi") << win << 1920.f << 1.5f << 14.f << QSizeF(1920, 1040) << false << QByteArray("1.25");
+    QTest::addRow("win 3840 300 percent") << win << 3840.f << 3.0f << 15.6f << QSizeF(3840, 2120) << false << QByteArray("2.5");
+    QTest::addRow("win 3200x1800 300 percent") << win << 3200.f << 3.0f << 13.3f << QSizeF(3200, 1760) << false << QByteArray("1");
+    QTest::addRow("win 1366 96dpi pass-through") << win << 1366.f << 1.0f << 14.f << QSizeF(1366, 728) << true << QByteArray();
+}
+
+void TstShellScale::scale_fits_the_available_area()
+{
+    QFETCH(QString, product);
+    QFETCH(float, width);
+    QFETCH(float, dpi_ratio);
+    QFETCH(float, diagonal);
+    QFETCH(QSizeF, available);
+    QFETCH(bool, pass_through);
+    QFETCH(QByteArray, factors);
+
+    ScreenProbe_t probe;
+    probe.has_screen = true;
+    probe.product_type = product;
+    probe.width = width;
+    probe.dpi_ratio = dpi_ratio;
+    probe.diagonal = diagonal;
+    probe.available_width = static_cast<float>(available.width());
+    probe.available_height = static_cast<float>(available.height());
+    const ScreenScale_t scale = decide_screen_scale(probe);
+    QCOMPARE(scale.pass_through, pass_through);
+    QCOMPARE(scale.scale_factors, factors);
     QVERIFY(scale.pass_through != !scale.scale_factors.isEmpty());
 }
 
@@ -279,26 +367,16 @@ void TstShellScale::restarts_choose_the_same_scale()
     // it through an inherited factor of 1.5 would see 1707 pixels and pick
     // "1.25".
     QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"),
-               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("2560x1440x24"), QStringLiteral("-dpi"), QStringLiteral("250"),
-                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!xvfb.waitForStarted(5000))
+    const QString display = start_xvfb(xvfb, QStringLiteral("2560x1440x24"), 250);
+    if (display.isEmpty())
         QSKIP("Xvfb is not installed (package xvfb)");
-    QByteArray display;
-    QElapsedTimer waited;
-    waited.start();
-    while (!display.contains('\n') && waited.elapsed() < 15000 && xvfb.state() == QProcess::Running) {
-        xvfb.waitForReadyRead(500);
-        display += xvfb.readAllStandardOutput();
-    }
-    QVERIFY2(display.contains('\n'), "Xvfb gave no display number");
+    QVERIFY2(display != QLatin1String(":"), "Xvfb gave no display number");
 
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("starts.txt"));
     QProcessEnvironment env = tool_environment(out, 3);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
+    env.insert(QStringLiteral("DISPLAY"), display);
     QProcess tool;
     tool.setProcessEnvironment(env);
     tool.start(QCoreApplication::applicationFilePath(), QStringList());
@@ -314,6 +392,36 @@ void TstShellScale::restarts_choose_the_same_scale()
     }
     QCOMPARE(scales, (QStringList {QStringLiteral("3 1.5 1707"), QStringLiteral("2 1.5 1707"),
                                    QStringLiteral("1 1.5 1707")}));
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+}
+
+void TstShellScale::laptop_screen_starts_at_scale_one()
+{
+    // 1366 x 768 pixels at 112 dpi: a 14-inch laptop panel, "1.25" by the
+    // table. The window's 1400 x 780 would open at 1750 x 975 there.
+    QProcess xvfb;
+    const QString display = start_xvfb(xvfb, QStringLiteral("1366x768x24"), 112);
+    if (display.isEmpty())
+        QSKIP("Xvfb is not installed (package xvfb)");
+    QVERIFY2(display != QLatin1String(":"), "Xvfb gave no display number");
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("starts.txt"));
+    QProcessEnvironment env = tool_environment(out, 1);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QStringList lines = read_lines(out);
+    QCOMPARE(lines.size(), 1);
+    const QStringList fields = lines.first().split(QLatin1Char('|'));
+    QCOMPARE(fields.size(), 5);
+    QCOMPARE(fields[1], QStringLiteral("1"));
+    QCOMPARE(fields[4], QStringLiteral("1366"));
     xvfb.terminate();
     xvfb.waitForFinished(5000);
 }

@@ -109,6 +109,8 @@ private slots:
     void cloud_server_setting();
     void window_is_not_quit_on_close();
     void qt_standard_buttons_follow_the_language();
+    void combo_texts_stand_whole_data();
+    void combo_texts_stand_whole();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -264,7 +266,7 @@ void TstShellSettings::settings_file()
     QCOMPARE(MainMore::translate, translate);
     // Only index 1 brings English; anything else leaves the Chinese texts.
     QCOMPARE(child<QPushButton>(more, "download_btn")->text(),
-             combo_index == 1 ? QStringLiteral("download") : QStringLiteral("下载"));
+             combo_index == 1 ? QStringLiteral("Download") : QStringLiteral("下载"));
 }
 
 void TstShellSettings::save_keeps_unknown_keys()
@@ -343,18 +345,18 @@ void TstShellSettings::live_language_switch()
         seen_at_signal << child<QLabel>(more, "label")->text()
                        << QCoreApplication::translate("QObject", "方向");
     });
-    QCOMPARE(more.windowTitle(), QStringLiteral("主页-更多 MainMore"));
+    QCOMPARE(more.windowTitle(), QStringLiteral("设置"));
 
     combo->setCurrentIndex(1);
     QCOMPARE(MainMore::translate, 1);
-    QCOMPARE(seen_at_signal, (QStringList {"Select version to update:", "direction"}));
+    QCOMPARE(seen_at_signal, (QStringList {"Version to install:", "Direction"}));
     QCOMPARE(child<QLabel>(more, "label_2")->text(), QStringLiteral("About this ORX Assistant version:"));
-    QCOMPARE(child<QPushButton>(more, "feedback_btn")->text(), QStringLiteral("problem feedback"));
-    QCOMPARE(child<QCheckBox>(more, "open_fast")->text(), QStringLiteral("Enable FAST mode"));
-    QCOMPARE(child<QPushButton>(more, "set_cfg_btn")->text(), QStringLiteral("Save Configuration"));
-    QCOMPARE(more.windowTitle(), QStringLiteral("Main-More"));
-    QCOMPARE(QCoreApplication::translate("MainMore", "是"), QStringLiteral("YES"));
-    QCOMPARE(QCoreApplication::translate("UpdateDatafile", "数据文件有更新"), QStringLiteral("file need updated"));
+    QCOMPARE(child<QPushButton>(more, "feedback_btn")->text(), QStringLiteral("Report a problem"));
+    QCOMPARE(child<QCheckBox>(more, "open_fast")->text(), QStringLiteral("Enable the fast channel"));
+    QCOMPARE(child<QPushButton>(more, "set_cfg_btn")->text(), QStringLiteral("Save settings"));
+    QCOMPARE(more.windowTitle(), QStringLiteral("Settings"));
+    QCOMPARE(QCoreApplication::translate("MainMore", "是"), QStringLiteral("Yes"));
+    QCOMPARE(QCoreApplication::translate("UpdateDatafile", "数据文件有更新"), QStringLiteral("Data files updated"));
 
     combo->setCurrentIndex(0);
     QCOMPARE(MainMore::translate, 0);
@@ -369,11 +371,10 @@ void TstShellSettings::stored_english_installs_translator_during_construction()
     {
         MainMore more;
         QCOMPARE(child<QLabel>(more, "label_4")->text(),
-                 QStringLiteral("Note: The above options need to be saved and the program restarted before the "
-                                "changes can be applied"));
+                 QStringLiteral("Note: the options above take effect after saving and a restart"));
         // A catalogue loaded after the window reads its labels in English.
         QVERIFY(ActuatorProtocol::datafile_init("{}"));
-        QCOMPARE(ActuatorProtocol::config_map.value(QStringLiteral("control mode")), QStringLiteral("CtrlMode"));
+        QCOMPARE(ActuatorProtocol::config_map.value(QStringLiteral("Control mode")), QStringLiteral("CtrlMode"));
         QVERIFY(!ActuatorProtocol::config_map.contains(QStringLiteral("控制模式")));
     }
     // The window's translator goes with it.
@@ -697,6 +698,32 @@ void TstShellSettings::cloud_server_setting()
         QCOMPARE(ActuatorProtocol::rmaio_firmware_host, host.isEmpty() ? old_host : host);
     }
     ActuatorProtocol::rmaio_firmware_host = old_host;
+}
+
+void TstShellSettings::combo_texts_stand_whole_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addRow("chinese") << QByteArray();
+    QTest::addRow("english") << QByteArray(R"({"translate": 1})");
+}
+
+void TstShellSettings::combo_texts_stand_whole()
+{
+    // A combo's text must not be cut at its baseline: a line of its font
+    // with two pixels above and below.
+    QFETCH(QByteArray, settings);
+    if (!settings.isEmpty())
+        write(QStringLiteral("temp/software_config.json"), settings);
+    MainMore more;
+    more.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&more));
+    const QList<QComboBox *> combos = more.findChildren<QComboBox *>();
+    QVERIFY(combos.size() >= 2);
+    for (QComboBox *combo : combos) {
+        const int needed = combo->fontMetrics().height() + 4;
+        QVERIFY2(combo->height() >= needed,
+                 qPrintable(QStringLiteral("%1: %2 < %3 (min %4)").arg(combo->objectName()).arg(combo->height()).arg(needed).arg(combo->minimumHeight())));
+    }
 }
 
 void TstShellSettings::window_is_not_quit_on_close()

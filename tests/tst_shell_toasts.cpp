@@ -94,6 +94,8 @@ private slots:
     void body_cut_rule_data();
     void body_cut_rule();
     void body_cut_on_a_toast();
+    void address_title_shows_whole_data();
+    void address_title_shows_whole();
 };
 
 void TstShellToasts::built_in_settings()
@@ -395,7 +397,7 @@ void TstShellToasts::icons()
     m.notify("a", "b", data);
     QLabel *iconArea = iconLabel(m.shownToasts().first());
     QVERIFY(iconArea);
-    QCOMPARE(iconArea->size(), QSize(40, 40));
+    QCOMPARE(iconArea->size(), QSize(32, 32));
     const QPixmap pixmap = iconArea->pixmap(Qt::ReturnByValue);
     if (shown.isEmpty())
         QVERIFY(pixmap.isNull());
@@ -508,6 +510,31 @@ void TstShellToasts::body_cut_rule()
     QFETCH(QSize, one_line);
     QFETCH(QString, expected);
     QCOMPARE(NotifyWnd::fitBody(text, label, one_line), expected);
+}
+
+void TstShellToasts::address_title_shows_whole_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addRow("widest address") << QStringLiteral("255.255.255.255");
+    QTest::addRow("actuator address") << QStringLiteral("192.168.137.101");
+    QTest::addRow("all eights") << QStringLiteral("188.188.188.188");
+}
+
+void TstShellToasts::address_title_shows_whole()
+{
+    // The address is what tells the actuators apart: it is never cut.
+    QFETCH(QString, title);
+    NotifyManager m;
+    mainWindowSettings(m);
+    m.notify(title, QStringLiteral("开始下载固件"), {});
+    NotifyWnd *toast = m.shownToasts().at(0);
+    QLabel *titleLabel = label(toast, "notify-title");
+    QCOMPARE(titleLabel->text(), title);
+    QCOMPARE(titleLabel->toolTip(), QString());
+    const int right = toast->findChild<QPushButton *>(QStringLiteral("notify-close-btn"))->x();
+    const int advance = QFontMetrics(titleLabel->font()).horizontalAdvance(title);
+    QVERIFY2(titleLabel->x() + advance <= right, qPrintable(QStringLiteral("%1 + %2 > %3").arg(titleLabel->x()).arg(advance).arg(right)));
+    QVERIFY(titleLabel->width() >= advance);
 }
 
 void TstShellToasts::body_cut_on_a_toast()

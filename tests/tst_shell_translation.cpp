@@ -72,21 +72,21 @@ QStringList placeholders(const QString &text)
 // The 15 configuration labels with the English the detailed configuration
 // window must show for them too.
 const char *const config_labels[15][2] = {
-    {"方向", "direction"},
-    {"FOC传感器类型", "FOC Sensor type"},
-    {"出轴传感器类型", "Type of output shaft sensor"},
-    {"FOC传感器是否反向", "Whether the FOC sensor is in reverse"},
-    {"出轴传感器是否反向", "Whether the output shaft sensor is in reverse"},
-    {"控制模式", "control mode"},
-    {"FOC角度源选择", "FOC Angle source selection"},
-    {"摩擦补偿使能", "Friction compensation enabling"},
+    {"方向", "Direction"},
+    {"FOC传感器类型", "FOC sensor type"},
+    {"出轴传感器类型", "Output shaft sensor type"},
+    {"FOC传感器是否反向", "FOC sensor reversed"},
+    {"出轴传感器是否反向", "Output shaft sensor reversed"},
+    {"控制模式", "Control mode"},
+    {"FOC角度源选择", "FOC angle source"},
+    {"摩擦补偿使能", "Friction compensation enabled"},
     {"负载转矩补偿", "Load torque compensation"},
     {"齿槽转矩补偿使能", "Cogging torque compensation enabled"},
     {"输出轴编码器使能", "Output shaft encoder enabled"},
-    {"是否为中央对齐模式", "Whether it is in central alignment mode"},
-    {"绕组NTC启用标志", "Winding NTC enable flag"},
-    {"软限位使能", "Soft limit enable"},
-    {"预驱类型", "Pre-drive type"},
+    {"是否为中央对齐模式", "Centre-aligned PWM"},
+    {"绕组NTC启用标志", "Winding NTC enabled"},
+    {"软限位使能", "Soft limits enabled"},
+    {"预驱类型", "Gate driver type"},
 };
 
 const QString ts_path = QStringLiteral(ORX_SOURCE_DIR "/res/Language/linguist_en.ts");
@@ -161,15 +161,15 @@ void TstShellTranslation::embedded_translation_data()
     QTest::addColumn<QString>("english");
     for (const auto &label : config_labels)
         QTest::addRow("QObject %s", label[1]) << "QObject" << QString::fromUtf8(label[0]) << QString::fromUtf8(label[1]);
-    QTest::addRow("window title") << "MainMore" << "主页-更多 MainMore" << "Main-More";
+    QTest::addRow("window title") << "MainMore" << "设置" << "Settings";
     QTest::addRow("restart question")
         << "MainMore" << "保存配置需要重启后才能够生效，是否需要重启"
-        << "Saving the configuration needs to be restarted before it can take effect. Is it necessary to restart?";
+        << "The settings take effect after a restart. Restart now?";
     QTest::addRow("size question") << "MainMore" << "wave_data文件夹中的文件大小超过了1GB"
-                                   << "The file size in the \"wave_data\" folder exceeds 1GB";
-    QTest::addRow("language label unchanged") << "MainMore" << "语言(language):" << "语言(language):";
-    QTest::addRow("updater title") << "UpdateDatafile" << "警告,请重启" << "Warning, please restart";
-    QTest::addRow("updater body") << "UpdateDatafile" << "数据文件有更新" << "file need updated";
+                                   << "The files in the \"wave_data\" folder exceed 1 GB";
+    QTest::addRow("language label") << "MainMore" << "语言(language):" << "Language:";
+    QTest::addRow("updater title") << "UpdateDatafile" << "警告,请重启" << "Restart needed";
+    QTest::addRow("updater body") << "UpdateDatafile" << "数据文件有更新" << "Data files updated";
 }
 
 void TstShellTranslation::embedded_translation()
@@ -193,9 +193,9 @@ void TstShellTranslation::config_labels_load_in_english()
     QCoreApplication::removeTranslator(&translator);
     const QMap<QString, QString> &map = ActuatorProtocol::config_map;
     QCOMPARE(map.size(), 15);
-    QCOMPARE(map.value(QStringLiteral("direction")), QStringLiteral("Dirction"));
-    QCOMPARE(map.value(QStringLiteral("Pre-drive type")), QStringLiteral("GateDriverType"));
-    QCOMPARE(map.value(QStringLiteral("Whether the output shaft sensor is in reverse")),
+    QCOMPARE(map.value(QStringLiteral("Direction")), QStringLiteral("Dirction"));
+    QCOMPARE(map.value(QStringLiteral("Gate driver type")), QStringLiteral("GateDriverType"));
+    QCOMPARE(map.value(QStringLiteral("Output shaft sensor reversed")),
              QStringLiteral("SensorIsReversal"));
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
         QVERIFY2(!it.key().contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),

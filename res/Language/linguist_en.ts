@@ -29,19 +29,19 @@
     </message>
     <message>
         <source>左前腿</source>
-        <translation>Left front leg</translation>
+        <translation>left front leg</translation>
     </message>
     <message>
         <source>右前腿</source>
-        <translation>Right front leg</translation>
+        <translation>right front leg</translation>
     </message>
     <message>
         <source>左后腿</source>
-        <translation>Left hind leg</translation>
+        <translation>left hind leg</translation>
     </message>
     <message>
         <source>右后腿</source>
-        <translation>Right hind leg</translation>
+        <translation>right hind leg</translation>
     </message>
     <message>
         <source>串联 Series</source>
@@ -53,27 +53,27 @@
     </message>
     <message>
         <source>驱动</source>
-        <translation>Drive</translation>
+        <translation>Driver</translation>
     </message>
     <message>
         <source>生产版</source>
-        <translation>Factory version</translation>
+        <translation>Release</translation>
     </message>
     <message>
         <source>测试版</source>
-        <translation>Test version</translation>
+        <translation>Test</translation>
     </message>
     <message>
         <source>开发版</source>
-        <translation>Develop version</translation>
+        <translation>Dev</translation>
     </message>
     <message>
         <source>云端</source>
-        <translation>Cloud version</translation>
+        <translation>Cloud</translation>
     </message>
     <message>
         <source>自定义版本号</source>
-        <translation>Custom version number</translation>
+        <translation>Custom version</translation>
     </message>
     <message>
         <source>自定义升级</source>
@@ -81,51 +81,51 @@
     </message>
     <message>
         <source>下拉框选择</source>
-        <translation>ota list</translation>
+        <translation>From the list</translation>
     </message>
     <message>
         <source>Velocity(度/秒)</source>
-        <translation>Velocity(deg/s)</translation>
+        <translation>Velocity (deg/s)</translation>
     </message>
     <message>
         <source>设置速度</source>
-        <translation>set vel</translation>
+        <translation>Set velocity</translation>
     </message>
     <message>
         <source>使能</source>
-        <translation>enabled</translation>
+        <translation>Enable</translation>
     </message>
     <message>
         <source>失能</source>
-        <translation>disabled</translation>
+        <translation>Disable</translation>
     </message>
     <message>
         <source>校验版本</source>
-        <translation>version verify</translation>
+        <translation>Check versions</translation>
     </message>
     <message>
         <source>整机自检</source>
-        <translation>self-check</translation>
+        <translation>Self-check</translation>
     </message>
     <message>
         <source>导出执行器信息</source>
-        <translation>Export actuators info</translation>
+        <translation>Export actuator info</translation>
     </message>
     <message>
         <source>全部</source>
-        <translation>all</translation>
+        <translation>All</translation>
     </message>
     <message>
         <source>人型机器人</source>
-        <translation>humanoid robot</translation>
+        <translation>Humanoid</translation>
     </message>
     <message>
         <source>机械狗</source>
-        <translation>mechanical dog</translation>
+        <translation>Quadruped</translation>
     </message>
     <message>
         <source>半人马(ip未确定)</source>
-        <translation>Centaur (ip Undetermined)</translation>
+        <translation>Centaur (provisional addresses)</translation>
     </message>
     <message>
         <source>WQ1N1/WQ1N2</source>
@@ -159,11 +159,11 @@
     <name>DevListManager</name>
     <message>
         <source>警告</source>
-        <translation>warning</translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>%1的执行器存在有重复ip,请检查</source>
-        <translation>The actuator of %1 has same ip addresses. Please check</translation>
+        <translation>More than one actuator answers at %1; check for duplicate IP addresses</translation>
     </message>
     <message>
         <source>通信固件:</source>
@@ -178,19 +178,19 @@
     <name>DialogBatchAdd</name>
     <message>
         <source>批量添加窗口</source>
-        <translation>Batch add Windows</translation>
+        <translation>Batch add</translation>
     </message>
     <message>
         <source>批量添加</source>
-        <translation>batch add</translation>
+        <translation>Batch add</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;双击对应ip,全选对应ip的所有属性&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;双击对应属性，全选所有ip的对应属性&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;Double-click the corresponding ip and select all the attributes of the corresponding ip&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;Double-click the corresponding attribute and select the corresponding attribute of all ips&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;Double-click an IP address to select all its quantities.&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;Double-click a quantity to select it for every IP address.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>ip</source>
-        <translation>ip</translation>
+        <translation>IP</translation>
     </message>
     <message>
         <source>位置</source>
@@ -237,15 +237,15 @@
     <name>FetailedConfig</name>
     <message>
         <source>参数列表</source>
-        <translation>parameter list</translation>
+        <translation>Parameter list</translation>
     </message>
     <message>
         <source>详细参数列表</source>
-        <translation>Detailed parameter list</translation>
+        <translation>Detailed parameters</translation>
     </message>
     <message>
         <source>执行器型号:</source>
-        <translation>Actuator type:</translation>
+        <translation>Actuator model:</translation>
     </message>
     <message>
         <source>子版本:</source>
@@ -253,43 +253,43 @@
     </message>
     <message>
         <source>参数名称</source>
-        <translation>name of parameter</translation>
+        <translation>Parameter</translation>
     </message>
     <message>
         <source>获取临时值</source>
-        <translation>Obtain the temporary value</translation>
+        <translation>Live value</translation>
     </message>
     <message>
         <source>获取保存值</source>
-        <translation>Obtain the saved value</translation>
+        <translation>Saved value</translation>
     </message>
     <message>
         <source>设置值</source>
-        <translation>set value</translation>
+        <translation>New value</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;将“获取保存值”保存至指定目录&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;Save the &quot;saved value&quot; to the chosen folder&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;Save the saved values to a file of your choice&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>将“获取保存值”全部保存出来</source>
-        <translation>Save all of the &quot;saved value&quot;</translation>
+        <translation>Export all saved values</translation>
     </message>
     <message>
         <source>导出</source>
-        <translation>export</translation>
+        <translation>Export</translation>
     </message>
     <message>
         <source>获取</source>
-        <translation>get</translation>
+        <translation>Get</translation>
     </message>
     <message>
         <source>设置</source>
-        <translation>set</translation>
+        <translation>Set</translation>
     </message>
     <message>
         <source>警告</source>
-        <translation>warning</translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>尚未获取配置参数，无法设置</source>
@@ -305,7 +305,7 @@
     </message>
     <message>
         <source>请输入保存文件名(bin)</source>
-        <translation>Please enter the save file name(bin)</translation>
+        <translation>File name to save (BIN)</translation>
     </message>
     <message>
         <source>配置参数导出失败</source>
@@ -313,7 +313,7 @@
     </message>
     <message>
         <source>成功</source>
-        <translation>succeed</translation>
+        <translation>Success</translation>
     </message>
     <message>
         <source>配置参数已导出</source>
@@ -325,15 +325,15 @@
     </message>
     <message>
         <source>执行器基础参数</source>
-        <translation>Basic parameters of the actuator</translation>
+        <translation>Basic actuator parameters</translation>
     </message>
     <message>
         <source>方向</source>
-        <translation>direction</translation>
+        <translation>Direction</translation>
     </message>
     <message>
         <source>减速比</source>
-        <translation>reduction ratio</translation>
+        <translation>Reduction ratio</translation>
     </message>
     <message>
         <source>最大位置</source>
@@ -345,31 +345,31 @@
     </message>
     <message>
         <source>最大速度</source>
-        <translation>maximum speed</translation>
+        <translation>Maximum velocity</translation>
     </message>
     <message>
         <source>最大电流</source>
-        <translation>maximum current</translation>
+        <translation>Maximum current</translation>
     </message>
     <message>
         <source>最大力矩</source>
-        <translation>peak moment</translation>
+        <translation>Peak torque</translation>
     </message>
     <message>
         <source>最大加速度</source>
-        <translation>maximum acceleration</translation>
+        <translation>Maximum acceleration</translation>
     </message>
     <message>
         <source>位置反馈滤波器截止频率</source>
-        <translation>Cut-off frequency of position feedback filter</translation>
+        <translation>Position feedback filter cutoff</translation>
     </message>
     <message>
         <source>速度反馈滤波器截止频率</source>
-        <translation>The cut-off frequency of the velocity feedback filter</translation>
+        <translation>Velocity feedback filter cutoff</translation>
     </message>
     <message>
         <source>电流/力矩反馈滤波器截止频率</source>
-        <translation>The cut-off frequency of the current/torque feedback filter</translation>
+        <translation>Current/torque feedback filter cutoff</translation>
     </message>
     <message>
         <source>执行器传感器参数</source>
@@ -377,39 +377,39 @@
     </message>
     <message>
         <source>绕组NTC系数</source>
-        <translation>winding NTC coefficient</translation>
+        <translation>Winding NTC coefficient</translation>
     </message>
     <message>
         <source>绕组NTC分段函数MAX阻值</source>
-        <translation>Winding NTC segment function MAX resistance value</translation>
+        <translation>Winding NTC piecewise MAX resistance</translation>
     </message>
     <message>
         <source>绕组NTC分段函数高阻值</source>
-        <translation>Winding NTC segment function high resistance value</translation>
+        <translation>Winding NTC piecewise high resistance</translation>
     </message>
     <message>
         <source>绕组NTC分段函数中阻值</source>
-        <translation>Resistance value in winding NTC segmentation function</translation>
+        <translation>Winding NTC piecewise mid resistance</translation>
     </message>
     <message>
         <source>绕组NTC分段函数MIN阻值</source>
-        <translation>Winding NTC segment function MIN resistance value</translation>
+        <translation>Winding NTC piecewise MIN resistance</translation>
     </message>
     <message>
         <source>GND分压电阻</source>
-        <translation>GND voltage divider resistor</translation>
+        <translation>GND divider resistor</translation>
     </message>
     <message>
         <source>绕组NTC [MAX-高]段函数</source>
-        <translation>Winding NTC [MAX-High] segment function</translation>
+        <translation>Winding NTC [MAX-high] segment</translation>
     </message>
     <message>
         <source>绕组NTC [高-中]段函数</source>
-        <translation>Winding NTC [High-Medium] segment function</translation>
+        <translation>Winding NTC [high-mid] segment</translation>
     </message>
     <message>
         <source>绕组NTC [中-MIN]段函数</source>
-        <translation>Winding NTC [Medium-MIN] segment function</translation>
+        <translation>Winding NTC [mid-MIN] segment</translation>
     </message>
     <message>
         <source>MOS NTC系数</source>
@@ -417,55 +417,55 @@
     </message>
     <message>
         <source>MOS NTC分段函数MAX阻值</source>
-        <translation>MOS NTC segment function MAX resistance value</translation>
+        <translation>MOS NTC piecewise MAX resistance</translation>
     </message>
     <message>
         <source>MOS NTC分段函数高阻值</source>
-        <translation>MOS NTC segmentation function high resistance value</translation>
+        <translation>MOS NTC piecewise high resistance</translation>
     </message>
     <message>
         <source>MOS NTC分段函数中阻值</source>
-        <translation>MOS NTC segmentation function resistance value</translation>
+        <translation>MOS NTC piecewise mid resistance</translation>
     </message>
     <message>
         <source>MOS NTC分段函数MIN阻值</source>
-        <translation>MOS NTC segment function MIN resistance value</translation>
+        <translation>MOS NTC piecewise MIN resistance</translation>
     </message>
     <message>
         <source>MOS NTC [MAX-高]段函数</source>
-        <translation>MOS NTC [MAX-High] Segment Function</translation>
+        <translation>MOS NTC [MAX-high] segment</translation>
     </message>
     <message>
         <source>MOS NTC [高-中]段函数</source>
-        <translation>MOS NTC [High-Medium] segment function</translation>
+        <translation>MOS NTC [high-mid] segment</translation>
     </message>
     <message>
         <source>MOS NTC [中-MIN]段函数</source>
-        <translation>MOS NTC [Medium-MIN] segment function</translation>
+        <translation>MOS NTC [mid-MIN] segment</translation>
     </message>
     <message>
         <source>FOC传感器类型</source>
-        <translation>FOC Sensor type</translation>
+        <translation>FOC sensor type</translation>
     </message>
     <message>
         <source>FOC传感器是否反向</source>
-        <translation>Whether the FOC sensor is in reverse</translation>
+        <translation>FOC sensor reversed</translation>
     </message>
     <message>
         <source>出轴传感器类型</source>
-        <translation>Type of output shaft sensor</translation>
+        <translation>Output shaft sensor type</translation>
     </message>
     <message>
         <source>出轴传感器是否反向</source>
-        <translation>Whether the output shaft sensor is in reverse</translation>
+        <translation>Output shaft sensor reversed</translation>
     </message>
     <message>
         <source>出轴传感器偏置</source>
-        <translation>Out-axis sensor offset</translation>
+        <translation>Output shaft sensor offset</translation>
     </message>
     <message>
         <source>绕组NTC启用标志</source>
-        <translation>Winding NTC enable flag</translation>
+        <translation>Winding NTC enabled</translation>
     </message>
     <message>
         <source>执行器控制参数</source>
@@ -473,35 +473,35 @@
     </message>
     <message>
         <source>位置环分频</source>
-        <translation>Position loop frequency division</translation>
+        <translation>Position loop divider</translation>
     </message>
     <message>
         <source>电流位置控制比例增益</source>
-        <translation>Current position control proportional gain</translation>
+        <translation>Position Kp (current mode)</translation>
     </message>
     <message>
         <source>电流位置控制微分增益</source>
-        <translation>Current position control differential gain</translation>
+        <translation>Position Kd (current mode)</translation>
     </message>
     <message>
         <source>速度环分频</source>
-        <translation>Speed loop frequency division</translation>
+        <translation>Velocity loop divider</translation>
     </message>
     <message>
         <source>电流速度控制比例增益</source>
-        <translation>Current speed control proportional gain</translation>
+        <translation>Velocity Kp (current mode)</translation>
     </message>
     <message>
         <source>电流速度控制积分增益</source>
-        <translation>Current speed control integral gain</translation>
+        <translation>Velocity Ki (current mode)</translation>
     </message>
     <message>
         <source>速度反馈低通滤波截止频率</source>
-        <translation>The cut-off frequency of the speed feedback low-pass filter</translation>
+        <translation>Velocity feedback low-pass cutoff</translation>
     </message>
     <message>
         <source>电流环分频</source>
-        <translation>Current loop frequency division</translation>
+        <translation>Current loop divider</translation>
     </message>
     <message>
         <source>电流环带宽</source>
@@ -509,43 +509,43 @@
     </message>
     <message>
         <source>电流环低频增益</source>
-        <translation>Low-frequency gain of the current loop</translation>
+        <translation>Current loop low-frequency gain</translation>
     </message>
     <message>
         <source>PD环分频</source>
-        <translation>PD loop frequency division</translation>
+        <translation>PD loop divider</translation>
     </message>
     <message>
         <source>PD控制比例增益</source>
-        <translation>PD control proportional gain</translation>
+        <translation>PD control Kp</translation>
     </message>
     <message>
         <source>PD控制微分增益</source>
-        <translation>PD control differential gain</translation>
+        <translation>PD control Kd</translation>
     </message>
     <message>
         <source>力矩位置控制比例增益</source>
-        <translation>Torque position control proportional gain</translation>
+        <translation>Position Kp (torque mode)</translation>
     </message>
     <message>
         <source>力矩速度控制比例增益</source>
-        <translation>Torque speed control proportional gain</translation>
+        <translation>Velocity Kp (torque mode)</translation>
     </message>
     <message>
         <source>力矩速度控制积分增益</source>
-        <translation>Torque speed control integral gain</translation>
+        <translation>Velocity Ki (torque mode)</translation>
     </message>
     <message>
         <source>刹车位置控制比例增益</source>
-        <translation>Brake position control proportional gain</translation>
+        <translation>Position Kp (brake)</translation>
     </message>
     <message>
         <source>刹车速度控制比例增益</source>
-        <translation>Brake speed control proportional gain</translation>
+        <translation>Velocity Kp (brake)</translation>
     </message>
     <message>
         <source>刹车速度控制积分增益</source>
-        <translation>Brake speed control integral gain</translation>
+        <translation>Velocity Ki (brake)</translation>
     </message>
     <message>
         <source>执行器功能参数</source>
@@ -553,15 +553,15 @@
     </message>
     <message>
         <source>控制模式</source>
-        <translation>control mode</translation>
+        <translation>Control mode</translation>
     </message>
     <message>
         <source>FOC角度源选择</source>
-        <translation>FOC Angle source selection</translation>
+        <translation>FOC angle source</translation>
     </message>
     <message>
         <source>摩擦补偿使能</source>
-        <translation>Friction compensation enabling</translation>
+        <translation>Friction compensation enabled</translation>
     </message>
     <message>
         <source>负载转矩补偿</source>
@@ -577,7 +577,7 @@
     </message>
     <message>
         <source>软限位使能</source>
-        <translation>Soft limit enable</translation>
+        <translation>Soft limits enabled</translation>
     </message>
     <message>
         <source>软限位位置缓冲区大小</source>
@@ -585,15 +585,15 @@
     </message>
     <message>
         <source>电机参数</source>
-        <translation>electric machine parameter</translation>
+        <translation>Motor parameters</translation>
     </message>
     <message>
         <source>极对数</source>
-        <translation>number of pole-pairs</translation>
+        <translation>Pole pairs</translation>
     </message>
     <message>
         <source>相电阻</source>
-        <translation>phase resistance</translation>
+        <translation>Phase resistance</translation>
     </message>
     <message>
         <source>D轴电感</source>
@@ -605,11 +605,11 @@
     </message>
     <message>
         <source>磁链系数</source>
-        <translation>linkage coefficient</translation>
+        <translation>Flux linkage</translation>
     </message>
     <message>
         <source>KV值</source>
-        <translation>KV value</translation>
+        <translation>KV</translation>
     </message>
     <message>
         <source>转子惯量</source>
@@ -629,7 +629,7 @@
     </message>
     <message>
         <source>是否为中央对齐模式</source>
-        <translation>Whether it is in central alignment mode</translation>
+        <translation>Centre-aligned PWM</translation>
     </message>
     <message>
         <source>PWM频率</source>
@@ -637,7 +637,7 @@
     </message>
     <message>
         <source>母线电压范围</source>
-        <translation>Busbar voltage range</translation>
+        <translation>Bus voltage range</translation>
     </message>
     <message>
         <source>相电流范围</source>
@@ -645,7 +645,7 @@
     </message>
     <message>
         <source>相电流偏置</source>
-        <translation>Phase current bias</translation>
+        <translation>Phase current offset</translation>
     </message>
     <message>
         <source>相电压范围</source>
@@ -653,51 +653,51 @@
     </message>
     <message>
         <source>采样电阻数量</source>
-        <translation>The number of sampling resistors</translation>
+        <translation>Number of shunt resistors</translation>
     </message>
     <message>
         <source>死区时间</source>
-        <translation>dead-time</translation>
+        <translation>Dead time</translation>
     </message>
     <message>
         <source>电流放大增益</source>
-        <translation>Current amplification gain</translation>
+        <translation>Current amplifier gain</translation>
     </message>
     <message>
         <source>预驱类型</source>
-        <translation>Pre-drive type</translation>
+        <translation>Gate driver type</translation>
     </message>
     <message>
         <source>强拖控制参数</source>
-        <translation>Forced drag control parameters</translation>
+        <translation>Open-loop start parameters</translation>
     </message>
     <message>
         <source>强拖加速度</source>
-        <translation>Strong drag acceleration</translation>
+        <translation>Open-loop start acceleration</translation>
     </message>
     <message>
         <source>强拖速度</source>
-        <translation>Strong dragging speed</translation>
+        <translation>Open-loop start velocity</translation>
     </message>
     <message>
         <source>强拖角度</source>
-        <translation>Forcefully drag Angle</translation>
+        <translation>Open-loop start angle</translation>
     </message>
     <message>
         <source>强拖电流</source>
-        <translation>Strong drag current</translation>
+        <translation>Open-loop start current</translation>
     </message>
     <message>
         <source>强拖电压</source>
-        <translation>Strong drag voltage</translation>
+        <translation>Open-loop start voltage</translation>
     </message>
     <message>
         <source>无感控制参数</source>
-        <translation>Non-inductive control parameters</translation>
+        <translation>Sensorless control parameters</translation>
     </message>
     <message>
         <source>锁相环带宽</source>
-        <translation>Phase-locked loop bandwidth</translation>
+        <translation>PLL bandwidth</translation>
     </message>
     <message>
         <source>模型临界速度</source>
@@ -705,27 +705,27 @@
     </message>
     <message>
         <source>锁相环速度滤波</source>
-        <translation>Phase-locked loop velocity filtering</translation>
+        <translation>PLL velocity filter</translation>
     </message>
     <message>
         <source>补偿速度</source>
-        <translation>offset speed</translation>
+        <translation>Compensation velocity</translation>
     </message>
     <message>
         <source>补偿电流</source>
-        <translation>offset current</translation>
+        <translation>Compensation current</translation>
     </message>
     <message>
         <source>补偿增益</source>
-        <translation>offset gain</translation>
+        <translation>Compensation gain</translation>
     </message>
     <message>
         <source>无传感器模式死区速度</source>
-        <translation>Sensorless mode dead zone speed</translation>
+        <translation>Sensorless dead-zone velocity</translation>
     </message>
     <message>
         <source>开始融合的速度</source>
-        <translation>The speed at which integration begins</translation>
+        <translation>Blending start velocity</translation>
     </message>
     <message>
         <source>力矩标定参数</source>
@@ -733,31 +733,31 @@
     </message>
     <message>
         <source>转矩-&gt;电流多项式系数A</source>
-        <translation>Torque -&gt; current polynomial coefficient A</translation>
+        <translation>Torque-to-current coefficient A</translation>
     </message>
     <message>
         <source>转矩-&gt;电流多项式系数B</source>
-        <translation>Torque -&gt; current polynomial coefficient B</translation>
+        <translation>Torque-to-current coefficient B</translation>
     </message>
     <message>
         <source>转矩-&gt;电流多项式系数C</source>
-        <translation>Torque -&gt; current polynomial coefficient C</translation>
+        <translation>Torque-to-current coefficient C</translation>
     </message>
     <message>
         <source>电流-&gt;转矩多项式系数X</source>
-        <translation>Current -&gt; torque polynomial coefficient X</translation>
+        <translation>Current-to-torque coefficient X</translation>
     </message>
     <message>
         <source>电流-&gt;转矩多项式系数Y</source>
-        <translation>Current -&gt; torque polynomial coefficient Y</translation>
+        <translation>Current-to-torque coefficient Y</translation>
     </message>
     <message>
         <source>电流-&gt;转矩多项式系数Z</source>
-        <translation>Current -&gt; torque polynomial coefficient Z</translation>
+        <translation>Current-to-torque coefficient Z</translation>
     </message>
     <message>
         <source>力矩限幅</source>
-        <translation>Torque limiting</translation>
+        <translation>Torque limit</translation>
     </message>
     <message>
         <source>摩擦补偿参数</source>
@@ -765,11 +765,11 @@
     </message>
     <message>
         <source>库仑摩擦力</source>
-        <translation>Coulomb friction force</translation>
+        <translation>Coulomb friction</translation>
     </message>
     <message>
         <source>最大静摩擦力</source>
-        <translation>Maximum static friction force</translation>
+        <translation>Maximum static friction</translation>
     </message>
     <message>
         <source>粘滞摩擦系数</source>
@@ -777,55 +777,55 @@
     </message>
     <message>
         <source>死区速度</source>
-        <translation>Dead zone velocity</translation>
+        <translation>Dead-zone velocity</translation>
     </message>
     <message>
         <source>摩擦补偿校准成功标志</source>
-        <translation>Successful mark of friction compensation calibration</translation>
+        <translation>Friction compensation calibrated</translation>
     </message>
     <message>
         <source>摩擦补偿百分比</source>
-        <translation>Percentage of friction compensation</translation>
+        <translation>Friction compensation percentage</translation>
     </message>
     <message>
         <source>绕组温度电流参数</source>
-        <translation>Winding temperature and current parameters</translation>
+        <translation>Winding temperature current parameters</translation>
     </message>
     <message>
         <source>五次多项式系数5</source>
-        <translation>The coefficient of the fivetic polynomial 5</translation>
+        <translation>Quintic polynomial coefficient 5</translation>
     </message>
     <message>
         <source>五次多项式系数4</source>
-        <translation>The coefficient of the fivetic polynomial 4</translation>
+        <translation>Quintic polynomial coefficient 4</translation>
     </message>
     <message>
         <source>五次多项式系数3</source>
-        <translation>The coefficient of the fivetic polynomial 3</translation>
+        <translation>Quintic polynomial coefficient 3</translation>
     </message>
     <message>
         <source>五次多项式系数2</source>
-        <translation>The coefficient of the fivetic polynomial 2</translation>
+        <translation>Quintic polynomial coefficient 2</translation>
     </message>
     <message>
         <source>五次多项式系数1</source>
-        <translation>The coefficient of the fivetic polynomial 1</translation>
+        <translation>Quintic polynomial coefficient 1</translation>
     </message>
     <message>
         <source>五次多项式系数0</source>
-        <translation>The coefficient of the fivetic polynomial 0</translation>
+        <translation>Quintic polynomial coefficient 0</translation>
     </message>
     <message>
         <source>温度积分系数最大值</source>
-        <translation>Maximum value of temperature integral coefficient</translation>
+        <translation>Maximum temperature integral coefficient</translation>
     </message>
     <message>
         <source>开始估算的最小电流</source>
-        <translation>The minimum current to be estimated at the beginning</translation>
+        <translation>Minimum current to start estimating</translation>
     </message>
     <message>
         <source>输入最大电流限制</source>
-        <translation>Input maximum current limit</translation>
+        <translation>Input current limit</translation>
     </message>
     <message>
         <source>错误检测参数</source>
@@ -837,27 +837,27 @@
     </message>
     <message>
         <source> Iq保护电流时间 秒</source>
-        <translation>Iq protection current time(seconds)</translation>
+        <translation>Iq protection time (s)</translation>
     </message>
     <message>
         <source> 芯片过温保护阈值</source>
-        <translation>Over-temperature protection threshold of the chip</translation>
+        <translation>Chip over-temperature threshold</translation>
     </message>
     <message>
         <source> Mos过温保护阈值</source>
-        <translation>Mos over-temperature protection threshold</translation>
+        <translation>MOS over-temperature threshold</translation>
     </message>
     <message>
         <source> 绕组过温保护阈值</source>
-        <translation>Winding over-temperature protection threshold</translation>
+        <translation>Winding over-temperature threshold</translation>
     </message>
     <message>
         <source> 过温保护时间 秒</source>
-        <translation>Over-temperature protection time(seconds)</translation>
+        <translation>Over-temperature protection time (s)</translation>
     </message>
     <message>
         <source>Mos温度警告阈值</source>
-        <translation>Mos temperature warning threshold</translation>
+        <translation>MOS temperature warning threshold</translation>
     </message>
     <message>
         <source>绕组温度警告阈值</source>
@@ -869,11 +869,11 @@
     </message>
     <message>
         <source>位置限制最小值</source>
-        <translation>Minimum value of position limitation</translation>
+        <translation>Minimum position limit</translation>
     </message>
     <message>
         <source>Mos过温恢复时间限制(ms)</source>
-        <translation>Mos over-temperature recovery Time Limit (ms)</translation>
+        <translation>MOS over-temperature recovery time limit (ms)</translation>
     </message>
     <message>
         <source>绕组过温恢复时间限制(ms)</source>
@@ -881,22 +881,22 @@
     </message>
     <message>
         <source>缺相检测最小速度(rads)</source>
-        <translation>Minimum Speed for Phase Loss Detection (rads)</translation>
+        <translation>Phase-loss detection minimum velocity (rad/s)</translation>
     </message>
     <message>
         <source>过压阈值</source>
-        <translation>overvoltage threshold</translation>
+        <translation>Overvoltage threshold</translation>
     </message>
     <message>
         <source>低压阈值</source>
-        <translation>Low-pressure threshold</translation>
+        <translation>Undervoltage threshold</translation>
     </message>
 </context>
 <context>
     <name>HttpThread</name>
     <message>
         <source>开始下载固件</source>
-        <translation>Start downloading firmware</translation>
+        <translation>Downloading firmware</translation>
     </message>
     <message>
         <source>错误</source>
@@ -904,15 +904,15 @@
     </message>
     <message>
         <source>获取固件失败</source>
-        <translation>Failed to fetch firmware</translation>
+        <translation>Firmware download failed</translation>
     </message>
     <message>
         <source>获取固件成功</source>
-        <translation>Firmware acquisition was successful.</translation>
+        <translation>Firmware downloaded</translation>
     </message>
     <message>
         <source>找不到本机ip</source>
-        <translation>The native ip could not be found</translation>
+        <translation>Cannot find this computer&apos;s IP address</translation>
     </message>
     <message>
         <source>配置参数设置失败</source>
@@ -927,11 +927,11 @@
     </message>
     <message>
         <source>重启orx assistant</source>
-        <translation>Rst ORX assistant</translation>
+        <translation>Restart app</translation>
     </message>
     <message>
         <source>重启设备</source>
-        <translation>reboot device</translation>
+        <translation>Reboot actuator</translation>
     </message>
     <message>
         <source>通信固件版本:</source>
@@ -939,31 +939,31 @@
     </message>
     <message>
         <source>生产版</source>
-        <translation>factory</translation>
+        <translation>Release</translation>
     </message>
     <message>
         <source>测试版</source>
-        <translation>test</translation>
+        <translation>Test</translation>
     </message>
     <message>
         <source>开发版</source>
-        <translation>develop</translation>
+        <translation>Dev</translation>
     </message>
     <message>
         <source>云端</source>
-        <translation>cloud</translation>
+        <translation>Cloud</translation>
     </message>
     <message>
         <source>自定义版本号</source>
-        <translation>Custom version number</translation>
+        <translation>Custom version</translation>
     </message>
     <message>
         <source>自定义</source>
-        <translation>custom</translation>
+        <translation>Custom</translation>
     </message>
     <message>
         <source>下拉框选择</source>
-        <translation>ota list</translation>
+        <translation>From the list</translation>
     </message>
     <message>
         <source>驱动固件版本:</source>
@@ -975,11 +975,11 @@
     </message>
     <message>
         <source>位置(deg):</source>
-        <translation>Position(deg):</translation>
+        <translation>Position (deg):</translation>
     </message>
     <message>
         <source>速度(deg/s):</source>
-        <translation>Velocity(deg/s):</translation>
+        <translation>Velocity (deg/s):</translation>
     </message>
     <message>
         <source>电流(A):</source>
@@ -991,11 +991,11 @@
     </message>
     <message>
         <source>Mos温度:</source>
-        <translation>Mos Temp:</translation>
+        <translation>MOS temp:</translation>
     </message>
     <message>
         <source>绕组温度:</source>
-        <translation>Coil Temp:</translation>
+        <translation>Winding temp:</translation>
     </message>
     <message>
         <source>电压(V):</source>
@@ -1007,31 +1007,31 @@
     </message>
     <message>
         <source>标识:</source>
-        <translation>flag:</translation>
+        <translation>Flags:</translation>
     </message>
     <message>
         <source>获取</source>
-        <translation>get</translation>
+        <translation>Get</translation>
     </message>
     <message>
         <source>设置</source>
-        <translation>set</translation>
+        <translation>Set</translation>
     </message>
     <message>
         <source>启用配置参数</source>
-        <translation>Use ctrl parameters</translation>
+        <translation>Use control parameters</translation>
     </message>
     <message>
         <source>启用pid参数</source>
-        <translation>Use pid parameters</translation>
+        <translation>Use PID parameters</translation>
     </message>
     <message>
         <source>启用双编功能</source>
-        <translation>Enable dual encoding</translation>
+        <translation>Dual encoder</translation>
     </message>
     <message>
         <source>绝编置零</source>
-        <translation>abs enc set zero</translation>
+        <translation>Zero absolute encoder</translation>
     </message>
     <message>
         <source>pid:</source>
@@ -1039,51 +1039,51 @@
     </message>
     <message>
         <source>位置环kp:</source>
-        <translation>position kp:</translation>
+        <translation>Position Kp:</translation>
     </message>
     <message>
         <source>速度环kp:</source>
-        <translation>velocity kp:</translation>
+        <translation>Velocity Kp:</translation>
     </message>
     <message>
         <source>速度环ki:</source>
-        <translation>velocity ki:</translation>
+        <translation>Velocity Ki:</translation>
     </message>
     <message>
         <source>pd控制kp:</source>
-        <translation>PD control kp:</translation>
+        <translation>PD Kp:</translation>
     </message>
     <message>
         <source>pd控制kd:</source>
-        <translation>PD control kd:</translation>
+        <translation>PD Kd:</translation>
     </message>
     <message>
         <source>网络信息:</source>
-        <translation>net param:</translation>
+        <translation>Network:</translation>
     </message>
     <message>
         <source>uid:</source>
-        <translation>uid:</translation>
+        <translation>UID:</translation>
     </message>
     <message>
         <source>MAC地址:</source>
-        <translation>MAC Addr:</translation>
+        <translation>MAC address:</translation>
     </message>
     <message>
         <source>执行器sn:</source>
-        <translation>actuator sn:</translation>
+        <translation>Actuator SN:</translation>
     </message>
     <message>
         <source>减速机sn:</source>
-        <translation>gearbox sn:</translation>
+        <translation>Gearbox SN:</translation>
     </message>
     <message>
         <source>PCBA sn:</source>
-        <translation>PCBA sn:</translation>
+        <translation>PCBA SN:</translation>
     </message>
     <message>
         <source>IP地址:</source>
-        <translation>IP Addr:</translation>
+        <translation>IP address:</translation>
     </message>
     <message>
         <source>DHCP:</source>
@@ -1091,19 +1091,19 @@
     </message>
     <message>
         <source>关闭 DISABLE</source>
-        <translation>disable</translation>
+        <translation>Off</translation>
     </message>
     <message>
         <source>开启 ENABLE</source>
-        <translation>ENABLE</translation>
+        <translation>On</translation>
     </message>
     <message>
         <source>子网掩码:</source>
-        <translation>subnet mask:</translation>
+        <translation>Subnet mask:</translation>
     </message>
     <message>
         <source>网关:</source>
-        <translation>gateway:</translation>
+        <translation>Gateway:</translation>
     </message>
     <message>
         <source>DNS_1:</source>
@@ -1115,15 +1115,15 @@
     </message>
     <message>
         <source>执行器配置:</source>
-        <translation>ctrl param:</translation>
+        <translation>Config:</translation>
     </message>
     <message>
         <source>更多</source>
-        <translation>more</translation>
+        <translation>More</translation>
     </message>
     <message>
         <source>执行器型号:</source>
-        <translation>A type:</translation>
+        <translation>Model:</translation>
     </message>
     <message>
         <source>子版本:</source>
@@ -1131,11 +1131,11 @@
     </message>
     <message>
         <source>执行器方向:</source>
-        <translation>A direction:</translation>
+        <translation>Direction:</translation>
     </message>
     <message>
         <source>相序:</source>
-        <translation>M direction:</translation>
+        <translation>Phase order:</translation>
     </message>
     <message>
         <source>减速比:</source>
@@ -1143,23 +1143,23 @@
     </message>
     <message>
         <source>电机型号:</source>
-        <translation>M type:</translation>
+        <translation>Motor model:</translation>
     </message>
     <message>
         <source>驱动板型号:</source>
-        <translation>Driver PCB:</translation>
+        <translation>Driver board:</translation>
     </message>
     <message>
         <source>通讯板型号:</source>
-        <translation>Comm PCB:</translation>
+        <translation>Comm board:</translation>
     </message>
     <message>
         <source>电流限幅:</source>
-        <translation>Max current:</translation>
+        <translation>Current limit:</translation>
     </message>
     <message>
         <source>电机最大速度:</source>
-        <translation>Max speed:</translation>
+        <translation>Max velocity:</translation>
     </message>
     <message>
         <source>电机最大加速度:</source>
@@ -1171,11 +1171,11 @@
     </message>
     <message>
         <source>方向</source>
-        <translation>direction</translation>
+        <translation>Direction</translation>
     </message>
     <message>
         <source>减速比</source>
-        <translation>reduction ratio</translation>
+        <translation>Reduction ratio</translation>
     </message>
     <message>
         <source>最大位置</source>
@@ -1187,63 +1187,63 @@
     </message>
     <message>
         <source>最大速度</source>
-        <translation>maximum speed</translation>
+        <translation>Maximum velocity</translation>
     </message>
     <message>
         <source>最大电流</source>
-        <translation>maximum current</translation>
+        <translation>Maximum current</translation>
     </message>
     <message>
         <source>最大力矩</source>
-        <translation>peak moment</translation>
+        <translation>Peak torque</translation>
     </message>
     <message>
         <source>最大加速度</source>
-        <translation>maximum acceleration</translation>
+        <translation>Maximum acceleration</translation>
     </message>
     <message>
         <source>位置反馈滤波器截止频率</source>
-        <translation>Cut-off frequency of position feedback filter</translation>
+        <translation>Position feedback filter cutoff</translation>
     </message>
     <message>
         <source>速度反馈滤波器截止频率</source>
-        <translation>The cut-off frequency of the velocity feedback filter</translation>
+        <translation>Velocity feedback filter cutoff</translation>
     </message>
     <message>
         <source>电流/力矩反馈滤波器截止频率</source>
-        <translation>The cut-off frequency of the current/torque feedback filter</translation>
+        <translation>Current/torque feedback filter cutoff</translation>
     </message>
     <message>
         <source>位置环分频</source>
-        <translation>Position loop frequency division</translation>
+        <translation>Position loop divider</translation>
     </message>
     <message>
         <source>位置控制比例增益</source>
-        <translation>Position control proportional gain</translation>
+        <translation>Position control Kp</translation>
     </message>
     <message>
         <source>位置控制微分增益</source>
-        <translation>Position control differential gain</translation>
+        <translation>Position control Kd</translation>
     </message>
     <message>
         <source>速度环分频</source>
-        <translation>Speed loop frequency division</translation>
+        <translation>Velocity loop divider</translation>
     </message>
     <message>
         <source>速度控制比例增益</source>
-        <translation>Speed-controlled proportional gain</translation>
+        <translation>Velocity control Kp</translation>
     </message>
     <message>
         <source>速度控制积分增益</source>
-        <translation>Velocity control integral gain</translation>
+        <translation>Velocity control Ki</translation>
     </message>
     <message>
         <source>速度反馈低通滤波截止频率</source>
-        <translation>The cut-off frequency of the speed feedback low-pass filter</translation>
+        <translation>Velocity feedback low-pass cutoff</translation>
     </message>
     <message>
         <source>电流环分频</source>
-        <translation>Current loop frequency division</translation>
+        <translation>Current loop divider</translation>
     </message>
     <message>
         <source>电流环带宽</source>
@@ -1251,71 +1251,71 @@
     </message>
     <message>
         <source>电流环低频增益</source>
-        <translation>Low-frequency gain of the current loop</translation>
+        <translation>Current loop low-frequency gain</translation>
     </message>
     <message>
         <source>PD环分频</source>
-        <translation>PD loop frequency division</translation>
+        <translation>PD loop divider</translation>
     </message>
     <message>
         <source>PD控制比例增益</source>
-        <translation>PD control proportional gain</translation>
+        <translation>PD control Kp</translation>
     </message>
     <message>
         <source>PD控制微分增益</source>
-        <translation>PD control differential gain</translation>
+        <translation>PD control Kd</translation>
     </message>
     <message>
         <source>开启udp log</source>
-        <translation>Enable udp log</translation>
+        <translation>Enable UDP log</translation>
     </message>
     <message>
         <source>ota消息已接收</source>
-        <translation>OTA message received</translation>
+        <translation>Upgrade request received</translation>
     </message>
     <message>
         <source>重启消息已接收</source>
-        <translation>reboot message received</translation>
+        <translation>Reboot request received</translation>
     </message>
     <message>
         <source>标识已获取</source>
-        <translation>flag got.</translation>
+        <translation>Flags read</translation>
     </message>
     <message>
         <source>标识已设置</source>
-        <translation>flag set.</translation>
+        <translation>Flags set</translation>
     </message>
     <message>
         <source>pid参数已获取</source>
-        <translation>pid param got</translation>
+        <translation>PID parameters read</translation>
     </message>
     <message>
         <source>pid参数已设置</source>
-        <translation>pid param set</translation>
+        <translation>PID parameters set</translation>
     </message>
     <message>
         <source>网络参数已获取</source>
-        <translation>net param got</translation>
+        <translation>Network parameters read</translation>
     </message>
     <message>
         <source>控制参数已获取</source>
-        <translation>ctrl param got</translation>
+        <translation>Control parameters read</translation>
     </message>
     <message>
         <source>配置参数已获取</source>
-        <translation>Configuration are get</translation>
+        <translation>Configuration read</translation>
     </message>
     <message>
         <source>配置参数已设置</source>
-        <translation>Configuration are set</translation>
+        <translation>Configuration set</translation>
     </message>
     <message>
         <source>参数已设置</source>
-        <translation>param set.</translation>
+        <translation>Parameters set</translation>
     </message>
     <message>
         <source>绝编已置零</source>
-        <translation>The absolute encoder has been set to zero</translation>
+        <translation>Absolute encoder zeroed</translation>
     </message>
     <message>
         <source>当前未选择设备</source>
@@ -1323,7 +1323,7 @@
     </message>
     <message>
         <source>警告</source>
-        <translation>warning</translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>pid参数不是数字，未设置</source>
@@ -1339,11 +1339,11 @@
     </message>
     <message>
         <source>执行器sn校验失败</source>
-        <translation>actuator sn check failed</translation>
+        <translation>Actuator SN check failed</translation>
     </message>
     <message>
         <source>减速机sn校验失败</source>
-        <translation>gearbox sn check failed</translation>
+        <translation>Gearbox SN check failed</translation>
     </message>
     <message>
         <source>PCBA sn校验失败</source>
@@ -1355,7 +1355,7 @@
     </message>
     <message>
         <source>配置文件找不到</source>
-        <translation>The configuration file cannot be found</translation>
+        <translation>Configuration file not found</translation>
     </message>
     <message>
         <source>配置文件大小错误，未设置</source>
@@ -1371,11 +1371,11 @@
     </message>
     <message>
         <source>当前控制接口为fast接口，OTA升级已开始，为防止干扰OTA，当前fast接口将不会再对此执行器发送指令。清除设备并重新搜索后fast接口才会恢复并开始向此执行器发送指令</source>
-        <translation>The current control interface is the fast interface. The OTA upgrade has begun. To prevent interference with the OTA, the current fast interface will no longer send instructions to this actuator. After clearing the device and re-searching, the fast interface will be restored and start sending instructions to this actuator</translation>
+        <translation>The fast channel drives this actuator and a firmware upgrade has started. So as not to disturb the upgrade, the fast channel sends it no more commands until the device list is cleared and searched again.</translation>
     </message>
     <message>
         <source>信息</source>
-        <translation>info </translation>
+        <translation>Info</translation>
     </message>
     <message>
         <source>版本号格式错误，未升级</source>
@@ -1397,16 +1397,12 @@
 <context>
     <name>MainMore</name>
     <message>
-        <source>主页-更多 MainMore</source>
-        <translation>Main-More</translation>
-    </message>
-    <message>
         <source>请选择想要更新的版本:</source>
-        <translation>Select version to update:</translation>
+        <translation>Version to install:</translation>
     </message>
     <message>
         <source>下载</source>
-        <translation>download</translation>
+        <translation>Download</translation>
     </message>
     <message>
         <source>关于此ORX_Assistant版本:</source>
@@ -1414,11 +1410,11 @@
     </message>
     <message>
         <source>启用fast接口</source>
-        <translation>Enable FAST mode</translation>
+        <translation>Enable the fast channel</translation>
     </message>
     <message>
         <source>语言(language):</source>
-        <translation>语言(language):</translation>
+        <translation>Language:</translation>
     </message>
     <message>
         <source>中文(Chinese)</source>
@@ -1426,55 +1422,59 @@
     </message>
     <message>
         <source>英文(English)</source>
-        <translation>英文(English)</translation>
+        <translation>English</translation>
     </message>
     <message>
         <source>开启文件大小检测</source>
-        <translation>Enable file size detection</translation>
+        <translation>Warn when wave data grows large</translation>
     </message>
     <message>
         <source>开启sn修改功能</source>
-        <translation>Enable sn edit</translation>
+        <translation>Allow editing serial numbers</translation>
     </message>
     <message>
         <source>启动执行器配置具体修改功能</source>
-        <translation>Enable ctrl param edit</translation>
+        <translation>Allow editing the detailed configuration</translation>
     </message>
     <message>
         <source>保存配置(Save Configuration)</source>
-        <translation>Save Configuration</translation>
+        <translation>Save settings</translation>
     </message>
     <message>
         <source>注意:上述选项需保存配置后,重启程序方可应用更改</source>
-        <translation>Note: The above options need to be saved and the program restarted before the changes can be applied</translation>
+        <translation>Note: the options above take effect after saving and a restart</translation>
     </message>
     <message>
         <source>反馈问题</source>
-        <translation>problem feedback</translation>
+        <translation>Report a problem</translation>
     </message>
     <message>
         <source>保存配置需要重启后才能够生效，是否需要重启</source>
-        <translation>Saving the configuration needs to be restarted before it can take effect. Is it necessary to restart?</translation>
+        <translation>The settings take effect after a restart. Restart now?</translation>
     </message>
     <message>
         <source>wave_data文件夹中的文件大小超过了1GB</source>
-        <translation>The file size in the &quot;wave_data&quot; folder exceeds 1GB</translation>
+        <translation>The files in the &quot;wave_data&quot; folder exceed 1 GB</translation>
     </message>
     <message>
         <source>建议清除，是否需要一键清除</source>
-        <translation>It is suggested to clear. Is one-click clearing necessary</translation>
+        <translation>Clearing them is recommended. Clear them now?</translation>
     </message>
     <message>
         <source>是</source>
-        <translation>YES</translation>
+        <translation>Yes</translation>
     </message>
     <message>
         <source>否</source>
-        <translation>NO</translation>
+        <translation>No</translation>
     </message>
     <message>
         <source>以后不再提醒</source>
         <translation>Don&apos;t show again</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
     </message>
 </context>
 <context>
@@ -1525,7 +1525,7 @@ Setup</translation>
     </message>
     <message>
         <source>更多(more)</source>
-        <translation>更多(more)</translation>
+        <translation>More</translation>
     </message>
     <message>
         <source>ORX Assistant </source>
@@ -1556,55 +1556,55 @@ Setup</translation>
     </message>
     <message>
         <source>y轴自动缩放</source>
-        <translation>Y-axis scale</translation>
+        <translation>Auto-scale Y</translation>
     </message>
     <message>
         <source>x轴实时滚动</source>
-        <translation>X-axis scroll</translation>
+        <translation>Scroll X</translation>
     </message>
     <message>
         <source>频视图</source>
-        <translation>Freq view</translation>
+        <translation>Spectrum</translation>
     </message>
     <message>
         <source>拖动</source>
-        <translation>drag</translation>
+        <translation>Drag</translation>
     </message>
     <message>
         <source>框选放大</source>
-        <translation>zoom in</translation>
+        <translation>Box zoom</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;仅添加一条默认的波形,需要再添加后修改观察的属性和ip&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Only add one default waveform. After adding it, modify the observed attributes and ip&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Adds one default curve; choose its actuator and quantity afterwards&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>添加</source>
-        <translation>add</translation>
+        <translation>Add</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;支持删除所有在表格中被选中的波形&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Support the deletion of all selected waveforms in the table&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Deletes every curve selected in the table&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>删除</source>
-        <translation>delete</translation>
+        <translation>Delete</translation>
     </message>
     <message>
         <source>开启游标</source>
-        <translation>cursor on</translation>
+        <translation>Cursor on</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;支持批量添加所有ip的全部属性&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Support batch addition of all attributes of all ips&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Adds any quantities of any actuators at once&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>批量添加</source>
-        <translation>batch add</translation>
+        <translation>Batch add</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;支持保存为csv格式的表格&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Support saving tables in csv format&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Saves the curves as a CSV table&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>开始保存</source>
@@ -1612,19 +1612,19 @@ Setup</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;双击时域，所有时域勾选框被勾选&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;双击频域，所有频域勾选框被勾选&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Double-click the time domain, and all time domain checkboxes will be checked&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Double-click the frequency domain, and all the frequency domain checkboxes will be checked&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Double-click &quot;Time&quot; to tick every time-domain box&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:15px; color:#000000;&quot;&gt;Double-click &quot;Freq&quot; to tick every spectrum box&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>时域</source>
-        <translation>time</translation>
+        <translation>Time</translation>
     </message>
     <message>
         <source>频域</source>
-        <translation>freq</translation>
+        <translation>Freq</translation>
     </message>
     <message>
         <source>名字</source>
-        <translation>name</translation>
+        <translation>Name</translation>
     </message>
     <message>
         <source>设备</source>
@@ -1632,39 +1632,39 @@ Setup</translation>
     </message>
     <message>
         <source>设备属性</source>
-        <translation>Dev property</translation>
+        <translation>Quantity</translation>
     </message>
     <message>
         <source>颜色</source>
-        <translation>colour</translation>
+        <translation>Colour</translation>
     </message>
     <message>
         <source>点类型</source>
-        <translation>Point type</translation>
+        <translation>Marker</translation>
     </message>
     <message>
         <source>线条类型</source>
-        <translation>Line type</translation>
+        <translation>Line</translation>
     </message>
     <message>
         <source>缩小比例</source>
-        <translation>scale down</translation>
+        <translation>Divide by</translation>
     </message>
     <message>
         <source>竖直偏置</source>
-        <translation>offset</translation>
+        <translation>Offset</translation>
     </message>
     <message>
         <source>value(实时)</source>
-        <translation>real-time</translation>
+        <translation>Value (live)</translation>
     </message>
     <message>
         <source>最大值</source>
-        <translation>maximum</translation>
+        <translation>Max</translation>
     </message>
     <message>
         <source>最小值</source>
-        <translation>minimum</translation>
+        <translation>Min</translation>
     </message>
     <message>
         <source>无</source>
@@ -1780,110 +1780,110 @@ Setup</translation>
     </message>
     <message>
         <source>时域图</source>
-        <translation>Time-domain graph</translation>
+        <translation>Time domain</translation>
     </message>
     <message>
         <source>频域图</source>
-        <translation>Frequency-domain graph</translation>
+        <translation>Spectrum</translation>
     </message>
     <message>
         <source>结束保存</source>
-        <translation>End saving</translation>
+        <translation>Stop saving</translation>
     </message>
     <message>
         <source>关闭游标</source>
-        <translation>cursor off</translation>
+        <translation>Cursor off</translation>
     </message>
     <message>
         <source>value(游标)</source>
-        <translation>value(cursor)</translation>
+        <translation>Value (cursor)</translation>
     </message>
     <message>
         <source>调整范围</source>
-        <translation>adjustment range</translation>
+        <translation>Fit range</translation>
     </message>
     <message>
         <source>不存在</source>
-        <translation>not exist</translation>
+        <translation>not found</translation>
     </message>
     <message>
         <source>警告</source>
-        <translation>warning</translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>数量为空</source>
-        <translation>The quantity is empty.</translation>
+        <translation>No curves to save</translation>
     </message>
     <message>
         <source>波形不支持保存</source>
-        <translation>The waveform is not supported for saving</translation>
+        <translation>This curve cannot be saved</translation>
     </message>
     <message>
         <source>波形数据不存在</source>
-        <translation>The waveform data does not exist</translation>
+        <translation>No curve data</translation>
     </message>
     <message>
         <source>保存失败</source>
-        <translation>fail to save</translation>
+        <translation>Saving failed</translation>
     </message>
     <message>
         <source>打开失败</source>
-        <translation>open failed</translation>
+        <translation>Cannot open the file</translation>
     </message>
     <message>
         <source>请输入保存文件名(csv)</source>
-        <translation>Please enter the save file name (csv)</translation>
+        <translation>File name to save (CSV)</translation>
     </message>
     <message>
         <source>继续保存</source>
-        <translation>Continue to save</translation>
+        <translation>Still recording</translation>
     </message>
     <message>
         <source>数据保存</source>
-        <translation>Data Save</translation>
+        <translation>Data saved</translation>
     </message>
     <message>
         <source>成功</source>
-        <translation>succeed</translation>
+        <translation>Success</translation>
     </message>
     <message>
         <source>数据保存成功</source>
-        <translation>The data was saved successfully.</translation>
+        <translation>Data saved</translation>
     </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
         <source>方向</source>
-        <translation>direction</translation>
+        <translation>Direction</translation>
     </message>
     <message>
         <source>FOC传感器类型</source>
-        <translation>FOC Sensor type</translation>
+        <translation>FOC sensor type</translation>
     </message>
     <message>
         <source>出轴传感器类型</source>
-        <translation>Type of output shaft sensor</translation>
+        <translation>Output shaft sensor type</translation>
     </message>
     <message>
         <source>FOC传感器是否反向</source>
-        <translation>Whether the FOC sensor is in reverse</translation>
+        <translation>FOC sensor reversed</translation>
     </message>
     <message>
         <source>出轴传感器是否反向</source>
-        <translation>Whether the output shaft sensor is in reverse</translation>
+        <translation>Output shaft sensor reversed</translation>
     </message>
     <message>
         <source>控制模式</source>
-        <translation>control mode</translation>
+        <translation>Control mode</translation>
     </message>
     <message>
         <source>FOC角度源选择</source>
-        <translation>FOC Angle source selection</translation>
+        <translation>FOC angle source</translation>
     </message>
     <message>
         <source>摩擦补偿使能</source>
-        <translation>Friction compensation enabling</translation>
+        <translation>Friction compensation enabled</translation>
     </message>
     <message>
         <source>负载转矩补偿</source>
@@ -1899,122 +1899,122 @@ Setup</translation>
     </message>
     <message>
         <source>是否为中央对齐模式</source>
-        <translation>Whether it is in central alignment mode</translation>
+        <translation>Centre-aligned PWM</translation>
     </message>
     <message>
         <source>绕组NTC启用标志</source>
-        <translation>Winding NTC enable flag</translation>
+        <translation>Winding NTC enabled</translation>
     </message>
     <message>
         <source>软限位使能</source>
-        <translation>Soft limit enable</translation>
+        <translation>Soft limits enabled</translation>
     </message>
     <message>
         <source>预驱类型</source>
-        <translation>Pre-drive type</translation>
+        <translation>Gate driver type</translation>
     </message>
 </context>
 <context>
     <name>RobotCheck</name>
     <message>
         <source>头部区域检查</source>
-        <translation>Examination of the head area</translation>
+        <translation>Head</translation>
     </message>
     <message>
         <source>左臂区域检查</source>
-        <translation>Examination of the left arm area</translation>
+        <translation>Left arm</translation>
     </message>
     <message>
         <source>右臂区域检查</source>
-        <translation>Examination of the right arm area</translation>
+        <translation>Right arm</translation>
     </message>
     <message>
         <source>腰部区域检查</source>
-        <translation>Examination of the lumbar area</translation>
+        <translation>Waist</translation>
     </message>
     <message>
         <source>左腿区域检查</source>
-        <translation>Examination of the left leg area</translation>
+        <translation>Left leg</translation>
     </message>
     <message>
         <source>右腿区域检查</source>
-        <translation>Examination of the right leg area</translation>
+        <translation>Right leg</translation>
     </message>
     <message>
         <source>注意：驱动版本和通讯版本均未输入，不进行检查</source>
-        <translation>Note: Neither the driver version nor the communication version has been entered and will not be checked</translation>
+        <translation>Note: no driver or communication version entered; nothing is checked</translation>
     </message>
     <message>
         <source>%1%2丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在</source>
-        <translation>The %1%2 is lost. Please exit and search again. If it is still lost, please check whether the actuator exists</translation>
+        <translation>%2 (%1) is missing. Leave the self-check and search again; if it is still missing, check that the actuator is connected</translation>
     </message>
     <message>
         <source>通讯版本未通过检查，其通讯版本为%1</source>
-        <translation>The communication version failed the check and its communication version is %1</translation>
+        <translation>communication version check failed: the actuator has %1</translation>
     </message>
     <message>
         <source>驱动版本未通过检查，其驱动版本为%1</source>
-        <translation>The driver version failed the check and its driver version is %1</translation>
+        <translation>driver version check failed: the actuator has %1</translation>
     </message>
     <message>
         <source>目前所有存在的执行器,版本均检查通过</source>
-        <translation>At present, all the existing actuators have passed the version check</translation>
+        <translation>Every actuator present passed the version check</translation>
     </message>
     <message>
         <source>注意：驱动版本未输入，将只检查通讯版本</source>
-        <translation>Note: If the driver version is not entered, only the communication version will be checked</translation>
+        <translation>Note: no driver version entered; only the communication version is checked</translation>
     </message>
     <message>
         <source>注意：通讯版本未输入，将只检查驱动版本</source>
-        <translation>Note: If the communication version is not entered, only the driver version will be checked</translation>
+        <translation>Note: no communication version entered; only the driver version is checked</translation>
     </message>
     <message>
         <source>%1丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在</source>
-        <translation>%1 is lost. Please exit and search again. If it is still lost, please check whether the actuator exists</translation>
+        <translation>%1 is missing. Leave the self-check and search again; if it is still missing, check that the actuator is connected</translation>
     </message>
     <message>
         <source>执行器配置错误,正确的配置版本为%1正确的配置子版本为%2,当前的配置型号未知，当前的配置子版本未知，无执行器配置型号为当前配置</source>
-        <translation>The actuator configuration is incorrect. The correct configuration version is %1. The correct configuration sub-version is %2. The current configuration model is unknown. The current configuration sub-version is unknown. No actuator configuration model is the current configuration</translation>
+        <translation>wrong configuration: expected %1, sub-version %2; the actuator's configuration and sub-version are unknown</translation>
     </message>
     <message>
         <source>执行器配置错误,正确的配置版本为%1正确的配置子版本为%2,当前的配置型号为%3,当前的配置子版本为%4</source>
-        <translation>The actuator is configured incorrectly. The correct configuration version is %1, the correct configuration sub-version is %2, the current configuration model is %3, and the current configuration sub-version is %4</translation>
+        <translation>wrong configuration: expected %1, sub-version %2; the actuator has %3, sub-version %4</translation>
     </message>
     <message>
         <source>目前所有存在的执行器,配置均检查通过</source>
-        <translation>At present, the configurations of all existing actuators have been checked and passed</translation>
+        <translation>Every actuator present passed the configuration check</translation>
     </message>
     <message>
         <source>注意:当前检查机型为WQ1-N2,该机型执行器配置检查中,不检查通讯板型号,对于最大电流,与设定值的误差小于1即为该项通过。</source>
-        <translation>Note: The current inspected model is WQ1-N2. During the actuator configuration inspection of this model, the communication board model is not checked. For the maximum current, if the error from the set value is less than 1, it is considered that this item has passed.</translation>
+        <translation>Note: for the WQ1-N2 the configuration check skips the communication board model, and the maximum current passes within 1 of its set value.</translation>
     </message>
     <message>
         <source>上一步(机型选择)</source>
-        <translation>Previous step (Robot model selection)</translation>
+        <translation>Previous (robot model)</translation>
     </message>
     <message>
         <source>下一步(版本检查)</source>
-        <translation>Next step (version check)</translation>
+        <translation>Next (version check)</translation>
     </message>
     <message>
         <source>上一步(ip检查)</source>
-        <translation>Previous step (ip check)</translation>
+        <translation>Previous (IP check)</translation>
     </message>
     <message>
         <source>下一步(配置检查)</source>
-        <translation>Next step (configuration check)</translation>
+        <translation>Next (configuration check)</translation>
     </message>
     <message>
         <source>上一步(版本检查)</source>
-        <translation>Previous step (version check)</translation>
+        <translation>Previous (version check)</translation>
     </message>
     <message>
         <source>下一步(装配准确性检查)</source>
-        <translation>Next step (assembly accuracy check)</translation>
+        <translation>Next (assembly check)</translation>
     </message>
     <message>
         <source>上一步(配置检查)</source>
-        <translation>Previous step (Configuration check)</translation>
+        <translation>Previous (configuration check)</translation>
     </message>
     <message>
         <source>头部</source>
@@ -2022,11 +2022,11 @@ Setup</translation>
     </message>
     <message>
         <source>左侧手臂</source>
-        <translation>Left arm</translation>
+        <translation>left arm</translation>
     </message>
     <message>
         <source>右侧手臂</source>
-        <translation>Right arm</translation>
+        <translation>right arm</translation>
     </message>
     <message>
         <source>腰部</source>
@@ -2046,39 +2046,39 @@ Setup</translation>
     </message>
     <message>
         <source>您所选择的机器人类型暂不支持自检，请联网自动更新配置文件,若仍不成功请耐心等待后续支持</source>
-        <translation>The type of robot you have selected does not support self-checking for the time being. Please update the configuration file automatically via the Internet. If it still fails, please wait patiently for subsequent support</translation>
+        <translation>The self-check does not support this robot model yet. Connect to the internet so that the data files update; if that does not help, support will come in a later release</translation>
     </message>
     <message>
         <source>以上ip对应执行器未搜索到，请退出自检后，重新尝试搜索后再进行自检,若仍搜索不到，请检查ip是否配置错误，以及执行器是否正常</source>
-        <translation>The above ip corresponding actuator was not found. Please exit the self-check, try the search again and then perform the self-check again. If it still cannot be found, please check whether the ip configuration is incorrect and whether the actuator is normal</translation>
+        <translation>The actuators at the addresses above were not found. Leave the self-check, search again and restart the self-check. If they are still not found, check their IP configuration and the actuators themselves</translation>
     </message>
     <message>
         <source>所有执行器均存在，ip自检一切正常。</source>
-        <translation>All actuators are present and the ip self-check is normal.</translation>
+        <translation>All actuators are present; the IP check passed.</translation>
     </message>
     <message>
         <source>您所选择的机器人类型无任何一个存在的ip,无法进行版本检查</source>
-        <translation>The type of robot you have selected has no existing ip and version checking cannot be performed</translation>
+        <translation>None of this robot model&apos;s actuators was found; the version check cannot run</translation>
     </message>
     <message>
         <source>检查中...</source>
-        <translation>Under inspection...</translation>
+        <translation>Checking...</translation>
     </message>
     <message>
         <source>您所选择的机器人类型无任何一个存在的ip,无法进行配置检查</source>
-        <translation>The type of robot you have selected has no existing ip and the configuration check cannot be performed</translation>
+        <translation>None of this robot model&apos;s actuators was found; the configuration check cannot run</translation>
     </message>
     <message>
         <source>正转示意图</source>
-        <translation>Forward rotation schematic diagram</translation>
+        <translation>Forward rotation</translation>
     </message>
     <message>
         <source>反转示意图</source>
-        <translation>Reverse schematic diagram</translation>
+        <translation>Reverse rotation</translation>
     </message>
     <message>
         <source>该区域ip均不存在,无法进行装配准确性检查</source>
-        <translation>None of the ips in this area exist, making it impossible to conduct an assembly accuracy check</translation>
+        <translation>None of this area&apos;s actuators was found; the assembly check cannot run</translation>
     </message>
     <message>
         <source>机型配置文件中ip为%1的执行器缺少有效的临时pid参数(%2),已中止该执行器的检查,请点击跳过</source>
@@ -2086,79 +2086,79 @@ Setup</translation>
     </message>
     <message>
         <source>正在进行ip为%1的执行器进行装配准确性检查的准备工作</source>
-        <translation>Preparations for the assembly accuracy check of the actuator with ip %1 are underway</translation>
+        <translation>Preparing the assembly check of the actuator at %1</translation>
     </message>
     <message>
         <source>ip为%1的执行器丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在</source>
-        <translation>The actuator with ip %1 is lost. Please exit and search again. If it is still lost, please check whether the actuator exists</translation>
+        <translation>The actuator at %1 is missing. Leave the self-check and search again; if it is still missing, check that the actuator is connected</translation>
     </message>
     <message>
         <source>ip为%1的执行器的装配准确性检查的准备工作已完成,是否进行正转检测,正转前请保证电机能够正转不会被卡死(是请点击继续，否请点击跳过)</source>
-        <translation>The preparations for the assembly accuracy check of the actuator with ip %1 have been completed. Whether to conduct the forward rotation detection or not, please ensure that the motor can rotate forward without getting stuck before forward rotation (if yes, please click to continue; if no, please click to skip).</translation>
+        <translation>The actuator at %1 is ready for its assembly check. Make sure it can turn forward without jamming, then click Continue to turn it forward, or Skip.</translation>
     </message>
     <message>
         <source>ip为%1的执行器获取位置失败</source>
-        <translation>The actuator with ip %1 failed to get the position</translation>
+        <translation>Reading the position of the actuator at %1 failed</translation>
     </message>
     <message>
         <source>ip为%1的执行器获取不到最新的位置数据,请重试</source>
-        <translation>The actuator with ip %1 cannot obtain the latest location data. Please try again</translation>
+        <translation>No fresh position from the actuator at %1; please retry</translation>
     </message>
     <message>
         <source>ip为%1的执行器,正在开始正转</source>
-        <translation>The actuator with ip %1 is beginning to rotate forward</translation>
+        <translation>The actuator at %1 is turning forward</translation>
     </message>
     <message>
         <source>ip为%1的执行器,正在开始反转</source>
-        <translation>The actuator with ip %1 is beginning to reverse</translation>
+        <translation>The actuator at %1 is turning in reverse</translation>
     </message>
     <message>
         <source>ip为%1的执行器正转到位,请人工观察运动方向以及运动电机是否正常,(继续将进行反转操作)</source>
-        <translation>The actuator with ip %1 rotates forward to the correct position. Please manually observe the movement direction and whether the moving motor is normal. (The reverse operation will continue.)</translation>
+        <translation>The actuator at %1 has turned forward. Check the direction and that the motor ran smoothly. (Continue turns it in reverse.)</translation>
     </message>
     <message>
         <source>ip为%1的执行器反转到位,请人工观察运动方向以及运动电机是否正常,(继续将恢复临时pid参数,以及对ip为%2的执行器进行装配准确性检查的准备工作)</source>
-        <translation>The actuator with ip %1 is reversed in place. Please manually observe the movement direction and whether the moving motor is normal. (The preparations for restoring the temporary pid parameters and checking the assembly accuracy of the actuator with ip %2 will continue.)</translation>
+        <translation>The actuator at %1 has turned in reverse. Check the direction and that the motor ran smoothly. (Continue restores its temporary PID parameters and prepares the actuator at %2.)</translation>
     </message>
     <message>
         <source>ip为%1的执行器反转到位,请人工观察运动方向以及运动电机是否正常,(继续将恢复临时pid参数)</source>
-        <translation>The actuator with ip %1 has been reversed in place. Please manually observe the movement direction and whether the moving motor is normal. (The temporary pid parameters will continue to be restored.)</translation>
+        <translation>The actuator at %1 has turned in reverse. Check the direction and that the motor ran smoothly. (Continue restores its temporary PID parameters.)</translation>
     </message>
     <message>
         <source>ip为%1的执行器7秒未到位,已失能</source>
-        <translation>The actuator with ip %1 failed to arrive within 7 seconds and has disabled</translation>
+        <translation>The actuator at %1 did not reach its target within 7 s and was disabled</translation>
     </message>
     <message>
         <source>ip为%1的执行器的临时pid参数已经恢复,继续将对ip为%2的执行进行装配性检查的准备功能</source>
-        <translation>The temporary pid parameters of the actuator with ip %1 have been restored, and the preparation function for the assembly check of the execution with ip %2 will continue</translation>
+        <translation>The temporary PID parameters of the actuator at %1 are restored; Continue prepares the assembly check of the actuator at %2</translation>
     </message>
     <message>
         <source>ip为%1的执行器的临时pid参数已经恢复</source>
-        <translation>The temporary pid parameters of the actuator with ip %1 have been restored</translation>
+        <translation>The temporary PID parameters of the actuator at %1 are restored</translation>
     </message>
     <message>
         <source>正在恢复ip为%1执行器原本的pid参数</source>
-        <translation>The original pid parameters of the actuator with ip as %1 are being restored</translation>
+        <translation>Restoring the original PID parameters of the actuator at %1</translation>
     </message>
     <message>
         <source>该区域的所有存在的执行器均检查完毕,继续将检测下一区域的执行器</source>
-        <translation>All the existing actuators in this area have been inspected, and the actuators in the next area will continue to be inspected</translation>
+        <translation>Every actuator present in this area is checked; Continue moves on to the next area</translation>
     </message>
     <message>
         <source>装配准确性检查完成,请退出</source>
-        <translation>The assembly accuracy check has been completed. Please exit</translation>
+        <translation>The assembly check is complete; you can exit</translation>
     </message>
     <message>
         <source>整机自检</source>
-        <translation>Self-check of the whole machine</translation>
+        <translation>Robot self-check</translation>
     </message>
     <message>
         <source>机型选择</source>
-        <translation>Robot model selection</translation>
+        <translation>Robot model</translation>
     </message>
     <message>
         <source>请选择需要进行整机自检的机型:</source>
-        <translation>Please select the model that requires the whole machine self-check:</translation>
+        <translation>Robot model to check:</translation>
     </message>
     <message>
         <source>WQ1-N2</source>
@@ -2170,11 +2170,11 @@ Setup</translation>
     </message>
     <message>
         <source>ip检查</source>
-        <translation>ip check</translation>
+        <translation>IP check</translation>
     </message>
     <message>
         <source>ip检查结果为:</source>
-        <translation>The ip check result is:</translation>
+        <translation>IP check result:</translation>
     </message>
     <message>
         <source>版本检查</source>
@@ -2182,7 +2182,7 @@ Setup</translation>
     </message>
     <message>
         <source>通讯版本:</source>
-        <translation>Communication version:</translation>
+        <translation>Comm version:</translation>
     </message>
     <message>
         <source>驱动版本:</source>
@@ -2190,27 +2190,27 @@ Setup</translation>
     </message>
     <message>
         <source>开始版本自检</source>
-        <translation>Start the version self-check</translation>
+        <translation>Check versions</translation>
     </message>
     <message>
         <source>版本检查结果为:</source>
-        <translation>The version check result is:</translation>
+        <translation>Version check result:</translation>
     </message>
     <message>
         <source>返回</source>
-        <translation>return</translation>
+        <translation>Back</translation>
     </message>
     <message>
         <source>执行器配置检查</source>
-        <translation>Actuator configuration check</translation>
+        <translation>Configuration check</translation>
     </message>
     <message>
         <source>执行器配置检查结果为:</source>
-        <translation>The result of the actuator configuration check is:</translation>
+        <translation>Configuration check result:</translation>
     </message>
     <message>
         <source>执行器装配准确性检查</source>
-        <translation>Actuator assembly accuracy check</translation>
+        <translation>Assembly check</translation>
     </message>
     <message>
         <source>头</source>
@@ -2222,7 +2222,7 @@ Setup</translation>
     </message>
     <message>
         <source>右臂</source>
-        <translation>the right arm</translation>
+        <translation>right arm</translation>
     </message>
     <message>
         <source>腰</source>
@@ -2234,7 +2234,7 @@ Setup</translation>
     </message>
     <message>
         <source>失能</source>
-        <translation>disabled</translation>
+        <translation>Disable</translation>
     </message>
     <message>
         <source>跳过</source>
@@ -2242,23 +2242,38 @@ Setup</translation>
     </message>
     <message>
         <source>重试</source>
-        <translation>retry</translation>
+        <translation>Retry</translation>
     </message>
     <message>
         <source>继续</source>
-        <translation>continue</translation>
+        <translation>Continue</translation>
     </message>
     <message>
         <source>上一步</source>
-        <translation>Previous step</translation>
+        <translation>Previous</translation>
     </message>
     <message>
         <source>下一步</source>
-        <translation>Next step</translation>
+        <translation>Next</translation>
     </message>
     <message>
         <source>退出</source>
-        <translation>exit</translation>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>%1%2</source>
+        <comment>the area&apos;s name, then the actuator&apos;s address</comment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>,</source>
+        <comment>before each failed check of an actuator</comment>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1%2</source>
+        <comment>the actuator&apos;s address, then the picture&apos;s caption</comment>
+        <translation>%1 %2</translation>
     </message>
     <message>
         <source>第三代执行器，配置未检查</source>
@@ -2269,11 +2284,11 @@ Setup</translation>
     <name>Run</name>
     <message>
         <source>确定校准执行器吗？</source>
-        <translation>Have you confirmed the calibration actuator?</translation>
+        <translation>Calibrate the actuator?</translation>
     </message>
     <message>
         <source>请输入保存文件名(pdf)</source>
-        <translation>Please enter the save file name (pdf)</translation>
+        <translation>File name to save (PDF)</translation>
     </message>
     <message>
         <source>生成波形</source>
@@ -2281,7 +2296,7 @@ Setup</translation>
     </message>
     <message>
         <source>实际位置</source>
-        <translation>act position</translation>
+        <translation>actual position</translation>
     </message>
     <message>
         <source>目标位置</source>
@@ -2289,7 +2304,7 @@ Setup</translation>
     </message>
     <message>
         <source>实际速度</source>
-        <translation>act velocity</translation>
+        <translation>actual velocity</translation>
     </message>
     <message>
         <source>目标速度</source>
@@ -2297,7 +2312,7 @@ Setup</translation>
     </message>
     <message>
         <source>实际电流</source>
-        <translation>act current</translation>
+        <translation>actual current</translation>
     </message>
     <message>
         <source>目标电流</source>
@@ -2305,7 +2320,7 @@ Setup</translation>
     </message>
     <message>
         <source>实际力矩</source>
-        <translation>act torque</translation>
+        <translation>actual torque</translation>
     </message>
     <message>
         <source>目标力矩</source>
@@ -2317,11 +2332,11 @@ Setup</translation>
     </message>
     <message>
         <source>绕组温度</source>
-        <translation>coil temperature</translation>
+        <translation>winding temperature</translation>
     </message>
     <message>
         <source>警告</source>
-        <translation>warning</translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>当前未选择设备</source>
@@ -2345,15 +2360,15 @@ Setup</translation>
     </message>
     <message>
         <source>pid_imm参数已获取</source>
-        <translation>pid_imm param got</translation>
+        <translation>pid_imm parameters read</translation>
     </message>
     <message>
         <source>pid_imm参数已设置</source>
-        <translation>pid_imm param set</translation>
+        <translation>pid_imm parameters set</translation>
     </message>
     <message>
         <source>位置波形图  Time (s)</source>
-        <translation>Position waveform diagram  Time (s)</translation>
+        <translation>Position  Time (s)</translation>
     </message>
     <message>
         <source>degree</source>
@@ -2361,7 +2376,7 @@ Setup</translation>
     </message>
     <message>
         <source>速度波形图  Time (s)</source>
-        <translation>Velocity waveform diagram  Time (s)</translation>
+        <translation>Velocity  Time (s)</translation>
     </message>
     <message>
         <source>degree/s</source>
@@ -2369,7 +2384,7 @@ Setup</translation>
     </message>
     <message>
         <source>电流波形图  Time (s)</source>
-        <translation>Current waveform diagram  Time (s)</translation>
+        <translation>Current  Time (s)</translation>
     </message>
     <message>
         <source>A</source>
@@ -2377,7 +2392,7 @@ Setup</translation>
     </message>
     <message>
         <source>力矩波形图  Time (s)</source>
-        <translation>Torque waveform diagram  Time (s)</translation>
+        <translation>Torque  Time (s)</translation>
     </message>
     <message>
         <source>N*m</source>
@@ -2385,7 +2400,7 @@ Setup</translation>
     </message>
     <message>
         <source>温度波形图  Time (s)</source>
-        <translation>Temperature waveform diagram  Time (s)</translation>
+        <translation>Temperature  Time (s)</translation>
     </message>
     <message>
         <source>°C</source>
@@ -2393,15 +2408,15 @@ Setup</translation>
     </message>
     <message>
         <source>线性变频正弦</source>
-        <translation>linear variable freq sine</translation>
+        <translation>linear chirp</translation>
     </message>
     <message>
         <source>时间变频正弦</source>
-        <translation>time variable freq sine</translation>
+        <translation>stepped sine, timed</translation>
     </message>
     <message>
         <source>周期变频正弦</source>
-        <translation>periodic variable freq sine</translation>
+        <translation>stepped sine, by periods</translation>
     </message>
     <message>
         <source>正弦</source>
@@ -2409,31 +2424,31 @@ Setup</translation>
     </message>
     <message>
         <source>方波</source>
-        <translation>square wave</translation>
+        <translation>square</translation>
     </message>
     <message>
         <source>三角波</source>
-        <translation>triangular wave</translation>
+        <translation>triangle</translation>
     </message>
     <message>
         <source>梯形波</source>
-        <translation>trapezoidal wave</translation>
+        <translation>trapezoid</translation>
     </message>
     <message>
         <source>锯齿波</source>
-        <translation>sawtooth wave</translation>
+        <translation>sawtooth</translation>
     </message>
     <message>
         <source>位置模式</source>
-        <translation>position mode</translation>
+        <translation>Position mode</translation>
     </message>
     <message>
         <source>速度模式</source>
-        <translation>velocity mode</translation>
+        <translation>Velocity mode</translation>
     </message>
     <message>
         <source>电流模式</source>
-        <translation>current mode</translation>
+        <translation>Current mode</translation>
     </message>
     <message>
         <source>电流前馈(A):</source>
@@ -2445,31 +2460,31 @@ Setup</translation>
     </message>
     <message>
         <source>设置电流</source>
-        <translation>Set cur</translation>
+        <translation>Set current</translation>
     </message>
     <message>
         <source>力矩-位置模式</source>
-        <translation>torque-position mode</translation>
+        <translation>Torque position mode</translation>
     </message>
     <message>
         <source>力矩-速度模式</source>
-        <translation>torque-velocity mode</translation>
+        <translation>Torque velocity mode</translation>
     </message>
     <message>
         <source>力矩模式</source>
-        <translation>torque mode</translation>
+        <translation>Torque mode</translation>
     </message>
     <message>
         <source>力矩前馈(N·m):</source>
-        <translation>torque feedforward (N·m):</translation>
+        <translation>Torque FF (N·m):</translation>
     </message>
     <message>
         <source>目标力矩(N·m):</source>
-        <translation>target torque (N·m):</translation>
+        <translation>Target torque (N·m):</translation>
     </message>
     <message>
         <source>设置力矩</source>
-        <translation>que</translation>
+        <translation>Set torque</translation>
     </message>
     <message>
         <source>天</source>
@@ -2495,8 +2510,8 @@ Setup</translation>
         <source>绝对时间:%1
 实际值 = %2
 相对时间 = %3</source>
-        <translation>Target torque (N·m): Absolute time :%1
-Actual value = %2
+        <translation>Absolute time: %1
+Actual = %2
 Relative time = %3</translation>
     </message>
     <message>
@@ -2504,22 +2519,22 @@ Relative time = %3</translation>
 mos值 = %2
 绕组值 = %3
 相对时间 = %4</source>
-        <translation>Absolute time :%1
-mos value = %2
-Winding value = %3
+        <translation>Absolute time: %1
+MOS = %2
+Winding = %3
 Relative time = %4</translation>
     </message>
     <message>
         <source>绝对时间:%1
 实际值 = %2 目标值 = %3
 相对时间 = %4</source>
-        <translation>Absolute time :%1
-Actual value = %2 Target value = %3
+        <translation>Absolute time: %1
+Actual = %2, target = %3
 Relative time = %4</translation>
     </message>
     <message>
         <source>调整范围</source>
-        <translation>adjustment range</translation>
+        <translation>Fit range</translation>
     </message>
     <message>
         <source>运动 Run</source>
@@ -2547,15 +2562,15 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>波形暂停</source>
-        <translation>pause</translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>使能电机</source>
-        <translation>Enabled</translation>
+        <translation>Enable</translation>
     </message>
     <message>
         <source>失能电机</source>
-        <translation>Disabled</translation>
+        <translation>Disable</translation>
     </message>
     <message>
         <source>校准电机</source>
@@ -2567,7 +2582,7 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>导出pdf</source>
-        <translation>Save(pdf)</translation>
+        <translation>Save PDF</translation>
     </message>
     <message>
         <source>pid_imm:</source>
@@ -2575,39 +2590,39 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>获取</source>
-        <translation>get</translation>
+        <translation>Get</translation>
     </message>
     <message>
         <source>设置</source>
-        <translation>set</translation>
+        <translation>Set</translation>
     </message>
     <message>
         <source>位置环kp:</source>
-        <translation>position kp:</translation>
+        <translation>Position Kp:</translation>
     </message>
     <message>
         <source>速度环kp:</source>
-        <translation>velocity kp:</translation>
+        <translation>Velocity Kp:</translation>
     </message>
     <message>
         <source>速度环ki:</source>
-        <translation>velocity ki:</translation>
+        <translation>Velocity Ki:</translation>
     </message>
     <message>
         <source>pd控制kp:</source>
-        <translation>PD control kp:</translation>
+        <translation>PD Kp:</translation>
     </message>
     <message>
         <source>pd控制kd:</source>
-        <translation>PD control kd:</translation>
+        <translation>PD Kd:</translation>
     </message>
     <message>
         <source>位置模式:</source>
-        <translation>position mode:</translation>
+        <translation>Position mode:</translation>
     </message>
     <message>
         <source>目标位置(deg):</source>
-        <translation>Target Pos (deg):</translation>
+        <translation>Target pos (deg):</translation>
     </message>
     <message>
         <source>目标速度(deg/s):</source>
@@ -2619,11 +2634,11 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>相对位置</source>
-        <translation>relative position</translation>
+        <translation>Relative</translation>
     </message>
     <message>
         <source>速度模式:</source>
-        <translation>velocity mode:</translation>
+        <translation>Velocity mode:</translation>
     </message>
     <message>
         <source>设置速度</source>
@@ -2631,23 +2646,23 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>电流模式:</source>
-        <translation>current-mode:</translation>
+        <translation>Current mode:</translation>
     </message>
     <message>
         <source>PD模式:</source>
-        <translation>PD model:</translation>
+        <translation>PD mode:</translation>
     </message>
     <message>
         <source>力矩前馈(Nm):</source>
-        <translation>Torque FF (Nm):</translation>
+        <translation>Torque FF (N·m):</translation>
     </message>
     <message>
         <source>设置PD指令</source>
-        <translation>Set PD pos</translation>
+        <translation>Set PD</translation>
     </message>
     <message>
         <source>停止发送</source>
-        <translation>Stop send</translation>
+        <translation>Stop sending</translation>
     </message>
     <message>
         <source>设置前馈参数</source>
@@ -2663,23 +2678,19 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>波形选择:</source>
-        <translation>waveform:</translation>
+        <translation>Waveform:</translation>
     </message>
     <message>
         <source>开始时间(s):</source>
-        <translation>Start time (s):</translation>
+        <translation>Start (s):</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;+号代表波形生成其实时间为相对时间&lt;/p&gt;&lt;p&gt;无+号代表绝对时间&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;The + sign indicates that the actual time of waveform generation is relative time&lt;/p&gt;&lt;p&gt;The absence of a plus sign represents absolute time&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
-    </message>
-    <message>
-        <source>5</source>
-        <translation>5</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;With a leading + the start time counts from now&lt;/p&gt;&lt;p&gt;Without it, the time is absolute&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>相对时间</source>
-        <translation>rel time:</translation>
+        <translation>Relative</translation>
     </message>
     <message>
         <source>周期循环</source>
@@ -2691,23 +2702,19 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>初始频率(Hz):</source>
-        <translation>Freq begin (Hz):</translation>
+        <translation>Start freq (Hz):</translation>
     </message>
     <message>
         <source>相位(rad):</source>
-        <translation>phase(rad):</translation>
-    </message>
-    <message>
-        <source>0</source>
-        <translation>0</translation>
+        <translation>Phase (rad):</translation>
     </message>
     <message>
         <source>结束频率(Hz):</source>
-        <translation>Freq end (Hz):</translation>
+        <translation>End freq (Hz):</translation>
     </message>
     <message>
         <source>偏置:</source>
-        <translation>offset</translation>
+        <translation>Offset:</translation>
     </message>
     <message>
         <source>变频幅度(Hz):</source>
@@ -2719,19 +2726,19 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>变频时间(s):</source>
-        <translation>Freq interval (s):</translation>
+        <translation>Step time (s):</translation>
     </message>
     <message>
         <source>时长(s):</source>
-        <translation>Runtime (s):</translation>
+        <translation>Duration (s):</translation>
     </message>
     <message>
         <source>变频周期数:</source>
-        <translation>Freq cycle:</translation>
+        <translation>Periods per step:</translation>
     </message>
     <message>
         <source>x轴自动缩放</source>
-        <translation>Automatic scaling X-axis</translation>
+        <translation>Auto-scale X</translation>
     </message>
     <message>
         <source>高级模式</source>
@@ -2739,51 +2746,51 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>实际值:</source>
-        <translation>actual:</translation>
+        <translation>Actual:</translation>
     </message>
     <message>
         <source>目标值:</source>
-        <translation>target:</translation>
+        <translation>Target:</translation>
     </message>
     <message>
         <source>平均值:</source>
-        <translation>mean:</translation>
+        <translation>Mean:</translation>
     </message>
     <message>
         <source>最大值:</source>
-        <translation>max:</translation>
+        <translation>Max:</translation>
     </message>
     <message>
         <source>最小值:</source>
-        <translation>min:</translation>
+        <translation>Min:</translation>
     </message>
     <message>
         <source>有效值:</source>
-        <translation>effective:</translation>
+        <translation>RMS:</translation>
     </message>
     <message>
         <source>mos实际值:</source>
-        <translation>mos act:</translation>
+        <translation>MOS act:</translation>
     </message>
     <message>
         <source>mos最大值:</source>
-        <translation>mos max:</translation>
+        <translation>MOS max:</translation>
     </message>
     <message>
         <source>mos最小值:</source>
-        <translation>mos min:</translation>
+        <translation>MOS min:</translation>
     </message>
     <message>
         <source>绕组实际值:</source>
-        <translation>coil act:</translation>
+        <translation>Coil act:</translation>
     </message>
     <message>
         <source>绕组最大值:</source>
-        <translation>coil max:</translation>
+        <translation>Coil max:</translation>
     </message>
     <message>
         <source>绕组最小值:</source>
-        <translation>coil min:</translation>
+        <translation>Coil min:</translation>
     </message>
     <message>
         <source>fast接口不支持力矩</source>
@@ -2794,23 +2801,23 @@ Relative time = %4</translation>
     <name>SeriesConnection</name>
     <message>
         <source>串联</source>
-        <translation>Series </translation>
+        <translation>Series</translation>
     </message>
     <message>
         <source>警告</source>
-        <translation>warning</translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>IP%1不存在</source>
-        <translation>IP%1 does not exist</translation>
+        <translation>IP %1 not found</translation>
     </message>
     <message>
         <source>请输入保存文件名(csv)</source>
-        <translation>Please enter the save file name (csv)</translation>
+        <translation>File name to save (CSV)</translation>
     </message>
     <message>
         <source>开始导出</source>
-        <translation>Start exporting</translation>
+        <translation>Exporting</translation>
     </message>
     <message>
         <source>导出失败</source>
@@ -2913,19 +2920,19 @@ Relative time = %4</translation>
     <name>UpdateDatafile</name>
     <message>
         <source>警告,请重启</source>
-        <translation>Warning, please restart</translation>
+        <translation>Restart needed</translation>
     </message>
     <message>
         <source>数据文件有更新</source>
-        <translation>file need updated</translation>
+        <translation>Data files updated</translation>
     </message>
     <message>
         <source>等待重启</source>
-        <translation>Restart waits</translation>
+        <translation>Restart pending</translation>
     </message>
     <message>
         <source>升级或运动进行中</source>
-        <translation>Upgrade/motion on</translation>
+        <translation>Upgrade or motion running</translation>
     </message>
 </context>
 <context>
@@ -2936,8 +2943,8 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>正在准备进行固件升级，升级后的版本号为：</source>
-        <translation>Firmware upgrade is being prepared.
-The version number after the upgrade is:</translation>
+        <translation>Ready to upgrade the firmware.
+Versions after the upgrade:</translation>
     </message>
     <message>
         <source>通讯固件版本：</source>
@@ -2949,7 +2956,7 @@ The version number after the upgrade is:</translation>
     </message>
     <message>
         <source>确认升级</source>
-        <translation>Confirm</translation>
+        <translation>Upgrade</translation>
     </message>
     <message>
         <source>驱动固件版本：</source>
@@ -2958,14 +2965,14 @@ The version number after the upgrade is:</translation>
     <message>
         <source>注：V1版本升级到V2版本，需要先升通信固件再升级驱动固件；
 V2版本变更到V1版本，需要先升驱动固件再升级通信固件。</source>
-        <translation>Note: To upgrade from version V1 to version V2,
-you need to upgrade the comm first and then driver.
-To change from version V2 to version V1,
-you need to upgrade the driver first and then comm.</translation>
+        <translation>Note: from V1 to V2, upgrade the comm firmware first,
+then the driver firmware.
+From V2 back to V1, upgrade the driver firmware first,
+then the comm firmware.</translation>
     </message>
     <message>
         <source>警告</source>
-        <translation>warning</translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>自定义版本号无效</source>
@@ -2977,39 +2984,35 @@ you need to upgrade the driver first and then comm.</translation>
     </message>
     <message>
         <source>json解析失败</source>
-        <translation>json parse failed</translation>
+        <translation>Cannot read the release list</translation>
     </message>
     <message>
         <source>无网络,无法升级</source>
-        <translation>There is no network and it cannot be upgraded</translation>
+        <translation>No network: cannot upgrade</translation>
     </message>
     <message>
         <source>当前版本不支持目前所选择的升级方式，
 请通过云端升级进行升级。</source>
-        <translation>The current version does not support
-the upgrade method you have chosen.
-Please upgrade through the cloud.</translation>
+        <translation>This version cannot be upgraded this way.
+Please upgrade from the cloud.</translation>
     </message>
     <message>
         <source>当前版本不支持目前所选择的升级方式，
 请通过生产版、开发版、测试版或自定义升级进行升级。</source>
-        <translation>The current version does not support
-the upgrade method you have chosen at present.
-Please upgrade through the factory version,
-development version, test version or custom upgrade.</translation>
+        <translation>This version cannot be upgraded this way.
+Please upgrade to a release, dev or test
+firmware, or to a custom version.</translation>
     </message>
     <message>
         <source>当前所选择版本不一致，会导致升级失败。
 无法直接升级，
 请使用校验版本功能找到版本不一致的执行器，
 并将该执行器升至同一版本后再进行升级</source>
-        <translation>The currently selected version is inconsistent
-which will result in the failure of the upgrade.
-Direct upgrade is not possible.
-Please use the version verification function
-to find the actuator with inconsistent versions,
-and upgrade it to the same version
-before proceeding with the upgrade</translation>
+        <translation>The selected actuators run different versions,
+so the upgrade would fail.
+Use &quot;Check versions&quot; to find the actuators
+that differ, bring them to the same version,
+then upgrade.</translation>
     </message>
     <message>
         <source>固件版本：</source>
@@ -3018,23 +3021,23 @@ before proceeding with the upgrade</translation>
     <message>
         <source>提示</source>
         <comment>title suffix after the page name</comment>
-        <translation> Notification</translation>
+        <translation>: Notice</translation>
     </message>
     <message>
         <source>升级确认</source>
         <comment>title suffix after the page name</comment>
-        <translation> Upgrade confirmation</translation>
+        <translation>: Upgrade confirmation</translation>
     </message>
 </context>
 <context>
     <name>WaveThread</name>
     <message>
         <source>方波</source>
-        <translation>square wave</translation>
+        <translation>square</translation>
     </message>
     <message>
         <source>三角波</source>
-        <translation>triangular wave</translation>
+        <translation>triangle</translation>
     </message>
     <message>
         <source>正弦</source>
@@ -3042,23 +3045,23 @@ before proceeding with the upgrade</translation>
     </message>
     <message>
         <source>线性变频正弦</source>
-        <translation>linear variable freq sine</translation>
+        <translation>linear chirp</translation>
     </message>
     <message>
         <source>时间变频正弦</source>
-        <translation>time variable freq sine</translation>
+        <translation>stepped sine, timed</translation>
     </message>
     <message>
         <source>周期变频正弦</source>
-        <translation>periodic variable freq sine</translation>
+        <translation>stepped sine, by periods</translation>
     </message>
     <message>
         <source>梯形波</source>
-        <translation>trapezoidal wave</translation>
+        <translation>trapezoid</translation>
     </message>
     <message>
         <source>锯齿波</source>
-        <translation>sawtooth wave</translation>
+        <translation>sawtooth</translation>
     </message>
     <message>
         <source>波形参数不是有效的数字</source>

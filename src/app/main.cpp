@@ -14,6 +14,7 @@ int main(int argc, char* argv[])
     auto app = std::make_unique<QApplication>(argc, argv);
     init_shell_resources();
     auto window = std::make_unique<MainWindow>(nullptr);
+    fit_window_to_screen(*window);
     window->show();
     // The new copy starts while this one still holds its threads and
     // sockets; the window's destructor releases them afterwards.

@@ -111,11 +111,16 @@ FetailedConfig::FetailedConfig(DevListManager& dev_list_manager, QWidget* parent
     build_tree();
     setWindowModality(Qt::ApplicationModal);
 
-    ui->treeWidget->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // The editors' column keeps its width however long the labels get (the
-    // English ones are far wider); a column sized to its contents would
-    // squeeze the editors, which are not its contents.
-    ui->treeWidget->header()->setSectionResizeMode(3, QHeaderView::Interactive);
+    // The columns fit the window in either language: the values' columns
+    // are as wide as their contents, the editors' column keeps its width,
+    // and the names take what is left, elided with the whole name as a
+    // tooltip (the English ones are far wider than the window).
+    QHeaderView* header = ui->treeWidget->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(3, QHeaderView::Interactive);
     ui->treeWidget->setColumnWidth(3, 150);
     ui->treeWidget->setAnimated(true);
 
@@ -163,8 +168,10 @@ void FetailedConfig::apply_labels()
     const QVector<word_row_t>& rows = word_map();
     for (int i = 0; i < rows.size(); ++i) {
         const word_row_t& row = rows.at(i);
-        all_items.at(i)->setText(0, row.translated ? QCoreApplication::translate("FetailedConfig", row.label)
-                                                   : QString::fromUtf8(row.label));
+        const QString label = row.translated ? QCoreApplication::translate("FetailedConfig", row.label)
+                                             : QString::fromUtf8(row.label);
+        all_items.at(i)->setText(0, label);
+        all_items.at(i)->setToolTip(0, label);
     }
 }
 

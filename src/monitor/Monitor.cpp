@@ -16,6 +16,7 @@
 #include <QTableWidgetItem>
 #include <QTimer>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -213,8 +214,20 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
 
     QHeaderView* header = table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
-    for (int c : {device_column})
-        header->setSectionResizeMode(c, QHeaderView::Fixed), header->resizeSection(c, 130);
+    // The device column holds a whole address, the widest one included: it
+    // is the one thing that tells the actuators apart. The stretching
+    // columns give way first.
+    {
+        QComboBox widest;
+        widest.setStyleSheet(QLatin1String(combo_style));
+        widest.setFont(table->font());
+        widest.addItem(QStringLiteral("255.255.255.255"));
+        widest.ensurePolished();
+        header->setSectionResizeMode(device_column, QHeaderView::Fixed);
+        // A cell widget leaves the grid line to the table.
+        const int grid = table->showGrid() ? 1 : 0;
+        header->resizeSection(device_column, std::max(130, widest.sizeHint().width() + grid));
+    }
     for (int c : {value_column, max_column, min_column})
         header->setSectionResizeMode(c, QHeaderView::Fixed), header->resizeSection(c, 100);
     for (int c : {time_column, freq_column})

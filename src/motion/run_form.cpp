@@ -527,6 +527,12 @@ void Ui_Run::setupUi(QWidget* Run)
     horizontalLayout_3->addWidget(control_scroll, 1);
     horizontalLayout_3->addWidget(widget_2, 2);
 
+    // The wave's values are set once: a language switch re-translates the
+    // captions and leaves what the user typed.
+    start_time->setText(QStringLiteral("5"));
+    phase->setText(QStringLiteral("0"));
+    vertical->setText(QStringLiteral("0"));
+
     retranslateUi(Run);
     // Only now that the captions are set: the scroll area asks the column
     // for its size hints, and a combo box keeps the first width it gives.
@@ -602,29 +608,18 @@ void Ui_Run::retranslateUi(QWidget* Run)
     label_45->setText(QCoreApplication::translate("Run", "开始时间(s):"));
     start_time->setWhatsThis(QCoreApplication::translate(
         "Run", "<html><head/><body><p>+号代表波形生成其实时间为相对时间</p><p>无+号代表绝对时间</p></body></html>"));
-    start_time->setText(QCoreApplication::translate("Run", "5"));
     relative_time->setText(QCoreApplication::translate("Run", "相对时间"));
     is_period->setText(QCoreApplication::translate("Run", "周期循环"));
     label_31->setText(QCoreApplication::translate("Run", "振幅:"));
-    amplitude->setText(QString());
     label_40->setText(QCoreApplication::translate("Run", "初始频率(Hz):"));
-    start_frequency->setText(QString());
     label_34->setText(QCoreApplication::translate("Run", "相位(rad):"));
-    phase->setText(QCoreApplication::translate("Run", "0"));
     label_41->setText(QCoreApplication::translate("Run", "结束频率(Hz):"));
-    end_frequency->setText(QString());
     label_35->setText(QCoreApplication::translate("Run", "偏置:"));
-    vertical->setText(QCoreApplication::translate("Run", "0"));
     label_42->setText(QCoreApplication::translate("Run", "变频幅度(Hz):"));
-    chenge_frequency->setText(QString());
     label_36->setText(QCoreApplication::translate("Run", "频率(Hz):"));
-    frequency->setText(QString());
     label_43->setText(QCoreApplication::translate("Run", "变频时间(s):"));
-    change_time->setText(QString());
     label_38->setText(QCoreApplication::translate("Run", "时长(s):"));
-    time_sum->setText(QString());
     label_44->setText(QCoreApplication::translate("Run", "变频周期数:"));
-    change_cycle->setText(QString());
     x_auto_rescale->setText(QCoreApplication::translate("Run", "x轴自动缩放"));
     control_tab->setTabText(control_tab->indexOf(advanced), QCoreApplication::translate("Run", "高级模式"));
     label_position_new->setText(QCoreApplication::translate("Run", "实际值:"));

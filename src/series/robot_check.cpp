@@ -133,11 +133,11 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
             const QString comm = entry->thread->info_data.firmware_version.get();
             QString line;
             if (!input_comm_version.isEmpty() && input_comm_version != comm)
-                line += QStringLiteral(",") + tr("通讯版本未通过检查，其通讯版本为%1").arg(comm);
+                line += result_separator() + tr("通讯版本未通过检查，其通讯版本为%1").arg(comm);
             if (!input_drv_version.isEmpty() && input_drv_version != drv)
-                line += QStringLiteral(",") + tr("驱动版本未通过检查，其驱动版本为%1").arg(drv);
+                line += result_separator() + tr("驱动版本未通过检查，其驱动版本为%1").arg(drv);
             if (!line.isEmpty())
-                view->append(region + ip + line);
+                view->append(region_and_ip(ip) + line);
         }
         if (view->toPlainText().isEmpty())
             view->setPlainText(tr("目前所有存在的执行器,版本均检查通过"));
@@ -166,7 +166,6 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
             const QList<QString> types = entry->thread->info_data.actuator_type_list.get();
             const QJsonObject expected = entry_of(ip);
             const QString type = expected.value(QStringLiteral("ActuatorType")).toString();
-            const QString region = region_text(ip);
             const QString prefix = expected.value(QStringLiteral("name")).toString().split(QLatin1Char('_')).first();
             if (prefix == QLatin1String("Encoder"))
                 continue;
@@ -185,11 +184,11 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
             if (pass)
                 continue;
             if (types.isEmpty())
-                view->append(region + ip + QStringLiteral(",") +
+                view->append(region_and_ip(ip) + result_separator() +
                              tr("执行器配置错误,正确的配置版本为%1正确的配置子版本为%2,当前的配置型号未知，当前的配置子版本未知，无执行器配置型号为当前配置")
                                  .arg(type, sub));
             else
-                view->append(region + ip + QStringLiteral(",") +
+                view->append(region_and_ip(ip) + result_separator() +
                              tr("执行器配置错误,正确的配置版本为%1正确的配置子版本为%2,当前的配置型号为%3,当前的配置子版本为%4")
                                  .arg(type, sub, types.first(), subs.value(0)));
         }
@@ -344,6 +343,18 @@ QJsonObject RobotCheck::entry_of(QString const& ip) const
     return robot_type_config_json.value(selected_robot_type).toObject().value(ip).toObject();
 }
 
+// Chinese runs the area's name and the address together; English needs a
+// space between them, and after the comma before each result.
+QString RobotCheck::region_and_ip(QString const& ip) const
+{
+    return tr("%1%2", "the area's name, then the actuator's address").arg(region_text(ip), ip);
+}
+
+QString RobotCheck::result_separator()
+{
+    return tr(",", "before each failed check of an actuator");
+}
+
 QString RobotCheck::region_text(QString const& ip) const
 {
     const QString prefix = entry_of(ip).value(QStringLiteral("name")).toString().split(QLatin1Char('_')).first();
@@ -394,7 +405,7 @@ void RobotCheck::ip_check()
         if (live_entry(it.key()) != nullptr)
             present_ips << it.key();
         else
-            missing += region_text(it.key()) + it.key() + QStringLiteral("  ");
+            missing += region_and_ip(it.key()) + QStringLiteral("  ");
     }
     if (!missing.isEmpty())
         ui->textBrowser_lack_ip->setPlainText(
@@ -457,7 +468,8 @@ void RobotCheck::show_prompt(QString const& text, QString const& ip, bool forwar
 {
     const QString picture = QStringLiteral(":/img/") + selected_robot_type + QStringLiteral("_") + ip +
                             (forward ? QStringLiteral("_normal.png") : QStringLiteral("_reverse.png"));
-    const QString caption = ip + (forward ? tr("正转示意图") : tr("反转示意图"));
+    const QString caption = tr("%1%2", "the actuator's address, then the picture's caption")
+                                .arg(ip, forward ? tr("正转示意图") : tr("反转示意图"));
     ui->textBrowser_assembly_results->clear();
     ui->textBrowser_assembly_results->insertHtml(html_template.arg(text).arg(picture).arg(caption));
 }

@@ -95,6 +95,9 @@ private:
     };
 
     QString region_text(QString const& ip) const;
+    // The area's name and the address, as the results name an actuator.
+    QString region_and_ip(QString const& ip) const;
+    static QString result_separator();
     QJsonObject entry_of(QString const& ip) const;
     DevItemManager* live_entry(QString const& ip) const;
     QString current_ip() const;

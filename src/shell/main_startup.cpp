@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSysInfo>
+#include <QWidget>
 
 #include <cmath>
 #include <memory>
@@ -31,6 +32,43 @@ ScreenScale_t choose_screen_scale(const QString &product_type, float width, floa
     static const char *const large_factor[] = {"1", "1", "1.25"};
     scale.scale_factors = diagonal < 20.0f ? small_factor[band] : large_factor[band];
     return scale;
+}
+
+ScreenScale_t fit_screen_scale(const ScreenScale_t &scale, float available_width, float available_height)
+{
+    if (scale.scale_factors.isEmpty())
+        return scale;
+    bool is_number = false;
+    const double factor = scale.scale_factors.toDouble(&is_number);
+    if (!is_number || factor <= 1.0)
+        return scale;
+    if (available_width / factor >= main_window_width && available_height / factor >= main_window_height)
+        return scale;
+    ScreenScale_t fitted = scale;
+    fitted.scale_factors = "1";
+    return fitted;
+}
+
+ScreenScale_t decide_screen_scale(const ScreenProbe_t &probe)
+{
+    return fit_screen_scale(choose_screen_scale(probe.product_type, probe.width, probe.dpi_ratio, probe.diagonal),
+                            probe.available_width, probe.available_height);
+}
+
+void fit_window_to_screen(QWidget &window)
+{
+    QScreen *screen = window.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    if (window.width() <= area.width() && window.height() <= area.height())
+        return;
+    // Restored from maximized, it still fits.
+    window.resize(window.size().boundedTo(area.size()));
+    window.move(area.topLeft());
+    window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
 
 float screen_diagonal_inches(double width_mm, double height_mm)
@@ -114,12 +152,16 @@ ScreenProbe_t probe_primary_screen(int argc, char **argv)
     const QSizeF physical = screen->physicalSize();
     probe.diagonal = screen_diagonal_inches(physical.width(), physical.height());
     probe.product_type = QSysInfo::productType();
+    const QRect available = screen->availableGeometry();
+    probe.available_width = static_cast<float>(available.width());
+    probe.available_height = static_cast<float>(available.height());
 
     qDebug() << "Primary Screen:" << probe.name;
     qDebug() << "Width:" << probe.width << " Height:" << probe.height;
     qDebug() << "System DPI:" << probe.dpi_ratio;
     qDebug() << "Screen Physical Size:" << probe.diagonal;
     qDebug() << "System Type:" << probe.product_type;
+    qDebug() << "Available:" << probe.available_width << "x" << probe.available_height;
     return probe;  // the probe application and its screens go here
 }
 
@@ -146,7 +188,7 @@ void prepare_screen_scaling(int argc, char **argv)
         return;
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    apply_screen_scale(choose_screen_scale(probe.product_type, probe.width, probe.dpi_ratio, probe.diagonal));
+    apply_screen_scale(decide_screen_scale(probe));
 }
 
 void start_detached_default(const QString &program, const QStringList &arguments,

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // Start-up helpers of the tool's entry point. They live in the shell library
 // rather than in app/main.cpp so that the scale decision and the restart
 // hand-over can be exercised without starting a real process.
@@ -25,6 +27,9 @@ struct ScreenProbe_t
     float dpi_ratio = 0.0f;   // logical DPI / 96
     float diagonal = 0.0f;    // inches
     QString product_type;
+    // What the desktop leaves to windows (without panels and docks).
+    float available_width = 0.0f;
+    float available_height = 0.0f;
 };
 
 // Either pass-through rounding or a fixed QT_SCREEN_SCALE_FACTORS value, never both.
@@ -37,6 +42,24 @@ struct ScreenScale_t
 // The scale table: width bands < 2240, 2240..3199, >= 3200; on "windows" the
 // DPI ratio decides, elsewhere whether the screen is smaller than 20 inches.
 ScreenScale_t choose_screen_scale(const QString &product_type, float width, float dpi_ratio, float diagonal);
+
+// The main window's size at scale 1, as its form opens it.
+constexpr int main_window_width = 1400;
+constexpr int main_window_height = 780;
+
+// A factor above 1 stays only where the available area, divided by it, still
+// holds the main window at its opening size; otherwise the factor is "1". An
+// enlarged window that runs past the screen cuts off its buttons and squeezes
+// its pages, which is worse than small text. Pass-through rounding is the
+// system's own choice and stays.
+ScreenScale_t fit_screen_scale(const ScreenScale_t &scale, float available_width, float available_height);
+
+// The table's choice for the probed screen, fitted to its available area.
+ScreenScale_t decide_screen_scale(const ScreenProbe_t &probe);
+
+// Before the first show: a window larger than its screen's available area
+// opens maximized, at most as large as that area.
+void fit_window_to_screen(QWidget &window);
 
 // Diagonal in inches from the physical size in millimetres.
 float screen_diagonal_inches(double width_mm, double height_mm);

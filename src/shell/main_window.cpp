@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "series/robot_check.h"
 #include "series/series_connection.h"
 #include "shell/main_more.h"
+#include "shell/scroll_bar_style.h"
 #include "shell/update_datafile.h"
 #include "ui_main_window.h"
 
@@ -58,6 +60,9 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
     qDebug() << "主线程ThreadID: " << QThread::currentThreadId();
 
     dev_list_manager.init(ui->dev_list);
+    // The device list scrolls on the dark panel with the pages' slim bar.
+    ui->dev_list->verticalScrollBar()->setStyleSheet(slim_scroll_bar_style());
+    ui->dev_list->horizontalScrollBar()->setStyleSheet(slim_scroll_bar_style());
     dev_list_manager.clock = &clock;
 
     // The settings window may install the English translator, so it comes

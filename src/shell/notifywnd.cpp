@@ -32,23 +32,29 @@ NotifyWnd::NotifyWnd(NotifyManager *manager_, QWidget *parent)
     background_frame->setGeometry(3, 3, width() - 6, height() - 6);
     background_frame->setObjectName(QStringLiteral("notify-background"));
 
-    auto *main_layout = new QHBoxLayout(background_frame);
-    icon_label = new QLabel(background_frame);
-    icon_label->setFixedSize(40, 40);
-    icon_label->setAlignment(Qt::AlignCenter);
-    icon_label->setWordWrap(true);
-    main_layout->addWidget(icon_label, 0, Qt::AlignTop);
-
-    auto *text_layout = new QVBoxLayout;
+    // The title runs across the top up to the close button, with room for a
+    // whole address ("255.255.255.255"): the address is what tells the
+    // actuators apart. The icon sits beside the body below it.
+    auto *main_layout = new QVBoxLayout(background_frame);
+    main_layout->setContentsMargins(8, 4, 4, 4);
+    main_layout->setSpacing(2);
     title_label = new QLabel(background_frame);
     title_label->setObjectName(QStringLiteral("notify-title"));
+    main_layout->addWidget(title_label);
+
+    auto *body_row = new QHBoxLayout;
+    body_row->setSpacing(6);
+    icon_label = new QLabel(background_frame);
+    icon_label->setFixedSize(32, 32);
+    icon_label->setAlignment(Qt::AlignCenter);
+    icon_label->setWordWrap(true);
+    body_row->addWidget(icon_label, 0, Qt::AlignTop);
     body_label = new QLabel(background_frame);
     body_label->setObjectName(QStringLiteral("notify-body"));
     body_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     body_label->setWordWrap(true);
-    text_layout->addWidget(title_label);
-    text_layout->addWidget(body_label, 1);
-    main_layout->addLayout(text_layout);
+    body_row->addWidget(body_label, 1);
+    main_layout->addLayout(body_row, 1);
 
     close_btn = new QPushButton(QStringLiteral("×"), background_frame);
     close_btn->setObjectName(QStringLiteral("notify-close-btn"));
