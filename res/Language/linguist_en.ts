@@ -1974,7 +1974,7 @@ Setup</translation>
     </message>
     <message>
         <source>执行器配置错误,正确的配置版本为%1正确的配置子版本为%2,当前的配置型号未知，当前的配置子版本未知，无执行器配置型号为当前配置</source>
-        <translation>wrong configuration: expected %1, sub-version %2; the actuator's configuration and sub-version are unknown</translation>
+        <translation>wrong configuration: expected %1, sub-version %2; the actuator&apos;s configuration and sub-version are unknown</translation>
     </message>
     <message>
         <source>执行器配置错误,正确的配置版本为%1正确的配置子版本为%2,当前的配置型号为%3,当前的配置子版本为%4</source>
