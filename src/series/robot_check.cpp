@@ -173,7 +173,7 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
             // image and does not answer the named request: nothing was
             // checked, which is not a failure.
             if (entry->protocol_version == 3) {
-                view->append(region + ip + QStringLiteral(",") + tr("第三代执行器，配置未检查"));
+                view->append(region_and_ip(ip) + result_separator() + tr("第三代执行器，配置未检查"));
                 continue;
             }
             const QList<QString> subs = entry->thread->info_data.sub_version_list.get();
