@@ -354,6 +354,14 @@ private slots:
     void record_rotation_and_copy();
     void record_survives_language_switch();
     void record_killed();
+    void record_stamps_data();
+    void record_stamps();
+    void record_after_clear_and_search();
+    void record_failed_write_data();
+    void record_failed_write();
+    void record_copy_keeps_unconfirmed();
+    void record_stop_waits_for_buffer();
+    void record_judges_cells_late();
 
     void fits_a_laptop_screen();
     void screenshots();
@@ -812,21 +820,34 @@ void TestMonitorPage::language_switch()
 
 // ---------------------------------------------------------------- refresh
 
+// The cells cut the value's decimal form, not its binary one: a stored
+// 36.6 (36.5999985 as a float) is 36.6, not 36.59.
 void TestMonitorPage::value_cells_data()
 {
     QTest::addColumn<float>("value");
     QTest::addColumn<QString>("text");
-    QTest::addRow("negative") << -0.456f << QStringLiteral("-0.45");
-    QTest::addRow("positive") << 0.456f << QStringLiteral(" 0.45");
-    QTest::addRow("truncated") << 12.999f << QStringLiteral(" 12.99");
-    QTest::addRow("zero") << 0.0f << QStringLiteral(" 0");
-    QTest::addRow("large") << 1234567.0f << QStringLiteral(" 1.23457e+06");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("min");
+    QTest::addRow("negative") << -0.456f << QStringLiteral("-0.45") << QStringLiteral("5.5") << QStringLiteral("-0.45");
+    QTest::addRow("positive") << 0.456f << QStringLiteral(" 0.45") << QStringLiteral("5.5") << QStringLiteral("0.45");
+    QTest::addRow("truncated") << 12.999f << QStringLiteral(" 12.99") << QStringLiteral("12.99") << QStringLiteral("5.5");
+    QTest::addRow("zero") << 0.0f << QStringLiteral(" 0") << QStringLiteral("5.5") << QStringLiteral("0");
+    QTest::addRow("large") << 1234567.0f << QStringLiteral(" 1.23457e+06") << QStringLiteral("1.23457e+06")
+                           << QStringLiteral("5.5");
+    QTest::addRow("36.6") << 36.6f << QStringLiteral(" 36.6") << QStringLiteral("36.6") << QStringLiteral("5.5");
+    QTest::addRow("-36.6") << -36.6f << QStringLiteral("-36.6") << QStringLiteral("5.5") << QStringLiteral("-36.6");
+    QTest::addRow("0.29") << 0.29f << QStringLiteral(" 0.29") << QStringLiteral("5.5") << QStringLiteral("0.29");
+    QTest::addRow("1.15") << 1.15f << QStringLiteral(" 1.15") << QStringLiteral("5.5") << QStringLiteral("1.15");
+    QTest::addRow("100.07") << 100.07f << QStringLiteral(" 100.07") << QStringLiteral("100.07") << QStringLiteral("5.5");
+    QTest::addRow("tiny negative") << -0.001f << QStringLiteral(" 0") << QStringLiteral("5.5") << QStringLiteral("0");
 }
 
 void TestMonitorPage::value_cells()
 {
     QFETCH(float, value);
     QFETCH(QString, text);
+    QFETCH(QString, max);
+    QFETCH(QString, min);
     Bench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
@@ -834,10 +855,8 @@ void TestMonitorPage::value_cells()
     feed(a->control_data, a->control_data.velocity, {t_ms(0), t_ms(1)}, {5.5f, value});
     page.updata();
     QCOMPARE(cell(page, 0, page.value_column), text);
-    float const lo = std::min(5.5f, value);
-    float const hi = std::max(5.5f, value);
-    QCOMPARE(cell(page, 0, page.min_column), QString::number(float(std::trunc(lo * 100.0f) / 100.0f), 'g', 6));
-    QCOMPARE(cell(page, 0, page.max_column), QString::number(float(std::trunc(hi * 100.0f) / 100.0f), 'g', 6));
+    QCOMPARE(cell(page, 0, page.min_column), min);
+    QCOMPARE(cell(page, 0, page.max_column), max);
 }
 
 void TestMonitorPage::empty_buffer_cells()
@@ -1362,6 +1381,10 @@ void TestMonitorPage::record_golden()
     da.add_timedata_rt(QVector<QString>{QStringLiteral("过流, 错误"), QString(), QStringLiteral("无错误 NoError\r\n"),
                                         QStringLiteral(" a  \"b\" ")},
                        base, da.error_code);
+    // Later samples, far enough from every row not to be its nearest: they
+    // tell the writer that the rows' cells can be judged.
+    feed(da, da.torque, {base + 60000000000LL}, {99.0f});
+    da.add_timedata_rt(QVector<QString>{QStringLiteral("later")}, base + 60000000000LL, da.error_code);
     page.updata();
     ui_of(page).toolButton_save->click();
     QVERIFY(page.is_recording());
@@ -1384,7 +1407,8 @@ void TestMonitorPage::record_golden()
             .arg(key);
     };
     auto stamp = [&](qint64 offset_ns) {
-        return record_epoch.addMSecs((base + offset_ns) / 1000000).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:z"));
+        QDateTime const at = record_epoch.addMSecs((base + offset_ns) / 1000000);
+        return at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(at.time().msec());
     };
     QStringList const expected{
         QStringLiteral("time stamp") + group("10") + group("5") + group("7"),
@@ -1399,10 +1423,6 @@ void TestMonitorPage::record_golden()
     QCOMPARE(lines.size(), expected.size());
     for (int i = 0; i < lines.size(); ++i)
         QCOMPARE(lines.at(i), expected.at(i));
-    // Qt 5 writes the milliseconds of "z" with three digits, like a decimal
-    // fraction of the second, so ":7" can never be mistaken for 700 ms.
-    QCOMPARE(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 7)).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:z")),
-             QStringLiteral("2026-01-02T03:04:05:007"));
 
     // A device that stops growing repeats its last value; a new reference sample adds one row.
     // An entry the refresh makes meanwhile does not change the file's columns.
@@ -1620,6 +1640,317 @@ void TestMonitorPage::record_killed()
             QCOMPARE(v, last + 1); // no row lost, none twice
         last = v;
         QVERIFY(!cells.at(11).isEmpty());
+    }
+}
+
+
+// The milliseconds of a stamp are their number without leading zeros:
+// 660 ms is "660", never "66" (which would read as earlier than ":7").
+void TestMonitorPage::record_stamps_data()
+{
+    QTest::addColumn<int>("ms");
+    for (int ms : {0, 5, 70, 660, 700, 999})
+        QTest::addRow("%d ms", ms) << ms;
+}
+
+void TestMonitorPage::record_stamps()
+{
+    QFETCH(int, ms);
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    // A whole number of seconds after the clock's start, plus the
+    // milliseconds and a part of a millisecond that the stamp drops.
+    qint64 const at = (bench.clock.nsecsElapsed() / 1000000000LL + 100) * 1000000000LL + qint64(ms) * 1000000 + 999999;
+    feed(a->control_data, a->control_data.position, {at}, {1.0f});
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    QStringList const lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 2);
+    QDateTime const wall = record_epoch.addSecs(at / 1000000000LL);
+    QCOMPARE(lines.at(1).section(QLatin1Char(','), 0, 0),
+             wall.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(ms));
+    QCOMPARE(page.record_stamp(at), lines.at(1).section(QLatin1Char(','), 0, 0));
+    seams.chosen = page.record_files.at(0);
+    page.record_stop();
+}
+
+// The device list is cleared and searched again during a recording: the
+// address gets a new actuator thread whose buffer starts empty. Rows resume
+// with its first sample, the time without an actuator has no rows, and a
+// toast says so.
+void TestMonitorPage::record_after_clear_and_search()
+{
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    QString const ip = QStringLiteral("127.0.21.10");
+    ActuatorThread* a = bench.add_device(ip);
+    Monitor& page = bench.open();
+    page.add_(ip, 0);
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    for (int k = 0; k < 300; ++k)
+        a->control_data.add_timedata_rt(float(k), base + qint64(k) * 2000000, a->control_data.position);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300);
+    int const toasts_before = bench.toasts().size();
+
+    bench.registry.clear_dev_item();
+    page.record_tick(); // no actuator: no rows, no failure
+    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300);
+    ActuatorThread* b = bench.add_device(ip);
+    QVERIFY(b != nullptr);
+    page.updata(); // the page raises its flags on the new thread
+    // The new thread's buffer holds fewer samples than the old one had.
+    qint64 const later = base + 5000000000LL;
+    for (int k = 0; k < 50; ++k)
+        b->control_data.add_timedata_rt(float(1000 + k), later + qint64(k) * 2000000, b->control_data.position);
+    page.record_tick();
+    QStringList const lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 300 + 50);
+    for (int k = 0; k < 50; ++k) {
+        QCOMPARE(lines.at(1 + 300 + k).section(QLatin1Char(','), 0, 0), page.record_stamp(later + qint64(k) * 2000000));
+        QCOMPARE(lines.at(1 + 300 + k).section(QLatin1Char(','), 1, 1), QString::number(1000 + k));
+    }
+    QStringList const toasts = bench.toasts().mid(toasts_before);
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.at(0), QStringLiteral("警告|参考设备的数据曾中断，这段时间在记录中没有行"));
+
+    // And on from there, once each.
+    for (int k = 50; k < 60; ++k)
+        b->control_data.add_timedata_rt(float(1000 + k), later + qint64(k) * 2000000, b->control_data.position);
+    page.record_tick();
+    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300 + 60);
+    QCOMPARE(bench.toasts().size(), toasts_before + 1);
+    seams.chosen = page.record_files.at(0);
+    page.record_stop();
+}
+
+// A write that fails part way (a full disk) leaves only whole rows in the
+// file; the rows that did not land are written by a later tick, each once.
+void TestMonitorPage::record_failed_write_data()
+{
+    QTest::addColumn<double>("part");   // share of the tick's bytes that lands
+    QTest::addColumn<bool>("reported"); // the write reports the bytes, or fails with -1
+    QTest::addRow("nothing lands, -1") << 0.0 << false;
+    QTest::addRow("a broken row lands, -1") << 0.5 << false;
+    QTest::addRow("a broken row lands, short count") << 0.5 << true;
+    QTest::addRow("all but the last byte, short count") << -1.0 << true;
+}
+
+void TestMonitorPage::record_failed_write()
+{
+    QFETCH(double, part);
+    QFETCH(bool, reported);
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    page.add_(QStringLiteral("127.0.21.10"), 1);
+    CD& d = a->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    int fed = 0;
+    auto feed_rows = [&](int n) {
+        for (int k = 0; k < n; ++k, ++fed) {
+            d.add_timedata_rt(float(fed), base + qint64(fed) * 2000000, d.position);
+            d.add_timedata_rt(float(-fed), base + qint64(fed) * 2000000, d.velocity);
+        }
+    };
+    feed_rows(100);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    feed_rows(100);
+    bool fail_next = true;
+    Monitor::record_write_seam = [&](QFile& file, QByteArray const& bytes) -> qint64 {
+        if (!fail_next)
+            return file.write(bytes);
+        fail_next = false;
+        qint64 const n = part < 0 ? bytes.size() - 1 : qint64(double(bytes.size()) * part);
+        qint64 const landed = file.write(bytes.left(int(n)));
+        return reported ? landed : -1;
+    };
+    page.record_tick();
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|保存失败"));
+    // Only whole rows now.
+    QFile file(page.record_files.at(0));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray const now = file.readAll();
+    file.close();
+    QVERIFY(now.endsWith('\n'));
+    feed_rows(100);
+    page.record_tick();
+    Monitor::record_write_seam = [](QFile& f, QByteArray const& bytes) { return f.write(bytes); };
+    seams.chosen = page.record_files.at(0);
+    page.record_stop();
+
+    QStringList const lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 300);
+    for (int k = 0; k < 300; ++k) {
+        QStringList const cells = lines.at(1 + k).split(QLatin1Char(','));
+        QCOMPARE(cells.size(), 11);
+        QCOMPARE(cells.at(0), page.record_stamp(base + qint64(k) * 2000000));
+        QCOMPARE(cells.at(1), QString::number(k));
+        QCOMPARE(cells.at(2), QString::number(-k));
+    }
+}
+
+// The stop copies the recording under the name the save dialog confirmed;
+// a file already under a continuation's name was never asked about and is
+// neither replaced nor removed.
+void TestMonitorPage::record_copy_keeps_unconfirmed()
+{
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    feed(a->control_data, a->control_data.position, {bench.clock.nsecsElapsed() + 1000000000LL}, {1.0f});
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    // Two continuation files, as a long recording has them.
+    for (int n : {1, 2}) {
+        QString const path = QFileInfo(page.record_files.at(0)).absolutePath() + QLatin1Char('/')
+                             + QFileInfo(page.record_files.at(0)).completeBaseName() + QStringLiteral("(%1).csv").arg(n);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("continuation %1\n").arg(n).toUtf8());
+        f.close();
+        page.record_files.append(path);
+    }
+    QDir const out(work.dir.path());
+    auto put = [&](QString const& name, QByteArray const& content) {
+        QFile f(out.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    };
+    put(QStringLiteral("run.csv"), "confirmed\n");
+    put(QStringLiteral("run(1).csv"), "an earlier run(1)\n");
+    put(QStringLiteral("run(3).csv"), "an earlier run(3)\n");
+    seams.chosen = out.filePath(QStringLiteral("run.csv"));
+    int const before = bench.toasts().size();
+    page.record_stop();
+    QCOMPARE(bench.toasts().mid(before),
+             (QStringList{QStringLiteral("run.csv|数据保存成功"), QStringLiteral("run(1).csv|保存失败"),
+                          QStringLiteral("run(2).csv|数据保存成功")}));
+    QCOMPARE(read_lines(out.filePath(QStringLiteral("run.csv"))), read_lines(page.record_files.at(0)));
+    QCOMPARE(read_lines(out.filePath(QStringLiteral("run(1).csv"))), QStringList{QStringLiteral("an earlier run(1)")});
+    QCOMPARE(read_lines(out.filePath(QStringLiteral("run(2).csv"))), QStringList{QStringLiteral("continuation 2")});
+    QCOMPARE(read_lines(out.filePath(QStringLiteral("run(3).csv"))), QStringList{QStringLiteral("an earlier run(3)")});
+    QCOMPARE(read_lines(page.record_files.at(1)), QStringList{QStringLiteral("continuation 1")});
+}
+
+// The stop's last write waits for a reference buffer that its producer
+// holds, instead of losing the rows that came since the last tick.
+void TestMonitorPage::record_stop_waits_for_buffer()
+{
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    CD& d = a->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    for (int k = 0; k < 10; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    for (int k = 10; k < 20; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
+
+    std::atomic<bool> held{false};
+    std::atomic<bool> stopping{false};
+    std::thread producer([&] {
+        d.position.lock.lockForWrite();
+        held = true;
+        while (!stopping)
+            std::this_thread::yield();
+        // Still held while the stop begins its write.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        d.position.lock.unlock();
+    });
+    while (!held)
+        std::this_thread::yield();
+    seams.chosen = page.record_files.at(0);
+    stopping = true;
+    page.record_stop();
+    producer.join();
+    QVERIFY(!page.is_recording());
+    QStringList const lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 20);
+    QCOMPARE(lines.at(20).section(QLatin1Char(','), 1, 1), QStringLiteral("19"));
+}
+
+// A slow quantity (a temperature polled once a second) is written as the
+// sample nearest to the row only once that can be told: a row waits for a
+// sample at or after its time, unless the quantity has been silent for over
+// a second, or the recording ends.
+void TestMonitorPage::record_judges_cells_late()
+{
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.11"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0); // the reference
+    page.add_(QStringLiteral("127.0.21.10"), 4); // MOS temperature, slow
+    page.add_(QStringLiteral("127.0.21.11"), 4); // silent for seconds
+    CD& d = a->control_data;
+    CD& e = b->control_data;
+    qint64 const now = bench.clock.nsecsElapsed();
+    qint64 const base = now + 1000000000LL;
+    e.add_timedata_rt(20.0f, now - 3000000000LL, e.mos_temperature);
+    QVector<qint64> temperature_times{base};
+    QVector<float> temperatures{30.0f};
+    d.add_timedata_rt(30.0f, base, d.mos_temperature);
+    // Positions every 100 ms up to 900 ms: rows after `base` cannot yet
+    // tell whether 30 at `base` is their nearest temperature.
+    for (int k = 0; k < 10; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 100000000, d.position);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    QStringList lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 1);
+
+    temperature_times << base + 1000000000LL;
+    temperatures << 31.0f;
+    d.add_timedata_rt(31.0f, base + 1000000000LL, d.mos_temperature);
+    for (int k = 10; k < 16; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 100000000, d.position);
+    page.record_tick();
+    lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 11); // up to the new temperature's time
+
+    seams.chosen = page.record_files.at(0);
+    page.record_stop(); // the end judges the rest
+    lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 16);
+    for (int k = 0; k < 16; ++k) {
+        QStringList const cells = lines.at(1 + k).split(QLatin1Char(','));
+        qint64 const t = base + qint64(k) * 100000000;
+        // Nearest temperature; equal distances take the later one.
+        int nearest = 0;
+        for (int i = 1; i < temperature_times.size(); ++i) {
+            if (std::llabs(temperature_times.at(i) - t) <= std::llabs(temperature_times.at(nearest) - t))
+                nearest = i;
+        }
+        QCOMPARE(cells.at(1), QString::number(k));
+        QCOMPARE(cells.at(5), QString::number(double(temperatures.at(nearest)), 'g', 6));
+        QCOMPARE(cells.at(10 + 5), QStringLiteral("20"));
     }
 }
 

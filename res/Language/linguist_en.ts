@@ -1834,6 +1834,10 @@ Setup</translation>
         <source>数据保存成功</source>
         <translation>The data was saved successfully.</translation>
     </message>
+    <message>
+        <source>参考设备的数据曾中断，这段时间在记录中没有行</source>
+        <translation>The reference actuator's data was interrupted; the recording has no rows for that time.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

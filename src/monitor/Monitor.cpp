@@ -16,7 +16,10 @@
 #include <QTableWidgetItem>
 #include <QTimer>
 
+#include <algorithm>
 #include <cfloat>
+#include <charconv>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -112,10 +115,6 @@ void set_text(QTableWidgetItem* item, QString const& text)
         item->setText(text);
 }
 
-float trunc2(float v)
-{
-    return float(std::trunc(v * 100.0f) / 100.0f);
-}
 
 } // namespace
 
@@ -125,6 +124,9 @@ std::function<QString(QWidget*, QString const&, QString const&, QString const&)>
     [](QWidget* parent, QString const& caption, QString const& proposed, QString const& filter) {
         return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
     };
+std::function<qint64(QFile&, QByteArray const&)> Monitor::record_write_seam = [](QFile& file, QByteArray const& bytes) {
+    return file.write(bytes);
+};
 
 Monitor::quantity_t const Monitor::quantities[quantity_count] = {
     {QT_TR_NOOP("位置"), &CD::position, nullptr, &CD::position_flag, &save_mark::position},
@@ -711,6 +713,24 @@ void Monitor::up_value_data_slots(int num, double value)
         item->setText(QString::number(std::trunc(value * 100.0) / 100.0, 'g', 6));
 }
 
+QString Monitor::cut_to_hundredths(float value)
+{
+    // Cut from the binary value, a stored 36.6 (36.59999847...) would show
+    // as 36.59; its shortest decimal form is the number the actuator sent.
+    if (!std::isfinite(value))
+        return QString::number(double(value), 'g', 6);
+    char digits[64];
+    auto const result = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return QString::number(double(value), 'g', 6);
+    QByteArray text(digits, int(result.ptr - digits));
+    int const point = text.indexOf('.');
+    if (point >= 0 && text.size() > point + 3)
+        text.truncate(point + 3);
+    double const cut = text.toDouble();
+    return QString::number(cut == 0.0 ? 0.0 : cut, 'g', 6);
+}
+
 void Monitor::contextMenuRequestForce(QPoint pos)
 {
     CurvePlot* plot = menu_for_frequency ? freq_plot : time_plot;
@@ -778,9 +798,9 @@ void Monitor::updata()
         freq_plot->empty_graph(r);
 
         set_text(table->item(r, min_column),
-                 buffer.min != ControlData::min_sentinel ? QString::number(trunc2(buffer.min), 'g', 6) : QString());
+                 buffer.min != ControlData::min_sentinel ? cut_to_hundredths(buffer.min) : QString());
         set_text(table->item(r, max_column),
-                 buffer.max != ControlData::max_sentinel ? QString::number(trunc2(buffer.max), 'g', 6) : QString());
+                 buffer.max != ControlData::max_sentinel ? cut_to_hundredths(buffer.max) : QString());
 
         auto window = [&](int level, int& start, int& end) {
             if (realtime) {
@@ -842,8 +862,8 @@ void Monitor::updata()
             if (level0.isEmpty()) {
                 set_text(cell, QStringLiteral("0"));
             } else if (!cursor) {
-                float const v = trunc2(level0.constLast().value);
-                set_text(cell, v >= 0 ? QLatin1Char(' ') + QString::number(v, 'g', 6) : QString::number(v, 'g', 6));
+                QString const v = cut_to_hundredths(level0.constLast().value);
+                set_text(cell, v.startsWith(QLatin1Char('-')) ? v : QLatin1Char(' ') + v);
             }
         }
         buffer.lock.unlock();
@@ -934,6 +954,14 @@ CD::chart_data_t* reference_buffer(CD& data, int q)
     return &(data.*Monitor::quantities[q].buffer);
 }
 
+// The first level-0 sample at or after `time` (the size when none is).
+int first_at_or_after(QVector<ActuatorThread::TimeData> const& level0, qint64 time)
+{
+    auto const it = std::lower_bound(level0.cbegin(), level0.cend(), time,
+                                     [](ActuatorThread::TimeData const& s, qint64 t) { return s.time < t; });
+    return int(it - level0.cbegin());
+}
+
 QString continuation_path(QString const& first, int n)
 {
     QFileInfo const info(first);
@@ -1021,9 +1049,17 @@ void Monitor::record_start()
         return;
     }
     int index = -1;
+    qint64 first_time = 0;
+    int taken_before = 0;
     {
         QReadLocker locker(&buffer->lock);
         index = thread->control_data.get_index_by_time(start_time, *buffer, 0);
+        if (index >= 0) {
+            QVector<ActuatorThread::TimeData> const& level0 = buffer->levels[0];
+            first_time = level0.at(index).time;
+            // Samples of the same time before the first row are not rows.
+            taken_before = index - first_at_or_after(level0, first_time);
+        }
     }
     if (index < 0) {
         warn(tr("波形数据不存在"));
@@ -1041,10 +1077,11 @@ void Monitor::record_start()
     record_marks = save_map;
     record_header = build_header();
     QByteArray const header = (record_header + QLatin1Char('\n')).toUtf8();
-    bool const written = file.write(header) == header.size();
+    bool const written = file.write(header) == header.size() && file.flush();
     file.close();
     if (!written) {
         qDebug() << "Monitor: cannot write" << path << file.errorString();
+        QFile::remove(path); // a file without its whole header is no recording
         warn(tr("保存失败"));
         return;
     }
@@ -1053,7 +1090,10 @@ void Monitor::record_start()
     record_files.append(path);
     reference_quantity = q;
     reference_device = device;
-    start_index = index;
+    // The first row is the sample found above: everything before it counts as taken.
+    resume_time = first_time;
+    resume_taken = taken_before;
+    pending_rows.clear();
     row_counter = 0;
     recording = true;
     record_timer->start(1);
@@ -1061,15 +1101,101 @@ void Monitor::record_start()
     set_row_widgets_enabled(false);
 }
 
+QString Monitor::record_stamp(qint64 time_ns) const
+{
+    // The milliseconds as their number, 0 to 999: Qt's "z" would drop
+    // trailing zeros (660 ms as "66"), so the stamps would seem to run
+    // backwards.
+    QDateTime const at = clock_start_time.addMSecs(time_ns / 1000000);
+    return at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(at.time().msec());
+}
+
+void Monitor::take_reference_rows(bool wait)
+{
+    ActuatorThread* thread = live_thread(reference_device);
+    if (thread == nullptr)
+        return; // no actuator at the address: no rows for this time
+    CD::chart_data_t* buffer = reference_buffer(thread->control_data, reference_quantity);
+    if (buffer == nullptr)
+        return;
+    if (wait)
+        buffer->lock.lockForRead();
+    else if (!buffer->lock.tryLockForRead())
+        return; // the next tick catches up
+    QVector<ActuatorThread::TimeData> const& level0 = buffer->levels[0];
+    int i = first_at_or_after(level0, resume_time);
+    // A buffer that begins after the last row taken is not the one the
+    // recording read so far (the device list was cleared and searched again):
+    // the rows in between do not exist.
+    bool const gap = i == 0 && !level0.isEmpty() && level0.constFirst().time > resume_time;
+    for (int skipped = 0; skipped < resume_taken && i < level0.size() && level0.at(i).time == resume_time; ++skipped)
+        ++i;
+    int const taken = level0.size() - i;
+    for (; i < level0.size(); ++i)
+        pending_rows.append(level0.at(i).time);
+    if (taken > 0) {
+        resume_time = level0.constLast().time;
+        resume_taken = level0.size() - first_at_or_after(level0, resume_time);
+    }
+    buffer->lock.unlock();
+    if (gap && taken > 0) {
+        qDebug() << "Monitor: the recording's reference buffer restarted; rows resume at" << record_stamp(resume_time);
+        warn(tr("参考设备的数据曾中断，这段时间在记录中没有行"));
+    }
+}
+
 void Monitor::record_tick()
 {
     if (record_timer->interval() != 1000)
         record_timer->setInterval(1000);
+    write_rows(false);
+}
+
+void Monitor::write_rows(bool final)
+{
     if (record_files.isEmpty())
         return;
+    take_reference_rows(final);
+
+    // The threads of the entries, looked up once per tick.
+    QVector<ActuatorThread*> threads;
+    for (auto const& entry : record_marks)
+        threads.append(live_thread(entry.second.ip));
+
+    // A cell's nearest sample is judged only once a sample at or after the
+    // row's time has arrived for it, or the quantity has been silent for
+    // over a second; the recording's end judges what is there.
+    qint64 ready_until = std::numeric_limits<qint64>::max();
+    if (!final) {
+        qint64 const now = clock.nsecsElapsed();
+        int e = 0;
+        for (auto const& entry : record_marks) {
+            ActuatorThread* thread = threads.at(e++);
+            if (thread == nullptr)
+                continue;
+            for (record_column_t const& column : record_columns) {
+                if (!(entry.second.*column.mark))
+                    continue;
+                CD::chart_data_t& buffer = thread->control_data.*column.buffer;
+                QReadLocker locker(&buffer.lock);
+                if (buffer.levels[0].isEmpty())
+                    continue;
+                qint64 const newest = buffer.levels[0].constLast().time;
+                if (now - newest > 1000000000LL)
+                    continue;
+                ready_until = std::min(ready_until, newest);
+            }
+        }
+    }
+    int ready = 0;
+    while (ready < pending_rows.size() && pending_rows.at(ready) <= ready_until)
+        ++ready;
+
+    if (ready == 0)
+        return; // nothing to write: no file is opened, no continuation begun
+    bool const continuation = row_counter > rows_per_file;
 
     QFile file;
-    bool const continuation = row_counter > rows_per_file;
     if (continuation) {
         // A continuation file is always a new file: its number goes up past
         // any file that is already there.
@@ -1077,51 +1203,33 @@ void Monitor::record_tick()
         while (QFileInfo::exists(continuation_path(record_files.constFirst(), n)))
             ++n;
         file.setFileName(continuation_path(record_files.constFirst(), n));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::NewOnly)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             qDebug() << "Monitor: cannot create" << file.fileName() << file.errorString();
             warn(tr("打开失败"));
             return;
         }
     } else {
         file.setFileName(record_files.constLast());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) {
             qDebug() << "Monitor: cannot open" << file.fileName() << file.errorString();
             warn(tr("打开失败"));
             return;
         }
     }
 
-    QString text;
-    if (continuation) {
-        record_files.append(file.fileName());
-        row_counter = 0;
-        text = record_header + QLatin1Char('\n');
-    }
-
-    // The rows are timed by the reference row's device: the start index
-    // belongs to its buffer.
-    QVector<qint64> times;
-    qint64 const index_before = start_index;
-    if (ActuatorThread* thread = live_thread(reference_device)) {
-        CD::chart_data_t* buffer = reference_buffer(thread->control_data, reference_quantity);
-        if (buffer != nullptr && buffer->lock.tryLockForRead()) {
-            QVector<ActuatorThread::TimeData> const& level0 = buffer->levels[0];
-            for (qint64 i = start_index; i < level0.size(); ++i)
-                times.append(level0.at(int(i)).time);
-            if (level0.size() > start_index)
-                start_index = level0.size();
-            buffer->lock.unlock();
-        }
-    }
-
-    // The threads of the entries, looked up once per tick.
-    QVector<ActuatorThread*> threads;
-    for (auto const& entry : record_marks)
-        threads.append(live_thread(entry.second.ip));
+    // The bytes of the tick and where each whole row ends in them; the
+    // header of a continuation file ends at the first boundary.
+    QByteArray bytes;
+    QVector<int> ends;
+    if (continuation)
+        bytes = (record_header + QLatin1Char('\n')).toUtf8();
+    int const header_end = bytes.size();
 
     QString const no_error = QStringLiteral("无错误 NoError\r\n");
-    for (qint64 t : times) {
-        text += clock_start_time.addMSecs(t / 1000000).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:z"));
+    QString text;
+    for (int r = 0; r < ready; ++r) {
+        qint64 const t = pending_rows.at(r);
+        text = record_stamp(t);
         int e = 0;
         for (auto const& entry : record_marks) {
             ActuatorThread* thread = threads.at(e++);
@@ -1150,18 +1258,49 @@ void Monitor::record_tick()
             }
         }
         text += QLatin1Char('\n');
-        ++row_counter;
+        bytes += text.toUtf8();
+        ends.append(bytes.size());
     }
 
     // One write per tick: a process killed between ticks leaves whole rows.
-    QByteArray const bytes = text.toUtf8();
-    if (!bytes.isEmpty() && file.write(bytes) != bytes.size()) {
-        qDebug() << "Monitor: cannot write" << file.fileName() << file.errorString();
-        start_index = index_before; // the next tick writes these rows again
-        row_counter -= times.size();
-        warn(tr("保存失败"));
+    qint64 const before = file.size();
+    qint64 const result = record_write_seam(file, bytes);
+    if (result == bytes.size()) {
+        file.close();
+        if (continuation) {
+            record_files.append(file.fileName());
+            row_counter = 0;
+        }
+        pending_rows.remove(0, ready);
+        row_counter += ready;
+        return;
     }
+
+    // A failed or partial write: keep the whole rows that reached the file,
+    // cut off the rest, and write the others again in a later tick.
+    qint64 const landed = std::max<qint64>(0, std::min<qint64>(QFileInfo(file.fileName()).size() - before, bytes.size()));
+    qDebug() << "Monitor: wrote" << landed << "of" << bytes.size() << "bytes to" << file.fileName() << file.errorString();
+    int whole = 0;
+    while (whole < ends.size() && ends.at(whole) <= landed)
+        ++whole;
+    bool const header_whole = header_end <= landed;
+    qint64 const keep = !header_whole ? 0 : whole > 0 ? ends.at(whole - 1) : header_end;
+    bool const cut = file.resize(before + keep);
     file.close();
+    if (!cut)
+        qDebug() << "Monitor: cannot cut the broken row off" << file.fileName() << file.errorString();
+    if (continuation && !header_whole) {
+        // Not even the header fits: the continuation is begun again later.
+        QFile::remove(file.fileName());
+    } else {
+        if (continuation) {
+            record_files.append(file.fileName());
+            row_counter = 0;
+        }
+        pending_rows.remove(0, whole);
+        row_counter += whole;
+    }
+    warn(tr("保存失败"));
 }
 
 void Monitor::record_stop()
@@ -1172,9 +1311,10 @@ void Monitor::record_stop()
         warn(tr("继续保存"));
         return;
     }
-    // The rows up to this moment belong to the recording.
-    record_tick();
+    // The rows up to this moment belong to the recording: the last write
+    // waits for the reference buffer and judges every row it has.
     record_timer->stop();
+    write_rows(true);
     recording = false;
     apply_captions();
     set_row_widgets_enabled(true);
@@ -1198,9 +1338,13 @@ void Monitor::record_stop()
         QFileInfo const existing(destination);
         if (existing.exists() && sources.contains(existing.canonicalFilePath())) {
             qDebug() << "Monitor: will not copy a recording onto its own file" << destination;
+        } else if (existing.exists() && j > 0) {
+            // The save dialog asked about the first name only; a file under
+            // a continuation's name is someone's data.
+            qDebug() << "Monitor: will not replace" << destination;
         } else {
-            // The save dialog asked before the name was taken, so an earlier
-            // file of that name is replaced.
+            // The save dialog asked before the first name was taken, so an
+            // earlier file of that name is replaced.
             if (existing.exists())
                 QFile::remove(destination);
             ok = QFile::copy(record_files.at(j), destination);

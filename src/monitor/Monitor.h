@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -58,6 +59,9 @@ public:
     static std::function<void(QColorDialog&)> colour_dialog_seam;
     static std::function<void(DialogBatchAdd&)> batch_dialog_seam;
     static std::function<QString(QWidget*, QString const&, QString const&, QString const&)> save_file_seam;
+    // How the recording writer hands a tick's bytes to its file (unbuffered);
+    // the default is QFile::write. Returns what QIODevice::write returns.
+    static std::function<qint64(QFile&, QByteArray const&)> record_write_seam;
 
     // Table of quantities: its text (context Monitor), the buffer it is drawn
     // from, and for the polled ones the poll request flag and recording mark.
@@ -116,6 +120,11 @@ public:
     void record_start();
     void record_stop();
     void record_tick();
+    // A time on the shared clock as a recording's time stamp.
+    QString record_stamp(qint64 time_ns) const;
+    // A value, maximum or minimum cell's number: the float's shortest decimal
+    // form cut (not rounded) to two decimals, then six significant digits.
+    static QString cut_to_hundredths(float value);
     // The batch-add button.
     void batch_add();
 
@@ -149,6 +158,8 @@ private:
     void set_row_widgets_enabled(bool enabled);
     QString build_header() const;
     QString unique_recording_base(QDateTime const& now) const;
+    void take_reference_rows(bool wait);
+    void write_rows(bool final);
     void warn(QString const& body);
 
     DevListManager& dev_list_manager;
@@ -165,7 +176,17 @@ private:
     // cannot lose it.
     bool recording = false;
     bool cursor_on = false;
-    qint64 start_index = 0;
+    // Where the next rows start in the reference buffer: after the samples
+    // up to `resume_time`, of which `resume_taken` (those at exactly that
+    // time) are already taken. A time rather than an index, so that a new
+    // buffer for the same address (a clear and search) resumes at its own
+    // first sample.
+    qint64 resume_time = 0;
+    int resume_taken = 0;
+    // Row times taken from the reference buffer but not yet in the file: a
+    // row waits until each of its cells can be judged, or for a write that
+    // failed.
+    QVector<qint64> pending_rows;
     int reference_quantity = -1;
     QString reference_device;
     int row_counter = 0;
