@@ -39,6 +39,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -282,6 +283,20 @@ std::unique_ptr<QTranslator> english()
         return nullptr;
     qApp->installTranslator(translator.get());
     return translator;
+}
+
+// The spectra are made beside the GUI thread and shown by a later refresh:
+// refreshes until the round that the first one began is shown.
+bool refresh_spectra(Monitor& page)
+{
+    page.updata();
+    QElapsedTimer waited;
+    waited.start();
+    while (page.spectrum_busy() && waited.elapsed() < 60000) {
+        QTest::qWait(2);
+        page.updata();
+    }
+    return !page.spectrum_busy();
 }
 
 // Samples 1 ms apart from 1 s on the clock.
@@ -972,7 +987,7 @@ void TestMonitorPage::scale_guard()
     }
     feed(a->control_data, a->control_data.position, times, values);
     page.time_plot->setXRange(1.0, 1.0 + 63 * 0.001);
-    page.updata();
+    QVERIFY(refresh_spectra(page));
     QCPGraph* g = ui_of(page).custompolt_time->graph(0);
     QCOMPARE(g->dataCount(), 63);
     QCOMPARE(g->data()->at(0)->value, first);
@@ -1041,7 +1056,29 @@ void TestMonitorPage::level_choice()
         }
     }
     QVERIFY(expected_level > 0);
-    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), b.levels[expected_level].size() - 1);
+    // That level's window, at most four points per pixel column: per column
+    // its first, lowest, highest and last, so the curve keeps every extreme.
+    QCPGraph* g = ui_of(page).custompolt_time->graph(0);
+    int const columns = ui_of(page).custompolt_time->xAxis->axisRect()->width();
+    QVector<ActuatorThread::TimeData>& level = b.levels[expected_level];
+    QVERIFY(g->dataCount() <= 4 * (columns + 1));
+    QVERIFY(g->dataCount() >= columns);
+    QCOMPARE(g->data()->at(0)->key, level.at(0).time / 1e9);
+    QCOMPARE(g->data()->at(g->dataCount() - 1)->key, level.at(level.size() - 2).time / 1e9);
+    double low = DBL_MAX;
+    double high = -DBL_MAX;
+    for (int i = 0; i + 1 < level.size(); ++i) {
+        low = std::min(low, double(level.at(i).value));
+        high = std::max(high, double(level.at(i).value));
+    }
+    bool found = false;
+    QCOMPARE(g->getValueRange(found).lower, low);
+    QCOMPARE(g->getValueRange(found).upper, high);
+    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
+        // Every point is a sample of that level.
+        int const i = a->control_data.get_index_by_time(qint64(std::llround(it->key * 1e9)), level);
+        QCOMPARE(double(level.at(i).value), it->value);
+    }
     // A narrow window: level 0, every sample but the one at its end.
     page.time_plot->setXRange(1.0 + 1000 * 0.001, 1.0 + 1100 * 0.001);
     page.updata();
@@ -1075,10 +1112,24 @@ void TestMonitorPage::spectrum_sizes()
     for (int k = 0; k <= span + 5; ++k)
         d.add_timedata_rt(float(k % 7), 1000000LL * k, d.position);
     page.time_plot->setXRange(0.0, span * 0.001);
-    page.updata();
+    QVERIFY(refresh_spectra(page));
     QCPGraph* f = ui_of(page).custompolt_frequency->graph(0);
-    QCOMPARE(f->dataCount(), points);
-    if (points > 0) {
+    // The frequency plot is hidden here: the spectra are reduced to the
+    // columns of the time plot, which it will be about as wide as.
+    int const columns = std::max(ui_of(page).custompolt_frequency->xAxis->axisRect()->width(),
+                                 ui_of(page).custompolt_time->xAxis->axisRect()->width());
+    if (points > 4 * columns) {
+        // More bins than pixel columns: the graph holds per column the first,
+        // lowest, highest and last bin; the whole spectrum's extent stays.
+        QVERIFY(f->dataCount() <= 8 * columns + 16);
+        QVERIFY(f->dataCount() > columns);
+        double const t = 2.0 * points * 0.001;
+        QVERIFY(qFuzzyCompare(f->data()->at(0)->key, 0.0 + 1.0) || f->data()->at(0)->key == 0.0);
+        QVERIFY(qFuzzyCompare(f->data()->at(f->dataCount() - 1)->key, (points - 1) / t));
+    } else {
+        QCOMPARE(f->dataCount(), points);
+    }
+    if (points > 0 && points <= 4 * columns) {
         // Bin 1 sits at 1 / T, with T the span of the N newest samples before the end.
         double const t = 2.0 * points * 0.001;
         QVERIFY(qFuzzyCompare(f->data()->at(1)->key, 1.0 / t));
@@ -1116,7 +1167,7 @@ void TestMonitorPage::spectrum_of_sine()
     for (int k = 0; k <= n; ++k)
         d.add_timedata_rt(float(constant + amplitude * std::sin(2.0 * M_PI * bin * k / n)), 1000000LL * k, d.position);
     page.time_plot->setXRange(0.0, n * 0.001);
-    page.updata();
+    QVERIFY(refresh_spectra(page));
     QCPGraph* f = ui_of(page).custompolt_frequency->graph(0);
     QCOMPARE(f->dataCount(), n / 2);
     double const s = scale.toDouble();
@@ -2028,6 +2079,29 @@ void TestMonitorPage::screenshots()
     ui_of(page).enable_freq_view->click();
     QTest::qWait(500);
     QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_en.png"))));
+
+    // Laptop and desktop screens, in both languages.
+    for (QSize const size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        QString const tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        page.resize(size);
+        for (bool chinese : {true, false}) {
+            if (chinese)
+                qApp->removeTranslator(translator.get());
+            else
+                qApp->installTranslator(translator.get());
+            page.redraw_ui_slots();
+            QString const language = chinese ? QStringLiteral("zh") : QStringLiteral("en");
+            QTest::qWait(1500);
+            QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_%1_%2.png").arg(tag, language))));
+            ui_of(page).enable_freq_view->click();
+            QTest::qWait(1500);
+            page.freq_plot->rescaleAxes();
+            QTest::qWait(300);
+            QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_spectrum_%1_%2.png").arg(tag, language))));
+            ui_of(page).enable_freq_view->click();
+        }
+    }
+    page.resize(1400, 860);
 
     Seams seams;
     seams.batch = [&out](DialogBatchAdd& d) {

@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <charconv>
 #include <limits>
 #include <cmath>
@@ -26,6 +29,7 @@
 
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
 #include "shell/mytablewidget.h"
@@ -116,7 +120,191 @@ void set_text(QTableWidgetItem* item, QString const& text)
 }
 
 
+// The first level-0 sample at or after `time` (the size when none is).
+int first_at_or_after(QVector<ActuatorThread::TimeData> const& level0, qint64 time)
+{
+    auto const it = std::lower_bound(level0.cbegin(), level0.cend(), time,
+                                     [](ActuatorThread::TimeData const& s, qint64 t) { return s.time < t; });
+    return int(it - level0.cbegin());
+}
+
+// Appends the points of samples [begin, end) that draw the same pixels as all
+// of them: per pixel column the first, the lowest, the highest and the last,
+// in their order. `column_of(p)` is a point's pixel column, ascending with
+// the key. A window of an hour holds millions of samples, a plot a few
+// thousand columns.
+template <class Get, class Column>
+void reduce_per_column(int begin, int end, Get&& get, Column&& column_of, QVector<QCPGraphData>& out)
+{
+    int i = begin;
+    while (i < end) {
+        QCPGraphData const first = get(i);
+        long long const column = column_of(first.key);
+        int low = i;
+        int high = i;
+        int last = i;
+        double low_value = first.value;
+        double high_value = first.value;
+        int j = i + 1;
+        for (; j < end; ++j) {
+            QCPGraphData const p = get(j);
+            if (column_of(p.key) != column)
+                break;
+            if (p.value < low_value)
+                low_value = p.value, low = j;
+            if (p.value > high_value)
+                high_value = p.value, high = j;
+            last = j;
+        }
+        int picks[4] = {i, std::min(low, high), std::max(low, high), last};
+        int previous = -1;
+        for (int k : picks) {
+            if (k != previous)
+                out.append(get(k));
+            previous = k;
+        }
+        i = j;
+    }
+}
+
 } // namespace
+
+// One row's spectrum in the making: the refresh copies its samples out of
+// the buffer (a share per refresh), the worker transforms them.
+struct Monitor::spectrum_job_t
+{
+    quint64 generation = 0; // the table's row layout it belongs to
+    int row = 0;
+    QString device;
+    int quantity = 0;
+    float scale = 1.0f;
+    int n = 0;
+    double duration = 0.0;
+    qint64 next_time = 0; // time of the next sample to copy
+    std::vector<float> values;
+    // The frequency plot's visible keys and width when the job was made:
+    // the result is reduced to its pixel columns there, and coarser beside.
+    double x_lower = 0.0;
+    double x_upper = 1.0;
+    int columns = 1;
+    QVector<QCPGraphData> points;
+};
+
+// A thread of its own for the transforms: a spectrum of a wide window can
+// take longer than many refreshes. Jobs come in and go out through queues.
+struct Monitor::spectrum_worker_t
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::unique_ptr<spectrum_job_t>> queued;
+    std::deque<std::unique_ptr<spectrum_job_t>> done;
+    int working = 0;
+    bool stop = false;
+    kiss_fft_cpx* in = nullptr;  // the page's spectrum blocks, used only here
+    kiss_fft_cpx* out = nullptr;
+    std::thread thread;
+
+    spectrum_worker_t(kiss_fft_cpx* in, kiss_fft_cpx* out)
+        : in(in)
+        , out(out)
+        , thread([this] { run(); })
+    {
+    }
+    ~spectrum_worker_t()
+    {
+        {
+            std::lock_guard<std::mutex> locker(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    int in_flight()
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        return int(queued.size() + done.size()) + working;
+    }
+    int waiting()
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        return int(queued.size()) + working;
+    }
+    void put(std::unique_ptr<spectrum_job_t> job)
+    {
+        {
+            std::lock_guard<std::mutex> locker(mutex);
+            queued.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+    std::deque<std::unique_ptr<spectrum_job_t>> take_done()
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        std::deque<std::unique_ptr<spectrum_job_t>> out_jobs;
+        out_jobs.swap(done);
+        return out_jobs;
+    }
+    void run()
+    {
+        for (;;) {
+            std::unique_ptr<spectrum_job_t> job;
+            {
+                std::unique_lock<std::mutex> locker(mutex);
+                wake.wait(locker, [this] { return stop || !queued.empty(); });
+                if (stop)
+                    return;
+                job = std::move(queued.front());
+                queued.pop_front();
+                ++working;
+            }
+            compute(*job);
+            {
+                std::lock_guard<std::mutex> locker(mutex);
+                --working;
+                done.push_back(std::move(job));
+            }
+        }
+    }
+    void compute(spectrum_job_t& job)
+    {
+        int const n = job.n;
+        double mean = 0.0;
+        for (int k = 0; k < n; ++k)
+            mean += double(job.values[size_t(k)]) / double(n);
+        for (int k = 0; k < n; ++k) {
+            in[k].r = float(double(job.values[size_t(k)]) - mean);
+            in[k].i = 0.0f;
+        }
+        job.values = std::vector<float>(); // the input is done with
+        if (!fft::forward(in, out, n))
+            return;
+        int const bins = n / 2;
+        if (bins <= 4 * job.columns) {
+            job.points.reserve(bins);
+            fft::amplitudes(out, n, job.duration, job.scale,
+                            [&job](double x, double a) { job.points.append(QCPGraphData(x, a)); });
+            return;
+        }
+        std::vector<QCPGraphData> all;
+        all.reserve(size_t(bins));
+        fft::amplitudes(out, n, job.duration, job.scale, [&all](double x, double a) { all.emplace_back(x, a); });
+        // Pixel columns over the visible keys; beside them, as many columns
+        // again over the whole spectrum, so that a rescale finds every peak.
+        double const lower = job.x_lower;
+        double const width = std::max(job.x_upper - job.x_lower, 1e-12);
+        double const top = all.back().key;
+        double const coarse = std::max(top, 1e-12) / job.columns;
+        auto column_of = [&](double x) -> long long {
+            if (x < lower)
+                return -1 - (long long)(std::floor((lower - x) / coarse));
+            if (x > lower + width)
+                return (long long)(job.columns) + 1 + (long long)(std::floor((x - lower - width) / coarse));
+            return (long long)(std::floor((x - lower) / width * job.columns));
+        };
+        job.points.reserve(8 * job.columns + 16);
+        reduce_per_column(0, bins, [&all](int i) { return all[size_t(i)]; }, column_of, job.points);
+    }
+};
 
 std::function<void(QColorDialog&)> Monitor::colour_dialog_seam = [](QColorDialog& dialog) { dialog.exec(); };
 std::function<void(DialogBatchAdd&)> Monitor::batch_dialog_seam = [](DialogBatchAdd& dialog) { dialog.exec(); };
@@ -227,6 +415,9 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
 
     time_plot = new CurvePlot(ui->custompolt_time, tr("时域图"));
     freq_plot = new CurvePlot(ui->custompolt_frequency, tr("频域图"));
+    // A spectrum per row, all new at once: stroking each with smoothed edges
+    // took the frequency plot longer than a refresh.
+    freq_plot->set_columns_always(true);
     ui->custompolt_frequency->hide();
 
     connect(ui->toolButton_drag, &QToolButton::clicked, this, [this] {
@@ -303,6 +494,7 @@ Monitor::~Monitor()
 {
     refresh_timer->stop();
     record_timer->stop();
+    spectrum_worker.reset(); // before the blocks it uses go
     delete ui;
     delete batch_dialog;
     delete colour_dialog;
@@ -393,6 +585,7 @@ void Monitor::connect_device_combo(QComboBox* combo)
 void Monitor::add_(QString ip_str, int ip_attribute)
 {
     QTableWidget* table = ui->tableWidget;
+    ++table_generation; // spectra under way were made for the old rows
     time_plot->add_graph();
     freq_plot->add_graph();
     int const row = table->rowCount();
@@ -561,6 +754,8 @@ void Monitor::delete_slot()
             rows.append(index.row());
     }
     std::sort(rows.begin(), rows.end(), std::greater<int>());
+    if (!rows.isEmpty())
+        ++table_generation; // spectra under way were made for the old rows
     for (int r : rows) {
         QComboBox* device = device_combo(r);
         QString const d = device != nullptr ? device->currentText() : QString();
@@ -760,7 +955,24 @@ void Monitor::updata()
     bool const freq_view = ui->enable_freq_view->isChecked();
     bool const cursor = time_plot->get_tracer_state();
     double const wanted = double(time_widget->width()) * double(points_per_pixel);
-    QVector<QCPGraphData> points;
+    // The pixel columns the curves are drawn into; the window is where it
+    // will be once this refresh has scrolled it.
+    int const columns = std::max(1, time_widget->xAxis->axisRect()->width());
+    double const view_lower = realtime ? double(now - qint64(width_ns)) / 1e9 : lower;
+    double const view_width = std::max(upper - lower, 1e-12);
+    double const columns_per_second = columns / view_width;
+    auto column_of = [view_lower, columns_per_second](double x) {
+        double const c = (x - view_lower) * columns_per_second;
+        long long const cut = (long long)(c);
+        return double(cut) > c ? cut - 1 : cut; // the floor, without a library call per point
+    };
+    bool const new_round = freq_view && !spectrum_busy()
+                           && (!spectrum_started || now - spectrum_round_start >= spectrum_interval_ns);
+    if (new_round) {
+        spectrum_started = true;
+        spectrum_round_start = now;
+    }
+    bool freq_changed = false;
 
     for (int r = 0; r < table->rowCount(); ++r) {
         QCheckBox* tb = time_box(r);
@@ -769,7 +981,8 @@ void Monitor::updata()
         bool const show_freq = fb != nullptr && fb->isChecked();
         if (!show_time && !show_freq) {
             time_plot->empty_graph(r);
-            freq_plot->empty_graph(r);
+            if (freq_plot->widget()->graph(r)->dataCount() > 0)
+                freq_plot->empty_graph(r), freq_changed = true;
             continue;
         }
         QComboBox* device = device_combo(r);
@@ -795,7 +1008,10 @@ void Monitor::updata()
         if (!buffer.lock.tryLockForRead())
             continue;
         time_plot->empty_graph(r);
-        freq_plot->empty_graph(r);
+        // A spectrum stays until the next one is done; it goes when it is
+        // no longer asked for.
+        if (!(show_freq && freq_view) && freq_plot->widget()->graph(r)->dataCount() > 0)
+            freq_plot->empty_graph(r), freq_changed = true;
 
         set_text(table->item(r, min_column),
                  buffer.min != ControlData::min_sentinel ? cut_to_hundredths(buffer.min) : QString());
@@ -813,27 +1029,10 @@ void Monitor::updata()
         };
 
         QVector<ActuatorThread::TimeData> const& level0 = buffer.levels[0];
-        int spectrum_n = 0;
-        double duration = 0.0;
-        if (show_freq && freq_view && !level0.isEmpty()) {
+        if (show_freq && freq_view && new_round && !level0.isEmpty()) {
             int start = 0, end = 0;
             window(0, start, end);
-            unsigned int n = fft::get_power_of_two(unsigned(std::max(0, end - start)));
-            if (n > unsigned(spectrum_capacity))
-                n = unsigned(spectrum_capacity);
-            int const first = end - int(n);
-            if (first >= 0 && n >= 16) {
-                ActuatorThread::TimeData const* s = level0.constData();
-                double mean = 0.0;
-                for (int k = 0; k < int(n); ++k)
-                    mean += double(s[first + k].value) / double(n);
-                for (int k = 0; k < int(n); ++k) {
-                    spectrum_in[k].r = float(double(s[first + k].value) - mean);
-                    spectrum_in[k].i = 0.0f;
-                }
-                spectrum_n = int(n);
-                duration = double(s[end].time - s[first].time) / 1e9;
-            }
+            start_spectrum(r, device->currentText(), q, scale, level0, start, end);
         }
 
         if (show_time) {
@@ -844,15 +1043,80 @@ void Monitor::updata()
                 window(k, start, end);
                 if (float(end - start) > wanted || k == 0) {
                     ActuatorThread::TimeData const* s = buffer.levels[k].constData();
-                    points.resize(0);
-                    points.reserve(std::max(0, end - start));
-                    for (int i = start; i < end; ++i) {
-                        double const y = double(s[i].value / scale + offset);
-                        points.append(QCPGraphData(double(s[i].time) / 1e9, y));
-                        y_min = std::min(y_min, y);
-                        y_max = std::max(y_max, y);
+                    auto get = [s, scale, offset](int i) {
+                        return QCPGraphData(double(s[i].time) / 1e9, double(s[i].value / scale + offset));
+                    };
+                    // A fresh vector each time: the graph keeps it without a copy.
+                    QVector<QCPGraphData> points;
+                    bool const reduce = end - start > 2 * columns;
+                    bool const dense = (reduce ? 2 * columns : end - start) >= ColumnGraph::min_points_per_column * columns;
+                    // A dense line's extent per pixel column, each column joined
+                    // to the one before.
+                    std::vector<float> low;
+                    std::vector<float> high;
+                    if (dense) {
+                        low.assign(size_t(columns), std::numeric_limits<float>::max());
+                        high.assign(size_t(columns), std::numeric_limits<float>::lowest());
                     }
-                    time_plot->add_sorted_data(r, points);
+                    // The column being filled and its extent so far; a column is
+                    // written once it is left.
+                    long long current = std::numeric_limits<long long>::min();
+                    float lo = 0.0f;
+                    float hi = 0.0f;
+                    float previous = 0.0f;
+                    auto put = [&low, &high, columns](long long j, float a, float b) {
+                        if (j < 0 || j >= columns)
+                            return;
+                        low[size_t(j)] = std::min(low[size_t(j)], std::min(a, b));
+                        high[size_t(j)] = std::max(high[size_t(j)], std::max(a, b));
+                    };
+                    auto take = [&](QCPGraphData const& p) {
+                        y_min = std::min(y_min, p.value);
+                        y_max = std::max(y_max, p.value);
+                        if (!dense)
+                            return;
+                        long long const c = column_of(p.key);
+                        float const v = float(p.value);
+                        if (c == current) {
+                            lo = std::min(lo, v);
+                            hi = std::max(hi, v);
+                        } else if (current == std::numeric_limits<long long>::min()) {
+                            current = c;
+                            lo = hi = v;
+                        } else {
+                            put(current, lo, hi);
+                            // The stretch from the previous point crosses the
+                            // columns between, each gets its share; the new
+                            // column begins where the stretch enters it.
+                            float const span = float(c - current);
+                            auto y = [&](long long j) { return previous + (v - previous) * float(j - current) / span; };
+                            long long const to = std::min(c - 1, (long long)(columns));
+                            for (long long j = std::max(current + 1, -1LL); j <= to; ++j)
+                                put(j, y(j), y(j + 1));
+                            float const enter = c > current ? y(c - 1) : previous;
+                            current = c;
+                            lo = std::min(enter, v);
+                            hi = std::max(enter, v);
+                        }
+                        previous = v;
+                    };
+                    if (reduce) {
+                        points.reserve(4 * columns + 8);
+                        reduce_per_column(start, end, get, column_of, points);
+                        for (QCPGraphData const& p : std::as_const(points))
+                            take(p);
+                    } else {
+                        points.reserve(std::max(0, end - start));
+                        for (int i = start; i < end; ++i) {
+                            points.append(get(i));
+                            take(points.constLast());
+                        }
+                    }
+                    if (dense) {
+                        put(current, lo, hi);
+                        time_plot->set_columns(r, view_lower, view_width / columns, std::move(low), std::move(high));
+                    }
+                    time_plot->set_sorted_data(r, points);
                     break;
                 }
             }
@@ -868,14 +1132,6 @@ void Monitor::updata()
         }
         buffer.lock.unlock();
 
-        if (spectrum_n > 0 && duration > 0.0 && fft::forward(spectrum_in, spectrum_out, spectrum_n)) {
-            points.resize(0);
-            points.reserve(spectrum_n / 2);
-            fft::amplitudes(spectrum_out, spectrum_n, duration, scale,
-                            [&points](double x, double a) { points.append(QCPGraphData(x, a)); });
-            freq_plot->add_sorted_data(r, points);
-        }
-
         if (realtime)
             time_plot->setXRange(double(now - qint64(width_ns)) / 1e9, double(now) / 1e9);
         if (auto_y && y_min <= y_max) {
@@ -883,8 +1139,113 @@ void Monitor::updata()
             time_plot->setYRange(y_min - 0.1 * range - 0.00001, y_max + 0.05 * range + 0.00001);
         }
     }
+    advance_spectra(freq_changed);
     time_plot->update();
-    freq_plot->update();
+}
+
+bool Monitor::spectrum_busy() const
+{
+    return !spectrum_jobs.empty() || (spectrum_worker != nullptr && spectrum_worker->in_flight() > 0);
+}
+
+void Monitor::start_spectrum(int row, QString const& device, int q, float scale,
+                             QVector<ActuatorThread::TimeData> const& level0, int start, int end)
+{
+    unsigned int n = fft::get_power_of_two(unsigned(std::max(0, end - start)));
+    if (n > unsigned(spectrum_capacity))
+        n = unsigned(spectrum_capacity);
+    int const first = end - int(n);
+    if (first < 0 || n < 16) {
+        // Too few samples: no spectrum for this row now.
+        if (freq_plot->widget()->graph(row)->dataCount() > 0) {
+            freq_plot->empty_graph(row);
+            freq_plot->update();
+        }
+        return;
+    }
+    auto job = std::make_unique<spectrum_job_t>();
+    job->generation = table_generation;
+    job->row = row;
+    job->device = device;
+    job->quantity = q;
+    job->scale = scale;
+    job->n = int(n);
+    job->duration = double(level0.at(end).time - level0.at(first).time) / 1e9;
+    job->next_time = level0.at(first).time;
+    QCPRange const range = freq_plot->widget()->xAxis->range();
+    job->x_lower = range.lower;
+    job->x_upper = range.upper;
+    // A hidden frequency plot has no width of its own yet; it will be about
+    // as wide as the time plot.
+    job->columns = std::max({1, freq_plot->widget()->xAxis->axisRect()->width(),
+                             time_plot->widget()->xAxis->axisRect()->width()});
+    spectrum_jobs.push_back(std::move(job));
+}
+
+void Monitor::advance_spectra(bool changed)
+{
+    // Finished spectra first: each replaces its row's previous one.
+    if (spectrum_worker != nullptr) {
+        for (std::unique_ptr<spectrum_job_t>& job : spectrum_worker->take_done()) {
+            if (job->generation != table_generation || job->row >= ui->tableWidget->rowCount())
+                continue;
+            QCheckBox* fb = freq_box(job->row);
+            if (fb == nullptr || !fb->isChecked() || !ui->enable_freq_view->isChecked())
+                continue;
+            freq_plot->empty_graph(job->row);
+            if (job->duration > 0.0)
+                freq_plot->add_sorted_data(job->row, job->points);
+            spectra_to_show = true;
+        }
+    }
+
+    // Then copy samples for the jobs still collecting, within the budget, and
+    // with at most two jobs' samples waiting for the worker at a time.
+    int budget = spectrum_copy_budget;
+    while (!spectrum_jobs.empty() && budget > 0) {
+        spectrum_job_t& job = *spectrum_jobs.front();
+        if (spectrum_worker != nullptr && spectrum_worker->waiting() >= 2)
+            break;
+        ActuatorThread* thread = job.generation == table_generation ? live_thread(job.device) : nullptr;
+        ControlData::chart_data_t* buffer = thread != nullptr ? buffer_of(thread->control_data, job.quantity) : nullptr;
+        if (buffer == nullptr) {
+            spectrum_jobs.pop_front(); // the row or its device is gone
+            continue;
+        }
+        if (!buffer->lock.tryLockForRead())
+            break; // the next refresh goes on
+        QVector<ActuatorThread::TimeData> const& level0 = buffer->levels[0];
+        int i = first_at_or_after(level0, job.next_time);
+        int const wanted = std::min(job.n - int(job.values.size()), budget);
+        int const count = std::min(wanted, level0.size() - i);
+        if (job.values.empty())
+            job.values.reserve(size_t(job.n));
+        for (int k = 0; k < count; ++k, ++i)
+            job.values.push_back(level0.at(i).value);
+        if (count > 0)
+            job.next_time = level0.at(i - 1).time + 1;
+        buffer->lock.unlock();
+        budget -= count;
+        if (count < wanted) {
+            // The buffer no longer holds the window (a new buffer for the address).
+            spectrum_jobs.pop_front();
+            continue;
+        }
+        if (int(job.values.size()) < job.n)
+            break;
+        if (spectrum_worker == nullptr)
+            spectrum_worker = std::make_unique<spectrum_worker_t>(spectrum_in, spectrum_out);
+        spectrum_worker->put(std::move(spectrum_jobs.front()));
+        spectrum_jobs.pop_front();
+    }
+    // The frequency plot is drawn again when a graph was emptied, and once a
+    // whole round of spectra is in, not for each of them.
+    if (spectra_to_show && !spectrum_busy()) {
+        spectra_to_show = false;
+        changed = true;
+    }
+    if (changed)
+        freq_plot->update();
 }
 
 // ---- batch add ----
@@ -952,14 +1313,6 @@ CD::chart_data_t* reference_buffer(CD& data, int q)
     if (q < 0 || q >= Monitor::quantity_count || Monitor::quantities[q].flag == nullptr)
         return nullptr;
     return &(data.*Monitor::quantities[q].buffer);
-}
-
-// The first level-0 sample at or after `time` (the size when none is).
-int first_at_or_after(QVector<ActuatorThread::TimeData> const& level0, qint64 time)
-{
-    auto const it = std::lower_bound(level0.cbegin(), level0.cend(), time,
-                                     [](ActuatorThread::TimeData const& s, qint64 t) { return s.time < t; });
-    return int(it - level0.cbegin());
 }
 
 QString continuation_path(QString const& first, int n)

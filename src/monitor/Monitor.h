@@ -8,8 +8,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include <kissfft/kiss_fft.h>
 
@@ -103,6 +105,14 @@ public:
     QVector<QString> record_files;
     DialogBatchAdd* batch_dialog = nullptr;
 
+    // The spectra are computed beside the GUI thread, a round of all rows at
+    // a time; true from a round's start until the refresh has shown all of it.
+    bool spectrum_busy() const;
+    // Shortest time between the starts of two rounds of spectra.
+    static constexpr qint64 spectrum_interval_ns = 100000000;
+    // Samples one refresh copies out of the buffers for the spectra at most.
+    static constexpr int spectrum_copy_budget = 131072;
+
     bool is_recording() const { return recording; }
     bool is_cursor_on() const { return cursor_on; }
 
@@ -162,6 +172,12 @@ private:
     void write_rows(bool final);
     void warn(QString const& body);
 
+    struct spectrum_job_t;
+    struct spectrum_worker_t;
+    void start_spectrum(int row, QString const& device, int q, float scale,
+                        QVector<ActuatorThread::TimeData> const& level0, int start, int end);
+    void advance_spectra(bool changed);
+
     DevListManager& dev_list_manager;
     QElapsedTimer& clock;
     QVector<int> row_quantities;
@@ -171,6 +187,15 @@ private:
     QColorDialog* colour_dialog = nullptr;
     float points_per_pixel = 4.0f;
     bool menu_for_frequency = false; // the context menu was asked for by the frequency plot
+    // Spectra: the jobs whose samples the refresh is still copying (oldest
+    // first), the worker that transforms them, when the last round began,
+    // and the table's row layout they were made for.
+    std::deque<std::unique_ptr<spectrum_job_t>> spectrum_jobs;
+    std::unique_ptr<spectrum_worker_t> spectrum_worker;
+    qint64 spectrum_round_start = 0;
+    bool spectrum_started = false;
+    bool spectra_to_show = false; // spectra of this round are in the graphs, not yet drawn
+    quint64 table_generation = 0;
 
     // Recording state; the captions are drawn from it, so a language switch
     // cannot lose it.
