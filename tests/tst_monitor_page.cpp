@@ -12,6 +12,7 @@
 #include "link/dev_manager.h"
 #include "link_rig.h"
 #include "monitor/Monitor.h"
+#include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/dialog_batch_add.h"
 #include "monitor/fft.h"
@@ -39,6 +40,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <ctime>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -352,6 +354,10 @@ private slots:
     void spectrum_sizes();
     void spectrum_of_sine_data();
     void spectrum_of_sine();
+    void wide_window_points_data();
+    void wide_window_points();
+    void spectrum_beside_gui_thread();
+    void dense_curve_pixels();
     void cursor_button();
     void context_menu();
     void axes_follow();
@@ -1043,9 +1049,9 @@ void TestMonitorPage::level_choice()
         values << float(std::sin(k * 0.01));
     }
     feed(a->control_data, a->control_data.position, times, values);
-    double const wanted = ui_of(page).custompolt_time->width() * 4.0;
+    double const wanted = ui_of(page).custompolt_time->width() * 2.0;
     CD::chart_data_t& b = a->control_data.position;
-    // The whole history: the coarsest level with more than four points per pixel.
+    // The whole history: the coarsest level with more than two points per pixel.
     page.time_plot->setXRange(1.0, 1.0 + (n - 1) * 0.001);
     page.updata();
     int expected_level = 0;
@@ -1179,6 +1185,141 @@ void TestMonitorPage::spectrum_of_sine()
                  qPrintable(QStringLiteral("bin %1: %2 != %3").arg(j).arg(v).arg(expected)));
     }
     QCOMPARE(f->data()->at(bin)->key, bin / (n * 0.001));
+}
+
+// However wide the window, a curve hands the plot at most four points per
+// pixel column (the first, lowest, highest and last of the column), and
+// every extreme of the window is among them.
+void TestMonitorPage::wide_window_points_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addRow("2 s") << 2.0;
+    QTest::addRow("100 s") << 100.0;
+    QTest::addRow("1000 s") << 1000.0;
+    QTest::addRow("the hour") << 3600.0;
+}
+
+void TestMonitorPage::wide_window_points()
+{
+    QFETCH(double, seconds);
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    CD& d = a->control_data;
+    // An hour at 500 Hz, ending now; one spike in the newest two seconds.
+    qint64 const now = bench.clock.nsecsElapsed();
+    long const n = 3600L * 500;
+    for (long k = 0; k < n; ++k) {
+        float const v = k == n - 300 ? 500.0f : k == n - 400 ? -500.0f : float(std::sin(k * 0.003));
+        d.add_timedata_rt(v, now - (n - k) * 2000000LL, d.position);
+    }
+    QCustomPlot* plot = ui_of(page).custompolt_time;
+    qint64 const end = bench.clock.nsecsElapsed();
+    plot->xAxis->setRange(end / 1e9 - seconds, end / 1e9);
+    page.updata();
+    int const columns = plot->xAxis->axisRect()->width();
+    QCPGraph* g = plot->graph(0);
+    QVERIFY2(g->dataCount() <= 4 * (columns + 2), qPrintable(QString::number(g->dataCount())));
+    QVERIFY(g->dataCount() > 0);
+    bool found = false;
+    QCOMPARE(g->getValueRange(found).upper, 500.0);
+    QCOMPARE(g->getValueRange(found).lower, -500.0);
+}
+
+// A spectrum of a million samples is transformed beside the GUI thread: no
+// refresh costs the GUI thread more than a small share of one transform of
+// that size (measured here, in this run), and the spectrum is shown.
+void TestMonitorPage::spectrum_beside_gui_thread()
+{
+    auto thread_ms = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    };
+    int const n = 1 << 20;
+    std::vector<kiss_fft_cpx> in(static_cast<size_t>(n)), out(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        in[size_t(k)] = {float(std::sin(k * 0.01)), 0.0f};
+    double control = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        double const t0 = thread_ms();
+        QVERIFY(fft::forward(in.data(), out.data(), n));
+        control = std::min(control, thread_ms() - t0);
+    }
+
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    page.time_box(0)->setChecked(false);
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).enable_freq_view->setChecked(true);
+    ui_of(page).custompolt_frequency->show();
+    CD& d = a->control_data;
+    for (int k = 0; k <= n; ++k)
+        d.add_timedata_rt(float(std::sin(k * 0.01)), 2000000LL * k, d.position);
+    page.time_plot->setXRange(0.0, n * 0.002);
+    double worst = 0.0;
+    QElapsedTimer waited;
+    waited.start();
+    page.updata();
+    while (page.spectrum_busy() && waited.elapsed() < 60000) {
+        QTest::qWait(2);
+        double const t0 = thread_ms();
+        page.updata();
+        QCoreApplication::processEvents();
+        worst = std::max(worst, thread_ms() - t0);
+    }
+    QVERIFY(!page.spectrum_busy());
+    QVERIFY(ui_of(page).custompolt_frequency->graph(0)->dataCount() > 0);
+    QVERIFY2(worst < control / 4, qPrintable(QStringLiteral("worst refresh %1 ms, one transform %2 ms").arg(worst).arg(control)));
+}
+
+// A dense curve (more samples than pixel columns) is filled per column: every
+// sample's pixel shows the curve's colour, as a stroked line would.
+void TestMonitorPage::dense_curve_pixels()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    table(page)->item(0, page.colour_column)->setBackground(QBrush(QColor(255, 0, 255)));
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).y_auto_scale->setChecked(false);
+    CD& d = a->control_data;
+    int const n = 6000;
+    for (int k = 0; k < n; ++k)
+        d.add_timedata_rt(float(10.0 * std::sin(k * 0.02) + (k % 7 == 0 ? 3.0 : 0.0)), t_ms(k), d.position);
+    QCustomPlot* plot = ui_of(page).custompolt_time;
+    page.time_plot->setXRange(1.0, 1.0 + (n - 1) * 0.001);
+    page.time_plot->setYRange(-20.0, 20.0);
+    // The first drawing lays the plot out for these axes' labels; the
+    // refresh after it works with the plot's settled columns.
+    page.updata();
+    plot->replot();
+    page.updata();
+    plot->replot();
+    auto* graph = dynamic_cast<ColumnGraph*>(plot->graph(0));
+    QVERIFY(graph != nullptr);
+    QVERIFY(graph->drew_columns());
+    QImage const image = plot->toPixmap().toImage();
+    // Clear of the axes and their labels, which are drawn over the curves.
+    QRect const rect = plot->axisRect()->rect();
+    QRect const inside = rect.adjusted(rect.width() / 10, 8, -8, -8);
+    int checked = 0;
+    for (int k = 0; k + 1 < n; k += 13) {
+        QPoint const p(int(plot->xAxis->coordToPixel(t_ms(k) / 1e9)),
+                       int(plot->yAxis->coordToPixel(d.position.levels[0].at(k).value)));
+        if (!inside.contains(p))
+            continue;
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+            near = image.pixelColor(p.x(), p.y() + dy) == QColor(255, 0, 255);
+        QVERIFY2(near, qPrintable(QStringLiteral("sample %1 at (%2, %3)").arg(k).arg(p.x()).arg(p.y())));
+        ++checked;
+    }
+    QVERIFY(checked > 100);
 }
 
 void TestMonitorPage::cursor_button()

@@ -167,6 +167,46 @@ void reduce_per_column(int begin, int end, Get&& get, Column&& column_of, QVecto
     }
 }
 
+// reduce_per_column for a stretch of a sample buffer, reading the samples
+// in place: a window of an hour is a million samples per row, and this loop
+// is most of what a refresh of it costs.
+void reduce_samples(ActuatorThread::TimeData const* s, int begin, int end, double lower_s, double columns_per_second,
+                    float scale, float offset, QVector<QCPGraphData>& out)
+{
+    double const ns_per_column = 1e9 / columns_per_second;
+    double const lower_ns = lower_s * 1e9;
+    auto point = [s, scale, offset](int i) {
+        return QCPGraphData(double(s[i].time) / 1e9, double(s[i].value / scale + offset));
+    };
+    int i = begin;
+    while (i < end) {
+        double const column = std::floor((double(s[i].time) - lower_ns) / ns_per_column);
+        double const next = lower_ns + (column + 1.0) * ns_per_column; // where the next column begins
+        int low = i;
+        int high = i;
+        float low_value = s[i].value;
+        float high_value = s[i].value;
+        int j = i + 1;
+        for (; j < end && double(s[j].time) < next; ++j) {
+            float const v = s[j].value;
+            if (v < low_value)
+                low_value = v, low = j;
+            if (v > high_value)
+                high_value = v, high = j;
+        }
+        // A negative scale turns the lowest sample into the highest point;
+        // either way both are kept, in their order.
+        int picks[4] = {i, std::min(low, high), std::max(low, high), j - 1};
+        int previous = -1;
+        for (int k : picks) {
+            if (k != previous)
+                out.append(point(k));
+            previous = k;
+        }
+        i = j;
+    }
+}
+
 } // namespace
 
 // One row's spectrum in the making: the refresh copies its samples out of
@@ -1102,7 +1142,7 @@ void Monitor::updata()
                     };
                     if (reduce) {
                         points.reserve(4 * columns + 8);
-                        reduce_per_column(start, end, get, column_of, points);
+                        reduce_samples(s, start, end, view_lower, columns_per_second, scale, offset, points);
                         for (QCPGraphData const& p : std::as_const(points))
                             take(p);
                     } else {

@@ -185,7 +185,12 @@ private:
     kiss_fft_cpx* spectrum_in = nullptr;
     kiss_fft_cpx* spectrum_out = nullptr;
     QColorDialog* colour_dialog = nullptr;
-    float points_per_pixel = 4.0f;
+    // Points per pixel of the time plot's width that the chosen resolution
+    // level must exceed. Two suffice: every level above the first keeps the
+    // lowest and the highest sample of what it sums up, so one pair per pixel
+    // column still shows each column's extremes; more would only make the
+    // refresh read more samples for the same picture.
+    float points_per_pixel = 2.0f;
     bool menu_for_frequency = false; // the context menu was asked for by the frequency plot
     // Spectra: the jobs whose samples the refresh is still copying (oldest
     // first), the worker that transforms them, when the last round began,

@@ -142,14 +142,17 @@ bool ColumnGraph::note_given_columns() const
     for (size_t k = 0; k < n; ++k) {
         if (column_low[k] > column_high[k])
             continue;
-        int const x = first + int(std::floor(double(k) * pixels_per_column + 0.5));
-        if (x < left || x > right)
-            continue;
+        // A plot wider than the columns were worked out for (a resize since)
+        // gives a column more than one pixel: it covers all of them.
+        int const from = first + int(std::floor(double(k) * pixels_per_column + 0.5));
+        int const to = std::max(from, first + int(std::floor(double(k + 1) * pixels_per_column + 0.5)) - 1);
         int const a = row(column_low[k]);
         int const b = row(column_high[k]);
-        size_t const i = size_t(x - left);
-        top[i] = std::min({top[i], a, b});
-        bottom[i] = std::max({bottom[i], a, b});
+        for (int x = std::max(from, left); x <= std::min(to, right); ++x) {
+            size_t const i = size_t(x - left);
+            top[i] = std::min({top[i], a, b});
+            bottom[i] = std::max({bottom[i], a, b});
+        }
     }
     canvas->note(mPen.color(), left, std::move(top), std::move(bottom));
     return true;
