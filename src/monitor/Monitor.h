@@ -111,7 +111,7 @@ public:
     // Shortest time between the starts of two rounds of spectra.
     static constexpr qint64 spectrum_interval_ns = 100000000;
     // Samples one refresh copies out of the buffers for the spectra at most.
-    static constexpr int spectrum_copy_budget = 131072;
+    static constexpr int spectrum_copy_budget = 65536;
 
     bool is_recording() const { return recording; }
     bool is_cursor_on() const { return cursor_on; }

@@ -50,20 +50,62 @@ void ColumnCanvas::draw(QCPPainter* painter)
                        QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < height; ++y)
         std::memset(image.scanLine(y), 0, size_t(width) * sizeof(QRgb));
-    // Later curves over earlier ones, as the graphs' own order draws them.
-    // Column by column, all curves: a column's pixel rows stay in the cache
-    // from one curve to the next, and the next column shares their lines.
+    // Later curves over earlier ones, as the graphs' own order draws them:
+    // column by column, the curves from the last one back, each writing only
+    // the rows no later curve has covered. Many curves over a wide window
+    // each fill most of a column; a pixel is written once, not once per curve.
     uchar* const bits = image.bits();
     qsizetype const stride = image.bytesPerLine();
+    std::vector<std::pair<int, int>> covered; // rows written in this column, sorted, apart
+    std::vector<std::pair<int, int>> merged;
     for (int x = left; x <= right; ++x) {
         uchar* const column = bits + qsizetype(x - left) * 4;
-        for (curve_t const& c : curves) {
-            int const k = x - c.left;
-            if (k < 0 || k >= int(c.top.size()) || c.top[size_t(k)] > c.bottom[size_t(k)])
+        covered.clear();
+        for (auto c = curves.crbegin(); c != curves.crend(); ++c) {
+            int const k = x - c->left;
+            if (k < 0 || k >= int(c->top.size()) || c->top[size_t(k)] > c->bottom[size_t(k)])
                 continue;
-            uchar* p = column + qsizetype(c.top[size_t(k)] - top) * stride;
-            for (int y = c.top[size_t(k)]; y <= c.bottom[size_t(k)]; ++y, p += stride)
-                *reinterpret_cast<QRgb*>(p) = c.pixel;
+            int const from = c->top[size_t(k)];
+            int const to = c->bottom[size_t(k)];
+            auto fill = [&](int a, int b) {
+                uchar* p = column + qsizetype(a - top) * stride;
+                for (int y = a; y <= b; ++y, p += stride)
+                    *reinterpret_cast<QRgb*>(p) = c->pixel;
+            };
+            // The gaps of [from, to] between the covered runs.
+            int y = from;
+            for (auto const& run : covered) {
+                if (run.second < y)
+                    continue;
+                if (run.first > to)
+                    break;
+                if (run.first > y)
+                    fill(y, run.first - 1);
+                y = std::max(y, run.second + 1);
+                if (y > to)
+                    break;
+            }
+            if (y <= to)
+                fill(y, to);
+            // [from, to] joins the covered runs.
+            merged.clear();
+            std::pair<int, int> added(from, to);
+            bool placed = false;
+            for (auto const& run : covered) {
+                if (run.second + 1 < added.first) {
+                    merged.push_back(run);
+                } else if (added.second + 1 < run.first) {
+                    if (!placed)
+                        merged.push_back(added), placed = true;
+                    merged.push_back(run);
+                } else {
+                    added.first = std::min(added.first, run.first);
+                    added.second = std::max(added.second, run.second);
+                }
+            }
+            if (!placed)
+                merged.push_back(added);
+            covered.swap(merged);
         }
     }
     painter->drawImage(QPoint(left, top), image, QRect(0, 0, width, height));
