@@ -1320,6 +1320,28 @@ void TestMonitorPage::dense_curve_pixels()
         ++checked;
     }
     QVERIFY(checked > 100);
+    // And the line is whole: the rows painted in neighbouring pixel columns
+    // touch, as they do where a stroke crosses from one column to the next.
+    auto run = [&image](int x) {
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y) == QColor(255, 0, 255)) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        }
+        return std::make_pair(top, bottom);
+    };
+    for (int x = inside.left(); x < inside.right(); ++x) {
+        auto const a = run(x);
+        auto const b = run(x + 1);
+        QVERIFY(a.first >= 0 && b.first >= 0);
+        QVERIFY2(b.first <= a.second + 1 && b.second >= a.first - 1,
+                 qPrintable(QStringLiteral("columns %1 and %2: rows %3-%4 and %5-%6")
+                                .arg(x).arg(x + 1).arg(a.first).arg(a.second).arg(b.first).arg(b.second)));
+    }
 }
 
 void TestMonitorPage::cursor_button()
@@ -1931,8 +1953,9 @@ void TestMonitorPage::record_failed_write_data()
     QTest::addColumn<double>("part");   // share of the tick's bytes that lands
     QTest::addColumn<bool>("reported"); // the write reports the bytes, or fails with -1
     QTest::addRow("nothing lands, -1") << 0.0 << false;
-    QTest::addRow("a broken row lands, -1") << 0.5 << false;
-    QTest::addRow("a broken row lands, short count") << 0.5 << true;
+    // The rows of a tick are all as long: half of them would end on a row's end.
+    QTest::addRow("a broken row lands, -1") << 0.505 << false;
+    QTest::addRow("a broken row lands, short count") << 0.505 << true;
     QTest::addRow("all but the last byte, short count") << -1.0 << true;
 }
 
