@@ -405,6 +405,36 @@ void bench_share(int rounds)
     }
 }
 
+
+// A picture of the page as the share run shows it (dense curves at 500 Hz,
+// spectrum on), at 1920 x 1080, to compare how the curves read.
+void bench_shot(QString const& path, int actuators)
+{
+    Setup s(actuators);
+    s.fill(60.0, 500);
+    s.page->clock_start_time = QDateTime::currentDateTime();
+    for (int i = 0; i < actuators; ++i)
+        for (int q : {0, 1, 2, 3})
+            s.page->add_(QStringLiteral("127.0.21.%1").arg(i + 1), q);
+    s.page->resize(1920, 1080);
+    s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(true);
+    s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(true);
+    double const end_s = s.clock.nsecsElapsed() / 1e9;
+    s.page->time_plot->setXRange(end_s - 20.0, end_s); // 20 s: 10,000 samples a curve, denser than the pixels
+    QElapsedTimer wall;
+    wall.start();
+    for (int i = 0; i < 200; ++i) {
+        s.arrive(500);
+        s.page->updata();
+        QCoreApplication::processEvents();
+        while (wall.elapsed() < (i + 1) * 15)
+            QThread::usleep(200);
+    }
+    s.page->freq_plot->rescaleAxes();
+    QCoreApplication::processEvents();
+    std::printf("shot %s: %s\n", qPrintable(path), s.page->grab().save(path) ? "saved" : "not saved");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -435,6 +465,8 @@ int main(int argc, char** argv)
         bench_spectrum();
     if (parts.contains(QLatin1String("recording")))
         bench_recording();
+    if (parts == QLatin1String("shot") && argc > 2)
+        bench_shot(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLatin1(argv[3]).toInt() : 8);
     if (parts.contains(QLatin1String("windows")))
         bench_windows(numbers(2, {2, 10, 100, 1000, 3600}));
     if (parts.contains(QLatin1String("sizes")))
