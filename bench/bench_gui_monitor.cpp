@@ -355,10 +355,12 @@ void bench_spectrum_sizes()
             d.add_timedata_rt(float(std::sin(k * 0.01)), 2000000LL * k, d.position);
         s.page->add_(QStringLiteral("127.0.21.1"), 0);
         s.page->findChild<QCheckBox*>("x_realtime")->setChecked(false);
-        s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(true);
-        s.page->findChild<QWidget*>("custompolt_frequency")->show();
         s.page->time_plot->setXRange(0, n * 0.002);
         s.rate = 0;
+        // The page's first refreshes lay it out; the spectrum is switched on after them.
+        s.paced(5);
+        s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(true);
+        s.page->findChild<QWidget*>("custompolt_frequency")->show();
         QElapsedTimer shown;
         shown.start();
         std::vector<double> costs;
