@@ -358,6 +358,7 @@ private slots:
     void wide_window_points();
     void spectrum_beside_gui_thread();
     void dense_curve_pixels();
+    void dense_curves_overlap_in_row_order();
     void cursor_button();
     void context_menu();
     void axes_follow();
@@ -1342,6 +1343,51 @@ void TestMonitorPage::dense_curve_pixels()
                  qPrintable(QStringLiteral("columns %1 and %2: rows %3-%4 and %5-%6")
                                 .arg(x).arg(x + 1).arg(a.first).arg(a.second).arg(b.first).arg(b.second)));
     }
+}
+
+// Two dense curves over the same pixels: the later row is drawn on top, as
+// stroked graphs are.
+void TestMonitorPage::dense_curves_overlap_in_row_order()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    page.add_(QStringLiteral("127.0.21.10"), 1); // a third curve, elsewhere
+    table(page)->item(0, page.colour_column)->setBackground(QBrush(QColor(255, 0, 255)));
+    table(page)->item(1, page.colour_column)->setBackground(QBrush(QColor(0, 255, 0)));
+    table(page)->item(2, page.colour_column)->setBackground(QBrush(QColor(0, 0, 255)));
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).y_auto_scale->setChecked(false);
+    CD& d = a->control_data;
+    int const n = 6000;
+    for (int k = 0; k < n; ++k) {
+        d.add_timedata_rt(float(10.0 * std::sin(k * 0.01)), t_ms(k), d.position);
+        d.add_timedata_rt(float(-15.0 + std::sin(k * 0.05)), t_ms(k), d.velocity);
+    }
+    QCustomPlot* plot = ui_of(page).custompolt_time;
+    page.time_plot->setXRange(1.0, 1.0 + (n - 1) * 0.001);
+    page.time_plot->setYRange(-20.0, 20.0);
+    page.updata();
+    plot->replot();
+    page.updata();
+    plot->replot();
+    QImage const image = plot->toPixmap().toImage();
+    QRect const rect = plot->axisRect()->rect();
+    QRect const inside = rect.adjusted(rect.width() / 10, 8, -8, -8);
+    int green = 0;
+    int blue = 0;
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            QColor const c = image.pixelColor(x, y);
+            QVERIFY2(c != QColor(255, 0, 255), qPrintable(QStringLiteral("first row's colour at (%1, %2)").arg(x).arg(y)));
+            green += c == QColor(0, 255, 0);
+            blue += c == QColor(0, 0, 255);
+        }
+    }
+    QVERIFY(green > inside.width());
+    QVERIFY(blue > inside.width());
 }
 
 void TestMonitorPage::cursor_button()

@@ -1,5 +1,7 @@
 #include "monitor/column_graph.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -52,60 +54,34 @@ void ColumnCanvas::draw(QCPPainter* painter)
         std::memset(image.scanLine(y), 0, size_t(width) * sizeof(QRgb));
     // Later curves over earlier ones, as the graphs' own order draws them:
     // column by column, the curves from the last one back, each writing only
-    // the rows no later curve has covered. Many curves over a wide window
-    // each fill most of a column; a pixel is written once, not once per curve.
+    // the rows no later curve has covered (a bit per row marks them). Many
+    // curves over a wide window each fill most of a column; a pixel is
+    // written once, not once per curve.
     uchar* const bits = image.bits();
     qsizetype const stride = image.bytesPerLine();
-    std::vector<std::pair<int, int>> covered; // rows written in this column, sorted, apart
-    std::vector<std::pair<int, int>> merged;
+    size_t const words = size_t(height + 63) / 64;
+    std::vector<quint64> covered(words);
     for (int x = left; x <= right; ++x) {
         uchar* const column = bits + qsizetype(x - left) * 4;
-        covered.clear();
+        std::fill(covered.begin(), covered.end(), quint64(0));
         for (auto c = curves.crbegin(); c != curves.crend(); ++c) {
             int const k = x - c->left;
             if (k < 0 || k >= int(c->top.size()) || c->top[size_t(k)] > c->bottom[size_t(k)])
                 continue;
-            int const from = c->top[size_t(k)];
-            int const to = c->bottom[size_t(k)];
-            auto fill = [&](int a, int b) {
-                uchar* p = column + qsizetype(a - top) * stride;
-                for (int y = a; y <= b; ++y, p += stride)
-                    *reinterpret_cast<QRgb*>(p) = c->pixel;
-            };
-            // The gaps of [from, to] between the covered runs.
-            int y = from;
-            for (auto const& run : covered) {
-                if (run.second < y)
-                    continue;
-                if (run.first > to)
-                    break;
-                if (run.first > y)
-                    fill(y, run.first - 1);
-                y = std::max(y, run.second + 1);
-                if (y > to)
-                    break;
-            }
-            if (y <= to)
-                fill(y, to);
-            // [from, to] joins the covered runs.
-            merged.clear();
-            std::pair<int, int> added(from, to);
-            bool placed = false;
-            for (auto const& run : covered) {
-                if (run.second + 1 < added.first) {
-                    merged.push_back(run);
-                } else if (added.second + 1 < run.first) {
-                    if (!placed)
-                        merged.push_back(added), placed = true;
-                    merged.push_back(run);
-                } else {
-                    added.first = std::min(added.first, run.first);
-                    added.second = std::max(added.second, run.second);
+            int const from = c->top[size_t(k)] - top;
+            int const to = c->bottom[size_t(k)] - top;
+            for (int w = from / 64; w <= to / 64; ++w) {
+                int const low = std::max(from, w * 64) - w * 64;
+                int const high = std::min(to, w * 64 + 63) - w * 64;
+                quint64 const mask = (high == 63 ? ~quint64(0) : ((quint64(1) << (high + 1)) - 1)) & ~((quint64(1) << low) - 1);
+                quint64 free = mask & ~covered[size_t(w)];
+                covered[size_t(w)] |= mask;
+                while (free != 0) {
+                    int const y = w * 64 + qCountTrailingZeroBits(free);
+                    *reinterpret_cast<QRgb*>(column + qsizetype(y) * stride) = c->pixel;
+                    free &= free - 1;
                 }
             }
-            if (!placed)
-                merged.push_back(added);
-            covered.swap(merged);
         }
     }
     painter->drawImage(QPoint(left, top), image, QRect(0, 0, width, height));
