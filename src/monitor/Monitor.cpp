@@ -1083,9 +1083,6 @@ void Monitor::updata()
                 window(k, start, end);
                 if (float(end - start) > wanted || k == 0) {
                     ActuatorThread::TimeData const* s = buffer.levels[k].constData();
-                    auto get = [s, scale, offset](int i) {
-                        return QCPGraphData(double(s[i].time) / 1e9, double(s[i].value / scale + offset));
-                    };
                     // A fresh vector each time: the graph keeps it without a copy.
                     QVector<QCPGraphData> points;
                     bool const reduce = end - start > 2 * columns;
@@ -1146,10 +1143,14 @@ void Monitor::updata()
                         for (QCPGraphData const& p : std::as_const(points))
                             take(p);
                     } else {
-                        points.reserve(std::max(0, end - start));
-                        for (int i = start; i < end; ++i) {
-                            points.append(get(i));
-                            take(points.constLast());
+                        // QCPGraphData is a primitive type to QVector: the resize
+                        // only clears the block, and the points are written in place.
+                        points.resize(std::max(0, end - start));
+                        QCPGraphData* out = points.data();
+                        for (int i = start; i < end; ++i, ++out) {
+                            out->key = double(s[i].time) / 1e9;
+                            out->value = double(s[i].value / scale + offset);
+                            take(*out);
                         }
                     }
                     if (dense) {

@@ -157,6 +157,21 @@ bool ColumnGraph::note_given_columns() const
     std::vector<int> top(size_t(right - left + 1), std::numeric_limits<int>::max());
     std::vector<int> bottom(size_t(right - left + 1), std::numeric_limits<int>::min());
     double const pixels_per_column = n > 1 ? double(last - first) / double(n - 1) : 0.0;
+    if (last - first == int(n) - 1) {
+        // The plot's own columns, one pixel each: the common case, every refresh.
+        for (size_t k = 0; k < n; ++k) {
+            int const x = first + int(k);
+            if (column_low[k] > column_high[k] || x < left || x > right)
+                continue;
+            size_t const i = size_t(x - left);
+            int const a = row(column_low[k]);
+            int const b = row(column_high[k]);
+            top[i] = std::min({top[i], a, b});
+            bottom[i] = std::max({bottom[i], a, b});
+        }
+        canvas->note(mPen.color(), left, std::move(top), std::move(bottom));
+        return true;
+    }
     for (size_t k = 0; k < n; ++k) {
         if (column_low[k] > column_high[k])
             continue;
