@@ -1013,6 +1013,7 @@ void Monitor::updata()
         spectrum_round_start = now;
     }
     bool freq_changed = false;
+    bool axes_follow = false; // a row got its buffer: the axes follow this refresh
 
     for (int r = 0; r < table->rowCount(); ++r) {
         QCheckBox* tb = time_box(r);
@@ -1172,13 +1173,16 @@ void Monitor::updata()
             }
         }
         buffer.lock.unlock();
-
-        if (realtime)
-            time_plot->setXRange(double(now - qint64(width_ns)) / 1e9, double(now) / 1e9);
-        if (auto_y && y_min <= y_max) {
-            double const range = y_max - y_min;
-            time_plot->setYRange(y_min - 0.1 * range - 0.00001, y_max + 0.05 * range + 0.00001);
-        }
+        axes_follow = true;
+    }
+    // The axes follow what the rows plotted, once every row is done: the same
+    // ranges as setting them after each row, without a hundred range changes
+    // (and the signals each one sends) per refresh.
+    if (axes_follow && realtime)
+        time_plot->setXRange(double(now - qint64(width_ns)) / 1e9, double(now) / 1e9);
+    if (axes_follow && auto_y && y_min <= y_max) {
+        double const range = y_max - y_min;
+        time_plot->setYRange(y_min - 0.1 * range - 0.00001, y_max + 0.05 * range + 0.00001);
     }
     advance_spectra(freq_changed);
     time_plot->update();
