@@ -1,7 +1,9 @@
 // Costs of the monitor page: one refresh (cells, time curves, spectra and the
 // replot it queues) for 1, 10 and 30 actuators with four quantities each,
-// the spectrum alone for 2^10 to 2^20 points, and the CSV writer for 30
-// actuators sampled at 500 Hz.
+// the spectrum alone for 2^10 to 2^20 points, the GUI thread's time per
+// refresh for windows of 2 s to an hour of history, the share of a core the
+// page takes at its real 15 ms pace, and the CSV writer for 30 actuators
+// sampled at 500 Hz.
 //
 // Plain program (offscreen): prints its figures and exits. Not part of the
 // test command. The actuator threads never run; this program fills their
@@ -41,6 +43,23 @@ double cpu_ms()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// CPU time of the calling (GUI) thread alone: what the page's refresh costs
+// the event loop, whatever the spectrum worker does meanwhile.
+double thread_ms()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 struct Setup
@@ -86,6 +105,32 @@ struct Setup
     }
     long arrived = 0;
     int rate = 500;
+
+    // Refreshes at the page's own pace: the samples of 15 ms arrive (not
+    // timed), the refresh and the replot it queues run, then the loop waits
+    // for the next 15 ms tick. Returns the GUI thread's CPU time per refresh.
+    std::vector<double> paced(int refreshes, double* feed_ms = nullptr)
+    {
+        std::vector<double> costs;
+        QElapsedTimer wall;
+        wall.start();
+        double fed = 0.0;
+        for (int i = 0; i < refreshes; ++i) {
+            double const f0 = thread_ms();
+            arrive(rate);
+            double const t0 = thread_ms();
+            fed += t0 - f0;
+            page->updata();
+            QCoreApplication::processEvents();
+            costs.push_back(thread_ms() - t0);
+            qint64 const next = qint64(i + 1) * 15;
+            while (wall.elapsed() < next)
+                QThread::usleep(200);
+        }
+        if (feed_ms != nullptr)
+            *feed_ms = fed;
+        return costs;
+    }
 
     // `seconds` of history at `hz` ending now, for the four measured quantities.
     void fill(double seconds, int hz)
@@ -257,6 +302,141 @@ void bench_recording()
     QDir::setCurrent(before);
 }
 
+
+// Thirty rows (one per actuator) with an hour of 500 Hz history; windows from
+// 2 s to the whole hour, scrolling with now, spectrum off and on.
+void bench_windows(QList<int> const& widths)
+{
+    std::printf("\n== GUI thread per refresh, 30 rows (30 actuators, position), an hour of 500 Hz history,\n"
+                "   x axis scrolling, plot 1400 px wide, paced at 15 ms; CPU time of the GUI thread\n");
+    std::printf("%-10s %-10s %12s %12s %10s\n", "window", "spectrum", "median ms", "max ms", "spectra");
+    Setup s(30);
+    s.rate = 500;
+    {
+        qint64 const now = s.clock.nsecsElapsed();
+        long const n = 3600L * 500;
+        for (ActuatorThread* t : s.threads) {
+            CD& d = t->control_data;
+            for (long k = 0; k < n; ++k)
+                d.add_timedata_rt(30.0f * std::sin(6.28f * float(k) / 500.0f) + 0.01f * float(k % 97),
+                                  now - (n - k) * 2000000LL, d.position);
+        }
+    }
+    for (int i = 0; i < 30; ++i)
+        s.page->add_(QStringLiteral("127.0.21.%1").arg(i + 1), 0);
+    for (int w : widths) {
+        for (bool spectrum : {false, true}) {
+            s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
+            s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(spectrum);
+            double const end_s = s.clock.nsecsElapsed() / 1e9;
+            s.page->time_plot->setXRange(end_s - w, end_s);
+            s.paced(5);
+            // Long enough for several rounds of spectra of the widest window.
+            int const refreshes = spectrum ? std::max(60, w / 10) : 60;
+            std::vector<double> const costs = s.paced(refreshes);
+            std::printf("%-10s %-10s %12.2f %12.2f %10s\n", qPrintable(QStringLiteral("%1 s").arg(w)),
+                        spectrum ? "on" : "off", median(costs), *std::max_element(costs.begin(), costs.end()),
+                        spectrum ? (s.page->spectrum_busy() ? "under way" : "shown") : "-");
+        }
+    }
+}
+
+// One row whose window holds exactly N samples: the GUI thread's time per
+// refresh while its spectra are made, and how long one takes to show.
+void bench_spectrum_sizes()
+{
+    std::printf("\n== spectrum sizes, one row, window of N samples at 500 Hz, paced at 15 ms\n");
+    std::printf("%-10s %12s %12s %16s\n", "N", "median ms", "max ms", "first shown ms");
+    for (int p = 10; p <= 20; ++p) {
+        int const n = 1 << p;
+        Setup s(1);
+        CD& d = s.threads[0]->control_data;
+        for (int k = 0; k <= n; ++k)
+            d.add_timedata_rt(float(std::sin(k * 0.01)), 2000000LL * k, d.position);
+        s.page->add_(QStringLiteral("127.0.21.1"), 0);
+        s.page->findChild<QCheckBox*>("x_realtime")->setChecked(false);
+        s.page->time_plot->setXRange(0, n * 0.002);
+        s.rate = 0;
+        // The page's first refreshes lay it out; the spectrum is switched on after them.
+        s.paced(5);
+        s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(true);
+        s.page->findChild<QWidget*>("custompolt_frequency")->show();
+        QElapsedTimer shown;
+        shown.start();
+        std::vector<double> costs;
+        double first = -1.0;
+        while (shown.elapsed() < 3000 && (first < 0 || costs.size() < 40)) {
+            std::vector<double> const one = s.paced(1);
+            costs.push_back(one.front());
+            if (first < 0 && s.page->freq_plot->widget()->graph(0)->dataCount() > 0)
+                first = shown.nsecsElapsed() / 1e6;
+        }
+        std::printf("2^%-8d %12.2f %12.2f %16.0f\n", p, median(costs), *std::max_element(costs.begin(), costs.end()),
+                    first);
+    }
+}
+
+// The page at its real pace with 30 actuators x 4 quantities at 500 Hz, the
+// newest 5 s shown, spectrum on: CPU time of the whole process (GUI thread
+// and spectrum worker) over wall time, less what feeding the samples took.
+void bench_share(int rounds)
+{
+    std::printf("\n== share of one core, 30 x 4 curves at 500 Hz, 60 s of history, newest 5 s shown\n"
+                "   (scrolling), plot 1400 px wide, spectrum on, 15 ms pace, %d s per run\n", rounds * 15 / 1000);
+    Setup s(30);
+    s.fill(60.0, 500);
+    for (int i = 0; i < 30; ++i)
+        for (int q : {0, 1, 2, 3})
+            s.page->add_(QStringLiteral("127.0.21.%1").arg(i + 1), q);
+    double const end_s = s.clock.nsecsElapsed() / 1e9;
+    s.page->time_plot->setXRange(end_s - 5.0, end_s);
+    for (bool spectrum : {false, true}) {
+        s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
+        s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(spectrum);
+        s.paced(20);
+        QElapsedTimer wall;
+        wall.start();
+        double const c0 = cpu_ms();
+        double fed = 0.0;
+        std::vector<double> const costs = s.paced(rounds, &fed);
+        double const cpu = cpu_ms() - c0 - fed;
+        double const elapsed = wall.nsecsElapsed() / 1e6;
+        std::printf("spectrum %-4s share %5.1f%%   GUI thread per refresh: median %.2f ms, max %.2f ms\n",
+                    spectrum ? "on" : "off", 100.0 * cpu / elapsed, median(costs),
+                    *std::max_element(costs.begin(), costs.end()));
+    }
+}
+
+
+// A picture of the page as the share run shows it (dense curves at 500 Hz,
+// spectrum on), at 1920 x 1080, to compare how the curves read.
+void bench_shot(QString const& path, int actuators)
+{
+    Setup s(actuators);
+    s.fill(60.0, 500);
+    s.page->clock_start_time = QDateTime::currentDateTime();
+    for (int i = 0; i < actuators; ++i)
+        for (int q : {0, 1, 2, 3})
+            s.page->add_(QStringLiteral("127.0.21.%1").arg(i + 1), q);
+    s.page->resize(1920, 1080);
+    s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(true);
+    s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(true);
+    double const end_s = s.clock.nsecsElapsed() / 1e9;
+    s.page->time_plot->setXRange(end_s - 20.0, end_s); // 20 s: 10,000 samples a curve, denser than the pixels
+    QElapsedTimer wall;
+    wall.start();
+    for (int i = 0; i < 200; ++i) {
+        s.arrive(500);
+        s.page->updata();
+        QCoreApplication::processEvents();
+        while (wall.elapsed() < (i + 1) * 15)
+            QThread::usleep(200);
+    }
+    s.page->freq_plot->rescaleAxes();
+    QCoreApplication::processEvents();
+    std::printf("shot %s: %s\n", qPrintable(path), s.page->grab().save(path) ? "saved" : "not saved");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -264,10 +444,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     init_shell_resources();
-    // Optional: which parts to run ("refresh,spectrum,recording"; "aliased"
-    // draws the curves without antialiasing), the data rates and the
-    // actuator counts of the refresh table, e.g.
+    // Optional: which parts to run ("refresh,spectrum,recording", or
+    // "windows", "sizes", "share"; "aliased" draws the curves without
+    // antialiasing), the data rates and the actuator counts of the refresh
+    // table, e.g.
     //   bench_gui_monitor refresh 500 30
+    //   bench_gui_monitor windows 2,100,3600
+    //   taskset -c 3 bench_gui_monitor share 300   (refreshes per run)
     QString const parts = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("refresh,spectrum,recording");
     auto numbers = [&](int i, QList<int> fallback) {
         if (argc <= i)
@@ -284,5 +467,13 @@ int main(int argc, char** argv)
         bench_spectrum();
     if (parts.contains(QLatin1String("recording")))
         bench_recording();
+    if (parts == QLatin1String("shot") && argc > 2)
+        bench_shot(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLatin1(argv[3]).toInt() : 8);
+    if (parts.contains(QLatin1String("windows")))
+        bench_windows(numbers(2, {2, 10, 100, 1000, 3600}));
+    if (parts.contains(QLatin1String("sizes")))
+        bench_spectrum_sizes();
+    if (parts.contains(QLatin1String("share")))
+        bench_share(argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 300);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "link/dev_manager.h"
 #include "link_rig.h"
 #include "monitor/Monitor.h"
+#include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/dialog_batch_add.h"
 #include "monitor/fft.h"
@@ -40,6 +41,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <ctime>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -285,6 +288,20 @@ std::unique_ptr<QTranslator> english()
     return translator;
 }
 
+// The spectra are made beside the GUI thread and shown by a later refresh:
+// refreshes until the round that the first one began is shown.
+bool refresh_spectra(Monitor& page)
+{
+    page.updata();
+    QElapsedTimer waited;
+    waited.start();
+    while (page.spectrum_busy() && waited.elapsed() < 60000) {
+        QTest::qWait(2);
+        page.updata();
+    }
+    return !page.spectrum_busy();
+}
+
 // Samples 1 ms apart from 1 s on the clock.
 qint64 t_ms(int k)
 {
@@ -338,6 +355,11 @@ private slots:
     void spectrum_sizes();
     void spectrum_of_sine_data();
     void spectrum_of_sine();
+    void wide_window_points_data();
+    void wide_window_points();
+    void spectrum_beside_gui_thread();
+    void dense_curve_pixels();
+    void dense_curves_overlap_in_row_order();
     void cursor_button();
     void context_menu();
     void axes_follow();
@@ -355,6 +377,14 @@ private slots:
     void record_rotation_and_copy();
     void record_survives_language_switch();
     void record_killed();
+    void record_stamps_data();
+    void record_stamps();
+    void record_after_clear_and_search();
+    void record_failed_write_data();
+    void record_failed_write();
+    void record_copy_keeps_unconfirmed();
+    void record_stop_waits_for_buffer();
+    void record_judges_cells_late();
 
     void fits_a_laptop_screen();
     void device_shows_the_whole_address_data();
@@ -861,21 +891,34 @@ void TestMonitorPage::language_switch()
 
 // ---------------------------------------------------------------- refresh
 
+// The cells cut the value's decimal form, not its binary one: a stored
+// 36.6 (36.5999985 as a float) is 36.6, not 36.59.
 void TestMonitorPage::value_cells_data()
 {
     QTest::addColumn<float>("value");
     QTest::addColumn<QString>("text");
-    QTest::addRow("negative") << -0.456f << QStringLiteral("-0.45");
-    QTest::addRow("positive") << 0.456f << QStringLiteral(" 0.45");
-    QTest::addRow("truncated") << 12.999f << QStringLiteral(" 12.99");
-    QTest::addRow("zero") << 0.0f << QStringLiteral(" 0");
-    QTest::addRow("large") << 1234567.0f << QStringLiteral(" 1.23457e+06");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("min");
+    QTest::addRow("negative") << -0.456f << QStringLiteral("-0.45") << QStringLiteral("5.5") << QStringLiteral("-0.45");
+    QTest::addRow("positive") << 0.456f << QStringLiteral(" 0.45") << QStringLiteral("5.5") << QStringLiteral("0.45");
+    QTest::addRow("truncated") << 12.999f << QStringLiteral(" 12.99") << QStringLiteral("12.99") << QStringLiteral("5.5");
+    QTest::addRow("zero") << 0.0f << QStringLiteral(" 0") << QStringLiteral("5.5") << QStringLiteral("0");
+    QTest::addRow("large") << 1234567.0f << QStringLiteral(" 1.23457e+06") << QStringLiteral("1.23457e+06")
+                           << QStringLiteral("5.5");
+    QTest::addRow("36.6") << 36.6f << QStringLiteral(" 36.6") << QStringLiteral("36.6") << QStringLiteral("5.5");
+    QTest::addRow("-36.6") << -36.6f << QStringLiteral("-36.6") << QStringLiteral("5.5") << QStringLiteral("-36.6");
+    QTest::addRow("0.29") << 0.29f << QStringLiteral(" 0.29") << QStringLiteral("5.5") << QStringLiteral("0.29");
+    QTest::addRow("1.15") << 1.15f << QStringLiteral(" 1.15") << QStringLiteral("5.5") << QStringLiteral("1.15");
+    QTest::addRow("100.07") << 100.07f << QStringLiteral(" 100.07") << QStringLiteral("100.07") << QStringLiteral("5.5");
+    QTest::addRow("tiny negative") << -0.001f << QStringLiteral(" 0") << QStringLiteral("5.5") << QStringLiteral("0");
 }
 
 void TestMonitorPage::value_cells()
 {
     QFETCH(float, value);
     QFETCH(QString, text);
+    QFETCH(QString, max);
+    QFETCH(QString, min);
     Bench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
@@ -883,10 +926,8 @@ void TestMonitorPage::value_cells()
     feed(a->control_data, a->control_data.velocity, {t_ms(0), t_ms(1)}, {5.5f, value});
     page.updata();
     QCOMPARE(cell(page, 0, page.value_column), text);
-    float const lo = std::min(5.5f, value);
-    float const hi = std::max(5.5f, value);
-    QCOMPARE(cell(page, 0, page.min_column), QString::number(float(std::trunc(lo * 100.0f) / 100.0f), 'g', 6));
-    QCOMPARE(cell(page, 0, page.max_column), QString::number(float(std::trunc(hi * 100.0f) / 100.0f), 'g', 6));
+    QCOMPARE(cell(page, 0, page.min_column), min);
+    QCOMPARE(cell(page, 0, page.max_column), max);
 }
 
 void TestMonitorPage::empty_buffer_cells()
@@ -1002,7 +1043,7 @@ void TestMonitorPage::scale_guard()
     }
     feed(a->control_data, a->control_data.position, times, values);
     page.time_plot->setXRange(1.0, 1.0 + 63 * 0.001);
-    page.updata();
+    QVERIFY(refresh_spectra(page));
     QCPGraph* g = ui_of(page).custompolt_time->graph(0);
     QCOMPARE(g->dataCount(), 63);
     QCOMPARE(g->data()->at(0)->value, first);
@@ -1058,9 +1099,9 @@ void TestMonitorPage::level_choice()
         values << float(std::sin(k * 0.01));
     }
     feed(a->control_data, a->control_data.position, times, values);
-    double const wanted = ui_of(page).custompolt_time->width() * 4.0;
+    double const wanted = ui_of(page).custompolt_time->width() * 2.0;
     CD::chart_data_t& b = a->control_data.position;
-    // The whole history: the coarsest level with more than four points per pixel.
+    // The whole history: the coarsest level with more than two points per pixel.
     page.time_plot->setXRange(1.0, 1.0 + (n - 1) * 0.001);
     page.updata();
     int expected_level = 0;
@@ -1071,7 +1112,29 @@ void TestMonitorPage::level_choice()
         }
     }
     QVERIFY(expected_level > 0);
-    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), b.levels[expected_level].size() - 1);
+    // That level's window, at most four points per pixel column: per column
+    // its first, lowest, highest and last, so the curve keeps every extreme.
+    QCPGraph* g = ui_of(page).custompolt_time->graph(0);
+    int const columns = ui_of(page).custompolt_time->xAxis->axisRect()->width();
+    QVector<ActuatorThread::TimeData>& level = b.levels[expected_level];
+    QVERIFY(g->dataCount() <= 4 * (columns + 1));
+    QVERIFY(g->dataCount() >= columns);
+    QCOMPARE(g->data()->at(0)->key, level.at(0).time / 1e9);
+    QCOMPARE(g->data()->at(g->dataCount() - 1)->key, level.at(level.size() - 2).time / 1e9);
+    double low = DBL_MAX;
+    double high = -DBL_MAX;
+    for (int i = 0; i + 1 < level.size(); ++i) {
+        low = std::min(low, double(level.at(i).value));
+        high = std::max(high, double(level.at(i).value));
+    }
+    bool found = false;
+    QCOMPARE(g->getValueRange(found).lower, low);
+    QCOMPARE(g->getValueRange(found).upper, high);
+    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
+        // Every point is a sample of that level.
+        int const i = a->control_data.get_index_by_time(qint64(std::llround(it->key * 1e9)), level);
+        QCOMPARE(double(level.at(i).value), it->value);
+    }
     // A narrow window: level 0, every sample but the one at its end.
     page.time_plot->setXRange(1.0 + 1000 * 0.001, 1.0 + 1100 * 0.001);
     page.updata();
@@ -1105,10 +1168,24 @@ void TestMonitorPage::spectrum_sizes()
     for (int k = 0; k <= span + 5; ++k)
         d.add_timedata_rt(float(k % 7), 1000000LL * k, d.position);
     page.time_plot->setXRange(0.0, span * 0.001);
-    page.updata();
+    QVERIFY(refresh_spectra(page));
     QCPGraph* f = ui_of(page).custompolt_frequency->graph(0);
-    QCOMPARE(f->dataCount(), points);
-    if (points > 0) {
+    // The frequency plot is hidden here: the spectra are reduced to the
+    // columns of the time plot, which it will be about as wide as.
+    int const columns = std::max(ui_of(page).custompolt_frequency->xAxis->axisRect()->width(),
+                                 ui_of(page).custompolt_time->xAxis->axisRect()->width());
+    if (points > 4 * columns) {
+        // More bins than pixel columns: the graph holds per column the first,
+        // lowest, highest and last bin; the whole spectrum's extent stays.
+        QVERIFY(f->dataCount() <= 8 * columns + 16);
+        QVERIFY(f->dataCount() > columns);
+        double const t = 2.0 * points * 0.001;
+        QVERIFY(qFuzzyCompare(f->data()->at(0)->key, 0.0 + 1.0) || f->data()->at(0)->key == 0.0);
+        QVERIFY(qFuzzyCompare(f->data()->at(f->dataCount() - 1)->key, (points - 1) / t));
+    } else {
+        QCOMPARE(f->dataCount(), points);
+    }
+    if (points > 0 && points <= 4 * columns) {
         // Bin 1 sits at 1 / T, with T the span of the N newest samples before the end.
         double const t = 2.0 * points * 0.001;
         QVERIFY(qFuzzyCompare(f->data()->at(1)->key, 1.0 / t));
@@ -1146,7 +1223,7 @@ void TestMonitorPage::spectrum_of_sine()
     for (int k = 0; k <= n; ++k)
         d.add_timedata_rt(float(constant + amplitude * std::sin(2.0 * M_PI * bin * k / n)), 1000000LL * k, d.position);
     page.time_plot->setXRange(0.0, n * 0.001);
-    page.updata();
+    QVERIFY(refresh_spectra(page));
     QCPGraph* f = ui_of(page).custompolt_frequency->graph(0);
     QCOMPARE(f->dataCount(), n / 2);
     double const s = scale.toDouble();
@@ -1158,6 +1235,208 @@ void TestMonitorPage::spectrum_of_sine()
                  qPrintable(QStringLiteral("bin %1: %2 != %3").arg(j).arg(v).arg(expected)));
     }
     QCOMPARE(f->data()->at(bin)->key, bin / (n * 0.001));
+}
+
+// However wide the window, a curve hands the plot at most four points per
+// pixel column (the first, lowest, highest and last of the column), and
+// every extreme of the window is among them.
+void TestMonitorPage::wide_window_points_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addRow("2 s") << 2.0;
+    QTest::addRow("100 s") << 100.0;
+    QTest::addRow("1000 s") << 1000.0;
+    QTest::addRow("the hour") << 3600.0;
+}
+
+void TestMonitorPage::wide_window_points()
+{
+    QFETCH(double, seconds);
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    CD& d = a->control_data;
+    // An hour at 500 Hz, ending now; one spike in the newest two seconds.
+    qint64 const now = bench.clock.nsecsElapsed();
+    long const n = 3600L * 500;
+    for (long k = 0; k < n; ++k) {
+        float const v = k == n - 300 ? 500.0f : k == n - 400 ? -500.0f : float(std::sin(k * 0.003));
+        d.add_timedata_rt(v, now - (n - k) * 2000000LL, d.position);
+    }
+    QCustomPlot* plot = ui_of(page).custompolt_time;
+    qint64 const end = bench.clock.nsecsElapsed();
+    plot->xAxis->setRange(end / 1e9 - seconds, end / 1e9);
+    page.updata();
+    int const columns = plot->xAxis->axisRect()->width();
+    QCPGraph* g = plot->graph(0);
+    QVERIFY2(g->dataCount() <= 4 * (columns + 2), qPrintable(QString::number(g->dataCount())));
+    QVERIFY(g->dataCount() > 0);
+    bool found = false;
+    QCOMPARE(g->getValueRange(found).upper, 500.0);
+    QCOMPARE(g->getValueRange(found).lower, -500.0);
+}
+
+// A spectrum of a million samples is transformed beside the GUI thread: no
+// refresh costs the GUI thread more than a small share of one transform of
+// that size (measured here, in this run), and the spectrum is shown.
+void TestMonitorPage::spectrum_beside_gui_thread()
+{
+    auto thread_ms = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    };
+    int const n = 1 << 20;
+    std::vector<kiss_fft_cpx> in(static_cast<size_t>(n)), out(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        in[size_t(k)] = {float(std::sin(k * 0.01)), 0.0f};
+    double control = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        double const t0 = thread_ms();
+        QVERIFY(fft::forward(in.data(), out.data(), n));
+        control = std::min(control, thread_ms() - t0);
+    }
+
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    page.time_box(0)->setChecked(false);
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).enable_freq_view->setChecked(true);
+    ui_of(page).custompolt_frequency->show();
+    CD& d = a->control_data;
+    for (int k = 0; k <= n; ++k)
+        d.add_timedata_rt(float(std::sin(k * 0.01)), 2000000LL * k, d.position);
+    page.time_plot->setXRange(0.0, n * 0.002);
+    double worst = 0.0;
+    QElapsedTimer waited;
+    waited.start();
+    page.updata();
+    while (page.spectrum_busy() && waited.elapsed() < 60000) {
+        QTest::qWait(2);
+        double const t0 = thread_ms();
+        page.updata();
+        QCoreApplication::processEvents();
+        worst = std::max(worst, thread_ms() - t0);
+    }
+    QVERIFY(!page.spectrum_busy());
+    QVERIFY(ui_of(page).custompolt_frequency->graph(0)->dataCount() > 0);
+    QVERIFY2(worst < control / 4, qPrintable(QStringLiteral("worst refresh %1 ms, one transform %2 ms").arg(worst).arg(control)));
+}
+
+// A dense curve (more samples than pixel columns) is filled per column: every
+// sample's pixel shows the curve's colour, as a stroked line would.
+void TestMonitorPage::dense_curve_pixels()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    table(page)->item(0, page.colour_column)->setBackground(QBrush(QColor(255, 0, 255)));
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).y_auto_scale->setChecked(false);
+    CD& d = a->control_data;
+    int const n = 6000;
+    for (int k = 0; k < n; ++k)
+        d.add_timedata_rt(float(10.0 * std::sin(k * 0.02) + (k % 7 == 0 ? 3.0 : 0.0)), t_ms(k), d.position);
+    QCustomPlot* plot = ui_of(page).custompolt_time;
+    page.time_plot->setXRange(1.0, 1.0 + (n - 1) * 0.001);
+    page.time_plot->setYRange(-20.0, 20.0);
+    // The first drawing lays the plot out for these axes' labels; the
+    // refresh after it works with the plot's settled columns.
+    page.updata();
+    plot->replot();
+    page.updata();
+    plot->replot();
+    auto* graph = dynamic_cast<ColumnGraph*>(plot->graph(0));
+    QVERIFY(graph != nullptr);
+    QVERIFY(graph->drew_columns());
+    QImage const image = plot->toPixmap().toImage();
+    // Clear of the axes and their labels, which are drawn over the curves.
+    QRect const rect = plot->axisRect()->rect();
+    QRect const inside = rect.adjusted(rect.width() / 10, 8, -8, -8);
+    int checked = 0;
+    for (int k = 0; k + 1 < n; k += 13) {
+        QPoint const p(int(plot->xAxis->coordToPixel(t_ms(k) / 1e9)),
+                       int(plot->yAxis->coordToPixel(d.position.levels[0].at(k).value)));
+        if (!inside.contains(p))
+            continue;
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+            near = image.pixelColor(p.x(), p.y() + dy) == QColor(255, 0, 255);
+        QVERIFY2(near, qPrintable(QStringLiteral("sample %1 at (%2, %3)").arg(k).arg(p.x()).arg(p.y())));
+        ++checked;
+    }
+    QVERIFY(checked > 100);
+    // And the line is whole: the rows painted in neighbouring pixel columns
+    // touch, as they do where a stroke crosses from one column to the next.
+    auto run = [&image](int x) {
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y) == QColor(255, 0, 255)) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        }
+        return std::make_pair(top, bottom);
+    };
+    for (int x = inside.left(); x < inside.right(); ++x) {
+        auto const a = run(x);
+        auto const b = run(x + 1);
+        QVERIFY(a.first >= 0 && b.first >= 0);
+        QVERIFY2(b.first <= a.second + 1 && b.second >= a.first - 1,
+                 qPrintable(QStringLiteral("columns %1 and %2: rows %3-%4 and %5-%6")
+                                .arg(x).arg(x + 1).arg(a.first).arg(a.second).arg(b.first).arg(b.second)));
+    }
+}
+
+// Two dense curves over the same pixels: the later row is drawn on top, as
+// stroked graphs are.
+void TestMonitorPage::dense_curves_overlap_in_row_order()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    page.add_(QStringLiteral("127.0.21.10"), 1); // a third curve, elsewhere
+    table(page)->item(0, page.colour_column)->setBackground(QBrush(QColor(255, 0, 255)));
+    table(page)->item(1, page.colour_column)->setBackground(QBrush(QColor(0, 255, 0)));
+    table(page)->item(2, page.colour_column)->setBackground(QBrush(QColor(0, 0, 255)));
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).y_auto_scale->setChecked(false);
+    CD& d = a->control_data;
+    int const n = 6000;
+    for (int k = 0; k < n; ++k) {
+        d.add_timedata_rt(float(10.0 * std::sin(k * 0.01)), t_ms(k), d.position);
+        d.add_timedata_rt(float(-15.0 + std::sin(k * 0.05)), t_ms(k), d.velocity);
+    }
+    QCustomPlot* plot = ui_of(page).custompolt_time;
+    page.time_plot->setXRange(1.0, 1.0 + (n - 1) * 0.001);
+    page.time_plot->setYRange(-20.0, 20.0);
+    page.updata();
+    plot->replot();
+    page.updata();
+    plot->replot();
+    QImage const image = plot->toPixmap().toImage();
+    QRect const rect = plot->axisRect()->rect();
+    QRect const inside = rect.adjusted(rect.width() / 10, 8, -8, -8);
+    int green = 0;
+    int blue = 0;
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            QColor const c = image.pixelColor(x, y);
+            QVERIFY2(c != QColor(255, 0, 255), qPrintable(QStringLiteral("first row's colour at (%1, %2)").arg(x).arg(y)));
+            green += c == QColor(0, 255, 0);
+            blue += c == QColor(0, 0, 255);
+        }
+    }
+    QVERIFY(green > inside.width());
+    QVERIFY(blue > inside.width());
 }
 
 void TestMonitorPage::cursor_button()
@@ -1411,6 +1690,10 @@ void TestMonitorPage::record_golden()
     da.add_timedata_rt(QVector<QString>{QStringLiteral("过流, 错误"), QString(), QStringLiteral("无错误 NoError\r\n"),
                                         QStringLiteral(" a  \"b\" ")},
                        base, da.error_code);
+    // Later samples, far enough from every row not to be its nearest: they
+    // tell the writer that the rows' cells can be judged.
+    feed(da, da.torque, {base + 60000000000LL}, {99.0f});
+    da.add_timedata_rt(QVector<QString>{QStringLiteral("later")}, base + 60000000000LL, da.error_code);
     page.updata();
     ui_of(page).toolButton_save->click();
     QVERIFY(page.is_recording());
@@ -1433,7 +1716,8 @@ void TestMonitorPage::record_golden()
             .arg(key);
     };
     auto stamp = [&](qint64 offset_ns) {
-        return record_epoch.addMSecs((base + offset_ns) / 1000000).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:z"));
+        QDateTime const at = record_epoch.addMSecs((base + offset_ns) / 1000000);
+        return at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(at.time().msec());
     };
     QStringList const expected{
         QStringLiteral("time stamp") + group("10") + group("5") + group("7"),
@@ -1448,10 +1732,6 @@ void TestMonitorPage::record_golden()
     QCOMPARE(lines.size(), expected.size());
     for (int i = 0; i < lines.size(); ++i)
         QCOMPARE(lines.at(i), expected.at(i));
-    // Qt 5 writes the milliseconds of "z" with three digits, like a decimal
-    // fraction of the second, so ":7" can never be mistaken for 700 ms.
-    QCOMPARE(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 7)).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:z")),
-             QStringLiteral("2026-01-02T03:04:05:007"));
 
     // A device that stops growing repeats its last value; a new reference sample adds one row.
     // An entry the refresh makes meanwhile does not change the file's columns.
@@ -1672,6 +1952,318 @@ void TestMonitorPage::record_killed()
     }
 }
 
+
+// The milliseconds of a stamp are their number without leading zeros:
+// 660 ms is "660", never "66" (which would read as earlier than ":7").
+void TestMonitorPage::record_stamps_data()
+{
+    QTest::addColumn<int>("ms");
+    for (int ms : {0, 5, 70, 660, 700, 999})
+        QTest::addRow("%d ms", ms) << ms;
+}
+
+void TestMonitorPage::record_stamps()
+{
+    QFETCH(int, ms);
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    // A whole number of seconds after the clock's start, plus the
+    // milliseconds and a part of a millisecond that the stamp drops.
+    qint64 const at = (bench.clock.nsecsElapsed() / 1000000000LL + 100) * 1000000000LL + qint64(ms) * 1000000 + 999999;
+    feed(a->control_data, a->control_data.position, {at}, {1.0f});
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    QStringList const lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 2);
+    QDateTime const wall = record_epoch.addSecs(at / 1000000000LL);
+    QCOMPARE(lines.at(1).section(QLatin1Char(','), 0, 0),
+             wall.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(ms));
+    QCOMPARE(page.record_stamp(at), lines.at(1).section(QLatin1Char(','), 0, 0));
+    seams.chosen = page.record_files.at(0);
+    page.record_stop();
+}
+
+// The device list is cleared and searched again during a recording: the
+// address gets a new actuator thread whose buffer starts empty. Rows resume
+// with its first sample, the time without an actuator has no rows, and a
+// toast says so.
+void TestMonitorPage::record_after_clear_and_search()
+{
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    QString const ip = QStringLiteral("127.0.21.10");
+    ActuatorThread* a = bench.add_device(ip);
+    Monitor& page = bench.open();
+    page.add_(ip, 0);
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    for (int k = 0; k < 300; ++k)
+        a->control_data.add_timedata_rt(float(k), base + qint64(k) * 2000000, a->control_data.position);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300);
+    int const toasts_before = bench.toasts().size();
+
+    bench.registry.clear_dev_item();
+    page.record_tick(); // no actuator: no rows, no failure
+    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300);
+    ActuatorThread* b = bench.add_device(ip);
+    QVERIFY(b != nullptr);
+    page.updata(); // the page raises its flags on the new thread
+    // The new thread's buffer holds fewer samples than the old one had.
+    qint64 const later = base + 5000000000LL;
+    for (int k = 0; k < 50; ++k)
+        b->control_data.add_timedata_rt(float(1000 + k), later + qint64(k) * 2000000, b->control_data.position);
+    page.record_tick();
+    QStringList const lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 300 + 50);
+    for (int k = 0; k < 50; ++k) {
+        QCOMPARE(lines.at(1 + 300 + k).section(QLatin1Char(','), 0, 0), page.record_stamp(later + qint64(k) * 2000000));
+        QCOMPARE(lines.at(1 + 300 + k).section(QLatin1Char(','), 1, 1), QString::number(1000 + k));
+    }
+    QStringList const toasts = bench.toasts().mid(toasts_before);
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.at(0), QStringLiteral("警告|参考设备的数据曾中断，这段时间在记录中没有行"));
+
+    // And on from there, once each.
+    for (int k = 50; k < 60; ++k)
+        b->control_data.add_timedata_rt(float(1000 + k), later + qint64(k) * 2000000, b->control_data.position);
+    page.record_tick();
+    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300 + 60);
+    QCOMPARE(bench.toasts().size(), toasts_before + 1);
+    seams.chosen = page.record_files.at(0);
+    page.record_stop();
+}
+
+// A write that fails part way (a full disk) leaves only whole rows in the
+// file; the rows that did not land are written by a later tick, each once.
+void TestMonitorPage::record_failed_write_data()
+{
+    QTest::addColumn<double>("part");   // share of the tick's bytes that lands
+    QTest::addColumn<bool>("reported"); // the write reports the bytes, or fails with -1
+    QTest::addRow("nothing lands, -1") << 0.0 << false;
+    // The rows of a tick are all as long: half of them would end on a row's end.
+    QTest::addRow("a broken row lands, -1") << 0.505 << false;
+    QTest::addRow("a broken row lands, short count") << 0.505 << true;
+    QTest::addRow("all but the last byte, short count") << -1.0 << true;
+}
+
+void TestMonitorPage::record_failed_write()
+{
+    QFETCH(double, part);
+    QFETCH(bool, reported);
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    page.add_(QStringLiteral("127.0.21.10"), 1);
+    CD& d = a->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    int fed = 0;
+    auto feed_rows = [&](int n) {
+        for (int k = 0; k < n; ++k, ++fed) {
+            d.add_timedata_rt(float(fed), base + qint64(fed) * 2000000, d.position);
+            d.add_timedata_rt(float(-fed), base + qint64(fed) * 2000000, d.velocity);
+        }
+    };
+    feed_rows(100);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    feed_rows(100);
+    bool fail_next = true;
+    Monitor::record_write_seam = [&](QFile& file, QByteArray const& bytes) -> qint64 {
+        if (!fail_next)
+            return file.write(bytes);
+        fail_next = false;
+        qint64 const n = part < 0 ? bytes.size() - 1 : qint64(double(bytes.size()) * part);
+        qint64 const landed = file.write(bytes.left(int(n)));
+        return reported ? landed : -1;
+    };
+    page.record_tick();
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|保存失败"));
+    // Only whole rows now.
+    QFile file(page.record_files.at(0));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray const now = file.readAll();
+    file.close();
+    QVERIFY(now.endsWith('\n'));
+    feed_rows(100);
+    page.record_tick();
+    Monitor::record_write_seam = [](QFile& f, QByteArray const& bytes) { return f.write(bytes); };
+    seams.chosen = page.record_files.at(0);
+    page.record_stop();
+
+    QStringList const lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 300);
+    for (int k = 0; k < 300; ++k) {
+        QStringList const cells = lines.at(1 + k).split(QLatin1Char(','));
+        QCOMPARE(cells.size(), 11);
+        QCOMPARE(cells.at(0), page.record_stamp(base + qint64(k) * 2000000));
+        QCOMPARE(cells.at(1), QString::number(k));
+        QCOMPARE(cells.at(2), QString::number(-k));
+    }
+}
+
+// The stop copies the recording under the name the save dialog confirmed;
+// a file already under a continuation's name was never asked about and is
+// neither replaced nor removed.
+void TestMonitorPage::record_copy_keeps_unconfirmed()
+{
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    feed(a->control_data, a->control_data.position, {bench.clock.nsecsElapsed() + 1000000000LL}, {1.0f});
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    // Two continuation files, as a long recording has them.
+    for (int n : {1, 2}) {
+        QString const path = QFileInfo(page.record_files.at(0)).absolutePath() + QLatin1Char('/')
+                             + QFileInfo(page.record_files.at(0)).completeBaseName() + QStringLiteral("(%1).csv").arg(n);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("continuation %1\n").arg(n).toUtf8());
+        f.close();
+        page.record_files.append(path);
+    }
+    QDir const out(work.dir.path());
+    auto put = [&](QString const& name, QByteArray const& content) {
+        QFile f(out.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    };
+    put(QStringLiteral("run.csv"), "confirmed\n");
+    put(QStringLiteral("run(1).csv"), "an earlier run(1)\n");
+    put(QStringLiteral("run(3).csv"), "an earlier run(3)\n");
+    seams.chosen = out.filePath(QStringLiteral("run.csv"));
+    int const before = bench.toasts().size();
+    page.record_stop();
+    QCOMPARE(bench.toasts().mid(before),
+             (QStringList{QStringLiteral("run.csv|数据保存成功"), QStringLiteral("run(1).csv|保存失败"),
+                          QStringLiteral("run(2).csv|数据保存成功")}));
+    QCOMPARE(read_lines(out.filePath(QStringLiteral("run.csv"))), read_lines(page.record_files.at(0)));
+    QCOMPARE(read_lines(out.filePath(QStringLiteral("run(1).csv"))), QStringList{QStringLiteral("an earlier run(1)")});
+    QCOMPARE(read_lines(out.filePath(QStringLiteral("run(2).csv"))), QStringList{QStringLiteral("continuation 2")});
+    QCOMPARE(read_lines(out.filePath(QStringLiteral("run(3).csv"))), QStringList{QStringLiteral("an earlier run(3)")});
+    QCOMPARE(read_lines(page.record_files.at(1)), QStringList{QStringLiteral("continuation 1")});
+}
+
+// The stop's last write waits for a reference buffer that its producer
+// holds, instead of losing the rows that came since the last tick.
+void TestMonitorPage::record_stop_waits_for_buffer()
+{
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    CD& d = a->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    for (int k = 0; k < 10; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    for (int k = 10; k < 20; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
+
+    std::atomic<bool> held{false};
+    std::atomic<bool> stopping{false};
+    std::thread producer([&] {
+        d.position.lock.lockForWrite();
+        held = true;
+        while (!stopping)
+            std::this_thread::yield();
+        // Still held while the stop begins its write.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        d.position.lock.unlock();
+    });
+    while (!held)
+        std::this_thread::yield();
+    seams.chosen = page.record_files.at(0);
+    stopping = true;
+    page.record_stop();
+    producer.join();
+    QVERIFY(!page.is_recording());
+    QStringList const lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 20);
+    QCOMPARE(lines.at(20).section(QLatin1Char(','), 1, 1), QStringLiteral("19"));
+}
+
+// A slow quantity (a temperature polled once a second) is written as the
+// sample nearest to the row only once that can be told: a row waits for a
+// sample at or after its time, unless the quantity has been silent for over
+// a second, or the recording ends.
+void TestMonitorPage::record_judges_cells_late()
+{
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.11"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0); // the reference
+    page.add_(QStringLiteral("127.0.21.10"), 4); // MOS temperature, slow
+    page.add_(QStringLiteral("127.0.21.11"), 4); // silent for seconds
+    CD& d = a->control_data;
+    CD& e = b->control_data;
+    qint64 const now = bench.clock.nsecsElapsed();
+    qint64 const base = now + 1000000000LL;
+    e.add_timedata_rt(20.0f, now - 3000000000LL, e.mos_temperature);
+    QVector<qint64> temperature_times{base};
+    QVector<float> temperatures{30.0f};
+    d.add_timedata_rt(30.0f, base, d.mos_temperature);
+    // Positions every 100 ms up to 900 ms: rows after `base` cannot yet
+    // tell whether 30 at `base` is their nearest temperature.
+    for (int k = 0; k < 10; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 100000000, d.position);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    QStringList lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 1);
+
+    temperature_times << base + 1000000000LL;
+    temperatures << 31.0f;
+    d.add_timedata_rt(31.0f, base + 1000000000LL, d.mos_temperature);
+    for (int k = 10; k < 16; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 100000000, d.position);
+    page.record_tick();
+    lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 11); // up to the new temperature's time
+
+    seams.chosen = page.record_files.at(0);
+    page.record_stop(); // the end judges the rest
+    lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 16);
+    for (int k = 0; k < 16; ++k) {
+        QStringList const cells = lines.at(1 + k).split(QLatin1Char(','));
+        qint64 const t = base + qint64(k) * 100000000;
+        // Nearest temperature; equal distances take the later one.
+        int nearest = 0;
+        for (int i = 1; i < temperature_times.size(); ++i) {
+            if (std::llabs(temperature_times.at(i) - t) <= std::llabs(temperature_times.at(nearest) - t))
+                nearest = i;
+        }
+        QCOMPARE(cells.at(1), QString::number(k));
+        QCOMPARE(cells.at(5), QString::number(double(temperatures.at(nearest)), 'g', 6));
+        QCOMPARE(cells.at(10 + 5), QStringLiteral("20"));
+    }
+}
+
 // ---------------------------------------------------------------- screenshots
 
 void TestMonitorPage::screenshots()
@@ -1746,6 +2338,29 @@ void TestMonitorPage::screenshots()
     ui_of(page).enable_freq_view->click();
     QTest::qWait(500);
     QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_en.png"))));
+
+    // Laptop and desktop screens, in both languages.
+    for (QSize const size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        QString const tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        page.resize(size);
+        for (bool chinese : {true, false}) {
+            if (chinese)
+                qApp->removeTranslator(translator.get());
+            else
+                qApp->installTranslator(translator.get());
+            page.redraw_ui_slots();
+            QString const language = chinese ? QStringLiteral("zh") : QStringLiteral("en");
+            QTest::qWait(1500);
+            QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_%1_%2.png").arg(tag, language))));
+            ui_of(page).enable_freq_view->click();
+            QTest::qWait(1500);
+            page.freq_plot->rescaleAxes();
+            QTest::qWait(300);
+            QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_spectrum_%1_%2.png").arg(tag, language))));
+            ui_of(page).enable_freq_view->click();
+        }
+    }
+    page.resize(1400, 860);
 
     Seams seams;
     seams.batch = [&out](DialogBatchAdd& d) {

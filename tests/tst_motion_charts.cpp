@@ -492,6 +492,44 @@ private slots:
         QVERIFY(!text->visible());
     }
 
+    // The read-out's milliseconds are their number, 0 to 999: "66" for
+    // 660 ms would read as earlier than a following "7" for 7 ms.
+    void read_out_milliseconds_data()
+    {
+        QTest::addColumn<int>("ms");
+        for (int ms : {0, 5, 70, 660, 700, 999})
+            QTest::addRow("%d ms", ms) << ms;
+    }
+
+    void read_out_milliseconds()
+    {
+        QFETCH(int, ms);
+        Page p;
+        Cd& cd = p.cd();
+        qint64 const t0 = 3723456000000LL; // 456 ms past a second on the clock
+        // Samples a second apart: whichever the cursor meets, its milliseconds
+        // on the wall clock are the same.
+        p.run->clock_start_time = QDateTime(QDate(2026, 1, 1), QTime(10, 0, 0)).addMSecs((ms - 456 + 1000) % 1000);
+        p.run->chart_start_time = t0;
+        for (int k = 0; k < 5; ++k) {
+            cd.add_timedata_rt(12.0f, t0 + k * 1000000000LL, cd.position);
+            cd.add_timedata_rt(13.5f, t0 + k * 1000000000LL, cd.position_set.chart);
+        }
+        cd.output_mode.store(1);
+        p.run->refresh_charts();
+        QCustomPlot* plot = p.ui().position_qcp;
+        plot->xAxis->setRange(t0 / 1e9, t0 / 1e9 + 4.0);
+        plot->replot();
+        QPoint const at(plot->xAxis->coordToPixel(t0 / 1e9 + 2.0), plot->yAxis->coordToPixel(12.5));
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &move);
+        QString const t = p.run->chart_texts[0]->text();
+        QRegularExpressionMatch const m =
+            QRegularExpression(QStringLiteral("^绝对时间:\\d\\d:\\d\\d:\\d\\d:(\\d+)\n")).match(t);
+        QVERIFY2(m.hasMatch(), qPrintable(t));
+        QCOMPARE(m.captured(1), QString::number(ms));
+    }
+
     void show_boxes_hide_charts()
     {
         Page p;

@@ -1850,6 +1850,10 @@ Setup</translation>
         <source>数据保存成功</source>
         <translation>Data saved</translation>
     </message>
+    <message>
+        <source>参考设备的数据曾中断，这段时间在记录中没有行</source>
+        <translation>The reference actuator's data was interrupted; the recording has no rows for that time.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -18,12 +18,18 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <charconv>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <random>
 
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
 #include "shell/mytablewidget.h"
@@ -113,12 +119,232 @@ void set_text(QTableWidgetItem* item, QString const& text)
         item->setText(text);
 }
 
-float trunc2(float v)
+
+// The first level-0 sample at or after `time` (the size when none is).
+int first_at_or_after(QVector<ActuatorThread::TimeData> const& level0, qint64 time)
 {
-    return float(std::trunc(v * 100.0f) / 100.0f);
+    auto const it = std::lower_bound(level0.cbegin(), level0.cend(), time,
+                                     [](ActuatorThread::TimeData const& s, qint64 t) { return s.time < t; });
+    return int(it - level0.cbegin());
+}
+
+// Appends the points of samples [begin, end) that draw the same pixels as all
+// of them: per pixel column the first, the lowest, the highest and the last,
+// in their order. `column_of(p)` is a point's pixel column, ascending with
+// the key. A window of an hour holds millions of samples, a plot a few
+// thousand columns.
+template <class Get, class Column>
+void reduce_per_column(int begin, int end, Get&& get, Column&& column_of, QVector<QCPGraphData>& out)
+{
+    int i = begin;
+    while (i < end) {
+        QCPGraphData const first = get(i);
+        long long const column = column_of(first.key);
+        int low = i;
+        int high = i;
+        int last = i;
+        double low_value = first.value;
+        double high_value = first.value;
+        int j = i + 1;
+        for (; j < end; ++j) {
+            QCPGraphData const p = get(j);
+            if (column_of(p.key) != column)
+                break;
+            if (p.value < low_value)
+                low_value = p.value, low = j;
+            if (p.value > high_value)
+                high_value = p.value, high = j;
+            last = j;
+        }
+        int picks[4] = {i, std::min(low, high), std::max(low, high), last};
+        int previous = -1;
+        for (int k : picks) {
+            if (k != previous)
+                out.append(get(k));
+            previous = k;
+        }
+        i = j;
+    }
+}
+
+// reduce_per_column for a stretch of a sample buffer, reading the samples
+// in place: a window of an hour is a million samples per row, and this loop
+// is most of what a refresh of it costs.
+void reduce_samples(ActuatorThread::TimeData const* s, int begin, int end, double lower_s, double columns_per_second,
+                    float scale, float offset, QVector<QCPGraphData>& out)
+{
+    double const ns_per_column = 1e9 / columns_per_second;
+    double const lower_ns = lower_s * 1e9;
+    auto point = [s, scale, offset](int i) {
+        return QCPGraphData(double(s[i].time) / 1e9, double(s[i].value / scale + offset));
+    };
+    int i = begin;
+    while (i < end) {
+        double const column = std::floor((double(s[i].time) - lower_ns) / ns_per_column);
+        double const next = lower_ns + (column + 1.0) * ns_per_column; // where the next column begins
+        int low = i;
+        int high = i;
+        float low_value = s[i].value;
+        float high_value = s[i].value;
+        int j = i + 1;
+        for (; j < end && double(s[j].time) < next; ++j) {
+            float const v = s[j].value;
+            if (v < low_value)
+                low_value = v, low = j;
+            if (v > high_value)
+                high_value = v, high = j;
+        }
+        // A negative scale turns the lowest sample into the highest point;
+        // either way both are kept, in their order.
+        int picks[4] = {i, std::min(low, high), std::max(low, high), j - 1};
+        int previous = -1;
+        for (int k : picks) {
+            if (k != previous)
+                out.append(point(k));
+            previous = k;
+        }
+        i = j;
+    }
 }
 
 } // namespace
+
+// One row's spectrum in the making: the refresh copies its samples out of
+// the buffer (a share per refresh), the worker transforms them.
+struct Monitor::spectrum_job_t
+{
+    quint64 generation = 0; // the table's row layout it belongs to
+    int row = 0;
+    QString device;
+    int quantity = 0;
+    float scale = 1.0f;
+    int n = 0;
+    double duration = 0.0;
+    qint64 next_time = 0; // time of the next sample to copy
+    std::vector<float> values;
+    // The frequency plot's visible keys and width when the job was made:
+    // the result is reduced to its pixel columns there, and coarser beside.
+    double x_lower = 0.0;
+    double x_upper = 1.0;
+    int columns = 1;
+    QVector<QCPGraphData> points;
+};
+
+// A thread of its own for the transforms: a spectrum of a wide window can
+// take longer than many refreshes. Jobs come in and go out through queues.
+struct Monitor::spectrum_worker_t
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::unique_ptr<spectrum_job_t>> queued;
+    std::deque<std::unique_ptr<spectrum_job_t>> done;
+    int working = 0;
+    bool stop = false;
+    kiss_fft_cpx* in = nullptr;  // the page's spectrum blocks, used only here
+    kiss_fft_cpx* out = nullptr;
+    std::thread thread;
+
+    spectrum_worker_t(kiss_fft_cpx* in, kiss_fft_cpx* out)
+        : in(in)
+        , out(out)
+        , thread([this] { run(); })
+    {
+    }
+    ~spectrum_worker_t()
+    {
+        {
+            std::lock_guard<std::mutex> locker(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    int in_flight()
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        return int(queued.size() + done.size()) + working;
+    }
+    int waiting()
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        return int(queued.size()) + working;
+    }
+    void put(std::unique_ptr<spectrum_job_t> job)
+    {
+        {
+            std::lock_guard<std::mutex> locker(mutex);
+            queued.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+    std::deque<std::unique_ptr<spectrum_job_t>> take_done()
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        std::deque<std::unique_ptr<spectrum_job_t>> out_jobs;
+        out_jobs.swap(done);
+        return out_jobs;
+    }
+    void run()
+    {
+        for (;;) {
+            std::unique_ptr<spectrum_job_t> job;
+            {
+                std::unique_lock<std::mutex> locker(mutex);
+                wake.wait(locker, [this] { return stop || !queued.empty(); });
+                if (stop)
+                    return;
+                job = std::move(queued.front());
+                queued.pop_front();
+                ++working;
+            }
+            compute(*job);
+            {
+                std::lock_guard<std::mutex> locker(mutex);
+                --working;
+                done.push_back(std::move(job));
+            }
+        }
+    }
+    void compute(spectrum_job_t& job)
+    {
+        int const n = job.n;
+        double mean = 0.0;
+        for (int k = 0; k < n; ++k)
+            mean += double(job.values[size_t(k)]) / double(n);
+        for (int k = 0; k < n; ++k) {
+            in[k].r = float(double(job.values[size_t(k)]) - mean);
+            in[k].i = 0.0f;
+        }
+        job.values = std::vector<float>(); // the input is done with
+        if (!fft::forward(in, out, n))
+            return;
+        int const bins = n / 2;
+        if (bins <= 4 * job.columns) {
+            job.points.reserve(bins);
+            fft::amplitudes(out, n, job.duration, job.scale,
+                            [&job](double x, double a) { job.points.append(QCPGraphData(x, a)); });
+            return;
+        }
+        std::vector<QCPGraphData> all;
+        all.reserve(size_t(bins));
+        fft::amplitudes(out, n, job.duration, job.scale, [&all](double x, double a) { all.emplace_back(x, a); });
+        // Pixel columns over the visible keys; beside them, as many columns
+        // again over the whole spectrum, so that a rescale finds every peak.
+        double const lower = job.x_lower;
+        double const width = std::max(job.x_upper - job.x_lower, 1e-12);
+        double const top = all.back().key;
+        double const coarse = std::max(top, 1e-12) / job.columns;
+        auto column_of = [&](double x) -> long long {
+            if (x < lower)
+                return -1 - (long long)(std::floor((lower - x) / coarse));
+            if (x > lower + width)
+                return (long long)(job.columns) + 1 + (long long)(std::floor((x - lower - width) / coarse));
+            return (long long)(std::floor((x - lower) / width * job.columns));
+        };
+        job.points.reserve(8 * job.columns + 16);
+        reduce_per_column(0, bins, [&all](int i) { return all[size_t(i)]; }, column_of, job.points);
+    }
+};
 
 std::function<void(QColorDialog&)> Monitor::colour_dialog_seam = [](QColorDialog& dialog) { dialog.exec(); };
 std::function<void(DialogBatchAdd&)> Monitor::batch_dialog_seam = [](DialogBatchAdd& dialog) { dialog.exec(); };
@@ -126,6 +352,9 @@ std::function<QString(QWidget*, QString const&, QString const&, QString const&)>
     [](QWidget* parent, QString const& caption, QString const& proposed, QString const& filter) {
         return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
     };
+std::function<qint64(QFile&, QByteArray const&)> Monitor::record_write_seam = [](QFile& file, QByteArray const& bytes) {
+    return file.write(bytes);
+};
 
 Monitor::quantity_t const Monitor::quantities[quantity_count] = {
     {QT_TR_NOOP("位置"), &CD::position, nullptr, &CD::position_flag, &save_mark::position},
@@ -238,6 +467,9 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
 
     time_plot = new CurvePlot(ui->custompolt_time, tr("时域图"));
     freq_plot = new CurvePlot(ui->custompolt_frequency, tr("频域图"));
+    // A spectrum per row, all new at once: stroking each with smoothed edges
+    // took the frequency plot longer than a refresh.
+    freq_plot->set_columns_always(true);
     ui->custompolt_frequency->hide();
 
     connect(ui->toolButton_drag, &QToolButton::clicked, this, [this] {
@@ -314,6 +546,7 @@ Monitor::~Monitor()
 {
     refresh_timer->stop();
     record_timer->stop();
+    spectrum_worker.reset(); // before the blocks it uses go
     delete ui;
     delete batch_dialog;
     delete colour_dialog;
@@ -404,6 +637,7 @@ void Monitor::connect_device_combo(QComboBox* combo)
 void Monitor::add_(QString ip_str, int ip_attribute)
 {
     QTableWidget* table = ui->tableWidget;
+    ++table_generation; // spectra under way were made for the old rows
     time_plot->add_graph();
     freq_plot->add_graph();
     int const row = table->rowCount();
@@ -572,6 +806,8 @@ void Monitor::delete_slot()
             rows.append(index.row());
     }
     std::sort(rows.begin(), rows.end(), std::greater<int>());
+    if (!rows.isEmpty())
+        ++table_generation; // spectra under way were made for the old rows
     for (int r : rows) {
         QComboBox* device = device_combo(r);
         QString const d = device != nullptr ? device->currentText() : QString();
@@ -724,6 +960,24 @@ void Monitor::up_value_data_slots(int num, double value)
         item->setText(QString::number(std::trunc(value * 100.0) / 100.0, 'g', 6));
 }
 
+QString Monitor::cut_to_hundredths(float value)
+{
+    // Cut from the binary value, a stored 36.6 (36.59999847...) would show
+    // as 36.59; its shortest decimal form is the number the actuator sent.
+    if (!std::isfinite(value))
+        return QString::number(double(value), 'g', 6);
+    char digits[64];
+    auto const result = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return QString::number(double(value), 'g', 6);
+    QByteArray text(digits, int(result.ptr - digits));
+    int const point = text.indexOf('.');
+    if (point >= 0 && text.size() > point + 3)
+        text.truncate(point + 3);
+    double const cut = text.toDouble();
+    return QString::number(cut == 0.0 ? 0.0 : cut, 'g', 6);
+}
+
 void Monitor::contextMenuRequestForce(QPoint pos)
 {
     CurvePlot* plot = menu_for_frequency ? freq_plot : time_plot;
@@ -753,7 +1007,25 @@ void Monitor::updata()
     bool const freq_view = ui->enable_freq_view->isChecked();
     bool const cursor = time_plot->get_tracer_state();
     double const wanted = double(time_widget->width()) * double(points_per_pixel);
-    QVector<QCPGraphData> points;
+    // The pixel columns the curves are drawn into; the window is where it
+    // will be once this refresh has scrolled it.
+    int const columns = std::max(1, time_widget->xAxis->axisRect()->width());
+    double const view_lower = realtime ? double(now - qint64(width_ns)) / 1e9 : lower;
+    double const view_width = std::max(upper - lower, 1e-12);
+    double const columns_per_second = columns / view_width;
+    auto column_of = [view_lower, columns_per_second](double x) {
+        double const c = (x - view_lower) * columns_per_second;
+        long long const cut = (long long)(c);
+        return double(cut) > c ? cut - 1 : cut; // the floor, without a library call per point
+    };
+    bool const new_round = freq_view && !spectrum_busy()
+                           && (!spectrum_started || now - spectrum_round_start >= spectrum_interval_ns);
+    if (new_round) {
+        spectrum_started = true;
+        spectrum_round_start = now;
+    }
+    bool freq_changed = false;
+    bool axes_follow = false; // a row got its buffer: the axes follow this refresh
 
     for (int r = 0; r < table->rowCount(); ++r) {
         QCheckBox* tb = time_box(r);
@@ -762,7 +1034,8 @@ void Monitor::updata()
         bool const show_freq = fb != nullptr && fb->isChecked();
         if (!show_time && !show_freq) {
             time_plot->empty_graph(r);
-            freq_plot->empty_graph(r);
+            if (freq_plot->widget()->graph(r)->dataCount() > 0)
+                freq_plot->empty_graph(r), freq_changed = true;
             continue;
         }
         QComboBox* device = device_combo(r);
@@ -788,12 +1061,15 @@ void Monitor::updata()
         if (!buffer.lock.tryLockForRead())
             continue;
         time_plot->empty_graph(r);
-        freq_plot->empty_graph(r);
+        // A spectrum stays until the next one is done; it goes when it is
+        // no longer asked for.
+        if (!(show_freq && freq_view) && freq_plot->widget()->graph(r)->dataCount() > 0)
+            freq_plot->empty_graph(r), freq_changed = true;
 
         set_text(table->item(r, min_column),
-                 buffer.min != ControlData::min_sentinel ? QString::number(trunc2(buffer.min), 'g', 6) : QString());
+                 buffer.min != ControlData::min_sentinel ? cut_to_hundredths(buffer.min) : QString());
         set_text(table->item(r, max_column),
-                 buffer.max != ControlData::max_sentinel ? QString::number(trunc2(buffer.max), 'g', 6) : QString());
+                 buffer.max != ControlData::max_sentinel ? cut_to_hundredths(buffer.max) : QString());
 
         auto window = [&](int level, int& start, int& end) {
             if (realtime) {
@@ -806,27 +1082,10 @@ void Monitor::updata()
         };
 
         QVector<ActuatorThread::TimeData> const& level0 = buffer.levels[0];
-        int spectrum_n = 0;
-        double duration = 0.0;
-        if (show_freq && freq_view && !level0.isEmpty()) {
+        if (show_freq && freq_view && new_round && !level0.isEmpty()) {
             int start = 0, end = 0;
             window(0, start, end);
-            unsigned int n = fft::get_power_of_two(unsigned(std::max(0, end - start)));
-            if (n > unsigned(spectrum_capacity))
-                n = unsigned(spectrum_capacity);
-            int const first = end - int(n);
-            if (first >= 0 && n >= 16) {
-                ActuatorThread::TimeData const* s = level0.constData();
-                double mean = 0.0;
-                for (int k = 0; k < int(n); ++k)
-                    mean += double(s[first + k].value) / double(n);
-                for (int k = 0; k < int(n); ++k) {
-                    spectrum_in[k].r = float(double(s[first + k].value) - mean);
-                    spectrum_in[k].i = 0.0f;
-                }
-                spectrum_n = int(n);
-                duration = double(s[end].time - s[first].time) / 1e9;
-            }
+            start_spectrum(r, device->currentText(), q, scale, level0, start, end);
         }
 
         if (show_time) {
@@ -837,15 +1096,81 @@ void Monitor::updata()
                 window(k, start, end);
                 if (float(end - start) > wanted || k == 0) {
                     ActuatorThread::TimeData const* s = buffer.levels[k].constData();
-                    points.resize(0);
-                    points.reserve(std::max(0, end - start));
-                    for (int i = start; i < end; ++i) {
-                        double const y = double(s[i].value / scale + offset);
-                        points.append(QCPGraphData(double(s[i].time) / 1e9, y));
-                        y_min = std::min(y_min, y);
-                        y_max = std::max(y_max, y);
+                    // A fresh vector each time: the graph keeps it without a copy.
+                    QVector<QCPGraphData> points;
+                    bool const reduce = end - start > 2 * columns;
+                    bool const dense = (reduce ? 2 * columns : end - start) >= ColumnGraph::min_points_per_column * columns;
+                    // A dense line's extent per pixel column, each column joined
+                    // to the one before.
+                    std::vector<float> low;
+                    std::vector<float> high;
+                    if (dense) {
+                        low.assign(size_t(columns), std::numeric_limits<float>::max());
+                        high.assign(size_t(columns), std::numeric_limits<float>::lowest());
                     }
-                    time_plot->add_sorted_data(r, points);
+                    // The column being filled and its extent so far; a column is
+                    // written once it is left.
+                    long long current = std::numeric_limits<long long>::min();
+                    float lo = 0.0f;
+                    float hi = 0.0f;
+                    float previous = 0.0f;
+                    auto put = [&low, &high, columns](long long j, float a, float b) {
+                        if (j < 0 || j >= columns)
+                            return;
+                        low[size_t(j)] = std::min(low[size_t(j)], std::min(a, b));
+                        high[size_t(j)] = std::max(high[size_t(j)], std::max(a, b));
+                    };
+                    auto take = [&](QCPGraphData const& p) {
+                        y_min = std::min(y_min, p.value);
+                        y_max = std::max(y_max, p.value);
+                        if (!dense)
+                            return;
+                        long long const c = column_of(p.key);
+                        float const v = float(p.value);
+                        if (c == current) {
+                            lo = std::min(lo, v);
+                            hi = std::max(hi, v);
+                        } else if (current == std::numeric_limits<long long>::min()) {
+                            current = c;
+                            lo = hi = v;
+                        } else {
+                            put(current, lo, hi);
+                            // The stretch from the previous point crosses the
+                            // columns between, each gets its share; the new
+                            // column begins where the stretch enters it.
+                            float const span = float(c - current);
+                            auto y = [&](long long j) { return previous + (v - previous) * float(j - current) / span; };
+                            long long const to = std::min(c - 1, (long long)(columns));
+                            for (long long j = std::max(current + 1, -1LL); j <= to; ++j)
+                                put(j, y(j), y(j + 1));
+                            float const enter = c > current ? y(c - 1) : previous;
+                            current = c;
+                            lo = std::min(enter, v);
+                            hi = std::max(enter, v);
+                        }
+                        previous = v;
+                    };
+                    if (reduce) {
+                        points.reserve(4 * columns + 8);
+                        reduce_samples(s, start, end, view_lower, columns_per_second, scale, offset, points);
+                        for (QCPGraphData const& p : std::as_const(points))
+                            take(p);
+                    } else {
+                        // QCPGraphData is a primitive type to QVector: the resize
+                        // only clears the block, and the points are written in place.
+                        points.resize(std::max(0, end - start));
+                        QCPGraphData* out = points.data();
+                        for (int i = start; i < end; ++i, ++out) {
+                            out->key = double(s[i].time) / 1e9;
+                            out->value = double(s[i].value / scale + offset);
+                            take(*out);
+                        }
+                    }
+                    if (dense) {
+                        put(current, lo, hi);
+                        time_plot->set_columns(r, view_lower, view_width / columns, std::move(low), std::move(high));
+                    }
+                    time_plot->set_sorted_data(r, points);
                     break;
                 }
             }
@@ -855,29 +1180,129 @@ void Monitor::updata()
             if (level0.isEmpty()) {
                 set_text(cell, QStringLiteral("0"));
             } else if (!cursor) {
-                float const v = trunc2(level0.constLast().value);
-                set_text(cell, v >= 0 ? QLatin1Char(' ') + QString::number(v, 'g', 6) : QString::number(v, 'g', 6));
+                QString const v = cut_to_hundredths(level0.constLast().value);
+                set_text(cell, v.startsWith(QLatin1Char('-')) ? v : QLatin1Char(' ') + v);
             }
         }
         buffer.lock.unlock();
+        axes_follow = true;
+    }
+    // The axes follow what the rows plotted, once every row is done: the same
+    // ranges as setting them after each row, without a hundred range changes
+    // (and the signals each one sends) per refresh.
+    if (axes_follow && realtime)
+        time_plot->setXRange(double(now - qint64(width_ns)) / 1e9, double(now) / 1e9);
+    if (axes_follow && auto_y && y_min <= y_max) {
+        double const range = y_max - y_min;
+        time_plot->setYRange(y_min - 0.1 * range - 0.00001, y_max + 0.05 * range + 0.00001);
+    }
+    advance_spectra(freq_changed);
+    time_plot->update();
+}
 
-        if (spectrum_n > 0 && duration > 0.0 && fft::forward(spectrum_in, spectrum_out, spectrum_n)) {
-            points.resize(0);
-            points.reserve(spectrum_n / 2);
-            fft::amplitudes(spectrum_out, spectrum_n, duration, scale,
-                            [&points](double x, double a) { points.append(QCPGraphData(x, a)); });
-            freq_plot->add_sorted_data(r, points);
+bool Monitor::spectrum_busy() const
+{
+    return !spectrum_jobs.empty() || (spectrum_worker != nullptr && spectrum_worker->in_flight() > 0);
+}
+
+void Monitor::start_spectrum(int row, QString const& device, int q, float scale,
+                             QVector<ActuatorThread::TimeData> const& level0, int start, int end)
+{
+    unsigned int n = fft::get_power_of_two(unsigned(std::max(0, end - start)));
+    if (n > unsigned(spectrum_capacity))
+        n = unsigned(spectrum_capacity);
+    int const first = end - int(n);
+    if (first < 0 || n < 16) {
+        // Too few samples: no spectrum for this row now.
+        if (freq_plot->widget()->graph(row)->dataCount() > 0) {
+            freq_plot->empty_graph(row);
+            freq_plot->update();
         }
+        return;
+    }
+    auto job = std::make_unique<spectrum_job_t>();
+    job->generation = table_generation;
+    job->row = row;
+    job->device = device;
+    job->quantity = q;
+    job->scale = scale;
+    job->n = int(n);
+    job->duration = double(level0.at(end).time - level0.at(first).time) / 1e9;
+    job->next_time = level0.at(first).time;
+    QCPRange const range = freq_plot->widget()->xAxis->range();
+    job->x_lower = range.lower;
+    job->x_upper = range.upper;
+    // A hidden frequency plot has no width of its own yet; it will be about
+    // as wide as the time plot.
+    job->columns = std::max({1, freq_plot->widget()->xAxis->axisRect()->width(),
+                             time_plot->widget()->xAxis->axisRect()->width()});
+    spectrum_jobs.push_back(std::move(job));
+}
 
-        if (realtime)
-            time_plot->setXRange(double(now - qint64(width_ns)) / 1e9, double(now) / 1e9);
-        if (auto_y && y_min <= y_max) {
-            double const range = y_max - y_min;
-            time_plot->setYRange(y_min - 0.1 * range - 0.00001, y_max + 0.05 * range + 0.00001);
+void Monitor::advance_spectra(bool changed)
+{
+    // Finished spectra first: each replaces its row's previous one.
+    if (spectrum_worker != nullptr) {
+        for (std::unique_ptr<spectrum_job_t>& job : spectrum_worker->take_done()) {
+            if (job->generation != table_generation || job->row >= ui->tableWidget->rowCount())
+                continue;
+            QCheckBox* fb = freq_box(job->row);
+            if (fb == nullptr || !fb->isChecked() || !ui->enable_freq_view->isChecked())
+                continue;
+            freq_plot->empty_graph(job->row);
+            if (job->duration > 0.0)
+                freq_plot->add_sorted_data(job->row, job->points);
+            spectra_to_show = true;
         }
     }
-    time_plot->update();
-    freq_plot->update();
+
+    // Then copy samples for the jobs still collecting, within the budget, and
+    // with at most two jobs' samples waiting for the worker at a time.
+    int budget = spectrum_copy_budget;
+    while (!spectrum_jobs.empty() && budget > 0) {
+        spectrum_job_t& job = *spectrum_jobs.front();
+        if (spectrum_worker != nullptr && spectrum_worker->waiting() >= 2)
+            break;
+        ActuatorThread* thread = job.generation == table_generation ? live_thread(job.device) : nullptr;
+        ControlData::chart_data_t* buffer = thread != nullptr ? buffer_of(thread->control_data, job.quantity) : nullptr;
+        if (buffer == nullptr) {
+            spectrum_jobs.pop_front(); // the row or its device is gone
+            continue;
+        }
+        if (!buffer->lock.tryLockForRead())
+            break; // the next refresh goes on
+        QVector<ActuatorThread::TimeData> const& level0 = buffer->levels[0];
+        int i = first_at_or_after(level0, job.next_time);
+        int const wanted = std::min(job.n - int(job.values.size()), budget);
+        int const count = std::min(wanted, level0.size() - i);
+        if (job.values.empty())
+            job.values.reserve(size_t(job.n));
+        for (int k = 0; k < count; ++k, ++i)
+            job.values.push_back(level0.at(i).value);
+        if (count > 0)
+            job.next_time = level0.at(i - 1).time + 1;
+        buffer->lock.unlock();
+        budget -= count;
+        if (count < wanted) {
+            // The buffer no longer holds the window (a new buffer for the address).
+            spectrum_jobs.pop_front();
+            continue;
+        }
+        if (int(job.values.size()) < job.n)
+            break;
+        if (spectrum_worker == nullptr)
+            spectrum_worker = std::make_unique<spectrum_worker_t>(spectrum_in, spectrum_out);
+        spectrum_worker->put(std::move(spectrum_jobs.front()));
+        spectrum_jobs.pop_front();
+    }
+    // The frequency plot is drawn again when a graph was emptied, and once a
+    // whole round of spectra is in, not for each of them.
+    if (spectra_to_show && !spectrum_busy()) {
+        spectra_to_show = false;
+        changed = true;
+    }
+    if (changed)
+        freq_plot->update();
 }
 
 // ---- batch add ----
@@ -1034,9 +1459,17 @@ void Monitor::record_start()
         return;
     }
     int index = -1;
+    qint64 first_time = 0;
+    int taken_before = 0;
     {
         QReadLocker locker(&buffer->lock);
         index = thread->control_data.get_index_by_time(start_time, *buffer, 0);
+        if (index >= 0) {
+            QVector<ActuatorThread::TimeData> const& level0 = buffer->levels[0];
+            first_time = level0.at(index).time;
+            // Samples of the same time before the first row are not rows.
+            taken_before = index - first_at_or_after(level0, first_time);
+        }
     }
     if (index < 0) {
         warn(tr("波形数据不存在"));
@@ -1054,10 +1487,11 @@ void Monitor::record_start()
     record_marks = save_map;
     record_header = build_header();
     QByteArray const header = (record_header + QLatin1Char('\n')).toUtf8();
-    bool const written = file.write(header) == header.size();
+    bool const written = file.write(header) == header.size() && file.flush();
     file.close();
     if (!written) {
         qDebug() << "Monitor: cannot write" << path << file.errorString();
+        QFile::remove(path); // a file without its whole header is no recording
         warn(tr("保存失败"));
         return;
     }
@@ -1066,7 +1500,10 @@ void Monitor::record_start()
     record_files.append(path);
     reference_quantity = q;
     reference_device = device;
-    start_index = index;
+    // The first row is the sample found above: everything before it counts as taken.
+    resume_time = first_time;
+    resume_taken = taken_before;
+    pending_rows.clear();
     row_counter = 0;
     recording = true;
     record_timer->start(1);
@@ -1074,15 +1511,101 @@ void Monitor::record_start()
     set_row_widgets_enabled(false);
 }
 
+QString Monitor::record_stamp(qint64 time_ns) const
+{
+    // The milliseconds as their number, 0 to 999: Qt's "z" would drop
+    // trailing zeros (660 ms as "66"), so the stamps would seem to run
+    // backwards.
+    QDateTime const at = clock_start_time.addMSecs(time_ns / 1000000);
+    return at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(at.time().msec());
+}
+
+void Monitor::take_reference_rows(bool wait)
+{
+    ActuatorThread* thread = live_thread(reference_device);
+    if (thread == nullptr)
+        return; // no actuator at the address: no rows for this time
+    CD::chart_data_t* buffer = reference_buffer(thread->control_data, reference_quantity);
+    if (buffer == nullptr)
+        return;
+    if (wait)
+        buffer->lock.lockForRead();
+    else if (!buffer->lock.tryLockForRead())
+        return; // the next tick catches up
+    QVector<ActuatorThread::TimeData> const& level0 = buffer->levels[0];
+    int i = first_at_or_after(level0, resume_time);
+    // A buffer that begins after the last row taken is not the one the
+    // recording read so far (the device list was cleared and searched again):
+    // the rows in between do not exist.
+    bool const gap = i == 0 && !level0.isEmpty() && level0.constFirst().time > resume_time;
+    for (int skipped = 0; skipped < resume_taken && i < level0.size() && level0.at(i).time == resume_time; ++skipped)
+        ++i;
+    int const taken = level0.size() - i;
+    for (; i < level0.size(); ++i)
+        pending_rows.append(level0.at(i).time);
+    if (taken > 0) {
+        resume_time = level0.constLast().time;
+        resume_taken = level0.size() - first_at_or_after(level0, resume_time);
+    }
+    buffer->lock.unlock();
+    if (gap && taken > 0) {
+        qDebug() << "Monitor: the recording's reference buffer restarted; rows resume at" << record_stamp(resume_time);
+        warn(tr("参考设备的数据曾中断，这段时间在记录中没有行"));
+    }
+}
+
 void Monitor::record_tick()
 {
     if (record_timer->interval() != 1000)
         record_timer->setInterval(1000);
+    write_rows(false);
+}
+
+void Monitor::write_rows(bool final)
+{
     if (record_files.isEmpty())
         return;
+    take_reference_rows(final);
+
+    // The threads of the entries, looked up once per tick.
+    QVector<ActuatorThread*> threads;
+    for (auto const& entry : record_marks)
+        threads.append(live_thread(entry.second.ip));
+
+    // A cell's nearest sample is judged only once a sample at or after the
+    // row's time has arrived for it, or the quantity has been silent for
+    // over a second; the recording's end judges what is there.
+    qint64 ready_until = std::numeric_limits<qint64>::max();
+    if (!final) {
+        qint64 const now = clock.nsecsElapsed();
+        int e = 0;
+        for (auto const& entry : record_marks) {
+            ActuatorThread* thread = threads.at(e++);
+            if (thread == nullptr)
+                continue;
+            for (record_column_t const& column : record_columns) {
+                if (!(entry.second.*column.mark))
+                    continue;
+                CD::chart_data_t& buffer = thread->control_data.*column.buffer;
+                QReadLocker locker(&buffer.lock);
+                if (buffer.levels[0].isEmpty())
+                    continue;
+                qint64 const newest = buffer.levels[0].constLast().time;
+                if (now - newest > 1000000000LL)
+                    continue;
+                ready_until = std::min(ready_until, newest);
+            }
+        }
+    }
+    int ready = 0;
+    while (ready < pending_rows.size() && pending_rows.at(ready) <= ready_until)
+        ++ready;
+
+    if (ready == 0)
+        return; // nothing to write: no file is opened, no continuation begun
+    bool const continuation = row_counter > rows_per_file;
 
     QFile file;
-    bool const continuation = row_counter > rows_per_file;
     if (continuation) {
         // A continuation file is always a new file: its number goes up past
         // any file that is already there.
@@ -1090,51 +1613,33 @@ void Monitor::record_tick()
         while (QFileInfo::exists(continuation_path(record_files.constFirst(), n)))
             ++n;
         file.setFileName(continuation_path(record_files.constFirst(), n));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::NewOnly)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             qDebug() << "Monitor: cannot create" << file.fileName() << file.errorString();
             warn(tr("打开失败"));
             return;
         }
     } else {
         file.setFileName(record_files.constLast());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) {
             qDebug() << "Monitor: cannot open" << file.fileName() << file.errorString();
             warn(tr("打开失败"));
             return;
         }
     }
 
-    QString text;
-    if (continuation) {
-        record_files.append(file.fileName());
-        row_counter = 0;
-        text = record_header + QLatin1Char('\n');
-    }
-
-    // The rows are timed by the reference row's device: the start index
-    // belongs to its buffer.
-    QVector<qint64> times;
-    qint64 const index_before = start_index;
-    if (ActuatorThread* thread = live_thread(reference_device)) {
-        CD::chart_data_t* buffer = reference_buffer(thread->control_data, reference_quantity);
-        if (buffer != nullptr && buffer->lock.tryLockForRead()) {
-            QVector<ActuatorThread::TimeData> const& level0 = buffer->levels[0];
-            for (qint64 i = start_index; i < level0.size(); ++i)
-                times.append(level0.at(int(i)).time);
-            if (level0.size() > start_index)
-                start_index = level0.size();
-            buffer->lock.unlock();
-        }
-    }
-
-    // The threads of the entries, looked up once per tick.
-    QVector<ActuatorThread*> threads;
-    for (auto const& entry : record_marks)
-        threads.append(live_thread(entry.second.ip));
+    // The bytes of the tick and where each whole row ends in them; the
+    // header of a continuation file ends at the first boundary.
+    QByteArray bytes;
+    QVector<int> ends;
+    if (continuation)
+        bytes = (record_header + QLatin1Char('\n')).toUtf8();
+    int const header_end = bytes.size();
 
     QString const no_error = QStringLiteral("无错误 NoError\r\n");
-    for (qint64 t : times) {
-        text += clock_start_time.addMSecs(t / 1000000).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:z"));
+    QString text;
+    for (int r = 0; r < ready; ++r) {
+        qint64 const t = pending_rows.at(r);
+        text = record_stamp(t);
         int e = 0;
         for (auto const& entry : record_marks) {
             ActuatorThread* thread = threads.at(e++);
@@ -1163,18 +1668,49 @@ void Monitor::record_tick()
             }
         }
         text += QLatin1Char('\n');
-        ++row_counter;
+        bytes += text.toUtf8();
+        ends.append(bytes.size());
     }
 
     // One write per tick: a process killed between ticks leaves whole rows.
-    QByteArray const bytes = text.toUtf8();
-    if (!bytes.isEmpty() && file.write(bytes) != bytes.size()) {
-        qDebug() << "Monitor: cannot write" << file.fileName() << file.errorString();
-        start_index = index_before; // the next tick writes these rows again
-        row_counter -= times.size();
-        warn(tr("保存失败"));
+    qint64 const before = file.size();
+    qint64 const result = record_write_seam(file, bytes);
+    if (result == bytes.size()) {
+        file.close();
+        if (continuation) {
+            record_files.append(file.fileName());
+            row_counter = 0;
+        }
+        pending_rows.remove(0, ready);
+        row_counter += ready;
+        return;
     }
+
+    // A failed or partial write: keep the whole rows that reached the file,
+    // cut off the rest, and write the others again in a later tick.
+    qint64 const landed = std::max<qint64>(0, std::min<qint64>(QFileInfo(file.fileName()).size() - before, bytes.size()));
+    qDebug() << "Monitor: wrote" << landed << "of" << bytes.size() << "bytes to" << file.fileName() << file.errorString();
+    int whole = 0;
+    while (whole < ends.size() && ends.at(whole) <= landed)
+        ++whole;
+    bool const header_whole = header_end <= landed;
+    qint64 const keep = !header_whole ? 0 : whole > 0 ? ends.at(whole - 1) : header_end;
+    bool const cut = file.resize(before + keep);
     file.close();
+    if (!cut)
+        qDebug() << "Monitor: cannot cut the broken row off" << file.fileName() << file.errorString();
+    if (continuation && !header_whole) {
+        // Not even the header fits: the continuation is begun again later.
+        QFile::remove(file.fileName());
+    } else {
+        if (continuation) {
+            record_files.append(file.fileName());
+            row_counter = 0;
+        }
+        pending_rows.remove(0, whole);
+        row_counter += whole;
+    }
+    warn(tr("保存失败"));
 }
 
 void Monitor::record_stop()
@@ -1185,9 +1721,10 @@ void Monitor::record_stop()
         warn(tr("继续保存"));
         return;
     }
-    // The rows up to this moment belong to the recording.
-    record_tick();
+    // The rows up to this moment belong to the recording: the last write
+    // waits for the reference buffer and judges every row it has.
     record_timer->stop();
+    write_rows(true);
     recording = false;
     apply_captions();
     set_row_widgets_enabled(true);
@@ -1211,9 +1748,13 @@ void Monitor::record_stop()
         QFileInfo const existing(destination);
         if (existing.exists() && sources.contains(existing.canonicalFilePath())) {
             qDebug() << "Monitor: will not copy a recording onto its own file" << destination;
+        } else if (existing.exists() && j > 0) {
+            // The save dialog asked about the first name only; a file under
+            // a continuation's name is someone's data.
+            qDebug() << "Monitor: will not replace" << destination;
         } else {
-            // The save dialog asked before the name was taken, so an earlier
-            // file of that name is replaced.
+            // The save dialog asked before the first name was taken, so an
+            // earlier file of that name is replaced.
             if (existing.exists())
                 QFile::remove(destination);
             ok = QFile::copy(record_files.at(j), destination);

@@ -2,13 +2,16 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include <kissfft/kiss_fft.h>
 
@@ -58,6 +61,9 @@ public:
     static std::function<void(QColorDialog&)> colour_dialog_seam;
     static std::function<void(DialogBatchAdd&)> batch_dialog_seam;
     static std::function<QString(QWidget*, QString const&, QString const&, QString const&)> save_file_seam;
+    // How the recording writer hands a tick's bytes to its file (unbuffered);
+    // the default is QFile::write. Returns what QIODevice::write returns.
+    static std::function<qint64(QFile&, QByteArray const&)> record_write_seam;
 
     // Table of quantities: its text (context Monitor), the buffer it is drawn
     // from, and for the polled ones the poll request flag and recording mark.
@@ -99,6 +105,14 @@ public:
     QVector<QString> record_files;
     DialogBatchAdd* batch_dialog = nullptr;
 
+    // The spectra are computed beside the GUI thread, a round of all rows at
+    // a time; true from a round's start until the refresh has shown all of it.
+    bool spectrum_busy() const;
+    // Shortest time between the starts of two rounds of spectra.
+    static constexpr qint64 spectrum_interval_ns = 100000000;
+    // Samples one refresh copies out of the buffers for the spectra at most.
+    static constexpr int spectrum_copy_budget = 65536;
+
     bool is_recording() const { return recording; }
     bool is_cursor_on() const { return cursor_on; }
 
@@ -116,6 +130,11 @@ public:
     void record_start();
     void record_stop();
     void record_tick();
+    // A time on the shared clock as a recording's time stamp.
+    QString record_stamp(qint64 time_ns) const;
+    // A value, maximum or minimum cell's number: the float's shortest decimal
+    // form cut (not rounded) to two decimals, then six significant digits.
+    static QString cut_to_hundredths(float value);
     // The batch-add button.
     void batch_add();
 
@@ -149,7 +168,15 @@ private:
     void set_row_widgets_enabled(bool enabled);
     QString build_header() const;
     QString unique_recording_base(QDateTime const& now) const;
+    void take_reference_rows(bool wait);
+    void write_rows(bool final);
     void warn(QString const& body);
+
+    struct spectrum_job_t;
+    struct spectrum_worker_t;
+    void start_spectrum(int row, QString const& device, int q, float scale,
+                        QVector<ActuatorThread::TimeData> const& level0, int start, int end);
+    void advance_spectra(bool changed);
 
     DevListManager& dev_list_manager;
     QElapsedTimer& clock;
@@ -158,14 +185,38 @@ private:
     kiss_fft_cpx* spectrum_in = nullptr;
     kiss_fft_cpx* spectrum_out = nullptr;
     QColorDialog* colour_dialog = nullptr;
-    float points_per_pixel = 4.0f;
+    // Points per pixel of the time plot's width that the chosen resolution
+    // level must exceed. Two suffice: every level above the first keeps the
+    // lowest and the highest sample of what it sums up, so one pair per pixel
+    // column still shows each column's extremes; more would only make the
+    // refresh read more samples for the same picture.
+    float points_per_pixel = 2.0f;
     bool menu_for_frequency = false; // the context menu was asked for by the frequency plot
+    // Spectra: the jobs whose samples the refresh is still copying (oldest
+    // first), the worker that transforms them, when the last round began,
+    // and the table's row layout they were made for.
+    std::deque<std::unique_ptr<spectrum_job_t>> spectrum_jobs;
+    std::unique_ptr<spectrum_worker_t> spectrum_worker;
+    qint64 spectrum_round_start = 0;
+    bool spectrum_started = false;
+    bool spectra_to_show = false; // spectra of this round are in the graphs, not yet drawn
+    quint64 table_generation = 0;
 
     // Recording state; the captions are drawn from it, so a language switch
     // cannot lose it.
     bool recording = false;
     bool cursor_on = false;
-    qint64 start_index = 0;
+    // Where the next rows start in the reference buffer: after the samples
+    // up to `resume_time`, of which `resume_taken` (those at exactly that
+    // time) are already taken. A time rather than an index, so that a new
+    // buffer for the same address (a clear and search) resumes at its own
+    // first sample.
+    qint64 resume_time = 0;
+    int resume_taken = 0;
+    // Row times taken from the reference buffer but not yet in the file: a
+    // row waits until each of its cells can be judged, or for a write that
+    // failed.
+    QVector<qint64> pending_rows;
     int reference_quantity = -1;
     QString reference_device;
     int row_counter = 0;

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "monitor/column_graph.h"
+
 namespace {
 
 QPen plot_pen(QColor const& color, int width, Qt::PenCapStyle cap, Qt::PenJoinStyle join,
@@ -110,12 +112,20 @@ CurvePlot::CurvePlot(QCustomPlot* plot, QString name)
 
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectAxes | QCP::iSelectLegend);
 
+    // Dense curves are written into one image on a layer of their own above
+    // the graphs; the cursor goes above them.
+    plot->addLayer(QStringLiteral("columns"), plot->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    plot->layer(QStringLiteral("columns"))->setMode(QCPLayer::lmLogical);
+    canvas = new ColumnCanvas(plot);
+    canvas->setLayer(QStringLiteral("columns"));
+
     tracer = new QCPItemTracer(plot);
     tracer->setStyle(QCPItemTracer::tsCrosshair);
     tracer->setPen(plot_pen(QColor(255, 150, 0), 2, Qt::SquareCap, Qt::BevelJoin));
     tracer->setSize(10);
     tracer->setInterpolating(true);
     tracer->setVisible(false);
+    tracer->setLayer(QStringLiteral("overlay"));
 
     text = new QCPItemText(plot);
     text->setClipToAxisRect(false);
@@ -138,7 +148,10 @@ CurvePlot::~CurvePlot() = default;
 
 void CurvePlot::add_graph()
 {
-    QCPGraph* graph = plot->addGraph();
+    // A line with more points than pixel columns is filled per column rather
+    // than stroked point to point (registers itself with the plot).
+    auto* graph = new ColumnGraph(plot->xAxis, plot->yAxis, canvas);
+    graph->set_columns_always(columns_always);
     graph->rescaleAxes(true);
     pens.append(plot_pen(Qt::white, 1, Qt::RoundCap, Qt::RoundJoin));
     graph->setLineStyle(QCPGraph::lsLine);
@@ -167,12 +180,39 @@ void CurvePlot::add_sorted_data(int index, QVector<QCPGraphData> const& points)
 void CurvePlot::empty_graph(int index)
 {
     plot->graph(index)->data()->clear();
+    clear_columns(index);
+}
+
+void CurvePlot::set_sorted_data(int index, QVector<QCPGraphData> const& points)
+{
+    plot->graph(index)->data()->set(points, true);
+}
+
+void CurvePlot::set_columns(int index, double key0, double step, std::vector<float> low, std::vector<float> high)
+{
+    if (auto* graph = dynamic_cast<ColumnGraph*>(plot->graph(index)))
+        graph->set_columns(key0, step, std::move(low), std::move(high));
+}
+
+void CurvePlot::set_columns_always(bool on)
+{
+    columns_always = on;
+    for (int i = 0; i < plot->graphCount(); ++i) {
+        if (auto* graph = dynamic_cast<ColumnGraph*>(plot->graph(i)))
+            graph->set_columns_always(on);
+    }
+}
+
+void CurvePlot::clear_columns(int index)
+{
+    if (auto* graph = dynamic_cast<ColumnGraph*>(plot->graph(index)))
+        graph->clear_columns();
 }
 
 void CurvePlot::empty_all_graph()
 {
     for (int i = 0; i < plot->graphCount(); ++i)
-        plot->graph(i)->data()->clear();
+        empty_graph(i);
     plot->replot(QCustomPlot::rpQueuedReplot);
 }
 

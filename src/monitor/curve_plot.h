@@ -7,7 +7,11 @@
 #include <QString>
 #include <QVector>
 
+#include <vector>
+
 #include <qcustomplot.h>
+
+class ColumnCanvas;
 
 // Steers one plot widget of the monitor page: one graph per row of the
 // page's curve table (index-aligned with a pen list), styles chosen by their
@@ -29,6 +33,13 @@ public:
     // graph's last key; the refresh hands over a whole curve at once.
     void add_sorted_data(int index, QVector<QCPGraphData> const& points);
     void empty_graph(int index);
+    // Replaces a graph's points by `points` (keys ascending), without copying them.
+    void set_sorted_data(int index, QVector<QCPGraphData> const& points);
+    // A dense line's extent per pixel column (see ColumnGraph::set_columns).
+    void set_columns(int index, double key0, double step, std::vector<float> low, std::vector<float> high);
+    void clear_columns(int index);
+    // Every line of this plot filled per pixel column, sparse or dense.
+    void set_columns_always(bool on);
     void empty_all_graph();
     void update();
     void set_graph_name(int index, QString name);
@@ -54,6 +65,7 @@ public:
     QCustomPlot* widget() const { return plot; }
     QCPItemText* read_out() const { return text; }
     QCPItemTracer* crosshair() const { return tracer; }
+    ColumnCanvas* column_canvas() const { return canvas; }
 
 public slots:
     void on_act_tracerToggled(bool arg1);
@@ -75,5 +87,7 @@ private:
     bool follow = false;
     QCPItemTracer* tracer = nullptr;
     QCPItemText* text = nullptr;
+    ColumnCanvas* canvas = nullptr; // owned by the plot, like the graphs
     bool found_range = false;
+    bool columns_always = false;
 };

@@ -454,8 +454,10 @@ void Run::mouse_read_out(QCustomPlot* plot, QMouseEvent* event)
         }
         second->lock.unlock();
     }
-    QString const absolute =
-        clock_start_time.addMSecs(static_cast<qint64>(static_cast<double>(t1) / 1e6)).toString(QStringLiteral("hh:mm:ss:z"));
+    // The milliseconds as their number, 0 to 999: Qt's "z" drops trailing
+    // zeros (660 ms as "66"), which reads as an earlier time.
+    QDateTime const at = clock_start_time.addMSecs(static_cast<qint64>(static_cast<double>(t1) / 1e6));
+    QString const absolute = at.toString(QStringLiteral("hh:mm:ss:")) + QString::number(at.time().msec());
     QString const relative = relative_time_text(t1);
     tracer->position->setCoords(key, below);
     text->position->setCoords(key, value);

@@ -1,0 +1,266 @@
+#include "monitor/column_graph.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+ColumnCanvas::ColumnCanvas(QCustomPlot* plot)
+    : QCPLayerable(plot)
+{
+}
+
+void ColumnCanvas::note(QColor const& colour, int left, std::vector<int> top, std::vector<int> bottom)
+{
+    curves.push_back({qPremultiply(colour.rgba()), left, std::move(top), std::move(bottom)});
+}
+
+void ColumnCanvas::applyDefaultAntialiasingHint(QCPPainter* painter) const
+{
+    painter->setAntialiasing(false);
+}
+
+void ColumnCanvas::draw(QCPPainter* painter)
+{
+    last_drawn = int(curves.size());
+    if (curves.empty())
+        return;
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    int top = std::numeric_limits<int>::max();
+    int bottom = std::numeric_limits<int>::min();
+    for (curve_t const& c : curves) {
+        for (size_t k = 0; k < c.top.size(); ++k) {
+            if (c.top[k] > c.bottom[k])
+                continue;
+            left = std::min(left, c.left + int(k));
+            right = std::max(right, c.left + int(k));
+            top = std::min(top, c.top[k]);
+            bottom = std::max(bottom, c.bottom[k]);
+        }
+    }
+    if (left > right) {
+        curves.clear();
+        return;
+    }
+    int const width = right - left + 1;
+    int const height = bottom - top + 1;
+    if (image.width() < width || image.height() < height)
+        image = QImage(std::max(width, image.width()), std::max(height, image.height()),
+                       QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y)
+        std::memset(image.scanLine(y), 0, size_t(width) * sizeof(QRgb));
+    // Later curves over earlier ones, as the graphs' own order draws them:
+    // column by column, the curves from the last one back, each writing only
+    // the rows no later curve has covered (a bit per row marks them). Many
+    // curves over a wide window each fill most of a column; a pixel is
+    // written once, not once per curve.
+    uchar* const bits = image.bits();
+    qsizetype const stride = image.bytesPerLine();
+    size_t const words = size_t(height + 63) / 64;
+    std::vector<quint64> covered(words);
+    for (int x = left; x <= right; ++x) {
+        uchar* const column = bits + qsizetype(x - left) * 4;
+        std::fill(covered.begin(), covered.end(), quint64(0));
+        for (auto c = curves.crbegin(); c != curves.crend(); ++c) {
+            int const k = x - c->left;
+            if (k < 0 || k >= int(c->top.size()) || c->top[size_t(k)] > c->bottom[size_t(k)])
+                continue;
+            int const from = c->top[size_t(k)] - top;
+            int const to = c->bottom[size_t(k)] - top;
+            for (int w = from / 64; w <= to / 64; ++w) {
+                int const low = std::max(from, w * 64) - w * 64;
+                int const high = std::min(to, w * 64 + 63) - w * 64;
+                quint64 const mask = (high == 63 ? ~quint64(0) : ((quint64(1) << (high + 1)) - 1)) & ~((quint64(1) << low) - 1);
+                quint64 free = mask & ~covered[size_t(w)];
+                covered[size_t(w)] |= mask;
+                while (free != 0) {
+                    int const y = w * 64 + qCountTrailingZeroBits(free);
+                    *reinterpret_cast<QRgb*>(column + qsizetype(y) * stride) = c->pixel;
+                    free &= free - 1;
+                }
+            }
+        }
+    }
+    painter->drawImage(QPoint(left, top), image, QRect(0, 0, width, height));
+    curves.clear();
+}
+
+ColumnGraph::ColumnGraph(QCPAxis* key_axis, QCPAxis* value_axis, ColumnCanvas* canvas)
+    : QCPGraph(key_axis, value_axis)
+    , canvas(canvas)
+{
+}
+
+void ColumnGraph::set_columns(double key0, double step, std::vector<float> low, std::vector<float> high)
+{
+    column_key0 = key0;
+    column_step = step;
+    column_low = std::move(low);
+    column_high = std::move(high);
+}
+
+void ColumnGraph::clear_columns()
+{
+    column_low.clear();
+    column_high.clear();
+}
+
+bool ColumnGraph::plain(QCPPainter* painter) const
+{
+    return canvas != nullptr && mLineStyle == lsLine && painter->pen().style() != Qt::NoPen
+           && !painter->modes().testFlag(QCPPainter::pmVectorized) && !mKeyAxis.isNull() && !mValueAxis.isNull()
+           && mKeyAxis->orientation() == Qt::Horizontal && painter->pen().widthF() <= 1.0
+           && painter->transform().type() <= QTransform::TxTranslate;
+}
+
+void ColumnGraph::draw(QCPPainter* painter)
+{
+    columns_drawn = false;
+    if (!column_low.empty() && mScatterStyle.isNone()) {
+        applyDefaultAntialiasingHint(painter);
+        painter->setPen(mPen);
+        if (plain(painter) && note_given_columns()) {
+            columns_drawn = true;
+            return;
+        }
+    }
+    QCPGraph::draw(painter);
+}
+
+bool ColumnGraph::note_given_columns() const
+{
+    QRect const rect = mKeyAxis->axisRect()->rect();
+    double const y_low = rect.top();
+    double const y_high = rect.bottom();
+    // A linear axis maps values to pixels by one factor and one offset;
+    // asking the axis for every column would cost more than the rest.
+    bool const linear = mValueAxis->scaleType() == QCPAxis::stLinear;
+    double const y0 = mValueAxis->coordToPixel(0.0);
+    double const y1 = mValueAxis->coordToPixel(1.0);
+    auto row = [&](float v) {
+        double y = linear ? y0 + (y1 - y0) * double(v) : mValueAxis->coordToPixel(double(v));
+        y = std::min(std::max(y, y_low), y_high);
+        return int(y); // not negative here, so the cut is the floor
+    };
+    size_t const n = column_low.size();
+    // Pixel column of each given column's centre; the given columns are the
+    // plot's own unless the axis moved since they were worked out.
+    int const first = int(std::floor(mKeyAxis->coordToPixel(column_key0 + 0.5 * column_step)));
+    int const last = int(std::floor(mKeyAxis->coordToPixel(column_key0 + (double(n) - 0.5) * column_step)));
+    int const left = std::max(rect.left() - 1, std::min(first, last));
+    int const right = std::min(rect.right() + 1, std::max(first, last));
+    if (left > right)
+        return true; // nothing inside the plot
+    std::vector<int> top(size_t(right - left + 1), std::numeric_limits<int>::max());
+    std::vector<int> bottom(size_t(right - left + 1), std::numeric_limits<int>::min());
+    double const pixels_per_column = n > 1 ? double(last - first) / double(n - 1) : 0.0;
+    if (last - first == int(n) - 1) {
+        // The plot's own columns, one pixel each: the common case, every refresh.
+        for (size_t k = 0; k < n; ++k) {
+            int const x = first + int(k);
+            if (column_low[k] > column_high[k] || x < left || x > right)
+                continue;
+            size_t const i = size_t(x - left);
+            int const a = row(column_low[k]);
+            int const b = row(column_high[k]);
+            top[i] = std::min({top[i], a, b});
+            bottom[i] = std::max({bottom[i], a, b});
+        }
+        canvas->note(mPen.color(), left, std::move(top), std::move(bottom));
+        return true;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        if (column_low[k] > column_high[k])
+            continue;
+        // A plot wider than the columns were worked out for (a resize since)
+        // gives a column more than one pixel: it covers all of them.
+        int const from = first + int(std::floor(double(k) * pixels_per_column + 0.5));
+        int const to = std::max(from, first + int(std::floor(double(k + 1) * pixels_per_column + 0.5)) - 1);
+        int const a = row(column_low[k]);
+        int const b = row(column_high[k]);
+        for (int x = std::max(from, left); x <= std::min(to, right); ++x) {
+            size_t const i = size_t(x - left);
+            top[i] = std::min({top[i], a, b});
+            bottom[i] = std::max({bottom[i], a, b});
+        }
+    }
+    canvas->note(mPen.color(), left, std::move(top), std::move(bottom));
+    return true;
+}
+
+void ColumnGraph::drawLinePlot(QCPPainter* painter, QVector<QPointF> const& lines) const
+{
+    columns_drawn = note_columns(painter, lines);
+    if (!columns_drawn)
+        QCPGraph::drawLinePlot(painter, lines);
+}
+
+bool ColumnGraph::note_columns(QCPPainter* painter, QVector<QPointF> const& lines) const
+{
+    if (lines.size() < 2 || !plain(painter))
+        return false;
+
+    QRect const rect = mKeyAxis->axisRect()->rect();
+    int const left = rect.left() - 1;
+    int const right = rect.right() + 1;
+    int const columns = right - left + 1;
+
+    // Only a line that is dense over the columns it spans; the points just
+    // outside the plot that QCPGraph adds do not count as span.
+    double x_min = std::numeric_limits<double>::max();
+    double x_max = std::numeric_limits<double>::lowest();
+    for (QPointF const& p : lines) {
+        if (std::isfinite(p.x()) && std::isfinite(p.y())) {
+            x_min = std::min(x_min, p.x());
+            x_max = std::max(x_max, p.x());
+        }
+    }
+    double const span = std::min<double>(x_max, right) - std::max<double>(x_min, left) + 1.0;
+    if (!(span >= 1.0) || (!columns_always && lines.size() < min_points_per_column * span))
+        return false;
+
+    // Pixel rows per column, as the painter strokes a one-pixel line: a steep
+    // stretch covers the rows it passes in a column, a shallow one the row at
+    // the column's centre.
+    std::vector<int> top(size_t(columns), std::numeric_limits<int>::max());
+    std::vector<int> bottom(size_t(columns), std::numeric_limits<int>::min());
+    double const y_low = rect.top();
+    double const y_high = rect.bottom();
+    auto row = [y_low, y_high](double y) { return int(std::floor(std::min(std::max(y, y_low), y_high))); };
+    for (int i = 1; i < lines.size(); ++i) {
+        QPointF a = lines.at(i - 1);
+        QPointF b = lines.at(i);
+        if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+            continue; // a gap in the line
+        if (b.x() < a.x())
+            std::swap(a, b);
+        if (b.x() < left || a.x() >= right + 1)
+            continue;
+        int const first = int(std::floor(std::max<double>(a.x(), left)));
+        int const last = int(std::floor(std::min<double>(b.x(), right)));
+        double const dx = b.x() - a.x();
+        double const dy = b.y() - a.y();
+        bool const steep = std::abs(dy) > std::abs(dx);
+        auto y_at = [&](double x) { return dx > 0.0 ? a.y() + dy * (x - a.x()) / dx : a.y(); };
+        for (int c = first; c <= last; ++c) {
+            int r0 = 0;
+            int r1 = 0;
+            if (steep) {
+                r0 = row(y_at(std::max<double>(a.x(), c)));
+                r1 = row(y_at(std::min<double>(b.x(), c + 1)));
+                if (dx <= 0.0)
+                    r1 = row(b.y());
+            } else {
+                r0 = r1 = row(y_at(std::min(std::max<double>(c + 0.5, a.x()), b.x())));
+            }
+            size_t const k = size_t(c - left);
+            top[k] = std::min({top[k], r0, r1});
+            bottom[k] = std::max({bottom[k], r0, r1});
+        }
+    }
+    canvas->note(painter->pen().color(), left, std::move(top), std::move(bottom));
+    return true;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+
+#include <vector>
+
+#include <qcustomplot.h>
+
+// The monitor shows up to a hundred dense curves at once. Stroked point to
+// point, each would cross every pixel column of the plot several times, and
+// the painter's cost per stroke, not the pixels, would take the refresh's
+// time. A dense curve therefore only notes, per pixel column, the rows its
+// line passes through; this canvas, on a layer above the graphs, writes all
+// noted columns into one image and hands the painter that image once.
+class ColumnCanvas : public QCPLayerable
+{
+public:
+    explicit ColumnCanvas(QCustomPlot* plot);
+
+    // One curve's pixel rows per column from `left` on; drawn in the order noted.
+    void note(QColor const& colour, int left, std::vector<int> top, std::vector<int> bottom);
+    // Curves noted in the latest frame (for the tests and the bench).
+    int drawn_curves() const { return last_drawn; }
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
+    void draw(QCPPainter* painter) override;
+
+private:
+    struct curve_t
+    {
+        QRgb pixel;
+        int left;
+        std::vector<int> top;
+        std::vector<int> bottom;
+    };
+    std::vector<curve_t> curves;
+    QImage image; // kept between frames: one allocation per size
+    int last_drawn = 0;
+};
+
+// A line graph that hands its line to the canvas when it has more points
+// than pixel columns, and strokes it otherwise (or for a vector painter, a
+// scaled painter, a thick pen or a line style other than plain lines).
+class ColumnGraph : public QCPGraph
+{
+public:
+    ColumnGraph(QCPAxis* key_axis, QCPAxis* value_axis, ColumnCanvas* canvas);
+
+    // Whether the latest draw went to the canvas (for the tests).
+    bool drew_columns() const { return columns_drawn; }
+
+    // The line's extent per pixel column, worked out by the owner from the
+    // samples themselves: column k spans the keys [key0 + k step, key0 +
+    // (k + 1) step) and its line the values [low[k], high[k]] (low above
+    // high: nothing in it). While set, a plain line is drawn from these
+    // alone, not from the graph's data, which stays for the cursor and the
+    // rescale.
+    void set_columns(double key0, double step, std::vector<float> low, std::vector<float> high);
+    void clear_columns();
+
+    // From this many line points per pixel column on, the line is filled per column.
+    static constexpr double min_points_per_column = 1.5;
+    // Fill per column at any density: a plot of many lines that change
+    // together (the spectra) is drawn as one image rather than stroke by
+    // stroke with smoothed edges.
+    void set_columns_always(bool on) { columns_always = on; }
+
+protected:
+    void draw(QCPPainter* painter) override;
+    void drawLinePlot(QCPPainter* painter, QVector<QPointF> const& lines) const override;
+
+private:
+    bool plain(QCPPainter* painter) const;
+    bool note_columns(QCPPainter* painter, QVector<QPointF> const& lines) const;
+    bool note_given_columns() const;
+
+    ColumnCanvas* canvas;
+    double column_key0 = 0.0;
+    double column_step = 0.0;
+    std::vector<float> column_low;
+    std::vector<float> column_high;
+    mutable bool columns_drawn = false;
+    bool columns_always = false;
+};
