@@ -1852,7 +1852,7 @@ Setup</translation>
     </message>
     <message>
         <source>参考设备的数据曾中断，这段时间在记录中没有行</source>
-        <translation>The reference actuator's data was interrupted; the recording has no rows for that time.</translation>
+        <translation>The reference actuator&apos;s data was interrupted; the recording has no rows for that time.</translation>
     </message>
 </context>
 <context>
