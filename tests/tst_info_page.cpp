@@ -10,6 +10,7 @@
 #include "link/udp_comm.h"
 #include "link/udp_ctrl.h"
 #include "link/udp_log.h"
+#include "http_stand_in.h"
 #include "link_sim.h"
 #include "motion/run.h"
 #include "protocol/actuator_protocol.h"
@@ -1945,9 +1946,10 @@ int free_tcp_port()
 
 // The cloud file server on loopback: "/ota_config.json" from the fixture and
 // one firmware image.
-struct CloudServer
+struct CloudServer : HttpStandIn
 {
     CloudServer(QByteArray ota_config, QByteArray image)
+        : HttpStandIn(QHostAddress(QHostAddress::LocalHost), false)
     {
         server.Get("/ota_config.json", [ota_config](httplib::Request const&, httplib::Response& res) {
             res.set_content(ota_config.toStdString(), "application/json");
@@ -1956,20 +1958,12 @@ struct CloudServer
             ++image_hits;
             res.set_content(std::string(image.constData(), size_t(image.size())), "application/octet-stream");
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
+        listen();
     }
-    ~CloudServer()
-    {
-        server.stop();
-        thread.join();
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+    ~CloudServer() { stop(); }
+    QString base() const { return address(); }
 
-    httplib::Server server;
-    int port = 0;
     std::atomic<int> image_hits{0};
-    std::thread thread;
 };
 
 // The transport and the page as the main window wires them, on loopback.
