@@ -257,16 +257,36 @@ private slots:
         p.select(ip);
         p.sent.clear();
         p.fresh_position(ip, 12.5f);
+        // The requests of one tick leave within its timer call: the tick
+        // ends where the timer's own slot has returned (this connection
+        // comes after the page's). A control timer of the same kind and
+        // interval, started with the sequence, is delayed by whatever delays
+        // the page's timer on this machine; the steps are counted against it.
+        QList<int> tick_ends;
+        QList<int> control_at_tick;
+        int control_ticks = 0;
+        QTimer control;
+        control.setTimerType(p.run->enable_timer.timerType());
+        control.setInterval(50);
+        connect(&control, &QTimer::timeout, &p.list, [&] { ++control_ticks; });
+        QMetaObject::Connection const ends =
+            connect(&p.run->enable_timer, &QTimer::timeout, &p.list, [&] {
+                tick_ends << p.sent.size();
+                control_at_tick << control_ticks;
+            });
         qint64 const clicked = p.clock.elapsed();
+        control.start();
         p.ui().enable->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!p.run->enable_timer.isActive(), 3000);
-        // Group the requests by tick (one tick's requests leave together).
+        QTRY_VERIFY_WITH_TIMEOUT(!p.run->enable_timer.isActive(), 5000);
+        control.stop();
+        disconnect(ends);
         QList<QList<Sent>> groups;
-        for (Sent const& s : qAsConst(p.sent)) {
-            if (groups.isEmpty() || s.ms - groups.last().first().ms > 20)
-                groups.append(QList<Sent>());
-            groups.last().append(s);
+        int from = 0;
+        for (int end : qAsConst(tick_ends)) {
+            groups.append(p.sent.mid(from, end - from));
+            from = end;
         }
+        QCOMPARE(from, p.sent.size());
         QCOMPARE(groups.size(), ticks.size());
         for (int i = 0; i < ticks.size(); ++i) {
             QStringList names;
@@ -279,10 +299,17 @@ private slots:
                     QCOMPARE(s.data.position, 0.0f);
             }
             QCOMPARE(names.join(' '), ticks.at(i));
-            // One tick each 50 ms (a coarse timer may fire up to 5 % early).
-            // Repeating timers keep to their schedule, so count from the click.
+            // Never early: one tick each 50 ms (a coarse timer may fire up
+            // to 5 % early). Repeating timers keep to their schedule, so
+            // count from the click.
             QVERIFY2(groups.at(i).first().ms - clicked >= 50 * (i + 1) * 95 / 100 - 2,
                      qPrintable(QString::number(groups.at(i).first().ms - clicked)));
+            // Never slow: step i comes with the control's tick i, give or
+            // take the one its phase may differ by.
+            QVERIFY2(control_at_tick.at(i) >= i && control_at_tick.at(i) <= i + 2,
+                     qPrintable(QStringLiteral("step %1 came after %2 control ticks of 50 ms")
+                                    .arg(i + 1)
+                                    .arg(control_at_tick.at(i))));
         }
         Tx const word = groups.last().first().data;
         if (ip == third_ip)
