@@ -278,11 +278,15 @@ void TstShellScale::restarts_choose_the_same_scale()
     // A 2560 x 1440 screen of about 11.7 inches: "1.5". A copy that measured
     // it through an inherited factor of 1.5 would see 1707 pixels and pick
     // "1.25".
+    // Each copy ends soon after it started the next one. Left to itself the
+    // server resets when its last client leaves, and a copy that connects
+    // during the reset (a busy machine makes that likely) cannot open the
+    // display: "-noreset" keeps it serving.
     QProcess xvfb;
     xvfb.start(QStringLiteral("Xvfb"),
                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                 QStringLiteral("2560x1440x24"), QStringLiteral("-dpi"), QStringLiteral("250"),
-                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!xvfb.waitForStarted(5000))
         QSKIP("Xvfb is not installed (package xvfb)");
     QByteArray display;
