@@ -193,6 +193,13 @@ private slots:
         qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
         qRegisterMetaType<QHostAddress>("QHostAddress");
     }
+    // The form test's shared page goes before any other test builds one.
+    void init()
+    {
+        if (qstrcmp(QTest::currentTestFunction(), "form_has_every_named_widget") != 0)
+            form_page.reset();
+    }
+    void cleanupTestCase() { form_page.reset(); }
 
     void form_has_every_named_widget_data();
     void form_has_every_named_widget();
@@ -252,6 +259,9 @@ private slots:
 
     void end_to_end();
     void screenshots();
+
+private:
+    std::unique_ptr<Page> form_page;
 };
 
 // ------------------------------------------------------------------ form
@@ -303,7 +313,11 @@ void TestInfoPage::form_has_every_named_widget()
 {
     QFETCH(QString, name);
     QFETCH(QString, kind);
-    Page p;
+    // One page serves every row: a lookup changes nothing on it, and a
+    // whole page per row costs more than all the rows' checks.
+    if (!form_page)
+        form_page = std::make_unique<Page>();
+    Page& p = *form_page;
     QWidget* w = p.page->findChild<QWidget*>(name);
     QVERIFY2(w != nullptr, qPrintable(name));
     QVERIFY(w->inherits(kind.toLatin1().constData()));
