@@ -89,7 +89,14 @@ struct Sim
         if (!process.start({"--count", "3", "--first-address", "127.0.73.1", "--generations", "2,3,2",
                             "--discovery-address", "127.0.73.250"}))
             return false;
-        clock.start();
+        // One clock for the whole program, so only the first test waits out
+        // the comm channel's 1.3 s start-up guard.
+        static QElapsedTimer const program_clock = [] {
+            QElapsedTimer c;
+            c.start();
+            return c;
+        }();
+        clock = program_clock;
         wait_clock(clock, 1300);
         rig = std::make_unique<Rig>(clock, QHostAddress(QStringLiteral("127.0.73.250")));
         if (!rig->search())
@@ -537,6 +544,9 @@ private slots:
         QCOMPARE(o.sent, (QStringList{"192.168.137.10|get_comm", "192.168.137.11|get_comm"}));
         QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), QStringLiteral("检查中..."));
         QCOMPARE(o.wizard.edition_timer.interval(), 1000);
+        QVERIFY(o.wizard.edition_timer.isActive());
+        // No reply can come here: the second of waiting is cut short.
+        o.wizard.edition_timer.start(0);
         QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.edition_timer.isActive(), 3000);
         QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), text);
     }
@@ -611,6 +621,10 @@ private slots:
         o.wizard.ui->push_next->click();
         QCOMPARE(o.sent, (QStringList{"192.168.137.10|get_ctrl_config", "192.168.137.11|get_ctrl_config"}));
         QCOMPARE(o.wizard.config_timer.interval(), 2000);
+        QVERIFY(o.wizard.config_timer.isActive());
+        QCOMPARE(o.wizard.ui->textBrowser_config_results->toPlainText(), QStringLiteral("检查中..."));
+        // No reply can come here: the two seconds of waiting are cut short.
+        o.wizard.config_timer.start(0);
         QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.config_timer.isActive(), 4000);
         // The encoder takes no part in the configuration check.
         QCOMPARE(o.wizard.ui->textBrowser_config_results->toPlainText(), text);
