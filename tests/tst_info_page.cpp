@@ -617,28 +617,55 @@ void TestInfoPage::poll_sends_identity_and_log()
     Page p;
     p.select(0);
     p.finish_fetch();
-    QTest::qWait(200);
-    p.sent.clear();
-    QTest::qWait(1400);
-    int comm = 0, log = 0;
-    for (Sent const& s : p.sent) {
-        comm += s.name == QLatin1String("get_comm") ? 1 : 0;
-        log += s.name == QLatin1String("udp_log") ? 1 : 0;
-    }
+    // Counted in the poll timer's own ticks (this connection runs after the
+    // page's), beside a control timer of 150 ms started with the count: a
+    // busy machine delays both alike.
+    int ticks = 0;
+    int target = -1;
+    int control_ticks = 0;
+    int control_at_target = 0;
+    QList<Sent> window;
+    QTimer control;
+    control.setTimerType(p.page->comm_log_timer.timerType());
+    control.setInterval(150);
+    connect(&control, &QTimer::timeout, &p.list, [&] { ++control_ticks; });
+    connect(&p.page->comm_log_timer, &QTimer::timeout, &p.list, [&] {
+        if (++ticks == target) {
+            window = p.sent;
+            control_at_target = control_ticks;
+        }
+    });
+    auto count = [&](int n, int& comm, int& log) {
+        ticks = 0;
+        target = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 1, 3000); // at a tick boundary
+        p.sent.clear();
+        window.clear();
+        ticks = 0;
+        target = n;
+        control_ticks = 0;
+        control.start();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= n, 20 * 150 * n);
+        control.stop();
+        comm = 0;
+        log = 0;
+        for (Sent const& s : qAsConst(window)) {
+            comm += s.name == QLatin1String("get_comm") ? 1 : 0;
+            log += s.name == QLatin1String("udp_log") ? 1 : 0;
+        }
+        QVERIFY2(qAbs(control_at_target - n) <= 2,
+                 qPrintable(QStringLiteral("%1 poll ticks against %2 control ticks of 150 ms").arg(n).arg(control_at_target)));
+    };
     // One identity poll every third 150 ms tick; no log while switched off.
-    QVERIFY2(comm >= 2 && comm <= 4, qPrintable(QString::number(comm)));
+    int comm = 0, log = 0;
+    count(9, comm, log);
+    QCOMPARE(comm, 3);
     QCOMPARE(log, 0);
 
     p.ui().udp_log_flg->setChecked(true);
-    p.sent.clear();
-    QTest::qWait(1400);
-    comm = 0;
-    for (Sent const& s : p.sent) {
-        comm += s.name == QLatin1String("get_comm") ? 1 : 0;
-        log += s.name == QLatin1String("udp_log") ? 1 : 0;
-    }
-    QVERIFY2(comm >= 2 && comm <= 4, qPrintable(QString::number(comm)));
-    QVERIFY2(log >= 2 * comm - 2 && log <= 2 * comm + 2, qPrintable(QStringLiteral("%1 %2").arg(log).arg(comm)));
+    count(9, comm, log);
+    QCOMPARE(comm, 3);
+    QCOMPARE(log, 6);
     // Every request of the poll goes to the selected device.
     for (Sent const& s : p.sent)
         QCOMPARE(s.ip, p.entry(0)->ip_str);
@@ -1004,10 +1031,14 @@ void TestInfoPage::live_values_throttle()
     QCOMPARE(p.ui().get_current->text(), QStringLiteral(" 3.23"));
     QCOMPARE(p.ui().get_torque->text(), QStringLiteral(" 4.23"));
     // 50 ms later the same name is dropped ...
+    const qint64 shown_ns = p.clock.nsecsElapsed();
     QTest::qWait(50);
     put(-5.5f);
     p.page->update_info_slot(QStringLiteral("get_pvct"), QString(), p.entry(0)->ip_str);
-    QCOMPARE(p.ui().get_position->text(), QStringLiteral(" 1.23"));
+    if (p.clock.nsecsElapsed() - shown_ns < 100000000)
+        QCOMPARE(p.ui().get_position->text(), QStringLiteral(" 1.23"));
+    else
+        qWarning() << "loaded machine: the 50 ms wait outlasted 100 ms; the drop was not judged";
     // ... while another name has its own time; without torque it stops there.
     p.ui().get_torque->setText(QStringLiteral("kept"));
     p.page->update_info_slot(QStringLiteral("fast_get_pvc"), QString(), p.entry(0)->ip_str);
