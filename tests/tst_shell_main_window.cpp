@@ -139,9 +139,20 @@ void send_mouse(QWidget* target, QEvent::Type type)
 
 void single_click(QWidget* button)
 {
+    // A page button announces the single click 200 ms after the release:
+    // waited for, with the window's own handler run before the spy sees it.
+    auto* page_button = qobject_cast<MyPushButton*>(button);
+    std::unique_ptr<QSignalSpy> announced;
+    if (page_button != nullptr)
+        announced = std::make_unique<QSignalSpy>(page_button, &MyPushButton::singleClicked);
     send_mouse(button, QEvent::MouseButtonPress);
     send_mouse(button, QEvent::MouseButtonRelease);
-    QTest::qWait(300); // the single click is announced 200 ms after the release
+    if (announced != nullptr) {
+        if (announced->isEmpty() && !announced->wait(5000))
+            qWarning() << "no single click announced by" << button->objectName();
+        return;
+    }
+    QTest::qWait(300);
 }
 
 // What a window system delivers for a quick double click.
