@@ -193,7 +193,8 @@ void TestLinkDiscovery::search_timing()
     QList<qint64> ends;
     connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
     start_channel(comm);
-    QTest::qWait(50); // into its event loop
+    // Into its event loop: a call queued to it has run.
+    QVERIFY(QMetaObject::invokeMethod(&comm, [] {}, Qt::BlockingQueuedConnection));
 
     ControlTicker control(fake(251));
     const qint64 t0 = clock.elapsed();

@@ -499,7 +499,8 @@ private slots:
         p.sent.clear();
         p.run->ask_calibration = [] { return QMessageBox::Yes; };
         p.ui().calibrate->click();
-        QTest::qWait(450); // 6, 6, 6, 163
+        // Four steps under way (6, 6, 6, 163), however long they took.
+        QTRY_VERIFY_WITH_TIMEOUT(p.sent.size() >= 4, 5000);
         p.select(third_ip);
         QTRY_VERIFY_WITH_TIMEOUT(!p.run->calibrate_timer.isActive(), 2000);
         QTest::qWait(300);
