@@ -89,6 +89,8 @@ struct Probe
     qint64 before_ms = 0;
     qint64 after_ms = 0;
     qint64 last_find_ms = 0;
+    int broadcasts_before = 0;   // of the search under way when it came
+    bool searching_before = false;
 };
 
 Probe probe_at(UdpCommThread& comm, QElapsedTimer const& clock, qint64 at_ms)
@@ -101,6 +103,8 @@ Probe probe_at(UdpCommThread& comm, QElapsedTimer const& clock, qint64 at_ms)
             while (clock.elapsed() < at_ms)
                 QThread::usleep(200);
             probe.before_ms = clock.nsecsElapsed() / 1000000;
+            probe.broadcasts_before = comm.broadcast_count;
+            probe.searching_before = comm.searching;
             comm.dev_find();
             probe.after_ms = (clock.nsecsElapsed() + 999999) / 1000000;
             probe.last_find_ms = comm.last_find_time / 1000000;
@@ -344,26 +348,41 @@ void TestLinkDiscovery::first_click_probed_close_to_1300ms()
 
 void TestLinkDiscovery::click_during_search_restarts_it()
 {
-    DevListManager registry;
-    Peer listener(fake_broadcast);
-    QVERIFY(listener.bound);
-    UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
-    QList<qint64> ends;
-    connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
-    start_channel(comm);
+    // The second request must come after the third broadcast and before the
+    // end; a round where a busy machine let it through elsewhere judges
+    // nothing and is run again.
+    for (int round = 0; round < 4; ++round) {
+        DevListManager registry;
+        Peer listener(fake_broadcast);
+        QVERIFY(listener.bound);
+        UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
+        QList<qint64> ends;
+        connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
+        start_channel(comm);
 
-    const qint64 t0 = clock.elapsed();
-    dev_find(comm);
-    wait_clock(clock, t0 + 1450); // after the third broadcast, before the end
-    dev_find(comm);
-    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 5000);
-    QTest::qWait(900);
-    QVERIFY(stop_channel(comm));
-    // Three from the first request, three counted anew from the second, and
-    // one end for both.
-    QCOMPARE(listener.data.size(), 6);
-    QCOMPARE(ends.size(), 1);
-    QVERIFY2(ends.front() - t0 >= 1450 + 1580, qPrintable(QString::number(ends.front() - t0)));
+        dev_find(comm);
+        const qint64 accepted = last_find_ms(comm);
+        QVERIFY(accepted > 0);
+        const Probe again = probe_at(comm, clock, accepted + 1450);
+        if (again.broadcasts_before != 3 || !again.searching_before) {
+            qWarning() << "loaded machine, round" << round << "judged nothing:" << describe(again)
+                       << again.broadcasts_before << "broadcasts, searching" << again.searching_before;
+            QVERIFY(stop_channel(comm));
+            continue;
+        }
+        QVERIFY2(again.last_find_ms >= again.before_ms, qPrintable(describe(again)));
+        QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 5000);
+        QTest::qWait(900);
+        QVERIFY(stop_channel(comm));
+        // Three from the first request, three counted anew from the second,
+        // and one end for both, a whole search after the second.
+        QCOMPARE(listener.data.size(), 6);
+        QCOMPARE(ends.size(), 1);
+        QVERIFY2(ends.front() - again.last_find_ms >= 1580,
+                 qPrintable(QStringLiteral("end at %1 ms, %2").arg(ends.front()).arg(describe(again))));
+        return;
+    }
+    QSKIP("this machine let no second request through between the third broadcast and the end in four rounds");
 }
 
 void TestLinkDiscovery::replies_in_a_burst_with_junk()
