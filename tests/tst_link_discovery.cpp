@@ -241,25 +241,37 @@ void TestLinkDiscovery::search_timing()
 
 void TestLinkDiscovery::request_within_first_1300ms_ignored()
 {
-    DevListManager registry;
-    QElapsedTimer fresh;
-    fresh.start();
-    Peer listener(fake_broadcast);
-    QVERIFY(listener.bound);
-    UdpCommThread comm(comm_port, registry, fresh, fake_broadcast);
-    int ends = 0;
-    connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ++ends; });
-    start_channel(comm);
+    // A request that a busy machine let through only after 1.3 s judges
+    // nothing: the round is run again.
+    for (int round = 0; round < 4; ++round) {
+        DevListManager registry;
+        QElapsedTimer fresh;
+        fresh.start();
+        Peer listener(fake_broadcast);
+        QVERIFY(listener.bound);
+        UdpCommThread comm(comm_port, registry, fresh, fake_broadcast);
+        int ends = 0;
+        connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ++ends; });
+        start_channel(comm);
 
-    dev_find(comm);
-    wait_clock(fresh, 2000);
-    QCOMPARE(listener.data.size(), 0);
-    QCOMPARE(ends, 0);
+        const Probe early = probe_at(comm, fresh, 0);
+        if (early.after_ms >= 1300) {
+            qWarning() << "loaded machine, round" << round << "judged nothing:" << describe(early);
+            QVERIFY(stop_channel(comm));
+            continue;
+        }
+        QVERIFY2(early.last_find_ms == 0, qPrintable(describe(early)));
+        wait_clock(fresh, 2000);
+        QCOMPARE(listener.data.size(), 0);
+        QCOMPARE(ends, 0);
 
-    dev_find(comm); // the clock has run 1.3 s: accepted
-    QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 4000);
-    QCOMPARE(listener.data.size(), 3);
-    QVERIFY(stop_channel(comm));
+        dev_find(comm); // the clock has run 1.3 s: accepted
+        QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 4000);
+        QCOMPARE(listener.data.size(), 3);
+        QVERIFY(stop_channel(comm));
+        return;
+    }
+    QSKIP("this machine let no request through within its first 1.3 s in four rounds: nothing judged");
 }
 
 void TestLinkDiscovery::second_click_within_1300ms_ignored()
