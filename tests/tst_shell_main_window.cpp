@@ -702,7 +702,8 @@ private slots:
         QWidget* page = window.run.get();
         Ui_Run& ui = *static_cast<Run*>(page)->ui;
         ui.checkBox_set_ff->setChecked(true); // the feed-forward edits too
-        QTest::qWait(100);
+        // Each look below waits for the layout to settle (a busy machine
+        // delays it), and fails only when it never does.
 
         // The scroll area the column sits in, if any.
         QScrollArea* scroll = nullptr;
@@ -723,7 +724,7 @@ private slots:
                 // edit's cursor).
                 const QPoint centre = w->mapTo(scroll->widget(), w->rect().center());
                 scroll->ensureVisible(centre.x(), centre.y(), w->width() / 2 + 1, w->height() / 2 + 1);
-                QTest::qWait(20);
+                QCoreApplication::processEvents(); // the look is retried until the layout settles
             }
             for (QWidget* a = w->parentWidget(); a != nullptr && a != page->parentWidget(); a = a->parentWidget()) {
                 if (scroll != nullptr && a == scroll->widget())
@@ -745,9 +746,9 @@ private slots:
                                           ui.end_frequency, ui.vertical, ui.chenge_frequency, ui.frequency,
                                           ui.change_time, ui.time_sum, ui.change_cycle};
         for (QWidget* w : simple) {
-            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
-            const QString fault = shown_whole(w);
-            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            QTRY_VERIFY2_WITH_TIMEOUT(w->isVisible(), qPrintable(w->objectName()), 5000);
+            QString fault;
+            QTRY_VERIFY2_WITH_TIMEOUT((fault = shown_whole(w)).isEmpty(), qPrintable(fault), 5000);
         }
         // Captions need their whole width.
         auto captions_whole = [&ui]() -> QString {
@@ -762,14 +763,12 @@ private slots:
             }
             return QString();
         };
-        QString fault = captions_whole();
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QString fault;
+        QTRY_VERIFY2_WITH_TIMEOUT((fault = captions_whole()).isEmpty(), qPrintable(fault), 5000);
         ui.control_tab->setCurrentIndex(1);
-        QTest::qWait(50);
         for (QWidget* w : advanced) {
-            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
-            const QString fault = shown_whole(w);
-            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            QTRY_VERIFY2_WITH_TIMEOUT(w->isVisible(), qPrintable(w->objectName()), 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT((fault = shown_whole(w)).isEmpty(), qPrintable(fault), 5000);
         }
 
         // The other language's captions, too.
@@ -777,16 +776,13 @@ private slots:
         auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
         QVERIFY(language != nullptr);
         language->setCurrentIndex(1 - language->currentIndex());
-        QTest::qWait(100);
-        fault = captions_whole();
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QTRY_VERIFY2_WITH_TIMEOUT((fault = captions_whole()).isEmpty(), qPrintable(fault), 5000);
 
         // On a large screen the column shows whole, without a scroll bar.
         window.resize(1920, 1080);
-        QTest::qWait(100);
-        QVERIFY(scroll == nullptr || !scroll->verticalScrollBar()->isVisible());
-        QCOMPARE(ui.widget->height(), page->height() - page->layout()->contentsMargins().top() -
-                                          page->layout()->contentsMargins().bottom());
+        QTRY_VERIFY_WITH_TIMEOUT(scroll == nullptr || !scroll->verticalScrollBar()->isVisible(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ui.widget->height(), page->height() - page->layout()->contentsMargins().top() -
+                                                           page->layout()->contentsMargins().bottom(), 5000);
     }
 
     void undocked_page_is_a_named_dark_window()
