@@ -448,9 +448,20 @@ private slots:
         p.select(old_ip);
         p.sent.clear();
         p.run->ask_calibration = [] { return QMessageBox::Yes; };
-        qint64 const start = p.clock.elapsed();
+        // A control timer of the same kind and interval, started with the
+        // calibration: a busy machine drops the ticks of both alike.
+        int control_ticks = 0;
+        QTimer control;
+        control.setTimerType(p.run->calibrate_timer.timerType());
+        control.setInterval(100);
+        connect(&control, &QTimer::timeout, &p.list, [&] { ++control_ticks; });
+        control.start();
         p.ui().calibrate->click();
         QTRY_VERIFY_WITH_TIMEOUT(!p.run->calibrate_timer.isActive(), 3000);
+        control.stop();
+        // The phases count from the calibration's own start, as the page
+        // took it (the click itself may come late on a busy machine).
+        qint64 const start = p.run->calibrate_start_time / 1000000;
         QStringList words;
         for (Sent const& s : qAsConst(p.sent)) {
             QCOMPARE(s.name, QStringLiteral("set_control_word"));
@@ -461,7 +472,10 @@ private slots:
             QVERIFY2(near || s.data.control_word == expected, qPrintable(QString("%1 ms: %2").arg(t).arg(s.data.control_word)));
             words << QString::number(s.data.control_word);
         }
-        QVERIFY(words.size() >= 9 && words.size() <= 12);
+        // One word a tick of 100 ms, for a second.
+        QVERIFY2(qAbs(words.size() - control_ticks) <= 2,
+                 qPrintable(QStringLiteral("%1 words, %2 control ticks").arg(words.size()).arg(control_ticks)));
+        QVERIFY(words.size() <= 12);
         QCOMPARE(words.first(), QStringLiteral("6"));
         QVERIFY(words.contains(QStringLiteral("163")));
         QCOMPARE(words.last(), QStringLiteral("6"));
