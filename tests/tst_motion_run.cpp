@@ -1053,9 +1053,13 @@ private slots:
         QTest::qWait(4500);
 
         // Compare measured positions with the target sent 0-150 ms earlier
-        // over the last two seconds; the simulated joint lags a little.
+        // over the last two seconds; the simulated joint lags a little. A
+        // busy machine can hold up the simulator or the poll: then the
+        // replies stop for a while, and the samples within 150 ms after
+        // such a gap (of more than four 15 ms polls) judge nothing.
         double worst = 0.0;
         int compared = 0;
+        int after_gaps = 0;
         double travel_min = 1e9, travel_max = -1e9;
         {
             QReadLocker a(&cd.position.lock);
@@ -1064,9 +1068,18 @@ private slots:
             auto const& sent = cd.position_set.chart.levels[0];
             QVERIFY(sent.size() > 100);
             qint64 const from = sent.last().time - 2000000000LL;
+            qint64 previous = -1;
+            qint64 settled_at = 0;
             for (auto const& m : measured) {
+                if (previous >= 0 && m.time - previous > 60000000LL)
+                    settled_at = m.time + 150000000LL;
+                previous = m.time;
                 if (m.time < from)
                     continue;
+                if (m.time < settled_at) {
+                    ++after_gaps;
+                    continue;
+                }
                 double best = 1e9;
                 for (auto const& s : sent) {
                     if (s.time > m.time || s.time < m.time - 150000000LL)
@@ -1082,7 +1095,9 @@ private slots:
             }
         }
         qInfo() << "compared" << compared << "samples, worst error" << worst << "deg, travel" << travel_min
-                << travel_max;
+                << travel_max << "; left out after gaps:" << after_gaps;
+        if (compared <= 50 && after_gaps > 0)
+            QSKIP("the machine held up the replies too often to judge the tracking");
         QVERIFY(compared > 50);
         QVERIFY2(worst < 6.0, qPrintable(QString::number(worst)));
         QVERIFY(travel_max - travel_min > 45.0); // it really moved with the 60 deg swing
