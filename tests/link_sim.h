@@ -10,52 +10,7 @@
 #include <QStringList>
 #include <QThread>
 
-// One running actuator-sim; stopped (SIGTERM) when it goes out of scope.
-class SimProcess
-{
-public:
-    ~SimProcess() { stop(); }
-
-    static QString path() { return QDir(QStringLiteral(ORX_BIN_DIR)).filePath(QStringLiteral("actuator-sim")); }
-
-    bool start(QStringList const& arguments)
-    {
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(path(), arguments);
-        if (!process.waitForStarted(5000)) {
-            qWarning() << "cannot start" << path() << process.errorString();
-            return false;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        QByteArray out;
-        while (timer.elapsed() < 10000) {
-            if (process.waitForReadyRead(100))
-                out += process.readAllStandardOutput();
-            if (out.contains("ready\n"))
-                return true;
-            if (process.state() != QProcess::Running)
-                break;
-        }
-        qWarning() << "simulator did not start:" << out << process.readAllStandardError();
-        return false;
-    }
-
-    bool stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return true;
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(1000);
-            return false;
-        }
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-
-    QProcess process;
-};
+#include "sim_process.h"
 
 // Starts a channel thread the way the main window does: moved into itself.
 template <typename Thread>

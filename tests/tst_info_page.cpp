@@ -11,6 +11,7 @@
 #include "link/udp_comm.h"
 #include "link/udp_ctrl.h"
 #include "link/udp_log.h"
+#include "http_stand_in.h"
 #include "link_sim.h"
 #include "motion/run.h"
 #include "protocol/actuator_protocol.h"
@@ -195,6 +196,13 @@ private slots:
         qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
         qRegisterMetaType<QHostAddress>("QHostAddress");
     }
+    // The form test's shared page goes before any other test builds one.
+    void init()
+    {
+        if (qstrcmp(QTest::currentTestFunction(), "form_has_every_named_widget") != 0)
+            form_page.reset();
+    }
+    void cleanupTestCase() { form_page.reset(); }
 
     void form_has_every_named_widget_data();
     void form_has_every_named_widget();
@@ -261,6 +269,9 @@ private slots:
     void detailed_window_follows_the_selection_data();
     void detailed_window_follows_the_selection();
     void screenshots();
+
+private:
+    std::unique_ptr<Page> form_page;
 };
 
 // ------------------------------------------------------------------ form
@@ -312,7 +323,11 @@ void TestInfoPage::form_has_every_named_widget()
 {
     QFETCH(QString, name);
     QFETCH(QString, kind);
-    Page p;
+    // One page serves every row: a lookup changes nothing on it, and a
+    // whole page per row costs more than all the rows' checks.
+    if (!form_page)
+        form_page = std::make_unique<Page>();
+    Page& p = *form_page;
     QWidget* w = p.page->findChild<QWidget*>(name);
     QVERIFY2(w != nullptr, qPrintable(name));
     QVERIFY(w->inherits(kind.toLatin1().constData()));
@@ -709,28 +724,55 @@ void TestInfoPage::poll_sends_identity_and_log()
     Page p;
     p.select(0);
     p.finish_fetch();
-    QTest::qWait(200);
-    p.sent.clear();
-    QTest::qWait(1400);
-    int comm = 0, log = 0;
-    for (Sent const& s : p.sent) {
-        comm += s.name == QLatin1String("get_comm") ? 1 : 0;
-        log += s.name == QLatin1String("udp_log") ? 1 : 0;
-    }
+    // Counted in the poll timer's own ticks (this connection runs after the
+    // page's), beside a control timer of 150 ms started with the count: a
+    // busy machine delays both alike.
+    int ticks = 0;
+    int target = -1;
+    int control_ticks = 0;
+    int control_at_target = 0;
+    QList<Sent> window;
+    QTimer control;
+    control.setTimerType(p.page->comm_log_timer.timerType());
+    control.setInterval(150);
+    connect(&control, &QTimer::timeout, &p.list, [&] { ++control_ticks; });
+    connect(&p.page->comm_log_timer, &QTimer::timeout, &p.list, [&] {
+        if (++ticks == target) {
+            window = p.sent;
+            control_at_target = control_ticks;
+        }
+    });
+    auto count = [&](int n, int& comm, int& log) {
+        ticks = 0;
+        target = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 1, 3000); // at a tick boundary
+        p.sent.clear();
+        window.clear();
+        ticks = 0;
+        target = n;
+        control_ticks = 0;
+        control.start();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= n, 20 * 150 * n);
+        control.stop();
+        comm = 0;
+        log = 0;
+        for (Sent const& s : qAsConst(window)) {
+            comm += s.name == QLatin1String("get_comm") ? 1 : 0;
+            log += s.name == QLatin1String("udp_log") ? 1 : 0;
+        }
+        QVERIFY2(qAbs(control_at_target - n) <= 2,
+                 qPrintable(QStringLiteral("%1 poll ticks against %2 control ticks of 150 ms").arg(n).arg(control_at_target)));
+    };
     // One identity poll every third 150 ms tick; no log while switched off.
-    QVERIFY2(comm >= 2 && comm <= 4, qPrintable(QString::number(comm)));
+    int comm = 0, log = 0;
+    count(9, comm, log);
+    QCOMPARE(comm, 3);
     QCOMPARE(log, 0);
 
     p.ui().udp_log_flg->setChecked(true);
-    p.sent.clear();
-    QTest::qWait(1400);
-    comm = 0;
-    for (Sent const& s : p.sent) {
-        comm += s.name == QLatin1String("get_comm") ? 1 : 0;
-        log += s.name == QLatin1String("udp_log") ? 1 : 0;
-    }
-    QVERIFY2(comm >= 2 && comm <= 4, qPrintable(QString::number(comm)));
-    QVERIFY2(log >= 2 * comm - 2 && log <= 2 * comm + 2, qPrintable(QStringLiteral("%1 %2").arg(log).arg(comm)));
+    count(9, comm, log);
+    QCOMPARE(comm, 3);
+    QCOMPARE(log, 6);
     // Every request of the poll goes to the selected device.
     for (Sent const& s : p.sent)
         QCOMPARE(s.ip, p.entry(0)->ip_str);
@@ -1098,10 +1140,14 @@ void TestInfoPage::live_values_throttle()
     QCOMPARE(p.ui().get_current->text(), QStringLiteral(" 3.23"));
     QCOMPARE(p.ui().get_torque->text(), QStringLiteral(" 4.23"));
     // 50 ms later the same name is dropped ...
+    const qint64 shown_ns = p.clock.nsecsElapsed();
     QTest::qWait(50);
     put(-5.5f);
     p.page->update_info_slot(QStringLiteral("get_pvct"), QString(), p.entry(0)->ip_str);
-    QCOMPARE(p.ui().get_position->text(), QStringLiteral(" 1.23"));
+    if (p.clock.nsecsElapsed() - shown_ns < 100000000)
+        QCOMPARE(p.ui().get_position->text(), QStringLiteral(" 1.23"));
+    else
+        qWarning() << "loaded machine: the 50 ms wait outlasted 100 ms; the drop was not judged";
     // ... while another name has its own time; without torque it stops there.
     p.ui().get_torque->setText(QStringLiteral("kept"));
     p.page->update_info_slot(QStringLiteral("fast_get_pvc"), QString(), p.entry(0)->ip_str);
@@ -2070,9 +2116,10 @@ int free_tcp_port()
 
 // The cloud file server on loopback: "/ota_config.json" from the fixture and
 // one firmware image.
-struct CloudServer
+struct CloudServer : HttpStandIn
 {
     CloudServer(QByteArray ota_config, QByteArray image)
+        : HttpStandIn(QHostAddress(QHostAddress::LocalHost), false)
     {
         server.Get("/ota_config.json", [ota_config](httplib::Request const&, httplib::Response& res) {
             res.set_content(ota_config.toStdString(), "application/json");
@@ -2081,20 +2128,12 @@ struct CloudServer
             ++image_hits;
             res.set_content(std::string(image.constData(), size_t(image.size())), "application/octet-stream");
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
+        listen();
     }
-    ~CloudServer()
-    {
-        server.stop();
-        thread.join();
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+    ~CloudServer() { stop(); }
+    QString base() const { return address(); }
 
-    httplib::Server server;
-    int port = 0;
     std::atomic<int> image_hits{0};
-    std::thread thread;
 };
 
 // The transport and the page as the main window wires them, on loopback.

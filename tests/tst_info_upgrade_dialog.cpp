@@ -10,6 +10,7 @@
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
+#include "http_stand_in.h"
 
 #include <httplib.h>
 
@@ -23,6 +24,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -44,93 +46,47 @@ QByteArray fixture_ota_config()
     return f.readAll();
 }
 
-// Plain-HTTP server on 127.0.0.1 with an ephemeral port that serves the
-// fixture "/ota_config.json" at its root, or what a test tells it to.
-class OtaServer
+// The OTA configuration server: the fixture "/ota_config.json" at its
+// root, or what a test tells it to answer.
+class OtaServer : public HttpStandIn
 {
 public:
     OtaServer()
+        : HttpStandIn(QHostAddress(QHostAddress::LocalHost), false)
     {
         body = fixture_ota_config();
         server.Get(R"(.*)", [this](const httplib::Request &req, httplib::Response &res) { serve(req, res); });
-        port = server.bind_to_any_port("127.0.0.1");
-        if (port > 0) {
-            thread = std::thread([this] { server.listen_after_bind(); });
-            while (!server.is_running())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        listen();
     }
     ~OtaServer() { stop(); }
 
-    void stop()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopping = true;
-        }
-        wake.notify_all();
-        server.stop();
-        if (thread.joinable())
-            thread.join();
-    }
-
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
-
     void set_answer(int new_status, const QByteArray &new_body)
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(answer_mutex);
         status = new_status;
         body = new_body;
     }
     // The next n requests are held without an answer until release() or stop().
-    void hang_next(int n)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        hang_count = n;
-    }
-    void release()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-        }
-        wake.notify_all();
-    }
-    QStringList requests() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return log;
-    }
-
-    int port = -1;
+    void hang_next(int n) { hang_count = n; }
 
 private:
     void serve(const httplib::Request &req, httplib::Response &res)
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        log << QString::fromStdString(req.path);
-        if (hang_count > 0) {
-            --hang_count;
-            wake.wait_for(lock, std::chrono::seconds(30), [this] { return stopping || released; });
-        }
+        if (hang_count.fetch_sub(1) > 0)
+            hold();
         if (req.path != "/ota_config.json") {
             res.status = 404;
             return;
         }
+        std::lock_guard<std::mutex> lock(answer_mutex);
         res.status = status;
         res.set_content(body.toStdString(), "application/json");
     }
 
-    httplib::Server server;
-    std::thread thread;
-    mutable std::mutex mutex;
-    std::condition_variable wake;
-    bool stopping = false;
-    bool released = false;
-    int hang_count = 0;
+    std::mutex answer_mutex;
+    std::atomic<int> hang_count {0};
     int status = 200;
     QByteArray body;
-    QStringList log;
 };
 
 QStringList toast_texts(const NotifyManager &m)

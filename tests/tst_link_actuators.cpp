@@ -356,15 +356,25 @@ void TestLinkActuators::faults_on_the_wire()
         emit rmaio->tx_signal(QStringLiteral("rmaio_get_pidPD_imm"));
         QTest::qWait(15);
     }
-    QTest::qWait(500);
+    int got_json = 0, got_rmaio = 0;
+    auto count = [&] {
+        got_json = 0;
+        got_rmaio = 0;
+        for (int i = from; i < r.events.size(); ++i) {
+            got_json += r.events.at(i).str == QLatin1String("get_pid_param");
+            got_rmaio += r.events.at(i).str == QLatin1String("get_pid_param_imm");
+        }
+        return got_json >= requests / 2 && got_rmaio >= requests / 2;
+    };
+    // The replies that were not lost, however long a busy machine takes
+    // to bring them in.
+    const bool enough = QTest::qWaitFor(count, 10000);
+    QTest::qWait(100); // any still on their way
     json->thread->control_data.run_chart_flag = false;
     rmaio->thread->control_data.run_chart_flag = false;
-
-    int got_json = 0, got_rmaio = 0;
-    for (int i = from; i < r.events.size(); ++i) {
-        got_json += r.events.at(i).str == QLatin1String("get_pid_param");
-        got_rmaio += r.events.at(i).str == QLatin1String("get_pid_param_imm");
-    }
+    count();
+    if (!enough)
+        qWarning() << "not half the replies within 10 s";
     // Expected about 75% each; far fewer would mean good replies got lost.
     QVERIFY2(got_json >= requests / 2 && got_json <= requests, qPrintable(QString::number(got_json)));
     QVERIFY2(got_rmaio >= requests / 2 && got_rmaio <= requests, qPrintable(QString::number(got_rmaio)));

@@ -93,7 +93,8 @@ void TestLinkChannels::destroyed_while_running()
     thread->moveToThread(thread.get());
     thread->start();
     QTRY_VERIFY(thread->isRunning());
-    QTest::qWait(50); // into its event loop
+    // Into its event loop: a call queued to it has run.
+    QVERIFY(QMetaObject::invokeMethod(thread.get(), [] {}, Qt::BlockingQueuedConnection));
     QThread* const raw = thread.get();
     thread.reset();
     QVERIFY(raw != nullptr);

@@ -81,6 +81,46 @@ qint64 last_find_ms(UdpCommThread& comm)
     return ns / 1000000;
 }
 
+// One search request made in the channel's own thread once `clock` has run
+// `at_ms`, with the clock read just before and just after it: what the guard
+// saw lies between the two, however late the call reached the thread.
+struct Probe
+{
+    qint64 before_ms = 0;
+    qint64 after_ms = 0;
+    qint64 last_find_ms = 0;
+    int broadcasts_before = 0;   // of the search under way when it came
+    bool searching_before = false;
+};
+
+Probe probe_at(UdpCommThread& comm, QElapsedTimer const& clock, qint64 at_ms)
+{
+    wait_clock(clock, at_ms - 20);
+    Probe probe;
+    QMetaObject::invokeMethod(
+        &comm,
+        [&] {
+            while (clock.elapsed() < at_ms)
+                QThread::usleep(200);
+            probe.before_ms = clock.nsecsElapsed() / 1000000;
+            probe.broadcasts_before = comm.broadcast_count;
+            probe.searching_before = comm.searching;
+            comm.dev_find();
+            probe.after_ms = (clock.nsecsElapsed() + 999999) / 1000000;
+            probe.last_find_ms = comm.last_find_time / 1000000;
+        },
+        Qt::BlockingQueuedConnection);
+    return probe;
+}
+
+QString describe(Probe const& p)
+{
+    return QStringLiteral("request between %1 and %2 ms, last search at %3 ms")
+        .arg(p.before_ms)
+        .arg(p.after_ms)
+        .arg(p.last_find_ms);
+}
+
 // The control of the timing test: a precise 400 ms timer in a thread of its
 // own that sends a datagram on each of four ticks, along the same path the
 // search's broadcasts take to the test. How late its ticks arrive is what
@@ -157,7 +197,8 @@ void TestLinkDiscovery::search_timing()
     QList<qint64> ends;
     connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
     start_channel(comm);
-    QTest::qWait(50); // into its event loop
+    // Into its event loop: a call queued to it has run.
+    QVERIFY(QMetaObject::invokeMethod(&comm, [] {}, Qt::BlockingQueuedConnection));
 
     ControlTicker control(fake(251));
     const qint64 t0 = clock.elapsed();
@@ -200,98 +241,160 @@ void TestLinkDiscovery::search_timing()
 
 void TestLinkDiscovery::request_within_first_1300ms_ignored()
 {
-    DevListManager registry;
-    QElapsedTimer fresh;
-    fresh.start();
-    Peer listener(fake_broadcast);
-    QVERIFY(listener.bound);
-    UdpCommThread comm(comm_port, registry, fresh, fake_broadcast);
-    int ends = 0;
-    connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ++ends; });
-    start_channel(comm);
+    // A request that a busy machine let through only after 1.3 s judges
+    // nothing: the round is run again.
+    for (int round = 0; round < 4; ++round) {
+        DevListManager registry;
+        QElapsedTimer fresh;
+        fresh.start();
+        Peer listener(fake_broadcast);
+        QVERIFY(listener.bound);
+        UdpCommThread comm(comm_port, registry, fresh, fake_broadcast);
+        int ends = 0;
+        connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ++ends; });
+        start_channel(comm);
 
-    dev_find(comm);
-    wait_clock(fresh, 2000);
-    QCOMPARE(listener.data.size(), 0);
-    QCOMPARE(ends, 0);
+        const Probe early = probe_at(comm, fresh, 0);
+        if (early.after_ms >= 1300) {
+            qWarning() << "loaded machine, round" << round << "judged nothing:" << describe(early);
+            QVERIFY(stop_channel(comm));
+            continue;
+        }
+        QVERIFY2(early.last_find_ms == 0, qPrintable(describe(early)));
+        wait_clock(fresh, 2000);
+        QCOMPARE(listener.data.size(), 0);
+        QCOMPARE(ends, 0);
 
-    dev_find(comm); // the clock has run 1.3 s: accepted
-    QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 4000);
-    QCOMPARE(listener.data.size(), 3);
-    QVERIFY(stop_channel(comm));
+        dev_find(comm); // the clock has run 1.3 s: accepted
+        QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 4000);
+        QCOMPARE(listener.data.size(), 3);
+        QVERIFY(stop_channel(comm));
+        return;
+    }
+    QSKIP("this machine let no request through within its first 1.3 s in four rounds: nothing judged");
 }
 
 void TestLinkDiscovery::second_click_within_1300ms_ignored()
 {
-    DevListManager registry;
-    Peer listener(fake_broadcast);
-    QVERIFY(listener.bound);
-    UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
-    QList<qint64> ends;
-    connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
-    start_channel(comm);
-
-    dev_find(comm);
-    const qint64 accepted = last_find_ms(comm);
-    QVERIFY(accepted > 0);
     // Probed on both sides close to the guard, measured from the accepted
-    // search as the channel measured it.
-    wait_clock(clock, accepted + 1250);
-    dev_find(comm);
-    QCOMPARE(last_find_ms(comm), accepted); // ignored
-    wait_clock(clock, accepted + 1350);
-    dev_find(comm);
-    const qint64 again = last_find_ms(comm);
-    QVERIFY2(again >= accepted + 1300, qPrintable(QString::number(again - accepted)));
-    // The second request restarted the search: three broadcasts each, one end.
-    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 5000);
-    QCOMPARE(listener.data.size(), 6);
-    QVERIFY(stop_channel(comm));
+    // search as the channel measured it. A probe that a busy machine let
+    // through outside its 50 ms window judges nothing: the round is run
+    // again, and skipped when no round could judge.
+    for (int round = 0; round < 4; ++round) {
+        DevListManager registry;
+        Peer listener(fake_broadcast);
+        QVERIFY(listener.bound);
+        UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
+        QList<qint64> ends;
+        connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
+        start_channel(comm);
+
+        dev_find(comm);
+        const qint64 accepted = last_find_ms(comm);
+        QVERIFY(accepted > 0);
+        const Probe early = probe_at(comm, clock, accepted + 1250);
+        if (early.after_ms >= accepted + 1300) {
+            qWarning() << "loaded machine, round" << round << "judged nothing:" << describe(early);
+            QVERIFY(stop_channel(comm));
+            continue;
+        }
+        // Before the guard: refused.
+        QVERIFY2(early.last_find_ms == accepted, qPrintable(describe(early)));
+        // After the guard: accepted, whenever it came.
+        const Probe late = probe_at(comm, clock, accepted + 1350);
+        QVERIFY2(late.last_find_ms >= accepted + 1300, qPrintable(describe(late)));
+        QVERIFY2(late.last_find_ms >= late.before_ms && late.last_find_ms <= late.after_ms,
+                 qPrintable(describe(late)));
+        const bool judged = early.before_ms >= accepted + 1250 && late.after_ms <= accepted + 1400;
+        if (!judged) {
+            qWarning() << "loaded machine, round" << round << "judged nothing:" << describe(early) << describe(late);
+            QVERIFY(stop_channel(comm));
+            continue;
+        }
+        // The second request restarted the search: three broadcasts each, one end.
+        QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 5000);
+        QCOMPARE(listener.data.size(), 6);
+        QVERIFY(stop_channel(comm));
+        return;
+    }
+    QSKIP("this machine let no probe through within 50 ms of the guard in four rounds: nothing judged");
 }
 
 void TestLinkDiscovery::first_click_probed_close_to_1300ms()
 {
     // The program's clock counts as the last search: 1250 ms after its
-    // start a search is refused, 1350 ms after it one is accepted.
-    DevListManager registry;
-    QElapsedTimer fresh;
-    fresh.start();
-    Peer listener(fake_broadcast);
-    QVERIFY(listener.bound);
-    UdpCommThread comm(comm_port, registry, fresh, fake_broadcast);
-    start_channel(comm);
-    wait_clock(fresh, 1250);
-    dev_find(comm);
-    QCOMPARE(last_find_ms(comm), qint64(0));
-    wait_clock(fresh, 1350);
-    dev_find(comm);
-    QVERIFY(last_find_ms(comm) >= 1300);
-    QTRY_COMPARE_WITH_TIMEOUT(listener.data.size(), 1, 2000);
-    QVERIFY(stop_channel(comm));
+    // start a search is refused, 1350 ms after it one is accepted. A round
+    // whose probes a busy machine let through outside their 50 ms windows
+    // judges nothing and is run again.
+    for (int round = 0; round < 4; ++round) {
+        DevListManager registry;
+        QElapsedTimer fresh;
+        fresh.start();
+        Peer listener(fake_broadcast);
+        QVERIFY(listener.bound);
+        UdpCommThread comm(comm_port, registry, fresh, fake_broadcast);
+        start_channel(comm);
+        const Probe early = probe_at(comm, fresh, 1250);
+        if (early.after_ms >= 1300) {
+            qWarning() << "loaded machine, round" << round << "judged nothing:" << describe(early);
+            QVERIFY(stop_channel(comm));
+            continue;
+        }
+        QVERIFY2(early.last_find_ms == 0, qPrintable(describe(early)));
+        const Probe late = probe_at(comm, fresh, 1350);
+        QVERIFY2(late.last_find_ms >= 1300, qPrintable(describe(late)));
+        QVERIFY2(late.last_find_ms >= late.before_ms && late.last_find_ms <= late.after_ms,
+                 qPrintable(describe(late)));
+        const bool judged = early.before_ms >= 1250 && late.after_ms <= 1400;
+        if (!judged) {
+            qWarning() << "loaded machine, round" << round << "judged nothing:" << describe(early) << describe(late);
+            QVERIFY(stop_channel(comm));
+            continue;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(listener.data.size(), 1, 2000);
+        QVERIFY(stop_channel(comm));
+        return;
+    }
+    QSKIP("this machine let no probe through within 50 ms of the guard in four rounds: nothing judged");
 }
 
 void TestLinkDiscovery::click_during_search_restarts_it()
 {
-    DevListManager registry;
-    Peer listener(fake_broadcast);
-    QVERIFY(listener.bound);
-    UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
-    QList<qint64> ends;
-    connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
-    start_channel(comm);
+    // The second request must come after the third broadcast and before the
+    // end; a round where a busy machine let it through elsewhere judges
+    // nothing and is run again.
+    for (int round = 0; round < 4; ++round) {
+        DevListManager registry;
+        Peer listener(fake_broadcast);
+        QVERIFY(listener.bound);
+        UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
+        QList<qint64> ends;
+        connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
+        start_channel(comm);
 
-    const qint64 t0 = clock.elapsed();
-    dev_find(comm);
-    wait_clock(clock, t0 + 1450); // after the third broadcast, before the end
-    dev_find(comm);
-    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 5000);
-    QTest::qWait(900);
-    QVERIFY(stop_channel(comm));
-    // Three from the first request, three counted anew from the second, and
-    // one end for both.
-    QCOMPARE(listener.data.size(), 6);
-    QCOMPARE(ends.size(), 1);
-    QVERIFY2(ends.front() - t0 >= 1450 + 1580, qPrintable(QString::number(ends.front() - t0)));
+        dev_find(comm);
+        const qint64 accepted = last_find_ms(comm);
+        QVERIFY(accepted > 0);
+        const Probe again = probe_at(comm, clock, accepted + 1450);
+        if (again.broadcasts_before != 3 || !again.searching_before) {
+            qWarning() << "loaded machine, round" << round << "judged nothing:" << describe(again)
+                       << again.broadcasts_before << "broadcasts, searching" << again.searching_before;
+            QVERIFY(stop_channel(comm));
+            continue;
+        }
+        QVERIFY2(again.last_find_ms >= again.before_ms, qPrintable(describe(again)));
+        QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 5000);
+        QTest::qWait(900);
+        QVERIFY(stop_channel(comm));
+        // Three from the first request, three counted anew from the second,
+        // and one end for both, a whole search after the second.
+        QCOMPARE(listener.data.size(), 6);
+        QCOMPARE(ends.size(), 1);
+        QVERIFY2(ends.front() - again.last_find_ms >= 1580,
+                 qPrintable(QStringLiteral("end at %1 ms, %2").arg(ends.front()).arg(describe(again))));
+        return;
+    }
+    QSKIP("this machine let no second request through between the third broadcast and the end in four rounds");
 }
 
 void TestLinkDiscovery::replies_in_a_burst_with_junk()

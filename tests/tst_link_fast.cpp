@@ -30,6 +30,9 @@
 #include <memory>
 #include <mutex>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -137,7 +140,8 @@ private:
 struct Received
 {
     QByteArray data;
-    qint64 time = 0;
+    qint64 time = 0;  // when the test read it, on the test clock
+    qint64 stamp = 0; // when the kernel received it (ns, its own clock); 0: unknown
     quint16 from_port = 0;
 };
 
@@ -146,9 +150,15 @@ struct Received
 class Peer
 {
 public:
+    // The kernel stamps each datagram as it arrives: on loopback that is
+    // while the sender sends, however late this thread gets to read it.
     bool bind(QString const& ip, quint16 port)
     {
-        return socket.bind(QHostAddress(ip), port);
+        if (!socket.bind(QHostAddress(ip), port))
+            return false;
+        int const on = 1;
+        stamped = ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
+        return true;
     }
 
     // Collects for `ms` milliseconds of the clock.
@@ -175,6 +185,10 @@ public:
 
     void read_pending(QElapsedTimer const& clock)
     {
+        if (stamped) {
+            read_stamped(clock);
+            return;
+        }
         while (socket.hasPendingDatagrams()) {
             Received r;
             r.data.resize(int(qMax<qint64>(socket.pendingDatagramSize(), 0)));
@@ -190,6 +204,41 @@ public:
 
     QUdpSocket socket;
     QList<Received> received;
+
+private:
+    void read_stamped(QElapsedTimer const& clock)
+    {
+        for (;;) {
+            char buffer[2048];
+            char control[CMSG_SPACE(sizeof(struct timespec))];
+            sockaddr_in from {};
+            iovec io {buffer, sizeof buffer};
+            msghdr message {};
+            message.msg_name = &from;
+            message.msg_namelen = sizeof from;
+            message.msg_iov = &io;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            ssize_t const got = ::recvmsg(int(socket.socketDescriptor()), &message, MSG_DONTWAIT);
+            if (got < 0)
+                return;
+            Received r;
+            r.data = QByteArray(buffer, int(got));
+            r.time = clock.nsecsElapsed();
+            r.from_port = ntohs(from.sin_port);
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                    timespec t {};
+                    std::memcpy(&t, CMSG_DATA(c), sizeof t);
+                    r.stamp = qint64(t.tv_sec) * 1000000000LL + t.tv_nsec;
+                }
+            }
+            received << r;
+        }
+    }
+
+    bool stamped = false;
 };
 
 // Registry, actuator threads and the fast channel, as the main window wires
@@ -298,12 +347,15 @@ ControlData::set_data_t& slot_of(ControlData& cd, int mode)
     }
 }
 
-// Mean spacing of the arrivals. The peer reads in bursts when the machine is
-// busy, so single gaps say little; their mean still shows one per tick.
+// Mean spacing of the arrivals, by the kernel's stamps: the peer reads in
+// bursts when the machine is busy, so the times it read them at say nothing
+// of the sender's schedule. Without stamps the read times stand in.
 qint64 mean_gap(QList<Received> const& list)
 {
     if (list.size() < 2)
         return -1;
+    if (list.first().stamp != 0 && list.last().stamp != 0)
+        return (list.last().stamp - list.first().stamp) / (list.size() - 1);
     return (list.last().time - list.first().time) / (list.size() - 1);
 }
 

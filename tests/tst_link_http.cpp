@@ -8,6 +8,7 @@
 #include "link/dev_manager.h"
 #include "link/http_thread.h"
 #include "link/udp_comm.h"
+#include "http_stand_in.h"
 #include "link_sim.h"
 #include "netns_testbed.h"
 
@@ -146,27 +147,8 @@ bool port_open(int port)
     return open;
 }
 
-// A cpp-httplib server on its own thread: a fake actuator or cloud file server.
-class FakeHttp
-{
-public:
-    explicit FakeHttp(QHostAddress const& host)
-    {
-        port = server.bind_to_any_port(host.toString().toStdString());
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (port > 0 && !server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~FakeHttp()
-    {
-        server.stop();
-        thread.join();
-    }
-
-    httplib::Server server;
-    int port = 0;
-    std::thread thread;
-};
+// A fake actuator or cloud file server.
+using FakeHttp = HttpStandIn;
 
 // A peer that takes connections and never answers.
 struct SilentPeer
@@ -782,7 +764,7 @@ class FileServer : public FakeHttp
 {
 public:
     FileServer()
-        : FakeHttp(QHostAddress(QHostAddress::LocalHost))
+        : FakeHttp(QHostAddress(QHostAddress::LocalHost), false)
     {
         server.Get("/v3/(.*)", [this](httplib::Request const& request, httplib::Response& response) {
             std::lock_guard<std::mutex> locker(mutex);
@@ -795,7 +777,10 @@ public:
             }
             response.set_content(it->second.toStdString(), "application/octet-stream");
         });
+        listen();
     }
+    // Its handler uses the members below: the server ends first.
+    ~FileServer() { stop(); }
     void put(std::string const& name, QByteArray const& data)
     {
         std::lock_guard<std::mutex> locker(mutex);

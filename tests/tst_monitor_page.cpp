@@ -1802,11 +1802,25 @@ void TestMonitorPage::record_rotation_and_copy()
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
     CD& d = a->control_data;
-    qint64 const base = bench.clock.nsecsElapsed() + 10000000000LL;
-    int const first_batch = 1000002;
+    // The row limit lowered from 999,999 to 99, so the rotation takes a
+    // hundred rows instead of a million. The values start at 999,900, so
+    // the limit's own row still reads "999999" and the rows past it read
+    // "1e+06" in the 'g' 6 form, as they do at the real limit.
+    struct RowLimit
+    {
+        int const before = Monitor::rows_per_file;
+        RowLimit() { Monitor::rows_per_file = 99; }
+        ~RowLimit() { Monitor::rows_per_file = before; }
+    } const row_limit;
+    int const limit = Monitor::rows_per_file;
+    float const offset = float(999999 - limit);
+    // The rows lie ahead of the recording's start, 1 ms apart.
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    int const first_batch = limit + 3;
     for (int k = 0; k < first_batch; ++k)
-        d.add_timedata_rt(float(k), base + qint64(k) * 1000000LL, d.position);
+        d.add_timedata_rt(offset + float(k), base + qint64(k) * 1000000LL, d.position);
     page.record_start();
+    QVERIFY2(bench.clock.nsecsElapsed() < base, "the recording started after its first row");
     page.record_timer->stop();
     page.record_tick();
     QCOMPARE(page.record_files.size(), 1);
@@ -1818,17 +1832,17 @@ void TestMonitorPage::record_rotation_and_copy()
     other.write("not ours\n");
     other.close();
     for (int k = first_batch; k < first_batch + 3; ++k)
-        d.add_timedata_rt(float(k), base + qint64(k) * 1000000LL, d.position);
+        d.add_timedata_rt(offset + float(k), base + qint64(k) * 1000000LL, d.position);
     page.record_tick();
     QCOMPARE(page.record_files.size(), 2);
     QCOMPARE(QFileInfo(page.record_files.at(1)).fileName(), first.completeBaseName() + QStringLiteral("(2).csv"));
     QCOMPARE(read_lines(foreign), QStringList{QStringLiteral("not ours")});
     QStringList const one = read_lines(page.record_files.at(0));
     QStringList const two = read_lines(page.record_files.at(1));
-    QCOMPARE(one.size(), 1 + first_batch); // the 1,000,000th row is in the first file
+    QCOMPARE(one.size(), 1 + first_batch); // the row past the limit is in the first file
     QCOMPARE(two.size(), 1 + 3);
     QCOMPARE(two.at(0), one.at(0));
-    QCOMPARE(one.at(1000000).section(QLatin1Char(','), 1, 1), QStringLiteral("999999"));
+    QCOMPARE(one.at(limit + 1).section(QLatin1Char(','), 1, 1), QStringLiteral("999999"));
     QCOMPARE(two.at(1).section(QLatin1Char(','), 1, 1), QStringLiteral("1e+06")); // 'g', 6 of 1000002
     QCOMPARE(two.at(3).section(QLatin1Char(','), 1, 1), QStringLiteral("1e+06"));
 
@@ -1844,10 +1858,12 @@ void TestMonitorPage::record_rotation_and_copy()
     QCOMPARE(read_lines(first.absolutePath() + QLatin1Char('/') + next), two);
     QCOMPARE(read_lines(page.record_files.at(0)), one);
 
-    // A second recording counts from 0 in a file of its own.
+    // A second recording counts from 0 in a file of its own; it starts
+    // after every row of the first.
+    wait_clock(bench.clock, (base + qint64(first_batch + 3) * 1000000LL) / 1000000 + 1);
     page.record_start();
     QVERIFY(page.record_files.at(0) != first.filePath());
-    d.add_timedata_rt(1.0f, base + qint64(first_batch + 10) * 1000000LL, d.position);
+    d.add_timedata_rt(1.0f, bench.clock.nsecsElapsed() + 1000000000LL, d.position);
     page.record_tick();
     QCOMPARE(page.record_files.size(), 1); // no continuation: its row count began at 0
     seams.chosen = QDir(work.dir.path()).filePath(QStringLiteral("run.csv"));

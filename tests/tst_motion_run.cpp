@@ -269,16 +269,36 @@ private slots:
         p.select(ip);
         p.sent.clear();
         p.fresh_position(ip, 12.5f);
+        // The requests of one tick leave within its timer call: the tick
+        // ends where the timer's own slot has returned (this connection
+        // comes after the page's). A control timer of the same kind and
+        // interval, started with the sequence, is delayed by whatever delays
+        // the page's timer on this machine; the steps are counted against it.
+        QList<int> tick_ends;
+        QList<int> control_at_tick;
+        int control_ticks = 0;
+        QTimer control;
+        control.setTimerType(p.run->enable_timer.timerType());
+        control.setInterval(50);
+        connect(&control, &QTimer::timeout, &p.list, [&] { ++control_ticks; });
+        QMetaObject::Connection const ends =
+            connect(&p.run->enable_timer, &QTimer::timeout, &p.list, [&] {
+                tick_ends << p.sent.size();
+                control_at_tick << control_ticks;
+            });
         qint64 const clicked = p.clock.elapsed();
+        control.start();
         p.ui().enable->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!p.run->enable_timer.isActive(), 3000);
-        // Group the requests by tick (one tick's requests leave together).
+        QTRY_VERIFY_WITH_TIMEOUT(!p.run->enable_timer.isActive(), 5000);
+        control.stop();
+        disconnect(ends);
         QList<QList<Sent>> groups;
-        for (Sent const& s : qAsConst(p.sent)) {
-            if (groups.isEmpty() || s.ms - groups.last().first().ms > 20)
-                groups.append(QList<Sent>());
-            groups.last().append(s);
+        int from = 0;
+        for (int end : qAsConst(tick_ends)) {
+            groups.append(p.sent.mid(from, end - from));
+            from = end;
         }
+        QCOMPARE(from, p.sent.size());
         QCOMPARE(groups.size(), ticks.size());
         for (int i = 0; i < ticks.size(); ++i) {
             QStringList names;
@@ -291,10 +311,17 @@ private slots:
                     QCOMPARE(s.data.position, 0.0f);
             }
             QCOMPARE(names.join(' '), ticks.at(i));
-            // One tick each 50 ms (a coarse timer may fire up to 5 % early).
-            // Repeating timers keep to their schedule, so count from the click.
+            // Never early: one tick each 50 ms (a coarse timer may fire up
+            // to 5 % early). Repeating timers keep to their schedule, so
+            // count from the click.
             QVERIFY2(groups.at(i).first().ms - clicked >= 50 * (i + 1) * 95 / 100 - 2,
                      qPrintable(QString::number(groups.at(i).first().ms - clicked)));
+            // Never slow: step i comes with the control's tick i, give or
+            // take the one its phase may differ by.
+            QVERIFY2(control_at_tick.at(i) >= i && control_at_tick.at(i) <= i + 2,
+                     qPrintable(QStringLiteral("step %1 came after %2 control ticks of 50 ms")
+                                    .arg(i + 1)
+                                    .arg(control_at_tick.at(i))));
         }
         Tx const word = groups.last().first().data;
         if (ip == third_ip)
@@ -434,9 +461,20 @@ private slots:
         p.select(old_ip);
         p.sent.clear();
         p.run->ask_calibration = [] { return QMessageBox::Yes; };
-        qint64 const start = p.clock.elapsed();
+        // A control timer of the same kind and interval, started with the
+        // calibration: a busy machine drops the ticks of both alike.
+        int control_ticks = 0;
+        QTimer control;
+        control.setTimerType(p.run->calibrate_timer.timerType());
+        control.setInterval(100);
+        connect(&control, &QTimer::timeout, &p.list, [&] { ++control_ticks; });
+        control.start();
         p.ui().calibrate->click();
         QTRY_VERIFY_WITH_TIMEOUT(!p.run->calibrate_timer.isActive(), 3000);
+        control.stop();
+        // The phases count from the calibration's own start, as the page
+        // took it (the click itself may come late on a busy machine).
+        qint64 const start = p.run->calibrate_start_time / 1000000;
         QStringList words;
         for (Sent const& s : qAsConst(p.sent)) {
             QCOMPARE(s.name, QStringLiteral("set_control_word"));
@@ -447,7 +485,10 @@ private slots:
             QVERIFY2(near || s.data.control_word == expected, qPrintable(QString("%1 ms: %2").arg(t).arg(s.data.control_word)));
             words << QString::number(s.data.control_word);
         }
-        QVERIFY(words.size() >= 9 && words.size() <= 12);
+        // One word a tick of 100 ms, for a second.
+        QVERIFY2(qAbs(words.size() - control_ticks) <= 2,
+                 qPrintable(QStringLiteral("%1 words, %2 control ticks").arg(words.size()).arg(control_ticks)));
+        QVERIFY(words.size() <= 12);
         QCOMPARE(words.first(), QStringLiteral("6"));
         QVERIFY(words.contains(QStringLiteral("163")));
         QCOMPARE(words.last(), QStringLiteral("6"));
@@ -485,7 +526,8 @@ private slots:
         p.sent.clear();
         p.run->ask_calibration = [] { return QMessageBox::Yes; };
         p.ui().calibrate->click();
-        QTest::qWait(450); // 6, 6, 6, 163
+        // Four steps under way (6, 6, 6, 163), however long they took.
+        QTRY_VERIFY_WITH_TIMEOUT(p.sent.size() >= 4, 5000);
         p.select(third_ip);
         QTRY_VERIFY_WITH_TIMEOUT(!p.run->calibrate_timer.isActive(), 2000);
         QTest::qWait(300);
@@ -1241,9 +1283,13 @@ private slots:
         QTest::qWait(4500);
 
         // Compare measured positions with the target sent 0-150 ms earlier
-        // over the last two seconds; the simulated joint lags a little.
+        // over the last two seconds; the simulated joint lags a little. A
+        // busy machine can hold up the simulator or the poll: then the
+        // replies stop for a while, and the samples within 150 ms after
+        // such a gap (of more than four 15 ms polls) judge nothing.
         double worst = 0.0;
         int compared = 0;
+        int after_gaps = 0;
         double travel_min = 1e9, travel_max = -1e9;
         {
             QReadLocker a(&cd.position.lock);
@@ -1252,9 +1298,18 @@ private slots:
             auto const& sent = cd.position_set.chart.levels[0];
             QVERIFY(sent.size() > 100);
             qint64 const from = sent.last().time - 2000000000LL;
+            qint64 previous = -1;
+            qint64 settled_at = 0;
             for (auto const& m : measured) {
+                if (previous >= 0 && m.time - previous > 60000000LL)
+                    settled_at = m.time + 150000000LL;
+                previous = m.time;
                 if (m.time < from)
                     continue;
+                if (m.time < settled_at) {
+                    ++after_gaps;
+                    continue;
+                }
                 double best = 1e9;
                 for (auto const& s : sent) {
                     if (s.time > m.time || s.time < m.time - 150000000LL)
@@ -1270,7 +1325,9 @@ private slots:
             }
         }
         qInfo() << "compared" << compared << "samples, worst error" << worst << "deg, travel" << travel_min
-                << travel_max;
+                << travel_max << "; left out after gaps:" << after_gaps;
+        if (compared <= 50 && after_gaps > 0)
+            QSKIP("the machine held up the replies too often to judge the tracking");
         QVERIFY(compared > 50);
         QVERIFY2(worst < 6.0, qPrintable(QString::number(worst)));
         QVERIFY(travel_max - travel_min > 45.0); // it really moved with the 60 deg swing

@@ -98,7 +98,14 @@ struct Sim
             arguments << "--delay-ms" << QString::number(delay_ms);
         if (!process.start(arguments))
             return false;
-        clock.start();
+        // One clock for the whole program, so only the first test waits out
+        // the comm channel's 1.3 s start-up guard.
+        static QElapsedTimer const program_clock = [] {
+            QElapsedTimer c;
+            c.start();
+            return c;
+        }();
+        clock = program_clock;
         wait_clock(clock, 1300);
         rig = std::make_unique<Rig>(clock, QHostAddress(QStringLiteral("127.0.73.250")));
         if (!rig->search())
@@ -772,6 +779,9 @@ private slots:
             if (it.key() != silent)
                 emit it.value()->update_info_signal(QStringLiteral("get_comm"), QString(), it.key());
         }
+        QVERIFY(o.wizard.edition_timer.isActive());
+        // Every answer is in: the second of waiting is cut short.
+        o.wizard.edition_timer.start(0);
         QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.edition_timer.isActive(), 3000);
         QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), text);
     }
@@ -889,6 +899,10 @@ private slots:
         else
             QCOMPARE(o.sent, (QStringList{"192.168.137.10|get_ctrl_config", "192.168.137.11|get_ctrl_config"}));
         QCOMPARE(o.wizard.config_timer.interval(), 2000);
+        QVERIFY(o.wizard.config_timer.isActive());
+        QCOMPARE(o.wizard.ui->textBrowser_config_results->toPlainText(), QStringLiteral("检查中..."));
+        // No reply can come here: the two seconds of waiting are cut short.
+        o.wizard.config_timer.start(0);
         QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.config_timer.isActive(), 4000);
         // The encoder takes no part in the configuration check.
         QCOMPARE(o.wizard.ui->textBrowser_config_results->toPlainText(), text);

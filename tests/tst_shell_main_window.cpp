@@ -146,9 +146,20 @@ void send_mouse(QWidget* target, QEvent::Type type)
 
 void single_click(QWidget* button)
 {
+    // A page button announces the single click 200 ms after the release:
+    // waited for, with the window's own handler run before the spy sees it.
+    auto* page_button = qobject_cast<MyPushButton*>(button);
+    std::unique_ptr<QSignalSpy> announced;
+    if (page_button != nullptr)
+        announced = std::make_unique<QSignalSpy>(page_button, &MyPushButton::singleClicked);
     send_mouse(button, QEvent::MouseButtonPress);
     send_mouse(button, QEvent::MouseButtonRelease);
-    QTest::qWait(300); // the single click is announced 200 ms after the release
+    if (announced != nullptr) {
+        if (announced->isEmpty() && !announced->wait(5000))
+            qWarning() << "no single click announced by" << button->objectName();
+        return;
+    }
+    QTest::qWait(300);
 }
 
 // What a window system delivers for a quick double click.
@@ -753,7 +764,8 @@ private slots:
         QWidget* page = window.run.get();
         Ui_Run& ui = *static_cast<Run*>(page)->ui;
         ui.checkBox_set_ff->setChecked(true); // the feed-forward edits too
-        QTest::qWait(100);
+        // Each look below waits for the layout to settle (a busy machine
+        // delays it), and fails only when it never does.
 
         // The scroll area the column sits in, if any.
         QScrollArea* scroll = nullptr;
@@ -774,7 +786,7 @@ private slots:
                 // edit's cursor).
                 const QPoint centre = w->mapTo(scroll->widget(), w->rect().center());
                 scroll->ensureVisible(centre.x(), centre.y(), w->width() / 2 + 1, w->height() / 2 + 1);
-                QTest::qWait(20);
+                QCoreApplication::processEvents(); // the look is retried until the layout settles
             }
             for (QWidget* a = w->parentWidget(); a != nullptr && a != page->parentWidget(); a = a->parentWidget()) {
                 if (scroll != nullptr && a == scroll->widget())
@@ -796,9 +808,9 @@ private slots:
                                           ui.end_frequency, ui.vertical, ui.chenge_frequency, ui.frequency,
                                           ui.change_time, ui.time_sum, ui.change_cycle};
         for (QWidget* w : simple) {
-            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
-            const QString fault = shown_whole(w);
-            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            QTRY_VERIFY2_WITH_TIMEOUT(w->isVisible(), qPrintable(w->objectName()), 5000);
+            QString fault;
+            QTRY_VERIFY2_WITH_TIMEOUT((fault = shown_whole(w)).isEmpty(), qPrintable(fault), 5000);
         }
         // Captions need their whole width.
         auto captions_whole = [&ui]() -> QString {
@@ -813,14 +825,12 @@ private slots:
             }
             return QString();
         };
-        QString fault = captions_whole();
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QString fault;
+        QTRY_VERIFY2_WITH_TIMEOUT((fault = captions_whole()).isEmpty(), qPrintable(fault), 5000);
         ui.control_tab->setCurrentIndex(1);
-        QTest::qWait(50);
         for (QWidget* w : advanced) {
-            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
-            const QString fault = shown_whole(w);
-            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            QTRY_VERIFY2_WITH_TIMEOUT(w->isVisible(), qPrintable(w->objectName()), 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT((fault = shown_whole(w)).isEmpty(), qPrintable(fault), 5000);
         }
 
         // The other language's captions, too.
@@ -828,16 +838,13 @@ private slots:
         auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
         QVERIFY(language != nullptr);
         language->setCurrentIndex(1 - language->currentIndex());
-        QTest::qWait(100);
-        fault = captions_whole();
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QTRY_VERIFY2_WITH_TIMEOUT((fault = captions_whole()).isEmpty(), qPrintable(fault), 5000);
 
         // On a large screen the column shows whole, without a scroll bar.
         window.resize(1920, 1080);
-        QTest::qWait(100);
-        QVERIFY(scroll == nullptr || !scroll->verticalScrollBar()->isVisible());
-        QCOMPARE(ui.widget->height(), page->height() - page->layout()->contentsMargins().top() -
-                                          page->layout()->contentsMargins().bottom());
+        QTRY_VERIFY_WITH_TIMEOUT(scroll == nullptr || !scroll->verticalScrollBar()->isVisible(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ui.widget->height(), page->height() - page->layout()->contentsMargins().top() -
+                                                           page->layout()->contentsMargins().bottom(), 5000);
     }
 
     void window_never_opens_larger_than_the_screen()

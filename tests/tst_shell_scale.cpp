@@ -77,7 +77,7 @@ QString start_xvfb(QProcess &xvfb, const QString &screen, int dpi)
     xvfb.start(QStringLiteral("Xvfb"),
                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                 screen, QStringLiteral("-dpi"), QString::number(dpi), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp")});
+                QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!xvfb.waitForStarted(5000))
         return QString();
     QByteArray display;
@@ -366,6 +366,10 @@ void TstShellScale::restarts_choose_the_same_scale()
     // A 2560 x 1440 screen of about 11.7 inches: "1.5". A copy that measured
     // it through an inherited factor of 1.5 would see 1707 pixels and pick
     // "1.25".
+    // Each copy ends soon after it started the next one. Left to itself the
+    // server resets when its last client leaves, and a copy that connects
+    // during the reset (a busy machine makes that likely) cannot open the
+    // display: "-noreset" keeps it serving.
     QProcess xvfb;
     const QString display = start_xvfb(xvfb, QStringLiteral("2560x1440x24"), 250);
     if (display.isEmpty())

@@ -306,11 +306,17 @@ void TstShellToasts::fade_in_then_display_then_fade_out()
     QVERIFY(toast->windowOpacity() < 0.5);  // shown transparent, then faded in
     QCOMPARE(visible.count(), 0);
     QVERIFY(visible.wait(1000));
+    QElapsedTimer shown;
+    shown.start();
     QCOMPARE(visible.first().first().toBool(), true);
     QCOMPARE(toast->windowOpacity(), 1.0);
     QTest::qWait(100);
-    QVERIFY(!toast.isNull() && toast->isVisible());  // still within its display time
-    QVERIFY(visible.wait(1000));
+    // Still within its display time, when the wait kept within it.
+    if (shown.elapsed() < 400)
+        QVERIFY(!toast.isNull() && toast->isVisible());
+    else
+        qWarning() << "loaded machine: a 100 ms wait took" << shown.elapsed() << "ms; the display time was not judged";
+    QVERIFY(visible.count() == 2 || visible.wait(1000));
     QCOMPARE(visible.last().first().toBool(), false);
     QTRY_VERIFY(toast.isNull());
 }

@@ -6,6 +6,7 @@
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
 #include "shell/update_datafile.h"
+#include "http_stand_in.h"
 
 #include <httplib.h>
 
@@ -64,7 +65,7 @@ bool copy_tree(const QString &from, const QString &to)
 // Plain-HTTP file server on 127.0.0.1 with an ephemeral port. It serves a
 // copy of the fixture tree (JSON files with "@SERVER@" replaced by its own
 // address) and can be told to answer a path in another way.
-class CloudServer
+class CloudServer : public HttpStandIn
 {
 public:
     struct Answer
@@ -77,34 +78,21 @@ public:
     };
 
     explicit CloudServer(const QString &root)
-        : root_dir(root)
+        : HttpStandIn(QHostAddress(QHostAddress::LocalHost), false)
+        , root_dir(root)
     {
         server.Get(R"(.*)", [this](const httplib::Request &req, httplib::Response &res) { serve(req, res); });
-        port = server.bind_to_any_port("127.0.0.1");
-        if (port > 0) {
-            thread = std::thread([this] { server.listen_after_bind(); });
-            // stop() only reaches a server whose loop has started.
-            while (!server.is_running())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        listen();
     }
 
     ~CloudServer() { stop(); }
 
     void stop()
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopping = true;
-        }
         stop_sending = true;
-        wake.notify_all();
-        server.stop();
-        if (thread.joinable())
-            thread.join();
+        HttpStandIn::stop();
     }
 
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
     QString base_url() const { return address() + data_path; }
 
     void answer(const QString &path, const Answer &a)
@@ -119,12 +107,6 @@ public:
         everything = std::make_unique<Answer>(a);
     }
 
-    QStringList requests() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return log;
-    }
-
     // The bytes the server hands out for a fixture file.
     QByteArray served(const QString &path) const
     {
@@ -134,7 +116,6 @@ public:
         return body;
     }
 
-    int port = -1;
     // Bytes of endless bodies handed to the network so far.
     std::atomic<qint64> endless_sent {0};
 
@@ -145,8 +126,7 @@ private:
         Answer a;
         bool special = false;
         {
-            std::unique_lock<std::mutex> lock(mutex);
-            log << path;
+            std::lock_guard<std::mutex> lock(mutex);
             auto it = overrides.find(req.path);
             if (it != overrides.end()) {
                 a = it->second;
@@ -155,12 +135,12 @@ private:
                 a = *everything;
                 special = true;
             }
-            if (special && a.hang) {
-                // Never answers; released when the server stops.
-                wake.wait_for(lock, std::chrono::seconds(30), [this] { return stopping; });
-                res.status = 503;
-                return;
-            }
+        }
+        if (special && a.hang) {
+            // Never answers; released when the server stops.
+            hold();
+            res.status = 503;
+            return;
         }
         if (!special) {
             if (path.contains(QLatin1String("..")) || !QFileInfo(root_dir + path).isFile()) {
@@ -196,15 +176,10 @@ private:
     }
 
     QString root_dir;
-    httplib::Server server;
-    std::thread thread;
     mutable std::mutex mutex;
-    std::condition_variable wake;
-    bool stopping = false;
     std::atomic<bool> stop_sending {false};
     std::map<std::string, Answer> overrides;
     std::unique_ptr<Answer> everything;
-    QStringList log;
 };
 
 QStringList toast_texts(const NotifyManager &m)

@@ -42,8 +42,9 @@ public:
 
     // Quantity index of a row: its position in the quantity combo.
     static constexpr int quantity_count = 14;
-    // Rows per recording file before a continuation file begins.
-    static constexpr int rows_per_file = 999999;
+    // Rows per recording file before a continuation file begins; a test
+    // lowers it rather than write a million rows.
+    static inline int rows_per_file = 999999;
     // Room of each spectrum block, in complex values.
     static constexpr int spectrum_capacity = 1048576;
 

@@ -1,5 +1,7 @@
 // The simulator seen from the wire: every request here is written out byte for
 // byte as the tool sends it, and every reply is read field by field.
+#include "../sim_process.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -35,12 +37,6 @@ constexpr quint16 ctrl_port = 2333;
 constexpr quint16 fast_port = 2335;
 constexpr quint16 register_port = 2340;
 constexpr quint16 log_port = 6666;
-
-QString simulator_path()
-{
-    const QByteArray env = qgetenv("ORX_ACTUATOR_SIM");
-    return env.isEmpty() ? QStringLiteral(ORX_ACTUATOR_SIM) : QString::fromLocal8Bit(env);
-}
 
 // The tool's indented JSON: one member per line, four spaces per level, a line feed at the end.
 QByteArray lines(std::initializer_list<const char *> text)
@@ -108,50 +104,6 @@ void seal(QByteArray &image)
 {
     qToLittleEndian(crc32_ieee(image.mid(4, 4092)), reinterpret_cast<uchar *>(image.data()));
 }
-
-class Simulator
-{
-public:
-    ~Simulator() { stop(); }
-
-    bool start(const QStringList &arguments)
-    {
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(simulator_path(), arguments);
-        if (!process.waitForStarted(5000))
-            return false;
-        QElapsedTimer timer;
-        timer.start();
-        QByteArray out;
-        while (timer.elapsed() < 5000) {
-            if (process.canReadLine() || process.waitForReadyRead(100)) {
-                out += process.readAll();
-                if (out.contains("ready\n"))
-                    return true;
-            }
-            if (process.state() != QProcess::Running)
-                break;
-        }
-        qWarning() << "simulator did not start:" << out << process.readAllStandardError();
-        return false;
-    }
-
-    // SIGTERM; true when it ended cleanly.
-    bool stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return true;
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(1000);
-            return false;
-        }
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-
-    QProcess process;
-};
 
 class Client
 {
@@ -284,7 +236,7 @@ private slots:
 private:
     QNetworkReply *http(const QByteArray &verb, const QByteArray &body = QByteArray());
 
-    Simulator sim;
+    SimProcess sim;
     std::unique_ptr<Client> client;
     QNetworkAccessManager network;
 };
@@ -965,7 +917,7 @@ void TstSim::otaCustomOtherGenerationRefused()
 
 void TstSim::faultDropAll()
 {
-    Simulator lossy;
+    SimProcess lossy;
     QVERIFY(lossy.start({"--count", "1", "--first-address", "127.0.4.21", "--generations", "3",
                          "--discovery-address", "127.0.4.250", "--drop", "1"}));
     Client c;
@@ -982,7 +934,7 @@ void TstSim::faultCorruptReproducible()
 {
     const QHostAddress address(QStringLiteral("127.0.4.31"));
     auto run = [&](const char *seed) {
-        Simulator s;
+        SimProcess s;
         QList<QByteArray> replies;
         if (!s.start({"--count", "1", "--first-address", "127.0.4.31", "--generations", "2", "--discovery-address",
                       "127.0.4.251", "--corrupt", "1", "--seed", seed}))
@@ -1011,7 +963,7 @@ void TstSim::faultCorruptReproducible()
 
 void TstSim::faultDelay()
 {
-    Simulator slow;
+    SimProcess slow;
     QVERIFY(slow.start({"--count", "1", "--first-address", "127.0.4.41", "--generations", "1",
                         "--discovery-address", "127.0.4.252", "--delay-ms", "400"}));
     Client c;
@@ -1025,7 +977,7 @@ void TstSim::faultDelay()
 
 void TstSim::answerAllSets()
 {
-    Simulator chatty;
+    SimProcess chatty;
     QVERIFY(chatty.start({"--count", "1", "--first-address", "127.0.4.51", "--generations", "2",
                           "--discovery-address", "127.0.4.249", "--answer-all-sets"}));
     Client c;
@@ -1106,7 +1058,7 @@ void TstSim::badOptions()
           QStringList{"--count", "2", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.61"},
           QStringList{"--count", "1", "--first-address", "127.0.4.60"}}) {
         QProcess p;
-        p.start(simulator_path(), arguments);
+        p.start(SimProcess::path(), arguments);
         QVERIFY(p.waitForFinished(5000));
         QCOMPARE(p.exitCode(), 2);
         QVERIFY(!p.readAllStandardOutput().contains("ready"));
