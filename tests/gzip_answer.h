@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <malloc.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -57,9 +58,12 @@ inline qint64 process_memory_kib(const char* field)
 }
 
 // Starts a new peak ("VmHWM:") at the current resident size; false where the
-// kernel does not offer it (the peak then covers the whole run).
+// kernel does not offer it (the peak then covers the whole run). Freed heap
+// goes back to the system first, so that what an earlier case left resident
+// cannot hide what this one takes.
 inline bool reset_peak_memory()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
