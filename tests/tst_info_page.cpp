@@ -2457,6 +2457,22 @@ void TestInfoPage::screenshots()
             const QString name = QStringLiteral("info_gen%1_%2.png").arg(row == 0 ? 2 : 3).arg(language);
             QVERIFY(b.info->grab().save(QDir(out).filePath(name)));
         }
+        // The log panel at two screen sizes, with a line too long to show whole.
+        b.select(0);
+        ui.udp_log_flg->setChecked(true);
+        QString long_line = QStringLiteral("dump ");
+        while (long_line.size() < 3 * LogView::max_line_chars)
+            long_line += QStringLiteral("0x%1 ").arg(long_line.size() % 4096, 4, 16, QLatin1Char('0'));
+        b.info->update_info_slot(QStringLiteral("udp_log"), long_line, b.registry.get_item_manager_vect().at(0)->ip_str);
+        for (QSize const size : {QSize(1366, 768), QSize(1920, 1080)}) {
+            b.info->resize(size);
+            QTest::qWait(1000);
+            const QString name =
+                QStringLiteral("info_log_%1x%2_%3.png").arg(size.width()).arg(size.height()).arg(language);
+            QVERIFY(b.info->grab().save(QDir(out).filePath(name)));
+        }
+        ui.udp_log_flg->setChecked(false);
+        b.info->resize(1200, 780);
     }
     QCoreApplication::removeTranslator(&english);
     MainMore::orx_version_json = saved;

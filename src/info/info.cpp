@@ -346,8 +346,13 @@ DevItemManager* Info::show_selected_device()
 
 void Info::show_log_history(ActuatorThread& thread)
 {
-    QReadLocker locker(&thread.info_data.udp_log_lock);
-    log_view->show(thread.info_data.log_history);
+    QString history;
+    {
+        // A shared copy: the actuator thread is held only for the copy.
+        QReadLocker locker(&thread.info_data.udp_log_lock);
+        history = thread.info_data.log_history;
+    }
+    log_view->show(history);
 }
 
 void Info::current_device_changed()
