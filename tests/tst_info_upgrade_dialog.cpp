@@ -618,7 +618,11 @@ void TstInfoUpgradeDialog::hostile_answers_held_to_the_cap()
     dialog->reply_timeout_ms = 30000; // the cap, not the time-out, must end it
     const bool peak_reset = reset_peak_memory();
     const qint64 before_kib = process_memory_kib("VmRSS:");
-    QVERIFY(run({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, int(Ota::OtaFactory), QString(), QString()));
+    dialog->start({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaFactory, QString(), QString());
+    // The GUI thread busy for a moment, as the whole tool's often is: the
+    // network layer must not read ahead meanwhile.
+    QThread::msleep(500);
+    QVERIFY(QTest::qWaitFor([this] { return notify->shownToasts().size() + notify->queueLength() > 0; }, 5000));
     QCOMPARE(toast_texts(*notify), QStringList {QStringLiteral("警告|json解析失败")});
     QVERIFY(!dialog->isVisible());
     const qint64 peak_kib = process_memory_kib(peak_reset ? "VmHWM:" : "VmRSS:");
