@@ -46,6 +46,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include <httplib.h>
@@ -1370,16 +1371,25 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
         probe.stop();
         return longest;
     };
+    // Each phase is three windows; the shortest window's longest gap is
+    // what the page costs, free of what else the machine did meanwhile
+    // (a page that stalls on the flood stalls in every window).
+    const auto phase = [&] {
+        qint64 shortest = std::numeric_limits<qint64>::max();
+        for (int window = 0; window < 3; ++window)
+            shortest = std::min(shortest, measure(1000));
+        return shortest;
+    };
     // The control: the same page, the same machine, no log.
-    const qint64 quiet = measure(1500);
+    const qint64 quiet = phase();
 
     int sent = 0;
     QTimer flood;
     flood.setInterval(5);
     QElapsedTimer flooding;
     connect(&flood, &QTimer::timeout, this, [&] {
-        // A page that stalls gets no more than the flood's 3 s.
-        if (flooding.elapsed() > 3000) {
+        // A page that stalls gets no more than the flood's 3.5 s.
+        if (flooding.elapsed() > 3500) {
             flood.stop();
             return;
         }
@@ -1390,7 +1400,9 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
     const qint64 before_kib = process_memory_kib("VmRSS:");
     flooding.start();
     flood.start();
-    const qint64 loud = measure(3500);
+    // The view is full after the first half second.
+    QTest::qWait(500);
+    const qint64 loud = phase();
     flood.stop();
     const qint64 after_kib = process_memory_kib("VmRSS:");
     qInfo("%d datagrams in %lld ms; longest GUI gap %lld ms (without the flood %lld ms); RSS %lld -> %lld kB", sent,
