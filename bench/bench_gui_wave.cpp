@@ -1,6 +1,8 @@
 // Generation and copy of a 60 s wave (600,000 samples) into an actuator's
 // buffers, and how long a registry writer (the GUI thread adding or clearing
-// devices) has to wait meanwhile.
+// devices) has to wait meanwhile; then the stepped sines, whose time must
+// follow their sample count as a plain sine's does, up to the largest
+// request the tool accepts (6,000,000 samples).
 //
 //   build/bin/bench_gui_wave [repetitions]
 #include "info/info.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QReadLocker>
 
 #include <algorithm>
 #include <atomic>
@@ -108,6 +111,77 @@ int main(int argc, char** argv)
     std::printf("  wave_generate_slot (all)   %8.2f\n", median(generate));
     std::printf("  wave_copy_slot             %8.3f\n", median(copy));
     std::printf("  longest registry write wait %7.2f\n", median(writer_wait));
+
+    // Stepped sines: generator alone and the whole request (generation,
+    // exchange and preview) against a plain sine of as many samples.
+    struct Stepped
+    {
+        char const* name;
+        bool by_time;
+        double f0, df, f1, change;
+    };
+    Stepped const stepped[] = {
+        {"by time 100-5000 Hz step 0.1, 1 ms", true, 100, 0.1, 5000, 0.001},
+        {"by time 100-5000 Hz step 0.05, 1 ms", true, 100, 0.05, 5000, 0.001},
+        {"by time 100-5000 Hz step 0.025, 1 ms", true, 100, 0.025, 5000, 0.001},
+        {"by time 5000-5005.9 Hz step 1e-6, 1e-9 s", true, 5000, 1e-6, 5005.9, 1e-9},
+        {"by cycle 10-100 Hz step 0.01, 2 cycles", false, 10, 0.01, 100, 2},
+        {"by cycle 1-5000 Hz step 0.1, 1 cycle", false, 1, 0.1, 5000, 1},
+    };
+    // The whole request in a running waveform thread, as the page makes it:
+    // until the thread is free for the next request (the wave can be played),
+    // and until its preview is drawn.
+    WaveThread running(registry, clock);
+    running.moveToThread(&running);
+    running.start();
+    ActuatorThread::ActuatorControlData& cd =
+        registry.get_dev_manager(QHostAddress(ip))->thread->control_data;
+    auto preview_size = [&cd] {
+        QReadLocker lock(&cd.gen_wave_set.chart.lock);
+        return cd.gen_wave_set.chart.levels[0].size();
+    };
+    std::printf("\nstepped sines, %d runs (median ms; plain sine of as many samples alongside;\n"
+                "request: the waveform thread free again; preview: drawn whole):\n", reps);
+    std::printf("  %-42s %9s %9s %9s %9s %9s %9s\n", "request", "samples", "stepped", "plain", "ns/sample", "request",
+                "preview");
+    for (Stepped const& st : stepped) {
+        qint64 const count = st.by_time ? wave::sin_change_time_count(st.f0, st.df, st.f1, st.change)
+                                        : wave::sin_change_cycle_count(st.f0, st.df, st.f1, int(st.change));
+        if (count <= 0) {
+            std::printf("  %-42s refused\n", st.name);
+            continue;
+        }
+        std::vector<double> gen, plain, request, preview;
+        for (int r = 0; r < reps; ++r) {
+            QElapsedTimer t;
+            t.start();
+            auto const w = st.by_time ? wave::sin_change_time_generate(1, 0, 0, st.f0, st.df, st.f1, st.change, 10000)
+                                      : wave::sin_change_cycle_generate(1, 0, 0, st.f0, st.df, st.f1,
+                                                                        int(st.change), 10000);
+            gen.push_back(t.nsecsElapsed() / 1e6);
+            if (w.size() != count)
+                return 1;
+            t.restart();
+            auto const p = wave::sin_generate(1, 0, 0, 1, double(count) / 10000.0, 10000);
+            plain.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            QString const type =
+                st.by_time ? QStringLiteral("时间变频正弦") : QStringLiteral("周期变频正弦");
+            QMetaObject::invokeMethod(
+                &running,
+                [&] { running.wave_generate_slot(ip, type, false, 0, 1, 0, 0, 0, 0, st.f0, st.f1, st.df, st.change,
+                                                 st.change); },
+                Qt::BlockingQueuedConnection);
+            request.push_back(t.nsecsElapsed() / 1e6);
+            while (preview_size() != count && t.elapsed() < 60000)
+                QThread::msleep(1);
+            preview.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("  %-42s %9lld %9.2f %9.2f %9.1f %9.2f %9.2f\n", st.name, static_cast<long long>(count),
+                    median(gen), median(plain), median(gen) * 1e6 / double(count), median(request), median(preview));
+    }
+    running.quit();
+    running.wait();
     registry.clear_dev_item();
     return 0;
 }

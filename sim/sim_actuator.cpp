@@ -474,6 +474,14 @@ std::optional<QJsonObject> SimActuator::start_ota(const QString &target, const Q
             reply.insert(QStringLiteral("status"), QStringLiteral("error"));
             return reply;
         }
+        // A real actuator takes only firmware of its own generation: third-
+        // generation versions begin with 3 or more, older ones with 0.
+        const bool third_firmware = text.section(QLatin1Char('.'), 0, 0).toInt() >= 3;
+        if (third_firmware != (gen == 3)) {
+            note(QStringLiteral("%1 refused: %2 is firmware of another generation").arg(target.mid(1), text));
+            reply.insert(QStringLiteral("status"), QStringLiteral("error"));
+            return reply;
+        }
         new_version = text;
     }
     ota_running = true;

@@ -257,6 +257,7 @@ private slots:
     void invalid_values_are_refused_data();
     void invalid_values_are_refused();
     void set_and_export_need_an_image();
+    void another_selection_empties_the_window();
     void export_writes_the_stored_image();
     void nothing_selected_sends_nothing();
     void presets();
@@ -722,10 +723,10 @@ void TstInfoFetailedConfig::empty_editor_and_unlabelled_code_keep_the_word()
     set_word(image, 167, 7u);  // no label under "Enable"
     Rig::store(entry, image);
 
-    // Before any load an empty editor means "keep", never 0.
+    // Before any load the editors stand for no image of this actuator:
+    // nothing is written (empty editors would only have kept the words).
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
-    QCOMPARE(rig.sent.size(), 1);
-    QCOMPARE(rig.sent.at(0).second, image);
+    QCOMPARE(rig.sent.size(), 0);
 
     // After a load: a combo that was showing a label stays blank for the
     // unlabelled code; left so, the code goes back.
@@ -736,14 +737,14 @@ void TstInfoFetailedConfig::empty_editor_and_unlabelled_code_keep_the_word()
     edit_of(w, 136)->setText(QStringLiteral("   "));
     combo_of(w, 166)->setCurrentIndex(0);
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
-    QCOMPARE(rig.sent.size(), 2);
-    QCOMPARE(rig.sent.at(1).second, image);
+    QCOMPARE(rig.sent.size(), 1);
+    QCOMPARE(rig.sent.at(0).second, image);
 
     // Choosing a label writes its code.
     combo_of(w, 167)->setCurrentText(QStringLiteral("Disable"));
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
-    QCOMPARE(differing_words(rig.sent.at(2).second, image), QList<int> {167});
-    QCOMPARE(word_of(rig.sent.at(2).second, 167), 0u);
+    QCOMPARE(differing_words(rig.sent.at(1).second, image), QList<int> {167});
+    QCOMPARE(word_of(rig.sent.at(1).second, 167), 0u);
     QVERIFY(toast_texts(*notify).isEmpty());
 }
 
@@ -820,6 +821,53 @@ void TstInfoFetailedConfig::set_and_export_need_an_image()
     const QString export_refused = QStringLiteral("警告|尚未获取配置参数，无法导出");
     QCOMPARE(toast_texts(*notify),
              (QStringList {set_refused, export_refused, set_refused, export_refused, set_refused, export_refused}));
+}
+
+// The window shows one actuator's image; when the information page's
+// selection moves to another one, both value columns empty and "set" and
+// export refuse until that actuator's own image is loaded. The same
+// actuator selected again keeps what the window shows.
+void TstInfoFetailedConfig::another_selection_empties_the_window()
+{
+    Rig rig;
+    DevItemManager* entry = rig.add(address(9));
+    FetailedConfig w(rig.registry, nullptr);
+    w.notify_manager = notify.get();
+    FetailedConfig::save_file_seam = [](QWidget*, const QString&, const QString&, const QString&) {
+        return QString();
+    };
+    const QByteArray image = sample_image(21);
+    Rig::store(entry, image);
+    w.show_set_config(image);
+    w.show_config(image, 2);
+    QCOMPARE(w.image_ip(), entry->ip_str);
+    edit_of(w, 6)->setText(QStringLiteral("77"));
+    w.follow_selection(entry->ip_str);
+    QCOMPARE(edit_of(w, 6)->text(), QStringLiteral("77"));
+
+    w.follow_selection(QStringLiteral("127.0.9.99"));
+    QCOMPARE(w.image_ip(), QString());
+    for (QTreeWidgetItem* leaf : w.leaves()) {
+        QCOMPARE(leaf->text(2), QString());
+        QWidget* editor = w.editor(leaf);
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            QCOMPARE(combo->currentIndex(), 0);
+        else
+            QCOMPARE(qobject_cast<QLineEdit*>(editor)->text(), QString());
+    }
+    // Back on the first actuator, with its image still stored: the window
+    // no longer stands for it until its image is loaded again.
+    w.follow_selection(entry->ip_str);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("export_2")), Qt::LeftButton);
+    QVERIFY(rig.sent.isEmpty());
+    QCOMPARE(toast_texts(*notify), (QStringList {QStringLiteral("警告|尚未获取配置参数，无法设置"),
+                                                 QStringLiteral("警告|尚未获取配置参数，无法导出")}));
+    w.show_set_config(image);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QCOMPARE(rig.sent.size(), 1);
+    QCOMPARE(rig.sent.at(0).second, image);
+    FetailedConfig::save_file_seam = nullptr;
 }
 
 void TstInfoFetailedConfig::export_writes_the_stored_image()
@@ -970,6 +1018,16 @@ void TstInfoFetailedConfig::presets()
     }
     QCOMPARE(edit_of(w, 2)->text(), before);
     QCOMPARE(rig.sent.size(), 1);
+
+    // Once the window holds no image of the selected actuator, a preset
+    // fills the editors but gives no image to write it into: refused.
+    w.follow_selection(QStringLiteral("127.0.9.99"));
+    w.follow_selection(entry->ip_str);
+    a_type->setCurrentText(QStringLiteral("ORX-V3-80"));
+    QCOMPARE(edit_of(w, 2)->text(), FetailedConfig::word_text(preset_b, 2, Type::Float32, QString()));
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QCOMPARE(rig.sent.size(), 1);
+    QCOMPARE(toast_texts(*notify).last(), QStringLiteral("警告|尚未获取配置参数，无法设置"));
 }
 
 void TstInfoFetailedConfig::retranslate_keeps_editors()

@@ -2,6 +2,7 @@
 // handling, writes and firmware buttons, offscreen against loopback entries
 // and end to end against the actuator simulator.
 #include "info/caption_elider.h"
+#include "info/fetailed_config.h"
 #include "info/info.h"
 #include "info/log_view.h"
 #include "link/actuator_thread.h"
@@ -42,6 +43,8 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTranslator>
+#include <QTreeWidgetItem>
+#include <QReadLocker>
 #include <QtTest>
 
 #include <cstring>
@@ -208,7 +211,12 @@ private slots:
     void selection_fetch_sequence();
     void selection_shows_its_panel_set_at_once_data();
     void selection_shows_its_panel_set_at_once();
-    void emptying_the_list_leaves_the_page_alone();
+    void emptying_the_list_clears_the_page();
+    void fetch_restarts_for_another_actuator_data();
+    void fetch_restarts_for_another_actuator();
+    void flag_write_needs_its_flags();
+    void upgrade_reply_states_data();
+    void upgrade_reply_states();
     void poll_sends_identity_and_log();
     void no_selection_sends_nothing();
     void width_bands_data();
@@ -261,6 +269,8 @@ private slots:
     void ota_with_fast_port_holds_back_and_warns_once();
 
     void end_to_end();
+    void detailed_window_follows_the_selection_data();
+    void detailed_window_follows_the_selection();
     void screenshots();
 };
 
@@ -594,18 +604,115 @@ void TestInfoPage::selection_shows_its_panel_set_at_once()
 
 // Clearing the devices deletes the rows one by one while the registry's
 // entries are being destroyed; the current row moves on each deletion, and
-// the page must not look into the half-emptied registry.
-void TestInfoPage::emptying_the_list_leaves_the_page_alone()
+// the page must not look into the half-emptied registry. Once the list is
+// empty, nothing of the removed actuator stays on the page.
+void TestInfoPage::emptying_the_list_clears_the_page()
 {
     Page p(true);
     p.select(1);
-    p.ui().uid->setText(QStringLiteral("kept"));
+    p.ui().uid->setText(QStringLiteral("removed uid"));
+    p.ui().ip->setText(QStringLiteral("192.168.137.5"));
+    p.ui().ORX_sn->setText(QStringLiteral("removed sn"));
+    p.ui().log_browser->setPlainText(QStringLiteral("removed log"));
     p.registry.clear_dev_item();
     QCOMPARE(p.list.count(), 0);
     QCOMPARE(p.registry.get_selected_dev_manager(), nullptr);
-    QCOMPARE(p.page->shown_protocol_version, 3);
-    QCOMPARE(p.ui().uid->text(), QStringLiteral("kept"));
+    QTRY_COMPARE(p.ui().uid->text(), QString());
+    QCOMPARE(p.ui().ip->text(), QString());
+    QCOMPARE(p.ui().ORX_sn->text(), QString());
+    QCOMPARE(p.ui().log_browser->toPlainText(), QString());
     p.page->fetch_timer.stop();
+}
+
+void TestInfoPage::fetch_restarts_for_another_actuator_data()
+{
+    QTest::addColumn<bool>("click");
+    QTest::addRow("click") << true;
+    QTest::addRow("arrow keys") << false;
+}
+
+// The sequence of one actuator is half way when the user moves to another:
+// that one gets every step of its own sequence, flags and gains included.
+void TestInfoPage::fetch_restarts_for_another_actuator()
+{
+    QFETCH(bool, click);
+    Page p(true);
+    p.select(0);
+    // Half way: the gains of the first are asked for, its network not yet.
+    QTRY_VERIFY_WITH_TIMEOUT(p.names().contains(QStringLiteral("get_pid_param")), 3000);
+    QVERIFY(!p.names().contains(QStringLiteral("get_comm_config")));
+    const int before = p.sent.size();
+    if (click)
+        p.select(2);
+    else
+        p.list.setCurrentItem(p.entry(2)->list_item);
+    p.finish_fetch();
+    QStringList second;
+    for (int i = before; i < p.sent.size(); ++i) {
+        Sent const& s = p.sent.at(i);
+        if (s.name == QLatin1String("get_comm") || s.name == QLatin1String("udp_log"))
+            continue;
+        QCOMPARE(s.ip, p.entry(2)->ip_str);
+        second << s.name;
+    }
+    QCOMPARE(second, (QStringList{"get_flag_of_operation", "get_pid_param", "get_comm_config", "get_ctrl_config"}));
+}
+
+// The flag check boxes hold a reading only after the actuator's flags came:
+// cleared boxes written would switch off what the actuator has on.
+void TestInfoPage::flag_write_needs_its_flags()
+{
+    Page p;
+    p.select(0);
+    p.finish_fetch();
+    p.sent.clear();
+    p.ui().set_flg_btn->click();
+    QCOMPARE(p.names(), QStringList());
+    QCOMPARE(toast_texts(p.notify), QStringList{QStringLiteral("警告|标识尚未获取，未设置")});
+
+    ActuatorThread::ActuatorInfoData& info = p.entry(0)->thread->info_data;
+    info.flag_do_use_store_motor_param.set(1);
+    info.flag_do_use_store_pid_param.set(1);
+    info.flag_actuator_double_encoder_enable.set(0);
+    p.page->update_info_slot(QStringLiteral("get_flag_of_operation"), QString(), p.entry(0)->ip_str);
+    p.ui().set_flg_btn->click();
+    QCOMPARE(p.names(), QStringList{QStringLiteral("set_flag_of_operation")});
+    QCOMPARE(p.sent.last().data.flag_do_use_store_motor_param, 1);
+    QCOMPARE(p.sent.last().data.flag_do_use_store_pid_param, 1);
+    QCOMPARE(p.sent.last().data.flag_actuator_double_encoder_enable, 0);
+
+    // Another actuator: the first one's reading does not count for it.
+    p.select(2);
+    p.finish_fetch();
+    p.sent.clear();
+    p.ui().set_flg_btn->click();
+    QCOMPARE(p.names(), QStringList());
+    QCOMPARE(toast_texts(p.notify).last(), QStringLiteral("警告|标识尚未获取，未设置"));
+}
+
+void TestInfoPage::upgrade_reply_states_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("icon");
+    QTest::addRow("accepted") << "OK" << "ota消息已接收" << ":img/ok.svg";
+    QTest::addRow("busy") << "busy" << "升级请求未被接受，执行器回复：busy" << "";
+    QTest::addRow("error") << "error" << "升级请求未被接受，执行器回复：error" << "";
+    QTest::addRow("no state") << "" << "升级请求未被接受，执行器回复：" << "";
+}
+
+// Only an accepted upgrade request looks like success.
+void TestInfoPage::upgrade_reply_states()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, toast);
+    QFETCH(QString, icon);
+    Page p;
+    p.select(0);
+    p.finish_fetch();
+    p.page->update_info_slot(QStringLiteral("ota"), state, p.entry(0)->ip_str);
+    QCOMPARE(toast_texts(p.notify), QStringList{p.entry(0)->ip_str + QLatin1Char('|') + toast});
+    QCOMPARE(p.notify.shownToasts().last()->data().value(QStringLiteral("icon")).toString(), icon);
 }
 
 void TestInfoPage::poll_sends_identity_and_log()
@@ -907,6 +1014,8 @@ void TestInfoPage::replies()
         state = widgets.first().section(QLatin1Char('='), 1);
         p.ui().udp_log_flg->setChecked(true);
     }
+    if (event == QLatin1String("ota"))
+        state = QStringLiteral("OK");  // other states: upgrade_reply_states
     p.page->update_info_slot(event, state, p.entry(0)->ip_str);
     for (QString const& pair : widgets) {
         const QString name = pair.section(QLatin1Char('='), 0, 0);
@@ -1549,6 +1658,8 @@ void TestInfoPage::writes()
     Page p;
     p.select(index);
     p.finish_fetch();
+    // The flags were read (a flag write refuses before that).
+    p.page->update_info_slot(QStringLiteral("get_flag_of_operation"), QString(), p.entry(index)->ip_str);
     fill_editors(p.ui());
     p.sent.clear();
     const long long before = p.clock.nsecsElapsed();
@@ -1577,7 +1688,9 @@ void TestInfoPage::writes()
         if (i != index)
             QCOMPARE(p.entry(i)->thread->wait_deadline.load(), 0LL);
     }
-    QCOMPARE(toast_texts(p.notify), QStringList());
+    QStringList toasts = toast_texts(p.notify);
+    toasts.removeAll(p.entry(index)->ip_str + QStringLiteral("|标识已获取"));
+    QCOMPARE(toasts, QStringList());
 }
 
 void TestInfoPage::no_device_only_warns_data()
@@ -2005,44 +2118,55 @@ void TestInfoPage::confirmations_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<bool>("fast");
     QTest::addColumn<QStringList>("requests");  // name|field=value
+    QTest::addColumn<QString>("refusal");       // the toast when nothing is sent
+    const QString format = QStringLiteral("警告|版本号格式错误，未升级");
     QTest::addRow("comm factory") << 0 << false << 0 << "1.2.3" << false
-                                  << QStringList{"set_control_word|control_word=6", "ota|"};
+                                  << QStringList{"set_control_word|control_word=6", "ota|"} << QString();
     QTest::addRow("drv factory") << 0 << true << 0 << "" << false
-                                 << QStringList{"set_control_word|control_word=6", "ota_driver|"};
+                                 << QStringList{"set_control_word|control_word=6", "ota_driver|"} << QString();
     QTest::addRow("comm test") << 0 << false << 1 << "" << false
-                               << QStringList{"set_control_word|control_word=6", "ota_test|"};
+                               << QStringList{"set_control_word|control_word=6", "ota_test|"} << QString();
     QTest::addRow("drv test") << 0 << true << 1 << "" << false
-                              << QStringList{"set_control_word|control_word=6", "ota_driver_test|"};
+                              << QStringList{"set_control_word|control_word=6", "ota_driver_test|"} << QString();
     QTest::addRow("comm devel") << 0 << false << 2 << "" << false
-                                << QStringList{"set_control_word|control_word=6", "ota_devel|"};
+                                << QStringList{"set_control_word|control_word=6", "ota_devel|"} << QString();
     QTest::addRow("drv devel") << 0 << true << 2 << "" << false
-                               << QStringList{"set_control_word|control_word=6", "ota_driver_devel|"};
+                               << QStringList{"set_control_word|control_word=6", "ota_driver_devel|"} << QString();
     QTest::addRow("comm cloud") << 0 << false << 3 << "" << false
-                                << QStringList{"set_control_word|control_word=6", "ota_cloud|"};
+                                << QStringList{"set_control_word|control_word=6", "ota_cloud|"} << QString();
     QTest::addRow("drv cloud") << 0 << true << 3 << "" << false
-                               << QStringList{"set_control_word|control_word=6", "ota_driver_cloud|"};
+                               << QStringList{"set_control_word|control_word=6", "ota_driver_cloud|"} << QString();
     QTest::addRow("gen 2 comm custom") << 0 << false << 4 << "0.3.7.0" << false
                                        << QStringList{"set_control_word|control_word=6",
-                                                      "ota_custom|ota_version=0.3.7.0"};
+                                                      "ota_custom|ota_version=0.3.7.0"} << QString();
     QTest::addRow("gen 2 drv custom") << 0 << true << 4 << "0.2.8.3" << false
                                       << QStringList{"set_control_word|control_word=6",
-                                                     "ota_driver_custom|ota_version=0.2.8.3"};
+                                                     "ota_driver_custom|ota_version=0.2.8.3"} << QString();
     QTest::addRow("gen 1 single custom") << 2 << true << 5 << "0.2.9.9" << false
                                          << QStringList{"set_control_word|control_word=6",
-                                                        "ota_driver_custom|ota_version=0.2.9.9"};
+                                                        "ota_driver_custom|ota_version=0.2.9.9"} << QString();
     QTest::addRow("gen 3 drv custom") << 1 << true << 5 << "3.1.0" << false
                                       << QStringList{"rmaio_set_ctrl_word|rmaio_ctrl_word=61441",
-                                                     "rmaio_ota_driver_custom|ota_version=3.1.0"};
+                                                     "rmaio_ota_driver_custom|ota_version=3.1.0"} << QString();
     QTest::addRow("gen 3 comm custom") << 1 << false << 4 << "3.1.0" << false
                                        << QStringList{"rmaio_set_ctrl_word|rmaio_ctrl_word=61441",
-                                                      "rmaio_ota_custom|ota_version=3.1.0"};
-    QTest::addRow("gen 3 factory") << 1 << false << 0 << "" << false
-                                   << QStringList{"rmaio_set_ctrl_word|rmaio_ctrl_word=61441", "ota|"};
+                                                      "rmaio_ota_custom|ota_version=3.1.0"} << QString();
     QTest::addRow("drv factory, fast channel") << 0 << true << 0 << "" << true
-                                               << QStringList{"set_control_word|control_word=6", "ota_driver|"};
-    QTest::addRow("empty custom version") << 0 << false << 4 << "" << false << QStringList{};
-    QTest::addRow("malformed custom version") << 1 << true << 5 << "3.1.0; rm" << false << QStringList{};
-    QTest::addRow("letters in version") << 0 << true << 4 << "v0.2.8.3" << false << QStringList{};
+                                               << QStringList{"set_control_word|control_word=6", "ota_driver|"} << QString();
+    QTest::addRow("empty custom version") << 0 << false << 4 << "" << false << QStringList{} << format;
+    QTest::addRow("malformed custom version") << 1 << true << 5 << "3.1.0; rm" << false << QStringList{} << format;
+    QTest::addRow("letters in version") << 0 << true << 4 << "v0.2.8.3" << false << QStringList{} << format;
+    // Firmware of the other generation never reaches an actuator: the
+    // release channels hold older-generation firmware only.
+    const QString gen = QStringLiteral("警告|固件与执行器代别不符，未升级：");
+    QTest::addRow("gen 3 factory") << 1 << false << 0 << "" << false << QStringList{} << gen + "127.0.9.11";
+    QTest::addRow("gen 3 cloud") << 1 << true << 3 << "" << false << QStringList{} << gen + "127.0.9.11";
+    QTest::addRow("gen 3 older custom") << 1 << true << 5 << "0.3.0.7" << false << QStringList{}
+                                        << gen + "127.0.9.11";
+    QTest::addRow("gen 2 third-generation custom") << 0 << true << 4 << "3.0.1.5" << false << QStringList{}
+                                                   << gen + "127.0.9.10";
+    QTest::addRow("gen 1 third-generation custom") << 2 << true << 5 << "3.1.0" << false << QStringList{}
+                                                   << gen + "127.0.9.12";
 }
 
 void TestInfoPage::confirmations()
@@ -2053,6 +2177,7 @@ void TestInfoPage::confirmations()
     QFETCH(QString, version);
     QFETCH(bool, fast);
     QFETCH(QStringList, requests);
+    QFETCH(QString, refusal);
     const bool saved_fast = MainMore::open_fast;
     Page p;
     p.select(index);
@@ -2099,7 +2224,7 @@ void TestInfoPage::confirmations()
         QVERIFY(Info::fast_port_warning() == nullptr || !Info::fast_port_warning()->isVisible());
     }
     if (requests.isEmpty())
-        QCOMPARE(toast_texts(p.notify), QStringList{QStringLiteral("警告|版本号格式错误，未升级")});
+        QCOMPARE(toast_texts(p.notify), QStringList{refusal});
 }
 
 // The user pressed the button for one actuator and selected another while
@@ -2424,6 +2549,103 @@ void TestInfoPage::end_to_end()
     QTRY_VERIFY_WITH_TIMEOUT(!b.http->ota_server_running(), 5000);
 }
 
+
+void TestInfoPage::detailed_window_follows_the_selection_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("late");  // images come, only late
+    QTest::addRow("late image") << "--delay-ms" << "1500" << true;
+    QTest::addRow("bad seal") << "--corrupt" << "1.0" << false;
+}
+
+// Actuator A's values sit in the detailed window when the user selects B,
+// whose image comes late or never: the window must not offer A's values as
+// B's, and "set" must not write them into B's image.
+void TestInfoPage::detailed_window_follows_the_selection()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, value);
+    QFETCH(bool, late);
+    if (::geteuid() != 0)
+        QSKIP("the simulated actuators serve their image on port 80 (root, in the test namespace)");
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--first-address"),
+                       QStringLiteral("127.0.9.141"), QStringLiteral("--generations"), QStringLiteral("3,3"),
+                       QStringLiteral("--discovery-address"), e2e_discovery.toString(), fault, value}));
+    Bench b;
+    b.info->fetailed_config_window->notify_manager = &b.notify;
+    QVERIFY(b.search());
+    QCOMPARE(b.list.count(), 2);
+    DevItemManager* a = b.registry.get_dev_manager(QHostAddress(QStringLiteral("127.0.9.141")));
+    DevItemManager* bee = b.registry.get_dev_manager(QHostAddress(QStringLiteral("127.0.9.142")));
+    QVERIFY(a != nullptr && bee != nullptr);
+    auto select = [&b](DevItemManager* entry) {
+        b.list.setCurrentItem(entry->list_item);
+        emit b.list.itemClicked(entry->list_item);
+    };
+    auto images = [&b](QString const& ip) {
+        return toast_texts(b.notify).count(ip + QStringLiteral("|配置参数已获取"));
+    };
+    FetailedConfig& window = *b.info->fetailed_config_window;
+    QTreeWidgetItem* word6 = nullptr;
+    for (QTreeWidgetItem* leaf : window.leaves()) {
+        if (leaf->data(0, FetailedConfig::word_role).toInt() == 6)
+            word6 = leaf;
+    }
+    QVERIFY(word6 != nullptr);
+    auto* editor6 = qobject_cast<QLineEdit*>(window.editor(word6));
+    QVERIFY(editor6 != nullptr);
+
+    if (late) {
+        // B's image was read once: B's thread holds it.
+        select(bee);
+        QTRY_COMPARE_WITH_TIMEOUT(images(bee->ip_str), 1, 8000);
+        select(a);
+        QTRY_COMPARE_WITH_TIMEOUT(images(a->ip_str), 1, 8000);
+        QVERIFY(!word6->text(2).isEmpty());
+    } else {
+        // No image ever arrives; the user types into A's window.
+        select(a);
+    }
+    editor6->setText(QStringLiteral("77"));
+
+    QStringList sent_to_b;
+    QObject::connect(bee, &DevItemManager::tx_data_signal, &b.list,
+                     [&sent_to_b](QString const& name, ActuatorProtocol::ActuatorTxData const&) { sent_to_b << name; });
+    select(bee);
+    QCOMPARE(editor6->text(), QString());
+    QCOMPARE(word6->text(2), QString());
+    QCOMPARE(window.image_ip(), QString());
+    window.findChild<QPushButton*>(QStringLiteral("set_cfg_btn"))->click();
+    QVERIFY(!sent_to_b.contains(QStringLiteral("rmaio_set_ctrl_config")));
+    QVERIFY(b.toasted(QStringLiteral("警告|尚未获取配置参数，无法设置")));
+
+    if (late) {
+        // B's own image arrives: the window shows B's values, not A's.
+        QTRY_COMPARE_WITH_TIMEOUT(images(bee->ip_str), 2, 8000);
+        QByteArray image;
+        {
+            QReadLocker locker(&bee->thread->info_data.config_image_lock);
+            image = bee->thread->info_data.config_image;
+        }
+        const QString own = FetailedConfig::word_text(image, 6, FetailedConfig::WordType::Float32, QString());
+        QVERIFY(own != QLatin1String("77"));
+        QCOMPARE(editor6->text(), own);
+        QCOMPARE(word6->text(2), own);
+        QCOMPARE(window.image_ip(), bee->ip_str);
+    } else {
+        // Every image has a bad seal and is dropped: the window stays
+        // empty, and "set" keeps refusing.
+        QTRY_VERIFY_WITH_TIMEOUT(!b.info->fetch_timer.isActive(), 3000);
+        QTest::qWait(1000);
+        QCOMPARE(images(bee->ip_str), 0);
+        QCOMPARE(editor6->text(), QString());
+        window.findChild<QPushButton*>(QStringLiteral("set_cfg_btn"))->click();
+        QVERIFY(!sent_to_b.contains(QStringLiteral("rmaio_set_ctrl_config")));
+    }
+    b.info->fetch_timer.stop();
+}
 
 // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb): the page
 // for a second- and a third-generation simulated actuator, in Chinese and

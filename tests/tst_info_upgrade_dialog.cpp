@@ -654,22 +654,32 @@ void TstInfoUpgradeDialog::custom_versions_refused_data()
     QTest::addColumn<QString>("custom_comm");
     QTest::addColumn<QString>("custom_drv");
     QTest::addColumn<bool>("refused");
+    // When shown: which confirm button may be pressed. Only the confirmed
+    // version is sent, so one good custom version is enough for its own
+    // firmware, and the other firmware's button stays off.
+    QTest::addColumn<bool>("comm_enabled");
+    QTest::addColumn<bool>("drv_enabled");
 
-    QTest::addRow("custom, both empty") << int(Ota::OtaCustom) << "" << "" << true;
-    QTest::addRow("custom, comm empty") << int(Ota::OtaCustom) << "" << "0.2.6.0" << true;
-    QTest::addRow("custom, driver empty") << int(Ota::OtaCustom) << "0.2.17.3" << "" << true;
-    QTest::addRow("custom, letters") << int(Ota::OtaCustom) << "v0.2.17.3" << "0.2.6.0" << true;
-    QTest::addRow("custom, no dots") << int(Ota::OtaCustom) << "0.2.17.3" << "17" << true;
-    QTest::addRow("custom, empty part") << int(Ota::OtaCustom) << "0..17.3" << "0.2.6.0" << true;
-    QTest::addRow("custom, trailing dot") << int(Ota::OtaCustom) << "0.2.17." << "0.2.6.0" << true;
-    QTest::addRow("custom, spaces") << int(Ota::OtaCustom) << " 0.2.17.3" << "0.2.6.0" << true;
-    QTest::addRow("custom, path") << int(Ota::OtaCustom) << "0.2.17.3" << "0.2.6.0/../../x" << true;
-    QTest::addRow("custom, query") << int(Ota::OtaCustom) << "0.2.17.3?x=1" << "0.2.6.0" << true;
-    QTest::addRow("single, empty") << int(Ota::OtaSingleCustom) << "" << "" << true;
-    QTest::addRow("single, malformed") << int(Ota::OtaSingleCustom) << "1.0.0.1" << "1.0.0.x" << true;
-    QTest::addRow("custom, good") << int(Ota::OtaCustom) << "0.2.17.3" << "0.2.6.0" << false;
-    QTest::addRow("single, good, comm ignored") << int(Ota::OtaSingleCustom) << "" << "1.0.0.1" << false;
-    QTest::addRow("factory ignores customs") << int(Ota::OtaFactory) << "" << "junk" << false;
+    QTest::addRow("custom, both empty") << int(Ota::OtaCustom) << "" << "" << true << false << false;
+    QTest::addRow("custom, both malformed") << int(Ota::OtaCustom) << "v0.2.17.3" << "0.2.6.0/../../x" << true << false
+                                            << false;
+    QTest::addRow("custom, comm empty: driver alone") << int(Ota::OtaCustom) << "" << "0.2.6.0" << false << false
+                                                      << true;
+    QTest::addRow("custom, driver empty: comm alone") << int(Ota::OtaCustom) << "0.2.17.3" << "" << false << true
+                                                      << false;
+    QTest::addRow("custom, letters") << int(Ota::OtaCustom) << "v0.2.17.3" << "0.2.6.0" << false << false << true;
+    QTest::addRow("custom, no dots") << int(Ota::OtaCustom) << "0.2.17.3" << "17" << false << true << false;
+    QTest::addRow("custom, empty part") << int(Ota::OtaCustom) << "0..17.3" << "0.2.6.0" << false << false << true;
+    QTest::addRow("custom, trailing dot") << int(Ota::OtaCustom) << "0.2.17." << "0.2.6.0" << false << false << true;
+    QTest::addRow("custom, spaces") << int(Ota::OtaCustom) << " 0.2.17.3" << "0.2.6.0" << false << false << true;
+    QTest::addRow("custom, path") << int(Ota::OtaCustom) << "0.2.17.3" << "0.2.6.0/../../x" << false << true << false;
+    QTest::addRow("custom, query") << int(Ota::OtaCustom) << "0.2.17.3?x=1" << "0.2.6.0" << false << false << true;
+    QTest::addRow("single, empty") << int(Ota::OtaSingleCustom) << "" << "" << true << false << false;
+    QTest::addRow("single, malformed") << int(Ota::OtaSingleCustom) << "1.0.0.1" << "1.0.0.x" << true << false << false;
+    QTest::addRow("custom, good") << int(Ota::OtaCustom) << "0.2.17.3" << "0.2.6.0" << false << true << true;
+    QTest::addRow("single, good, comm ignored") << int(Ota::OtaSingleCustom) << "" << "1.0.0.1" << false << true
+                                                << true;
+    QTest::addRow("factory ignores customs") << int(Ota::OtaFactory) << "" << "junk" << false << true << true;
 }
 
 void TstInfoUpgradeDialog::custom_versions_refused()
@@ -678,6 +688,8 @@ void TstInfoUpgradeDialog::custom_versions_refused()
     QFETCH(QString, custom_comm);
     QFETCH(QString, custom_drv);
     QFETCH(bool, refused);
+    QFETCH(bool, comm_enabled);
+    QFETCH(bool, drv_enabled);
 
     QVERIFY(run({QStringLiteral("3.0.1.0")}, {QStringLiteral("3.0.1.0")}, kind, custom_comm, custom_drv));
     if (refused) {
@@ -690,6 +702,8 @@ void TstInfoUpgradeDialog::custom_versions_refused()
         QVERIFY(toast_texts(*notify).isEmpty());
         QVERIFY(dialog->isVisible());
         QCOMPARE(server->requests().size(), 1);
+        QCOMPARE(child<QPushButton>(*dialog, "pushButton_upgrade_comm")->isEnabled(), comm_enabled);
+        QCOMPARE(child<QPushButton>(*dialog, "pushButton_upgrade_drv")->isEnabled(), drv_enabled);
     }
 }
 
@@ -791,6 +805,8 @@ void TstInfoUpgradeDialog::screenshots()
          {QStringLiteral("0.2.15.5"), QStringLiteral("0.3.1.0")},
          {QStringLiteral("0.1.9.9"), QStringLiteral("0.2.3.0")}},
         {"single_firmware", Ota::OtaSingleCustom, {QStringLiteral("3.0.1.0")}, {QStringLiteral("3.0.1.0")}},
+        // Only a driver version typed: only the driver can be confirmed.
+        {"driver_only", Ota::OtaCustom, {QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}},
     };
     for (int english = 0; english < 2; ++english) {
         QTranslator translator;
@@ -804,8 +820,9 @@ void TstInfoUpgradeDialog::screenshots()
             const QString address = server->address();
             d.cloud_server_seam = [address] { return address; };
             const bool single = shot.kind == Ota::OtaSingleCustom;
+            const bool driver_only = QLatin1String(shot.file) == QLatin1String("driver_only");
             d.start(shot.comm, shot.drv, static_cast<Ota>(shot.kind),
-                    single ? QStringLiteral("1.0.0.1") : QStringLiteral("0.2.16.0"),
+                    single ? QStringLiteral("1.0.0.1") : driver_only ? QString() : QStringLiteral("0.2.16.0"),
                     single ? QStringLiteral("1.0.0.1") : QStringLiteral("0.2.0.0"));
             QVERIFY(QTest::qWaitFor([&d] { return d.isVisible(); }, 5000));
             QVERIFY(QTest::qWaitForWindowExposed(&d));

@@ -470,6 +470,16 @@ void TestLinkHttp::image_read_dead_host()
     QTRY_COMPARE_WITH_TIMEOUT(log_count(get ? QStringLiteral("请求错误:") : QStringLiteral("网络错误:")), 1, 5000);
     QVERIFY(timer.elapsed() < 4000);
     QCOMPARE(results.size(), 0);
+    // A write that never arrived is told to the user, naming the actuator;
+    // a failed read stays a debug line (the page simply shows no image).
+    if (get) {
+        QCOMPARE(toasts.size(), 0);
+    } else {
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.at(0).title, address(25).toString());
+        QCOMPARE(toasts.at(0).body, QStringLiteral("配置参数设置失败"));
+        QCOMPARE(toasts.at(0).icon, QStringLiteral(":img/error.png"));
+    }
     QVERIFY(stop_channel(*http));
 }
 
@@ -513,10 +523,16 @@ void TestLinkHttp::image_write()
     if (debug.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 5000);
         QCOMPARE(results.front(), QByteArray("\xFE\xFF", 2));
+        QCOMPARE(toasts.size(), 0);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(log_count(debug), 1, 5000);
         QTest::qWait(100);
         QCOMPARE(results.size(), 0);
+        // A refused write is a failure the user sees, with the actuator's address.
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.at(0).title, address(21).toString());
+        QCOMPARE(toasts.at(0).body, QStringLiteral("配置参数设置失败"));
+        QCOMPARE(toasts.at(0).icon, QStringLiteral(":img/error.png"));
     }
     std::lock_guard<std::mutex> locker(mutex);
     QCOMPARE(QByteArray::fromStdString(received), image);

@@ -236,6 +236,40 @@ private slots:
         QCOMPARE(plot->graph(0)->data()->size(), live + 1);
     }
 
+    // The generated-wave chart shows the wave now in the buffer, also when
+    // a new one has the same start and length as the one drawn before.
+    void generated_wave_chart_follows_the_buffer_data()
+    {
+        QTest::addColumn<bool>("simple"); // two simple set-points, else two generations
+        QTest::addRow("regenerated with the same start and length") << false;
+        QTest::addRow("second simple set-point") << true;
+    }
+
+    void generated_wave_chart_follows_the_buffer()
+    {
+        QFETCH(bool, simple);
+        Page p;
+        QCustomPlot* const plot = p.ui().gen_wave_qcp;
+        auto values = [plot] {
+            QSet<double> seen;
+            for (auto it = plot->graph(0)->data()->constBegin(); it != plot->graph(0)->data()->constEnd(); ++it)
+                seen.insert(it->value);
+            return seen;
+        };
+        WaveThread wt(p.registry, p.clock);
+        for (float value : {1.5f, -2.5f}) {
+            if (simple) {
+                p.ui().set_position->setText(QString::number(double(value)));
+                p.ui().set_position_simple->click();
+            } else {
+                wt.wave_generate_slot(dev, QStringLiteral("正弦"), true, 2.0, 0, 0, double(value), 1.0, 0.5, 0, 0,
+                                      0, 0, 0);
+            }
+            p.run->refresh_charts();
+            QCOMPARE(values(), QSet<double>{double(value)});
+        }
+    }
+
     void statistics_texts_data()
     {
         QTest::addColumn<double>("value");
@@ -575,8 +609,8 @@ private slots:
         WaveThread* w = wt.get();
         QObject::connect(&run, &Run::wave_generate_signal, w, &WaveThread::wave_generate_slot);
         QObject::connect(&run, &Run::wave_play_signal, w,
-                         [w](QString const& ip, QString const& type, double tff, double vff, int mode) {
-                             w->wave_play_slot(ip, type, float(tff), float(vff), mode);
+                         [w](QString const& ip, QString const& type, double tff, double vff, int mode, qint64 ticket) {
+                             w->wave_play_slot(ip, type, float(tff), float(vff), mode, ticket);
                          });
         wt->moveToThread(w);
         wt->start();

@@ -130,6 +130,12 @@ QVector<ActuatorThread::TimeData> samples_of(Cd::set_data_t& set)
     return set.samples;
 }
 
+QVector<ActuatorThread::TimeData> level0_of(Cd::chart_data_t& chart)
+{
+    QReadLocker lock(&chart.lock);
+    return chart.levels[0];
+}
+
 } // namespace
 
 class TestMotionRun : public QObject
@@ -411,7 +417,8 @@ private slots:
         QTest::qWait(450);
         QCOMPARE(p.names(), QStringList{name});
         QCOMPARE(ip == third_ip ? int(p.sent.first().data.rmaio_ctrl_word) : p.sent.first().data.control_word, word);
-        QCOMPARE(p.cd(ip).output_mode.load(), 1);
+        // Streaming ends with the disable word, so Enable resumes nothing.
+        QCOMPARE(p.cd(ip).output_mode.load(), 8);
         QCOMPARE(p.toasts(), 0);
     }
 
@@ -520,6 +527,9 @@ private slots:
         ui.v_ki_imm->setText("");
         ui.set_pid_imm_btn->click();
         ui.v_ki_imm->setText("x");
+        ui.set_pid_imm_btn->click();
+        // Nor is a gain beyond float range, which would go out infinite.
+        ui.v_ki_imm->setText("1e39");
         ui.set_pid_imm_btn->click();
         QCOMPARE(p.sent.size(), 1);
         QCOMPARE(p.last_toast(), QStringLiteral("请输入有效的数字"));
@@ -672,6 +682,22 @@ private slots:
         QCOMPARE(p.toasts(), 0);
     }
 
+    // A relative target beyond float range would go out infinite as well.
+    void relative_set_point_beyond_float_range()
+    {
+        Page p;
+        p.select(old_ip);
+        p.fresh_position(old_ip, 3e38f);
+        p.sent.clear();
+        p.ui().relative_position->setChecked(true);
+        p.ui().set_position->setText("3e38");
+        p.ui().set_position_simple->click();
+        QVERIFY(p.sent.isEmpty());
+        QCOMPARE(p.cd(old_ip).output_mode.load(), 0);
+        QVERIFY(samples_of(p.cd(old_ip).position_set).isEmpty());
+        QCOMPARE(p.last_toast(), QStringLiteral("请输入有效的数字"));
+    }
+
     void set_points_that_are_not_numbers_data()
     {
         QTest::addColumn<QString>("button");
@@ -682,6 +708,11 @@ private slots:
         QTest::addRow("letters velocity") << "set_velocity_simple" << "set_velocity" << "fast" << false;
         QTest::addRow("nan current") << "set_current_simple" << "set_current" << "nan" << false;
         QTest::addRow("empty feed-forward") << "set_PD_simple" << "lineEdit_PD_torque_ff" << "" << true;
+        // Finite doubles that no float holds would go out as infinite set-points.
+        QTest::addRow("position 1e39") << "set_position_simple" << "set_position" << "1e39" << false;
+        QTest::addRow("position 3.5e38") << "set_position_simple" << "set_position" << "3.5e38" << false;
+        QTest::addRow("current -1e39") << "set_current_simple" << "set_current" << "-1e39" << false;
+        QTest::addRow("feed-forward beyond float") << "set_PD_simple" << "lineEdit_PD_velocity" << "4e38" << true;
     }
 
     void set_points_that_are_not_numbers()
@@ -869,6 +900,11 @@ private slots:
         QTest::addRow("frequency letters") << QStringList{"amplitude=1", "frequency=abc", "time_sum=1"}
                                            << "请输入有效的数字";
         QTest::addRow("an hour") << QStringList{"amplitude=1", "frequency=1", "time_sum=3600"} << "波形过长，最长600秒";
+        QTest::addRow("amplitude beyond float") << QStringList{"amplitude=1e39", "frequency=1", "time_sum=1"}
+                                                << "波形参数不是有效的数字";
+        QTest::addRow("offset beyond float") << QStringList{"amplitude=1", "vertical=-3.5e38", "frequency=1",
+                                                            "time_sum=1"}
+                                             << "波形参数不是有效的数字";
     }
 
     void generate_refusals()
@@ -945,6 +981,194 @@ private slots:
         QVERIFY(!ui.checkBox_torque->isChecked());
         QVERIFY(!ui.checkBox_torque->isVisible());
         QCOMPARE(ui.label_position_mode->text(), QStringLiteral("位置模式"));
+    }
+
+    // A play waits in the waveform thread behind a long generation; whatever
+    // the user asks for after it wins, however late the play comes.
+    void later_requests_win_over_a_queued_play_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("mode");
+        QTest::addRow("stop simple") << old_ip << "set_stop_simple" << 8;
+        QTest::addRow("stop advanced") << old_ip << "set_stop_advanced" << 8;
+        QTest::addRow("disable") << old_ip << "disable" << 8;
+        QTest::addRow("simple velocity") << old_ip << "set_velocity_simple" << 2;
+        QTest::addRow("register stop") << third_ip << "set_stop_simple" << 8;
+        QTest::addRow("register simple PD") << third_ip << "set_PD_simple" << 4;
+    }
+
+    void later_requests_win_over_a_queued_play()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, button);
+        QFETCH(int, mode);
+        Page p;
+        auto wt = start_wave_thread(p);
+        p.select(ip);
+        Ui_Run& ui = p.ui();
+        ui.amplitude->setText("90");
+        ui.frequency->setText("0.1");
+        ui.time_sum->setText("500");
+        ui.set_velocity->setText("5");
+        ui.set_PD_position->setText("5");
+        ui.gen_wave->click(); // five million samples
+        ui.set_position_advanced->click();
+        QTest::qWait(50);
+        p.run->findChild<QPushButton*>(button)->click();
+        QCOMPARE(p.cd(ip).output_mode.load(), mode);
+        // Everything queued before has run.
+        QMetaObject::invokeMethod(wt.get(), [] {}, Qt::BlockingQueuedConnection);
+        Cd& cd = p.cd(ip);
+        QCOMPARE(samples_of(cd.gen_wave_set).size(), 5000000);
+        QCOMPARE(cd.output_mode.load(), mode);
+        QVERIFY2(samples_of(cd.position_set).isEmpty(), "the overridden play was copied");
+        // A play asked for after all that plays.
+        ui.set_position_advanced->click();
+        QTRY_COMPARE_WITH_TIMEOUT(cd.output_mode.load(), 1, 5000);
+        QCOMPARE(samples_of(cd.position_set).size(), 5000000);
+    }
+
+    // A wave played after its start time begins with its first sample; one
+    // whose start is still ahead keeps it.
+    void a_wave_starts_when_played_data()
+    {
+        QTest::addColumn<QString>("start"); // relative to the click, s
+        QTest::addColumn<bool>("moved");
+        QTest::addRow("started a second ago") << "-1" << true;
+        QTest::addRow("started long ago") << "-101.25" << true;
+        QTest::addRow("starts in a second") << "1" << false;
+    }
+
+    void a_wave_starts_when_played()
+    {
+        QFETCH(QString, start);
+        QFETCH(bool, moved);
+        Page p;
+        auto wt = start_wave_thread(p);
+        p.select(old_ip);
+        Ui_Run& ui = p.ui();
+        ui.relative_time->setChecked(true);
+        ui.start_time->setText(start);
+        ui.amplitude->setText("90");
+        ui.frequency->setText("0.2"); // at most 113 deg/s
+        ui.time_sum->setText("5");
+        ui.gen_wave->click();
+        Cd& cd = p.cd(old_ip);
+        QTRY_COMPARE_WITH_TIMEOUT(samples_of(cd.gen_wave_set).size(), 50000, 5000);
+        qint64 generated_start = 0;
+        {
+            QReadLocker lock(&cd.gen_wave_set.lock);
+            generated_start = cd.gen_wave_set.start_time;
+        }
+        qint64 const clicked = p.clock.nsecsElapsed();
+        ui.set_position_advanced->click();
+        QTRY_COMPARE_WITH_TIMEOUT(cd.output_mode.load(), 1, 5000);
+        qint64 played_start = 0;
+        {
+            QReadLocker lock(&cd.position_set.lock);
+            played_start = cd.position_set.start_time;
+        }
+        if (moved) {
+            // What the actuator thread streams from then on: the wave from its
+            // first sample (0), rising no faster than the wave itself since
+            // the click.
+            QTRY_VERIFY_WITH_TIMEOUT(level0_of(cd.position_set.chart).size() >= 3, 5000);
+            auto const sent = level0_of(cd.position_set.chart);
+            double const dt = double(sent.at(0).time - clicked) / 1e9;
+            QVERIFY2(std::fabs(sent.at(0).value) <= 113.2 * dt + 0.5,
+                     qPrintable(QString("first set-point %1 deg, %2 s after the click").arg(sent.at(0).value).arg(dt)));
+            QVERIFY(played_start >= clicked);
+            QVERIFY(played_start < p.clock.nsecsElapsed());
+        } else {
+            QCOMPARE(played_start, generated_start);
+        }
+    }
+
+    // With the fast channel on, torque-mode set-points would never leave
+    // the tool: they are refused with a word, and nothing changes.
+    void torque_set_points_with_the_fast_channel_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("refused");
+        QTest::addRow("torque-position") << "set_position_simple" << "set_position" << true;
+        QTest::addRow("torque-velocity") << "set_velocity_simple" << "set_velocity" << true;
+        QTest::addRow("torque") << "set_current_simple" << "set_current" << true;
+        QTest::addRow("PD still streams") << "set_PD_simple" << "set_PD_position" << false;
+    }
+
+    void torque_set_points_with_the_fast_channel()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, edit);
+        QFETCH(bool, refused);
+        struct FastOn
+        {
+            FastOn() { MainMore::open_fast = true; }
+            ~FastOn() { MainMore::open_fast = false; }
+        } fast_on;
+        Page p;
+        p.select(third_ip);
+        p.ui().checkBox_torque->setChecked(true);
+        p.sent.clear();
+        p.run->findChild<QLineEdit*>(edit)->setText(QStringLiteral("0.2"));
+        p.run->findChild<QPushButton*>(button)->click();
+        Cd& cd = p.cd(third_ip);
+        if (refused) {
+            QVERIFY(p.sent.isEmpty());
+            QCOMPARE(cd.output_mode.load(), 0);
+            for (Cd::set_data_t* slot : {&cd.position_set, &cd.velocity_set, &cd.torque_set, &cd.gen_wave_set})
+                QVERIFY(samples_of(*slot).isEmpty());
+            QCOMPARE(p.last_toast(), QStringLiteral("fast接口不支持力矩"));
+        } else {
+            QCOMPARE(p.names(), QStringList{"rmaio_set_ctrl_mode"});
+            QCOMPARE(cd.output_mode.load(), 4);
+            QCOMPARE(p.toasts(), 0);
+        }
+    }
+
+    // A set-point clicked while the waveform thread draws a long preview
+    // takes as long as one clicked with the thread idle (measured in the
+    // same run), and its constant replaces the preview whole.
+    void set_points_never_wait_for_a_generation()
+    {
+        Page p;
+        auto wt = start_wave_thread(p);
+        p.select(old_ip);
+        Cd& cd = p.cd(old_ip);
+        Ui_Run& ui = p.ui();
+        QElapsedTimer t;
+        ui.set_position->setText("3");
+        t.start();
+        ui.set_position_simple->click();
+        qint64 const idle_ns = t.nsecsElapsed();
+
+        ui.amplitude->setText("1");
+        ui.frequency->setText("1");
+        ui.time_sum->setText("600");
+        ui.gen_wave->click();
+        // The wave is in place and its preview is being drawn.
+        QTRY_VERIFY_WITH_TIMEOUT(level0_of(cd.gen_wave_set.chart).size() > 100, 10000);
+        ui.set_position->setText("4");
+        t.restart();
+        ui.set_position_simple->click();
+        qint64 const busy_ns = t.nsecsElapsed();
+        int const drawn = level0_of(cd.gen_wave_set.chart).size();
+        qInfo() << "set-point click: idle" << idle_ns / 1e6 << "ms, during a preview" << busy_ns / 1e6 << "ms;"
+                << drawn << "preview samples";
+        QVERIFY2(busy_ns < idle_ns + 100000000LL,
+                 qPrintable(QString("%1 ms against %2 ms").arg(busy_ns / 1e6).arg(idle_ns / 1e6)));
+        QMetaObject::invokeMethod(wt.get(), [] {}, Qt::BlockingQueuedConnection);
+        QTest::qWait(100);
+        QMetaObject::invokeMethod(wt.get(), [] {}, Qt::BlockingQueuedConnection);
+        auto const preview = level0_of(cd.gen_wave_set.chart);
+        QCOMPARE(preview.size(), 100);
+        for (auto const& s : preview)
+            QCOMPARE(s.value, 4.0f);
+        QCOMPARE(samples_of(cd.gen_wave_set).size(), 100);
+        QCOMPARE(samples_of(cd.position_set).first().value, 4.0f);
+        QCOMPARE(cd.output_mode.load(), 1);
     }
 
     // End to end with the simulator: enable, play a sine in position mode,
@@ -1056,14 +1280,80 @@ private slots:
             delete w;
     }
 
+    // End to end with the simulator: a joint turning at 100 deg/s, disabled
+    // and enabled again, holds still; no set-point stream resumes by itself.
+    void enable_after_disable_holds_still_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addRow("json") << 2;
+        QTest::addRow("register") << 3;
+    }
+
+    void enable_after_disable_holds_still()
+    {
+        QFETCH(int, generation);
+        QString const ip = generation == 3 ? QStringLiteral("127.0.50.114") : QStringLiteral("127.0.50.113");
+        SimProcess sim;
+        QVERIFY(sim.start({"--count", "1", "--first-address", ip, "--generations", QString::number(generation),
+                           "--discovery-address", "127.0.50.250", "--http-port", "28091"}));
+        QElapsedTimer clock;
+        clock.start();
+        Rig rig(clock, QHostAddress(QStringLiteral("127.0.50.250")));
+        NotifyManager notify;
+        Run run(rig.registry, clock, nullptr);
+        run.notify_manager = &notify;
+        wait_clock(clock, 1400);
+        QVERIFY(rig.search());
+        DevItemManager* entry = rig.entry(ip);
+        QVERIFY(entry != nullptr && entry->thread != nullptr);
+        run.show();
+        rig.list.setCurrentRow(0);
+        emit rig.list.itemClicked(rig.list.item(0));
+        Cd& cd = entry->thread->control_data;
+        bool ok = false;
+        QTRY_VERIFY_WITH_TIMEOUT((cd.get_timedata_back(cd.position, ok), ok), 3000);
+        auto position = [&cd] {
+            bool fresh = false;
+            return double(cd.get_timedata_back(cd.position, fresh).value);
+        };
+        run.ui->enable->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!run.enable_timer.isActive(), 3000);
+        QTest::qWait(200);
+
+        // The control: the joint follows the velocity set-point.
+        run.ui->set_velocity->setText("100");
+        run.ui->set_velocity_simple->click();
+        QTest::qWait(300);
+        double const turning_from = position();
+        QTest::qWait(600);
+        double const turned = std::fabs(position() - turning_from);
+        QVERIFY2(turned > 30.0, qPrintable(QString::number(turned)));
+
+        run.ui->disable->click();
+        QTest::qWait(500);
+        run.ui->enable->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!run.enable_timer.isActive(), 3000);
+        QTest::qWait(300);
+        double const held_at = position();
+        QTest::qWait(600);
+        double const drift = std::fabs(position() - held_at);
+        qInfo() << "turned" << turned << "deg in 0.6 s before Disable, drifted" << drift << "deg after Enable";
+        QVERIFY2(drift < 3.0, qPrintable(QString::number(drift)));
+        QCOMPARE(cd.output_mode.load(), 8);
+        run.ui->disable->click();
+        QTest::qWait(100);
+        for (NotifyWnd* w : notify.shownToasts())
+            delete w;
+    }
+
 private:
     static void connect_wave(Run& run, WaveThread& wt)
     {
         WaveThread* w = &wt;
         QObject::connect(&run, &Run::wave_generate_signal, w, &WaveThread::wave_generate_slot);
         QObject::connect(&run, &Run::wave_play_signal, w,
-                         [w](QString const& ip, QString const& type, double tff, double vff, int mode) {
-                             w->wave_play_slot(ip, type, float(tff), float(vff), mode);
+                         [w](QString const& ip, QString const& type, double tff, double vff, int mode, qint64 ticket) {
+                             w->wave_play_slot(ip, type, float(tff), float(vff), mode, ticket);
                          });
     }
     // Stopped and waited for however the test ends.

@@ -21,8 +21,11 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -270,6 +273,174 @@ private slots:
         row("by cycle NaN step", "周期变频正弦", {0, 1, 0, 0, 0, 0, 1, 2, nan, 0, 2}, true);
         row("by cycle too many cycles", "周期变频正弦", {0, 1, 0, 0, 0, 0, 0.001, 0.001, 1, 0, 1e6}, true);
         row("unknown type", "噪声", {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0}, false);
+        // Samples go out as floats: beyond float range they would be infinite.
+        row("amplitude beyond float", "正弦", {0, 1e39, 0, 0, 1, 1, 0, 0, 0, 0, 0}, true);
+        row("offset beyond float", "方波", {0, 1, 0, 3.5e38, 1, 1, 0, 0, 0, 0, 0}, true);
+        row("amplitude and offset beyond float", "三角波", {0, 2e38, 0, -2e38, 1, 1, 0, 0, 0, 0, 0}, true);
+        row("stepped amplitude beyond float", "时间变频正弦", {0, -1e39, 0, 0, 0, 0, 1, 3, 1, 1, 0}, true);
+        row("largest float amplitude", "正弦", {0, 3.4e38, 0, 0, 1, 1, 0, 0, 0, 0, 0}, false);
+    }
+
+    // A flag set half way through a long generation ends it there, with
+    // nothing, within a few milliseconds.
+    void generation_cancelled_while_it_runs_data()
+    {
+        QTest::addColumn<bool>("stepped");
+        QTest::addRow("sine of 6,000,000 samples") << false;
+        QTest::addRow("stepped sine of 5,900,000 samples") << true;
+    }
+
+    void generation_cancelled_while_it_runs()
+    {
+        QFETCH(bool, stepped);
+        auto generate = [stepped](std::atomic<bool> const* cancel) {
+            return stepped ? wave::sin_change_time_generate(1, 0, 0, 5000, 1e-6, 5005.9, 1e-9, 10000, cancel)
+                           : wave::sin_generate(1, 0, 0, 1, 600, 10000, cancel);
+        };
+        std::atomic<bool> cancel{false};
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(generate(&cancel).size() >= 5900000);
+        qint64 const whole_ns = t.nsecsElapsed();
+        // A whole wave that came back just after the flag may have been done
+        // before the flag was set (a busy machine may wake the setter late):
+        // such a run proves nothing and is tried again.
+        bool conclusive = false;
+        for (int attempt = 0; attempt < 5 && !conclusive; ++attempt) {
+            cancel = false;
+            std::atomic<qint64> set_at{0};
+            t.restart();
+            // Half way, well inside the sample loop (a stepped sine first
+            // counts its samples).
+            std::thread setter([&] {
+                std::this_thread::sleep_for(std::chrono::nanoseconds(whole_ns / 2));
+                set_at = t.nsecsElapsed();
+                cancel = true;
+            });
+            QVector<wave_data> const got = generate(&cancel); // freed after the clock is read
+            qint64 const returned_at = t.nsecsElapsed();
+            bool const empty = got.isEmpty();
+            setter.join();
+            qInfo() << "whole" << whole_ns / 1e6 << "ms; flag set at" << set_at / 1e6 << "ms, returned at"
+                    << returned_at / 1e6 << "ms";
+            if (!empty && returned_at < set_at + 5000000)
+                continue; // it may have been done before it could see the flag
+            conclusive = true;
+            QVERIFY2(empty, "a generation went on after its cancel flag was set");
+            QVERIFY2(returned_at - set_at < 20000000, "a generation took long to see its cancel flag");
+        }
+        if (!conclusive)
+            QSKIP("the flag never came before the end of the generation; machine too busy");
+    }
+
+    // Stepped sines of many short segments take time in proportion to their
+    // samples, as a plain sine of as many samples does (measured alongside).
+    void stepped_sines_are_linear_data()
+    {
+        QTest::addColumn<bool>("by_time");
+        QTest::addColumn<QVector<double>>("p"); // start Hz, step, end Hz, change time or cycles
+        QTest::addRow("by time 100-5000 Hz, 1 ms") << true << QVector<double>{100, 0.1, 5000, 0.001};
+        QTest::addRow("by time one sample per segment") << true << QVector<double>{5000, 1e-6, 5005.9, 1e-9};
+        QTest::addRow("by cycle 1 cycle from 10 Hz") << false << QVector<double>{10, 0.5, 5000, 1};
+    }
+
+    void stepped_sines_are_linear()
+    {
+        QFETCH(bool, by_time);
+        QFETCH(QVector<double>, p);
+        qint64 const count = by_time ? wave::sin_change_time_count(p[0], p[1], p[2], p[3])
+                                     : wave::sin_change_cycle_count(p[0], p[1], p[2], int(p[3]));
+        QVERIFY2(count > 100000, qPrintable(QString::number(count)));
+        QElapsedTimer t;
+        t.start();
+        QVector<wave_data> const stepped =
+            by_time ? wave::sin_change_time_generate(1, 0, 0, p[0], p[1], p[2], p[3], 10000)
+                    : wave::sin_change_cycle_generate(1, 0, 0, p[0], p[1], p[2], int(p[3]), 10000);
+        qint64 const stepped_ns = t.nsecsElapsed();
+        t.restart();
+        QVector<wave_data> const plain = wave::sin_generate(1, 0, 0, 1, double(count) / 10000.0, 10000);
+        qint64 const plain_ns = t.nsecsElapsed();
+        QCOMPARE(stepped.size(), int(count));
+        QCOMPARE(plain.size(), int(count));
+        QCOMPARE(stepped.last().time, (count - 1) * 100000);
+        qInfo() << count << "samples: stepped" << stepped_ns / 1e6 << "ms, plain sine" << plain_ns / 1e6 << "ms";
+        // Each segment also costs a little walking; far below a factor of 20.
+        QVERIFY2(stepped_ns < 20 * plain_ns + 50000000LL,
+                 qPrintable(QString("%1 ms against %2 ms").arg(stepped_ns / 1e6).arg(plain_ns / 1e6)));
+    }
+
+    // The stepped sines are the segments sin_generate makes, joined by wave_add.
+    void stepped_sines_are_their_joined_segments_data()
+    {
+        QTest::addColumn<bool>("by_time");
+        QTest::addColumn<QVector<double>>("p"); // amp, phase, vert, start Hz, step, end Hz, change time or cycles
+        QTest::addRow("by time up") << true << QVector<double>{2, 0.3, 1, 1, 0.7, 9, 0.37};
+        QTest::addRow("by time one-sample first segment") << true << QVector<double>{1, 0, 0, 5000, 1, 5300, 1e-9};
+        QTest::addRow("by time down") << true << QVector<double>{1, 0.1, -2, 40, -3.5, 2, 0.05};
+        QTest::addRow("by cycle up") << false << QVector<double>{1.5, 0, 0.5, 3, 2.5, 30, 3};
+    }
+
+    void stepped_sines_are_their_joined_segments()
+    {
+        QFETCH(bool, by_time);
+        QFETCH(QVector<double>, p);
+        QVector<wave_data> expected;
+        double f = p[3];
+        for (int j = 0; double(j) <= (p[5] - p[3]) / p[4]; ++j) {
+            double const d = by_time ? wave::change_time_segment(f, p[6]) : double(int(p[6])) / f;
+            QVector<wave_data> const segment = wave::sin_generate(p[0], p[1], p[2], f, d, 10000);
+            if (expected.isEmpty())
+                expected = segment;
+            else
+                wave::wave_add(expected, segment);
+            f = f + p[4];
+        }
+        QVector<wave_data> const got = by_time
+            ? wave::sin_change_time_generate(p[0], p[1], p[2], p[3], p[4], p[5], p[6], 10000)
+            : wave::sin_change_cycle_generate(p[0], p[1], p[2], p[3], p[4], p[5], int(p[6]), 10000);
+        QVERIFY(expected.size() > 10);
+        QCOMPARE(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i) {
+            if (got.at(i).time != expected.at(i).time || got.at(i).value != expected.at(i).value)
+                QFAIL(qPrintable(QString("sample %1 differs").arg(i)));
+        }
+    }
+
+    // A set cancel flag ends a long generation at once, with nothing.
+    void cancelled_generation_returns_nothing_data()
+    {
+        QTest::addColumn<int>("type"); // index in the waveform thread's table
+        QTest::addColumn<QVector<double>>("p"); // amp, f or start Hz, T or step, end Hz, change time or cycles
+        QTest::addRow("sine") << 2 << QVector<double>{1, 1, 600, 0, 0};
+        QTest::addRow("sawtooth") << 7 << QVector<double>{1, 1, 600, 0, 0};
+        QTest::addRow("chirp") << 3 << QVector<double>{1, 1, 600, 100, 0};
+        QTest::addRow("by time") << 4 << QVector<double>{1, 100, 0.1, 5000, 0.001};
+        QTest::addRow("by cycle") << 5 << QVector<double>{1, 10, 0.01, 100, 2};
+    }
+
+    void cancelled_generation_returns_nothing()
+    {
+        QFETCH(int, type);
+        QFETCH(QVector<double>, p);
+        auto generate = [&](std::atomic<bool> const* cancel) {
+            switch (type) {
+            case 2: return wave::sin_generate(p[0], 0, 0, p[1], p[2], 10000, cancel);
+            case 7: return wave::sawtooth_generate(p[0], 0, 0, p[1], p[2], 10000, cancel);
+            case 3: return wave::sin_change_frequency_generate(p[0], 0, 0, p[1], p[3], p[2], 10000, cancel);
+            case 4: return wave::sin_change_time_generate(p[0], 0, 0, p[1], p[2], p[3], p[4], 10000, cancel);
+            default: return wave::sin_change_cycle_generate(p[0], 0, 0, p[1], p[2], p[3], int(p[4]), 10000, cancel);
+            }
+        };
+        std::atomic<bool> cancel{true};
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(generate(&cancel).isEmpty());
+        qint64 const cancelled_ns = t.nsecsElapsed();
+        cancel = false;
+        t.restart();
+        QVERIFY(generate(&cancel).size() > 500000);
+        qint64 const whole_ns = t.nsecsElapsed();
+        QVERIFY2(cancelled_ns * 5 < whole_ns, qPrintable(QString("%1 against %2").arg(cancelled_ns).arg(whole_ns)));
     }
 
     void refusals()

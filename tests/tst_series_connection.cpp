@@ -36,6 +36,9 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace
 {
 // Reads how many receivers a box's clicked signal has.
@@ -613,6 +616,10 @@ private slots:
         f.page.ui->pushButton_check_version->click();
         // Every address box of the layout is asked, ticked or not.
         QCOMPARE(f.sent, (QStringList{"192.168.137.10|get_comm", "192.168.137.11|get_comm", "192.168.137.12|get_comm"}));
+        // Both threads report their answers.
+        for (char const* ip : {"192.168.137.10", "192.168.137.11"})
+            emit f.registry.get_dev_manager(QHostAddress(QLatin1String(ip)))
+                ->thread->update_info_signal(QStringLiteral("get_comm"), QString(), QLatin1String(ip));
         QVERIFY(f.page.verify_timer.isActive());
         QCOMPARE(f.page.verify_timer.interval(), 1000);
         QTRY_VERIFY_WITH_TIMEOUT(!f.page.verify_timer.isActive(), 3000);
@@ -623,80 +630,143 @@ private slots:
         QCOMPARE(got, colours);
     }
 
+    // Versions stored before the request prove nothing: an actuator that does
+    // not answer this verification is absent, whatever it said earlier. An
+    // answer before the request does not count either.
+    void verification_judges_only_answers()
+    {
+        Fixture f;
+        f.add(QStringLiteral("192.168.137.10"), 2, true, QStringLiteral("0.3.0.6"), QStringLiteral("1.1"));
+        f.add(QStringLiteral("192.168.137.11"), 2, true, QStringLiteral("0.3.0.6"), QStringLiteral("1.1"));
+        ActuatorThread* first = f.registry.get_dev_manager(QHostAddress(QStringLiteral("192.168.137.10")))->thread;
+        ActuatorThread* second = f.registry.get_dev_manager(QHostAddress(QStringLiteral("192.168.137.11")))->thread;
+        f.page.ui->comm_combobox_choose->click();
+        f.page.ui->comm_custom_edit->setText(QStringLiteral("0.3.0.6"));
+        emit second->update_info_signal(QStringLiteral("get_comm"), QString(), QStringLiteral("192.168.137.11"));
+        f.page.ui->pushButton_check_version->click();
+        emit first->update_info_signal(QStringLiteral("get_comm"), QString(), QStringLiteral("192.168.137.10"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.page.verify_timer.isActive(), 3000);
+        QCOMPARE(f.box("checkBox_lefthand_p1_1")->styleSheet(), QStringLiteral("color:rgb(0,255,0)"));
+        QCOMPARE(f.box("checkBox_lefthand_p1_2")->styleSheet(), QStringLiteral("color:rgb(255,255,0)"));
+        // A second verification needs answers of its own.
+        f.page.ui->pushButton_check_version->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.page.verify_timer.isActive(), 3000);
+        QCOMPARE(f.box("checkBox_lefthand_p1_1")->styleSheet(), QStringLiteral("color:rgb(255,255,0)"));
+    }
+
     void upgrade_buttons_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<bool>("custom");
-        QTest::addRow("comm factory") << "comm_factory_btn" << 0 << false;
-        QTest::addRow("comm test") << "comm_test_btn" << 1 << false;
-        QTest::addRow("comm devel") << "comm_devel_btn" << 2 << false;
-        QTest::addRow("comm cloud") << "comm_cloud_btn" << 3 << false;
-        QTest::addRow("comm custom") << "comm_custom_btn" << 4 << true;
-        QTest::addRow("drv factory") << "drv_factory_btn" << 0 << false;
-        QTest::addRow("drv test") << "drv_test_btn" << 1 << false;
-        QTest::addRow("drv devel") << "drv_devel_btn" << 2 << false;
-        QTest::addRow("drv cloud") << "drv_cloud_btn" << 3 << false;
-        QTest::addRow("drv custom") << "drv_custom_btn" << 4 << true;
+        QTest::addColumn<QString>("comm_text");
+        QTest::addColumn<QString>("drv_text");
+        QTest::addColumn<QString>("started");  // comm versions/driver versions/kind/custom comm/custom driver
+        QTest::addColumn<QString>("left_out");  // the actuator of the other generation
+        // The release channels hold older-generation firmware: the third-
+        // generation actuator (.10) is left out and named.
+        const QString v2 = QStringLiteral("0.3.0.6/1.1/");
+        QTest::addRow("comm factory") << "comm_factory_btn" << "" << "" << v2 + "0//" << "192.168.137.10";
+        QTest::addRow("comm test") << "comm_test_btn" << "" << "" << v2 + "1//" << "192.168.137.10";
+        QTest::addRow("comm devel") << "comm_devel_btn" << "" << "" << v2 + "2//" << "192.168.137.10";
+        QTest::addRow("comm cloud") << "comm_cloud_btn" << "" << "" << v2 + "3//" << "192.168.137.10";
+        QTest::addRow("drv factory") << "drv_factory_btn" << "" << "" << v2 + "0//" << "192.168.137.10";
+        QTest::addRow("drv test") << "drv_test_btn" << "" << "" << v2 + "1//" << "192.168.137.10";
+        QTest::addRow("drv devel") << "drv_devel_btn" << "" << "" << v2 + "2//" << "192.168.137.10";
+        QTest::addRow("drv cloud") << "drv_cloud_btn" << "" << "" << v2 + "3//" << "192.168.137.10";
+        // A custom older-generation pair: both versions, the older actuator.
+        QTest::addRow("comm custom, older generation")
+            << "comm_custom_btn" << "0.3.7.0" << "0.2.8.3" << v2 + "4/0.3.7.0/0.2.8.3" << "192.168.137.10";
+        QTest::addRow("drv custom, older generation")
+            << "drv_custom_btn" << "0.3.7.0" << "0.2.8.3" << v2 + "4/0.3.7.0/0.2.8.3" << "192.168.137.10";
+        // A third-generation version: one image, as the information page
+        // upgrades such an actuator; the older actuator (.11) is left out.
+        const QString v3 = QStringLiteral("3.0.1.2/3.0.1.2/5/");
+        QTest::addRow("drv custom, third generation")
+            << "drv_custom_btn" << "" << "3.1.0" << v3 + "3.1.0/3.1.0" << "192.168.137.11";
+        QTest::addRow("comm custom, third generation")
+            << "comm_custom_btn" << "3.1.0" << "" << v3 + "3.1.0/3.1.0" << "192.168.137.11";
+        QTest::addRow("comm custom, third generation in the driver edit")
+            << "comm_custom_btn" << "" << "3.0.2.0" << v3 + "3.0.2.0/3.0.2.0" << "192.168.137.11";
     }
 
     void upgrade_buttons()
     {
         QFETCH(QString, button);
-        QFETCH(int, kind);
-        QFETCH(bool, custom);
+        QFETCH(QString, comm_text);
+        QFETCH(QString, drv_text);
+        QFETCH(QString, started);
+        QFETCH(QString, left_out);
         Fixture f;
         f.add(QStringLiteral("192.168.137.10"), 3, true, QStringLiteral("3.0.1.2"), QStringLiteral("3.0.1.2"));
         f.add(QStringLiteral("192.168.137.11"), 2, true, QStringLiteral("0.3.0.6"), QStringLiteral("1.1"));
         for (char const* name : {"checkBox_lefthand_p1_1", "checkBox_lefthand_p1_2", "checkBox_lefthand_p1_3"})
             f.box(QLatin1String(name))->setChecked(true);
         f.page.ui->comm_combobox_choose->click();
-        f.page.ui->comm_custom_edit->setText(QStringLiteral("9.9"));
-        f.page.ui->drv_custom_edit->setText(QStringLiteral("8.8"));
-        QStringList started;
+        f.page.ui->comm_custom_edit->setText(comm_text);
+        f.page.ui->drv_custom_edit->setText(drv_text);
+        QStringList starts;
         f.page.start_upgrade_seam = [&](QVector<QString> const& c, QVector<QString> const& d, int k,
                                         QString const& cc, QString const& cd) {
-            started << QStringList(c.toList()).join(',') + "/" + QStringList(d.toList()).join(',') + "/" +
-                           QString::number(k) + "/" + cc + "/" + cd;
+            starts << QStringList(c.toList()).join(',') + "/" + QStringList(d.toList()).join(',') + "/" +
+                          QString::number(k) + "/" + cc + "/" + cd;
         };
         QElapsedTimer pause;
         pause.start();
         f.page.findChild<QPushButton*>(button)->click();
         QVERIFY(pause.elapsed() >= 100);
         QCOMPARE(f.sent, (QStringList{"192.168.137.10|get_comm", "192.168.137.11|get_comm"}));
-        QCOMPARE(started, QStringList{QStringLiteral("3.0.1.2,0.3.0.6/3.0.1.2,1.1/%1/%2")
-                                          .arg(kind)
-                                          .arg(custom ? QStringLiteral("9.9/8.8") : QStringLiteral("/"))});
-        QCOMPARE(f.toasts(), QStringList{"警告/IP192.168.137.12不存在"});
+        QCOMPARE(starts, QStringList{started});
+        QCOMPARE(f.toasts(), (QStringList{"警告/IP192.168.137.12不存在",
+                                          "警告/以下执行器与固件代别不符，未升级：" + left_out}));
     }
 
     void upgrade_requests_data()
     {
         QTest::addColumn<bool>("driver");
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("v3");
-        QTest::addColumn<QString>("v2");
-        QTest::addRow("comm 0") << false << 0 << "ota" << "ota";
-        QTest::addRow("comm 1") << false << 1 << "ota_test" << "ota_test";
-        QTest::addRow("comm 2") << false << 2 << "ota_devel" << "ota_devel";
-        QTest::addRow("comm 3") << false << 3 << "ota_cloud" << "ota_cloud";
-        QTest::addRow("comm 4") << false << 4 << "ota_custom|ota=5.5" << "ota_custom|ota=5.5";
-        QTest::addRow("comm 5") << false << 5 << "ota_custom|ota=5.5" << "ota_custom|ota=5.5";
-        QTest::addRow("drv 0") << true << 0 << "ota_driver" << "ota_driver";
-        QTest::addRow("drv 1") << true << 1 << "ota_driver_test" << "ota_driver_test";
-        QTest::addRow("drv 2") << true << 2 << "ota_driver_devel" << "ota_driver_devel";
-        QTest::addRow("drv 3") << true << 3 << "ota_driver_cloud" << "ota_driver_cloud";
-        QTest::addRow("drv 4") << true << 4 << "ota_driver_custom|ota=5.5" << "ota_driver_custom|ota=5.5";
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("left_out");
+        const QString v3_off = QStringLiteral("192.168.137.10|rmaio_set_ctrl_word|rw=0xf001");
+        const QString v2_off = QStringLiteral("192.168.137.11|set_control_word|cw=6");
+        const QString to3 = QStringLiteral("192.168.137.10|");
+        const QString to2 = QStringLiteral("192.168.137.11|");
+        // Release channels: the older actuator only.
+        QTest::addRow("comm 0") << false << 0 << "" << QStringList{v2_off, to2 + "ota|held"} << "192.168.137.10";
+        QTest::addRow("comm 1") << false << 1 << "" << QStringList{v2_off, to2 + "ota_test|held"} << "192.168.137.10";
+        QTest::addRow("comm 2") << false << 2 << "" << QStringList{v2_off, to2 + "ota_devel|held"} << "192.168.137.10";
+        QTest::addRow("comm 3") << false << 3 << "" << QStringList{v2_off, to2 + "ota_cloud|held"} << "192.168.137.10";
+        QTest::addRow("drv 0") << true << 0 << "" << QStringList{v2_off, to2 + "ota_driver|held"} << "192.168.137.10";
+        QTest::addRow("drv 1") << true << 1 << "" << QStringList{v2_off, to2 + "ota_driver_test|held"}
+                               << "192.168.137.10";
+        QTest::addRow("drv 2") << true << 2 << "" << QStringList{v2_off, to2 + "ota_driver_devel|held"}
+                               << "192.168.137.10";
+        QTest::addRow("drv 3") << true << 3 << "" << QStringList{v2_off, to2 + "ota_driver_cloud|held"}
+                               << "192.168.137.10";
+        // Custom versions go to their own generation, with its requests.
+        QTest::addRow("comm 4, older version") << false << 4 << "0.3.7.0"
+                                               << QStringList{v2_off, to2 + "ota_custom|ota=0.3.7.0|held"}
+                                               << "192.168.137.10";
+        QTest::addRow("drv 4, older version") << true << 4 << "0.2.8.3"
+                                              << QStringList{v2_off, to2 + "ota_driver_custom|ota=0.2.8.3|held"}
+                                              << "192.168.137.10";
+        QTest::addRow("drv 5, third-generation version")
+            << true << 5 << "3.1.0" << QStringList{v3_off, to3 + "rmaio_ota_driver_custom|ota=3.1.0|held"}
+            << "192.168.137.11";
+        QTest::addRow("comm 4, third-generation version")
+            << false << 4 << "3.1.0" << QStringList{v3_off, to3 + "rmaio_ota_custom|ota=3.1.0|held"}
+            << "192.168.137.11";
     }
 
     // Disable word, then the hold-back (fast channel on), then the request;
-    // to the actuators collected at the button press, whatever is ticked now.
+    // to the actuators collected at the button press, whatever is ticked
+    // now, and only to those of the firmware's generation.
     void upgrade_requests()
     {
         QFETCH(bool, driver);
         QFETCH(int, kind);
-        QFETCH(QString, v3);
-        QFETCH(QString, v2);
+        QFETCH(QString, version);
+        QFETCH(QStringList, sent);
+        QFETCH(QString, left_out);
         MainMore::open_fast = true;
         Fixture f;
         f.add(QStringLiteral("192.168.137.10"), 3, true);
@@ -705,20 +775,22 @@ private slots:
         f.page.start_upgrade_seam = [](auto const&, auto const&, int, auto const&, auto const&) {};
         f.box("checkBox_lefthand_p1_1")->setChecked(true);
         f.box("checkBox_lefthand_p1_2")->setChecked(true);
-        f.page.ui->comm_factory_btn->click();
+        // Collected as for a custom button whose version fits neither
+        // generation alone: both actuators are in the list, so the
+        // confirmation itself must sort them.
+        f.page.upgrade_ips = {QStringLiteral("192.168.137.10"), QStringLiteral("192.168.137.11")};
         f.box("checkBox_lefthand_p1_1")->setChecked(false);
         f.box("checkBox_lefthand_p1_4")->setChecked(true);
         f.sent.clear();
         if (driver)
-            f.page.drv_upgrade_slot(kind, QStringLiteral("5.5"));
+            f.page.drv_upgrade_slot(kind, version);
         else
-            f.page.comm_upgrade_slot(kind, QStringLiteral("5.5"));
+            f.page.comm_upgrade_slot(kind, version);
         MainMore::open_fast = false;
-        QCOMPARE(f.sent, (QStringList{"192.168.137.10|rmaio_set_ctrl_word|rw=0xf001",
-                                      "192.168.137.10|" + v3 + "|held",
-                                      "192.168.137.11|set_control_word|cw=6",
-                                      "192.168.137.11|" + v2 + "|held"}));
+        QCOMPARE(f.sent, sent);
+        QCOMPARE(f.toasts(), QStringList{"警告/以下执行器与固件代别不符，未升级：" + left_out});
         QVERIFY(f.registry.get_dev_manager(QHostAddress("192.168.137.13"))->thread->is_wait_out());
+        QVERIFY(f.registry.get_dev_manager(QHostAddress(left_out))->thread->is_wait_out());
     }
 
     void upgrade_without_fast_channel_holds_nothing_back()
@@ -748,13 +820,15 @@ private slots:
         f.box("checkBox_lefthand_p1_1")->setChecked(true);
         f.box("checkBox_lefthand_p1_2")->setChecked(true);
         f.page.ui->comm_custom_btn->click();
+        f.page.upgrade_ips = {QStringLiteral("192.168.137.10"), QStringLiteral("192.168.137.11")};
         f.sent.clear();
-        emit f.page.upgrade_dialog.comm_upgrade(UpgradeConfirmation::OtaCustom, QStringLiteral("5.5"));
+        emit f.page.upgrade_dialog.drv_upgrade(UpgradeConfirmation::OtaSingleCustom, QStringLiteral("3.1.0"));
+        emit f.page.upgrade_dialog.comm_upgrade(UpgradeConfirmation::OtaCustom, QStringLiteral("0.3.7.0"));
         MainMore::open_fast = false;
         QCOMPARE(f.sent, (QStringList{"192.168.137.10|rmaio_set_ctrl_word|rw=0xf001",
-                                      "192.168.137.10|ota_custom|ota=5.5|held",
+                                      "192.168.137.10|rmaio_ota_driver_custom|ota=3.1.0|held",
                                       "192.168.137.11|set_control_word|cw=6",
-                                      "192.168.137.11|ota_custom|ota=5.5|held"}));
+                                      "192.168.137.11|ota_custom|ota=0.3.7.0|held"}));
         QMessageBox* box = Info::fast_port_warning();
         QVERIFY(box != nullptr);
         QVERIFY(box->isVisible());
@@ -765,10 +839,9 @@ private slots:
         box->hide();
         f.sent.clear();
         emit f.page.upgrade_dialog.drv_upgrade(UpgradeConfirmation::OtaTest, QString());
-        // Still held back from the first upgrade.
-        QCOMPARE(f.sent, (QStringList{"192.168.137.10|rmaio_set_ctrl_word|rw=0xf001|held",
-                                      "192.168.137.10|ota_driver_test|held",
-                                      "192.168.137.11|set_control_word|cw=6|held",
+        // Still held back from the first upgrade; the release channel's
+        // firmware is not the third generation's.
+        QCOMPARE(f.sent, (QStringList{"192.168.137.11|set_control_word|cw=6|held",
                                       "192.168.137.11|ota_driver_test|held"}));
     }
 
@@ -927,6 +1000,75 @@ private slots:
                            "--discovery-address", "127.0.72.250"}));
         run_against_simulator(QHostAddress(QStringLiteral("127.0.72.250")),
                               {"127.0.72.1", "127.0.72.2", "127.0.72.3"});
+    }
+
+    // A stopped actuator process still has its versions stored: the
+    // verification colours it absent, against a control of the same run.
+    // An upgrade of older-generation firmware reaches only the older
+    // actuator; the third-generation one keeps its firmware.
+    void stopped_and_other_generation_against_simulator()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start({"--count", "2", "--first-address", "127.0.72.41", "--generations", "2,3",
+                           "--discovery-address", "127.0.72.252", "--ota-delay-ms", "100"}));
+        const QStringList ips{"127.0.72.41", "127.0.72.42"};
+        QElapsedTimer clock;
+        clock.start();
+        wait_clock(clock, 1300);
+        Rig rig(clock, QHostAddress(QStringLiteral("127.0.72.252")));
+        QVERIFY(rig.search());
+        NotifyManager notes;
+        notes.setMaxCount(100);
+        SeriesConnection page(rig.registry, clock, nullptr);
+        page.notify_manager = &notes;
+        for (int i = 0; i < ips.size(); ++i)
+            page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i + 1))->setText(ips.at(i));
+        auto colours = [&page] {
+            QStringList out;
+            for (int i = 1; i <= 2; ++i)
+                out << page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i))->styleSheet();
+            return out;
+        };
+        page.ui->comm_combobox_choose->click();  // the empty edits: every answering actuator passes
+
+        // Control: both answer.
+        page.ui->pushButton_check_version->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.verify_timer.isActive(), 3000);
+        QCOMPARE(colours(), (QStringList{"color:rgb(0,255,0)", "color:rgb(0,255,0)"}));
+        // Stopped: nothing answers, the stored versions do not count.
+        QCOMPARE(::kill(pid_t(sim.process.processId()), SIGSTOP), 0);
+        page.ui->pushButton_check_version->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.verify_timer.isActive(), 3000);
+        const QStringList stopped = colours();
+        QCOMPARE(::kill(pid_t(sim.process.processId()), SIGCONT), 0);
+        QCOMPARE(stopped, (QStringList{"color:rgb(255,255,0)", "color:rgb(255,255,0)"}));
+
+        // A custom older-generation comm version for both ticked actuators.
+        page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_1"))->setChecked(true);
+        page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_2"))->setChecked(true);
+        page.ui->comm_custom_edit->setText(QStringLiteral("0.3.0.7"));
+        QStringList started;
+        page.start_upgrade_seam = [&](QVector<QString> const& c, QVector<QString> const&, int k, QString const& cc,
+                                      QString const&) {
+            started << QStringList(c.toList()).join(',') + "/" + QString::number(k) + "/" + cc;
+        };
+        page.ui->comm_custom_btn->click();
+        QCOMPARE(started, QStringList{"0.3.0.6/4/0.3.0.7"});
+        page.comm_upgrade_slot(UpgradeConfirmation::OtaCustom, QStringLiteral("0.3.0.7"));
+        QStringList bodies;
+        for (NotifyWnd* w : notes.shownToasts())
+            bodies << w->data().value(QStringLiteral("body")).toString();
+        QVERIFY2(bodies.contains(QStringLiteral("以下执行器与固件代别不符，未升级：127.0.72.42")), qPrintable(bodies.join('|')));
+        auto version = [&rig](QString const& ip) {
+            const int from = rig.events.size();
+            emit rig.entry(ip)->tx_signal(QStringLiteral("get_comm"));
+            rig.wait_event(QStringLiteral("get_comm"), ip, from, 2000);
+            return rig.entry(ip)->thread->info_data.firmware_version.get();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(version(ips.at(0)), QStringLiteral("0.3.0.7"), 5000);
+        QCOMPARE(version(ips.at(1)), QStringLiteral("3.0.1.2"));
+        delete page.robot_check_window;
+        QVERIFY(rig.shut_down());
     }
 
     void against_simulator_in_testbed()

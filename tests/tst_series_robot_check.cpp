@@ -17,10 +17,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QMap>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace
 {
@@ -82,23 +86,42 @@ using Gains = QStringList;  // position kp, velocity kp, velocity ki as 'g' 6 te
 // timeline.
 struct Sim
 {
-    bool up()
+    // `generations` gives one actuator per entry; `delay_ms` holds back
+    // every reply of the simulator.
+    bool up(char const* file = "robot_type_sim.json", QString const& generations = "2,3,2", int delay_ms = 0)
     {
-        if (!RobotCheck::robot_type_file_init(fixture("robot_type_sim.json")))
+        if (!RobotCheck::robot_type_file_init(fixture(file)))
             return false;
-        if (!process.start({"--count", "3", "--first-address", "127.0.73.1", "--generations", "2,3,2",
-                            "--discovery-address", "127.0.73.250"}))
+        QStringList arguments{"--count", QString::number(generations.split(',').size()), "--first-address",
+                              "127.0.73.1", "--generations", generations, "--discovery-address", "127.0.73.250"};
+        if (delay_ms > 0)
+            arguments << "--delay-ms" << QString::number(delay_ms);
+        if (!process.start(arguments))
             return false;
         clock.start();
         wait_clock(clock, 1300);
         rig = std::make_unique<Rig>(clock, QHostAddress(QStringLiteral("127.0.73.250")));
         if (!rig->search())
             return false;
+        return new_wizard();
+    }
+
+    // A wizard of its own for the next case on the same actuators.
+    bool new_wizard()
+    {
+        if (wizard) {
+            wizard->close();
+            wizard->restore_timer.stop();
+        }
+        timeline.clear();
+        hold_joint.clear();
+        leave_on.clear();
+        left = restore_at_leave = false;
         wizard = std::make_unique<RobotCheck>(rig->registry, clock, nullptr);
         for (auto const& entry : rig->registry.get_item_manager_vect()) {
             DevItemManager* e = entry.get();
             QObject::connect(e, &DevItemManager::tx_signal, wizard.get(),
-                             [this, e](QString const& n) { timeline << e->ip_str + "|" + n; });
+                             [this, e](QString const& n) { note(e->ip_str + "|" + n); });
             QObject::connect(e, &DevItemManager::tx_data_signal, wizard.get(),
                              [this, e](QString const& n, ActuatorProtocol::ActuatorTxData const& d) {
                                  QString line = e->ip_str + "|" + n;
@@ -106,7 +129,7 @@ struct Sim
                                      line += "|" + QString::number(d.control_word);
                                  if (n == "rmaio_set_ctrl_word")
                                      line += "|0x" + QString::number(d.rmaio_ctrl_word, 16);
-                                 timeline << line;
+                                 note(line);
                                  const bool enable = (n == "set_control_word" && d.control_word == 15) ||
                                                      (n == "rmaio_set_ctrl_word" && d.rmaio_ctrl_word == 0xF002);
                                  if (enable && e->ip_str == hold_joint) {
@@ -146,6 +169,27 @@ struct Sim
 
     ActuatorThread* thread(QString const& ip) { return rig->entry(ip)->thread; }
 
+    void note(QString const& line)
+    {
+        timeline << line;
+        if (leave_on.isEmpty() || !line.startsWith(leave_on))
+            return;
+        leave_on.clear();
+        QTimer::singleShot(0, wizard.get(), [this] {
+            restore_at_leave = wizard->restore_timer.isActive();
+            leave(leave_how);
+            left = true;
+        });
+    }
+
+    // Leaves the step `how` right after the wizard sends the first request
+    // that begins with `line`.
+    void leave_after(QString const& line, QString const& how)
+    {
+        leave_on = line;
+        leave_how = how;
+    }
+
     void to_region(int id)
     {
         wizard->ui->toolButton_WQ2N5->click();
@@ -153,10 +197,63 @@ struct Sim
         wizard->ui->push_next->click();
         wizard->ui->push_next->click();
         QButtonGroup* regions = wizard->ui->check_head->group();
+        last_action = clock.elapsed();
         regions->button(id)->click();
     }
 
-    void click(char const* name) { wizard->findChild<QPushButton*>(QLatin1String(name))->click(); }
+    void click(char const* name)
+    {
+        last_action = clock.elapsed();
+        wizard->findChild<QPushButton*>(QLatin1String(name))->click();
+    }
+
+    // A click as the user can make it: only on a button that is shown.
+    bool click_shown(char const* name)
+    {
+        if (!wizard->findChild<QPushButton*>(QLatin1String(name))->isVisible())
+            return false;
+        click(name);
+        return true;
+    }
+
+    // Leaves the assembly step the way `how` names.
+    void leave(QString const& how)
+    {
+        last_action = clock.elapsed();
+        if (how == "previous")
+            wizard->ui->push_return->click();
+        else if (how == "return")
+            wizard->ui->pushButton_return_check->click();
+        else
+            wizard->close();
+    }
+
+    bool idle() const
+    {
+        return !wizard->prepare_timer.isActive() && !wizard->motion_timer.isActive() &&
+               !wizard->restore_timer.isActive();
+    }
+
+    // Waits until the check has stopped touching actuators: no worker has
+    // run for half a second (longer than a held-back reply takes), and the
+    // one-second advances the last click may have planned are due.
+    bool settle(int timeout_ms = 30000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        qint64 idle_since = -1;
+        while (waited.elapsed() < timeout_ms) {
+            if (!idle())
+                idle_since = -1;
+            else if (idle_since < 0)
+                idle_since = clock.elapsed();
+            if (idle_since >= 0 && clock.elapsed() - idle_since >= 500 && clock.elapsed() - last_action >= 1200)
+                return true;
+            QTest::qWait(20);
+        }
+        qWarning() << "the check is still at work; shows" << text();
+        return false;
+    }
     QString text() const { return wizard->ui->textBrowser_assembly_results->toPlainText(); }
     QString label_body() const { return wizard->ui->label_body->text(); }
 
@@ -214,6 +311,76 @@ struct Sim
         return QRegularExpression("\\b(enabled|disabled|calibrating)\\b").match(ev.state).captured(1);
     }
 
+    // The gains of every actuator and the PID-store flag of those that have
+    // operation flags (not the third generation), asked of all at once.
+    QMap<QString, QString> values()
+    {
+        QMap<QString, QString> out;
+        const int from = rig->events.size();
+        auto const& entries = rig->registry.get_item_manager_vect();
+        for (auto const& e : entries) {
+            emit e->tx_signal(e->protocol_version == 3 ? "rmaio_get_pidPD_imm" : "get_pid_param_imm");
+            if (e->protocol_version != 3)
+                emit e->tx_signal("get_flag_of_operation");
+        }
+        for (auto const& e : entries) {
+            const QString ip = e->ip_str;
+            if (!rig->wait_event("get_pid_param_imm", ip, from, 5000)) {
+                out[ip] = "no gains";
+                continue;
+            }
+            out[ip] = gains_now(ip).join(' ');
+            if (e->protocol_version == 3)
+                continue;
+            if (!rig->wait_event("get_flag_of_operation", ip, from, 5000))
+                out[ip] += " no flags";
+            else
+                out[ip] += " flag " + QString::number(thread(ip)->info_data.flag_do_use_store_pid_param.get());
+        }
+        return out;
+    }
+
+    // Clears the PID-store flag (the simulator starts with it set), so that
+    // the check's temporary 1 shows.
+    bool clear_pid_flags()
+    {
+        auto const& entries = rig->registry.get_item_manager_vect();
+        for (int round = 0; round < 2; ++round) {
+            const int from = rig->events.size();
+            for (auto const& e : entries)
+                if (e->protocol_version != 3)
+                    emit e->tx_signal("get_flag_of_operation");
+            for (auto const& e : entries) {
+                if (e->protocol_version == 3)
+                    continue;
+                if (!rig->wait_event("get_flag_of_operation", e->ip_str, from, 5000))
+                    return false;
+                auto& info = thread(e->ip_str)->info_data;
+                if (round == 1) {
+                    if (info.flag_do_use_store_pid_param.get() != 0)
+                        return false;
+                    continue;
+                }
+                ActuatorProtocol::ActuatorTxData data;
+                data.flag_do_use_store_motor_param = info.flag_do_use_store_motor_param.get();
+                data.flag_do_use_store_pid_param = 0;
+                data.flag_actuator_double_encoder_enable = info.flag_actuator_double_encoder_enable.get();
+                emit e->tx_data_signal("set_flag_of_operation", data);
+            }
+        }
+        return true;
+    }
+
+    // The actuators whose values differ, with both, one per line.
+    static QString changed(QMap<QString, QString> const& before, QMap<QString, QString> const& after)
+    {
+        QString out;
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+            if (after.value(it.key()) != it.value())
+                out += it.key() + ": " + it.value() + " -> " + after.value(it.key()) + "\n";
+        return out;
+    }
+
     bool wrote(QString const& ip) const
     {
         for (QString const& line : timeline)
@@ -247,6 +414,11 @@ struct Sim
     std::unique_ptr<RobotCheck> wizard;
     QStringList timeline;
     QString hold_joint;
+    qint64 last_action = 0;
+    QString leave_on;
+    QString leave_how;
+    bool restore_at_leave = false;
+    bool left = false;
 };
 } // namespace
 
@@ -254,11 +426,44 @@ class TestSeriesRobotCheck : public QObject
 {
     Q_OBJECT
 
+    // The cases on slow actuators share one simulator per reply delay (with
+    // the PID-store flags cleared and every actuator's values read once),
+    // each with a wizard of its own. A case that does not finish leaves
+    // `slow_clean` false, and the next one starts from a new simulator.
+    std::unique_ptr<Sim> slow;
+    int slow_delay = -1;
+    bool slow_clean = false;
+    QMap<QString, QString> slow_values;
+
+    Sim* slow_sim(int delay)
+    {
+        if (!RobotCheck::robot_type_file_init(fixture("robot_type_sim_slow.json")))
+            return nullptr;
+        if (slow && slow_delay == delay && slow_clean) {
+            slow_clean = false;
+            return slow->new_wizard() ? slow.get() : nullptr;
+        }
+        slow.reset();
+        slow = std::make_unique<Sim>();
+        slow_delay = delay;
+        slow_clean = false;
+        if (!slow->up("robot_type_sim_slow.json", "2,3,2,2,2,2,3", delay) || !slow->clear_pid_flags())
+            return nullptr;
+        slow_values = slow->values();
+        slow->timeline.clear();
+        return slow.get();
+    }
+
+    // Every actuator shows the values it had before the case.
+    QString slow_changed() { return Sim::changed(slow_values, slow->values()); }
+
 private slots:
     void initTestCase() { init_shell_resources(); }
 
     void init()
     {
+        if (!QByteArray(QTest::currentTestFunction()).startsWith("assembly_slow_"))
+            slow.reset();
         RobotCheck::robot_type_config_json = QJsonObject();
         RobotCheck::robot_type_ip.clear();
     }
@@ -503,21 +708,26 @@ private slots:
         QTest::addColumn<QString>("comm");
         QTest::addColumn<QString>("drv");
         QTest::addColumn<QString>("text");
-        QTest::addRow("both empty") << "" << "" << "注意：驱动版本和通讯版本均未输入，不进行检查";
-        QTest::addRow("both right") << "0.3.0.6" << "1.1" << "目前所有存在的执行器,版本均检查通过";
+        QTest::addColumn<QString>("silent");  // an actuator that does not answer this check
+        QTest::addRow("both empty") << "" << "" << "注意：驱动版本和通讯版本均未输入，不进行检查" << QString();
+        QTest::addRow("both right") << "0.3.0.6" << "1.1" << "目前所有存在的执行器,版本均检查通过" << QString();
         QTest::addRow("comm only, right") << "0.3.0.6" << ""
-                                          << "目前所有存在的执行器,版本均检查通过\n注意：驱动版本未输入，将只检查通讯版本";
+                                          << "目前所有存在的执行器,版本均检查通过\n注意：驱动版本未输入，将只检查通讯版本" << QString();
         QTest::addRow("trailing space") << "0.3.0.6 " << ""
                                         << "头部192.168.137.10,通讯版本未通过检查，其通讯版本为0.3.0.6\n"
                                            "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6\n"
-                                           "注意：驱动版本未输入，将只检查通讯版本";
+                                           "注意：驱动版本未输入，将只检查通讯版本" << QString();
         QTest::addRow("both wrong") << "1" << "2"
                                     << "头部192.168.137.10,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1\n"
-                                       "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1";
+                                       "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1" << QString();
         QTest::addRow("driver only, wrong") << "" << "2"
                                             << "头部192.168.137.10,驱动版本未通过检查，其驱动版本为1.1\n"
                                                "编码器192.168.137.11,驱动版本未通过检查，其驱动版本为1.1\n"
-                                               "注意：通讯版本未输入，将只检查驱动版本";
+                                               "注意：通讯版本未输入，将只检查驱动版本" << QString();
+        // The encoder stored the right versions earlier but is silent now.
+        QTest::addRow("one silent") << "0.3.0.6" << "1.1"
+                                    << "编码器192.168.137.11丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在"
+                                    << "192.168.137.11";
     }
 
     void versions()
@@ -525,10 +735,12 @@ private slots:
         QFETCH(QString, comm);
         QFETCH(QString, drv);
         QFETCH(QString, text);
+        QFETCH(QString, silent);
         QVERIFY(RobotCheck::robot_type_file_init(offline_file));
         Offline o;
-        o.add("192.168.137.10");
-        o.add("192.168.137.11");
+        QMap<QString, ActuatorThread*> threads;
+        threads.insert("192.168.137.10", o.add("192.168.137.10"));
+        threads.insert("192.168.137.11", o.add("192.168.137.11"));
         o.choose(o.wizard.ui->toolButton_WQ2N5);
         o.wizard.ui->push_next->click();
         o.wizard.ui->lineEdit_comm->setText(comm);
@@ -537,6 +749,11 @@ private slots:
         QCOMPARE(o.sent, (QStringList{"192.168.137.10|get_comm", "192.168.137.11|get_comm"}));
         QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), QStringLiteral("检查中..."));
         QCOMPARE(o.wizard.edition_timer.interval(), 1000);
+        // The answers of the threads (an unstarted thread reports nothing itself).
+        for (auto it = threads.constBegin(); it != threads.constEnd(); ++it) {
+            if (it.key() != silent)
+                emit it.value()->update_info_signal(QStringLiteral("get_comm"), QString(), it.key());
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.edition_timer.isActive(), 3000);
         QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), text);
     }
@@ -575,18 +792,23 @@ private slots:
         QTest::addColumn<QStringList>("types");
         QTest::addColumn<QStringList>("subs");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("generation");
         const QString note = QStringLiteral(
             "\n注意:当前检查机型为WQ1-N2,该机型执行器配置检查中,不检查通讯板型号,对于最大电流,与设定值的误差小于1即为该项通过。");
         QTest::addRow("pass") << "WQ2-N5" << QStringList{"ORX-80", "ORX-60"} << QStringList{"A", "A"}
-                              << "目前所有存在的执行器,配置均检查通过";
+                              << "目前所有存在的执行器,配置均检查通过" << 2;
         QTest::addRow("pass, WQ1-N2 note") << "WQ1-N2" << QStringList{"ORX-60"} << QStringList{"A"}
-                                           << "目前所有存在的执行器,配置均检查通过" + note;
+                                           << "目前所有存在的执行器,配置均检查通过" + note << 2;
         QTest::addRow("nothing matched") << "WQ2-N5" << QStringList{} << QStringList{}
                                          << "头部192.168.137.10,执行器配置错误,正确的配置版本为ORX-60正确的配置子版本为A,"
-                                            "当前的配置型号未知，当前的配置子版本未知，无执行器配置型号为当前配置";
+                                            "当前的配置型号未知，当前的配置子版本未知，无执行器配置型号为当前配置" << 2;
         QTest::addRow("type and sub-version apart")
             << "WQ2-N5" << QStringList{"ORX-60", "ORX-80"} << QStringList{"B", "A"}
-            << "头部192.168.137.10,执行器配置错误,正确的配置版本为ORX-60正确的配置子版本为A,当前的配置型号为ORX-60,当前的配置子版本为B";
+            << "头部192.168.137.10,执行器配置错误,正确的配置版本为ORX-60正确的配置子版本为A,当前的配置型号为ORX-60,当前的配置子版本为B" << 2;
+        // The third generation does not answer the named request: not
+        // checked, which is no failure.
+        QTest::addRow("third generation") << "WQ2-N5" << QStringList{} << QStringList{}
+                                          << "头部192.168.137.10,第三代执行器，配置未检查" << 3;
     }
 
     void configuration()
@@ -595,6 +817,7 @@ private slots:
         QFETCH(QStringList, types);
         QFETCH(QStringList, subs);
         QFETCH(QString, text);
+        QFETCH(int, generation);
         QByteArray file = offline_file;
         file.replace("\"WQ1-N2\": {\"pid\": {}}",
                      "\"WQ1-N2\": {\"192.168.137.10\": {\"name\": \"Head_1\", \"ActuatorType\": \"ORX-60\", "
@@ -602,14 +825,17 @@ private slots:
         QVERIFY(RobotCheck::robot_type_file_init(file));
         Offline o;
         for (char const* ip : {"192.168.137.10", "192.168.137.11"}) {
-            ActuatorThread* t = o.add(QLatin1String(ip));
+            ActuatorThread* t = o.add(QLatin1String(ip), generation);
             t->info_data.actuator_type_list.set(types);
             t->info_data.sub_version_list.set(subs);
         }
         o.choose(model == "WQ1-N2" ? o.wizard.ui->toolButton_WQ1N2 : o.wizard.ui->toolButton_WQ2N5);
         o.wizard.ui->push_next->click();
         o.wizard.ui->push_next->click();
-        QCOMPARE(o.sent, (QStringList{"192.168.137.10|get_ctrl_config", "192.168.137.11|get_ctrl_config"}));
+        if (generation == 3)
+            QCOMPARE(o.sent, QStringList());
+        else
+            QCOMPARE(o.sent, (QStringList{"192.168.137.10|get_ctrl_config", "192.168.137.11|get_ctrl_config"}));
         QCOMPARE(o.wizard.config_timer.interval(), 2000);
         QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.config_timer.isActive(), 4000);
         // The encoder takes no part in the configuration check.
@@ -631,6 +857,30 @@ private slots:
     }
 
     // ---- assembly direction against the simulator ----
+
+    // Against the simulator: the version check passes while the actuators
+    // answer (the control), and reports them lost once their process is
+    // stopped, although their versions are still stored.
+    void versions_of_a_stopped_simulator()
+    {
+        Sim s;
+        QVERIFY(s.up());
+        s.wizard->ui->toolButton_WQ2N5->click();
+        s.wizard->ui->push_next->click();
+        s.wizard->edition_check(QStringLiteral("0.3.0.6"), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->edition_timer.isActive(), 3000);
+        const QString control = s.wizard->ui->textBrowser_edition_results->toPlainText();
+        QVERIFY2(!control.contains(QStringLiteral("丢失")), qPrintable(control));
+        QVERIFY2(control.contains(QStringLiteral("127.0.73.2,通讯版本未通过检查，其通讯版本为3.0.1.2")), qPrintable(control));
+        QCOMPARE(::kill(pid_t(s.process.process.processId()), SIGSTOP), 0);
+        s.wizard->edition_check(QStringLiteral("0.3.0.6"), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->edition_timer.isActive(), 3000);
+        const QString stopped = s.wizard->ui->textBrowser_edition_results->toPlainText();
+        QCOMPARE(::kill(pid_t(s.process.process.processId()), SIGCONT), 0);
+        for (char const* ip : {"127.0.73.1", "127.0.73.2", "127.0.73.3"})
+            QVERIFY2(stopped.contains(QLatin1String(ip) + QStringLiteral("丢失")), qPrintable(stopped));
+        QVERIFY2(!stopped.contains(QStringLiteral("均检查通过")), qPrintable(stopped));
+    }
 
     void assembly_full_run()
     {
@@ -780,6 +1030,173 @@ private slots:
         QCOMPARE(s.gains("127.0.73.1"), before);
         QCOMPARE(s.joint("127.0.73.1"), QStringLiteral("disabled"));
     }
+
+    // ---- the assembly check leaves every actuator as it found it, with
+    // slow replies ----
+
+    // Leaving the step while the first actuator is being prepared: before
+    // its reads are answered (nothing saved yet, so nothing to restore) or
+    // once its temporary flag is written.
+    void assembly_slow_leave_while_preparing_data()
+    {
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<QString>("after");
+        const QString reads = "127.0.73.1|get_pid_param_imm", flag = "127.0.73.1|set_flag_of_operation";
+        QTest::addRow("previous before the replies, 150 ms") << 150 << "previous" << reads;
+        QTest::addRow("return before the replies, 150 ms") << 150 << "return" << reads;
+        QTest::addRow("close before the replies, 150 ms") << 150 << "close" << reads;
+        QTest::addRow("previous after the flag write, 150 ms") << 150 << "previous" << flag;
+        QTest::addRow("previous before the replies, 300 ms") << 300 << "previous" << reads;
+        QTest::addRow("return before the replies, 300 ms") << 300 << "return" << reads;
+        QTest::addRow("return after the flag write, 300 ms") << 300 << "return" << flag;
+        QTest::addRow("close after the flag write, 300 ms") << 300 << "close" << flag;
+    }
+
+    void assembly_slow_leave_while_preparing()
+    {
+        QFETCH(int, delay);
+        QFETCH(QString, leave);
+        QFETCH(QString, after);
+        Sim* s = slow_sim(delay);
+        QVERIFY(s != nullptr);
+        s->leave_after(after, leave);
+        s->to_region(2);
+        QTRY_VERIFY_WITH_TIMEOUT(s->left, 10000);
+        QVERIFY(s->settle());
+        const QString diff = slow_changed();
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        slow_clean = true;
+    }
+
+    // "跳过" clicked twice moves on by one actuator: the next one is
+    // prepared and stays the one under check; the one after it is never
+    // touched.
+    void assembly_slow_skip_twice_data()
+    {
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<int>("region");
+        QTest::addColumn<int>("gap");
+        // The delays alternate from case to case so that neighbouring cases
+        // share their simulator.
+        QTest::addRow("prepared, at once, 300 ms") << 300 << 2 << 0;
+        QTest::addRow("prepared, 0.9 s apart, 300 ms") << 300 << 2 << 900;
+        QTest::addRow("no usable gains, 0.5 s apart, 300 ms") << 300 << 4 << 500;
+        QTest::addRow("prepared, 0.9 s apart, 150 ms") << 150 << 2 << 900;
+        QTest::addRow("no usable gains, 0.5 s apart, 150 ms") << 150 << 4 << 500;
+    }
+
+    void assembly_slow_skip_twice()
+    {
+        QFETCH(int, delay);
+        QFETCH(int, region);
+        QFETCH(int, gap);
+        const QStringList ips = region == 2 ? QStringList{"127.0.73.1", "127.0.73.2", "127.0.73.3"}
+                                            : QStringList{"127.0.73.5", "127.0.73.6", "127.0.73.7"};
+        Sim* s = slow_sim(delay);
+        QVERIFY(s != nullptr);
+        s->to_region(region);
+        QVERIFY(s->wait_text(region == 2 ? "ip为" + ips[0] + "的执行器的装配准确性检查的准备工作已完成"
+                                         : "ip为" + ips[0] + "的执行器缺少有效的临时pid参数",
+                             15000));
+        QVERIFY(s->click_shown("pushButton_skip"));
+        wait_clock(s->clock, s->clock.elapsed() + gap);
+        QVERIFY(s->click_shown("pushButton_skip"));
+        const QString prepared = "ip为" + ips[1] + "的执行器的装配准确性检查的准备工作已完成";
+        QVERIFY(s->wait_text(prepared, 15000));
+        QVERIFY(s->settle());
+        QCOMPARE(s->wizard->region_ip_index, 1);
+        QVERIFY2(s->text().contains(prepared), qPrintable(s->text()));
+        QVERIFY2(!s->wrote(ips[2]), qPrintable(s->timeline.join('\n')));
+        s->leave("close");
+        QVERIFY(s->settle());
+        const QString diff = slow_changed();
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        slow_clean = true;
+    }
+
+    // Leaving while a slow restore holds back the advance that continue
+    // (after the reverse motion) or skip planned: the advance is dropped,
+    // no further actuator is prepared. A motion starts only from a position
+    // sample younger than the motion worker's first two ticks, so with
+    // replies held back 300 ms no motion starts: continue is taken at 150 ms.
+    void assembly_slow_leave_with_advance_waiting_data()
+    {
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("leave");
+        QTest::addRow("continue, then close, 150 ms") << 150 << "continue" << "close";
+        QTest::addRow("continue, then return, 150 ms") << 150 << "continue" << "return";
+        QTest::addRow("skip, then close, 150 ms") << 150 << "skip" << "close";
+        QTest::addRow("skip, then close, 300 ms") << 300 << "skip" << "close";
+        QTest::addRow("skip, then return, 300 ms") << 300 << "skip" << "return";
+    }
+
+    void assembly_slow_leave_with_advance_waiting()
+    {
+        QFETCH(int, delay);
+        QFETCH(QString, trigger);
+        QFETCH(QString, leave);
+        Sim* s = slow_sim(delay);
+        QVERIFY(s != nullptr);
+        s->to_region(2);
+        QVERIFY(s->wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成", 15000));
+        if (trigger == "continue") {
+            s->click("pushButton_continue");
+            QVERIFY(s->wait_text("ip为127.0.73.1的执行器正转到位"));
+            s->click("pushButton_continue");
+            QVERIFY(s->wait_text("ip为127.0.73.1的执行器反转到位"));
+        }
+        const qint64 clicked = s->clock.elapsed();
+        QVERIFY(s->click_shown(trigger == "continue" ? "pushButton_continue" : "pushButton_skip"));
+        // The advance comes a second after the click; the restore, slowed by
+        // the held-back replies, is still under way then, so the advance
+        // waits for it.
+        wait_clock(s->clock, clicked + 1150);
+        QVERIFY2(s->wizard->restore_timer.isActive(), "the restore ended before the advance was due");
+        s->leave(leave);
+        QVERIFY(s->settle());
+        QVERIFY2(!s->wrote("127.0.73.2"), qPrintable(s->timeline.join('\n')));
+        const QString diff = slow_changed();
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        slow_clean = true;
+    }
+
+    // Returning to the region page starts the restore of the actuator left
+    // there; another region's actuator prepared and left before that
+    // restore has ended is restored after it, not instead of it.
+    void assembly_slow_restores_in_turn_data()
+    {
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<QString>("leave");
+        QTest::addRow("return, 300 ms") << 300 << "return";
+        QTest::addRow("close, 300 ms") << 300 << "close";
+        QTest::addRow("return, 150 ms") << 150 << "return";
+        QTest::addRow("previous, 150 ms") << 150 << "previous";
+    }
+
+    void assembly_slow_restores_in_turn()
+    {
+        QFETCH(int, delay);
+        QFETCH(QString, leave);
+        Sim* s = slow_sim(delay);
+        QVERIFY(s != nullptr);
+        s->to_region(2);
+        QVERIFY(s->wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成", 15000));
+        s->leave("return");
+        QVERIFY(s->wizard->restore_timer.isActive());
+        s->leave_after("127.0.73.4|set_flag_of_operation", leave);
+        s->last_action = s->clock.elapsed();
+        s->wizard->ui->check_righthand->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s->left, 10000);
+        QVERIFY2(s->restore_at_leave, "the first restore ended before the second actuator was left");
+        QVERIFY(s->settle());
+        const QString diff = slow_changed();
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        slow_clean = true;
+    }
+
+    void cleanupTestCase() { slow.reset(); }
 
     void screenshots()
     {

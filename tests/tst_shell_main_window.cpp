@@ -4,7 +4,8 @@
 //
 // Addresses of this program: 127.0.8.x (simulated actuators .101-.104 with
 // their discovery address .250, a discovery address nobody answers .251,
-// the screenshot actuators .111-.116 with discovery .252).
+// the screenshot actuators .111-.116 with discovery .252, one for a long
+// generation at shutdown .121).
 //
 // Run by CTest it also runs itself inside the namespace test bed
 // (tests/netns_testbed.sh) for one search with the product's own addresses.
@@ -40,10 +41,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QPushButton>
+#include <QReadLocker>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QListWidget>
@@ -54,6 +58,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QReadLocker>
 #include <QtTest>
 
 #include <httplib.h>
@@ -476,6 +481,61 @@ private slots:
         shutdown.start();
         window.reset();
         QVERIFY2(shutdown.elapsed() < 5000, qPrintable(QString::number(shutdown.elapsed())));
+    }
+
+    // Quitting ends a generation under way instead of waiting for it: a
+    // shutdown during the largest generation takes as long as one without,
+    // give or take far less than the generation would have taken (all three
+    // measured in this run).
+    void quitting_never_waits_for_a_generation()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start(simulator_arguments(QStringLiteral("127.0.8.121"), QStringLiteral("2"), sim_discovery)));
+        DesktopRecorder desktop;
+        WorkDir work;
+        // Nearly six million samples of stepped sine: the largest kind of wave.
+        auto request = [](MainWindow& window) {
+            emit window.run->wave_generate_signal(QStringLiteral("127.0.8.121"), QStringLiteral("时间变频正弦"),
+                                                  false, 0, 1, 0, 0, 0, 0, 5000, 5005.9, 1e-6, 1e-9, 0, 0, 0);
+        };
+        auto preview_size = [](MainWindow& window) {
+            ActuatorThread::ActuatorControlData& cd = actuator_threads(window).value(0)->control_data;
+            QReadLocker lock(&cd.gen_wave_set.chart.lock);
+            return cd.gen_wave_set.chart.levels[0].size();
+        };
+
+        // The generation itself, until the waveform thread is free again;
+        // then a shutdown with nothing under way.
+        qint64 generation_ms = 0;
+        qint64 idle_ms = 0;
+        {
+            auto window = std::make_unique<MainWindow>(loopback_link(sim_discovery));
+            QVERIFY(search(*window));
+            QVERIFY(actuator_threads(*window).value(0) != nullptr);
+            QElapsedTimer t;
+            t.start();
+            request(*window);
+            QMetaObject::invokeMethod(window->wave_thread.get(), [] {}, Qt::BlockingQueuedConnection);
+            generation_ms = t.elapsed();
+            QTRY_COMPARE_WITH_TIMEOUT(preview_size(*window), 5900000, 60000);
+            t.restart();
+            window.reset();
+            idle_ms = t.elapsed();
+        }
+        // A shutdown while the same request is under way.
+        auto window = std::make_unique<MainWindow>(loopback_link(sim_discovery));
+        QVERIFY(search(*window));
+        QVERIFY(actuator_threads(*window).value(0) != nullptr);
+        request(*window);
+        QTest::qWait(20); // the waveform thread is at work on it
+        QElapsedTimer shutdown;
+        shutdown.start();
+        window.reset();
+        qint64 const busy_ms = shutdown.elapsed();
+        qInfo() << "generation" << generation_ms << "ms; shutdown idle" << idle_ms << "ms, during a generation"
+                << busy_ms << "ms";
+        QVERIFY2(busy_ms - idle_ms < generation_ms / 2,
+                 qPrintable(QString("%1 ms against %2 ms idle").arg(busy_ms).arg(idle_ms)));
     }
 
     void search_without_answer_and_clear()
@@ -974,6 +1034,40 @@ private slots:
         single_click(form(window).run_btn);
         QTest::qWait(500);
         QVERIFY(save(window.grab(), QStringLiteral("docked_run_large")));
+
+        // A torque set-point refused while the fast channel is on, with its
+        // toast drawn where it shows on the screen, large and on a laptop.
+        {
+            Ui_Run& ui = *static_cast<Run*>(window.run.get())->ui;
+            MainMore::open_fast = true;
+            ui.checkBox_torque->setChecked(true);
+            ui.set_current->setText(QStringLiteral("0.2"));
+            // Toasts stand in the screen's corner; drawn in the window's, as
+            // on a screen the window fills.
+            auto with_toasts = [&window] {
+                QPixmap picture = window.grab();
+                QPainter painter(&picture);
+                QRect const screen = QGuiApplication::primaryScreen()->availableGeometry();
+                for (NotifyWnd* toast : window.notify_manager.shownToasts()) {
+                    if (!toast->isVisible())
+                        continue;
+                    QPoint const from_corner = toast->frameGeometry().topLeft() - screen.bottomRight();
+                    painter.drawPixmap(QPoint(window.width() - 1, window.height() - 1) + from_corner, toast->grab());
+                }
+                return picture;
+            };
+            for (QSize const size : {QSize(1920, 1080), QSize(1366, 728)}) {
+                window.resize(size);
+                QTest::qWait(300);
+                ui.set_current_simple->click();
+                QTest::qWait(700);
+                QVERIFY(save(with_toasts(), QStringLiteral("torque_fast_refused_%1").arg(size.width())));
+                for (NotifyWnd* toast : window.notify_manager.shownToasts())
+                    toast->hide();
+            }
+            MainMore::open_fast = false;
+            ui.checkBox_torque->setChecked(false);
+        }
         window.resize(1400, 780);
 
         // The settings window on its own.

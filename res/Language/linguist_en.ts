@@ -914,6 +914,10 @@
         <source>找不到本机ip</source>
         <translation>The native ip could not be found</translation>
     </message>
+    <message>
+        <source>配置参数设置失败</source>
+        <translation>Configuration was not set</translation>
+    </message>
 </context>
 <context>
     <name>Info</name>
@@ -1376,6 +1380,18 @@
     <message>
         <source>版本号格式错误，未升级</source>
         <translation>Malformed version number; nothing was upgraded</translation>
+    </message>
+    <message>
+        <source>升级请求未被接受，执行器回复：%1</source>
+        <translation>Upgrade request not accepted; the actuator answered: %1</translation>
+    </message>
+    <message>
+        <source>标识尚未获取，未设置</source>
+        <translation>Flags not read yet; nothing was set</translation>
+    </message>
+    <message>
+        <source>固件与执行器代别不符，未升级：%1</source>
+        <translation>Firmware is for another actuator generation; not upgraded: %1</translation>
     </message>
 </context>
 <context>
@@ -2244,6 +2260,10 @@ Setup</translation>
         <source>退出</source>
         <translation>exit</translation>
     </message>
+    <message>
+        <source>第三代执行器，配置未检查</source>
+        <translation>third-generation actuator, configuration not checked</translation>
+    </message>
 </context>
 <context>
     <name>Run</name>
@@ -2765,6 +2785,10 @@ Relative time = %4</translation>
         <source>绕组最小值:</source>
         <translation>coil min:</translation>
     </message>
+    <message>
+        <source>fast接口不支持力矩</source>
+        <translation>FAST on: no torque</translation>
+    </message>
 </context>
 <context>
     <name>SeriesConnection</name>
@@ -2879,6 +2903,10 @@ Relative time = %4</translation>
     <message>
         <source>以下执行器未全部应答，其未读到的数据留空：%1</source>
         <translation>These actuators did not answer every request; what was not read is left empty: %1</translation>
+    </message>
+    <message>
+        <source>以下执行器与固件代别不符，未升级：%1</source>
+        <translation>Firmware is for another actuator generation; these actuators were not upgraded: %1</translation>
     </message>
 </context>
 <context>

@@ -257,7 +257,32 @@ void FetailedConfig::show_config(QByteArray image, int column)
     }
 }
 
+void FetailedConfig::follow_selection(const QString& ip)
+{
+    if (!ip.isEmpty() && ip == shown_ip)
+        return;
+    shown_ip.clear();
+    for (int i = 0; i < leaf_items.size(); ++i) {
+        QTreeWidgetItem* leaf = leaf_items.at(i);
+        leaf->setText(1, QString());
+        leaf->setText(2, QString());
+        QWidget* w = editor(leaf);
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            combo->setCurrentIndex(0);
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->clear();
+        loaded[i] = loaded_t();
+    }
+}
+
 void FetailedConfig::show_set_config(QByteArray image)
+{
+    DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
+    shown_ip = entry != nullptr ? entry->ip_str : QString();
+    load_editors(image);
+}
+
+void FetailedConfig::load_editors(const QByteArray& image)
 {
     for (int i = 0; i < leaf_items.size(); ++i) {
         QTreeWidgetItem* leaf = leaf_items.at(i);
@@ -353,8 +378,9 @@ void FetailedConfig::write_config()
         return;
     QByteArray image = stored_image(entry);
     // The words the tool does not name can only come from the actuator's own
-    // image: without one there is nothing sound to send.
-    if (image.size() != image_size) {
+    // image, and the editors must have been loaded from it: without both
+    // there is nothing sound to send.
+    if (image.size() != image_size || entry->ip_str != shown_ip) {
         warn(tr("尚未获取配置参数，无法设置"));
         return;
     }
@@ -374,7 +400,7 @@ void FetailedConfig::export_config()
     if (entry == nullptr)
         return;
     const QByteArray image = stored_image(entry);
-    if (image.size() != image_size) {
+    if (image.size() != image_size || entry->ip_str != shown_ip) {
         warn(tr("尚未获取配置参数，无法导出"));
         return;
     }
@@ -454,5 +480,7 @@ void FetailedConfig::sub_version_changed(const QString& sub_version)
         warn(tr("预设配置文件大小错误，未加载"));
         return;
     }
-    show_set_config(bytes);
+    // A preset fills the editors only: the words it does not name still have
+    // to come from an image read from the actuator.
+    load_editors(bytes);
 }

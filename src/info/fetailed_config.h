@@ -55,6 +55,8 @@ public:
     ~FetailedConfig() override;
 
     void retranslateUi();
+    // Loads an image of the actuator selected now (the information page
+    // hands on only the selected actuator's images).
     void show_set_config(QByteArray image);
     void show_config(QByteArray image, int column);
 
@@ -66,6 +68,14 @@ public:
     // image's word. False, with the label of the first editor that holds no
     // valid value and the image unchanged, when an editor cannot be encoded.
     bool editors_to_image(QByteArray& image, QString* refused_label = nullptr) const;
+
+    // The information page's selection moved to ip (empty: none): unless
+    // the window already shows that actuator's image, it empties both value
+    // columns and forgets whose image it held, so that "set" and export
+    // refuse until an image of this actuator arrives.
+    void follow_selection(const QString& ip);
+    // The actuator whose image the window shows; empty when none.
+    QString image_ip() const { return shown_ip; }
 
     // The leaves in tree order.
     QVector<QTreeWidgetItem*> leaves() const;
@@ -88,6 +98,8 @@ private:
         QString text;
     };
 
+    // Loads the editors of column 3 from an image (or a preset).
+    void load_editors(const QByteArray& image);
     void build_tree();
     void build_editors();
     void apply_labels();
@@ -103,4 +115,5 @@ private:
     QVector<QTreeWidgetItem*> leaf_items;
     QVector<QTreeWidgetItem*> all_items;  // one per word-map row
     QVector<loaded_t> loaded;              // one per leaf
+    QString shown_ip;
 };

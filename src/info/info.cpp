@@ -310,6 +310,13 @@ void Info::fetch_step()
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
     if (entry == nullptr)
         return;
+    // The selection moved (arrow keys) while the sequence ran for another
+    // actuator: the steps already taken were that one's, so this one's
+    // sequence starts from its first step.
+    if (entry->ip_str != fetch_ip) {
+        fetch_ip = entry->ip_str;
+        fetch_cnt = 0;
+    }
     switch (fetch_cnt) {
     case 0:
         if (entry->protocol_version != 3)
@@ -334,6 +341,9 @@ DevItemManager* Info::show_selected_device()
 {
     clear_info();
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
+    // The detailed window must never hold one actuator's image while
+    // another is selected: its "set" would write that image's values here.
+    fetailed_config_window->follow_selection(entry != nullptr ? entry->ip_str : QString());
     if (entry == nullptr)
         return nullptr;
     ctrl_config_read.remove(entry->ip_str);
@@ -359,9 +369,12 @@ void Info::current_device_changed()
 {
     // The registry empties the list under its write lock, and deleting rows
     // moves the current one while entries are half destroyed: leave the page
-    // alone until the list is stable again.
-    if (!dev_list_manager.lock.tryLockForRead())
+    // alone until the list is stable again, then show what is current then
+    // (nothing, after the devices were cleared).
+    if (!dev_list_manager.lock.tryLockForRead()) {
+        QMetaObject::invokeMethod(this, [this] { current_device_changed(); }, Qt::QueuedConnection);
         return;
+    }
     dev_list_manager.lock.unlock();
     show_selected_device();
 }
@@ -371,6 +384,12 @@ void Info::device_selected()
     DevItemManager* entry = show_selected_device();
     if (entry == nullptr)
         return;
+    // A sequence serves one actuator: clicking another one starts its own
+    // from the first step, or its flags and gains would never be read.
+    if (entry->ip_str != fetch_ip) {
+        fetch_ip = entry->ip_str;
+        fetch_cnt = 0;
+    }
     fetch_timer.start();
     for (auto const& other : dev_list_manager.get_item_manager_vect()) {
         if (other->thread == nullptr)
@@ -531,6 +550,7 @@ void Info::clear_info()
     ui->use_cfg_flg->setChecked(false);
     ui->use_pid_flg->setChecked(false);
     ui->use_double_encoder_flg->setChecked(false);
+    flags_read_ip.clear();
 }
 
 void Info::resizeEvent(QResizeEvent* event)
@@ -605,7 +625,12 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
     ActuatorThread::ActuatorInfoData& info = entry->thread->info_data;
 
     if (str == QLatin1String("ota")) {
-        done(ip_str, tr("ota消息已接收"));
+        // Only an accepted request is good news; "busy" or an error means
+        // nothing will be upgraded, and the user must see what it said.
+        if (state.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0)
+            done(ip_str, tr("ota消息已接收"));
+        else if (notify_manager != nullptr)
+            notify_manager->notify(ip_str, tr("升级请求未被接受，执行器回复：%1").arg(state), QVariantMap());
     } else if (str == QLatin1String("reboot_comm")) {
         done(ip_str, tr("重启消息已接收"));
     } else if (str == QLatin1String("get_comm")) {
@@ -638,6 +663,7 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
         ui->use_cfg_flg->setChecked(info.flag_do_use_store_motor_param.get() != 0);
         ui->use_pid_flg->setChecked(info.flag_do_use_store_pid_param.get() != 0);
         ui->use_double_encoder_flg->setChecked(info.flag_actuator_double_encoder_enable.get() != 0);
+        flags_read_ip = ip_str;
         done(ip_str, tr("标识已获取"));
     } else if (str == QLatin1String("set_flag_of_operation")) {
         done(ip_str, tr("标识已设置"));
@@ -905,6 +931,12 @@ void Info::set_flags()
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr)
         return;
+    // Cleared boxes are no reading: written, they would switch off what the
+    // actuator has on.
+    if (flags_read_ip != entry->ip_str) {
+        warn(tr("标识尚未获取，未设置"));
+        return;
+    }
     ActuatorProtocol::ActuatorTxData data;
     data.flag_do_use_store_motor_param = ui->use_cfg_flg->isChecked() ? 1 : 0;
     data.flag_do_use_store_pid_param = ui->use_pid_flg->isChecked() ? 1 : 0;
@@ -1252,6 +1284,10 @@ void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QSt
     // malformed one must not even disable it.
     if (custom && !UpgradeConfirmation::is_dotted_version(version)) {
         warn(tr("版本号格式错误，未升级"));
+        return;
+    }
+    if (!UpgradeConfirmation::fits_actuator(entry->protocol_version, kind, version)) {
+        warn(tr("固件与执行器代别不符，未升级：%1").arg(entry->ip_str));
         return;
     }
     ActuatorProtocol::ActuatorTxData data;

@@ -149,6 +149,10 @@ private:
     // Actuators whose control configuration has been read since they were
     // selected: until then an empty editor has no stored value to keep.
     QSet<QString> ctrl_config_read;
+    // The actuator the fetch sequence serves, and the one whose flags the
+    // check boxes show (empty while they show no reading).
+    QString fetch_ip;
+    QString flags_read_ip;
     // The actuator a firmware button was pressed for: the dialog's answer
     // goes to it even if the user selects another one meanwhile.
     QString upgrade_target_ip;

@@ -94,6 +94,19 @@ bool UpgradeConfirmation::is_dotted_version(const QString& version)
     return dotted.match(version).hasMatch();
 }
 
+bool UpgradeConfirmation::third_generation_firmware(const QString& version)
+{
+    return is_dotted_version(version) && version.section(QLatin1Char('.'), 0, 0).toInt() >= 3;
+}
+
+bool UpgradeConfirmation::fits_actuator(int protocol_version, OtaType kind, const QString& version)
+{
+    const bool third = protocol_version == 3;
+    if (kind == OtaFactory || kind == OtaTest || kind == OtaDevel || kind == OtaCloud)
+        return !third;
+    return third_generation_firmware(version) == third;
+}
+
 QString UpgradeConfirmation::cloud_server() const
 {
     return cloud_server_seam ? cloud_server_seam() : MainMore::cloud_server;
@@ -135,10 +148,12 @@ void UpgradeConfirmation::start(QVector<QString> comm_versions, QVector<QString>
     drop_pending_reply();
 
     // A custom target is sent to the actuators as typed: refuse anything but
-    // dotted numbers before the user can confirm it.
+    // dotted numbers before the user can confirm it. Of the two custom
+    // versions only the confirmed one is sent, so one firmware may be
+    // upgraded alone; the other's confirm button stays off (decide).
     const bool custom_bad = (ota_type == OtaCustom
-                             && (!is_dotted_version(this->custom_comm_version)
-                                 || !is_dotted_version(this->custom_drv_version)))
+                             && !is_dotted_version(this->custom_comm_version)
+                             && !is_dotted_version(this->custom_drv_version))
         || (ota_type == OtaSingleCustom && !is_dotted_version(this->custom_drv_version));
     if (custom_bad) {
         qDebug() << "custom version refused:" << this->custom_comm_version << this->custom_drv_version;
@@ -281,11 +296,19 @@ bool UpgradeConfirmation::parsing_version_json(QByteArray bytes)
 
 void UpgradeConfirmation::decide()
 {
+    // A firmware whose custom version is no version cannot be confirmed.
+    const auto offer = [this](ContentType content, bool comm_enabled, bool drv_enabled) {
+        if (ota_type == OtaCustom) {
+            comm_enabled = comm_enabled && is_dotted_version(custom_comm_version);
+            drv_enabled = drv_enabled && is_dotted_version(custom_drv_version);
+        }
+        show_content(content, comm_enabled, drv_enabled);
+    };
     const int tc = comm_generation(target_comm_version);
     const int td = drv_generation(target_drv_version);
 
     if (comm_versions.isEmpty()) {
-        show_content(ContentConfirm, true, true);
+        offer(ContentConfirm, true, true);
         return;
     }
     // Both lists describe the same actuators; a caller handing lists of
@@ -307,7 +330,7 @@ void UpgradeConfirmation::decide()
         const int dc = drv_generation(drv_versions.at(i));
         switch (ota_type) {
         case OtaSingleCustom:
-            show_content(ContentSingleFirmware, true, true);
+            offer(ContentSingleFirmware, true, true);
             return;
         case OtaCloud:
             if (at_least(comm, cloud_only_below) && content == ContentConfirm) {
@@ -328,7 +351,7 @@ void UpgradeConfirmation::decide()
             if (cc == 1 && dc == 1 && td == 2) {
                 // V1 to V2: the communication firmware goes first.
                 if (down_mark) {
-                    show_content(ContentVersionsDiffer, false, false);
+                    offer(ContentVersionsDiffer, false, false);
                     return;
                 }
                 drv_enabled = false;
@@ -336,7 +359,7 @@ void UpgradeConfirmation::decide()
             } else if (cc == 2 && dc == 2 && tc == 1) {
                 // V2 to V1: the driver firmware goes first.
                 if (up_mark) {
-                    show_content(ContentVersionsDiffer, false, false);
+                    offer(ContentVersionsDiffer, false, false);
                     return;
                 }
                 comm_enabled = false;
@@ -347,7 +370,7 @@ void UpgradeConfirmation::decide()
             break;
         }
     }
-    show_content(content, comm_enabled, drv_enabled);
+    offer(content, comm_enabled, drv_enabled);
 }
 
 void UpgradeConfirmation::show_content(ContentType content, bool comm_enabled, bool drv_enabled)

@@ -58,6 +58,14 @@ public:
 
     // A custom version the user typed: dotted decimal numbers, nothing else.
     static bool is_dotted_version(const QString& version);
+    // Firmware of the third generation: a version whose first number is 3 or
+    // more (their lists write three or four numbers, 3.1.0 or 3.0.1.2).
+    static bool third_generation_firmware(const QString& version);
+    // Whether an actuator of this protocol generation may be sent firmware
+    // of this kind and version: the release channels hold only older-
+    // generation firmware, and a custom version only goes to actuators of
+    // its own generation. Firmware of another generation bricks an actuator.
+    static bool fits_actuator(int protocol_version, OtaType kind, const QString& version);
 
     NotifyManager* notify_manager = nullptr; // not owned; set by the main window
 

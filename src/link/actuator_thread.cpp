@@ -1001,4 +1001,5 @@ void ActuatorThread::ActuatorControlData::clear_timedata(chart_data_t& chart)
         level.clear();
     for (QVector<TimeData>& next : chart.next_levels)
         next = QVector<TimeData>();
+    ++chart.clear_count;
 }

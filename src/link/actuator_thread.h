@@ -67,7 +67,10 @@ public:
             QVector<TimeData> levels[level_count];
             float min = min_sentinel;
             float max = max_sentinel;
-            QReadWriteLock lock; // guards levels, min and max (and next_levels)
+            QReadWriteLock lock; // guards levels, min and max (and next_levels, clear_count)
+            // Counts clear_timedata calls: a buffer refilled with as many
+            // samples at the same times may still hold other values.
+            unsigned long long clear_count = 0;
             // Producer's bookkeeping, not for readers: the next, larger block
             // of each level, filled a few entries per sample before the level
             // runs full. Growing a level of millions of entries in one go
@@ -146,7 +149,8 @@ public:
         TimeData get_timedata_back_try(chart_data_t& chart, bool& ok);
         TimeData get_timedata_back(chart_data_t& chart, bool& ok);
 
-        // Empties the levels; staged samples, min and max are kept.
+        // Empties the levels and counts the clearing; staged samples, min
+        // and max are kept.
         void clear_timedata(chart_data_t& chart);
 
         chart_data_t position;

@@ -176,13 +176,18 @@ void HttpThread::read_finished(QNetworkReply* reply, QByteArray body)
 
 void HttpThread::write_finished(QNetworkReply* reply)
 {
+    // A configuration that was not taken must not pass in silence: the user
+    // would take the actuator for configured.
+    const QString actuator = reply->request().url().host(QUrl::FullyDecoded);
     if (reply->error() != QNetworkReply::NoError) {
         qDebug() << "网络错误:" << reply->errorString();
+        toast(actuator, tr("配置参数设置失败"), true);
         return;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200 && status != 201) {
         qDebug() << "PUT请求失败，状态码:" << status;
+        toast(actuator, tr("配置参数设置失败"), true);
         return;
     }
     hand_back(reply->request().url(), QByteArray("\xFE\xFF", 2));

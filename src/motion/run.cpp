@@ -5,6 +5,7 @@
 #include "motion/band_graph.h"
 #include "motion/run_form.h"
 #include "motion/wave_thread.h"
+#include "shell/main_more.h"
 #include "shell/notifymanager.h"
 
 #include <QDebug>
@@ -174,6 +175,9 @@ void Run::setup()
             enable_timer.stop();
             enable_count = 0;
         }
+        // Streaming ends with the disable word: no set-point stream may
+        // resume by itself when the actuator is enabled again.
+        WaveThread::set_output_mode(registry, entry->ip_str, 8);
         send_word(entry, false);
     });
     connect(ui->calibrate, &QPushButton::clicked, this, [this] {
@@ -205,7 +209,7 @@ void Run::setup()
         double g[5];
         QLineEdit* const edits[] = {ui->p_kp_imm, ui->v_kp_imm, ui->v_ki_imm, ui->pd_kp_imm, ui->pd_kd_imm};
         for (int i = 0; i < 5; ++i) {
-            if (!read_number(edits[i], g[i]))
+            if (!read_float(edits[i], g[i]))
                 return;
         }
         ActuatorProtocol::ActuatorTxData tx;
@@ -266,6 +270,21 @@ bool Run::read_number(QLineEdit* edit, double& out)
     double const v = edit->text().toDouble(&ok);
     if (!ok || !std::isfinite(v)) {
         // An empty or mistyped field must never go out as 0.
+        warn(tr("请输入有效的数字"));
+        edit->setFocus();
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool Run::read_float(QLineEdit* edit, double& out)
+{
+    double v = 0.0;
+    if (!read_number(edit, v))
+        return false;
+    if (std::fabs(v) > static_cast<double>(FLT_MAX)) {
+        // It would go out as an infinite float.
         warn(tr("请输入有效的数字"));
         edit->setFocus();
         return false;
@@ -530,8 +549,9 @@ void Run::play_advanced(QString const& type, int output_mode, int rmaio_mode, in
     if (entry == nullptr)
         return;
     // The waveform thread copies the wave and only then switches the
-    // output mode, so streaming never turns to a slot's stale contents.
-    emit wave_play_signal(entry->ip_str, type, 0.0, 0.0, output_mode);
+    // output mode, so streaming never turns to a slot's stale contents. The
+    // ticket keeps a Stop or any later set-point clicked meanwhile in force.
+    emit wave_play_signal(entry->ip_str, type, 0.0, 0.0, output_mode, WaveThread::take_ticket(entry->ip_str));
     ActuatorProtocol::ActuatorTxData tx;
     if (entry->protocol_version == 3) {
         tx.rmaio_ctrl_mode = rmaio_mode;
@@ -570,6 +590,13 @@ void Run::play_simple(int button)
          ui->lineEdit_PD_velocity, 4, 7, 4, 7},
     };
     Button const& b = buttons[button];
+    // The fast channel streams the position, velocity, current and PD
+    // set-points only, and the 15 ms stream stands down while it runs: a
+    // torque-mode set-point would never leave the tool.
+    if (torque && button != 3 && MainMore::open_fast) {
+        warn(tr("fast接口不支持力矩"));
+        return;
+    }
 
     double base = 0.0;
     if (b.relative != nullptr && b.relative->isChecked()) {
@@ -583,31 +610,35 @@ void Run::play_simple(int button)
         base = newest.value;
     }
     double value = 0.0;
-    if (!read_number(b.target, value))
+    if (!read_float(b.target, value))
         return;
     double torque_ff = 0.0;
     double velocity_ff = 0.0;
     if (ff) {
-        if (b.torque_ff != nullptr && !read_number(b.torque_ff, torque_ff))
+        if (b.torque_ff != nullptr && !read_float(b.torque_ff, torque_ff))
             return;
-        if (b.velocity_ff != nullptr && !read_number(b.velocity_ff, velocity_ff))
+        if (b.velocity_ff != nullptr && !read_float(b.velocity_ff, velocity_ff))
             return;
     }
     double const target = value + base;
+    if (std::fabs(target) > static_cast<double>(FLT_MAX)) {
+        warn(tr("请输入有效的数字"));
+        b.target->setFocus();
+        return;
+    }
 
-    WaveThread temporary(registry, clock);
-    temporary.wave_generate_slot(entry->ip_str, tr("正弦"), true, 0, 0, 0, target, 1.0, 0.01, 0, 0, 0, 0, 0);
-    temporary.wave_copy_slot(entry->ip_str, b.type, static_cast<float>(torque_ff), static_cast<float>(velocity_ff));
+    // Generated, copied and switched to in one step, without waiting for
+    // the waveform thread.
+    int const mode = third ? b.mode_v3 : b.mode;
+    if (!WaveThread::play_constant(registry, clock, entry->ip_str, b.type, target, static_cast<float>(torque_ff),
+                                   static_cast<float>(velocity_ff), mode))
+        return;
 
     ActuatorProtocol::ActuatorTxData tx;
     if (third) {
-        if (entry->thread != nullptr)
-            entry->thread->control_data.output_mode.store(b.mode_v3);
         tx.rmaio_ctrl_mode = b.rmaio;
         emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_mode"), tx);
     } else {
-        if (entry->thread != nullptr)
-            entry->thread->control_data.output_mode.store(b.mode);
         tx.mode_of_operation = b.json;
         emit entry->tx_data_signal(QStringLiteral("set_mode_of_operation"), tx);
     }
@@ -618,7 +649,8 @@ void Run::stop_sending()
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr || entry->thread == nullptr)
         return;
-    entry->thread->control_data.output_mode.store(8);
+    // Also overrides a play still queued behind a generation.
+    WaveThread::set_output_mode(registry, entry->ip_str, 8);
 }
 
 void Run::fields_by_wave_type(QString const& text)

@@ -84,7 +84,9 @@ signals:
                               double change_time, double change_cycle, double torque_ff, double velocity_ff);
     void wave_copy_signal(QString dev_ip_str, QString type, double torque_ff, double velocity_ff);
     // Copy, then switch the output mode, both in the waveform thread.
-    void wave_play_signal(QString dev_ip_str, QString type, double torque_ff, double velocity_ff, int output_mode);
+    // `ticket` orders the play against later requests (WaveThread::take_ticket).
+    void wave_play_signal(QString dev_ip_str, QString type, double torque_ff, double velocity_ff, int output_mode,
+                          qint64 ticket);
 
 public slots:
     void update_run_slot(QString const& str, QString const& state, QString const& ip_str);
@@ -101,6 +103,8 @@ private:
     DevItemManager* selected_or_warn();
     void warn(QString const& body);
     bool read_number(QLineEdit* edit, double& out);
+    // A number that goes out as a float: also refused beyond float range.
+    bool read_float(QLineEdit* edit, double& out);
     void send_word(DevItemManager* entry, bool enable_word);
 
     void on_device_selected();
@@ -128,6 +132,7 @@ public:
     struct drawn_range_t
     {
         void const* chart = nullptr;
+        unsigned long long clear_count = 0;
         int level = -1;
         int first = 0;
         int last = 0;

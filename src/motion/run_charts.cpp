@@ -142,11 +142,13 @@ Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_
 
     // The same samples as last time (same level and indices, and the same
     // times at both ends, as levels only grow at the end or lose their
-    // oldest samples): the graph already holds them.
+    // oldest samples, and no clearing since, after which a refill may hold
+    // other values at the same times): the graph already holds them.
     if (level >= 0 && last > first) {
         QVector<ActuatorThread::TimeData> const& samples = chart.levels[level];
         auto const drawn = drawn_ranges.constFind(graph);
-        if (drawn != drawn_ranges.cend() && drawn->chart == &chart && drawn->level == level && drawn->first == first
+        if (drawn != drawn_ranges.cend() && drawn->chart == &chart && drawn->clear_count == chart.clear_count
+            && drawn->level == level && drawn->first == first
             && drawn->last == last && drawn->first_time == samples.at(first).time
             && drawn->last_time == samples.at(last).time && graph->data()->size() == last - first) {
             result = drawn->stats;
@@ -195,7 +197,7 @@ Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_
     }
     if (level >= 0 && last > first) {
         QVector<ActuatorThread::TimeData> const& samples = chart.levels[level];
-        drawn_ranges.insert(graph, drawn_range_t{&chart, level, first, last, samples.at(first).time,
+        drawn_ranges.insert(graph, drawn_range_t{&chart, chart.clear_count, level, first, last, samples.at(first).time,
                                                  samples.at(last).time, result, graph_y_ranges[g]});
     } else {
         drawn_ranges.remove(graph);

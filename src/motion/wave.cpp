@@ -1,5 +1,6 @@
 #include "motion/wave.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,8 +15,18 @@ constexpr double half_turn = 3.141592653;
 constexpr double index_limit = 4.0e18;
 
 // The common sampling scheme: N = rate x duration samples, 1e9 / rate ns apart.
+// How often a long loop looks at its cancel flag: a few hundred microseconds
+// of work at most between two looks.
+constexpr qint64 cancel_check_mask = 0x3FFF;
+
+bool cancelled(std::atomic<bool> const* cancel)
+{
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
 template <typename ValueOf>
-QVector<wave_data> sample(int generate_frequency, double time_sum, ValueOf value_of)
+QVector<wave_data> sample(int generate_frequency, double time_sum, std::atomic<bool> const* cancel,
+                          ValueOf value_of)
 {
     QVector<wave_data> out;
     double const n = static_cast<double>(generate_frequency) * time_sum;
@@ -23,11 +34,17 @@ QVector<wave_data> sample(int generate_frequency, double time_sum, ValueOf value
         return out;
     if (n > static_cast<double>(wave::max_samples))
         return out;
+    if (cancelled(cancel))
+        return out;
     qint64 const step = 1000000000LL / generate_frequency;
-    out.reserve(static_cast<int>(std::ceil(n)));
+    // i runs while i < n: ceil(n) samples, written in place.
+    out.resize(static_cast<int>(std::ceil(n)));
+    wave_data* const to = out.data();
     qint64 t = 0;
     for (qint64 i = 0; static_cast<double>(i) < n; ++i) {
-        out.append(wave_data{value_of(i, n), t});
+        if ((i & cancel_check_mask) == 0 && cancelled(cancel))
+            return QVector<wave_data>();
+        to[i] = wave_data{value_of(i, n), t};
         t += step;
     }
     return out;
@@ -46,9 +63,10 @@ qint64 wave::sample_count(double generate_frequency, double time_sum)
 }
 
 QVector<wave_data> wave::square_generate(double amplitude, double phase, double vertical, double frequency,
-                                         double time_sum, int generate_frequency)
+                                         double time_sum, int generate_frequency,
+                                         std::atomic<bool> const* cancel)
 {
-    return sample(generate_frequency, time_sum, [&](qint64 i, double n) {
+    return sample(generate_frequency, time_sum, cancel, [&](qint64 i, double n) {
         double const w = full_turn / (n / (time_sum * frequency));
         double const x = amplitude * std::sin(static_cast<double>(i) * w + phase);
         double v = 0.0;
@@ -61,27 +79,30 @@ QVector<wave_data> wave::square_generate(double amplitude, double phase, double 
 }
 
 QVector<wave_data> wave::triangle_generate(double amplitude, double phase, double vertical, double frequency,
-                                           double time_sum, int generate_frequency)
+                                           double time_sum, int generate_frequency,
+                                           std::atomic<bool> const* cancel)
 {
-    return sample(generate_frequency, time_sum, [&](qint64 i, double n) {
+    return sample(generate_frequency, time_sum, cancel, [&](qint64 i, double n) {
         double const w = full_turn / (n / (time_sum * frequency));
         return std::asin(std::sin(static_cast<double>(i) * w + phase)) * amplitude / half_turn * 2 + vertical;
     });
 }
 
 QVector<wave_data> wave::sin_generate(double amplitude, double phase, double vertical, double frequency,
-                                      double time_sum, int generate_frequency)
+                                      double time_sum, int generate_frequency,
+                                      std::atomic<bool> const* cancel)
 {
     double const w = full_turn / (static_cast<double>(generate_frequency) / frequency);
-    return sample(generate_frequency, time_sum, [&](qint64 i, double) {
+    return sample(generate_frequency, time_sum, cancel, [&](qint64 i, double) {
         return std::sin(static_cast<double>(i) * w + phase) * amplitude + vertical;
     });
 }
 
 QVector<wave_data> wave::trapezoid_generate(double amplitude, double phase, double vertical, double frequency,
-                                            double time_sum, int generate_frequency)
+                                            double time_sum, int generate_frequency,
+                                            std::atomic<bool> const* cancel)
 {
-    return sample(generate_frequency, time_sum, [&](qint64 i, double n) {
+    return sample(generate_frequency, time_sum, cancel, [&](qint64 i, double n) {
         double const w = full_turn / (n / (time_sum * frequency));
         double y = std::asin(std::sin(static_cast<double>(i) * w + phase)) * amplitude;
         if (y > amplitude)
@@ -93,7 +114,8 @@ QVector<wave_data> wave::trapezoid_generate(double amplitude, double phase, doub
 }
 
 QVector<wave_data> wave::sawtooth_generate(double amplitude, double phase, double vertical, double frequency,
-                                           double time_sum, int generate_frequency)
+                                           double time_sum, int generate_frequency,
+                                           std::atomic<bool> const* cancel)
 {
     double const p = static_cast<double>(generate_frequency) / frequency;
     // Fewer than one sample per period has no ramp to draw (and a zero
@@ -102,7 +124,7 @@ QVector<wave_data> wave::sawtooth_generate(double amplitude, double phase, doubl
         return {};
     qint64 const pn = static_cast<qint64>(p);
     double const slope = (amplitude + amplitude) / p;
-    return sample(generate_frequency, time_sum, [&](qint64 i, double) {
+    return sample(generate_frequency, time_sum, cancel, [&](qint64 i, double) {
         qint64 k = static_cast<qint64>(static_cast<double>(i) + phase + 0.5 * p);
         k = k % pn;
         return vertical + (static_cast<double>(k) * slope - amplitude);
@@ -111,13 +133,14 @@ QVector<wave_data> wave::sawtooth_generate(double amplitude, double phase, doubl
 
 QVector<wave_data> wave::sin_change_frequency_generate(double amplitude, double phase, double vertical,
                                                        double start_frequency, double end_frequency,
-                                                       double time_sum, int generate_frequency)
+                                                       double time_sum, int generate_frequency,
+                                                       std::atomic<bool> const* cancel)
 {
     double const n = static_cast<double>(generate_frequency) * time_sum;
     double const s = ((end_frequency - start_frequency) / n) * 0.5;
     double f = start_frequency;
     // The frequency advances once per sample, in sample order.
-    return sample(generate_frequency, time_sum, [&](qint64 i, double) {
+    return sample(generate_frequency, time_sum, cancel, [&](qint64 i, double) {
         f = f + s;
         double const w = full_turn / (static_cast<double>(generate_frequency) / f);
         return std::sin(w * static_cast<double>(i) + phase) * amplitude + vertical;
@@ -193,52 +216,78 @@ qint64 wave::sin_change_cycle_count(double start_frequency, double chenge_freque
                          [change_cycle](double f) { return static_cast<double>(change_cycle) / f; });
 }
 
-QVector<wave_data> wave::sin_change_time_generate(double amplitude, double phase, double vertical,
-                                                  double start_frequency, double chenge_frequency,
-                                                  double end_frequency, double change_time, int generate_frequency)
+namespace {
+
+// Appends the sine segment that sin_generate(amplitude, phase, vertical, f,
+// duration, 10000) would make, joined as wave_add joins it: the stepped
+// sines' segments are all on the 10,000 samples per second grid, so the
+// joined wave's samples simply follow one another 100,000 ns apart. Written
+// straight into the one list reserved up front, so a wave of millions of
+// short segments costs no more than one of a single segment.
+bool append_sine_segment(QVector<wave_data>& out, double amplitude, double phase, double vertical, double f,
+                         double duration, std::atomic<bool> const* cancel)
 {
-    Q_UNUSED(generate_frequency)
+    int const rate = wave::sample_rate;
+    double const n = static_cast<double>(rate) * duration;
+    if (!(n > 0.0))
+        return true;
+    double const w = full_turn / (static_cast<double>(rate) / f);
+    qint64 const step = 1000000000LL / rate;
+    int const first = out.size();
+    // The caller reserved the whole wave: this only moves the end.
+    out.resize(first + static_cast<int>(std::ceil(n)));
+    wave_data* const to = out.data() + first;
+    qint64 t = static_cast<qint64>(first) * step;
+    for (qint64 i = 0; static_cast<double>(i) < n; ++i) {
+        if ((((first + i) & cancel_check_mask) == 0) && cancelled(cancel))
+            return false;
+        to[i] = wave_data{std::sin(static_cast<double>(i) * w + phase) * amplitude + vertical, t};
+        t += step;
+    }
+    return true;
+}
+
+template <typename Duration>
+QVector<wave_data> stepped_generate(double amplitude, double phase, double vertical, double start_frequency,
+                                    double chenge_frequency, double end_frequency, qint64 total,
+                                    std::atomic<bool> const* cancel, Duration duration)
+{
     QVector<wave_data> out;
-    qint64 const total = sin_change_time_count(start_frequency, chenge_frequency, end_frequency, change_time);
-    if (total <= 0)
+    if (total <= 0 || cancelled(cancel))
         return out;
     out.reserve(static_cast<int>(total));
     double const k = (end_frequency - start_frequency) / chenge_frequency;
     double f = start_frequency;
     for (qint64 j = 0; static_cast<double>(j) <= k; ++j) {
-        double const d = change_time_segment(f, change_time);
-        QVector<wave_data> segment = sin_generate(amplitude, phase, vertical, f, d, sample_rate);
-        if (out.isEmpty())
-            out = segment;
-        else
-            wave_add(out, segment);
+        if (!append_sine_segment(out, amplitude, phase, vertical, f, duration(f), cancel))
+            return QVector<wave_data>();
         f = f + chenge_frequency;
     }
     return out;
 }
 
-QVector<wave_data> wave::sin_change_cycle_generate(double amplitude, double phase, double vertical,
-                                                   double start_frequency, double chenge_frequency,
-                                                   double end_frequency, int change_cycle, int generate_frequency)
+} // namespace
+
+QVector<wave_data> wave::sin_change_time_generate(double amplitude, double phase, double vertical,
+                                                  double start_frequency, double chenge_frequency,
+                                                  double end_frequency, double change_time, int generate_frequency,
+                                                  std::atomic<bool> const* cancel)
 {
     Q_UNUSED(generate_frequency)
-    QVector<wave_data> out;
+    qint64 const total = sin_change_time_count(start_frequency, chenge_frequency, end_frequency, change_time);
+    return stepped_generate(amplitude, phase, vertical, start_frequency, chenge_frequency, end_frequency, total,
+                            cancel, [change_time](double f) { return change_time_segment(f, change_time); });
+}
+
+QVector<wave_data> wave::sin_change_cycle_generate(double amplitude, double phase, double vertical,
+                                                   double start_frequency, double chenge_frequency,
+                                                   double end_frequency, int change_cycle, int generate_frequency,
+                                                   std::atomic<bool> const* cancel)
+{
+    Q_UNUSED(generate_frequency)
     qint64 const total = sin_change_cycle_count(start_frequency, chenge_frequency, end_frequency, change_cycle);
-    if (total <= 0)
-        return out;
-    out.reserve(static_cast<int>(total));
-    double const k = (end_frequency - start_frequency) / chenge_frequency;
-    double f = start_frequency;
-    for (qint64 j = 0; static_cast<double>(j) <= k; ++j) {
-        double const d = static_cast<double>(change_cycle) / f;
-        QVector<wave_data> segment = sin_generate(amplitude, phase, vertical, f, d, sample_rate);
-        if (out.isEmpty())
-            out = segment;
-        else
-            wave_add(out, segment);
-        f = f + chenge_frequency;
-    }
-    return out;
+    return stepped_generate(amplitude, phase, vertical, start_frequency, chenge_frequency, end_frequency, total,
+                            cancel, [change_cycle](double f) { return static_cast<double>(change_cycle) / f; });
 }
 
 void wave::wave_add(QVector<wave_data>& destination, QVector<wave_data> source)
@@ -252,7 +301,11 @@ void wave::wave_add(QVector<wave_data>& destination, QVector<wave_data> source)
     // the tool's 10,000 samples per second.
     qint64 const delta = destination.size() >= 2 ? destination.at(1).time - destination.at(0).time
                                                  : 1000000000LL / sample_rate;
-    destination.reserve(destination.size() + source.size());
+    // Room for exactly one more segment would move the whole list at every
+    // join; growing by doubling keeps a long chain of joins linear.
+    int const needed = destination.size() + source.size();
+    if (destination.capacity() < needed)
+        destination.reserve(std::max(needed, 2 * destination.capacity()));
     for (wave_data const& s : source)
         destination.append(wave_data{s.value, last + delta + s.time});
 }

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QThread>
+#include <QVector>
+
+#include <atomic>
+
+#include "link/actuator_thread.h"
 
 class DevListManager;
 
@@ -29,6 +35,29 @@ public:
     // text, as the page's combo shows it); -1 for any other text.
     static int wave_type_index(QString const& wave_type);
 
+    // What an actuator streams follows the order in which the user asked
+    // for it. Every request that changes it takes the actuator's next
+    // ticket; a play request (queued behind generations) only takes effect
+    // while its ticket is still the actuator's newest, so a Stop, a later
+    // set-point or a later mode always wins over a play asked for before it.
+    static qint64 take_ticket(QString const& dev_ip_str);
+    // GUI thread: a new ticket and the output mode, in one step (Stop 8,
+    // and the end of streaming that goes with the disable word).
+    static void set_output_mode(DevListManager& dev_list_manager, QString const& dev_ip_str, int output_mode);
+    // GUI thread: a constant set-point, generated into the generated-wave
+    // buffer and its preview, copied into the play slot of `type` and played
+    // with `output_mode`, all at once. Waits for no generation: a preview
+    // being drawn by the waveform thread gives way to it. False when the
+    // actuator or the type is unknown (nothing changes then).
+    static bool play_constant(DevListManager& dev_list_manager, QElapsedTimer& clock, QString const& dev_ip_str,
+                              QString const& type, double value, float torque_ff, float velocity_ff,
+                              int output_mode);
+
+    // Any thread: ends the generation under way at its next look (within a
+    // millisecond or so) and makes every later request a no-op, so that
+    // the thread can be told to quit and waited for at once.
+    void stop_generations();
+
 public slots:
     void wave_generate_slot(QString dev_ip_str, QString wave_type, bool is_period, double start_time,
                             double amplitude, double phase, double vertical, double frequency, double time_sum,
@@ -38,15 +67,43 @@ public slots:
     // A copy followed by the switch of the actuator's output mode, in this
     // order, so that streaming never turns to a play slot that does not yet
     // hold its new wave. The mode stays as it was when the copy fails.
-    void wave_play_slot(QString dev_ip_str, QString type, float torque_ff, float velocity_ff, int output_mode);
+    // A play takes effect only while `ticket` (from take_ticket) is still
+    // the actuator's newest; 0 plays unconditionally (direct calls).
+    void wave_play_slot(QString dev_ip_str, QString type, float torque_ff, float velocity_ff, int output_mode,
+                        qint64 ticket = 0);
 
 protected:
     void run() override;
 
 private:
     bool copy_wave(QString const& dev_ip_str, QString const& type, float torque_ff, float velocity_ff,
-                   int output_mode);
+                   int output_mode, qint64 ticket);
+    // Replaces the generated wave and draws its preview; see the .cpp.
+    void publish(QString const& dev_ip_str, bool is_period, double start_time, double time_sum,
+                 QVector<ActuatorThread::TimeData> samples);
+
+    // A preview still being drawn: the samples of a published wave and how
+    // far they have gone into the actuator's preview chart.
+    struct preview_job_t
+    {
+        QString dev_ip_str;
+        ActuatorThread* target = nullptr;
+        unsigned long long preview_of = 0; // the chart's clear count for this wave
+        QVector<ActuatorThread::TimeData> samples;
+        double offset = 0.0; // ns from the wave's start to the shared clock
+        int next = 0;
+    };
+    // One slice of a job; false once it is complete or abandoned.
+    bool draw_slice(preview_job_t& job);
+    // Waveform thread: draws slices for a few milliseconds, then lets the
+    // queued requests run and comes back.
+    void continue_previews();
+
+    QList<preview_job_t> previews; // waveform thread only
+    bool previews_scheduled = false;
+    qint64 preview_work_ns = 0; // drawing time since the last breather
 
     DevListManager& dev_list_manager;
     QElapsedTimer& clock;
+    std::atomic<bool> stopping{false};
 };

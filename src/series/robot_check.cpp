@@ -123,7 +123,9 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
         for (QString const& ip : present_ips) {
             const QString region = region_text(ip);
             DevItemManager* entry = live_entry(ip);
-            if (entry == nullptr) {
+            // Versions stored before this check prove nothing about an
+            // actuator that no longer answers.
+            if (entry == nullptr || !edition_answers.contains(ip)) {
                 view->append(tr("%1%2丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在").arg(region, ip));
                 continue;
             }
@@ -144,6 +146,9 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
         if (input_comm_version.isEmpty())
             view->append(tr("注意：通讯版本未输入，将只检查驱动版本"));
         edition_timer.stop();
+        for (auto const& c : edition_connections)
+            disconnect(c);
+        edition_connections.clear();
     });
     connect(ui->edition_check_return, &QPushButton::clicked, this, [this] {
         step = 2;
@@ -165,6 +170,13 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
             const QString prefix = expected.value(QStringLiteral("name")).toString().split(QLatin1Char('_')).first();
             if (prefix == QLatin1String("Encoder"))
                 continue;
+            // A third-generation actuator keeps its configuration in an
+            // image and does not answer the named request: nothing was
+            // checked, which is not a failure.
+            if (entry->protocol_version == 3) {
+                view->append(region + ip + QStringLiteral(",") + tr("第三代执行器，配置未检查"));
+                continue;
+            }
             const QList<QString> subs = entry->thread->info_data.sub_version_list.get();
             const QString sub = expected.value(QStringLiteral("Actuatoredition")).toString();
             bool pass = false;
@@ -221,10 +233,18 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
         abort_motion();
         start_restore(current_ip());
         const int planned = session;
-        QTimer::singleShot(1000, this, [this, planned] {
+        // A skip moves on from where the check stood when it was clicked; a
+        // second click before that advance plans another one, which must
+        // not skip the actuator the first has just begun to prepare.
+        const int at_region = region_id;
+        const int at_index = region_ip_index;
+        const bool at_end = continue_num == 4;
+        QTimer::singleShot(1000, this, [this, planned, at_region, at_index, at_end] {
             if (planned != session)
                 return;
-            after_restore([this] {
+            after_restore([this, at_region, at_index, at_end] {
+                if (region_id != at_region || region_ip_index != at_index || (continue_num == 4) != at_end)
+                    return;
                 if (continue_num == 4)
                     next_region();
                 else
@@ -391,9 +411,21 @@ void RobotCheck::edition_check(QString comm, QString drv)
             tr("您所选择的机器人类型无任何一个存在的ip,无法进行版本检查"));
         return;
     }
+    for (auto const& c : edition_connections)
+        disconnect(c);
+    edition_connections.clear();
+    edition_answers.clear();
     for (QString const& ip : present_ips) {
-        if (DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(ip)))
-            emit entry->tx_signal(QStringLiteral("get_comm"));
+        DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(ip));
+        if (entry == nullptr)
+            continue;
+        if (entry->thread != nullptr)
+            edition_connections << connect(entry->thread, &ActuatorThread::update_info_signal, this,
+                                           [this](QString const& str, QString const&, QString const& from) {
+                                               if (str == QLatin1String("get_comm"))
+                                                   edition_answers.insert(from);
+                                           });
+        emit entry->tx_signal(QStringLiteral("get_comm"));
     }
     ui->textBrowser_edition_results->setPlainText(tr("检查中..."));
     input_comm_version = comm;
@@ -410,7 +442,8 @@ void RobotCheck::config_check()
         return;
     }
     for (QString const& ip : present_ips) {
-        if (DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(ip)))
+        DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(ip));
+        if (entry != nullptr && entry->protocol_version != 3)
             emit entry->tx_signal(QStringLiteral("get_ctrl_config"));
     }
     ui->textBrowser_config_results->setPlainText(tr("检查中..."));
@@ -565,9 +598,10 @@ void RobotCheck::start_prepare()
     // A restore of this very actuator still under way would fight the
     // preparation's writes; its saved values stay, so the next restore
     // still puts them back.
+    restore_queue.removeAll(prepare_ip);
     if (restore_timer.isActive() && restore_ip == prepare_ip) {
-        restore_timer.stop();
         pending_advance = nullptr;
+        restore_next();
     }
     ui->textBrowser_assembly_results->setPlainText(
         tr("正在进行ip为%1的执行器进行装配准确性检查的准备工作").arg(prepare_ip));
@@ -808,23 +842,55 @@ void RobotCheck::motion_tick()
 
 void RobotCheck::start_restore(QString const& ip)
 {
-    if (ip.isEmpty() || !saved.contains(ip))
-        return;  // nothing was written that needs undoing
+    if (ip.isEmpty())
+        return;
+    // The preparation stops first, saved or not: left running, it would save
+    // and then write the temporary values after the check has moved away.
     if (prepare_ip == ip)
         prepare_timer.stop();
-    if (restore_timer.isActive() && restore_ip == ip)
+    if (!saved.contains(ip))
+        return;  // nothing was written that needs undoing
+    if (restore_timer.isActive()) {
+        // Another actuator's restore is under way: it finishes, this one
+        // follows.
+        if (restore_ip != ip && !restore_queue.contains(ip))
+            restore_queue.append(ip);
         return;
+    }
     restore_ip = ip;
     acpost_num = 0;
     restore_timer.start(100);
 }
 
+// Starts the restore of the next actuator waiting for its values, if any.
+void RobotCheck::restore_next()
+{
+    restore_timer.stop();
+    acpost_num = 0;
+    while (!restore_queue.isEmpty()) {
+        const QString ip = restore_queue.takeFirst();
+        if (saved.contains(ip)) {
+            restore_ip = ip;
+            restore_timer.start(100);
+            return;
+        }
+    }
+}
+
 void RobotCheck::after_restore(std::function<void()> advance)
 {
-    if (restore_timer.isActive())
-        pending_advance = std::move(advance);
-    else
+    if (!restore_timer.isActive()) {
         advance();
+        return;
+    }
+    // Leaving the check (previous step, return, another region, closing)
+    // before the restore ends drops the advance: it would prepare the next
+    // actuator on a check nobody follows any more.
+    const int planned = session;
+    pending_advance = [this, planned, advance = std::move(advance)] {
+        if (planned == session)
+            advance();
+    };
 }
 
 void RobotCheck::restore_tick()
@@ -833,9 +899,8 @@ void RobotCheck::restore_tick()
     if (entry == nullptr) {
         ui->textBrowser_assembly_results->setPlainText(
             tr("ip为%1的执行器丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在").arg(restore_ip));
-        acpost_num = 0;
-        restore_timer.stop();
         pending_advance = nullptr;
+        restore_next();
         return;
     }
     hook(entry->thread);
@@ -883,8 +948,6 @@ void RobotCheck::restore_tick()
             acpost_num = 5;
             break;
         }
-        acpost_num = 0;
-        restore_timer.stop();
         saved.remove(restore_ip);
         const int index = region_ips.indexOf(restore_ip);
         if (index >= 0 && index + 1 < region_ips.size())
@@ -894,7 +957,10 @@ void RobotCheck::restore_tick()
         else
             ui->textBrowser_assembly_results->setPlainText(tr("ip为%1的执行器的临时pid参数已经恢复").arg(restore_ip));
         ui->pushButton_continue->show();
-        if (pending_advance) {
+        restore_next();
+        // The check moves on only once every actuator it left has its own
+        // values back.
+        if (!restore_timer.isActive() && pending_advance) {
             auto advance = std::move(pending_advance);
             pending_advance = nullptr;
             advance();

@@ -4,7 +4,10 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
+#include <QMetaObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVector>
@@ -61,6 +64,10 @@ public:
     QTimer restore_timer;
     QString input_comm_version;
     QString input_drv_version;
+    // Actuators that answered the version check's request, and the
+    // connections that listen for those answers.
+    QSet<QString> edition_answers;
+    QList<QMetaObject::Connection> edition_connections;
     QVector<QString> region_ips;
     int region_ip_index = 0;
     bool is_forward = false;
@@ -104,6 +111,7 @@ private:
     void start_prepare();
     void start_motion();
     void start_restore(QString const& ip);
+    void restore_next();
     void abort_motion();
     void prepare_tick();
     void motion_tick();
@@ -122,6 +130,9 @@ private:
     QString prepare_ip;
     QString motion_ip;
     QString restore_ip;
+    // Actuators left with the temporary values while another's restore was
+    // under way, restored in turn after it.
+    QVector<QString> restore_queue;
     int acp_num = 0;
     int ac_num = 0;
     int acpost_num = 0;

@@ -397,12 +397,24 @@ void SeriesConnection::set_velocity_slot()
 
 void SeriesConnection::verify_request_slot()
 {
+    // Only versions that come back after this request are judged: an
+    // actuator that stopped answering still holds what it said earlier.
+    for (auto const& c : verify_connections)
+        disconnect(c);
+    verify_connections.clear();
+    verify_answers.clear();
     QSet<DevItemManager*> asked;
     for (QCheckBox* box : all_address_boxes()) {
         DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text()));
         if (entry == nullptr || asked.contains(entry))
             continue;
         asked.insert(entry);
+        if (entry->thread != nullptr)
+            verify_connections << connect(entry->thread, &ActuatorThread::update_info_signal, this,
+                                          [this](QString const& str, QString const&, QString const& ip) {
+                                              if (str == QLatin1String("get_comm"))
+                                                  verify_answers.insert(ip);
+                                          });
         emit entry->tx_signal(QStringLiteral("get_comm"));
     }
     verify_timer.setInterval(1000);
@@ -415,7 +427,7 @@ void SeriesConnection::verify_evaluate_slot()
     targets(comm, drv);
     for (QCheckBox* box : all_address_boxes()) {
         DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text()));
-        if (entry == nullptr || entry->thread == nullptr) {
+        if (entry == nullptr || entry->thread == nullptr || !verify_answers.contains(entry->ip_str)) {
             box->setStyleSheet(QStringLiteral("color:rgb(255,255,0)"));
             continue;
         }
@@ -425,6 +437,9 @@ void SeriesConnection::verify_evaluate_slot()
         box->setStyleSheet(wrong ? QStringLiteral("color:rgb(255,0,0)") : QStringLiteral("color:rgb(0,255,0)"));
     }
     verify_timer.stop();
+    for (auto const& c : verify_connections)
+        disconnect(c);
+    verify_connections.clear();
 }
 
 // ---- version choice ----
@@ -459,6 +474,38 @@ void SeriesConnection::connect_tx_signal(QPushButton* button, QString& method)
 
 void SeriesConnection::upgrade_button_slot(QString const& method)
 {
+    int kind = -1;
+    QString custom_comm, custom_drv;
+    if (method == QLatin1String("ota_custom") || method == QLatin1String("ota_driver_custom")) {
+        kind = UpgradeConfirmation::OtaCustom;
+        targets(custom_comm, custom_drv);
+    } else if (method == QLatin1String("ota") || method == QLatin1String("ota_driver")) {
+        kind = UpgradeConfirmation::OtaFactory;
+    } else if (method == QLatin1String("ota_test") || method == QLatin1String("ota_driver_test")) {
+        kind = UpgradeConfirmation::OtaTest;
+    } else if (method == QLatin1String("ota_devel") || method == QLatin1String("ota_driver_devel")) {
+        kind = UpgradeConfirmation::OtaDevel;
+    } else if (method == QLatin1String("ota_cloud") || method == QLatin1String("ota_driver_cloud")) {
+        kind = UpgradeConfirmation::OtaCloud;
+    }
+    // Firmware belongs to one generation. A custom third-generation version
+    // is one image, upgraded as the information page does for such an
+    // actuator (a single firmware); everything else is older-generation
+    // firmware. Actuators of the other generation are left out.
+    bool third = false;
+    if (kind == UpgradeConfirmation::OtaCustom) {
+        const bool driver_row = method == QLatin1String("ota_driver_custom");
+        const QString row = driver_row ? custom_drv : custom_comm;
+        const QString other = driver_row ? custom_comm : custom_drv;
+        if (UpgradeConfirmation::third_generation_firmware(row) || UpgradeConfirmation::third_generation_firmware(other)) {
+            third = true;
+            kind = UpgradeConfirmation::OtaSingleCustom;
+            const QString version = UpgradeConfirmation::third_generation_firmware(row) ? row : other;
+            custom_comm = version;
+            custom_drv = version;
+        }
+    }
+
     const QVector<QCheckBox*> boxes = ticked_boxes();
     for (QCheckBox* box : boxes) {
         if (DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text())))
@@ -467,6 +514,7 @@ void SeriesConnection::upgrade_button_slot(QString const& method)
     // Lets the replies reach the actuator threads before the versions are read.
     QThread::msleep(100);
     QVector<QString> comm_versions, drv_versions;
+    QStringList other_generation;
     upgrade_ips.clear();
     for (QCheckBox* box : boxes) {
         DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text()));
@@ -476,24 +524,15 @@ void SeriesConnection::upgrade_button_slot(QString const& method)
         }
         if (entry->thread == nullptr)
             continue;  // still being searched: no versions to check, so no upgrade
+        if (kind >= 0 && (entry->protocol_version == 3) != third) {
+            other_generation << box->text();
+            continue;
+        }
         comm_versions << entry->thread->info_data.firmware_version.get();
         drv_versions << entry->thread->info_data.driver_version.get();
         upgrade_ips << box->text();
     }
-    int kind = -1;
-    QString custom_comm, custom_drv;
-    if (method == QLatin1String("ota_custom") || method == QLatin1String("ota_driver_custom")) {
-        kind = 4;
-        targets(custom_comm, custom_drv);
-    } else if (method == QLatin1String("ota") || method == QLatin1String("ota_driver")) {
-        kind = 0;
-    } else if (method == QLatin1String("ota_test") || method == QLatin1String("ota_driver_test")) {
-        kind = 1;
-    } else if (method == QLatin1String("ota_devel") || method == QLatin1String("ota_driver_devel")) {
-        kind = 2;
-    } else if (method == QLatin1String("ota_cloud") || method == QLatin1String("ota_driver_cloud")) {
-        kind = 3;
-    }
+    warn_other_generation(other_generation);
     if (kind < 0 || !start_upgrade_seam)
         return;
     start_upgrade_seam(comm_versions, drv_versions, kind, custom_comm, custom_drv);
@@ -503,16 +542,30 @@ void SeriesConnection::comm_upgrade_slot(int ota_type, QString const& version) {
 
 void SeriesConnection::drv_upgrade_slot(int ota_type, QString const& version) { upgrade(true, ota_type, version); }
 
+void SeriesConnection::warn_other_generation(QStringList const& ips)
+{
+    if (!ips.isEmpty() && notify_manager != nullptr)
+        notify_manager->notify(tr("警告"), tr("以下执行器与固件代别不符，未升级：%1").arg(ips.join(QStringLiteral(", "))),
+                               {});
+}
+
 void SeriesConnection::upgrade(bool driver, int ota_type, QString const& version)
 {
     static char const* const comm_names[4] = {"ota", "ota_test", "ota_devel", "ota_cloud"};
     static char const* const drv_names[4] = {"ota_driver", "ota_driver_test", "ota_driver_devel", "ota_driver_cloud"};
     ActuatorProtocol::ActuatorTxData data;
     data.ota_version = version;
+    QStringList other_generation;
     for (QString const& ip : upgrade_ips) {
         DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(ip));
         if (entry == nullptr) {
             warn_missing(ip);
+            continue;
+        }
+        // The confirmed version decides, whatever the button offered.
+        if (!UpgradeConfirmation::fits_actuator(entry->protocol_version, UpgradeConfirmation::OtaType(ota_type),
+                                                version)) {
+            other_generation << ip;
             continue;
         }
         ActuatorProtocol::ActuatorTxData off;
@@ -527,9 +580,13 @@ void SeriesConnection::upgrade(bool driver, int ota_type, QString const& version
             Info::ota_with_fast_port(entry->thread);
         if (ota_type >= 0 && ota_type <= 3)
             emit entry->tx_signal(QString::fromLatin1(driver ? drv_names[ota_type] : comm_names[ota_type]));
+        else if (ota_type >= 4 && entry->protocol_version == 3)
+            emit entry->tx_data_signal(
+                driver ? QStringLiteral("rmaio_ota_driver_custom") : QStringLiteral("rmaio_ota_custom"), data);
         else if (ota_type >= 4)
             emit entry->tx_data_signal(driver ? QStringLiteral("ota_driver_custom") : QStringLiteral("ota_custom"), data);
     }
+    warn_other_generation(other_generation);
 }
 
 // ---- device-data export ----

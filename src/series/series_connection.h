@@ -4,7 +4,9 @@
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVector>
 
@@ -99,10 +101,17 @@ private:
     QVector<QCheckBox*> all_address_boxes() const;
     void targets(QString& comm, QString& drv) const;
     void warn_missing(QString const& ip);
+    // One warning naming the actuators left out of an upgrade because the
+    // firmware is of another generation.
+    void warn_other_generation(QStringList const& ips);
 
     QElapsedTimer& clock;
     // Replies seen since the export's requests, per address: which of the
     // three answered (1 comm config, 2 flags, 4 ctrl config).
     QHash<QString, int> export_answers;
     QList<QMetaObject::Connection> export_connections;
+    // Actuators that answered the verification's request, and the
+    // connections that listen for those answers.
+    QSet<QString> verify_answers;
+    QList<QMetaObject::Connection> verify_connections;
 };

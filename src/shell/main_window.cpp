@@ -191,9 +191,9 @@ void MainWindow::start_threads(LinkSetup_t const& link)
             });
     connect(run.get(), &Run::wave_play_signal, wave,
             [wave](QString const& dev_ip_str, QString const& type, double torque_ff, double velocity_ff,
-                   int output_mode) {
+                   int output_mode, qint64 ticket) {
                 wave->wave_play_slot(dev_ip_str, type, static_cast<float>(torque_ff),
-                                     static_cast<float>(velocity_ff), output_mode);
+                                     static_cast<float>(velocity_ff), output_mode, ticket);
             });
     wave_thread->moveToThread(wave_thread.get());
     wave_thread->start(QThread::InheritPriority);
@@ -282,6 +282,9 @@ MainWindow::~MainWindow()
 {
     delete panel_watcher;  // it calls back into the form, which goes first
     panel_watcher = nullptr;
+    // A wave being generated or drawn is of no use any more; ended first, it
+    // keeps neither the registry nor the waveform thread's end waiting.
+    wave_thread->stop_generations();
     dev_list_manager.clear_dev_item();
 
     udp_comm_thread->quit();

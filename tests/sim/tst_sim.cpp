@@ -272,6 +272,8 @@ private slots:
     void otaUpgrade();
     void otaCustomFetch();
     void otaCustomOtherHostRefused();
+    void otaCustomOtherGenerationRefused_data();
+    void otaCustomOtherGenerationRefused();
 
     void faultDropAll();
     void faultCorruptReproducible();
@@ -915,6 +917,50 @@ void TstSim::otaCustomOtherHostRefused()
                                           "    \"reqTarget\": \"/ota_custom\"", "}"});
     const QJsonObject ack = client->json(instruction, gen3_address, comm_port);
     QCOMPARE(ack.value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+}
+
+void TstSim::otaCustomOtherGenerationRefused_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("accepted");
+    QTest::addRow("second generation, third-generation comm") << gen2_address.toString() << "/ota_custom"
+                                                              << "3.0.1.5" << false;
+    QTest::addRow("second generation, third-generation driver") << gen2_address.toString() << "/ota_driver_custom"
+                                                                << "3.1.0" << false;
+    QTest::addRow("first generation, third-generation driver") << gen1_address.toString() << "/ota_driver_custom"
+                                                               << "3.0.0.1" << false;
+    QTest::addRow("third generation, older comm") << gen3_address.toString() << "/ota_custom" << "0.3.0.7" << false;
+    QTest::addRow("third generation, older driver") << gen3_address.toString() << "/ota_driver_custom" << "0.2.8.3"
+                                                    << false;
+    QTest::addRow("third generation, its own driver") << gen3_address.toString() << "/ota_driver_custom"
+                                                      << "3.0.2.0" << true;
+}
+
+// A real actuator refuses firmware of another generation; the simulator
+// does the same, so that a tool sending it shows.
+void TstSim::otaCustomOtherGenerationRefused()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, target);
+    QFETCH(QString, version);
+    QFETCH(bool, accepted);
+    Client &c = *client;
+    const QHostAddress to(address);
+    const QString key = target == QLatin1String("/ota_custom") ? QStringLiteral("firmware_version")
+                                                              : QStringLiteral("driver_version");
+    const QString before = c.json(get_comm, to, comm_port).value(key).toString();
+    const QByteArray instruction = "{\n    \"method\": \"SET\",\n    \"property\": \"" + version.toLatin1()
+                                 + "\",\n    \"reqTarget\": \"" + target.toLatin1() + "\"\n}\n";
+    const QJsonObject ack = c.json(instruction, to, comm_port);
+    QCOMPARE(ack.value(QStringLiteral("status")).toString(), accepted ? QStringLiteral("OK") : QStringLiteral("error"));
+    if (accepted) {
+        QTRY_COMPARE_WITH_TIMEOUT(c.json(get_comm, to, comm_port).value(key).toString(), version, 3000);
+    } else {
+        QTest::qWait(400);  // twice the upgrade time of this simulator
+        QCOMPARE(c.json(get_comm, to, comm_port).value(key).toString(), before);
+    }
 }
 
 void TstSim::faultDropAll()
