@@ -1429,11 +1429,11 @@ void TestInfoPage::log_view_adds_in_batches()
     QCOMPARE(p.ui().log_browser->toPlainText().count(QLatin1Char('\n')), sent - 1);
     QVERIFY2(sent > 50, qPrintable(QString::number(sent)));
     // One change per batch, and batches never closer than the interval
-    // (Qt's timers may fire up to 5 % early).
+    // (less one millisecond: both clocks count whole milliseconds).
     QVERIFY2(changes.size() <= int(clock.elapsed() / LogView::flush_interval_ms) + 1,
              qPrintable(QStringLiteral("%1 changes for %2 texts").arg(changes.size()).arg(sent)));
     for (int i = 1; i < changes.size(); ++i)
-        QVERIFY2(changes.at(i) - changes.at(i - 1) >= LogView::flush_interval_ms * 95 / 100,
+        QVERIFY2(changes.at(i) - changes.at(i - 1) >= LogView::flush_interval_ms - 1,
                  qPrintable(QStringLiteral("%1 ms after the last").arg(changes.at(i) - changes.at(i - 1))));
 }
 

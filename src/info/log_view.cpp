@@ -31,6 +31,9 @@ LogView::LogView(QTextBrowser& browser)
     , browser(browser)
 {
     flush_timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; batches are never closer
+    // than the interval.
+    flush_timer.setTimerType(Qt::PreciseTimer);
     flush_timer.setInterval(flush_interval_ms);
     connect(&flush_timer, &QTimer::timeout, this, [this] { flush(); });
 }
