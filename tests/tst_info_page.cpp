@@ -4,6 +4,7 @@
 #include "info/caption_elider.h"
 #include "info/fetailed_config.h"
 #include "info/info.h"
+#include "info/log_view.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -12,6 +13,7 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_log.h"
 #include "http_stand_in.h"
+#include "gzip_answer.h"
 #include "link_sim.h"
 #include "motion/run.h"
 #include "protocol/actuator_protocol.h"
@@ -38,7 +40,9 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTranslator>
 #include <QTreeWidgetItem>
 #include <QReadLocker>
@@ -46,6 +50,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include <httplib.h>
@@ -240,6 +245,12 @@ private slots:
     void language_switch_clears_and_refetches();
     void restart_button_ends_the_loop_with_the_restart_code();
     void selection_shows_the_log_history();
+    void log_view_data();
+    void log_view();
+    void log_view_keeps_the_newest_text();
+    void log_view_adds_in_batches();
+    void log_flood_keeps_the_gui_responsive_data();
+    void log_flood_keeps_the_gui_responsive();
 
     void writes_data();
     void writes();
@@ -1041,8 +1052,10 @@ void TestInfoPage::replies()
         p.entry(0)->thread->info_data.mac_address.set(widgets.first().section(QLatin1Char('='), 1));
     }
     QString state;
-    if (event == QLatin1String("udp_log"))
+    if (event == QLatin1String("udp_log")) {
         state = widgets.first().section(QLatin1Char('='), 1);
+        p.ui().udp_log_flg->setChecked(true);
+    }
     if (event == QLatin1String("ota"))
         state = QStringLiteral("OK");  // other states: upgrade_reply_states
     p.page->update_info_slot(event, state, p.entry(0)->ip_str);
@@ -1062,8 +1075,11 @@ void TestInfoPage::replies()
             got = combo->currentText();
         else if (auto* check = qobject_cast<QCheckBox*>(w))
             got = check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-        else if (auto* browser = qobject_cast<QTextBrowser*>(w))
-            got = browser->toPlainText();
+        else if (auto* browser = qobject_cast<QTextBrowser*>(w)) {
+            // Log texts are added in batches.
+            QTRY_COMPARE(browser->toPlainText(), want);
+            continue;
+        }
         QCOMPARE(got, want);
     }
     const QStringList toasts = toast_texts(p.notify);
@@ -1083,9 +1099,11 @@ void TestInfoPage::replies_of_other_devices_change_nothing()
     p.page->fetch_timer.stop();
     for (int i = 0; i < 3; ++i)
         fill_record(*p.entry(i)->thread);
+    p.ui().udp_log_flg->setChecked(true);
     for (char const* event : {"get_comm", "get_comm_config", "get_pid_param", "get_ctrl_config", "ota",
                                  "set_config", "udp_log", "get_ntc_temperature", "vbus"})
         p.page->update_info_slot(QString::fromLatin1(event), QStringLiteral("x"), p.entry(2)->ip_str);
+    QTest::qWait(3 * LogView::flush_interval_ms);
     QCOMPARE(p.ui().comm_version_label->text(), QString());
     QCOMPARE(p.ui().ip->text(), QString());
     QCOMPARE(p.ui().p_kp->text(), QString());
@@ -1321,9 +1339,233 @@ void TestInfoPage::selection_shows_the_log_history()
     p.ui().log_browser->setPlainText(QStringLiteral("old"));
     p.select(2);
     QCOMPARE(p.ui().log_browser->toPlainText(), QStringLiteral("<i>boot</i>\nready\n"));
+    p.ui().udp_log_flg->setChecked(true);
     p.page->update_info_slot(QStringLiteral("udp_log"), QStringLiteral("next"), p.entry(2)->ip_str);
-    QVERIFY(p.ui().log_browser->toPlainText().endsWith(QStringLiteral("\nnext")));
+    QTRY_VERIFY(p.ui().log_browser->toPlainText().endsWith(QStringLiteral("\nnext")));
     p.finish_fetch();
+}
+
+void TestInfoPage::log_view_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("shown");
+    const int cut = LogView::max_line_chars;
+    const QString ellipsis(QChar(0x2026));
+    QTest::addRow("texts as paragraphs") << QStringList{"boot", "ready"} << true << "boot\nready";
+    QTest::addRow("markup as text") << QStringList{"<b>x</b> &amp;"} << true << "<b>x</b> &amp;";
+    QTest::addRow("line at the cut shown whole") << QStringList{QString(cut, 'x')} << true << QString(cut, 'x');
+    QTest::addRow("line one over the cut") << QStringList{QString(cut + 1, 'x')} << true
+                                           << QString(cut, 'x') + ellipsis;
+    QTest::addRow("64 KB without a line break")
+        << QStringList{QString(65536, 'y')} << true << QString(cut, 'y') + ellipsis;
+    QTest::addRow("long line among short ones")
+        << QStringList{"a\n" + QString(5000, 'y') + "\nb", "c"} << true
+        << "a\n" + QString(cut, 'y') + ellipsis + "\nb\nc";
+    // U+1F600 takes two UTF-16 units: the cut never splits it.
+    QTest::addRow("character outside the basic plane at the cut")
+        << QStringList{QString(cut - 1, 'x') + QString::fromUtf8("\xF0\x9F\x98\x80") + "z"} << true
+        << QString(cut - 1, 'x') + ellipsis;
+    QTest::addRow("box unticked") << QStringList{"boot", "ready"} << false << "";
+}
+
+// What the log panel shows of the log texts of the selected actuator.
+void TestInfoPage::log_view()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(bool, ticked);
+    QFETCH(QString, shown);
+    Page p;
+    p.select(0);
+    p.page->fetch_timer.stop();
+    p.ui().udp_log_flg->setChecked(ticked);
+    for (QString const& text : texts)
+        p.page->update_info_slot(QStringLiteral("udp_log"), text, p.entry(0)->ip_str);
+    QTest::qWait(3 * LogView::flush_interval_ms);
+    QCOMPARE(p.ui().log_browser->toPlainText(), shown);
+    if (ticked)
+        return;
+    // Ticked again, the view shows the stored log, with what came meanwhile.
+    {
+        auto& info = p.entry(0)->thread->info_data;
+        QWriteLocker l(&info.udp_log_lock);
+        for (QString const& text : texts)
+            info.log_history += text + QLatin1Char('\n');
+    }
+    p.ui().udp_log_flg->setChecked(true);
+    QCOMPARE(p.ui().log_browser->toPlainText(), texts.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+// However much is logged, the view holds the newest text up to its limit,
+// whole lines from the oldest kept on, in one batch or over many.
+void TestInfoPage::log_view_keeps_the_newest_text()
+{
+    Page p;
+    p.select(0);
+    p.page->fetch_timer.stop();
+    p.ui().udp_log_flg->setChecked(true);
+    QTextDocument* document = p.ui().log_browser->document();
+    const auto line = [](int i) { return QStringLiteral("line %1 ").arg(i, 7, 10, QLatin1Char('0')) + QString(80, '.'); };
+    int next = 0;
+    // Over three times the limit, in batches of a quarter of it.
+    const int per_batch = LogView::max_chars / 4 / line(0).size();
+    for (int batch = 0; batch < 13; ++batch) {
+        for (int i = 0; i < per_batch; ++i)
+            p.page->update_info_slot(QStringLiteral("udp_log"), line(next++), p.entry(0)->ip_str);
+        QTRY_VERIFY(p.ui().log_browser->toPlainText().endsWith(line(next - 1)));
+        QVERIFY2(document->characterCount() - 1 <= LogView::max_chars,
+                 qPrintable(QString::number(document->characterCount())));
+    }
+    const QString text = p.ui().log_browser->toPlainText();
+    // Nothing lost at the near end: the newest lines, in order, are all there.
+    const int kept = text.count(QLatin1Char('\n')) + 1;
+    QVERIFY2(kept > LogView::max_chars / (line(0).size() + 1) - 2, qPrintable(QString::number(kept)));
+    QCOMPARE(text, [&] {
+        QStringList lines;
+        for (int i = next - kept; i < next; ++i)
+            lines << line(i);
+        return lines.join(QLatin1Char('\n'));
+    }());
+
+    // One batch far over the limit keeps its newest part too.
+    p.page->update_info_slot(QStringLiteral("udp_log"), QString(), p.entry(0)->ip_str);
+    for (int i = 0; i < 3 * LogView::max_chars / line(0).size(); ++i)
+        p.page->update_info_slot(QStringLiteral("udp_log"), line(next++), p.entry(0)->ip_str);
+    QTRY_VERIFY(p.ui().log_browser->toPlainText().endsWith(line(next - 1)));
+    QVERIFY(document->characterCount() - 1 <= LogView::max_chars);
+    QVERIFY(p.ui().log_browser->toPlainText().startsWith(QStringLiteral("line ")));
+
+    // A stored log over the limit, shown on selection, is cut the same way.
+    {
+        auto& info = p.entry(1)->thread->info_data;
+        QWriteLocker l(&info.udp_log_lock);
+        for (int i = 0; i < 2 * LogView::max_chars / line(0).size(); ++i)
+            info.log_history += line(i) + QLatin1Char('\n');
+    }
+    p.select(1);
+    QVERIFY(document->characterCount() - 1 <= LogView::max_chars);
+    QVERIFY(p.ui().log_browser->toPlainText().startsWith(QStringLiteral("line ")));
+    QVERIFY(p.ui().log_browser->toPlainText().endsWith(line(2 * LogView::max_chars / line(0).size() - 1) + "\n"));
+    p.finish_fetch();
+}
+
+// Texts that come in a stream reach the view together, at most every
+// flush interval, not one by one.
+void TestInfoPage::log_view_adds_in_batches()
+{
+    Page p;
+    p.select(0);
+    p.page->fetch_timer.stop();
+    p.ui().udp_log_flg->setChecked(true);
+    QElapsedTimer clock;
+    QList<qint64> changes;
+    connect(p.ui().log_browser->document(), &QTextDocument::contentsChanged, this,
+            [&] { changes << clock.elapsed(); });
+    clock.start();
+    int sent = 0;
+    QTimer stream;
+    stream.setInterval(5);
+    connect(&stream, &QTimer::timeout, this, [&] {
+        p.page->update_info_slot(QStringLiteral("udp_log"), QStringLiteral("text %1").arg(sent++), p.entry(0)->ip_str);
+    });
+    stream.start();
+    QTest::qWait(1200);
+    stream.stop();
+    QTRY_VERIFY(p.ui().log_browser->toPlainText().endsWith(QStringLiteral("text %1").arg(sent - 1)));
+    QCOMPARE(p.ui().log_browser->toPlainText().count(QLatin1Char('\n')), sent - 1);
+    QVERIFY2(sent > 50, qPrintable(QString::number(sent)));
+    // One change per batch, and batches never closer than the interval
+    // (less one millisecond: both clocks count whole milliseconds).
+    QVERIFY2(changes.size() <= int(clock.elapsed() / LogView::flush_interval_ms) + 1,
+             qPrintable(QStringLiteral("%1 changes for %2 texts").arg(changes.size()).arg(sent)));
+    for (int i = 1; i < changes.size(); ++i)
+        QVERIFY2(changes.at(i) - changes.at(i - 1) >= LogView::flush_interval_ms - 1,
+                 qPrintable(QStringLiteral("%1 ms after the last").arg(changes.at(i) - changes.at(i - 1))));
+}
+
+void TestInfoPage::log_flood_keeps_the_gui_responsive_data()
+{
+    QTest::addColumn<QString>("datagram");
+    QTest::addRow("64 KB without a line break") << QString(65536, 'z');
+    QString lines;
+    while (lines.size() < 65536 - 100)
+        lines += QString(99, 'w') + QLatin1Char('\n');
+    QTest::addRow("64 KB of 100-character lines") << lines;
+}
+
+// An actuator sending 200 log datagrams of 64 KB a second: the GUI thread
+// stays as punctual as it is without them and memory stays flat.
+void TestInfoPage::log_flood_keeps_the_gui_responsive()
+{
+    QFETCH(QString, datagram);
+    Page p;
+    p.select(0);
+    p.finish_fetch();
+    p.ui().udp_log_flg->setChecked(true);
+    p.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
+
+    // Lateness probe: the longest gap between ticks of a 5 ms timer.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(5);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    const auto measure = [&](int ms) {
+        longest = 0;
+        last = clock.elapsed();
+        probe.start();
+        QTest::qWait(ms);
+        probe.stop();
+        return longest;
+    };
+    // Each phase is three windows; the shortest window's longest gap is
+    // what the page costs, free of what else the machine did meanwhile
+    // (a page that stalls on the flood stalls in every window).
+    const auto phase = [&] {
+        qint64 shortest = std::numeric_limits<qint64>::max();
+        for (int window = 0; window < 3; ++window)
+            shortest = std::min(shortest, measure(1000));
+        return shortest;
+    };
+    // The control: the same page, the same machine, no log.
+    const qint64 quiet = phase();
+
+    int sent = 0;
+    QTimer flood;
+    flood.setInterval(5);
+    QElapsedTimer flooding;
+    connect(&flood, &QTimer::timeout, this, [&] {
+        // A page that stalls gets no more than the flood's 3.5 s.
+        if (flooding.elapsed() > 3500) {
+            flood.stop();
+            return;
+        }
+        p.page->update_info_slot(QStringLiteral("udp_log"), datagram, p.entry(0)->ip_str);
+        ++sent;
+    });
+    malloc_trim(0);
+    const qint64 before_kib = process_memory_kib("VmRSS:");
+    flooding.start();
+    flood.start();
+    // The view is full after the first half second.
+    QTest::qWait(500);
+    const qint64 loud = phase();
+    flood.stop();
+    const qint64 after_kib = process_memory_kib("VmRSS:");
+    qInfo("%d datagrams in %lld ms; longest GUI gap %lld ms (without the flood %lld ms); RSS %lld -> %lld kB", sent,
+          flooding.elapsed(), loud, quiet, before_kib, after_kib);
+    QVERIFY2(sent >= 100, qPrintable(QString::number(sent)));
+    QVERIFY2(loud <= quiet + 50, qPrintable(QStringLiteral("%1 ms with the flood, %2 ms without").arg(loud).arg(quiet)));
+    QVERIFY2(after_kib - before_kib < 64 * 1024, qPrintable(QStringLiteral("%1 -> %2 kB").arg(before_kib).arg(after_kib)));
+    QTRY_VERIFY(p.ui().log_browser->document()->characterCount() - 1 <= LogView::max_chars);
 }
 
 void TestInfoPage::restart_button_ends_the_loop_with_the_restart_code()
@@ -2488,6 +2730,22 @@ void TestInfoPage::screenshots()
             const QString name = QStringLiteral("info_gen%1_%2.png").arg(row == 0 ? 2 : 3).arg(language);
             QVERIFY(b.info->grab().save(QDir(out).filePath(name)));
         }
+        // The log panel at two screen sizes, with a line too long to show whole.
+        b.select(0);
+        ui.udp_log_flg->setChecked(true);
+        QString long_line = QStringLiteral("dump ");
+        while (long_line.size() < 3 * LogView::max_line_chars)
+            long_line += QStringLiteral("0x%1 ").arg(long_line.size() % 4096, 4, 16, QLatin1Char('0'));
+        b.info->update_info_slot(QStringLiteral("udp_log"), long_line, b.registry.get_item_manager_vect().at(0)->ip_str);
+        for (QSize const size : {QSize(1366, 768), QSize(1920, 1080)}) {
+            b.info->resize(size);
+            QTest::qWait(1000);
+            const QString name =
+                QStringLiteral("info_log_%1x%2_%3.png").arg(size.width()).arg(size.height()).arg(language);
+            QVERIFY(b.info->grab().save(QDir(out).filePath(name)));
+        }
+        ui.udp_log_flg->setChecked(false);
+        b.info->resize(1200, 780);
     }
     QCoreApplication::removeTranslator(&english);
     MainMore::orx_version_json = saved;

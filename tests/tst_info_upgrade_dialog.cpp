@@ -5,6 +5,7 @@
 //
 // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb) the
 // function "screenshots" saves pictures of the dialog there.
+#include "gzip_answer.h"
 #include "info/upgrade_confirmation.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
@@ -66,8 +67,24 @@ public:
         status = new_status;
         body = new_body;
     }
+    // The body is sent as gzip-compressed bytes whatever the client asked for.
+    void set_gzip_answer(const QByteArray &compressed)
+    {
+        std::lock_guard<std::mutex> lock(answer_mutex);
+        status = 200;
+        body = compressed;
+        gzip = true;
+    }
+    // A 200 answer whose body never ends (until the client hangs up, or 1 GiB).
+    void set_endless_answer()
+    {
+        std::lock_guard<std::mutex> lock(answer_mutex);
+        endless = true;
+    }
     // The next n requests are held without an answer until release() or stop().
     void hang_next(int n) { hang_count = n; }
+    // Bytes of an endless body handed to the network so far.
+    std::atomic<qint64> endless_sent {0};
 
 private:
     void serve(const httplib::Request &req, httplib::Response &res)
@@ -80,12 +97,27 @@ private:
         }
         std::lock_guard<std::mutex> lock(answer_mutex);
         res.status = status;
-        res.set_content(body.toStdString(), "application/json");
+        if (endless) {
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink &sink) {
+                static const std::string chunk(64 * 1024, ' ');
+                if (endless_sent > (qint64(1) << 30) || !sink.write(chunk.data(), chunk.size()))
+                    return false;
+                endless_sent += qint64(chunk.size());
+                return true;
+            });
+            return;
+        }
+        if (gzip)
+            res.set_header("Content-Encoding", "gzip");
+        // A gzip body goes with a type the server library never compresses itself.
+        res.set_content(body.toStdString(), gzip ? "application/octet-stream" : "application/json");
     }
 
     std::mutex answer_mutex;
     std::atomic<int> hang_count {0};
     int status = 200;
+    bool gzip = false;
+    bool endless = false;
     QByteArray body;
 };
 
@@ -178,6 +210,8 @@ private slots:
     void single_firmware_then_confirm_restores_rows();
     void failures_data();
     void failures();
+    void hostile_answers_held_to_the_cap_data();
+    void hostile_answers_held_to_the_cap();
     void custom_versions_refused_data();
     void custom_versions_refused();
     void no_server_configured();
@@ -515,6 +549,58 @@ void TstInfoUpgradeDialog::failures()
     QVERIFY(!dialog->isVisible());
     QCOMPARE(toast_texts(*notify).size(), 1);
     QCOMPARE(comm_spy.count(), 0);
+}
+
+void TstInfoUpgradeDialog::hostile_answers_held_to_the_cap_data()
+{
+    QTest::addColumn<bool>("endless");
+    QTest::addRow("gzip answer inflating to 256 MiB") << false;
+    QTest::addRow("body without end") << true;
+}
+
+// The version file is a few hundred bytes: whatever the server sends, the
+// dialog holds no more than its cap, and stops the transfer there.
+void TstInfoUpgradeDialog::hostile_answers_held_to_the_cap()
+{
+    QFETCH(bool, endless);
+    if (endless) {
+        server->set_endless_answer();
+    } else {
+        static const QByteArray bomb = gzip_of_zeros(qint64(256) << 20);
+        QVERIFY(bomb.size() > 0 && bomb.size() < UpgradeConfirmation::max_reply_bytes);
+        server->set_gzip_answer(bomb);
+    }
+    dialog->reply_timeout_ms = 30000; // the cap, not the time-out, must end it
+    const bool peak_reset = reset_peak_memory();
+    const qint64 before_kib = process_memory_kib("VmRSS:");
+    dialog->start({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaFactory, QString(), QString());
+    // The GUI thread busy for a moment, as the whole tool's often is: the
+    // network layer must not read ahead meanwhile.
+    QThread::msleep(500);
+    QVERIFY(QTest::qWaitFor([this] { return notify->shownToasts().size() + notify->queueLength() > 0; }, 5000));
+    QCOMPARE(toast_texts(*notify), QStringList {QStringLiteral("警告|json解析失败")});
+    QVERIFY(!dialog->isVisible());
+    const qint64 peak_kib = process_memory_kib(peak_reset ? "VmHWM:" : "VmRSS:");
+    qInfo("resident memory: %lld kB before, %lld kB at the peak", before_kib, peak_kib);
+    QVERIFY2(peak_kib - before_kib < 48 * 1024,
+             qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(peak_kib).arg(before_kib)));
+    if (endless) {
+        // The connection was dropped near the cap: the server stops sending.
+        QTRY_VERIFY_WITH_TIMEOUT(server->endless_sent > 0, 5000);
+        qint64 sent = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const qint64 before = server->endless_sent;
+                QTest::qWait(200);
+                sent = server->endless_sent;
+                return sent == before;
+            }(),
+            5000);
+        // The cap plus what the socket buffers hold, not what the loopback
+        // can carry in the time the cap takes to be noticed.
+        qInfo("endless body: %lld bytes sent before the dialog hung up", sent);
+        QVERIFY2(sent < 32 * 1024 * 1024, qPrintable(QString::number(sent)));
+    }
 }
 
 void TstInfoUpgradeDialog::custom_versions_refused_data()

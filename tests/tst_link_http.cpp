@@ -9,6 +9,7 @@
 #include "link/http_thread.h"
 #include "link/udp_comm.h"
 #include "http_stand_in.h"
+#include "gzip_answer.h"
 #include "link_sim.h"
 #include "netns_testbed.h"
 
@@ -229,6 +230,8 @@ private slots:
     void image_write();
     void image_answer_over_the_cap_aborted_data();
     void image_answer_over_the_cap_aborted();
+    void gzip_answers_held_to_their_caps_data();
+    void gzip_answers_held_to_their_caps();
     void image_result_for_cleared_actuator_dropped();
     void image_read_and_write_reach_their_own_actuators();
     void image_through_actuator_thread();
@@ -583,6 +586,68 @@ void TestLinkHttp::image_answer_over_the_cap_aborted()
     stopping.start();
     QVERIFY(stop_channel(*http));
     QVERIFY2(stopping.elapsed() < 2000, qPrintable(QString::number(stopping.elapsed())));
+}
+
+void TestLinkHttp::gzip_answers_held_to_their_caps_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addRow("image read") << "get";
+    QTest::addRow("image write's answer") << "put";
+    QTest::addRow("firmware download") << "firmware";
+}
+
+// A peer that answers gzip-compressed whatever it was asked: a quarter of a
+// megabyte on the wire, 256 MiB once inflated. Every cap counts what the
+// tool holds, so the answer must cost no more than its wire bytes.
+void TestLinkHttp::gzip_answers_held_to_their_caps()
+{
+    QFETCH(QString, request);
+    static const QByteArray bomb = gzip_of_zeros(qint64(256) << 20);
+    QVERIFY(bomb.size() > 0 && bomb.size() < 1024 * 1024);
+    FakeHttp peer(address(23));
+    QVERIFY(peer.port > 0);
+    std::atomic<int> answered {0};
+    const auto answer = [&](httplib::Request const&, httplib::Response& response) {
+        response.set_header("Content-Encoding", "gzip");
+        // A type the server library never compresses itself.
+        response.set_content(bomb.toStdString(), "application/octet-stream");
+        ++answered;
+    };
+    peer.server.Get("/param_list", answer);
+    peer.server.Put("/param_list", answer);
+    peer.server.Get("/v3/image.bin", answer);
+    DevListManager registry;
+    registry.add_dev_item(address(23), {}, {}, {}, QStringLiteral("m"), 3);
+    QList<QByteArray> results;
+    connect(registry.get_dev_manager(address(23)), &DevItemManager::http_signal, this,
+            [&results](QByteArray const& data, qlonglong) { results << data; });
+    auto http = make_thread(registry);
+    http->set_transfer_timeout(30000);
+
+    const bool peak_reset = reset_peak_memory();
+    const qint64 before_kib = process_memory_kib("VmRSS:");
+    const QString base = QStringLiteral("http://%1:%2").arg(address(23).toString()).arg(peer.port);
+    if (request == QLatin1String("firmware")) {
+        invoke_ota(*http, QUrl(base + QStringLiteral("/v3/image.bin")), address(24), 0);
+        // Started, then ended either way (an image or a failure).
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2, 20000);
+    } else {
+        invoke_send(*http, QUrl(base + QStringLiteral("/param_list")), sealed_image(3), request == QLatin1String("get"));
+        // Whatever came is no configuration image, nor an acknowledged write.
+        QTRY_VERIFY_WITH_TIMEOUT(log_count(QStringLiteral("param_list")) + log_count(QStringLiteral("请求错误:"))
+                                         + log_count(QStringLiteral("网络错误:")) + log_count(QStringLiteral("PUT请求失败"))
+                                     >= 1,
+                                 20000);
+        QTest::qWait(100);
+        if (request == QLatin1String("get"))
+            QCOMPARE(results.size(), 0);
+    }
+    QCOMPARE(answered.load(), 1);
+    const qint64 peak_kib = process_memory_kib(peak_reset ? "VmHWM:" : "VmRSS:");
+    qInfo("resident memory: %lld kB before, %lld kB at the peak", before_kib, peak_kib);
+    QVERIFY2(peak_kib - before_kib < 48 * 1024,
+             qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(peak_kib).arg(before_kib)));
+    QVERIFY(stop_channel(*http));
 }
 
 void TestLinkHttp::image_result_for_cleared_actuator_dropped()

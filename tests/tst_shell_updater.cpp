@@ -1,6 +1,8 @@
 // Data-file updater against a cloud file server on loopback: cache loading,
 // the run from the index to the restart, presets, and every answer that must
 // never reach the cache.
+#include "common/json_reader.h"
+#include "gzip_answer.h"
 #include "protocol/actuator_protocol.h"
 #include "shell/main_more.h"
 #include "shell/notifymanager.h"
@@ -14,14 +16,17 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkProxy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -75,6 +80,7 @@ public:
         QByteArray location;
         bool hang = false;
         bool endless = false;  // a 200 answer whose body never ends
+        bool gzip = false;     // the body is gzip bytes, sent as such whatever was asked
     };
 
     explicit CloudServer(const QString &root)
@@ -172,6 +178,12 @@ private:
         res.status = a.status;
         if (!a.location.isEmpty())
             res.set_header("Location", a.location.toStdString());
+        if (a.gzip) {
+            res.set_header("Content-Encoding", "gzip");
+            // A type the server library never compresses itself.
+            res.set_content(a.body.toStdString(), "application/octet-stream");
+            return;
+        }
         res.set_content(a.body.toStdString(), "text/html");
     }
 
@@ -196,29 +208,74 @@ int toast_count(const NotifyManager &m)
     return m.shownToasts().size() + m.queueLength();
 }
 
-// Resident memory figures of this process from /proc ("VmRSS:", "VmHWM:").
-qint64 memory_kib(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// Starts a new peak ("VmHWM:") at the current resident size.
-bool reset_peak_memory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
 QString data_file(const QString &name)
 {
     return data_path + QLatin1Char('/') + name;
+}
+
+// The four data files as the updater's records name them, in its order.
+const QStringList data_file_names {"ORX_Assistant_version", "orx_ctrl_param", "robot_type_config",
+                                   "error_code_parsing"};
+
+// A fixture data file with the members its reader takes (the fixture of
+// each kind carries every one).
+QByteArray fixture_data_file(UpdateDatafile::DataFile file)
+{
+    static const char *const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
+    return read_file(fixture_dir + data_path + QLatin1Char('/') + data_file_names.at(file) + QLatin1Char('_')
+                     + QLatin1String(versions[file]) + QStringLiteral(".json"));
+}
+
+// The members each data file's reader takes, path of keys and type, as the
+// formats of the four files describe them.
+QList<QPair<QString, QJsonValue::Type>> readers_members(UpdateDatafile::DataFile file)
+{
+    switch (file) {
+    case UpdateDatafile::orx_assistant_version:
+        return {{"help", QJsonValue::String},
+                {"feedback", QJsonValue::String},
+                {"ORX_Assistant_version", QJsonValue::Object},
+                {"ORX_version", QJsonValue::Array},
+                {"V3_ORX_version", QJsonValue::Array}};
+    case UpdateDatafile::orx_ctrl_param:
+        return {{"ActuatorType", QJsonValue::Object},          {"Param", QJsonValue::Object},
+                {"Param/MotorType", QJsonValue::Object},       {"Param/MotorHardwareType", QJsonValue::Object},
+                {"Param/ActuatorCommHardwareType", QJsonValue::Object}, {"Param/ActuatorDirection", QJsonValue::Object},
+                {"Param/MotorDirection", QJsonValue::Object},  {"V3_config", QJsonValue::Object},
+                {"V3_ActuatorType", QJsonValue::Object},       {"sn_check_condition", QJsonValue::Object}};
+    case UpdateDatafile::robot_type_config:
+        return {{"robot_type", QJsonValue::Object}};
+    case UpdateDatafile::error_code_parsing:
+        break;
+    }
+    return {{"v2_errcodes_map", QJsonValue::Object}, {"v3_errcodes_map", QJsonValue::Object}};
+}
+
+// `root` with the member at `path` replaced by `value` (removed when
+// `value` is undefined).
+QJsonObject with_member(QJsonObject root, const QStringList &path, const QJsonValue &value)
+{
+    if (path.size() == 1) {
+        if (value.isUndefined())
+            root.remove(path.first());
+        else
+            root.insert(path.first(), value);
+        return root;
+    }
+    root.insert(path.first(), with_member(root.value(path.first()).toObject(), path.mid(1), value));
+    return root;
+}
+
+// A value of another JSON type than `type`.
+QJsonValue other_type(QJsonValue::Type type)
+{
+    switch (type) {
+    case QJsonValue::Object: return QJsonArray {QJsonObject()};
+    case QJsonValue::Array: return QJsonObject {{"0", QJsonValue(1)}};
+    case QJsonValue::String: return QJsonValue(7);
+    default: break;
+    }
+    return QJsonValue(QStringLiteral("x"));
 }
 
 } // namespace
@@ -250,6 +307,11 @@ private slots:
     void names_from_the_network();
     void oversized_answers_are_cut_off_data();
     void oversized_answers_are_cut_off();
+    void downloads_need_their_readers_shape_data();
+    void downloads_need_their_readers_shape();
+    void gzip_answers_held_to_their_caps_data();
+    void gzip_answers_held_to_their_caps();
+    void a_large_parameter_file_is_parsed_once();
     void restart_waits_while_held();
 
 private:
@@ -692,46 +754,62 @@ void TstShellUpdater::names_from_the_network()
 void TstShellUpdater::oversized_answers_are_cut_off_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("limit");
     QTest::addColumn<int>("over_limit");  // body size minus the limit; -1: no end
     QTest::addColumn<QString>("cache_file");
     QTest::addColumn<bool>("kept");
+    QTest::addColumn<QByteArray>("content");
+    // Each kind's limit as its format lets it grow, not one for all.
     const QString index = data_file("root_data.json");
-    const QString param = data_file("orx_ctrl_param_2.1.0.json");
-    QTest::addRow("index at the limit") << index << 0 << "temp/root_data.json" << true;
-    QTest::addRow("index one byte over") << index << 1 << "temp/root_data.json" << false;
-    QTest::addRow("index without end") << index << -1 << "temp/root_data.json" << false;
-    QTest::addRow("data file one byte over") << param << 1 << "temp/orx_ctrl_param_2.1.0.json" << false;
-    QTest::addRow("data file without end") << param << -1 << "temp/orx_ctrl_param_2.1.0.json" << false;
+    const qint64 index_limit = 64 * 1024;
+    QCOMPARE(UpdateDatafile::max_index_bytes, index_limit);
+    const QByteArray index_body = R"({"orx_ctrl_param": "2.1.0"})";
+    QTest::addRow("index at the limit") << index << index_limit << 0 << "temp/root_data.json" << true << index_body;
+    QTest::addRow("index one byte over") << index << index_limit << 1 << "temp/root_data.json" << false << index_body;
+    QTest::addRow("index without end") << index << index_limit << -1 << "temp/root_data.json" << false << index_body;
+    const qint64 limits[] = {1024 * 1024, 4 * 1024 * 1024, 1024 * 1024, 1024 * 1024};
+    const char *const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
+    for (int f = 0; f < 4; ++f) {
+        const auto file = UpdateDatafile::DataFile(f);
+        QCOMPARE(UpdateDatafile::max_file_bytes(file), limits[f]);
+        const QString name = data_file_names.at(f) + QLatin1Char('_') + QLatin1String(versions[f]) + ".json";
+        const QString path = data_file(name);
+        const QByteArray body = fixture_data_file(file);
+        QTest::addRow("%s at the limit", qPrintable(data_file_names.at(f)))
+            << path << limits[f] << 0 << "temp/" + name << true << body;
+        QTest::addRow("%s one byte over", qPrintable(data_file_names.at(f)))
+            << path << limits[f] << 1 << "temp/" + name << false << body;
+    }
+    QTest::addRow("data file without end") << data_file("orx_ctrl_param_2.1.0.json") << limits[1] << -1
+                                           << "temp/orx_ctrl_param_2.1.0.json" << false << QByteArray();
 }
 
 void TstShellUpdater::oversized_answers_are_cut_off()
 {
     QFETCH(QString, path);
+    QFETCH(qint64, limit);
     QFETCH(int, over_limit);
     QFETCH(QString, cache_file);
     QFETCH(bool, kept);
-    const qint64 limit = 256 * 1024;
+    QFETCH(QByteArray, content);
     CloudServer::Answer answer;
     if (over_limit < 0) {
         answer.endless = true;
     } else {
-        // A valid JSON object padded to the size wanted.
-        answer.body = path.endsWith(QLatin1String("root_data.json")) ? QByteArray(R"({"orx_ctrl_param": "2.1.0"})")
-                                                                     : QByteArray(R"({"ActuatorType": {}})");
+        // A file of its kind padded to the size wanted.
+        answer.body = content.replace("@SERVER@", server->address().toUtf8());
         answer.body += QByteArray(int(limit + over_limit - answer.body.size()), ' ');
     }
     server->answer(path, answer);
 
     UpdateDatafile updater(server->base_url());
-    QCOMPARE(updater.max_body_bytes, qint64(16 * 1024 * 1024));
-    updater.max_body_bytes = limit;
     const bool peak_reset = reset_peak_memory();
-    const qint64 before_kib = memory_kib("VmRSS:");
+    const qint64 before_kib = process_memory_kib("VmRSS:");
     QVERIFY(run(updater));
     // Whatever the server sends, the process holds little more than the limit.
     if (peak_reset)
-        QVERIFY2(memory_kib("VmHWM:") - before_kib < 48 * 1024,
-                 qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(memory_kib("VmHWM:")).arg(before_kib)));
+        QVERIFY2(process_memory_kib("VmHWM:") - before_kib < 48 * 1024,
+                 qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(process_memory_kib("VmHWM:")).arg(before_kib)));
     QVERIFY(server->requests().contains(path));
     QCOMPARE(QFile::exists(cache_file), kept);
     if (kept)
@@ -746,6 +824,198 @@ void TstShellUpdater::oversized_answers_are_cut_off()
         // Cut off long before the server's own end at 1 GiB.
         QVERIFY2(sent < 512 * 1024 * 1024, qPrintable(QString::number(sent)));
     }
+}
+
+void TstShellUpdater::downloads_need_their_readers_shape_data()
+{
+    QTest::addColumn<int>("file");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("kept");
+    for (int f = 0; f < 4; ++f) {
+        const auto file = UpdateDatafile::DataFile(f);
+        const QByteArray kind = data_file_names.at(f).toLatin1();
+        const char *name = kind.constData();
+        const QJsonObject whole = QJsonDocument::fromJson(fixture_data_file(file)).object();
+        QVERIFY(!whole.isEmpty());
+        QTest::addRow("%s whole", name) << f << QJsonDocument(whole).toJson() << true;
+        // Members the reader does not know are no reason to refuse a file.
+        QTest::addRow("%s with a member of a later format", name)
+            << f << QJsonDocument(with_member(whole, {"added_later"}, QJsonValue(1))).toJson() << true;
+        for (const auto &member : readers_members(file)) {
+            const QStringList path = member.first.split(QLatin1Char('/'));
+            QTest::addRow("%s without %s", name, qPrintable(member.first))
+                << f << QJsonDocument(with_member(whole, path, QJsonValue::Undefined)).toJson() << false;
+            QTest::addRow("%s with %s of another type", name, qPrintable(member.first))
+                << f << QJsonDocument(with_member(whole, path, other_type(member.second))).toJson() << false;
+        }
+        QTest::addRow("%s as some other object", name)
+            << f << QByteArray(R"({"junk": ")") + QByteArray(200 * 1024, 'j') + QByteArray(R"("})") << false;
+        QTest::addRow("%s as an empty object", name) << f << QByteArray("{}") << false;
+    }
+}
+
+// A download replaces the cached copy (and asks for a restart) only when it
+// is a file of its kind; the catalogues keep what they had otherwise.
+void TstShellUpdater::downloads_need_their_readers_shape()
+{
+    QFETCH(int, file);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, kept);
+    const QString name = data_file_names.at(file);
+    // The index announces one new version of this file; the others are cached.
+    QJsonObject index;
+    for (const QString &other : data_file_names) {
+        index.insert(other, other == name ? QStringLiteral("7.7.7") : QStringLiteral("1.0"));
+        if (other != name)
+            QVERIFY(write_file(QStringLiteral("temp/") + other + QStringLiteral("_1.0.json"), "{}"));
+    }
+    const QByteArray old_copy = R"({"V3_ActuatorType": {"cached": {}}})";
+    QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral(".json"), old_copy));
+    server->answer(data_file("root_data.json"), {200, QJsonDocument(index).toJson(), {}, false});
+    server->answer(data_file(name + QStringLiteral("_7.7.7.json")), {200, body, {}, false});
+    QVERIFY(ActuatorProtocol::datafile_init(old_copy));
+
+    UpdateDatafile updater(server->base_url());
+    QVERIFY(run(updater));
+    QVERIFY(server->requests().contains(data_file(name + QStringLiteral("_7.7.7.json"))));
+    QCOMPARE(QFile::exists(QStringLiteral("temp/") + name + QStringLiteral("_7.7.7.json")), kept);
+    QCOMPARE(read_file(QStringLiteral("temp/") + name + QStringLiteral(".json")), kept ? body : old_copy);
+    QCOMPARE(restarts, kept ? 1 : 0);
+    // Only a new parameter file reaches its catalogue before the restart.
+    const QStringList types = ActuatorProtocol::v3_actuator_type_json.keys();
+    if (kept && file == UpdateDatafile::orx_ctrl_param)
+        QCOMPARE(types, QJsonDocument::fromJson(body).object().value("V3_ActuatorType").toObject().keys());
+    else
+        QCOMPARE(types, QStringList {"cached"});
+}
+
+void TstShellUpdater::gzip_answers_held_to_their_caps_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addRow("index") << data_file("root_data.json");
+    QTest::addRow("parameter file") << data_file("orx_ctrl_param_2.1.0.json");
+    QTest::addRow("version file") << data_file("ORX_Assistant_version_1.0.2.json");
+    QTest::addRow("preset") << "/presets/v3_60_a.bin";
+}
+
+// A server that answers gzip-compressed whatever it was asked: half a
+// megabyte on the wire, 512 MiB once inflated. Every limit counts what the
+// updater holds, so the answer costs no more than its wire bytes, and what
+// came is no file of its kind.
+void TstShellUpdater::gzip_answers_held_to_their_caps()
+{
+    QFETCH(QString, path);
+    static const QByteArray bomb = gzip_of_zeros(qint64(512) << 20);
+    QVERIFY(bomb.size() > 0 && bomb.size() < UpdateDatafile::max_file_bytes(UpdateDatafile::orx_ctrl_param));
+    CloudServer::Answer answer;
+    answer.body = bomb;
+    answer.gzip = true;
+    server->answer(path, answer);
+
+    UpdateDatafile updater(server->base_url());
+    const bool peak_reset = reset_peak_memory();
+    const qint64 before_kib = process_memory_kib("VmRSS:");
+    QVERIFY(run(updater));
+    const qint64 peak_kib = process_memory_kib(peak_reset ? "VmHWM:" : "VmRSS:");
+    qInfo("resident memory: %lld kB before, %lld kB at the peak", before_kib, peak_kib);
+    QVERIFY2(peak_kib - before_kib < 48 * 1024,
+             qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(peak_kib).arg(before_kib)));
+    QVERIFY(server->requests().contains(path));
+    const QString stored = path.startsWith(QLatin1String("/presets/"))
+        ? QStringLiteral("v3_config/v3_60_a.bin")
+        : QStringLiteral("temp/") + path.section(QLatin1Char('/'), -1);
+    QVERIFY(!QFile::exists(stored));
+}
+
+// The handler of a new parameter file parses it once: the GUI thread's
+// longest stall while it is handled stays well below two parses of it.
+void TstShellUpdater::a_large_parameter_file_is_parsed_once()
+{
+    // A real catalogue's shape, grown near the limit with types and
+    // sub-versions (the part of the file that grows in practice).
+    QJsonObject root = QJsonDocument::fromJson(fixture_data_file(UpdateDatafile::orx_ctrl_param)).object();
+    const QJsonObject sub_version = root.value("ActuatorType").toObject().value("ORX-60").toObject()
+                                        .value("SubVersion").toObject().value("V1").toObject();
+    QVERIFY(!sub_version.isEmpty());
+    QJsonObject types;
+    const qint64 limit = UpdateDatafile::max_file_bytes(UpdateDatafile::orx_ctrl_param);
+    QByteArray body;
+    for (int t = 0; body.size() < limit * 9 / 10; ++t) {
+        QJsonObject subs;
+        for (int v = 0; v < 60; ++v)
+            subs.insert(QStringLiteral("V%1").arg(v), sub_version);
+        types.insert(QStringLiteral("ORX-%1").arg(t, 5, 10, QLatin1Char('0')), QJsonObject {{"SubVersion", subs}});
+        if (t % 10 == 9) {
+            root.insert("ActuatorType", types);
+            body = QJsonDocument(root).toJson(QJsonDocument::Compact);
+        }
+    }
+    QVERIFY(body.size() <= limit);
+    // No presets to fetch: the handler's own work is all that is timed.
+    QDir().mkpath(QStringLiteral("v3_config"));
+    for (const char *preset : {"v3_60_a.bin", "v3_60_b.bin", "v3_80_standard.bin"})
+        QVERIFY(write_file(QStringLiteral("v3_config/") + preset, "mine"));
+
+    // The control, on this machine and now: what the handler cannot avoid,
+    // one parse of the file and its two copies written to the cache.
+    qint64 one_parse_ms = std::numeric_limits<qint64>::max();
+    qint64 needed_ms = std::numeric_limits<qint64>::max();
+    QDir().mkpath(QStringLiteral("control"));
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer work;
+        work.start();
+        QJsonParseError error {};
+        const QJsonDocument doc = read_json_document(body, &error);
+        one_parse_ms = std::min(one_parse_ms, work.elapsed());
+        QVERIFY(doc.isObject());
+        QVERIFY(MainMore::write_file(QStringLiteral("control/versioned.json"), body));
+        QVERIFY(MainMore::write_file(QStringLiteral("control/current.json"), body));
+        needed_ms = std::min(needed_ms, work.elapsed());
+    }
+
+    // Three runs, each with a new version of the file; the shortest longest
+    // stall is the handler's own cost, free of what else the machine did.
+    qint64 stall_ms = std::numeric_limits<qint64>::max();
+    for (int run_no = 0; run_no < 3; ++run_no) {
+        const QString version = QStringLiteral("3.0.%1").arg(run_no);
+        QVERIFY(write_file(QStringLiteral("temp/ORX_Assistant_version_1.0.2.json"), "{}"));
+        QVERIFY(write_file(QStringLiteral("temp/robot_type_config_1.0.0.json"), "{}"));
+        QVERIFY(write_file(QStringLiteral("temp/error_code_parsing_1.3.json"), "{}"));
+        server->answer(data_file("root_data.json"),
+                       {200,
+                        QStringLiteral(R"({"ORX_Assistant_version": "1.0.2", "orx_ctrl_param": "%1",
+                                           "robot_type_config": "1.0.0", "error_code_parsing": "1.3"})")
+                            .arg(version)
+                            .toUtf8(),
+                        {}, false});
+        server->answer(data_file(QStringLiteral("orx_ctrl_param_%1.json").arg(version)), {200, body, {}, false});
+        UpdateDatafile updater(server->base_url());
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer probe;
+        probe.setInterval(2);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        probe.start();
+        QVERIFY(run(updater));
+        probe.stop();
+        QCOMPARE(read_file(QStringLiteral("temp/orx_ctrl_param.json")), body);
+        QCOMPARE(ActuatorProtocol::actuator_type_json.keys().size(), types.size());
+        stall_ms = std::min(stall_ms, longest);
+    }
+    qInfo("%d bytes: one parse %lld ms, with the two writes %lld ms; longest GUI stall while handled: %lld ms",
+          body.size(), one_parse_ms, needed_ms, stall_ms);
+    // A second parse would add a whole parse to what is needed.
+    QVERIFY2(stall_ms < needed_ms + one_parse_ms / 2 + 10,
+             qPrintable(QStringLiteral("stall %1 ms, needed %2 ms, one parse %3 ms")
+                            .arg(stall_ms)
+                            .arg(needed_ms)
+                            .arg(one_parse_ms)));
 }
 
 void TstShellUpdater::restart_waits_while_held()

@@ -22,6 +22,7 @@
 
 #include "info/caption_elider.h"
 #include "info/fetailed_config.h"
+#include "info/log_view.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -91,21 +92,6 @@ bool is_blank(QString const& text)
     return QString(text).remove(QLatin1Char(' ')).isEmpty();
 }
 
-// A new paragraph of plain text: what an actuator logs is shown as it is,
-// never read as markup (which could hide text or reference files).
-void append_plain(QTextBrowser& browser, QString const& text)
-{
-    QScrollBar* bar = browser.verticalScrollBar();
-    const bool at_end = bar->value() == bar->maximum();
-    QTextCursor cursor(browser.document());
-    cursor.movePosition(QTextCursor::End);
-    if (!browser.document()->isEmpty())
-        cursor.insertBlock();
-    cursor.insertText(text);
-    if (at_end)
-        bar->setValue(bar->maximum());
-}
-
 } // namespace
 
 Info::Info(QWidget* parent)
@@ -146,6 +132,7 @@ void Info::build()
         "QLineEdit:focus{border-bottom:2px solid rgb(0,200,255);}");
 
     ui->setupUi(this);
+    log_view = new LogView(*ui->log_browser);
     // An undocked page is a window of its own; closing it must not end the tool.
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -222,6 +209,14 @@ void Info::build()
         const QSize now = size();
         resize(now.width() + 1, now.height() + 1);
         resize(now);
+    });
+    // Unticked, the view takes no new log texts (the actuator thread still
+    // stores them); ticked again, it shows the stored log with what came
+    // meanwhile.
+    connect(ui->udp_log_flg, &QCheckBox::toggled, this, [this](bool checked) {
+        DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
+        if (checked && entry != nullptr && entry->thread != nullptr)
+            show_log_history(*entry->thread);
     });
 
     ui->comm_custom_edit->hide();
@@ -352,13 +347,22 @@ DevItemManager* Info::show_selected_device()
     if (entry == nullptr)
         return nullptr;
     ctrl_config_read.remove(entry->ip_str);
-    if (entry->thread != nullptr) {
-        QReadLocker locker(&entry->thread->info_data.udp_log_lock);
-        ui->log_browser->setPlainText(entry->thread->info_data.log_history);
-    }
+    if (entry->thread != nullptr)
+        show_log_history(*entry->thread);
     // Discovery told the generation, so its panels need no reply to wait for.
     config_show(entry->protocol_version);
     return entry;
+}
+
+void Info::show_log_history(ActuatorThread& thread)
+{
+    QString history;
+    {
+        // A shared copy: the actuator thread is held only for the copy.
+        QReadLocker locker(&thread.info_data.udp_log_lock);
+        history = thread.info_data.log_history;
+    }
+    log_view->show(history);
 }
 
 void Info::current_device_changed()
@@ -541,7 +545,7 @@ void Info::clear_info()
                             ui->gearbox_sn, ui->subnet, ui->gateway, ui->dns1, ui->dns2})
         edit->setText(QString());
     ui->error_code->clear();
-    ui->log_browser->clear();
+    log_view->clear();
     ui->dhcp->setCurrentText(QString());
     ui->use_cfg_flg->setChecked(false);
     ui->use_pid_flg->setChecked(false);
@@ -697,7 +701,8 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
     } else if (str == QLatin1String("set_config")) {
         done(ip_str, tr("参数已设置"));
     } else if (str == QLatin1String("udp_log")) {
-        append_plain(*ui->log_browser, state);
+        if (ui->udp_log_flg->isChecked())
+            log_view->append(state);
     } else if (str == QLatin1String("set_abs_zero")) {
         done(ip_str, tr("绝编已置零"));
     }

@@ -18,6 +18,7 @@ class ActuatorThread;
 class DevItemManager;
 class DevListManager;
 class FetailedConfig;
+class LogView;
 class NotifyManager;
 class QLabel;
 class QMessageBox;
@@ -155,4 +156,8 @@ private:
     // The actuator a firmware button was pressed for: the dialog's answer
     // goes to it even if the user selects another one meanwhile.
     QString upgrade_target_ip;
+
+    // The log panel's view (a child of its text browser).
+    LogView* log_view = nullptr;
+    void show_log_history(ActuatorThread& thread);
 };

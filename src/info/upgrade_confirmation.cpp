@@ -126,6 +126,7 @@ void UpgradeConfirmation::drop_pending_reply()
     // finished at once, and that report must not count as this start's.
     QNetworkReply* old = reply;
     reply = nullptr;
+    reply_body = QByteArray();
     if (old) {
         old->disconnect(this);
         if (!old->isFinished())
@@ -168,15 +169,33 @@ void UpgradeConfirmation::start(QVector<QString> comm_versions, QVector<QString>
 
     QNetworkRequest request(QUrl(server + QStringLiteral("/ota_config.json")));
     request.setTransferTimeout(reply_timeout_ms);
+    // Left alone, Qt asks for gzip and inflates each piece before it can be
+    // counted, past the cap; asked for plain bytes, it inflates nothing.
+    request.setRawHeader("Accept-Encoding", "identity");
     reply_too_large = false;
+    reply_body.clear();
     reply = network_manager.get(request);
+    // The answer is taken in as it arrives and the reply's own buffer kept
+    // small, so a body without end holds back the transfer at the cap
+    // instead of being read at full speed until it is noticed.
+    reply->setReadBufferSize(read_buffer_bytes);
     QNetworkReply* sent = reply;
-    connect(sent, &QNetworkReply::downloadProgress, this, [this, sent](qint64 received, qint64) {
-        if (received > max_reply_bytes && sent == reply && !sent->isFinished()) {
-            reply_too_large = true;
-            sent->abort();
-        }
-    });
+    connect(sent, &QNetworkReply::readyRead, this, [this, sent] { take_in(sent); });
+}
+
+bool UpgradeConfirmation::take_in(QNetworkReply* from)
+{
+    if (from != reply || reply_too_large)
+        return !reply_too_large;
+    reply_body.append(from->read(max_reply_bytes + 1 - reply_body.size()));
+    if (reply_body.size() <= max_reply_bytes)
+        return true;
+    reply_too_large = true;
+    reply_body.clear();
+    reply_body.squeeze();
+    if (!from->isFinished())
+        from->abort();
+    return false;
 }
 
 void UpgradeConfirmation::start(QString comm_version, QString drv_version, OtaType ota_type,
@@ -193,10 +212,14 @@ void UpgradeConfirmation::reply_finished(QNetworkReply* finished)
         finished->deleteLater();
         return;
     }
+    if (!reply_too_large && finished->error() == QNetworkReply::NoError)
+        take_in(finished);
     reply = nullptr;
     finished->deleteLater();
+    const QByteArray body = std::move(reply_body);
+    reply_body = QByteArray();
 
-    if (reply_too_large || finished->bytesAvailable() > max_reply_bytes) {
+    if (reply_too_large) {
         qDebug() << "ota_config.json too large";
         warn(tr("json解析失败"));
         return;
@@ -206,7 +229,7 @@ void UpgradeConfirmation::reply_finished(QNetworkReply* finished)
         warn(tr("无网络,无法升级"));
         return;
     }
-    if (!parsing_version_json(finished->readAll())) {
+    if (!parsing_version_json(body)) {
         warn(tr("json解析失败"));
         return;
     }

@@ -99,6 +99,8 @@ public:
     // The version file is a few hundred bytes; anything far larger is not it
     // and is not held in memory.
     static constexpr qint64 max_reply_bytes = 1 << 20;
+    // What the network layer reads ahead of the dialog.
+    static constexpr qint64 read_buffer_bytes = 64 * 1024;
     // A server that accepts the request but never answers ends as "no
     // network" instead of leaving the user without any answer.
     int reply_timeout_ms = 15000;
@@ -109,10 +111,14 @@ signals:
 
 private:
     void reply_finished(QNetworkReply* finished);
+    // Moves what arrived of the current reply into reply_body; false (and the
+    // transfer aborted) once the body is over the cap.
+    bool take_in(QNetworkReply* from);
     void decide();
     void drop_pending_reply();
     void warn(const QString& body);
     QString cloud_server() const;
 
     bool reply_too_large = false;
+    QByteArray reply_body;
 };

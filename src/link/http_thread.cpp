@@ -35,6 +35,15 @@ QString ota_target(int kind)
     return kind == driver_kind ? QStringLiteral("/ota_driver_custom") : QStringLiteral("/ota_custom");
 }
 
+// Left alone, Qt asks for gzip and inflates each piece that arrives before
+// anyone can count it: a few hundred kilobytes on the wire can become
+// gigabytes in memory, past every cap below. Asked for plain bytes, Qt
+// inflates nothing, so what a cap counts is what arrived and what is held.
+void ask_for_plain_bytes(QNetworkRequest& request)
+{
+    request.setRawHeader("Accept-Encoding", "identity");
+}
+
 } // namespace
 
 HttpThread::HttpThread(DevListManager& dev_list_manager, int first_ota_port)
@@ -109,6 +118,7 @@ void HttpThread::http_send_slot(QUrl const& http_address, QByteArray const& data
         return;
     QNetworkRequest request(http_address);
     request.setTransferTimeout(transfer_timeout_ms);
+    ask_for_plain_bytes(request);
     QNetworkReply* reply = get ? network_manager->get(request) : network_manager->put(request, data);
     // The answer is taken in as it arrives, so that one that never ends is
     // cut at the cap instead of being buffered without limit; the reply's
@@ -222,6 +232,7 @@ void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip,
 
     QNetworkRequest request(http_address);
     request.setTransferTimeout(transfer_timeout_ms);
+    ask_for_plain_bytes(request);
     QNetworkReply* reply = network_manager->get(request);
     toast(QString(), tr("开始下载固件"), false);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {

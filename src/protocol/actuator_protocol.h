@@ -414,6 +414,9 @@ public:
     // is not a JSON document.
     static bool datafile_init(const QByteArray& content);
     static bool error_code_init(const QByteArray& content);
+    // The parameter catalogues from a parameter file already parsed (the
+    // updater checks a download's shape on the one parse it makes).
+    static void load_param_catalogues(const QJsonObject& root);
 
     // Name of a code in its enumeration catalogue, "Unknown" when none.
     class ActuatorDirection

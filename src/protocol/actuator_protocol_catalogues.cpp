@@ -110,7 +110,12 @@ bool ActuatorProtocol::datafile_init(const QByteArray& content)
     QJsonObject root;
     if (!parse_data_file(content, root))
         return false;
+    load_param_catalogues(root);
+    return true;
+}
 
+void ActuatorProtocol::load_param_catalogues(const QJsonObject& root)
+{
     auto set = std::make_unique<ParamCatalogues>();
     set->actuator_type_json = root.value(QStringLiteral("ActuatorType")).toObject();
     const QJsonObject param = root.value(QStringLiteral("Param")).toObject();
@@ -130,7 +135,6 @@ bool ActuatorProtocol::datafile_init(const QByteArray& content)
     }
 
     param_store().publish(std::move(set));
-    return true;
 }
 
 bool ActuatorProtocol::error_code_init(const QByteArray& content)

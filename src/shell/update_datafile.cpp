@@ -18,6 +18,8 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 
+#include <vector>
+
 namespace {
 
 // Load order at construction: the parameter file first, so that the version
@@ -60,11 +62,72 @@ void read_into_catalogue(UpdateDatafile::DataFile file, const QByteArray &data)
 
 // Every data file and the index are JSON objects; anything else (an error
 // page, a truncated body, an array) must never replace a good cached copy.
-bool is_json_object(const QByteArray &body)
+// The body is parsed here once; the object goes on to whoever needs it.
+bool read_json_object(const QByteArray &body, QJsonObject &root)
 {
     QJsonParseError error{};
     const QJsonDocument doc = read_json_document(body, &error);
-    return error.error == QJsonParseError::NoError && doc.isObject();
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    root = doc.object();
+    return true;
+}
+
+// One member a data file's reader takes: its path of object keys from the
+// root ("Param/MotorType") and the JSON type the reader takes it as.
+struct member_t
+{
+    const char *path;
+    QJsonValue::Type type;
+};
+
+// Per data file: its size limit and the members of the format its reader
+// is written for (the version file for the settings window, the parameter
+// and error-code files for the protocol's catalogues, the robot-type file
+// for the self-check).
+struct file_kind_t
+{
+    qint64 max_bytes;
+    std::vector<member_t> members;
+};
+
+const file_kind_t &file_kind(UpdateDatafile::DataFile file)
+{
+    static const file_kind_t version{1024 * 1024,
+                                     {{"help", QJsonValue::String},
+                                      {"feedback", QJsonValue::String},
+                                      {"ORX_Assistant_version", QJsonValue::Object},
+                                      {"ORX_version", QJsonValue::Array},
+                                      {"V3_ORX_version", QJsonValue::Array}}};
+    static const file_kind_t param{4 * 1024 * 1024,
+                                   {{"ActuatorType", QJsonValue::Object},
+                                    {"Param", QJsonValue::Object},
+                                    {"Param/MotorType", QJsonValue::Object},
+                                    {"Param/MotorHardwareType", QJsonValue::Object},
+                                    {"Param/ActuatorCommHardwareType", QJsonValue::Object},
+                                    {"Param/ActuatorDirection", QJsonValue::Object},
+                                    {"Param/MotorDirection", QJsonValue::Object},
+                                    {"V3_config", QJsonValue::Object},
+                                    {"V3_ActuatorType", QJsonValue::Object},
+                                    {"sn_check_condition", QJsonValue::Object}}};
+    static const file_kind_t robot{1024 * 1024, {{"robot_type", QJsonValue::Object}}};
+    static const file_kind_t errors{1024 * 1024,
+                                    {{"v2_errcodes_map", QJsonValue::Object}, {"v3_errcodes_map", QJsonValue::Object}}};
+    switch (file) {
+    case UpdateDatafile::orx_assistant_version: return version;
+    case UpdateDatafile::orx_ctrl_param: return param;
+    case UpdateDatafile::robot_type_config: return robot;
+    case UpdateDatafile::error_code_parsing: break;
+    }
+    return errors;
+}
+
+// Left alone, Qt asks for gzip and inflates each piece that arrives before
+// the collector below can count it, so a small compressed answer would cost
+// any amount of memory. Asked for plain bytes, Qt inflates nothing.
+void ask_for_plain_bytes(QNetworkRequest &request)
+{
+    request.setRawHeader("Accept-Encoding", "identity");
 }
 
 bool is_regular_file(const QString &path)
@@ -251,22 +314,24 @@ void UpdateDatafile::step()
     }
 }
 
-void UpdateDatafile::send_data_request(const QUrl &url, void (UpdateDatafile::*handler)())
+void UpdateDatafile::send_data_request(const QUrl &url, qint64 limit, void (UpdateDatafile::*handler)())
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(transfer_timeout_ms);
+    ask_for_plain_bytes(request);
     // A redirect is an answer we do not cache; following it could land on
     // any host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     disconnect(&data_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
     data_reply = data_manager.get(request);
-    limit_body(data_reply);
+    limit_body(data_reply, limit);
     connect(&data_manager, &QNetworkAccessManager::finished, this, [this, handler] { (this->*handler)(); });
 }
 
 void UpdateDatafile::download_rootdata()
 {
-    send_data_request(QUrl(base_url + QStringLiteral("/root_data.json")), &UpdateDatafile::rootdata_finished);
+    send_data_request(QUrl(base_url + QStringLiteral("/root_data.json")), max_index_bytes,
+                      &UpdateDatafile::rootdata_finished);
 }
 
 void UpdateDatafile::request_data_file(DataFile file)
@@ -277,7 +342,7 @@ void UpdateDatafile::request_data_file(DataFile file)
     const datafile_t &record = datafiles[file];
     send_data_request(QUrl(base_url + QLatin1Char('/') + record.file_name + QLatin1Char('_') + record.file_version
                            + QStringLiteral(".json")),
-                      handlers[file]);
+                      max_file_bytes(file), handlers[file]);
 }
 
 void UpdateDatafile::update_orx_assistant_version() { request_data_file(orx_assistant_version); }
@@ -285,9 +350,28 @@ void UpdateDatafile::update_orx_ctrl_param() { request_data_file(orx_ctrl_param)
 void UpdateDatafile::update_robot_type_config() { request_data_file(robot_type_config); }
 void UpdateDatafile::update_error_code_parsing() { request_data_file(error_code_parsing); }
 
-void UpdateDatafile::limit_body(QNetworkReply *reply)
+void UpdateDatafile::limit_body(QNetworkReply *reply, qint64 limit)
 {
-    new BodyCollector(reply, max_body_bytes);
+    new BodyCollector(reply, limit);
+}
+
+qint64 UpdateDatafile::max_file_bytes(DataFile file)
+{
+    return file_kind(file).max_bytes;
+}
+
+bool UpdateDatafile::has_readers_shape(DataFile file, const QJsonObject &root)
+{
+    for (const member_t &member : file_kind(file).members) {
+        QJsonValue value = root;
+        for (const QString &key : QString::fromLatin1(member.path).split(QLatin1Char('/')))
+            value = value.toObject().value(key);
+        if (value.type() != member.type) {
+            qDebug() << "data file without" << member.path << "as its reader takes it";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool UpdateDatafile::take_reply(QNetworkReply *reply, QByteArray &body)
@@ -337,8 +421,9 @@ void UpdateDatafile::advance_from(int waiting_state)
 void UpdateDatafile::rootdata_finished()
 {
     QByteArray body;
+    QJsonObject root;
     if (take_reply(data_reply, body)) {
-        if (!is_json_object(body)) {
+        if (!read_json_object(body, root)) {
             qDebug() << "root_data.json is no JSON object; the cached index stays";
         } else {
             MainMore::make_folder(QStringLiteral("temp"));
@@ -356,10 +441,13 @@ void UpdateDatafile::datafile_finished(DataFile file, int waiting_state)
 {
     const datafile_t &record = datafiles[file];
     QByteArray body;
+    QJsonObject root;
     bool saved = false;
     if (take_reply(data_reply, body)) {
-        if (!is_json_object(body)) {
+        if (!read_json_object(body, root)) {
             qDebug() << record.file_name << "download is no JSON object; the cached copy stays";
+        } else if (!has_readers_shape(file, root)) {
+            qDebug() << record.file_name << "download is not in its reader's format; the cached copy stays";
         } else {
             MainMore::make_folder(QStringLiteral("temp"));
             const QString versioned = versioned_path(record);
@@ -380,8 +468,9 @@ void UpdateDatafile::datafile_finished(DataFile file, int waiting_state)
     }
     release_data_reply();
     if (file == orx_ctrl_param && saved) {
+        orx_ctrl_param_file = body;
         // The machine waits in its state until the presets are in.
-        update_v3_config_param();
+        update_v3_config_param(root);
         return;
     }
     advance_from(waiting_state);
@@ -473,18 +562,11 @@ void UpdateDatafile::announce_update()
         notify_manager->notify(tr("警告,请重启"), tr("数据文件有更新"), QVariantMap());
 }
 
-void UpdateDatafile::update_v3_config_param()
+void UpdateDatafile::update_v3_config_param(const QJsonObject &param_file)
 {
-    const QString path = cache_path(datafiles[orx_ctrl_param].file_name);
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        orx_ctrl_param_file = file.readAll();
-        file.close();
-        qDebug() << path + QStringLiteral(" 打开成功");
-        ActuatorProtocol::datafile_init(orx_ctrl_param_file);
-    } else {
-        qDebug() << path + QStringLiteral(" 打开失败");
-    }
+    // The handler has parsed and saved the file: its object is loaded as it
+    // stands, since parsing a large file again would stall the GUI twice.
+    ActuatorProtocol::load_param_catalogues(param_file);
 
     preset_queue.clear();
     const QJsonObject types = ActuatorProtocol::v3_actuator_type_json;
@@ -520,10 +602,11 @@ void UpdateDatafile::fetch_next_preset()
     preset_in_flight = preset_queue.takeFirst();
     QNetworkRequest request(preset_in_flight.url);
     request.setTransferTimeout(transfer_timeout_ms);
+    ask_for_plain_bytes(request);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     disconnect(&preset_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
     preset_reply = preset_manager.get(request);
-    limit_body(preset_reply);
+    limit_body(preset_reply, ActuatorProtocol::config_image_size);
     connect(&preset_manager, &QNetworkAccessManager::finished, this, [this] { preset_finished(); });
 }
 

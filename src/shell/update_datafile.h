@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -40,7 +41,9 @@ public:
     void update_robot_type_config();
     void update_error_code_parsing();
     void parse_rootdata();
-    void update_v3_config_param();
+    // Loads the parameter catalogues from a newly saved parameter file (as
+    // parsed by its handler) and fetches the presets it names that are missing.
+    void update_v3_config_param(const QJsonObject &param_file);
 
     struct datafile_t
     {
@@ -66,10 +69,18 @@ public:
     // Every request gives up after this long without progress, so a server
     // that never answers cannot hold the machine in a waiting state.
     int transfer_timeout_ms = 30000;
-    // Largest body taken from the server. The files fetched are small JSON
-    // files and 4096-byte presets; a server that keeps sending is cut off
-    // here instead of being held in memory without bound.
-    qint64 max_body_bytes = 16 * 1024 * 1024;
+    // Largest body taken from the server for each kind of answer: the index
+    // names four versions, a preset is one 4096-byte configuration image and
+    // the data files are catalogues of a few hundred kilobytes at most. A
+    // server that keeps sending is cut off at its kind's limit instead of
+    // being held in memory, and a data file never grows past what one parse
+    // in the GUI thread can take without a visible stall.
+    static constexpr qint64 max_index_bytes = 64 * 1024;
+    static qint64 max_file_bytes(DataFile file);
+    // A downloaded data file replaces its cached copy only when it carries
+    // every member its reader takes, each of the JSON type the reader takes
+    // it as; anything else (some other JSON object) would empty catalogues.
+    static bool has_readers_shape(DataFile file, const QJsonObject &root);
 
     // True while a restart would do harm (a firmware image is being served
     // to an actuator, an actuator is being driven); the main window installs
@@ -105,7 +116,7 @@ private:
 
     void step();
     void request_data_file(DataFile file);
-    void send_data_request(const QUrl &url, void (UpdateDatafile::*handler)());
+    void send_data_request(const QUrl &url, qint64 limit, void (UpdateDatafile::*handler)());
     void rootdata_finished();
     void datafile_finished(DataFile file, int waiting_state);
     void orx_assistant_version_finished();
@@ -121,7 +132,7 @@ private:
     void presets_done();
     void announce_update();
     void request_restart();
-    void limit_body(QNetworkReply *reply);
+    void limit_body(QNetworkReply *reply, qint64 limit);
 
     QList<preset_t> preset_queue;
     preset_t preset_in_flight;

@@ -1,0 +1,143 @@
+#include "info/log_view.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The newest part of `text` of at most `limit` characters, from a line
+// start where one falls inside it.
+void keep_newest(QString& text, int limit)
+{
+    if (text.size() <= limit)
+        return;
+    int from = text.size() - limit;
+    const int line_end = text.indexOf(QLatin1Char('\n'), from - 1);
+    if (line_end >= 0 && line_end + 1 < text.size())
+        from = line_end + 1;
+    text.remove(0, from);
+}
+
+} // namespace
+
+LogView::LogView(QTextBrowser& browser)
+    : QObject(&browser)
+    , browser(browser)
+{
+    flush_timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; batches are never closer
+    // than the interval.
+    flush_timer.setTimerType(Qt::PreciseTimer);
+    flush_timer.setInterval(flush_interval_ms);
+    connect(&flush_timer, &QTimer::timeout, this, [this] { flush(); });
+}
+
+QString LogView::for_display(QString const& text)
+{
+    const int size = text.size();
+    bool too_long = false;
+    for (int start = 0; start <= size && !too_long;) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = size;
+        too_long = end - start > max_line_chars;
+        start = end + 1;
+    }
+    if (!too_long)
+        return text;
+
+    QString shown;
+    shown.reserve(std::min(size, max_chars));
+    for (int start = 0; start <= size;) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = size;
+        if (end - start > max_line_chars) {
+            int cut = max_line_chars;
+            // Never half of a character outside the basic plane.
+            if (text.at(start + cut - 1).isHighSurrogate())
+                --cut;
+            shown.append(QStringView(text).mid(start, cut));
+            shown.append(QChar(0x2026));
+        } else {
+            shown.append(QStringView(text).mid(start, end - start));
+        }
+        if (end < size)
+            shown.append(QLatin1Char('\n'));
+        start = end + 1;
+    }
+    return shown;
+}
+
+void LogView::append(QString const& text)
+{
+    QString shown = for_display(text);
+    pending_chars += shown.size() + 1;
+    pending.append(std::move(shown));
+    // What would not fit in the view is not kept waiting either.
+    while (pending_chars > max_chars && pending.size() > 1) {
+        pending_chars -= pending.first().size() + 1;
+        pending.removeFirst();
+    }
+    if (!flush_timer.isActive())
+        flush_timer.start();
+}
+
+void LogView::flush()
+{
+    flush_timer.stop();
+    if (pending.isEmpty())
+        return;
+    QString text = pending.join(QLatin1Char('\n'));
+    pending.clear();
+    pending_chars = 0;
+    keep_newest(text, max_chars);
+
+    QScrollBar* bar = browser.verticalScrollBar();
+    const bool at_end = bar->value() == bar->maximum();
+    QTextDocument* document = browser.document();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    if (!document->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(text);
+    // Whole paragraphs go, the oldest first, until the newest max_chars
+    // characters remain (the count includes the document's own last
+    // paragraph end).
+    const int excess = document->characterCount() - 1 - max_chars;
+    if (excess > 0) {
+        const QTextBlock last_gone = document->findBlock(excess - 1);
+        const QTextBlock first_kept = last_gone.next();
+        cursor.setPosition(0);
+        cursor.setPosition(first_kept.isValid() ? first_kept.position() : excess, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+    if (at_end)
+        bar->setValue(bar->maximum());
+}
+
+void LogView::show(QString const& text)
+{
+    flush_timer.stop();
+    pending.clear();
+    pending_chars = 0;
+    QString shown = for_display(text);
+    keep_newest(shown, max_chars);
+    browser.setPlainText(shown);
+}
+
+void LogView::clear()
+{
+    flush_timer.stop();
+    pending.clear();
+    pending_chars = 0;
+    browser.clear();
+}
