@@ -1548,8 +1548,14 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
             flood.stop();
             return;
         }
-        p.page->update_info_slot(QStringLiteral("udp_log"), datagram, p.entry(0)->ip_str);
-        ++sent;
+        // Datagrams arrive whether or not the GUI thread kept up: a tick
+        // that came late delivers the ones due meanwhile (a few at a time,
+        // as they would queue), so a busy machine does not thin the flood.
+        const qint64 due = flooding.elapsed() / 5;
+        for (int burst = 0; burst < 8 && sent < due; ++burst) {
+            p.page->update_info_slot(QStringLiteral("udp_log"), datagram, p.entry(0)->ip_str);
+            ++sent;
+        }
     });
     malloc_trim(0);
     const qint64 before_kib = process_memory_kib("VmRSS:");
