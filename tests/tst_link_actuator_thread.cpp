@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QReadLocker>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTest>
 #include <QTimer>
@@ -188,6 +189,7 @@ private slots:
     void fast_frames();
     void ack_or_reading_data();
     void ack_or_reading();
+    void flag_acknowledgement_needs_a_write();
     void pid_param_imm_on_run_signal();
     void config_replies();
     void error_code_replies();
@@ -570,6 +572,9 @@ void TestActuatorThread::ack_or_reading()
         t->info_data.control_PD_kd = -9.0f;
     }
     t->info_data.flag_do_use_store_pid_param.set(-9);
+    // A write acknowledgement counts only for a write sent.
+    if (event.contains("set_flag_of_operation"))
+        QVERIFY(t->udp_tx_data_slot("set_flag_of_operation", ActuatorProtocol::ActuatorTxData()));
     t->udp_rx_ctrl_slot(reply, 0);
     QCOMPARE(rec.events, QStringList{event});
     if (event.contains("pid_param")) {
@@ -585,6 +590,39 @@ void TestActuatorThread::ack_or_reading()
             QCOMPARE(t->info_data.actuator_double_encoder_enable.get(), 0);
         }
     }
+}
+
+// A reply to the flags without any flag is a write's acknowledgement only
+// while a write waits for one; otherwise (a read's reply with its keys
+// garbled) it announces nothing, in particular no "flags set".
+void TestActuatorThread::flag_acknowledgement_needs_a_write()
+{
+    auto t = make(2);
+    Recorder rec;
+    rec.attach(*t, this);
+    QByteArray const garbled = json({{"reqTarget", "/flag_of_operation"},
+                                     {"FLAG_DO_USE_STORE_MOTOR_PARAM_X", 1},
+                                     {"FLAG_DO_USE_STORE_PID_PARAM_X", 0},
+                                     {"ACTUATOR_DOUBLE_ENCODER_ENABLE_X", 1}});
+    QByteArray const ack = json({{"reqTarget", "/flag_of_operation"}, {"status", "OK"}});
+    QString const set_event = "info|set_flag_of_operation||127.0.0.7";
+
+    t->udp_tx_slot("get_flag_of_operation");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("operation flags reply without flags and no write sent"));
+    t->udp_rx_ctrl_slot(garbled, 0);
+    QCOMPARE(rec.events, QStringList{});
+
+    // Two writes, two acknowledgements; a third reply without flags is not one.
+    ActuatorProtocol::ActuatorTxData flags;
+    flags.flag_do_use_store_pid_param = 1;
+    QVERIFY(t->udp_tx_data_slot("set_flag_of_operation", flags));
+    QVERIFY(t->udp_tx_data_slot("set_flag_of_operation", flags));
+    t->udp_rx_ctrl_slot(ack, 0);
+    t->udp_rx_ctrl_slot(ack, 0);
+    QCOMPARE(rec.events, (QStringList{set_event, set_event}));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("operation flags reply without flags and no write sent"));
+    t->udp_rx_ctrl_slot(garbled, 0);
+    QCOMPARE(rec.events.size(), 2);
 }
 
 void TestActuatorThread::pid_param_imm_on_run_signal()
@@ -1368,7 +1406,7 @@ void TestActuatorThread::real_timers_smoke()
 
     // A reply queued into the thread is stored there and announced here.
     QMetaObject::invokeMethod(t, [t] {
-        t->udp_rx_ctrl_slot(json({{"reqTarget", "/measured"}, {"position", 12}}), 42);
+        t->udp_rx_ctrl_slot(json({{"reqTarget", "/measured"}, {"position", 12}, {"velocity", 0}, {"current", 0}}), 42);
     });
     QTRY_VERIFY_WITH_TIMEOUT(rec.events.contains("info|get_pvc||127.0.0.9"), 5000);
     QCOMPARE(level0_at(t->control_data.position, 0).value, 12.0f);

@@ -1020,10 +1020,12 @@ void Monitor::record_start()
         warn(tr("波形数据不存在"));
         return;
     }
-    int index = -1;
+    long long index = -1;
     {
         QReadLocker locker(&buffer->lock);
         index = thread->control_data.get_index_by_time(start_time, *buffer, 0);
+        if (index >= 0)
+            index += buffer->trimmed[0];
     }
     if (index < 0) {
         warn(tr("波形数据不存在"));
@@ -1053,6 +1055,8 @@ void Monitor::record_start()
     record_files.append(path);
     reference_quantity = q;
     reference_device = device;
+    // Counted from the buffer's first sample ever: the buffer drops its
+    // oldest samples as it goes (see trimmed).
     start_index = index;
     row_counter = 0;
     recording = true;
@@ -1106,10 +1110,17 @@ void Monitor::record_tick()
         CD::chart_data_t* buffer = reference_buffer(thread->control_data, reference_quantity);
         if (buffer != nullptr && buffer->lock.tryLockForRead()) {
             QVector<ActuatorThread::TimeData> const& level0 = buffer->levels[0];
-            for (qint64 i = start_index; i < level0.size(); ++i)
+            qint64 const trimmed = buffer->trimmed[0];
+            qint64 first = start_index - trimmed;
+            if (first < 0) {
+                // Fell behind by more than the buffer keeps.
+                qDebug() << "Monitor: recording lost" << -first << "rows the buffer no longer holds";
+                first = 0;
+            }
+            for (qint64 i = first; i < level0.size(); ++i)
                 times.append(level0.at(int(i)).time);
-            if (level0.size() > start_index)
-                start_index = level0.size();
+            if (level0.size() > first)
+                start_index = trimmed + level0.size();
             buffer->lock.unlock();
         }
     }
