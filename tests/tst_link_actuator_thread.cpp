@@ -220,6 +220,9 @@ private slots:
 
     void real_timers_smoke();
     void quitting_drops_what_is_queued();
+    void inbox_keeps_the_newest_data();
+    void inbox_keeps_the_newest();
+    void announcements_waiting_are_bounded();
     void never_started_thread_is_destroyed_cleanly();
 };
 
@@ -1447,6 +1450,96 @@ void TestActuatorThread::quitting_drops_what_is_queued()
     QVERIFY(t->temperature_timer == nullptr);
     QReadLocker locker(&t->info_data.udp_log_lock);
     QVERIFY(t->info_data.log_history.isEmpty());
+}
+
+// The inbox of a thread that is busy: by count and by size, the newest
+// datagrams are kept in order, the rest counted and reported once.
+void TestActuatorThread::inbox_keeps_the_newest_data()
+{
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<int>("padding"); // bytes added to each reply
+    QTest::addColumn<int>("kept");
+    QTest::addRow("within the count") << 1000 << 0 << 1000;
+    QTest::addRow("past the count") << 3000 << 0 << 1024;
+    // 65,000-byte replies: 16 fit in 1 MiB, the 17th pushes out the oldest.
+    QTest::addRow("past the size") << 100 << 65000 << 16;
+}
+
+void TestActuatorThread::inbox_keeps_the_newest()
+{
+    QFETCH(int, sent);
+    QFETCH(int, padding);
+    QFETCH(int, kept);
+    auto* t = new ActuatorThread(QHostAddress(QStringLiteral("127.0.0.9")), QStringLiteral("127.0.0.9"),
+                                 QStringLiteral("0.3.0.5"), QStringLiteral("1"), clock, 2);
+    std::unique_ptr<ActuatorThread> owner(t);
+    t->moveToThread(t);
+    t->start();
+    QSemaphore running;
+    QSemaphore release;
+    QMetaObject::invokeMethod(t, [&] {
+        running.release();
+        release.acquire();
+    });
+    running.acquire();
+    for (int i = 0; i < sent; ++i) {
+        QByteArray reply = json({{"reqTarget", "/measured"}, {"position", i}, {"velocity", 0}, {"current", 0}});
+        if (padding > 0) {
+            reply.chop(1);
+            reply += ",\"pad\":\"" + QByteArray(padding - int(reply.size()) - 10, 'a') + "\"}";
+        }
+        t->take_datagram(ActuatorThread::Channel::ctrl, reply, 1000 + i);
+    }
+    QCOMPARE(t->inbox_dropped(), (long long)(sent - kept));
+    if (sent > kept) {
+        // (This thread takes no events meanwhile: announcements are dropped too.)
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^ActuatorThread 127.0.0.9: %1 datagrams dropped unread "
+                                                               "and \\d+ announcements not shown so far")
+                                                    .arg(sent - kept)));
+    }
+    release.release();
+    QTRY_COMPARE(level0_size(t->control_data.position), kept);
+    for (int i = 0; i < kept; ++i) {
+        ActuatorThread::TimeData const d = level0_at(t->control_data.position, i);
+        QCOMPARE(d.value, float(sent - kept + i));
+        QCOMPARE(d.time, 1000LL + sent - kept + i);
+    }
+    t->quit();
+    QVERIFY(t->wait(5000));
+}
+
+// While the GUI thread does not take its events, at most the limit of
+// announcements waits for it; the rest is counted, and announcing resumes
+// once the waiting ones are taken.
+void TestActuatorThread::announcements_waiting_are_bounded()
+{
+    auto* t = new ActuatorThread(QHostAddress(QStringLiteral("127.0.0.9")), QStringLiteral("127.0.0.9"),
+                                 QStringLiteral("0.3.0.5"), QStringLiteral("1"), clock, 2);
+    std::unique_ptr<ActuatorThread> owner(t);
+    t->moveToThread(t);
+    QStringList shown;
+    connect(t, &ActuatorThread::update_info_signal, this, [&](QString const& str) { shown << str; });
+    t->start();
+    constexpr int replies = 1000;
+    for (int i = 0; i < replies; ++i)
+        t->take_datagram(ActuatorThread::Channel::ctrl,
+                         json({{"reqTarget", "/measured"}, {"position", i}, {"velocity", 0}, {"current", 0}}), i);
+    // Every reply is stored, whatever is announced.
+    QElapsedTimer waited;
+    waited.start();
+    while (level0_size(t->control_data.position) < replies && waited.elapsed() < 5000)
+        QThread::msleep(5); // this thread's events must wait
+    QCOMPARE(level0_size(t->control_data.position), replies);
+    QCOMPARE(t->announcements_dropped(), (long long)(replies - ActuatorThread::announcements_waiting_limit));
+    QTRY_COMPARE(shown.size(), ActuatorThread::announcements_waiting_limit);
+    QCOMPARE(shown.first(), QStringLiteral("get_pvc"));
+    // Taken: the next one is announced again.
+    t->take_datagram(ActuatorThread::Channel::ctrl,
+                     json({{"reqTarget", "/measured"}, {"position", 1}, {"velocity", 0}, {"current", 0}}), replies);
+    QTRY_COMPARE(shown.size(), ActuatorThread::announcements_waiting_limit + 1);
+    t->quit();
+    QVERIFY(t->wait(5000));
 }
 
 void TestActuatorThread::never_started_thread_is_destroyed_cleanly()
