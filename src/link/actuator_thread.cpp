@@ -265,7 +265,7 @@ void ActuatorThread::report_drops()
     long long const now = clock->nsecsElapsed();
     if (drops_reported != 0 && now - drops_reported_at < 1000000000LL)
         return;
-    qDebug().nospace() << "ActuatorThread " << ip_str << ": " << inbox_dropped()
+    qDebug().nospace().noquote() << "ActuatorThread " << ip_str << ": " << inbox_dropped()
                        << " datagrams dropped unread and " << announcements_dropped()
                        << " announcements not shown so far (more arrived than could be taken)";
     drops_reported = dropped;
