@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_THREAD__)
+#include "sanitizer.h"
+#if defined(ORX_SANITIZE_THREAD)
 // Qt's locks live in an uninstrumented library, so ThreadSanitizer cannot see
 // the ordering QReadWriteLock gives and reports every guarded access as a
 // race. In a sanitizer build this test interposes the lock calls made by the

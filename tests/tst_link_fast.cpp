@@ -36,7 +36,8 @@
 // Allocations made by one watched thread, counted by wrapping the C
 // library's allocator for this program (not under a sanitizer, which has its
 // own). The fast channel's tick must make none in the steady state.
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#include "sanitizer.h"
+#if defined(__GLIBC__) && !defined(ORX_SANITIZER_ALLOCATOR)
 #define ORX_COUNT_ALLOCATIONS 1
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
