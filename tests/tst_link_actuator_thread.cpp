@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QReadLocker>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QTimer>
@@ -1481,6 +1482,12 @@ void TestActuatorThread::inbox_keeps_the_newest()
         running.release();
         release.acquire();
     });
+    // Whatever fails below, the thread is let go and stopped.
+    auto const stop = qScopeGuard([&] {
+        release.release();
+        t->quit();
+        t->wait(5000);
+    });
     running.acquire();
     for (int i = 0; i < sent; ++i) {
         QByteArray reply = json({{"reqTarget", "/measured"}, {"position", i}, {"velocity", 0}, {"current", 0}});
@@ -1521,6 +1528,10 @@ void TestActuatorThread::announcements_waiting_are_bounded()
     QStringList shown;
     connect(t, &ActuatorThread::update_info_signal, this, [&](QString const& str) { shown << str; });
     t->start();
+    auto const stop = qScopeGuard([t] {
+        t->quit();
+        t->wait(5000);
+    });
     constexpr int replies = 1000;
     for (int i = 0; i < replies; ++i)
         t->take_datagram(ActuatorThread::Channel::ctrl,
