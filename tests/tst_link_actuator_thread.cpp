@@ -1506,7 +1506,7 @@ void TestActuatorThread::inbox_keeps_the_newest()
                                                     .arg(sent - kept)));
     }
     release.release();
-    QTRY_COMPARE(level0_size(t->control_data.position), kept);
+    QTRY_COMPARE_WITH_TIMEOUT(level0_size(t->control_data.position), kept, 30000); // slow under sanitizers
     for (int i = 0; i < kept; ++i) {
         ActuatorThread::TimeData const d = level0_at(t->control_data.position, i);
         QCOMPARE(d.value, float(sent - kept + i));

@@ -468,7 +468,8 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
     for (int host = 1; host <= 60; ++host)
         outside << QStringLiteral("127.0.3.%1").arg(host);
     std::vector<std::unique_ptr<QUdpSocket>> senders;
-    for (const QString& ip : inside + outside) {
+    // Outsiders first: the registry's cap alone would not keep them out.
+    for (const QString& ip : outside + inside) {
         auto socket = std::make_unique<QUdpSocket>();
         QVERIFY2(socket->bind(QHostAddress(ip), 0), qPrintable(ip));
         senders.push_back(std::move(socket));

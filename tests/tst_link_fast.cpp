@@ -903,6 +903,7 @@ void TstLinkFast::simulated_actuators()
     QVERIFY(sim.stop());
 }
 
+#ifdef ORX_COUNT_ALLOCATIONS
 namespace {
 
 // Thread id of this process's thread with that name; 0 when there is none.
@@ -931,6 +932,7 @@ qint64 page_faults_of(long tid)
 }
 
 } // namespace
+#endif
 
 // Once running, a tick must not wait for the allocator or the kernel's page
 // handling, both of which other threads of the process hold locks of: with

@@ -1023,11 +1023,22 @@ void TestMonitorPage::level_choice()
     }
     QVERIFY(expected_level > 0);
     QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), b.levels[expected_level].size() - 1);
-    // A narrow window: level 0, every sample but the one at its end.
-    page.time_plot->setXRange(1.0 + 1000 * 0.001, 1.0 + 1100 * 0.001);
+    // A narrow window among the newest samples: level 0, every sample but
+    // the one at its end.
+    page.time_plot->setXRange(1.0 + 190000 * 0.001, 1.0 + 190100 * 0.001);
     page.updata();
     QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), 100);
-    QCOMPARE(ui_of(page).custompolt_time->graph(0)->data()->at(0)->key, t_ms(1000) / 1e9);
+    QCOMPARE(ui_of(page).custompolt_time->graph(0)->data()->at(0)->key, t_ms(190000) / 1e9);
+    // A narrow window older than level 0 keeps: the finest level that still
+    // reaches back to it (level 1, an entry per ten samples).
+    QVERIFY(b.levels[0].constFirst().time > t_ms(1100));
+    QVERIFY(b.levels[1].constFirst().time <= t_ms(1000));
+    page.time_plot->setXRange(1.0 + 1000 * 0.001, 1.0 + 1100 * 0.001);
+    page.updata();
+    int const first = a->control_data.get_index_by_time(t_ms(1000), b, 1);
+    int const last = a->control_data.get_index_by_time(t_ms(1100), b, 1);
+    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), last - first);
+    QCOMPARE(ui_of(page).custompolt_time->graph(0)->data()->at(0)->key, double(b.levels[1].at(first).time) / 1e9);
 }
 
 void TestMonitorPage::spectrum_sizes_data()
@@ -1038,7 +1049,9 @@ void TestMonitorPage::spectrum_sizes_data()
     QTest::addRow("16") << 16 << 8;
     QTest::addRow("31") << 31 << 8;
     QTest::addRow("32") << 32 << 16;
-    QTest::addRow("3000000 capped") << 3000000 << 524288;
+    // Longer than full resolution is kept (65,536 to 81,920 samples): the
+    // spectrum takes the largest power of two of what is kept.
+    QTest::addRow("3000000, as much as is kept") << 3000000 << 32768;
 }
 
 void TestMonitorPage::spectrum_sizes()
@@ -1475,11 +1488,18 @@ void TestMonitorPage::record_rotation_and_copy()
     CD& d = a->control_data;
     qint64 const base = bench.clock.nsecsElapsed() + 10000000000LL;
     int const first_batch = 1000002;
-    for (int k = 0; k < first_batch; ++k)
-        d.add_timedata_rt(float(k), base + qint64(k) * 1000000LL, d.position);
+    d.add_timedata_rt(0.0f, base, d.position);
     page.record_start();
     page.record_timer->stop();
-    page.record_tick();
+    // The samples arrive while the recording runs, far more than the
+    // buffer keeps at full resolution: every one is still written, once and
+    // in order, as long as the ticks come before the buffer lets it go.
+    for (int k = 1; k < first_batch; ++k) {
+        d.add_timedata_rt(float(k), base + qint64(k) * 1000000LL, d.position);
+        if (k % 50000 == 0 && k < 1000000)
+            page.record_tick();
+    }
+    page.record_tick(); // before it, 950,001 rows: this tick's rows stay in the first file
     QCOMPARE(page.record_files.size(), 1);
     QFileInfo const first(page.record_files.at(0));
     // Something else takes the name of the first continuation meanwhile.
@@ -1500,6 +1520,8 @@ void TestMonitorPage::record_rotation_and_copy()
     QCOMPARE(two.size(), 1 + 3);
     QCOMPARE(two.at(0), one.at(0));
     QCOMPARE(one.at(1000000).section(QLatin1Char(','), 1, 1), QStringLiteral("999999"));
+    for (int k = 0; k < 1000000; k += 997)
+        QCOMPARE(one.at(1 + k).section(QLatin1Char(','), 1, 1).toDouble(), double(float(k)));
     QCOMPARE(two.at(1).section(QLatin1Char(','), 1, 1), QStringLiteral("1e+06")); // 'g', 6 of 1000002
     QCOMPARE(two.at(3).section(QLatin1Char(','), 1, 1), QStringLiteral("1e+06"));
 
