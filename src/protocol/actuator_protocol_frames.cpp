@@ -30,19 +30,16 @@ float fast_frame_float(const QByteArray& data, int offset)
     return value;
 }
 
-// A damaged frame can carry any bit pattern. NaN, infinity and the largest
-// singles (3.4e38 and up, what a saturated or garbled word reads as) are no
-// measurement: the frame is refused whole, as the JSON replies refuse
-// numbers a single cannot hold.
-constexpr float absurd_magnitude = 3.4e38f;
-
+// A damaged frame can carry any bit pattern; one value that is no
+// measurement refuses the frame whole, as the JSON replies refuse numbers a
+// single cannot hold.
 bool fast_frame_values(const QByteArray& data, const char* frame, std::initializer_list<float*> out)
 {
     int offset = 1;
     for (float* value : out) {
         Q_UNUSED(value)
         const float v = fast_frame_float(data, offset);
-        if (!std::isfinite(v) || std::fabs(v) >= absurd_magnitude) {
+        if (!ActuatorProtocol::is_measurement(v)) {
             qDebug().noquote() << frame << "frame refused: value at byte" << offset << "is" << v;
             return false;
         }
@@ -56,6 +53,13 @@ bool fast_frame_values(const QByteArray& data, const char* frame, std::initializ
     return true;
 }
 } // namespace
+
+bool ActuatorProtocol::is_measurement(float value)
+{
+    // 3.4e38 and up: the largest singles, next to infinity.
+    constexpr float absurd_magnitude = 3.4e38f;
+    return std::isfinite(value) && std::fabs(value) < absurd_magnitude;
+}
 
 bool ActuatorProtocol::rx_fast_get_pvc(const QByteArray& data, ActuatorRxData& rx_data)
 {
