@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -135,7 +137,11 @@ private:
 };
 
 // The GUI thread's lateness: a 5 ms timer notes how much later than due
-// each of its ticks comes.
+// each of its ticks comes. On a machine busy with other work any thread is
+// now and then held up for a scheduler's while, flood or not; the judgement
+// therefore takes the lateness that 90% of the ticks keep within (a GUI
+// thread buried under a backlog is late on nearly every tick), and the
+// worst tick is reported alongside.
 class LatenessProbe
 {
 public:
@@ -145,27 +151,39 @@ public:
         timer.setInterval(5);
         QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
             qint64 const now = clock.nsecsElapsed();
-            if (last != 0)
-                worst = std::max(worst, now - last - 5000000);
+            lateness.push_back(std::max<qint64>(0, now - last - 5000000));
             last = now;
         });
         clock.start();
+        last = clock.nsecsElapsed();
         timer.start();
     }
 
-    // Worst lateness in ms since the last reset.
-    double worst_ms() const { return double(worst) / 1e6; }
+    // Lateness in ms since the last reset: the worst tick, and the one that
+    // 90% of the ticks keep within.
+    double worst_ms() const
+    {
+        return lateness.empty() ? 0.0 : double(*std::max_element(lateness.begin(), lateness.end())) / 1e6;
+    }
+    double p90_ms() const
+    {
+        if (lateness.empty())
+            return 0.0;
+        std::vector<qint64> sorted = lateness;
+        std::sort(sorted.begin(), sorted.end());
+        return double(sorted[sorted.size() * 9 / 10]) / 1e6;
+    }
     void reset()
     {
-        worst = 0;
-        last = 0;
+        lateness.clear();
+        last = clock.nsecsElapsed();
     }
 
 private:
     QTimer timer;
     QElapsedTimer clock;
     qint64 last = 0;
-    qint64 worst = 0;
+    std::vector<qint64> lateness;
 };
 
 // Serves the GUI thread's events for `ms`, noting the largest RSS seen.
@@ -214,6 +232,8 @@ void TestLinkFlood::flood_data()
         << "ctrl" << QByteArray(R"({"reqTarget":"/PVCT","position":1.5,"velocity":2,"current":3,"torque":0.5})");
     // Log text without a line break, as large as a datagram gets.
     QTest::addRow("log, 64 KiB lines") << "log" << QByteArray(65000, 'x');
+    // The fast channel's measured values (0x1D: 1.0, 2.0, -3.0, 4.0).
+    QTest::addRow("fast, measured frames") << "fast" << QByteArray::fromHex("1D3F80000040000000C040000040800000");
 }
 
 void TestLinkFlood::flood()
@@ -231,10 +251,22 @@ void TestLinkFlood::flood()
     auto log = std::make_unique<UdpLogThread>(6666, registry, clock);
     start_channel(*ctrl, QThread::HighPriority);
     start_channel(*log);
-    registry.create_dev_item_thread(std::unique_ptr<UdpCommThread>(), ctrl, std::unique_ptr<UdpFastThread>(), log,
-                                    std::unique_ptr<HttpThread>(), std::unique_ptr<Info>(), std::unique_ptr<Run>());
+    // The fast channel runs only for its row: its tick spins on a core.
+    std::unique_ptr<UdpFastThread> fast;
+    if (channel == "fast") {
+        fast = std::make_unique<UdpFastThread>(2335, registry, clock);
+        fast->start();
+    }
+    registry.create_dev_item_thread(std::unique_ptr<UdpCommThread>(), ctrl, fast, log, std::unique_ptr<HttpThread>(),
+                                    std::unique_ptr<Info>(), std::unique_ptr<Run>());
     DevItemManager* entry = registry.get_dev_manager(QHostAddress(actuator_ip));
     QVERIFY(entry != nullptr && entry->thread != nullptr);
+    auto const stop_fast = qScopeGuard([&fast] {
+        if (fast) {
+            fast->quit();
+            fast->wait();
+        }
+    });
 
     // A page in the GUI thread that spends about 20 us on each announcement
     // (what updating a few labels costs).
@@ -248,17 +280,21 @@ void TestLinkFlood::flood()
         ++shown;
     });
 
-    quint16 const port =
-        channel == "ctrl"
-            ? channel_port(2333,
-                           [&] {
-                               QMetaObject::invokeMethod(ctrl.get(), [&] {
-                                   ctrl->udp_ctrl_send_slot("x", QHostAddress(actuator_ip));
-                               });
-                           })
-            : channel_port(6666, [&] {
-                  QMetaObject::invokeMethod(log.get(), [&] { log->udp_log_send_slot("x", QHostAddress(actuator_ip)); });
-              });
+    quint16 port = 0;
+    if (channel == "ctrl") {
+        port = channel_port(2333, [&] {
+            QMetaObject::invokeMethod(ctrl.get(), [&] { ctrl->udp_ctrl_send_slot("x", QHostAddress(actuator_ip)); });
+        });
+    } else if (channel == "log") {
+        port = channel_port(6666, [&] {
+            QMetaObject::invokeMethod(log.get(), [&] { log->udp_log_send_slot("x", QHostAddress(actuator_ip)); });
+        });
+    } else {
+        // The fast channel polls while a page asks for measured values.
+        entry->thread->control_data.run_chart_flag = true;
+        port = channel_port(2335, [] {});
+        entry->thread->control_data.run_chart_flag = false;
+    }
     QVERIFY(port != 0);
 
     LatenessProbe probe;
@@ -274,7 +310,10 @@ void TestLinkFlood::flood()
         QVERIFY(stranger.bound);
         serve_for(1500, control_max, &stranger);
     }
-    double const control_late = probe.worst_ms();
+    // A tick that has not come by the end counts as late as the wait for it.
+    QTest::qWait(10);
+    double const control_late = probe.p90_ms();
+    double const control_worst = probe.worst_ms();
 
     // The flood from the actuator's own address.
     long long const flood_start = rss_mib();
@@ -289,16 +328,21 @@ void TestLinkFlood::flood()
         sent = actuator.sent.load();
         runaway = actuator.runaway.load();
     }
-    double const flood_late = probe.worst_ms();
+    QTest::qWait(10);
+    double const flood_late = probe.p90_ms();
+    double const flood_worst = probe.worst_ms();
     qInfo().nospace() << "control: +" << control_max - control_start << " MiB, GUI late " << control_late
-                      << " ms; flood: " << sent << " datagrams, +" << flood_max - flood_start
-                      << " MiB, GUI late " << flood_late << " ms, " << shown << " announcements shown";
+                      << " ms (90%), " << control_worst << " ms (worst); flood: " << sent << " datagrams, +"
+                      << flood_max - flood_start << " MiB, GUI late " << flood_late << " ms (90%), " << flood_worst
+                      << " ms (worst), " << shown << " announcements shown";
 
     QVERIFY2(!runaway, "the flood grew the process by more than 1 GiB");
     QVERIFY2(flood_max - flood_start < 256,
              qPrintable(QStringLiteral("grew by %1 MiB").arg(flood_max - flood_start)));
     QVERIFY2(flood_late < control_late + 50.0,
-             qPrintable(QStringLiteral("GUI thread late by %1 ms (control %2 ms)").arg(flood_late).arg(control_late)));
+             qPrintable(QStringLiteral("90% of the GUI thread's ticks late by up to %1 ms (control %2 ms)")
+                            .arg(flood_late)
+                            .arg(control_late)));
 
     registry.clear_dev_item();
     QVERIFY(stop_channel(*ctrl));

@@ -129,9 +129,25 @@ ActuatorThread::ActuatorThread(QHostAddress const& address, QString const& ip_st
     connect(poll_timer, &QTimer::timeout, this, &ActuatorThread::poll_step);
 
     // Queued behind the pages' own slots of each announcement, in the thread
-    // that receives them; it counts how many are still waiting there.
+    // that receives them; it counts how many are still waiting there. The
+    // count goes down only once that thread has also served its timers and
+    // input: Qt takes events posted during a pass of posted events in the
+    // same pass, so a count that went down at once would let a steady stream
+    // hold the GUI thread in one endless pass.
     announcement_receipt = std::make_unique<QObject>();
-    auto const receipt = [this] { announcements_waiting.fetch_sub(1, std::memory_order_relaxed); };
+    auto const receipt = [this] {
+        if (announcing_directly)
+            return; // emitted in this very thread: nothing waited
+        ++receipts_unreturned;
+        if (receipts_return_due)
+            return;
+        receipts_return_due = true;
+        QTimer::singleShot(0, announcement_receipt.get(), [this] {
+            announcements_waiting.fetch_sub(receipts_unreturned, std::memory_order_relaxed);
+            receipts_unreturned = 0;
+            receipts_return_due = false;
+        });
+    };
     connect(this, &ActuatorThread::update_info_signal, announcement_receipt.get(), receipt);
     connect(this, &ActuatorThread::update_run_signal, announcement_receipt.get(), receipt);
 }
@@ -274,6 +290,11 @@ void ActuatorThread::report_drops()
 
 bool ActuatorThread::may_announce()
 {
+    // Emitted in the receivers' own thread, the announcement is taken at
+    // once and never waits.
+    announcing_directly = QThread::currentThread() == announcement_receipt->thread();
+    if (announcing_directly)
+        return true;
     if (announcements_waiting.load(std::memory_order_relaxed) >= announcements_waiting_limit) {
         announcements_dropped_count.fetch_add(1, std::memory_order_relaxed);
         return false;

@@ -532,6 +532,11 @@ private:
     std::unique_ptr<QObject> announcement_receipt;
     std::atomic<int> announcements_waiting{0};
     std::atomic<long long> announcements_dropped_count{0};
+    // The receipt's side (its thread only), and whether the announcement
+    // being made is taken right away in the receipt's own thread.
+    int receipts_unreturned = 0;
+    bool receipts_return_due = false;
+    std::atomic<bool> announcing_directly{false};
 
     long long drops_reported = 0;    // this thread only
     long long drops_reported_at = 0; // clock time of the last report
