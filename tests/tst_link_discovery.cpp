@@ -477,9 +477,16 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
 
     dev_find(comm);
     QTRY_COMPARE_WITH_TIMEOUT(listener.data.size(), 1, 2000);
-    int n = 0;
-    for (auto& socket : senders)
-        socket->writeDatagram(discovery_reply(QStringLiteral("m%1").arg(n++)), channel, port);
+    // Paced, and each twice, so that the channel's socket buffer does not
+    // overflow on a busy machine (a lost reply is no refused one).
+    for (int round = 0; round < 2; ++round) {
+        int n = 0;
+        for (auto& socket : senders) {
+            socket->writeDatagram(discovery_reply(QStringLiteral("m%1").arg(n)), channel, port);
+            if (++n % 16 == 0)
+                QTest::qWait(3);
+        }
+    }
     QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 4000);
     QCoreApplication::processEvents();
 
