@@ -17,6 +17,7 @@
 #include "info/info.h"
 #include "motion/run.h"
 #include "link_sim.h"
+#include "sanitizer.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
@@ -39,6 +40,14 @@
 #include <unistd.h>
 
 namespace {
+
+// AddressSanitizer holds freed blocks back (256 MiB by default) before it
+// reuses them: a flood of short-lived datagrams fills that quarantine.
+#ifdef ORX_SANITIZE_ADDRESS
+constexpr long long allocator_holdback_mib = 256;
+#else
+constexpr long long allocator_holdback_mib = 0;
+#endif
 
 QString const actuator_ip = QStringLiteral("127.0.31.10");
 QString const stranger_ip = QStringLiteral("127.0.31.99");
@@ -337,7 +346,7 @@ void TestLinkFlood::flood()
                       << " ms (worst), " << shown << " announcements shown";
 
     QVERIFY2(!runaway, "the flood grew the process by more than 1 GiB");
-    QVERIFY2(flood_max - flood_start < 256,
+    QVERIFY2(flood_max - flood_start < 256 + allocator_holdback_mib,
              qPrintable(QStringLiteral("grew by %1 MiB").arg(flood_max - flood_start)));
     QVERIFY2(flood_late < control_late + 50.0,
              qPrintable(QStringLiteral("90% of the GUI thread's ticks late by up to %1 ms (control %2 ms)")
