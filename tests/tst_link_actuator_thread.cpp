@@ -1506,7 +1506,7 @@ void TestActuatorThread::inbox_keeps_the_newest()
                                                     .arg(sent - kept)));
     }
     release.release();
-    QTRY_COMPARE_WITH_TIMEOUT(level0_size(t->control_data.position), kept, 30000); // slow under sanitizers
+    QTRY_COMPARE_WITH_TIMEOUT(level0_size(t->control_data.position), kept, 120000); // slow under sanitizers
     for (int i = 0; i < kept; ++i) {
         ActuatorThread::TimeData const d = level0_at(t->control_data.position, i);
         QCOMPARE(d.value, float(sent - kept + i));
@@ -1539,7 +1539,7 @@ void TestActuatorThread::announcements_waiting_are_bounded()
     // Every reply is stored, whatever is announced.
     QElapsedTimer waited;
     waited.start();
-    while (level0_size(t->control_data.position) < replies && waited.elapsed() < 5000)
+    while (level0_size(t->control_data.position) < replies && waited.elapsed() < 120000) // slow under sanitizers
         QThread::msleep(5); // this thread's events must wait
     QCOMPARE(level0_size(t->control_data.position), replies);
     QCOMPARE(t->announcements_dropped(), (long long)(replies - ActuatorThread::announcements_waiting_limit));

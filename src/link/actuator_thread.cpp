@@ -216,7 +216,7 @@ void ActuatorThread::take_datagram(Channel channel, QByteArray const& data, qlon
 {
     bool wake = false;
     {
-        QMutexLocker locker(&inbox_lock);
+        std::lock_guard<std::mutex> locker(inbox_lock);
         long long dropped = 0;
         while (!inbox.empty()
                && (int(inbox.size()) >= inbox_datagrams || inbox_size + data.size() > inbox_bytes)) {
@@ -242,7 +242,7 @@ void ActuatorThread::drain_inbox()
 {
     std::deque<inbound_t> taken;
     {
-        QMutexLocker locker(&inbox_lock);
+        std::lock_guard<std::mutex> locker(inbox_lock);
         taken.swap(inbox);
         inbox_size = 0;
         inbox_wake_posted = false;

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
-#include <QMutex>
 #include <QReadWriteLock>
 #include <QString>
 #include <QThread>
@@ -18,6 +17,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 class QTimer;
 
@@ -521,7 +521,9 @@ private:
         qlonglong time = 0;
         Channel channel = Channel::ctrl;
     };
-    QMutex inbox_lock;
+    // A standard mutex rather than a QMutex: ThreadSanitizer sees it, and
+    // so checks the inbox for real races instead of reporting every access.
+    std::mutex inbox_lock;
     std::deque<inbound_t> inbox;    // under inbox_lock
     qint64 inbox_size = 0;          // bytes in `inbox`, under inbox_lock
     bool inbox_wake_posted = false; // a drain is on its way, under inbox_lock
