@@ -499,7 +499,27 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
 
     // What the main window does at a search's end: list the devices and
     // start their threads. The GUI thread's lateness meanwhile is judged
-    // against its lateness while idle for as long, in the same run.
+    // against, in the same run, its lateness while idle and the time the
+    // same work takes for a robot's 24 devices (what the list does at once):
+    // no turn may take much longer than that, however busy the machine.
+    qint64 robot_ms = 0;
+    {
+        QListWidget robot_list;
+        DevListManager robot;
+        robot.clock = &clock;
+        for (int i = 1; i <= 24; ++i)
+            robot.add_dev_item(QHostAddress(quint32(0x0A000000u + quint32(i))), QStringLiteral("Actuator"), QString(),
+                               QString(), QStringLiteral("r%1").arg(i), 2);
+        QElapsedTimer robot_took;
+        robot_took.start();
+        robot.show_dev_item(robot_list);
+        robot.create_dev_item_thread(std::unique_ptr<UdpCommThread>(), std::unique_ptr<UdpCtrlThread>(),
+                                     std::unique_ptr<UdpFastThread>(), std::unique_ptr<UdpLogThread>(),
+                                     std::unique_ptr<HttpThread>(), std::unique_ptr<Info>(), std::unique_ptr<Run>());
+        robot_ms = robot_took.elapsed();
+        QCOMPARE(robot_list.count(), 24);
+        robot.clear_dev_item();
+    }
     QElapsedTimer probe_clock;
     probe_clock.start();
     qint64 last = 0;
@@ -540,13 +560,16 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
     QTest::qWait(int(std::max<qint64>(fill_ms, 200)));
     const double idle_late = double(worst) / 1e6;
     qInfo() << "listing 254 devices and starting their threads took" << fill_ms << "ms; GUI thread late by"
-            << fill_late << "ms (idle:" << idle_late << "ms)";
+            << fill_late << "ms (idle:" << idle_late << "ms; 24 devices at once:" << robot_ms << "ms)";
 #if defined(ORX_SANITIZER_ALLOCATOR)
     // A sanitizer makes each row several times as costly; the turns keep
     // their size, so the figure above is only reported.
     Q_UNUSED(idle_late)
 #else
-    QVERIFY2(fill_late < idle_late + 50.0, qPrintable(QStringLiteral("%1 ms").arg(fill_late)));
+    // (Twice the robot's time: the list's own layout of all its rows after
+    // a turn grows with the list.)
+    QVERIFY2(fill_late < 2.0 * double(robot_ms) + idle_late + 50.0,
+             qPrintable(QStringLiteral("%1 ms (24 devices: %2 ms)").arg(fill_late).arg(robot_ms)));
 #endif
     for (const auto& entry : registry.get_item_manager_vect())
         QVERIFY(entry->list_item != nullptr && entry->thread != nullptr);
