@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -271,10 +273,90 @@ void bench_reader_bursts(long long n)
                 n, s.median, s.p99, s.p9999, s.worst, max_staged);
 }
 
+long long rss_kib(char const* field)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return -1;
+    char line[256];
+    long long kib = -1;
+    size_t const length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, field, length) == 0) {
+            kib = std::atoll(line + length);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kib;
+}
+
+// A long session: 30 actuators on the fast channel for 8 hours, every
+// buffer the fast channel feeds at 500 Hz (measured values, FOC targets and
+// the set-points sent) and the temperatures at 1 Hz, fed as fast as the
+// buffers take them. The figure that counts is the resident size at the end.
+void bench_eight_hours(int actuators, double hours)
+{
+    long long const rss_before = rss_kib("VmRSS:");
+    std::vector<std::unique_ptr<ControlData>> data;
+    for (int a = 0; a < actuators; ++a)
+        data.push_back(std::make_unique<ControlData>());
+    long long const ticks = (long long)(hours * 3600.0 * 500.0);
+    constexpr long long tick_ns = 2000000;
+    auto const t0 = Clock::now();
+    uint32_t noise = 12345;
+    long long appended = 0;
+    for (long long i = 0; i < ticks; ++i) {
+        long long const t = i * tick_ns;
+        for (auto& d : data) {
+            noise = noise * 1664525u + 1013904223u;
+            float const v = float(i % 20000) * 0.001f + float(noise >> 16) * 1e-5f;
+            for (Chart* c : {&d->position, &d->velocity, &d->current, &d->torque, &d->foc_target_position,
+                             &d->foc_target_velocity, &d->foc_target_current, &d->position_set.chart})
+                d->add_timedata_rt(v, t, *c);
+            appended += 8;
+            if (i % 500 == 0) {
+                d->add_timedata_rt(40.0f + v, t, d->mos_temperature);
+                d->add_timedata_rt(35.0f + v, t, d->armature_temperature);
+                appended += 2;
+            }
+        }
+        if (i % (500LL * 3600) == 0 && i > 0)
+            std::printf("  after %4.1f h: RSS %lld MiB\n", double(i) / (500.0 * 3600.0), rss_kib("VmRSS:") / 1024);
+    }
+    double const seconds = double(ns_since(t0)) / 1e9;
+    Chart const& p = data.front()->position;
+    std::printf("%d actuators, %.1f h at 500 Hz (%lld samples, fed in %.0f s): RSS %lld MiB (before %lld MiB, "
+                "peak %lld MiB); one buffer keeps level 0 %d (%.1f s), level 1 %d, level 2 %d, level 3 %d, "
+                "level 4 %d entries; oldest entry of the top non-empty level at %.2f h\n",
+                actuators, hours, appended, seconds, rss_kib("VmRSS:") / 1024, rss_before / 1024,
+                rss_kib("VmHWM:") / 1024, p.levels[0].size(),
+                double(p.levels[0].constLast().time - p.levels[0].constFirst().time) / 1e9, p.levels[1].size(),
+                p.levels[2].size(), p.levels[3].size(), p.levels[4].size(),
+                [&p] {
+                    for (int k = ControlData::level_count - 1; k >= 0; --k) {
+                        if (!p.levels[k].isEmpty())
+                            return double(p.levels[k].constFirst().time) / 3.6e12;
+                    }
+                    return 0.0;
+                }());
+    for (int k = 0; k < 5; ++k) {
+        if (p.levels[k].size() >= 2)
+            std::printf("  level %d spans %.2f h\n", k,
+                        double(p.levels[k].constLast().time - p.levels[k].constFirst().time) / 3.6e12);
+    }
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // "eight-hours" runs only the long-session figure (it takes minutes).
+    if (argc > 1 && std::strcmp(argv[1], "eight-hours") == 0) {
+        bench_eight_hours(30, 8.0);
+        return 0;
+    }
+
     {
         std::vector<uint32_t> lat(1000000);
         for (uint32_t& l : lat) {
@@ -300,5 +382,6 @@ int main()
 
     bench_reader_holding(1000000);
     bench_reader_bursts(3000000);
+    bench_eight_hours(30, 8.0);
     return 0;
 }

@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QReadLocker>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QTimer>
@@ -188,6 +190,7 @@ private slots:
     void fast_frames();
     void ack_or_reading_data();
     void ack_or_reading();
+    void flag_acknowledgement_needs_a_write();
     void pid_param_imm_on_run_signal();
     void config_replies();
     void error_code_replies();
@@ -218,6 +221,9 @@ private slots:
 
     void real_timers_smoke();
     void quitting_drops_what_is_queued();
+    void inbox_keeps_the_newest_data();
+    void inbox_keeps_the_newest();
+    void announcements_waiting_are_bounded();
     void never_started_thread_is_destroyed_cleanly();
 };
 
@@ -570,6 +576,9 @@ void TestActuatorThread::ack_or_reading()
         t->info_data.control_PD_kd = -9.0f;
     }
     t->info_data.flag_do_use_store_pid_param.set(-9);
+    // A write acknowledgement counts only for a write sent.
+    if (event.contains("set_flag_of_operation"))
+        QVERIFY(t->udp_tx_data_slot("set_flag_of_operation", ActuatorProtocol::ActuatorTxData()));
     t->udp_rx_ctrl_slot(reply, 0);
     QCOMPARE(rec.events, QStringList{event});
     if (event.contains("pid_param")) {
@@ -585,6 +594,39 @@ void TestActuatorThread::ack_or_reading()
             QCOMPARE(t->info_data.actuator_double_encoder_enable.get(), 0);
         }
     }
+}
+
+// A reply to the flags without any flag is a write's acknowledgement only
+// while a write waits for one; otherwise (a read's reply with its keys
+// garbled) it announces nothing, in particular no "flags set".
+void TestActuatorThread::flag_acknowledgement_needs_a_write()
+{
+    auto t = make(2);
+    Recorder rec;
+    rec.attach(*t, this);
+    QByteArray const garbled = json({{"reqTarget", "/flag_of_operation"},
+                                     {"FLAG_DO_USE_STORE_MOTOR_PARAM_X", 1},
+                                     {"FLAG_DO_USE_STORE_PID_PARAM_X", 0},
+                                     {"ACTUATOR_DOUBLE_ENCODER_ENABLE_X", 1}});
+    QByteArray const ack = json({{"reqTarget", "/flag_of_operation"}, {"status", "OK"}});
+    QString const set_event = "info|set_flag_of_operation||127.0.0.7";
+
+    t->udp_tx_slot("get_flag_of_operation");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("operation flags reply without flags and no write sent"));
+    t->udp_rx_ctrl_slot(garbled, 0);
+    QCOMPARE(rec.events, QStringList{});
+
+    // Two writes, two acknowledgements; a third reply without flags is not one.
+    ActuatorProtocol::ActuatorTxData flags;
+    flags.flag_do_use_store_pid_param = 1;
+    QVERIFY(t->udp_tx_data_slot("set_flag_of_operation", flags));
+    QVERIFY(t->udp_tx_data_slot("set_flag_of_operation", flags));
+    t->udp_rx_ctrl_slot(ack, 0);
+    t->udp_rx_ctrl_slot(ack, 0);
+    QCOMPARE(rec.events, (QStringList{set_event, set_event}));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("operation flags reply without flags and no write sent"));
+    t->udp_rx_ctrl_slot(garbled, 0);
+    QCOMPARE(rec.events.size(), 2);
 }
 
 void TestActuatorThread::pid_param_imm_on_run_signal()
@@ -1368,7 +1410,7 @@ void TestActuatorThread::real_timers_smoke()
 
     // A reply queued into the thread is stored there and announced here.
     QMetaObject::invokeMethod(t, [t] {
-        t->udp_rx_ctrl_slot(json({{"reqTarget", "/measured"}, {"position", 12}}), 42);
+        t->udp_rx_ctrl_slot(json({{"reqTarget", "/measured"}, {"position", 12}, {"velocity", 0}, {"current", 0}}), 42);
     });
     QTRY_VERIFY_WITH_TIMEOUT(rec.events.contains("info|get_pvc||127.0.0.9"), 5000);
     QCOMPARE(level0_at(t->control_data.position, 0).value, 12.0f);
@@ -1409,6 +1451,106 @@ void TestActuatorThread::quitting_drops_what_is_queued()
     QVERIFY(t->temperature_timer == nullptr);
     QReadLocker locker(&t->info_data.udp_log_lock);
     QVERIFY(t->info_data.log_history.isEmpty());
+}
+
+// The inbox of a thread that is busy: by count and by size, the newest
+// datagrams are kept in order, the rest counted and reported once.
+void TestActuatorThread::inbox_keeps_the_newest_data()
+{
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<int>("padding"); // bytes added to each reply
+    QTest::addColumn<int>("kept");
+    QTest::addRow("within the count") << 1000 << 0 << 1000;
+    QTest::addRow("past the count") << 3000 << 0 << 1024;
+    // 65,000-byte replies: 16 fit in 1 MiB, the 17th pushes out the oldest.
+    QTest::addRow("past the size") << 100 << 65000 << 16;
+}
+
+void TestActuatorThread::inbox_keeps_the_newest()
+{
+    QFETCH(int, sent);
+    QFETCH(int, padding);
+    QFETCH(int, kept);
+    auto* t = new ActuatorThread(QHostAddress(QStringLiteral("127.0.0.9")), QStringLiteral("127.0.0.9"),
+                                 QStringLiteral("0.3.0.5"), QStringLiteral("1"), clock, 2);
+    std::unique_ptr<ActuatorThread> owner(t);
+    t->moveToThread(t);
+    t->start();
+    QSemaphore running;
+    QSemaphore release;
+    QMetaObject::invokeMethod(t, [&] {
+        running.release();
+        release.acquire();
+    });
+    // Whatever fails below, the thread is let go and stopped.
+    auto const stop = qScopeGuard([&] {
+        release.release();
+        t->quit();
+        t->wait(5000);
+    });
+    running.acquire();
+    for (int i = 0; i < sent; ++i) {
+        QByteArray reply = json({{"reqTarget", "/measured"}, {"position", i}, {"velocity", 0}, {"current", 0}});
+        if (padding > 0) {
+            reply.chop(1);
+            reply += ",\"pad\":\"" + QByteArray(padding - int(reply.size()) - 10, 'a') + "\"}";
+        }
+        t->take_datagram(ActuatorThread::Channel::ctrl, reply, 1000 + i);
+    }
+    QCOMPARE(t->inbox_dropped(), (long long)(sent - kept));
+    if (sent > kept) {
+        // (This thread takes no events meanwhile: announcements are dropped too.)
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^ActuatorThread 127.0.0.9: %1 datagrams dropped unread "
+                                                               "and \\d+ announcements not shown so far")
+                                                    .arg(sent - kept)));
+    }
+    release.release();
+    QTRY_COMPARE_WITH_TIMEOUT(level0_size(t->control_data.position), kept, 120000); // slow under sanitizers
+    for (int i = 0; i < kept; ++i) {
+        ActuatorThread::TimeData const d = level0_at(t->control_data.position, i);
+        QCOMPARE(d.value, float(sent - kept + i));
+        QCOMPARE(d.time, 1000LL + sent - kept + i);
+    }
+    t->quit();
+    QVERIFY(t->wait(5000));
+}
+
+// While the GUI thread does not take its events, at most the limit of
+// announcements waits for it; the rest is counted, and announcing resumes
+// once the waiting ones are taken.
+void TestActuatorThread::announcements_waiting_are_bounded()
+{
+    auto* t = new ActuatorThread(QHostAddress(QStringLiteral("127.0.0.9")), QStringLiteral("127.0.0.9"),
+                                 QStringLiteral("0.3.0.5"), QStringLiteral("1"), clock, 2);
+    std::unique_ptr<ActuatorThread> owner(t);
+    t->moveToThread(t);
+    QStringList shown;
+    connect(t, &ActuatorThread::update_info_signal, this, [&](QString const& str) { shown << str; });
+    t->start();
+    auto const stop = qScopeGuard([t] {
+        t->quit();
+        t->wait(5000);
+    });
+    constexpr int replies = 1000;
+    for (int i = 0; i < replies; ++i)
+        t->take_datagram(ActuatorThread::Channel::ctrl,
+                         json({{"reqTarget", "/measured"}, {"position", i}, {"velocity", 0}, {"current", 0}}), i);
+    // Every reply is stored, whatever is announced.
+    QElapsedTimer waited;
+    waited.start();
+    while (level0_size(t->control_data.position) < replies && waited.elapsed() < 120000) // slow under sanitizers
+        QThread::msleep(5); // this thread's events must wait
+    QCOMPARE(level0_size(t->control_data.position), replies);
+    QCOMPARE(t->announcements_dropped(), (long long)(replies - ActuatorThread::announcements_waiting_limit));
+    QTRY_COMPARE(shown.size(), ActuatorThread::announcements_waiting_limit);
+    QCOMPARE(shown.first(), QStringLiteral("get_pvc"));
+    // Taken: the next one is announced again.
+    t->take_datagram(ActuatorThread::Channel::ctrl,
+                     json({{"reqTarget", "/measured"}, {"position", 1}, {"velocity", 0}, {"current", 0}}), replies);
+    QTRY_COMPARE(shown.size(), ActuatorThread::announcements_waiting_limit + 1);
+    t->quit();
+    QVERIFY(t->wait(5000));
 }
 
 void TestActuatorThread::never_started_thread_is_destroyed_cleanly()

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QUdpSocket>
 
+#include <cmath>
+
 namespace {
 
 const QHostAddress discovery(QStringLiteral("127.0.24.255"));
@@ -75,6 +77,7 @@ private slots:
     void log_text();
     void measured_values_while_flagged();
     void faults_on_the_wire();
+    void corrupted_replies_store_no_made_up_values();
     void clear_while_traffic_flows();
 
 private:
@@ -387,6 +390,50 @@ void TestLinkActuators::faults_on_the_wire()
     stopping.start();
     QVERIFY(r.shut_down());
     QVERIFY(stopping.elapsed() < 5000);
+    QVERIFY(faulty.stop());
+}
+
+// A simulator that garbles a third of its replies (truncated, random bytes,
+// renamed keys): what is stored is only what the actuator measured. Its
+// temperatures start at 25 °C, so a 0 °C sample can only be a missing value
+// read as 0; nothing stored is NaN, infinite or absurdly large.
+void TestLinkActuators::corrupted_replies_store_no_made_up_values()
+{
+    SimProcess faulty;
+    QVERIFY(faulty.start({"--count", "1", "--first-address", "127.0.24.121", "--generations", "2",
+                          "--discovery-address", fault_discovery.toString(), "--http-port", "28081", "--corrupt",
+                          "0.3", "--seed", "5"}));
+    Rig r(clock, fault_discovery);
+    QVERIFY(r.search());
+    DevItemManager* entry = r.entry(QStringLiteral("127.0.24.121"));
+    QVERIFY(entry != nullptr && entry->thread != nullptr);
+    ActuatorThread::ActuatorControlData& cd = entry->thread->control_data;
+    cd.run_chart_flag = true; // measured values every 15 ms
+    for (int i = 0; i < 400; ++i) {
+        emit entry->tx_signal(QStringLiteral("get_ntc_temperature"));
+        emit entry->tx_signal(QStringLiteral("get_foc_target_pvc"));
+        QTest::qWait(5);
+    }
+    QTest::qWait(300);
+    cd.run_chart_flag = false;
+
+    int temperatures = 0;
+    for (auto* chart : {&cd.position, &cd.velocity, &cd.current, &cd.torque, &cd.foc_target_position,
+                        &cd.foc_target_velocity, &cd.foc_target_current, &cd.mos_temperature,
+                        &cd.armature_temperature}) {
+        QReadLocker locker(&chart->lock);
+        for (ActuatorThread::TimeData const& d : chart->levels[0]) {
+            QVERIFY2(std::isfinite(d.value) && std::fabs(d.value) < 1e30f, qPrintable(QString::number(d.value)));
+            if (chart == &cd.mos_temperature || chart == &cd.armature_temperature) {
+                QVERIFY2(d.value >= 20.0f, qPrintable(QString::number(d.value)));
+                ++temperatures;
+            }
+        }
+    }
+    // Most replies still arrive whole.
+    QVERIFY2(temperatures > 400, qPrintable(QString::number(temperatures)));
+    QVERIFY(level0_size(cd.position) > 50);
+    QVERIFY(r.shut_down());
     QVERIFY(faulty.stop());
 }
 

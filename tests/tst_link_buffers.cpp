@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_THREAD__)
+#include "sanitizer.h"
+#if defined(ORX_SANITIZE_THREAD)
 // Qt's locks live in an uninstrumented library, so ThreadSanitizer cannot see
 // the ordering QReadWriteLock gives and reports every guarded access as a
 // race. In a sanitizer build this test interposes the lock calls made by the
@@ -211,6 +212,8 @@ private slots:
     void levels_match_reduction_rules_data();
     void levels_match_reduction_rules();
 
+    void retention_data();
+    void retention();
     void extremes_reach_every_level();
     void nan_enters_level0_only_as_sample();
 
@@ -319,7 +322,8 @@ void TestLinkBuffers::counts_data()
     QTest::addRow("50") << 50 << Counts{50, 6, 2, 2, 2, 2, 2, 2};
     QTest::addRow("100") << 100 << Counts{100, 10, 2, 2, 2, 2, 2, 2};
     QTest::addRow("1000") << 1000 << Counts{1000, 100, 10, 2, 2, 2, 2, 2};
-    QTest::addRow("100000") << 100000 << Counts{100000, 10000, 1000, 100, 10, 2, 2, 2};
+    // Longer runs reach the retention limits: see retention_data.
+    QTest::addRow("60000") << 60000 << Counts{60000, 6000, 600, 60, 6, 2, 2, 2};
 }
 
 void TestLinkBuffers::counts()
@@ -360,6 +364,8 @@ void TestLinkBuffers::levels_match_reduction_rules_data()
     QTest::addRow("ties and nan") << 30000 << 4 << true;
     // long enough for levels 0 to 2 to move into larger blocks several times
     QTest::addRow("long run") << 600000 << 0 << false;
+    // past the retention of levels 0 and 1
+    QTest::addRow("past retention") << 1500000 << 0 << false;
 }
 
 void TestLinkBuffers::levels_match_reduction_rules()
@@ -379,13 +385,60 @@ void TestLinkBuffers::levels_match_reduction_rules()
         data.add_timedata_rt(s.value, s.time, data.current);
         model.add(s);
     }
+    // The model keeps everything; the buffer keeps the newest entries of
+    // each level, within the level's limit, and counts what it let go.
     for (int k = 0; k < ControlData::level_count; ++k) {
         QVector<TimeData> const& got = data.current.levels[k];
-        QCOMPARE(size_t(got.size()), model.levels[k].size());
+        std::vector<TimeData> const& all = model.levels[k];
+        QVERIFY2(got.size() <= ControlData::level_limit(k), qPrintable(QStringLiteral("level %1").arg(k)));
+        QCOMPARE(size_t(data.current.trimmed[k]) + size_t(got.size()), all.size());
+        if (all.size() < size_t(ControlData::level_limit(k)))
+            QCOMPARE(data.current.trimmed[k], 0LL);
+        else
+            QVERIFY(got.size() >= (k == 0 ? ControlData::level0_keep : ControlData::upper_level_keep));
+        size_t const first = all.size() - size_t(got.size());
         for (int i = 0; i < got.size(); ++i)
-            QVERIFY2(same_sample(got[i], model.levels[k][size_t(i)]),
+            QVERIFY2(same_sample(got[i], all[first + size_t(i)]),
                      qPrintable(QStringLiteral("level %1 entry %2").arg(k).arg(i)));
     }
+}
+
+// Retention, entry by entry of its table: what each level keeps after a run
+// of a given length (limits 81,920 and 40,960; a quarter of the keep goes at
+// once), how much it spans at 500 Hz, and that no level's block grows past
+// its limit.
+void TestLinkBuffers::retention_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<Counts>("kept");
+    // 100,000: level 0 trimmed at 81,920 and 98,304 -> 100,000 - 2 x 16,384.
+    QTest::addRow("100000") << 100000 << Counts{67232, 10000, 1000, 100, 10, 2, 2, 2};
+    // 1,000,000: level 0 trimmed 57 times; level 1 (100,000 entries) 8 times
+    // by 8,192.
+    QTest::addRow("1000000") << 1000000 << Counts{66112, 34464, 10000, 1000, 100, 10, 2, 2};
+}
+
+void TestLinkBuffers::retention()
+{
+    QFETCH(int, samples);
+    QFETCH(Counts, kept);
+    auto data = std::make_unique<ControlData>();
+    constexpr long long tick = 2000000; // 500 Hz
+    for (int i = 0; i < samples; ++i)
+        data->add_timedata_rt(float(i % 977), tick * i, data->position);
+    Chart& c = data->position;
+    QCOMPARE(level_counts(c), kept);
+    QCOMPARE(c.trimmed[0] + c.levels[0].size(), (long long)samples);
+    // The newest sample is always kept, the oldest of level 0 is the one a
+    // full-resolution view still has.
+    QCOMPARE(c.levels[0].constLast().time, tick * (samples - 1));
+    QCOMPARE(c.levels[0].constFirst().time, tick * (samples - kept[0]));
+    for (int k = 0; k < ControlData::level_count; ++k)
+        QVERIFY2(c.levels[k].capacity() <= std::max(ControlData::level_limit(k), 4096),
+                 qPrintable(QStringLiteral("level %1 capacity %2").arg(k).arg(c.levels[k].capacity())));
+    // A reader counting from the first sample ever finds it again.
+    int const i = data->get_index_by_time(tick * (samples - 10), c, 0);
+    QCOMPARE(c.trimmed[0] + i, (long long)samples - 10);
 }
 
 void TestLinkBuffers::extremes_reach_every_level()
@@ -663,15 +716,17 @@ void TestLinkBuffers::writer_races_readers()
         int const n = l0.size();
         if (n == 0)
             return;
-        // times are the sample numbers, so level 0 must be exactly 0..n-1
-        if (l0[n - 1].time != n - 1 || l0[n / 2].time != n / 2 || l0[0].time != 0)
+        // times are the sample numbers, so level 0 must be exactly the
+        // newest n of them, after those it no longer keeps
+        long long const off = chart.trimmed[0];
+        if (l0[n - 1].time != off + n - 1 || l0[n / 2].time != off + n / 2 || l0[0].time != off)
             reader_errors.fetch_add(1);
         if (l0[n - 1].time < last_seen)
             reader_errors.fetch_add(1);
         last_seen = l0[n - 1].time;
         if (chart.min != 0.0f || chart.max > float(samples))
             reader_errors.fetch_add(1);
-        int const j = data.get_index_by_time(n / 3, chart, 0);
+        int const j = data.get_index_by_time(off + n / 3, chart, 0);
         if (j != n / 3)
             reader_errors.fetch_add(1);
         reads.fetch_add(1, std::memory_order_relaxed);
@@ -729,17 +784,20 @@ void TestLinkBuffers::writer_races_readers()
     QVERIFY2(staged_appends > 0, "the readers never held the lock against the producer");
 
     QVector<TimeData> const& l0 = chart.levels[0];
-    QCOMPARE(l0.size(), samples + 1);
-    for (int i = 0; i <= samples; ++i) {
-        if (l0[i].time != i || l0[i].value != float(i))
+    long long const off = chart.trimmed[0];
+    QCOMPARE(off + l0.size(), samples + 1LL);
+    for (int i = 0; i < l0.size(); ++i) {
+        if (l0[i].time != off + i || l0[i].value != float(off + i))
             QFAIL(qPrintable(QStringLiteral("sample %1 out of place").arg(i)));
     }
     QCOMPARE(chart.min, 0.0f);
     QCOMPARE(chart.max, float(samples));
+    // Each level paces itself on everything the level below received.
     Counts const counts = level_counts(chart);
     for (int k = 1; k < ControlData::level_count; ++k) {
-        int const expect = std::max(2, ((counts[k - 1] / 10) + 1) / 2 * 2);
-        QCOMPARE(counts[k], expect);
+        long long const below = chart.trimmed[k - 1] + counts[k - 1];
+        long long const expect = std::max(2LL, ((below / 10) + 1) / 2 * 2);
+        QCOMPARE(chart.trimmed[k] + counts[k], expect);
     }
 }
 

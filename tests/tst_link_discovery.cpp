@@ -6,8 +6,16 @@
 // listener .250, simulated actuators .101-.110, simulator discovery .255).
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "link/actuator_thread.h"
+#include "link/http_thread.h"
 #include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
+#include "link/udp_log.h"
+#include "info/info.h"
+#include "motion/run.h"
 #include "link_sim.h"
+#include "sanitizer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +25,8 @@
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <QtTest>
 
 namespace {
@@ -172,6 +182,8 @@ private slots:
     void replies_in_a_burst_with_junk();
     void comm_datagrams_reach_their_entry();
     void simulator_actuators_found_in_address_order();
+    void search_takes_the_broadcast_subnet_only();
+    void registry_holds_at_most_a_subnet();
 
 private:
     QElapsedTimer clock; // started long before the searches of most tests
@@ -529,6 +541,157 @@ void TestLinkDiscovery::simulator_actuators_found_in_address_order()
     QCOMPARE(versions, (QList<int>{2, 3, 2}));
     QVERIFY(stop_channel(comm));
     QVERIFY(sim.stop());
+}
+
+// A crowd of replies in one search, spoofed from every host of the
+// broadcast's /24 and from beyond it: the 254 hosts are listed, nothing else
+// (the network and broadcast addresses of the subnet are no hosts either).
+// The device list then takes them without stalling the GUI thread.
+void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
+{
+    QListWidget list; // outlives the registry, which deletes its rows
+    DevListManager registry;
+    registry.init(&list);
+    Peer a11(fake(11)), listener(fake_broadcast);
+    QVERIFY(a11.bound && listener.bound);
+    UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
+    int ends = 0;
+    connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ++ends; });
+    start_channel(comm);
+    QMetaObject::invokeMethod(&comm, [&comm] { comm.udp_comm_send_slot(QByteArrayLiteral("x"), fake(11)); },
+                              Qt::QueuedConnection);
+    QTRY_COMPARE(a11.data.size(), 1);
+    const QHostAddress channel = a11.sender;
+    const quint16 port = a11.sender_port;
+
+    QStringList inside;
+    QStringList outside;
+    for (int host = 1; host <= 254; ++host)
+        inside << QStringLiteral("127.0.2.%1").arg(host);
+    outside << QStringLiteral("127.0.2.0") << QStringLiteral("127.0.2.255");
+    for (int host = 1; host <= 60; ++host)
+        outside << QStringLiteral("127.0.3.%1").arg(host);
+    std::vector<std::unique_ptr<QUdpSocket>> senders;
+    // Outsiders first: the registry's cap alone would not keep them out.
+    for (const QString& ip : outside + inside) {
+        auto socket = std::make_unique<QUdpSocket>();
+        QVERIFY2(socket->bind(QHostAddress(ip), 0), qPrintable(ip));
+        senders.push_back(std::move(socket));
+    }
+
+    dev_find(comm);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.data.size(), 1, 2000);
+    // Paced, and each twice, so that the channel's socket buffer does not
+    // overflow on a busy machine (a lost reply is no refused one).
+    for (int round = 0; round < 2; ++round) {
+        int n = 0;
+        for (auto& socket : senders) {
+            socket->writeDatagram(discovery_reply(QStringLiteral("m%1").arg(n)), channel, port);
+            if (++n % 16 == 0)
+                QTest::qWait(3);
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 4000);
+    QCoreApplication::processEvents();
+
+    QStringList listed = registry.get_all_dev_ip().toList();
+    std::sort(listed.begin(), listed.end());
+    std::sort(inside.begin(), inside.end());
+    QCOMPARE(listed.size(), 254);
+    QCOMPARE(listed, inside);
+
+    // What the main window does at a search's end: list the devices and
+    // start their threads. The GUI thread's lateness meanwhile is judged
+    // against, in the same run, its lateness while idle and the time the
+    // same work takes for a robot's 24 devices (what the list does at once):
+    // no turn may take much longer than that, however busy the machine.
+    qint64 robot_ms = 0;
+    {
+        QListWidget robot_list;
+        DevListManager robot;
+        robot.clock = &clock;
+        for (int i = 1; i <= 24; ++i)
+            robot.add_dev_item(QHostAddress(quint32(0x0A000000u + quint32(i))), QStringLiteral("Actuator"), QString(),
+                               QString(), QStringLiteral("r%1").arg(i), 2);
+        QElapsedTimer robot_took;
+        robot_took.start();
+        robot.show_dev_item(robot_list);
+        robot.create_dev_item_thread(std::unique_ptr<UdpCommThread>(), std::unique_ptr<UdpCtrlThread>(),
+                                     std::unique_ptr<UdpFastThread>(), std::unique_ptr<UdpLogThread>(),
+                                     std::unique_ptr<HttpThread>(), std::unique_ptr<Info>(), std::unique_ptr<Run>());
+        robot_ms = robot_took.elapsed();
+        QCOMPARE(robot_list.count(), 24);
+        robot.clear_dev_item();
+    }
+    QElapsedTimer probe_clock;
+    probe_clock.start();
+    qint64 last = 0;
+    qint64 worst = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(5);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        const qint64 now = probe_clock.nsecsElapsed();
+        worst = std::max(worst, now - last - 5000000);
+        last = now;
+    });
+    last = probe_clock.nsecsElapsed();
+    probe.start();
+    QTest::qWait(20);
+    last = probe_clock.nsecsElapsed();
+    worst = 0;
+    QElapsedTimer took;
+    took.start();
+    registry.clock = &clock;
+    registry.show_dev_item(list);
+    registry.create_dev_item_thread(std::unique_ptr<UdpCommThread>(), std::unique_ptr<UdpCtrlThread>(),
+                                    std::unique_ptr<UdpFastThread>(), std::unique_ptr<UdpLogThread>(),
+                                    std::unique_ptr<HttpThread>(), std::unique_ptr<Info>(), std::unique_ptr<Run>());
+    const auto all_started = [&registry] {
+        for (const auto& entry : registry.get_item_manager_vect()) {
+            if (entry->thread == nullptr)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(list.count() == 254 && all_started(), 10000);
+    const qint64 fill_ms = took.elapsed();
+    QTest::qWait(20); // the probe's next tick, after the last of that work
+    const double fill_late = double(worst) / 1e6;
+    last = probe_clock.nsecsElapsed();
+    worst = 0;
+    QTest::qWait(int(std::max<qint64>(fill_ms, 200)));
+    const double idle_late = double(worst) / 1e6;
+    qInfo() << "listing 254 devices and starting their threads took" << fill_ms << "ms; GUI thread late by"
+            << fill_late << "ms (idle:" << idle_late << "ms; 24 devices at once:" << robot_ms << "ms)";
+#if defined(ORX_SANITIZER_ALLOCATOR)
+    // A sanitizer makes each row several times as costly; the turns keep
+    // their size, so the figure above is only reported.
+    Q_UNUSED(idle_late)
+#else
+    // (Twice the robot's time: the list's own layout of all its rows after
+    // a turn grows with the list.)
+    QVERIFY2(fill_late < 2.0 * double(robot_ms) + idle_late + 50.0,
+             qPrintable(QStringLiteral("%1 ms (24 devices: %2 ms)").arg(fill_late).arg(robot_ms)));
+#endif
+    for (const auto& entry : registry.get_item_manager_vect())
+        QVERIFY(entry->list_item != nullptr && entry->thread != nullptr);
+    QVERIFY(stop_channel(comm));
+    registry.clear_dev_item();
+}
+
+// However it is fed, the registry holds no more entries than a /24 has hosts.
+void TestLinkDiscovery::registry_holds_at_most_a_subnet()
+{
+    DevListManager registry;
+    for (int i = 0; i < 300; ++i) {
+        if (i >= DevListManager::max_devices)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("already 254 actuators"));
+        registry.add_dev_item(QHostAddress(quint32(0x0A000000u + quint32(i) + 1u)), QStringLiteral("Actuator"),
+                              QString(), QString(), QStringLiteral("m%1").arg(i), 2);
+    }
+    QCOMPARE(registry.get_all_dev_ip().size(), 254);
+    QCOMPARE(registry.get_all_dev_ip().constLast(), QStringLiteral("10.0.0.254"));
 }
 
 QTEST_MAIN(TestLinkDiscovery)

@@ -39,7 +39,8 @@
 // Allocations made by one watched thread, counted by wrapping the C
 // library's allocator for this program (not under a sanitizer, which has its
 // own). The fast channel's tick must make none in the steady state.
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#include "sanitizer.h"
+#if defined(__GLIBC__) && !defined(ORX_SANITIZER_ALLOCATOR)
 #define ORX_COUNT_ALLOCATIONS 1
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
@@ -954,6 +955,7 @@ void TstLinkFast::simulated_actuators()
     QVERIFY(sim.stop());
 }
 
+#ifdef ORX_COUNT_ALLOCATIONS
 namespace {
 
 // Thread id of this process's thread with that name; 0 when there is none.
@@ -982,6 +984,7 @@ qint64 page_faults_of(long tid)
 }
 
 } // namespace
+#endif
 
 // Once running, a tick must not wait for the allocator or the kernel's page
 // handling, both of which other threads of the process hold locks of: with

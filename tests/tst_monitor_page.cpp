@@ -375,6 +375,7 @@ private slots:
     void record_golden();
     void record_unique_names();
     void record_rotation_and_copy();
+    void record_outlasts_the_buffer();
     void record_survives_language_switch();
     void record_killed();
     void record_stamps_data();
@@ -1135,11 +1136,22 @@ void TestMonitorPage::level_choice()
         int const i = a->control_data.get_index_by_time(qint64(std::llround(it->key * 1e9)), level);
         QCOMPARE(double(level.at(i).value), it->value);
     }
-    // A narrow window: level 0, every sample but the one at its end.
-    page.time_plot->setXRange(1.0 + 1000 * 0.001, 1.0 + 1100 * 0.001);
+    // A narrow window among the newest samples: level 0, every sample but
+    // the one at its end.
+    page.time_plot->setXRange(1.0 + 190000 * 0.001, 1.0 + 190100 * 0.001);
     page.updata();
     QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), 100);
-    QCOMPARE(ui_of(page).custompolt_time->graph(0)->data()->at(0)->key, t_ms(1000) / 1e9);
+    QCOMPARE(ui_of(page).custompolt_time->graph(0)->data()->at(0)->key, t_ms(190000) / 1e9);
+    // A narrow window older than level 0 keeps: the finest level that still
+    // reaches back to it (level 1, an entry per ten samples).
+    QVERIFY(b.levels[0].constFirst().time > t_ms(1100));
+    QVERIFY(b.levels[1].constFirst().time <= t_ms(1000));
+    page.time_plot->setXRange(1.0 + 1000 * 0.001, 1.0 + 1100 * 0.001);
+    page.updata();
+    int const first = a->control_data.get_index_by_time(t_ms(1000), b, 1);
+    int const last = a->control_data.get_index_by_time(t_ms(1100), b, 1);
+    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), last - first);
+    QCOMPARE(ui_of(page).custompolt_time->graph(0)->data()->at(0)->key, double(b.levels[1].at(first).time) / 1e9);
 }
 
 void TestMonitorPage::spectrum_sizes_data()
@@ -1150,7 +1162,9 @@ void TestMonitorPage::spectrum_sizes_data()
     QTest::addRow("16") << 16 << 8;
     QTest::addRow("31") << 31 << 8;
     QTest::addRow("32") << 32 << 16;
-    QTest::addRow("3000000 capped") << 3000000 << 524288;
+    // Longer than full resolution is kept (65,536 to 81,920 samples): the
+    // spectrum takes the largest power of two of what is kept.
+    QTest::addRow("3000000, as much as is kept") << 3000000 << 32768;
 }
 
 void TestMonitorPage::spectrum_sizes()
@@ -1791,6 +1805,42 @@ void TestMonitorPage::record_unique_names()
     // The copies were made before the next recording.
     for (int i = 0; i < 3; ++i)
         QCOMPARE(read_lines(QDir(work.dir.path()).filePath(QStringLiteral("copy%1.csv").arg(i))), read_lines(firsts.at(i)));
+}
+
+// Samples arrive while the recording runs, far more than the buffer keeps
+// at full resolution: every one is still written, once and in order, as
+// long as the ticks come before the buffer lets it go.
+void TestMonitorPage::record_outlasts_the_buffer()
+{
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    CD& d = a->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 10000000000LL;
+    int const samples = 200000;
+    d.add_timedata_rt(0.0f, base, d.position);
+    page.record_start();
+    page.record_timer->stop();
+    for (int k = 1; k < samples; ++k) {
+        d.add_timedata_rt(float(k), base + qint64(k) * 1000000LL, d.position);
+        if (k % 50000 == 0)
+            page.record_tick();
+    }
+    {
+        QReadLocker locker(&d.position.lock);
+        QVERIFY(d.position.trimmed[0] > 0); // the buffer did let samples go
+    }
+    QString const file = page.record_files.at(0);
+    seams.chosen = file; // kept where it is
+    page.record_stop();
+    QStringList const rows = read_lines(file);
+    QCOMPARE(rows.size(), 1 + samples);
+    for (int k = 0; k < samples; k += 997)
+        QCOMPARE(rows.at(1 + k).section(QLatin1Char(','), 1, 1).toDouble(), double(float(k)));
+    QCOMPARE(rows.at(samples).section(QLatin1Char(','), 1, 1).toDouble(), double(float(samples - 1)));
 }
 
 void TestMonitorPage::record_rotation_and_copy()

@@ -188,6 +188,34 @@ private slots:
         QVERIFY(expected <= std::max(samples, 0) && (samples < 40 * width || expected <= 40 * width + 40));
     }
 
+    // A paused window older than what level 0 still keeps is drawn from the
+    // finest level that reaches back to it, rather than left empty.
+    void old_window_drawn_from_a_level_that_reaches_it()
+    {
+        Page p;
+        QCustomPlot* plot = p.ui().position_qcp;
+        Cd& cd = p.cd();
+        qint64 const origin = 1000000000LL;
+        int const samples = 300000; // at 1 ms
+        fill(cd, cd.position, samples, origin, [](int i) { return float(std::sin(i * 0.01)); });
+        p.run->chart_start_time = origin;
+        p.ui().wave_pause->setChecked(true);
+        double const lo = (origin + 1000 * 1000000LL) / 1e9;
+        double const hi = (origin + 3000 * 1000000LL) / 1e9;
+        plot->xAxis->setRange(lo, hi);
+        p.run->draw_qcp_point(plot, 0, cd.position, false);
+        QReadLocker lock(&cd.position.lock);
+        auto const& level0 = cd.position.levels[0];
+        auto const& level1 = cd.position.levels[1];
+        QVERIFY(level0.constFirst().time > qint64(hi * 1e9));
+        QCOMPARE(cd.position.trimmed[1], 0LL);
+        int const f = index_by_time(qint64(lo * 1e9), level1);
+        int const e = index_by_time(qint64(hi * 1e9), level1);
+        QVERIFY(e - f > 100);
+        QCOMPARE(plot->graph(0)->data()->size(), e - f);
+        QCOMPARE(plot->graph(0)->data()->at(0)->key, double(level1.at(f).time) / 1e9);
+    }
+
     // A graph refilled only when its samples are the same as last frame's:
     // another buffer, new samples or a cleared graph are drawn again.
     void unchanged_samples_not_copied_again()

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cmath>
+
 namespace
 {
 QByteArray hex(const char* text)
@@ -50,6 +52,8 @@ private slots:
     void fast_foc_target();
     void fast_malformed_data();
     void fast_malformed();
+    void fast_damaged_values_data();
+    void fast_damaged_values();
     void fast_frame_through_dispatch();
     void log_and_image_through_dispatch();
 
@@ -175,6 +179,87 @@ void TestProtocolFrames::fast_malformed()
     }
     QVERIFY(!ok);
     QVERIFY(all_zero(rx));
+}
+
+// Every value of every frame, each with a word that is no measurement (and,
+// as a control, the largest ordinary magnitudes, which still pass).
+void TestProtocolFrames::fast_damaged_values_data()
+{
+    QTest::addColumn<int>("parser");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<bool>("accepted");
+    const struct
+    {
+        const char* name;
+        int parser;
+        QByteArray frame; // 1.0, 2.0, -3.0 (and 4.0)
+        int values;
+    } frames[] = {
+        {"1A", 0, hex("1A3F80000040000000C0400000"), 3},
+        {"1D", 1, hex("1D3F80000040000000C040000040800000"), 4},
+        {"1F", 2, hex("1F3F80000040000000C0400000"), 3},
+    };
+    const struct
+    {
+        const char* name;
+        const char* word;
+        bool accepted;
+    } words[] = {
+        {"quiet NaN", "7FC00000", false},
+        {"negative NaN", "FFC00001", false},
+        {"signalling NaN", "7F800001", false},
+        {"+inf", "7F800000", false},
+        {"-inf", "FF800000", false},
+        {"float max", "7F7FFFFF", false},
+        {"-float max", "FF7FFFFF", false},
+        {"3.4e38", "7F7FC99E", false},
+        {"3.39e38", "7F7F0906", true},
+        {"-1e30", "F149F2CA", true},
+        {"smallest subnormal", "00000001", true},
+    };
+    for (const auto& f : frames) {
+        for (int v = 0; v < f.values; ++v) {
+            for (const auto& w : words) {
+                QByteArray frame = f.frame;
+                frame.replace(1 + 4 * v, 4, hex(w.word));
+                QTest::addRow("%s value %d %s", f.name, v, w.name) << f.parser << frame << w.accepted;
+            }
+        }
+    }
+}
+
+void TestProtocolFrames::fast_damaged_values()
+{
+    QFETCH(int, parser);
+    QFETCH(QByteArray, frame);
+    QFETCH(bool, accepted);
+    ActuatorProtocol protocol(QStringLiteral("0.3.0.6"));
+    ActuatorProtocol::ActuatorRxData rx;
+    if (!accepted)
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("frame refused: value at byte")));
+    bool ok = !accepted;
+    switch (parser) {
+    case 0:
+        ok = protocol.rx_fast_get_pvc(frame, rx);
+        break;
+    case 1:
+        ok = protocol.rx_fast_get_pvct(frame, rx);
+        break;
+    default:
+        ok = protocol.rx_fast_get_foc_target_pvc(frame, rx);
+        break;
+    }
+    QCOMPARE(ok, accepted);
+    if (!accepted) {
+        // Nothing of a refused frame reaches the record.
+        QVERIFY(all_zero(rx));
+        return;
+    }
+    const float read[] = {parser == 2 ? rx.foc_target_position : rx.position,
+                          parser == 2 ? rx.foc_target_velocity : rx.velocity,
+                          parser == 2 ? rx.foc_target_current : rx.current};
+    for (float v : read)
+        QVERIFY(std::isfinite(v));
 }
 
 void TestProtocolFrames::fast_frame_through_dispatch()

@@ -181,7 +181,7 @@ void TestJsonReader::flood_of_repeated_keys_does_not_grow_the_heap()
     QByteArray datagram = R"({"reqTarget": "/measured", )";
     for (int i = 0; i < 50; ++i)
         datagram += R"("a": [1, 2, 3], "a": {"b": [4]}, )";
-    datagram += R"("position": 1})";
+    datagram += R"("position": 1, "velocity": 2, "current": 3})";
     QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     const auto run = [&](int count) {
         for (int i = 0; i < count; ++i)

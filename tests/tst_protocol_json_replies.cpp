@@ -381,8 +381,10 @@ private slots:
     {
         QFETCH(QByteArray, value);
         QFETCH(float, expected);
-        const RxData r = parse(&Protocol::rx_get_pvc, R"({"reqTarget": "/measured", "velocity": )" + value + "}");
-        QCOMPARE(r.velocity, expected);
+        // The lenient rule holds for values that are no measurement (gains);
+        // measured values are refused instead, see measured_value_missing.
+        const RxData r = parse(&Protocol::rx_get_pid_param, R"({"reqTarget": "/pid_param", "control_velocity_kp": )" + value + "}");
+        QCOMPARE(r.control_velocity_kp, expected);
     }
 
     // A number single precision cannot hold is no measurement: the whole
@@ -399,11 +401,14 @@ private slots:
             const char* head;
             const char* key;
         } readers[] = {
-            {"get_pvc", &Protocol::rx_get_pvc, R"("reqTarget": "/measured")", "position"},
-            {"get_pvct", &Protocol::rx_get_pvct, R"("reqTarget": "/PVCT")", "torque"},
-            {"foc target", &Protocol::rx_foc_target_pvc, R"("reqTarget": "/foc_target_PVC")", "current"},
-            {"temperature", &Protocol::rx_get_ntc_temperature, R"("reqTarget": "/get_ntc_temperature")",
-             "armature_temperature"},
+            {"get_pvc", &Protocol::rx_get_pvc, R"("reqTarget": "/measured", "velocity": 1, "current": 1)",
+             "position"},
+            {"get_pvct", &Protocol::rx_get_pvct,
+             R"("reqTarget": "/PVCT", "position": 1, "velocity": 1, "current": 1)", "torque"},
+            {"foc target", &Protocol::rx_foc_target_pvc,
+             R"("reqTarget": "/foc_target_PVC", "position": 1, "velocity": 1)", "current"},
+            {"temperature", &Protocol::rx_get_ntc_temperature,
+             R"("reqTarget": "/get_ntc_temperature", "mos_temperature": 40)", "armature_temperature"},
             {"gains", &Protocol::rx_pid_param, R"("reqTarget": "/pid_param")", "control_PD_kd"},
             {"immediate gains", &Protocol::rx_pid_param_imm, R"("control_velocity_kp_imm": 1)", "control_PD_kd_imm"},
             {"ctrl config", &Protocol::rx_config, R"("property": "get_ctrl_config")", "motor_max_current"},
@@ -449,9 +454,11 @@ private slots:
         Protocol protocol(QStringLiteral("0.3.0.6"));
         int handled = 0;
         QVERIFY(protocol.register_rx_callback(QStringLiteral("get_pvc"), [&](const RxData&) { ++handled; }));
-        protocol.rx(R"({"reqTarget": "/measured", "position": 1e400})", Protocol::Type::JSON, 0);
+        protocol.rx(R"({"reqTarget": "/measured", "position": 1e400, "velocity": 0, "current": 0})",
+                    Protocol::Type::JSON, 0);
         QCOMPARE(handled, 0);
-        QVERIFY(protocol.rx(R"({"reqTarget": "/measured", "position": 1e30})", Protocol::Type::JSON, 0));
+        QVERIFY(protocol.rx(R"({"reqTarget": "/measured", "position": 1e30, "velocity": 0, "current": 0})",
+                            Protocol::Type::JSON, 0));
         QCOMPARE(handled, 1);
     }
 
@@ -561,10 +568,6 @@ private slots:
                                     "control_PD_kd": false, "mos_temperature": "hot", "flag_do_use_store_pid_param": 1.5})";
         QTest::addRow("universal") << Parser(&Protocol::rx_universal_fun) << junk;
         QTest::addRow("get_comm") << Parser(&Protocol::rx_get_comm) << junk;
-        QTest::addRow("pvc") << Parser(&Protocol::rx_get_pvc) << junk;
-        QTest::addRow("pvct") << Parser(&Protocol::rx_get_pvct) << junk;
-        QTest::addRow("foc") << Parser(&Protocol::rx_foc_target_pvc) << junk;
-        QTest::addRow("ntc") << Parser(&Protocol::rx_get_ntc_temperature) << junk;
         QTest::addRow("flags") << Parser(&Protocol::rx_flag_of_operation) << junk;
         QTest::addRow("pid") << Parser(&Protocol::rx_pid_param) << junk;
         QTest::addRow("config") << Parser(&Protocol::rx_config) << junk;
@@ -584,6 +587,88 @@ private slots:
         changed.removeAll(QStringLiteral("error_words"));
         changed.removeAll(QStringLiteral("error_texts"));
         QCOMPARE(changed, QStringList{});
+    }
+
+    // A measured-value reply that lacks one of its values, or carries it as
+    // something other than a number, measured nothing for it: the reply is
+    // refused with a debug line and leaves nothing in the record, where it
+    // used to read the value as 0 (a 0 °C temperature, a zero position).
+    void measured_value_missing_data()
+    {
+        QTest::addColumn<Parser>("parser");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("key");
+        const struct
+        {
+            const char* name;
+            Parser parser;
+            const char* target;
+            QStringList keys;
+        } readers[] = {
+            {"pvc", &Protocol::rx_get_pvc, "/measured", {"position", "velocity", "current"}},
+            {"pvct", &Protocol::rx_get_pvct, "/PVCT", {"position", "velocity", "current", "torque"}},
+            {"foc", &Protocol::rx_foc_target_pvc, "/foc_target_PVC", {"position", "velocity", "current"}},
+            {"ntc", &Protocol::rx_get_ntc_temperature, "/get_ntc_temperature",
+             {"mos_temperature", "armature_temperature"}},
+        };
+        const struct
+        {
+            const char* name;
+            const char* value; // null: the key is left out
+        } damages[] = {
+            {"missing", nullptr},       {"renamed", "RENAMED"}, {"null", "null"},
+            {"string", "\"1.5\""},    {"bool", "true"},       {"array", "[1.5]"},
+            {"object", "{}"},
+        };
+        for (const auto& r : readers) {
+            for (const QString& key : r.keys) {
+                for (const auto& d : damages) {
+                    QStringList members{QStringLiteral("\"reqTarget\": \"%1\"").arg(QLatin1String(r.target))};
+                    for (const QString& other : r.keys) {
+                        if (other != key)
+                            members << QStringLiteral("\"%1\": 12.5").arg(other);
+                        else if (d.value == nullptr)
+                            continue;
+                        else if (QByteArray(d.value) == "RENAMED")
+                            members << QStringLiteral("\"%1_X\": 12.5").arg(other.toUpper());
+                        else
+                            members << QStringLiteral("\"%1\": %2").arg(other, QLatin1String(d.value));
+                    }
+                    QTest::addRow("%s %s %s", r.name, qPrintable(key), d.name)
+                        << r.parser << ("{" + members.join(", ") + "}").toUtf8() << key;
+                }
+            }
+        }
+    }
+
+    void measured_value_missing()
+    {
+        QFETCH(Parser, parser);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, key);
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression("reply refused: " + key + " is missing or no number"));
+        bool ok = true;
+        parse(parser, json, &ok);
+        QVERIFY(!ok);
+    }
+
+    // The same replies with every value present are read whole.
+    void measured_values_complete_are_read()
+    {
+        bool ok = false;
+        const RxData ntc = parse(&Protocol::rx_get_ntc_temperature,
+                                 R"({"mos_temperature": 0, "armature_temperature": -5})", &ok);
+        QVERIFY(ok);
+        QCOMPARE(ntc.armature_temperature, -5.0f);
+        // The junk reply of unknown_and_mistyped_keys_are_harmless is refused.
+        for (Parser parser : {Parser(&Protocol::rx_get_pvc), Parser(&Protocol::rx_get_pvct),
+                              Parser(&Protocol::rx_foc_target_pvc), Parser(&Protocol::rx_get_ntc_temperature)}) {
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("reply refused: .* is missing or no number"));
+            ok = true;
+            const RxData r = parse(parser, R"({"reqTarget": 17, "position": "1", "mos_temperature": "hot"})", &ok);
+            QVERIFY(!ok);
+        }
     }
 
     void error_texts_follow_the_second_generation_table()

@@ -404,7 +404,8 @@ private slots:
     void rx_json_reaches_its_handler_with_time()
     {
         Bound bound;
-        QVERIFY(bound.protocol.rx(QByteArray(R"({"reqTarget": "/measured", "position": 1.5})"), Type::JSON, 123456789));
+        QVERIFY(bound.protocol.rx(QByteArray(R"({"reqTarget": "/measured", "position": 1.5, "velocity": 0, "current": 0})"),
+                                  Type::JSON, 123456789));
         QCOMPARE(bound.handled, QStringList{QStringLiteral("get_pvc")});
         QCOMPARE(bound.records[0].position, 1.5f);
         QCOMPARE(bound.records[0].time, qint64(123456789));
@@ -432,7 +433,15 @@ private slots:
         QFETCH(QByteArray, target);
         QFETCH(QString, name);
         Bound bound;
-        QVERIFY(bound.protocol.rx(QByteArray(R"({"reqTarget": ")") + target + "\"}", Type::JSON, 7));
+        // A measured-value reply reaches its handler only with its values.
+        const QMap<QString, QByteArray> values = {
+            {"get_pvc", R"(, "position": 1, "velocity": 2, "current": 3)"},
+            {"get_pvct", R"(, "position": 1, "velocity": 2, "current": 3, "torque": 4)"},
+            {"get_foc_target_pvc", R"(, "position": 1, "velocity": 2, "current": 3)"},
+            {"get_ntc_temperature", R"(, "mos_temperature": 1, "armature_temperature": 2)"},
+        };
+        QVERIFY(bound.protocol.rx(QByteArray(R"({"reqTarget": ")") + target + "\"" + values.value(name) + "}",
+                                  Type::JSON, 7));
         QCOMPARE(bound.handled, QStringList{name});
     }
 

@@ -132,6 +132,8 @@ private slots:
     void parse_oversized_length();
     void parse_starts_from_clean_image();
     void reply_get_rt();
+    void reply_get_rt_damaged_data();
+    void reply_get_rt_damaged();
     void reply_get_err();
     void reply_get_pidPD_imm();
     void reply_malformed_decodes_nothing_data();
@@ -469,6 +471,53 @@ void TestProtocolRmaio::reply_get_rt()
     QCOMPARE(rx.vbus, 48.0f);
     QVERIFY(rx.error_words.isEmpty());
     QCOMPARE(rx.control_position_kp_imm, 0.0f);
+}
+
+// Each of the seven registers of the read-out, with a word that is no
+// measurement: the read-out is refused whole (a finite control passes).
+void TestProtocolRmaio::reply_get_rt_damaged_data()
+{
+    QTest::addColumn<int>("word");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("accepted");
+    const struct
+    {
+        const char* name;
+        const char* bytes; // little-endian
+        bool accepted;
+    } values[] = {
+        {"NaN", "0000C07F", false},
+        {"+inf", "0000807F", false},
+        {"-inf", "000080FF", false},
+        {"float max", "FFFF7F7F", false},
+        {"3.4e38", "9EC97F7F", false},
+        {"-2.5", "000020C0", true},
+    };
+    for (int word = 0; word < 7; ++word) {
+        for (const auto& v : values)
+            QTest::addRow("register %d %s", word, v.name) << word << hex(v.bytes) << v.accepted;
+    }
+}
+
+void TestProtocolRmaio::reply_get_rt_damaged()
+{
+    QFETCH(int, word);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, accepted);
+    // Position, velocity, current, torque; then temperatures and bus voltage.
+    QByteArray reply = hex("00 10 00 00 2C 83 0000803F 000000C0 0000C03F 0000803E"
+                           " 48 87 00002042 00005E42 00004042");
+    const int offset = word < 4 ? 6 + 4 * word : 6 + 16 + 2 + 4 * (word - 4);
+    reply.replace(offset, 4, bytes);
+    ActuatorProtocol proto(QStringLiteral("1.0.0"));
+    ActuatorProtocol::ActuatorRxData rx;
+    if (!accepted)
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("rmaio_get_rt reply refused: a register reads"));
+    QCOMPARE(proto.rx_rmaio_get_rt(reply, rx), accepted);
+    if (!accepted) {
+        QCOMPARE(rx.position, 0.0f);
+        QCOMPARE(rx.vbus, 0.0f);
+    }
 }
 
 void TestProtocolRmaio::reply_get_err()

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -126,6 +127,29 @@ ActuatorThread::ActuatorThread(QHostAddress const& address, QString const& ip_st
     poll_timer->setInterval(15);
     poll_timer->moveToThread(this);
     connect(poll_timer, &QTimer::timeout, this, &ActuatorThread::poll_step);
+
+    // Queued behind the pages' own slots of each announcement, in the thread
+    // that receives them; it counts how many are still waiting there. The
+    // count goes down only once that thread has also served its timers and
+    // input: Qt takes events posted during a pass of posted events in the
+    // same pass, so a count that went down at once would let a steady stream
+    // hold the GUI thread in one endless pass.
+    announcement_receipt = std::make_unique<QObject>();
+    auto const receipt = [this] {
+        if (announcing_directly)
+            return; // emitted in this very thread: nothing waited
+        ++receipts_unreturned;
+        if (receipts_return_due)
+            return;
+        receipts_return_due = true;
+        QTimer::singleShot(0, announcement_receipt.get(), [this] {
+            announcements_waiting.fetch_sub(receipts_unreturned, std::memory_order_relaxed);
+            receipts_unreturned = 0;
+            receipts_return_due = false;
+        });
+    };
+    connect(this, &ActuatorThread::update_info_signal, announcement_receipt.get(), receipt);
+    connect(this, &ActuatorThread::update_run_signal, announcement_receipt.get(), receipt);
 }
 
 ActuatorThread::~ActuatorThread()
@@ -165,15 +189,118 @@ void ActuatorThread::close_timer()
 
 // ---- send and receive slots ----
 
+namespace {
+
+QString const flag_write = QStringLiteral("set_flag_of_operation");
+
+} // namespace
+
 bool ActuatorThread::udp_tx_slot(QString const& protocol_name)
 {
-    return protocol.tx(protocol_name);
+    bool const sent = protocol.tx(protocol_name);
+    if (sent && protocol_name == flag_write)
+        ++flag_writes_unanswered;
+    return sent;
 }
 
 bool ActuatorThread::udp_tx_data_slot(QString const& protocol_name,
                                       ActuatorProtocol::ActuatorTxData const& data)
 {
-    return protocol.tx(protocol_name, data);
+    bool const sent = protocol.tx(protocol_name, data);
+    if (sent && protocol_name == flag_write)
+        ++flag_writes_unanswered;
+    return sent;
+}
+
+void ActuatorThread::take_datagram(Channel channel, QByteArray const& data, qlonglong time)
+{
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> locker(inbox_lock);
+        long long dropped = 0;
+        while (!inbox.empty()
+               && (int(inbox.size()) >= inbox_datagrams || inbox_size + data.size() > inbox_bytes)) {
+            inbox_size -= inbox.front().data.size();
+            inbox.pop_front();
+            ++dropped;
+        }
+        if (dropped != 0)
+            inbox_dropped_count.fetch_add(dropped, std::memory_order_relaxed);
+        inbox.push_back(inbound_t{data, time, channel});
+        inbox_size += data.size();
+        if (!inbox_wake_posted) {
+            inbox_wake_posted = true;
+            wake = true;
+        }
+    }
+    // One wake-up at a time: the drain takes whatever has arrived by then.
+    if (wake)
+        QMetaObject::invokeMethod(this, [this] { drain_inbox(); }, Qt::QueuedConnection);
+}
+
+void ActuatorThread::drain_inbox()
+{
+    std::deque<inbound_t> taken;
+    {
+        std::lock_guard<std::mutex> locker(inbox_lock);
+        taken.swap(inbox);
+        inbox_size = 0;
+        inbox_wake_posted = false;
+    }
+    for (inbound_t const& in : taken)
+        decode(in.channel, in.data, in.time);
+    report_drops();
+}
+
+void ActuatorThread::decode(Channel channel, QByteArray const& data, qlonglong time)
+{
+    switch (channel) {
+    case Channel::ctrl:
+        udp_rx_ctrl_slot(data, time);
+        break;
+    case Channel::comm:
+        udp_rx_comm_slot(data);
+        break;
+    case Channel::fast:
+        udp_rx_fast_slot(data, time);
+        break;
+    case Channel::log:
+        udp_rx_log_slot(data, time);
+        break;
+    case Channel::http:
+        http_rx_ctrl_slot(data, time);
+        break;
+    }
+}
+
+void ActuatorThread::report_drops()
+{
+    long long const dropped = inbox_dropped() + announcements_dropped();
+    if (dropped == drops_reported)
+        return;
+    long long const now = clock->nsecsElapsed();
+    if (drops_reported != 0 && now - drops_reported_at < 1000000000LL)
+        return;
+    qDebug().nospace().noquote() << "ActuatorThread " << ip_str << ": " << inbox_dropped()
+                       << " datagrams dropped unread and " << announcements_dropped()
+                       << " announcements not shown so far (more arrived than could be taken)";
+    drops_reported = dropped;
+    drops_reported_at = now;
+}
+
+bool ActuatorThread::may_announce()
+{
+    // Emitted in the receivers' own thread, the announcement is taken at
+    // once and never waits.
+    announcing_directly = QThread::currentThread() == announcement_receipt->thread();
+    if (announcing_directly)
+        return true;
+    if (announcements_waiting.load(std::memory_order_relaxed) >= announcements_waiting_limit) {
+        announcements_dropped_count.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    announcements_waiting.fetch_add(1, std::memory_order_relaxed);
+    return true;
 }
 
 void ActuatorThread::udp_rx_ctrl_slot(QByteArray const& data, qlonglong const& time)
@@ -262,12 +389,14 @@ void ActuatorThread::rmaio_ota_driver_custom(QByteArray const& data)
 
 void ActuatorThread::emit_info(QString const& str, QString const& state)
 {
-    emit update_info_signal(str, state, ip_str);
+    if (may_announce())
+        emit update_info_signal(str, state, ip_str);
 }
 
 void ActuatorThread::emit_run(QString const& str, QString const& state)
 {
-    emit update_run_signal(str, state, ip_str);
+    if (may_announce())
+        emit update_run_signal(str, state, ip_str);
 }
 
 void ActuatorThread::get_comm(Rx const& data)
@@ -312,8 +441,14 @@ void ActuatorThread::flag_of_operation(Rx const& data)
         info_data.flag_do_use_store_pid_param.set(data.flag_do_use_store_pid_param);
         info_data.flag_actuator_double_encoder_enable.set(data.flag_actuator_double_encoder_enable);
         emit_info(QStringLiteral("get_flag_of_operation"), data.status);
-    } else {
+    } else if (flag_writes_unanswered > 0) {
+        --flag_writes_unanswered;
         emit_info(QStringLiteral("set_flag_of_operation"), data.status);
+    } else {
+        // A reply without any flag while no write waits is a damaged answer
+        // to a read, not an acknowledgement.
+        qDebug() << "ActuatorThread" << ip_str
+                 << ": operation flags reply without flags and no write sent; ignored";
     }
 }
 
@@ -549,6 +684,7 @@ bool ActuatorThread::is_wait_out()
 
 void ActuatorThread::temperature_step()
 {
+    report_drops();
     if (!is_wait_out())
         return;
     if (protocol_version == 3)
@@ -791,7 +927,9 @@ void ActuatorThread::ActuatorControlData::advance_growth(chart_data_t& chart, in
         // the last quarter has filled up.
         if (capacity < incremental_growth_from || current.size() < capacity - capacity / 4)
             return;
-        int const grown = capacity > max_level0_samples / 2 ? max_level0_samples : 2 * capacity;
+        int grown = capacity > max_level0_samples / 2 ? max_level0_samples : 2 * capacity;
+        // A level never holds more than its limit (see keep_retention).
+        grown = std::min(grown, level_limit(level));
         if (grown <= capacity)
             return;
         next.reserve(grown);
@@ -804,6 +942,19 @@ void ActuatorThread::ActuatorControlData::advance_growth(chart_data_t& chart, in
         next.append(current.at(next.size()));
 }
 
+void ActuatorThread::ActuatorControlData::keep_retention(chart_data_t& chart, int level)
+{
+    QVector<TimeData>& entries = chart.levels[level];
+    int const limit = level_limit(level);
+    if (entries.size() < limit)
+        return;
+    int const drop = limit / 5; // back to the keep: a quarter of it
+    entries.remove(0, drop);
+    chart.trimmed[level] += drop;
+    // A block prepared for growing holds entries at their old places.
+    chart.next_levels[level] = QVector<TimeData>();
+}
+
 void ActuatorThread::ActuatorControlData::move_into_levels(chart_data_t& chart,
                                                            TimeData const& sample)
 {
@@ -812,6 +963,7 @@ void ActuatorThread::ActuatorControlData::move_into_levels(chart_data_t& chart,
         return;
     }
     append_to_level(chart, 0, sample);
+    keep_retention(chart, 0);
     advance_growth(chart, 0);
     float const v = sample.value;
     if (chart.min > v)
@@ -825,9 +977,12 @@ void ActuatorThread::ActuatorControlData::move_into_levels(chart_data_t& chart,
         TimeData const& newest = below.constLast();
         int const g = above.size();
 
-        if (g == 0 || g < below.size() / 10) {
+        // The pace of a level follows everything the level below has ever
+        // received, not what it still keeps.
+        if (g == 0 || chart.trimmed[k + 1] + g < (chart.trimmed[k] + below.size()) / 10) {
             append_to_level(chart, k + 1, newest);
             append_to_level(chart, k + 1, newest);
+            keep_retention(chart, k + 1);
             advance_growth(chart, k + 1);
             continue;
         }
@@ -894,6 +1049,7 @@ void ActuatorThread::ActuatorControlData::add_timedata_rt(QVector<QString> const
             continue;
         }
         append_to_level(chart, 0, s);
+        keep_retention(chart, 0);
         advance_growth(chart, 0);
     }
     chart.staging.clear();
@@ -997,8 +1153,11 @@ ActuatorThread::TimeData ActuatorThread::ActuatorControlData::get_timedata_back(
 void ActuatorThread::ActuatorControlData::clear_timedata(chart_data_t& chart)
 {
     QWriteLocker locker(&chart.lock);
-    for (QVector<TimeData>& level : chart.levels)
-        level.clear();
+    // A cleared buffer starts over as a new one.
+    for (int k = 0; k < level_count; ++k) {
+        chart.trimmed[k] = 0;
+        chart.levels[k].clear();
+    }
     for (QVector<TimeData>& next : chart.next_levels)
         next = QVector<TimeData>();
     ++chart.clear_count;

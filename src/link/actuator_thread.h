@@ -14,7 +14,10 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 class QTimer;
 
@@ -67,10 +70,15 @@ public:
             QVector<TimeData> levels[level_count];
             float min = min_sentinel;
             float max = max_sentinel;
-            QReadWriteLock lock; // guards levels, min and max (and next_levels, clear_count)
+            QReadWriteLock lock; // guards levels, min and max (and next_levels, clear_count, trimmed)
             // Counts clear_timedata calls: a buffer refilled with as many
             // samples at the same times may still hold other values.
             unsigned long long clear_count = 0;
+            // Entries removed so far from the front of each level to keep it
+            // within its retention (under `lock`). A reader that keeps an
+            // index into a level across lock holds counts from the level's
+            // first entry ever: index + trimmed[level].
+            long long trimmed[level_count] = {};
             // Producer's bookkeeping, not for readers: the next, larger block
             // of each level, filled a few entries per sample before the level
             // runs full. Growing a level of millions of entries in one go
@@ -195,6 +203,21 @@ public:
         // next block is prepared ahead (see chart_data_t::next_levels).
         static constexpr int incremental_growth_from = 4096;
 
+        // History a buffer keeps, so that a long session stays within memory
+        // (30 actuators at 500 Hz for 8 hours: about 240 busy buffers, well
+        // under 2 GB together). Level 0 keeps the newest `level0_keep`
+        // samples (about 2 minutes at 500 Hz); each upper level its newest
+        // `upper_level_keep` entries, which span ten times as long as the
+        // level below: about 11 minutes, 1.8 hours, 18 hours, ... at 500 Hz.
+        // A level that reaches its keep plus a quarter loses that quarter
+        // from its front at once, so the copy is paid once per quarter.
+        static constexpr int level0_keep = 65536;
+        static constexpr int upper_level_keep = 32768;
+        static constexpr int level_limit(int level)
+        {
+            return level == 0 ? level0_keep + level0_keep / 4 : upper_level_keep + upper_level_keep / 4;
+        }
+
         // Eight seconds of 2 ms ticks; a power of two.
         static constexpr unsigned sent_ring_size = 4096;
 
@@ -219,6 +242,8 @@ public:
         void append_to_level(chart_data_t& chart, int level, TimeData const& sample);
         void advance_growth(chart_data_t& chart, int level);
         bool level0_full(chart_data_t& chart);
+        // Drops the oldest quarter of a level that has reached its limit.
+        void keep_retention(chart_data_t& chart, int level);
     };
 
     // Latest identity and configuration values the actuator reported. Only
@@ -432,6 +457,31 @@ public:
     void poll_step();
     void temperature_step();
 
+    // The channel a received datagram came on; it says how it is decoded.
+    enum class Channel { ctrl, comm, fast, log, http };
+
+    // Hands a received datagram to this thread; any thread may call it. The
+    // datagrams waiting for this thread are bounded (inbox_datagrams,
+    // inbox_bytes): a peer sending faster than they are decoded loses its
+    // oldest datagrams, never the newest, and memory stays flat. The loss is
+    // counted and written to the debug output at most once a second.
+    void take_datagram(Channel channel, QByteArray const& data, qlonglong time);
+    static constexpr int inbox_datagrams = 1024;
+    static constexpr qint64 inbox_bytes = 1024 * 1024;
+    // Datagrams dropped from the inbox so far.
+    long long inbox_dropped() const { return inbox_dropped_count.load(std::memory_order_relaxed); }
+
+    // Announcements (update_info_signal, update_run_signal) that may wait
+    // for the thread that built this one at a time. Past that, a new one is
+    // dropped (counted, reported like the inbox's): a page reads the newest
+    // values from the records anyway, and the GUI thread is never buried
+    // under announcements it cannot keep up with.
+    static constexpr int announcements_waiting_limit = 256;
+    long long announcements_dropped() const
+    {
+        return announcements_dropped_count.load(std::memory_order_relaxed);
+    }
+
 signals:
     void http_ota_signal(QUrl const& http_address, QHostAddress const& ip, int version);
     void http_ctrl_send_signal(QUrl const& http_address, QByteArray const& data, bool get);
@@ -460,6 +510,46 @@ private:
     void stream_set_point(int mode);
     void emit_info(QString const& str, QString const& state);
     void emit_run(QString const& str, QString const& state);
+    // True when one more announcement may wait for the GUI thread.
+    bool may_announce();
+    // Decodes every datagram of the inbox (this thread).
+    void drain_inbox();
+    // The debug line about dropped datagrams and announcements, at most
+    // once a second (this thread).
+    void report_drops();
+    void decode(Channel channel, QByteArray const& data, qlonglong time);
+
+    struct inbound_t
+    {
+        QByteArray data;
+        qlonglong time = 0;
+        Channel channel = Channel::ctrl;
+    };
+    // A standard mutex rather than a QMutex: ThreadSanitizer sees it, and
+    // so checks the inbox for real races instead of reporting every access.
+    std::mutex inbox_lock;
+    std::deque<inbound_t> inbox;    // under inbox_lock
+    qint64 inbox_size = 0;          // bytes in `inbox`, under inbox_lock
+    bool inbox_wake_posted = false; // a drain is on its way, under inbox_lock
+    std::atomic<long long> inbox_dropped_count{0};
+
+    // Lives in the thread that built this one (the GUI thread) and counts
+    // the announcements it has taken off its queue.
+    std::unique_ptr<QObject> announcement_receipt;
+    std::atomic<int> announcements_waiting{0};
+    std::atomic<long long> announcements_dropped_count{0};
+    // The receipt's side (its thread only), and whether the announcement
+    // being made is taken right away in the receipt's own thread.
+    int receipts_unreturned = 0;
+    bool receipts_return_due = false;
+    std::atomic<bool> announcing_directly{false};
+
+    long long drops_reported = 0;    // this thread only
+    long long drops_reported_at = 0; // clock time of the last report
+
+    // Writes of the operation flags sent and not yet acknowledged: only then
+    // is a reply without values an acknowledgement (this thread).
+    int flag_writes_unanswered = 0;
 };
 
 // Samples are relocatable (a long long, a float and an implicitly shared

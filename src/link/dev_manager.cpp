@@ -19,6 +19,8 @@
 #include <QMessageBox>
 #include <QMetaType>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QWriteLocker>
 
@@ -90,6 +92,12 @@ void DevListManager::add_dev_item(QHostAddress const& address, QString const& ty
         return;
     }
 
+    if (int(item_manager_vect.size()) >= max_devices) {
+        qDebug() << "DevListManager: already" << max_devices << "actuators, the one at" << address.toString()
+                 << "is not added";
+        return;
+    }
+
     auto entry = std::make_unique<DevItemManager>(address, type, driver_version, firmware_version,
                                                   mac_address, protocol_version);
     auto position = item_manager_vect.begin();
@@ -133,9 +141,26 @@ void DevListManager::fill_row(DevItemManager& entry)
 
 void DevListManager::show_dev_item(QListWidget& list) const
 {
+    show_rows(list, at_once);
+}
+
+void DevListManager::show_rows(QListWidget& list, int limit) const
+{
+    int added = 0;
     for (auto const& entry : item_manager_vect) {
         if (entry->dev_item != nullptr || entry->list_item != nullptr)
             continue;
+        if (added == limit) {
+            // A row costs about a millisecond: a longer list is finished in
+            // later turns of the event loop, which stays responsive meanwhile.
+            QPointer<QListWidget> target(&list);
+            QTimer::singleShot(0, this, [this, target] {
+                if (target)
+                    show_rows(*target, per_turn);
+            });
+            return;
+        }
+        ++added;
         entry->dev_item = new DevItem();
         entry->list_item = new QListWidgetItem();
         fill_row(*entry);
@@ -169,11 +194,29 @@ void DevListManager::create_dev_item_thread(std::unique_ptr<UdpCommThread> const
         qDebug() << "DevListManager: no shared clock, no actuator threads started";
         return;
     }
+    start_threads(roads_t{comm.get(), ctrl.get(), log.get(), http.get(), info.get(), run.get()}, at_once);
+}
+
+void DevListManager::start_threads(roads_t const& roads, int limit)
+{
+    auto const& comm = roads.comm;
+    auto const& ctrl = roads.ctrl;
+    auto const& log = roads.log;
+    auto const& http = roads.http;
+    auto const& info = roads.info;
+    auto const& run = roads.run;
 
     QWriteLocker locker(&lock);
+    int started = 0;
     for (auto const& entry : item_manager_vect) {
         if (entry->thread != nullptr)
             continue;
+        if (started == limit) {
+            // The rest in later turns of the event loop, as with the rows.
+            QTimer::singleShot(0, this, [this, roads] { start_threads(roads, per_turn); });
+            return;
+        }
+        ++started;
         auto* thread = new ActuatorThread(entry->address, entry->ip_str, entry->firmware_version,
                                           entry->driver_version, *clock, entry->protocol_version);
         entry->thread = thread;
@@ -182,26 +225,38 @@ void DevListManager::create_dev_item_thread(std::unique_ptr<UdpCommThread> const
         // A missing channel or page (tests, partial set-ups) simply leaves
         // that road unconnected.
         if (http) {
-            connect(thread, &ActuatorThread::http_ctrl_send_signal, http.get(), &HttpThread::http_send_slot);
-            connect(thread, &ActuatorThread::http_ota_signal, http.get(), &HttpThread::http_ota_slot);
+            connect(thread, &ActuatorThread::http_ctrl_send_signal, http.data(), &HttpThread::http_send_slot);
+            connect(thread, &ActuatorThread::http_ota_signal, http.data(), &HttpThread::http_ota_slot);
         }
         if (ctrl)
-            connect(thread, &ActuatorThread::udp_ctrl_send_signal, ctrl.get(), &UdpCtrlThread::udp_ctrl_send_slot);
+            connect(thread, &ActuatorThread::udp_ctrl_send_signal, ctrl.data(), &UdpCtrlThread::udp_ctrl_send_slot);
         if (comm)
-            connect(thread, &ActuatorThread::udp_comm_send_signal, comm.get(), &UdpCommThread::udp_comm_send_slot);
+            connect(thread, &ActuatorThread::udp_comm_send_signal, comm.data(), &UdpCommThread::udp_comm_send_slot);
         if (log)
-            connect(thread, &ActuatorThread::udp_log_send_signal, log.get(), &UdpLogThread::udp_log_send_slot);
-        connect(entry.get(), &DevItemManager::http_signal, thread, &ActuatorThread::http_rx_ctrl_slot);
-        connect(entry.get(), &DevItemManager::udp_ctrl_signal, thread, &ActuatorThread::udp_rx_ctrl_slot);
-        connect(entry.get(), &DevItemManager::udp_comm_signal, thread, &ActuatorThread::udp_rx_comm_slot);
-        connect(entry.get(), &DevItemManager::udp_fast_signal, thread, &ActuatorThread::udp_rx_fast_slot);
-        connect(entry.get(), &DevItemManager::udp_log_signal, thread, &ActuatorThread::udp_rx_log_slot);
+            connect(thread, &ActuatorThread::udp_log_send_signal, log.data(), &UdpLogThread::udp_log_send_slot);
+        // Received datagrams go into the thread's bounded inbox right in the
+        // receiving thread, rather than one queued event each: a peer
+        // sending faster than the thread decodes must not grow the heap.
+        using Channel = ActuatorThread::Channel;
+        auto const inbox = [thread](Channel channel) {
+            return [thread, channel](QByteArray const& data, qlonglong time) {
+                thread->take_datagram(channel, data, time);
+            };
+        };
+        connect(entry.get(), &DevItemManager::http_signal, thread, inbox(Channel::http), Qt::DirectConnection);
+        connect(entry.get(), &DevItemManager::udp_ctrl_signal, thread, inbox(Channel::ctrl), Qt::DirectConnection);
+        connect(
+            entry.get(), &DevItemManager::udp_comm_signal, thread,
+            [thread](QByteArray const& data) { thread->take_datagram(Channel::comm, data, 0); },
+            Qt::DirectConnection);
+        connect(entry.get(), &DevItemManager::udp_fast_signal, thread, inbox(Channel::fast), Qt::DirectConnection);
+        connect(entry.get(), &DevItemManager::udp_log_signal, thread, inbox(Channel::log), Qt::DirectConnection);
         connect(entry.get(), &DevItemManager::tx_signal, thread, &ActuatorThread::udp_tx_slot);
         connect(entry.get(), &DevItemManager::tx_data_signal, thread, &ActuatorThread::udp_tx_data_slot);
         if (info)
-            connect(thread, &ActuatorThread::update_info_signal, info.get(), &Info::update_info_slot);
+            connect(thread, &ActuatorThread::update_info_signal, info.data(), &Info::update_info_slot);
         if (run)
-            connect(thread, &ActuatorThread::update_run_signal, run.get(), &Run::update_run_slot);
+            connect(thread, &ActuatorThread::update_run_signal, run.data(), &Run::update_run_slot);
 
         thread->start(QThread::HighPriority);
     }

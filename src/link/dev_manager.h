@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QReadWriteLock>
 #include <QString>
 #include <QVector>
@@ -45,6 +46,11 @@ public:
     ~DevListManager() override;
 
     void init(QListWidget* dev_list);
+
+    // As many actuators as the robot's subnet holds addresses (a /24): each
+    // entry costs a thread, its sockets' share and a list row, so spoofed
+    // discovery replies must not add more.
+    static constexpr int max_devices = 254;
 
     void add_dev_item(QHostAddress const& address, QString const& type, QString const& driver_version,
                       QString const& firmware_version, QString const& mac_address, int protocol_version);
@@ -93,6 +99,24 @@ public slots:
     void add_dev_item_slot(QHostAddress host, QJsonObject root);
 
 private:
+    // Where a new thread's traffic goes; any may be missing (or gone by a
+    // later turn).
+    struct roads_t
+    {
+        QPointer<UdpCommThread> comm;
+        QPointer<UdpCtrlThread> ctrl;
+        QPointer<UdpLogThread> log;
+        QPointer<HttpThread> http;
+        QPointer<Info> info;
+        QPointer<Run> run;
+    };
+    // Rows and threads made at once when asked (enough for a whole robot),
+    // and in each later turn of the GUI thread's event loop for the rest.
+    static constexpr int at_once = 24;
+    static constexpr int per_turn = 8;
+    void show_rows(QListWidget& list, int limit) const;
+    void start_threads(roads_t const& roads, int limit);
+
     static void show_duplicate_warning(QString const& ip_text);
     static void fill_row(DevItemManager& entry);
 

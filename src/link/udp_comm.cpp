@@ -97,6 +97,24 @@ void UdpCommThread::find_tick()
     }
 }
 
+bool UdpCommThread::in_search_subnet(QHostAddress const& sender) const
+{
+    return in_broadcast_subnet(sender, broadcast_target);
+}
+
+bool UdpCommThread::in_broadcast_subnet(QHostAddress const& sender, QHostAddress const& broadcast)
+{
+    bool sender_v4 = false;
+    bool broadcast_v4 = false;
+    quint32 const from = sender.toIPv4Address(&sender_v4);
+    quint32 const net = broadcast.toIPv4Address(&broadcast_v4);
+    if (!sender_v4 || !broadcast_v4)
+        return false;
+    // The robot's subnet is the /24 of its broadcast: hosts .1 to .254.
+    quint32 const host = from & 0xFFu;
+    return (from & 0xFFFFFF00u) == (net & 0xFFFFFF00u) && host >= 1 && host <= 254;
+}
+
 void UdpCommThread::udp_comm_send_slot(QByteArray const& data, QHostAddress const& ip)
 {
     if (socket == nullptr)
@@ -120,10 +138,13 @@ void UdpCommThread::receive()
         }
         const QJsonObject root = doc.object();
         if (root.value(QStringLiteral("reqTarget")).toString() == QLatin1String("/broadcast")) {
-            if (searching)
-                emit dev_list_manager.add_dev_item_signal(sender, root);
-            else
+            if (!searching)
                 qDebug() << "UdpComm: discovery reply outside a search from" << sender.toString();
+            else if (!in_search_subnet(sender))
+                qDebug() << "UdpComm: discovery reply from" << sender.toString() << "outside the subnet of"
+                         << broadcast_target.toString() << ", not an actuator of this robot";
+            else
+                emit dev_list_manager.add_dev_item_signal(sender, root);
         }
 
         dev_list_manager.deliver_to_sender(sender, [&](DevItemManager* entry) {

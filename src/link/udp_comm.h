@@ -40,6 +40,10 @@ public:
     // the threads of the next search, without bound.
     bool searching = false;
 
+    // True for the addresses an actuator of the robot can have: the 254
+    // hosts of the /24 subnet of the broadcast address.
+    static bool in_broadcast_subnet(QHostAddress const& sender, QHostAddress const& broadcast);
+
 public slots:
     void dev_find();
     void udp_comm_send_slot(QByteArray const& data, QHostAddress const& ip);
@@ -54,6 +58,7 @@ protected:
 private:
     void find_tick();
     void receive();
+    bool in_search_subnet(QHostAddress const& sender) const;
 
     QHostAddress broadcast_target;
 };

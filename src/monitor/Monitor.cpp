@@ -1088,13 +1088,22 @@ void Monitor::updata()
             start_spectrum(r, device->currentText(), q, scale, level0, start, end);
         }
 
+        // A finer level keeps a shorter history: it is used only when it
+        // still holds everything it received, or reaches back to the
+        // window's start.
+        qint64 const window_start = realtime ? now - qint64(width_ns) : qint64(lower * 1e9);
+        auto const reaches_back = [&](int level) {
+            QVector<ActuatorThread::TimeData> const& entries = buffer.levels[level];
+            return !entries.isEmpty() && (buffer.trimmed[level] == 0 || entries.constFirst().time <= window_start);
+        };
+
         if (show_time) {
             for (int k = ControlData::level_count - 1; k >= 0; --k) {
                 if (buffer.levels[k].isEmpty())
                     continue;
                 int start = 0, end = 0;
                 window(k, start, end);
-                if (float(end - start) > wanted || k == 0) {
+                if (float(end - start) > wanted || k == 0 || !reaches_back(k - 1)) {
                     ActuatorThread::TimeData const* s = buffer.levels[k].constData();
                     // A fresh vector each time: the graph keeps it without a copy.
                     QVector<QCPGraphData> points;

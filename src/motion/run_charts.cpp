@@ -11,6 +11,7 @@
 #include <QReadLocker>
 
 #include <algorithm>
+#include <limits>
 #include <cfloat>
 #include <cmath>
 
@@ -110,6 +111,16 @@ Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_
     bool const paused = ui->wave_pause->isChecked();
     float const min_count = 4.0f * static_cast<float>(plot->width());
 
+    // A finer level keeps a shorter history: it is used only when it still
+    // holds everything it received, or reaches back to the window's start.
+    long long const window_start =
+        whole ? std::numeric_limits<long long>::min()
+              : (paused ? static_cast<long long>(x.lower * 1e9) : chart_start_time);
+    auto const reaches_back = [&](int l) {
+        QVector<ActuatorThread::TimeData> const& entries = chart.levels[l];
+        return !entries.isEmpty() && (chart.trimmed[l] == 0 || entries.constFirst().time <= window_start);
+    };
+
     int level = -1;
     int first = 0;
     int last = 0;
@@ -132,7 +143,7 @@ Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_
         if (f < 0 || f >= n - 1)
             continue;
         int const count = e - f;
-        if (static_cast<float>(count) > min_count || l == 0) {
+        if (static_cast<float>(count) > min_count || l == 0 || !reaches_back(l - 1)) {
             level = l;
             first = f;
             last = e;

@@ -248,6 +248,9 @@ public:
 
     // Lenient value readers shared by the JSON parsers.
     static float json_read_float(const QJsonObject& obj, const QString& key);
+    // False for a binary value that is no measurement: NaN, infinity, or a
+    // magnitude of 3.4e38 and up (what a saturated or garbled word reads as).
+    static bool is_measurement(float value);
     static int32_t json_read_int(const QJsonObject& obj, const QString& key);
     static QString json_read_string(const QJsonObject& obj, const QString& key);
     static bool json_read_bool(const QJsonObject& obj, const QString& key);

@@ -4,7 +4,10 @@
 #include <QDebug>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 
 #include <zlib.h>
 
@@ -26,7 +29,37 @@ float fast_frame_float(const QByteArray& data, int offset)
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
+
+// A damaged frame can carry any bit pattern; one value that is no
+// measurement refuses the frame whole, as the JSON replies refuse numbers a
+// single cannot hold.
+bool fast_frame_values(const QByteArray& data, const char* frame, std::initializer_list<float*> out)
+{
+    int offset = 1;
+    for (float* value : out) {
+        Q_UNUSED(value)
+        const float v = fast_frame_float(data, offset);
+        if (!ActuatorProtocol::is_measurement(v)) {
+            qDebug().noquote() << frame << "frame refused: value at byte" << offset << "is" << v;
+            return false;
+        }
+        offset += 4;
+    }
+    offset = 1;
+    for (float* value : out) {
+        *value = fast_frame_float(data, offset);
+        offset += 4;
+    }
+    return true;
+}
 } // namespace
+
+bool ActuatorProtocol::is_measurement(float value)
+{
+    // 3.4e38 and up: the largest singles, next to infinity.
+    constexpr float absurd_magnitude = 3.4e38f;
+    return std::isfinite(value) && std::fabs(value) < absurd_magnitude;
+}
 
 bool ActuatorProtocol::rx_fast_get_pvc(const QByteArray& data, ActuatorRxData& rx_data)
 {
@@ -34,10 +67,7 @@ bool ActuatorProtocol::rx_fast_get_pvc(const QByteArray& data, ActuatorRxData& r
         qDebug() << "pvc_get_data.size() != 13";
         return false;
     }
-    rx_data.position = fast_frame_float(data, 1);
-    rx_data.velocity = fast_frame_float(data, 5);
-    rx_data.current = fast_frame_float(data, 9);
-    return true;
+    return fast_frame_values(data, "fast_get_pvc", {&rx_data.position, &rx_data.velocity, &rx_data.current});
 }
 
 bool ActuatorProtocol::rx_fast_get_pvct(const QByteArray& data, ActuatorRxData& rx_data)
@@ -46,11 +76,8 @@ bool ActuatorProtocol::rx_fast_get_pvct(const QByteArray& data, ActuatorRxData& 
         qDebug() << "pvct_get_data.size() != 17";
         return false;
     }
-    rx_data.position = fast_frame_float(data, 1);
-    rx_data.velocity = fast_frame_float(data, 5);
-    rx_data.current = fast_frame_float(data, 9);
-    rx_data.torque = fast_frame_float(data, 13);
-    return true;
+    return fast_frame_values(data, "fast_get_pvct",
+                             {&rx_data.position, &rx_data.velocity, &rx_data.current, &rx_data.torque});
 }
 
 bool ActuatorProtocol::rx_fast_get_foc_target_pvc(const QByteArray& data, ActuatorRxData& rx_data)
@@ -59,10 +86,9 @@ bool ActuatorProtocol::rx_fast_get_foc_target_pvc(const QByteArray& data, Actuat
         qDebug() << "foc_target_pvc_get_data.size() != 13";
         return false;
     }
-    rx_data.foc_target_position = fast_frame_float(data, 1);
-    rx_data.foc_target_velocity = fast_frame_float(data, 5);
-    rx_data.foc_target_current = fast_frame_float(data, 9);
-    return true;
+    return fast_frame_values(data, "fast_get_foc_target_pvc",
+                             {&rx_data.foc_target_position, &rx_data.foc_target_velocity,
+                              &rx_data.foc_target_current});
 }
 
 bool ActuatorProtocol::rx_fast_get_error(const QByteArray& data, ActuatorRxData& rx_data)

@@ -56,16 +56,29 @@ bool json_float_fits(const QJsonValue& value)
 class FloatReader
 {
 public:
-    FloatReader(const QJsonObject& obj, const char* reply)
+    // A reply of measured values must carry every value it is read for: a
+    // value that is missing or no number was not measured, and reading it as
+    // 0 would chart and record a zero the actuator never reported.
+    enum class Values { lenient, measured };
+
+    FloatReader(const QJsonObject& obj, const char* reply, Values values = Values::lenient)
         : obj_(obj)
         , reply_(reply)
+        , values_(values)
     {
     }
 
     float operator()(const QString& key)
     {
-        if (!json_float_fits(obj_.value(key)) && bad_key_.isEmpty())
-            bad_key_ = key;
+        const QJsonValue value = obj_.value(key);
+        if (bad_key_.isEmpty()) {
+            if (values_ == Values::measured && !value.isDouble()) {
+                bad_key_ = key;
+                missing_ = true;
+            } else if (!json_float_fits(value)) {
+                bad_key_ = key;
+            }
+        }
         return ActuatorProtocol::json_read_float(obj_, key);
     }
 
@@ -74,15 +87,22 @@ public:
     {
         if (bad_key_.isEmpty())
             return true;
-        qDebug().noquote() << reply_ << "reply refused:" << bad_key_ << "is no single-precision number";
+        if (missing_)
+            qDebug().noquote() << reply_ << "reply refused:" << bad_key_ << "is missing or no number";
+        else
+            qDebug().noquote() << reply_ << "reply refused:" << bad_key_ << "is no single-precision number";
         return false;
     }
 
 private:
     const QJsonObject& obj_;
     const char* reply_;
+    Values values_;
     QString bad_key_;
+    bool missing_ = false;
 };
+
+constexpr FloatReader::Values measured = FloatReader::Values::measured;
 
 } // namespace
 
@@ -169,7 +189,7 @@ bool ActuatorProtocol::rx_get_pvc(const QByteArray& data, ActuatorRxData& rx_dat
     if (!json_reply_object(data, obj)) {
         return false;
     }
-    FloatReader read_float(obj, "get_pvc");
+    FloatReader read_float(obj, "get_pvc", measured);
     rx_data.position = read_float(QStringLiteral("position"));
     rx_data.velocity = read_float(QStringLiteral("velocity"));
     rx_data.current = read_float(QStringLiteral("current"));
@@ -182,7 +202,7 @@ bool ActuatorProtocol::rx_get_pvct(const QByteArray& data, ActuatorRxData& rx_da
     if (!json_reply_object(data, obj)) {
         return false;
     }
-    FloatReader read_float(obj, "get_pvct");
+    FloatReader read_float(obj, "get_pvct", measured);
     rx_data.position = read_float(QStringLiteral("position"));
     rx_data.velocity = read_float(QStringLiteral("velocity"));
     rx_data.current = read_float(QStringLiteral("current"));
@@ -196,7 +216,7 @@ bool ActuatorProtocol::rx_foc_target_pvc(const QByteArray& data, ActuatorRxData&
     if (!json_reply_object(data, obj)) {
         return false;
     }
-    FloatReader read_float(obj, "get_foc_target_pvc");
+    FloatReader read_float(obj, "get_foc_target_pvc", measured);
     rx_data.foc_target_position = read_float(QStringLiteral("position"));
     rx_data.foc_target_velocity = read_float(QStringLiteral("velocity"));
     rx_data.foc_target_current = read_float(QStringLiteral("current"));
@@ -209,7 +229,7 @@ bool ActuatorProtocol::rx_get_ntc_temperature(const QByteArray& data, ActuatorRx
     if (!json_reply_object(data, obj)) {
         return false;
     }
-    FloatReader read_float(obj, "get_ntc_temperature");
+    FloatReader read_float(obj, "get_ntc_temperature", measured);
     rx_data.mos_temperature = read_float(QStringLiteral("mos_temperature"));
     rx_data.armature_temperature = read_float(QStringLiteral("armature_temperature"));
     return read_float.fits();

@@ -266,6 +266,16 @@ bool ActuatorProtocol::rx_rmaio_get_rt(const QByteArray& data, ActuatorRxData& r
     rx_data.mos_temperature = rmaio_reg_float(reply, RMA_Addr::reg_mos_temperature);
     rx_data.armature_temperature = rmaio_reg_float(reply, RMA_Addr::reg_mos_temperature + 1);
     rx_data.vbus = rmaio_reg_float(reply, RMA_Addr::reg_mos_temperature + 2);
+    // Read the same way as the fast frames: a register that holds no
+    // measurement refuses the whole read-out.
+    for (const float v : {rx_data.position, rx_data.velocity, rx_data.current, rx_data.torque,
+                          rx_data.mos_temperature, rx_data.armature_temperature, rx_data.vbus}) {
+        if (!is_measurement(v)) {
+            qDebug() << "rmaio_get_rt reply refused: a register reads" << v;
+            rx_data = ActuatorRxData();
+            return false;
+        }
+    }
     return true;
 }
 

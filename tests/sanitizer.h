@@ -1,0 +1,27 @@
+// Which sanitizer a test program is built with, under either compiler: GCC
+// names them with __SANITIZE_*__ macros, clang only answers __has_feature.
+#pragma once
+
+#if defined(__SANITIZE_THREAD__)
+#define ORX_SANITIZE_THREAD 1
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORX_SANITIZE_ADDRESS 1
+#endif
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORX_SANITIZE_THREAD 1
+#endif
+#if __has_feature(address_sanitizer)
+#define ORX_SANITIZE_ADDRESS 1
+#endif
+#if __has_feature(memory_sanitizer)
+#define ORX_SANITIZE_MEMORY 1
+#endif
+#endif
+
+// Address, thread and memory sanitizers bring their own allocator: a test
+// must not wrap the C library's then.
+#if defined(ORX_SANITIZE_THREAD) || defined(ORX_SANITIZE_ADDRESS) || defined(ORX_SANITIZE_MEMORY)
+#define ORX_SANITIZER_ALLOCATOR 1
+#endif

@@ -1,0 +1,362 @@
+// Peers that send more than the tool can take: a flood from an actuator's
+// own address, on the ctrl and the log channel, must leave the process's
+// memory flat and the GUI thread responsive. Each flood is judged against a
+// control of the same flood from an address the registry does not know
+// (read and dropped by the channel), run just before it under the same load.
+//
+// Addresses of this program: 127.0.31.x (actuator .10, stranger .99).
+
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link/http_thread.h"
+#include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
+#include "link/udp_log.h"
+#include "info/info.h"
+#include "motion/run.h"
+#include "link_sim.h"
+#include "sanitizer.h"
+
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QScopeGuard>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// AddressSanitizer holds freed blocks back (256 MiB by default) before it
+// reuses them: a flood of short-lived datagrams fills that quarantine.
+#ifdef ORX_SANITIZE_ADDRESS
+constexpr long long allocator_holdback_mib = 256;
+#else
+constexpr long long allocator_holdback_mib = 0;
+#endif
+
+QString const actuator_ip = QStringLiteral("127.0.31.10");
+QString const stranger_ip = QStringLiteral("127.0.31.99");
+
+long long rss_mib()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return -1;
+    char line[256];
+    long long kib = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0) {
+            kib = std::atoll(line + 6);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kib / 1024;
+}
+
+// The port a channel thread sends from (and so receives on): it sends one
+// datagram to a socket at the actuator's address, which reads the sender.
+template <typename Send>
+quint16 channel_port(quint16 peer_port, Send send)
+{
+    QUdpSocket peer;
+    if (!peer.bind(QHostAddress(actuator_ip), peer_port))
+        return 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+        send();
+        if (peer.waitForReadyRead(200)) {
+            QNetworkDatagram const d = peer.receiveDatagram();
+            return quint16(d.senderPort());
+        }
+    }
+    return 0;
+}
+
+// Sends one payload over and over from `from` to loopback:`port` until told
+// to stop, or until the process has grown by `runaway_mib` (a flood that is
+// not bounded must not take the machine down with the test).
+class Flooder
+{
+public:
+    Flooder(QString const& from, quint16 port, QByteArray payload, long long rss_start, long long runaway_mib)
+    {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(QHostAddress(from).toIPv4Address());
+        bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+        if (!bound)
+            return;
+        int const buffer = 4 * 1024 * 1024;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+        sender = std::thread([this, port, payload, rss_start, runaway_mib] {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            while (!stop.load()) {
+                for (int i = 0; i < 64; ++i) {
+                    if (::sendto(fd, payload.constData(), size_t(payload.size()), 0,
+                                 reinterpret_cast<sockaddr const*>(&to), sizeof to)
+                        > 0)
+                        sent.fetch_add(1);
+                }
+                if (rss_mib() - rss_start > runaway_mib) {
+                    runaway.store(true);
+                    break;
+                }
+            }
+        });
+    }
+
+    ~Flooder()
+    {
+        stop.store(true);
+        if (sender.joinable())
+            sender.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    bool bound = false;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> runaway{false};
+    std::atomic<long long> sent{0};
+
+private:
+    int fd = -1;
+    std::thread sender;
+};
+
+// The GUI thread's lateness: a 5 ms timer notes how much later than due
+// each of its ticks comes. On a machine busy with other work any thread is
+// now and then held up for a scheduler's while, flood or not; the judgement
+// therefore takes the lateness that 90% of the ticks keep within (a GUI
+// thread buried under a backlog is late on nearly every tick), and the
+// worst tick is reported alongside.
+class LatenessProbe
+{
+public:
+    LatenessProbe()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
+            qint64 const now = clock.nsecsElapsed();
+            lateness.push_back(std::max<qint64>(0, now - last - 5000000));
+            last = now;
+        });
+        clock.start();
+        last = clock.nsecsElapsed();
+        timer.start();
+    }
+
+    // Lateness in ms since the last reset: the worst tick, and the one that
+    // 90% of the ticks keep within.
+    double worst_ms() const
+    {
+        return lateness.empty() ? 0.0 : double(*std::max_element(lateness.begin(), lateness.end())) / 1e6;
+    }
+    double p90_ms() const
+    {
+        if (lateness.empty())
+            return 0.0;
+        std::vector<qint64> sorted = lateness;
+        std::sort(sorted.begin(), sorted.end());
+        return double(sorted[sorted.size() * 9 / 10]) / 1e6;
+    }
+    void reset()
+    {
+        lateness.clear();
+        last = clock.nsecsElapsed();
+    }
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    std::vector<qint64> lateness;
+};
+
+// Serves the GUI thread's events for `ms`, noting the largest RSS seen.
+long long serve_for(int ms, long long& max_rss, Flooder const* flooder = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && (flooder == nullptr || !flooder->runaway.load())) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        max_rss = std::max(max_rss, rss_mib());
+    }
+    return t.elapsed();
+}
+
+} // namespace
+
+class TestLinkFlood : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void flood_data();
+    void flood();
+};
+
+void TestLinkFlood::initTestCase()
+{
+    qRegisterMetaType<QHostAddress>("QHostAddress");
+}
+
+void TestLinkFlood::flood_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QByteArray>("payload");
+
+    // A measured-value reply padded to a full-size datagram: each is decoded
+    // (a 64 KiB JSON parse) and stored.
+    QByteArray big = R"({"reqTarget":"/measured","position":1.5,"velocity":2,"current":3,"pad":")";
+    big += QByteArray(65000 - big.size() - 2, 'a');
+    big += "\"}";
+    QTest::addRow("ctrl, 64 KiB measured replies") << "ctrl" << big;
+    // Small valid replies at full rate: each one is an announcement to the
+    // pages.
+    QTest::addRow("ctrl, small measured replies")
+        << "ctrl" << QByteArray(R"({"reqTarget":"/PVCT","position":1.5,"velocity":2,"current":3,"torque":0.5})");
+    // Log text without a line break, as large as a datagram gets.
+    QTest::addRow("log, 64 KiB lines") << "log" << QByteArray(65000, 'x');
+    // The fast channel's measured values (0x1D: 1.0, 2.0, -3.0, 4.0).
+    QTest::addRow("fast, measured frames") << "fast" << QByteArray::fromHex("1D3F80000040000000C040000040800000");
+}
+
+void TestLinkFlood::flood()
+{
+    QFETCH(QString, channel);
+    QFETCH(QByteArray, payload);
+
+    QElapsedTimer clock;
+    clock.start();
+    DevListManager registry;
+    registry.clock = &clock;
+    registry.add_dev_item(QHostAddress(actuator_ip), QStringLiteral("Actuator"), QStringLiteral("1.0.0"),
+                          QStringLiteral("0.3.1.0"), QStringLiteral("m10"), 2);
+    auto ctrl = std::make_unique<UdpCtrlThread>(2333, registry, clock);
+    auto log = std::make_unique<UdpLogThread>(6666, registry, clock);
+    start_channel(*ctrl, QThread::HighPriority);
+    start_channel(*log);
+    // The fast channel runs only for its row: its tick spins on a core.
+    std::unique_ptr<UdpFastThread> fast;
+    if (channel == "fast") {
+        fast = std::make_unique<UdpFastThread>(2335, registry, clock);
+        fast->start();
+    }
+    registry.create_dev_item_thread(std::unique_ptr<UdpCommThread>(), ctrl, fast, log, std::unique_ptr<HttpThread>(),
+                                    std::unique_ptr<Info>(), std::unique_ptr<Run>());
+    DevItemManager* entry = registry.get_dev_manager(QHostAddress(actuator_ip));
+    QVERIFY(entry != nullptr && entry->thread != nullptr);
+    auto const stop_fast = qScopeGuard([&fast] {
+        if (fast) {
+            fast->quit();
+            fast->wait();
+        }
+    });
+
+    // A page in the GUI thread that spends about 20 us on each announcement
+    // (what updating a few labels costs).
+    QObject page;
+    long long shown = 0;
+    connect(entry->thread, &ActuatorThread::update_info_signal, &page, [&shown] {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.nsecsElapsed() < 20000) {
+        }
+        ++shown;
+    });
+
+    quint16 port = 0;
+    if (channel == "ctrl") {
+        port = channel_port(2333, [&] {
+            QMetaObject::invokeMethod(ctrl.get(), [&] { ctrl->udp_ctrl_send_slot("x", QHostAddress(actuator_ip)); });
+        });
+    } else if (channel == "log") {
+        port = channel_port(6666, [&] {
+            QMetaObject::invokeMethod(log.get(), [&] { log->udp_log_send_slot("x", QHostAddress(actuator_ip)); });
+        });
+    } else {
+        // The fast channel polls while a page asks for measured values.
+        entry->thread->control_data.run_chart_flag = true;
+        port = channel_port(2335, [] {});
+        entry->thread->control_data.run_chart_flag = false;
+    }
+    QVERIFY(port != 0);
+
+    LatenessProbe probe;
+    long long max_rss = rss_mib();
+    serve_for(300, max_rss);
+
+    // Control: the same flood from an address nobody registered.
+    long long const control_start = rss_mib();
+    long long control_max = control_start;
+    probe.reset();
+    {
+        Flooder stranger(stranger_ip, port, payload, control_start, 1024);
+        QVERIFY(stranger.bound);
+        serve_for(1500, control_max, &stranger);
+    }
+    // A tick that has not come by the end counts as late as the wait for it.
+    QTest::qWait(10);
+    double const control_late = probe.p90_ms();
+    double const control_worst = probe.worst_ms();
+
+    // The flood from the actuator's own address.
+    long long const flood_start = rss_mib();
+    long long flood_max = flood_start;
+    probe.reset();
+    long long sent = 0;
+    bool runaway = false;
+    {
+        Flooder actuator(actuator_ip, port, payload, flood_start, 1024);
+        QVERIFY(actuator.bound);
+        serve_for(3000, flood_max, &actuator);
+        sent = actuator.sent.load();
+        runaway = actuator.runaway.load();
+    }
+    QTest::qWait(10);
+    double const flood_late = probe.p90_ms();
+    double const flood_worst = probe.worst_ms();
+    qInfo().nospace() << "control: +" << control_max - control_start << " MiB, GUI late " << control_late
+                      << " ms (90%), " << control_worst << " ms (worst); flood: " << sent << " datagrams, +"
+                      << flood_max - flood_start << " MiB, GUI late " << flood_late << " ms (90%), " << flood_worst
+                      << " ms (worst), " << shown << " announcements shown";
+
+    QVERIFY2(!runaway, "the flood grew the process by more than 1 GiB");
+    QVERIFY2(flood_max - flood_start < 256 + allocator_holdback_mib,
+             qPrintable(QStringLiteral("grew by %1 MiB").arg(flood_max - flood_start)));
+    QVERIFY2(flood_late < control_late + 50.0,
+             qPrintable(QStringLiteral("90% of the GUI thread's ticks late by up to %1 ms (control %2 ms)")
+                            .arg(flood_late)
+                            .arg(control_late)));
+
+    registry.clear_dev_item();
+    QVERIFY(stop_channel(*ctrl));
+    QVERIFY(stop_channel(*log));
+}
+
+QTEST_MAIN(TestLinkFlood)
+#include "tst_link_flood.moc"
