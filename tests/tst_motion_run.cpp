@@ -2,7 +2,6 @@
 // have no channels (every request is caught at the entry's send signals),
 // and end to end against the actuator simulator on loopback (127.0.50.x;
 // simulator discovery 127.0.50.250).
-#include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -62,9 +61,8 @@ struct Page
         std::unique_ptr<UdpFastThread> fast;
         std::unique_ptr<UdpLogThread> log;
         std::unique_ptr<HttpThread> http;
-        std::unique_ptr<Info> info;
         run = std::make_unique<Run>(registry, clock, nullptr);
-        registry.create_dev_item_thread(comm, ctrl, fast, log, http, info, run);
+        registry.create_dev_item_thread(comm, ctrl, fast, log, http);
         notify.setMaxCount(100000);
         notify.setDisplayTime(600000);
         run->notify_manager = &notify;

@@ -26,6 +26,7 @@
 #include "motion/wave_thread.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
+#include "protocol/settings_flags.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/main_window.h"
@@ -417,7 +418,7 @@ private slots:
         QTRY_VERIFY(window->udp_log_thread->isRunning());
         QTRY_VERIFY(window->http_thread->isRunning());
         QTRY_VERIFY(window->wave_thread->isRunning());
-        QCOMPARE(MainMore::open_fast, fast_running);
+        QCOMPARE(SettingsFlags::open_fast, fast_running);
         QCOMPARE(window->udp_fast_thread->isRunning(), fast_running);
         QTest::qWait(50);
         QCOMPARE(window->udp_fast_thread->isRunning(), fast_running);
@@ -438,7 +439,7 @@ private slots:
         shutdown.start();
         window.reset();
         QVERIFY2(shutdown.elapsed() < 3000, qPrintable(QString::number(shutdown.elapsed())));
-        MainMore::open_fast = false;
+        SettingsFlags::open_fast = false;
     }
 
     void search_lists_devices_and_shutdown_is_bounded()

@@ -26,6 +26,7 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "protocol/actuator_protocol.h"
+#include "protocol/settings_flags.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
@@ -191,16 +192,16 @@ void Info::build()
         }
     }
 
-    ui->ORX_sn->setReadOnly(!MainMore::open_set_sn);
-    ui->gearbox_sn->setReadOnly(!MainMore::open_set_sn);
-    ui->PCBA_sn->setReadOnly(!MainMore::open_set_sn);
+    ui->ORX_sn->setReadOnly(!SettingsFlags::open_set_sn);
+    ui->gearbox_sn->setReadOnly(!SettingsFlags::open_set_sn);
+    ui->PCBA_sn->setReadOnly(!SettingsFlags::open_set_sn);
 
     for (QWidget* editor : {static_cast<QWidget*>(ui->set_a_direction), static_cast<QWidget*>(ui->set_a_hardware_type),
                             static_cast<QWidget*>(ui->set_a_reduction_ratio), static_cast<QWidget*>(ui->set_m_direction),
                             static_cast<QWidget*>(ui->set_m_hardware_type), static_cast<QWidget*>(ui->set_m_max_acc),
                             static_cast<QWidget*>(ui->set_m_max_current), static_cast<QWidget*>(ui->set_m_max_speed),
                             static_cast<QWidget*>(ui->set_m_type), static_cast<QWidget*>(ui->set_a_cfg_abs_flag)})
-        editor->setEnabled(MainMore::open_config_alter);
+        editor->setEnabled(SettingsFlags::open_config_alter);
 
     comm_log_timer.setInterval(poll_interval_ms);
     connect(&comm_log_timer, &QTimer::timeout, this, [this] { poll_step(); });
@@ -216,6 +217,11 @@ void Info::build()
         // actuator's values in another's panels.
         connect(dev_list_manager.dev_list, &QListWidget::currentItemChanged, this, [this] { current_device_changed(); });
     }
+    // Every actuator thread reports its replies here; the registry hands each
+    // new thread over before it starts.
+    connect(&dev_list_manager, &DevListManager::thread_created_signal, this, [this](ActuatorThread* thread) {
+        connect(thread, &ActuatorThread::update_info_signal, this, &Info::update_info_slot);
+    });
     fetch_timer.setInterval(fetch_interval_ms);
     connect(&fetch_timer, &QTimer::timeout, this, [this] { fetch_step(); });
     connect(ui->udp_log_flg, &QCheckBox::clicked, this, [this] {
@@ -1026,7 +1032,7 @@ void Info::set_network()
         return;
     }
 
-    if (MainMore::open_set_sn) {
+    if (SettingsFlags::open_set_sn) {
         struct serial_t
         {
             QLineEdit* edit;
@@ -1293,7 +1299,7 @@ void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QSt
         data.control_word = 6;
         emit entry->tx_data_signal(QStringLiteral("set_control_word"), data);
     }
-    if (MainMore::open_fast && entry->thread != nullptr)
+    if (SettingsFlags::open_fast && entry->thread != nullptr)
         ota_with_fast_port(entry->thread);
 
     static const char* const comm_names[] = {"ota", "ota_test", "ota_devel", "ota_cloud"};

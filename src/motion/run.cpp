@@ -150,6 +150,11 @@ void Run::setup()
     }
     if (registry.dev_list != nullptr)
         connect(registry.dev_list, &QListWidget::itemClicked, this, [this] { on_device_selected(); });
+    // Every actuator thread reports its motion replies here; the registry
+    // hands each new thread over before it starts.
+    connect(&registry, &DevListManager::thread_created_signal, this, [this](ActuatorThread* thread) {
+        connect(thread, &ActuatorThread::update_run_signal, this, &Run::update_run_slot);
+    });
     connect(chart_timer, &QTimer::timeout, this, &Run::refresh_charts);
     chart_timer->start();
     connect(ui->enable, &QPushButton::clicked, this, [this] {

@@ -25,6 +25,7 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "protocol/actuator_protocol.h"
+#include "protocol/settings_flags.h"
 #include "series/connect_form.h"
 #include "series/robot_check.h"
 #include "shell/main_more.h"
@@ -576,7 +577,7 @@ void SeriesConnection::upgrade(bool driver, int ota_type, QString const& version
             off.control_word = 6;
             emit entry->tx_data_signal(QStringLiteral("set_control_word"), off);
         }
-        if (MainMore::open_fast && entry->thread != nullptr)
+        if (SettingsFlags::open_fast && entry->thread != nullptr)
             Info::ota_with_fast_port(entry->thread);
         if (ota_type >= 0 && ota_type <= 3)
             emit entry->tx_signal(QString::fromLatin1(driver ? drv_names[ota_type] : comm_names[ota_type]));
