@@ -558,6 +558,22 @@ private slots:
         QCOMPARE(p.toasts(), 2);
     }
 
+    // A reply decoded by the actuator thread reaches the page on its own:
+    // the page connects to every thread the registry starts.
+    void gains_reply_from_the_thread()
+    {
+        Page p;
+        p.select(old_ip);
+        DevItemManager* entry = p.registry.get_dev_manager(QHostAddress(old_ip));
+        emit entry->udp_ctrl_signal(QByteArrayLiteral(R"({"reqTarget": "/pid_param_imm", "control_position_kp_imm": 2.5,
+            "control_velocity_kp_imm": 20, "control_velocity_ki_imm": 0.5, "control_PD_kp_imm": 7,
+            "control_PD_kd_imm": -1})"),
+                                    p.clock.nsecsElapsed());
+        QTRY_COMPARE(p.ui().p_kp_imm->text(), QStringLiteral("2.5"));
+        QCOMPARE(p.ui().pd_kd_imm->text(), QStringLiteral("-1"));
+        QCOMPARE(p.last_toast(), QStringLiteral("pid_imm参数已获取"));
+    }
+
     // Each simple button: the constant it plays, the slot, the output mode
     // and the mode request.
     void simple_buttons_data()
