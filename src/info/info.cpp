@@ -25,6 +25,7 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
 #include "shell/main_more.h"
@@ -330,11 +331,11 @@ void Info::fetch_step()
     }
     switch (fetch_cnt) {
     case 0:
-        if (entry->protocol_version != 3)
+        if (!ActuatorGeneration::register_protocol(entry->protocol_version))
             emit entry->tx_signal(QStringLiteral("get_flag_of_operation"));
         break;
     case 1:
-        if (entry->protocol_version != 3)
+        if (!ActuatorGeneration::register_protocol(entry->protocol_version))
             emit entry->tx_signal(QStringLiteral("get_pid_param"));
         break;
     case 2:
@@ -951,7 +952,7 @@ void Info::set_abs_zero()
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr)
         return;
-    if (entry->protocol_version == 3) {
+    if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
         ActuatorProtocol::ActuatorTxData data;
         data.rmaio_ctrl_word = 0x104F;
         emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), data);
@@ -1082,8 +1083,9 @@ void Info::get_cfg()
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr)
         return;
-    emit entry->tx_signal(entry->protocol_version == 3 ? QStringLiteral("rmaio_get_ctrl_config")
-                                                       : QStringLiteral("get_ctrl_config"));
+    emit entry->tx_signal(ActuatorGeneration::register_protocol(entry->protocol_version)
+                              ? QStringLiteral("rmaio_get_ctrl_config")
+                              : QStringLiteral("get_ctrl_config"));
 }
 
 void Info::set_cfg()
@@ -1091,7 +1093,7 @@ void Info::set_cfg()
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr)
         return;
-    if (entry->protocol_version == 3) {
+    if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
         set_cfg_v3(*entry);
         return;
     }
@@ -1255,7 +1257,7 @@ void Info::custom_upgrade_button(bool driver_row)
     const QString drv = entry->thread != nullptr ? entry->thread->info_data.driver_version.get() : entry->driver_version;
     const QString comm =
         entry->thread != nullptr ? entry->thread->info_data.firmware_version.get() : entry->firmware_version;
-    if (entry->protocol_version == 2) {
+    if (ActuatorGeneration::custom_upgrade_names_both(entry->protocol_version)) {
         const bool lists = driver_row ? ui->drv_combobox_choose->isChecked() : ui->comm_combobox_choose->isChecked();
         const QString custom_comm = lists ? ui->comm_combobox_edit->currentText() : ui->comm_custom_edit->text();
         const QString custom_drv = lists ? ui->drv_combobox_edit->currentText() : ui->drv_custom_edit->text();
@@ -1279,8 +1281,7 @@ void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QSt
         warn(tr("当前未选择设备"));
         return;
     }
-    const bool custom = kind != UpgradeConfirmation::OtaFactory && kind != UpgradeConfirmation::OtaTest
-                        && kind != UpgradeConfirmation::OtaDevel && kind != UpgradeConfirmation::OtaCloud;
+    const bool custom = !ActuatorGeneration::release_channel(kind);
     // A custom version names the image the actuator fetches; an empty or
     // malformed one must not even disable it.
     if (custom && !UpgradeConfirmation::is_dotted_version(version)) {
@@ -1291,31 +1292,18 @@ void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QSt
         warn(tr("固件与执行器代别不符，未升级：%1").arg(entry->ip_str));
         return;
     }
-    ActuatorProtocol::ActuatorTxData data;
-    if (entry->protocol_version == 3) {
-        data.rmaio_ctrl_word = 0xF001;
-        emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), data);
-    } else {
-        data.control_word = 6;
-        emit entry->tx_data_signal(QStringLiteral("set_control_word"), data);
-    }
+    const ActuatorGeneration::request_t off = ActuatorGeneration::enable_request(entry->protocol_version, false);
+    emit entry->tx_data_signal(off.name, off.data);
     if (SettingsFlags::open_fast && entry->thread != nullptr)
         ota_with_fast_port(entry->thread);
 
-    static const char* const comm_names[] = {"ota", "ota_test", "ota_devel", "ota_cloud"};
-    static const char* const drv_names[] = {"ota_driver", "ota_driver_test", "ota_driver_devel", "ota_driver_cloud"};
+    const QString name = ActuatorGeneration::upgrade_request(entry->protocol_version, driver, kind);
     if (!custom) {
-        const int k = int(kind);
-        emit entry->tx_signal(QString::fromLatin1(driver ? drv_names[k] : comm_names[k]));
+        emit entry->tx_signal(name);
         return;
     }
     ActuatorProtocol::ActuatorTxData request;
     request.ota_version = version;
-    QString name;
-    if (entry->protocol_version == 3)
-        name = driver ? QStringLiteral("rmaio_ota_driver_custom") : QStringLiteral("rmaio_ota_custom");
-    else
-        name = driver ? QStringLiteral("ota_driver_custom") : QStringLiteral("ota_custom");
     emit entry->tx_data_signal(name, request);
 }
 
