@@ -87,7 +87,9 @@ signals:
     void add_dev_item_signal(QHostAddress host, QJsonObject root);
     // A new actuator thread, wired to the channels and to its entry but not
     // yet started: a page that shows the thread's events connects to it
-    // here, in the GUI thread, so that it misses none of them.
+    // here, in the GUI thread, so that it misses none of them. It comes
+    // while the registry holds its write lock: a slot connects and does not
+    // take `lock`.
     void thread_created_signal(ActuatorThread* thread);
 
 public slots:
