@@ -6,8 +6,6 @@
 #include "link/udp_comm.h"
 #include "link/udp_ctrl.h"
 #include "link/udp_log.h"
-#include "info/info.h"
-#include "motion/run.h"
 #include "ui_dev_item.h"
 
 #include <QCoreApplication>
@@ -159,9 +157,7 @@ void DevListManager::create_dev_item_thread(std::unique_ptr<UdpCommThread> const
                                             std::unique_ptr<UdpCtrlThread> const& ctrl,
                                             std::unique_ptr<UdpFastThread> const& fast,
                                             std::unique_ptr<UdpLogThread> const& log,
-                                            std::unique_ptr<HttpThread> const& http,
-                                            std::unique_ptr<Info> const& info,
-                                            std::unique_ptr<Run> const& run)
+                                            std::unique_ptr<HttpThread> const& http)
 {
     // The fast channel reads the registry and the threads itself.
     Q_UNUSED(fast);
@@ -179,8 +175,8 @@ void DevListManager::create_dev_item_thread(std::unique_ptr<UdpCommThread> const
         entry->thread = thread;
         thread->moveToThread(thread);
 
-        // A missing channel or page (tests, partial set-ups) simply leaves
-        // that road unconnected.
+        // A missing channel (tests, partial set-ups) simply leaves that road
+        // unconnected.
         if (http) {
             connect(thread, &ActuatorThread::http_ctrl_send_signal, http.get(), &HttpThread::http_send_slot);
             connect(thread, &ActuatorThread::http_ota_signal, http.get(), &HttpThread::http_ota_slot);
@@ -198,10 +194,7 @@ void DevListManager::create_dev_item_thread(std::unique_ptr<UdpCommThread> const
         connect(entry.get(), &DevItemManager::udp_log_signal, thread, &ActuatorThread::udp_rx_log_slot);
         connect(entry.get(), &DevItemManager::tx_signal, thread, &ActuatorThread::udp_tx_slot);
         connect(entry.get(), &DevItemManager::tx_data_signal, thread, &ActuatorThread::udp_tx_data_slot);
-        if (info)
-            connect(thread, &ActuatorThread::update_info_signal, info.get(), &Info::update_info_slot);
-        if (run)
-            connect(thread, &ActuatorThread::update_run_signal, run.get(), &Run::update_run_slot);
+        emit thread_created_signal(thread);
 
         thread->start(QThread::HighPriority);
     }

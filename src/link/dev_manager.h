@@ -12,13 +12,12 @@
 #include <memory>
 #include <vector>
 
+class ActuatorThread;
 class DevItemManager;
 class HttpThread;
-class Info;
 class QListWidget;
 class QMessageBox;
 class QUdpSocket;
-class Run;
 class UdpCommThread;
 class UdpCtrlThread;
 class UdpFastThread;
@@ -54,9 +53,7 @@ public:
                                 std::unique_ptr<UdpCtrlThread> const& ctrl,
                                 std::unique_ptr<UdpFastThread> const& fast,
                                 std::unique_ptr<UdpLogThread> const& log,
-                                std::unique_ptr<HttpThread> const& http,
-                                std::unique_ptr<Info> const& info,
-                                std::unique_ptr<Run> const& run);
+                                std::unique_ptr<HttpThread> const& http);
     void clear_dev_item();
 
     DevItemManager* get_selected_dev_manager() const;
@@ -88,6 +85,12 @@ public:
 
 signals:
     void add_dev_item_signal(QHostAddress host, QJsonObject root);
+    // A new actuator thread, wired to the channels and to its entry but not
+    // yet started: a page that shows the thread's events connects to it
+    // here, in the GUI thread, so that it misses none of them. It comes
+    // while the registry holds its write lock: a slot connects and does not
+    // take `lock`.
+    void thread_created_signal(ActuatorThread* thread);
 
 public slots:
     void add_dev_item_slot(QHostAddress host, QJsonObject root);
