@@ -2,7 +2,6 @@
 // 10^7 samples per buffer, at 800 and 1600 px chart width, live and paused.
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_gui_charts [max_exponent] [variant] [min_exponent]
-#include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -76,8 +75,7 @@ int main(int argc, char** argv)
         std::unique_ptr<UdpFastThread> fast;
         std::unique_ptr<UdpLogThread> log;
         std::unique_ptr<HttpThread> http;
-        std::unique_ptr<Info> info;
-        registry.create_dev_item_thread(comm, ctrl, fast, log, http, info, run);
+        registry.create_dev_item_thread(comm, ctrl, fast, log, http);
     }
     run->chart_timer->stop();
     run->resize(2400, 1200);

@@ -5,7 +5,6 @@
 // request the tool accepts (6,000,000 samples).
 //
 //   build/bin/bench_gui_wave [repetitions]
-#include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -14,7 +13,6 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
-#include "motion/run.h"
 #include "motion/wave.h"
 #include "motion/wave_thread.h"
 
@@ -57,9 +55,7 @@ int main(int argc, char** argv)
         std::unique_ptr<UdpFastThread> fast;
         std::unique_ptr<UdpLogThread> log;
         std::unique_ptr<HttpThread> http;
-        std::unique_ptr<Info> info;
-        std::unique_ptr<Run> run;
-        registry.create_dev_item_thread(comm, ctrl, fast, log, http, info, run);
+        registry.create_dev_item_thread(comm, ctrl, fast, log, http);
     }
     QString const ip = QStringLiteral("127.0.50.200");
     WaveThread wt(registry, clock);

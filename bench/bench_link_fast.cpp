@@ -40,9 +40,7 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
-#include "info/info.h"
-#include "motion/run.h"
-#include "shell/main_more.h"
+#include "protocol/settings_flags.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -530,9 +528,7 @@ Row run_fast(QElapsedTimer& clock, int seconds, int actuators, QString const& si
     std::unique_ptr<UdpFastThread> no_fast;
     std::unique_ptr<UdpLogThread> no_log;
     std::unique_ptr<HttpThread> no_http;
-    std::unique_ptr<Info> no_info;
-    std::unique_ptr<Run> no_run;
-    registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http, no_info, no_run);
+    registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http);
 
     for (auto const& entry : registry.get_item_manager_vect()) {
         ActuatorThread::ActuatorControlData& cd = entry->thread->control_data;
@@ -647,7 +643,7 @@ int main(int argc, char** argv)
     qRegisterMetaType<QHostAddress>("QHostAddress");
     qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
     qInstallMessageHandler(count_jitter);
-    MainMore::open_fast = true;
+    SettingsFlags::open_fast = true;
 
     QStringList const args = QCoreApplication::arguments();
     int const seconds = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 60;

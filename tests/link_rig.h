@@ -10,9 +10,7 @@
 #include "link/udp_comm.h"
 #include "link/udp_ctrl.h"
 #include "link/udp_log.h"
-#include "info/info.h"
 #include "link_sim.h"
-#include "motion/run.h"
 
 #include <QListWidget>
 #include <QSet>
@@ -49,8 +47,6 @@ public:
         start_channel(*comm);
         start_channel(*ctrl, QThread::HighPriority);
         start_channel(*log);
-        info = std::make_unique<Info>();
-        run = std::make_unique<Run>();
         QObject::connect(comm.get(), &UdpCommThread::dev_find_ok_slot, &list, [this] { search_ended(); });
     }
 
@@ -115,8 +111,6 @@ public:
     std::unique_ptr<UdpCommThread> comm;
     std::unique_ptr<UdpCtrlThread> ctrl;
     std::unique_ptr<UdpLogThread> log;
-    std::unique_ptr<Info> info;
-    std::unique_ptr<Run> run;
     QList<RigEvent> events;
     int ends = 0;
 
@@ -128,7 +122,7 @@ private:
         static std::unique_ptr<HttpThread>& no_http = *new std::unique_ptr<HttpThread>();
 
         registry.show_dev_item(list);
-        registry.create_dev_item_thread(comm, ctrl, no_fast, log, no_http, info, run);
+        registry.create_dev_item_thread(comm, ctrl, no_fast, log, no_http);
         for (auto const& entry : registry.get_item_manager_vect()) {
             ActuatorThread* thread = entry->thread;
             if (thread == nullptr || hooked.contains(thread))

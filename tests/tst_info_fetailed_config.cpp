@@ -7,7 +7,6 @@
 // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb) the
 // function "screenshots" saves pictures of the window there.
 #include "info/fetailed_config.h"
-#include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -17,7 +16,6 @@
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
 #include "link_sim.h"
-#include "motion/run.h"
 #include "protocol/actuator_protocol.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
@@ -196,7 +194,7 @@ struct Rig
     {
         registry.add_dev_item(ip, {}, {}, QStringLiteral("3.0.1.2"), QStringLiteral("m"), 3);
         registry.create_dev_item_thread(none<UdpCommThread>(), none<UdpCtrlThread>(), none<UdpFastThread>(),
-                                        none<UdpLogThread>(), http, none<Info>(), none<Run>());
+                                        none<UdpLogThread>(), http);
         registry.show_dev_item(list);
         list.setCurrentRow(0);
         DevItemManager* entry = registry.get_dev_manager(ip);

@@ -15,8 +15,8 @@
 #include "http_stand_in.h"
 #include "gzip_answer.h"
 #include "link_sim.h"
-#include "motion/run.h"
 #include "protocol/actuator_protocol.h"
+#include "protocol/settings_flags.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
@@ -401,10 +401,10 @@ void TestInfoPage::settings_flags_data()
 void TestInfoPage::settings_flags()
 {
     QFETCH(bool, flag);
-    const bool sn = MainMore::open_set_sn;
-    const bool alter = MainMore::open_config_alter;
-    MainMore::open_set_sn = flag;
-    MainMore::open_config_alter = flag;
+    const bool sn = SettingsFlags::open_set_sn;
+    const bool alter = SettingsFlags::open_config_alter;
+    SettingsFlags::open_set_sn = flag;
+    SettingsFlags::open_config_alter = flag;
     {
         Page p;
         for (QLineEdit* e : {p.ui().ORX_sn, p.ui().gearbox_sn, p.ui().PCBA_sn})
@@ -419,8 +419,8 @@ void TestInfoPage::settings_flags()
         QVERIFY(p.ui().sub_version->isEnabled());
         QVERIFY(p.ui().set_cfg_btn->isEnabled());
     }
-    MainMore::open_set_sn = sn;
-    MainMore::open_config_alter = alter;
+    SettingsFlags::open_set_sn = sn;
+    SettingsFlags::open_config_alter = alter;
 }
 
 // ------------------------------------------------------ selection and polls
@@ -1850,8 +1850,8 @@ void TestInfoPage::serial_number_checks()
     QFETCH(QStringList, toasts);
     QFETCH(QStringList, written);
     QFETCH(QList<bool>, warned);
-    const bool saved = MainMore::open_set_sn;
-    MainMore::open_set_sn = open_set_sn;
+    const bool saved = SettingsFlags::open_set_sn;
+    SettingsFlags::open_set_sn = open_set_sn;
     Page p;
     p.select(0);
     p.finish_fetch();
@@ -1863,7 +1863,7 @@ void TestInfoPage::serial_number_checks()
     p.ui().PCBA_sn->setText(typed.at(2));
     p.sent.clear();
     p.ui().set_network_btn->click();
-    MainMore::open_set_sn = saved;
+    SettingsFlags::open_set_sn = saved;
     QCOMPARE(toast_texts(p.notify), toasts);
     if (written.isEmpty()) {
         QCOMPARE(p.names(), QStringList());
@@ -1955,10 +1955,10 @@ void TestInfoPage::older_configuration()
     QFETCH(QStringList, editors);
     QFETCH(QString, toast);
     QFETCH(QStringList, fields);
-    const bool alter = MainMore::open_config_alter;
-    MainMore::open_config_alter = true;
+    const bool alter = SettingsFlags::open_config_alter;
+    SettingsFlags::open_config_alter = true;
     Page p;
-    MainMore::open_config_alter = alter;
+    SettingsFlags::open_config_alter = alter;
     p.select(0);
     p.finish_fetch();
     fill_record(*p.entry(0)->thread);
@@ -2230,7 +2230,7 @@ void TestInfoPage::confirmations()
     QFETCH(bool, fast);
     QFETCH(QStringList, requests);
     QFETCH(QString, refusal);
-    const bool saved_fast = MainMore::open_fast;
+    const bool saved_fast = SettingsFlags::open_fast;
     Page p;
     p.select(index);
     p.finish_fetch();
@@ -2238,14 +2238,14 @@ void TestInfoPage::confirmations()
         Info::fast_port_warning()->hide();
     p.page->findChild<QPushButton*>(QStringLiteral("drv_custom_btn"))->click();  // the actuator pressed for
     p.sent.clear();
-    MainMore::open_fast = fast;
+    SettingsFlags::open_fast = fast;
     const long long before = p.clock.nsecsElapsed();
     const auto type = UpgradeConfirmation::OtaType(kind);
     if (driver)
         emit p.page->upgrade_dialog.drv_upgrade(type, version);
     else
         emit p.page->upgrade_dialog.comm_upgrade(type, version);
-    MainMore::open_fast = saved_fast;
+    SettingsFlags::open_fast = saved_fast;
     QStringList got;
     for (Sent const& s : p.sent) {
         if (s.name == QLatin1String("get_comm") || s.name == QLatin1String("udp_log"))
@@ -2412,9 +2412,8 @@ struct Bench
         info->upgrade_dialog.notify_manager = &notify;
         QObject::connect(comm.get(), &UdpCommThread::dev_find_ok_slot, &list, [this] {
             static std::unique_ptr<UdpFastThread>& no_fast = *new std::unique_ptr<UdpFastThread>();
-            static std::unique_ptr<Run>& no_run = *new std::unique_ptr<Run>();
             registry.show_dev_item(list);
-            registry.create_dev_item_thread(comm, ctrl, no_fast, log, http, info, no_run);
+            registry.create_dev_item_thread(comm, ctrl, no_fast, log, http);
             ++searches;
         });
     }

@@ -5,7 +5,7 @@
 
 #include "link/actuator_thread.h"
 
-#include "shell/main_more.h"
+#include "protocol/settings_flags.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -236,7 +236,7 @@ void TestActuatorThread::initTestCase()
 
 void TestActuatorThread::cleanup()
 {
-    MainMore::open_fast = false;
+    SettingsFlags::open_fast = false;
 }
 
 // ---- construction, routes, lifecycle ----
@@ -1118,7 +1118,7 @@ void TestActuatorThread::hold_back_is_never_shortened()
 
 void TestActuatorThread::fast_channel_leaves_only_error_and_temperature_polls()
 {
-    MainMore::open_fast = true;
+    SettingsFlags::open_fast = true;
     auto t = make(2);
     Recorder rec;
     rec.attach(*t, this);

@@ -12,8 +12,6 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
-#include "info/info.h"
-#include "motion/run.h"
 #include "link_sim.h"
 #include "sanitizer.h"
 
@@ -618,7 +616,7 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
         robot.show_dev_item(robot_list);
         robot.create_dev_item_thread(std::unique_ptr<UdpCommThread>(), std::unique_ptr<UdpCtrlThread>(),
                                      std::unique_ptr<UdpFastThread>(), std::unique_ptr<UdpLogThread>(),
-                                     std::unique_ptr<HttpThread>(), std::unique_ptr<Info>(), std::unique_ptr<Run>());
+                                     std::unique_ptr<HttpThread>());
         robot_ms = robot_took.elapsed();
         QCOMPARE(robot_list.count(), 24);
         robot.clear_dev_item();
@@ -646,7 +644,7 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
     registry.show_dev_item(list);
     registry.create_dev_item_thread(std::unique_ptr<UdpCommThread>(), std::unique_ptr<UdpCtrlThread>(),
                                     std::unique_ptr<UdpFastThread>(), std::unique_ptr<UdpLogThread>(),
-                                    std::unique_ptr<HttpThread>(), std::unique_ptr<Info>(), std::unique_ptr<Run>());
+                                    std::unique_ptr<HttpThread>());
     const auto all_started = [&registry] {
         for (const auto& entry : registry.get_item_manager_vect()) {
             if (entry->thread == nullptr)

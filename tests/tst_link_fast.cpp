@@ -12,9 +12,7 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
-#include "info/info.h"
-#include "motion/run.h"
-#include "shell/main_more.h"
+#include "protocol/settings_flags.h"
 #include "link_sim.h"
 
 #include <QDir>
@@ -270,7 +268,7 @@ public:
 
     void start_threads()
     {
-        registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http, no_info, no_run);
+        registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http);
     }
 
     void start() { start_channel(fast, QThread::HighestPriority); }
@@ -305,8 +303,6 @@ private:
     std::unique_ptr<UdpFastThread> no_fast;
     std::unique_ptr<UdpLogThread> no_log;
     std::unique_ptr<HttpThread> no_http;
-    std::unique_ptr<Info> no_info;
-    std::unique_ptr<Run> no_run;
 };
 
 // Puts a wave into a play slot the way the waveform thread does.
@@ -415,7 +411,7 @@ void TstLinkFast::initTestCase()
     qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
     // As the settings window sets it before any worker thread exists: the
     // actuator threads leave polling and streaming to the fast channel.
-    MainMore::open_fast = true;
+    SettingsFlags::open_fast = true;
     clock.start();
 }
 

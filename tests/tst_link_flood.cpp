@@ -14,8 +14,6 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
-#include "info/info.h"
-#include "motion/run.h"
 #include "link_sim.h"
 #include "sanitizer.h"
 
@@ -266,8 +264,7 @@ void TestLinkFlood::flood()
         fast = std::make_unique<UdpFastThread>(2335, registry, clock);
         fast->start();
     }
-    registry.create_dev_item_thread(std::unique_ptr<UdpCommThread>(), ctrl, fast, log, std::unique_ptr<HttpThread>(),
-                                    std::unique_ptr<Info>(), std::unique_ptr<Run>());
+    registry.create_dev_item_thread(std::unique_ptr<UdpCommThread>(), ctrl, fast, log, std::unique_ptr<HttpThread>());
     DevItemManager* entry = registry.get_dev_manager(QHostAddress(actuator_ip));
     QVERIFY(entry != nullptr && entry->thread != nullptr);
     auto const stop_fast = qScopeGuard([&fast] {

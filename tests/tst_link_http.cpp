@@ -731,7 +731,7 @@ void TestLinkHttp::image_through_actuator_thread()
     registry.add_dev_item(address(60), {}, {}, QStringLiteral("3.0.1.2"), QStringLiteral("m"), 3);
     std::unique_ptr<HttpThread> http = make_thread(registry);
     registry.create_dev_item_thread(none<UdpCommThread>(), none<UdpCtrlThread>(), none<UdpFastThread>(),
-                                    none<UdpLogThread>(), http, none<Info>(), none<Run>());
+                                    none<UdpLogThread>(), http);
     DevItemManager* entry = registry.get_dev_manager(address(60));
     QVERIFY(entry != nullptr && entry->thread != nullptr);
     QStringList events;
@@ -1330,7 +1330,7 @@ private slots:
         start_channel(*http, QThread::HighPriority);
         start_channel(*comm);
         registry.create_dev_item_thread(comm, none<UdpCtrlThread>(), none<UdpFastThread>(), none<UdpLogThread>(),
-                                        http, none<Info>(), none<Run>());
+                                        http);
         DevItemManager* entry = registry.get_dev_manager(actuator);
         QVERIFY(entry != nullptr && entry->thread != nullptr);
 

@@ -1,9 +1,14 @@
 // The device registry on its own: reading discovery replies, address order,
-// duplicate addresses, list rows, selection and look-ups. No sockets.
+// duplicate addresses, list rows, selection, look-ups and the announcement
+// of new actuator threads. No sockets.
+#include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
-#include "shell/main_more.h"
-#include "shell/main_startup.h"
+#include "link/http_thread.h"
+#include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
+#include "link/udp_log.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -11,7 +16,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -67,12 +71,10 @@ private slots:
     void rows_follow_searches();
     void row_contents();
     void show_twice_adds_no_row();
-    void picture_by_type_data();
-    void picture_by_type();
     void retranslate_skips_entries_without_row();
-    void language_switch();
     void selection();
     void clear();
+    void new_threads_announced_before_start();
 };
 
 void TestLinkRegistry::reply_reading_data()
@@ -255,37 +257,6 @@ void TestLinkRegistry::row_contents()
     QCOMPARE(label(row, "drv_label")->geometry(), QRect(50, 28, 200, 14));
 }
 
-void TestLinkRegistry::picture_by_type_data()
-{
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("picture");
-    QTest::addRow("Actuator") << "Actuator" << ":/img/motor_new.png";
-    QTest::addRow("other type") << "ORX-SIM-G2" << ":/img/motor.png";
-    QTest::addRow("case matters") << "actuator" << ":/img/motor.png";
-    QTest::addRow("no type") << "" << ":/img/motor.png";
-}
-
-void TestLinkRegistry::picture_by_type()
-{
-    QFETCH(QString, type);
-    QFETCH(QString, picture);
-    init_shell_resources();
-    if (!QFile::exists(picture))
-        QSKIP("the actuator pictures are not among the resources yet");
-
-    QListWidget list;
-    DevListManager registry;
-    registry.init(&list);
-    registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.8")), type, {}, {}, QStringLiteral("m"), 2);
-    registry.show_dev_item(list);
-    const QPixmap shown = label(registry.get_item_manager_vect().front()->dev_item, "type_label")->pixmap(Qt::ReturnByValue);
-    QVERIFY(!shown.isNull());
-    // Scaled down to fit 42 by 42, never enlarged, aspect kept.
-    QVERIFY(shown.width() <= 42 && shown.height() <= 42);
-    const QIcon icon(picture);
-    QCOMPARE(shown.toImage(), icon.pixmap(icon.actualSize(QSize(42, 42))).toImage());
-}
-
 void TestLinkRegistry::show_twice_adds_no_row()
 {
     QListWidget list;
@@ -319,33 +290,6 @@ void TestLinkRegistry::retranslate_skips_entries_without_row()
     QCOMPARE(label(shown->dev_item, "comm_label")->text(), QStringLiteral("通信固件:c"));
     QCOMPARE(label(shown->dev_item, "drv_label")->text(), QStringLiteral("驱动固件:d"));
     QCOMPARE(shown->dev_item->windowTitle(), QStringLiteral("Form"));
-}
-
-void TestLinkRegistry::language_switch()
-{
-    init_translation_resources();
-    QTranslator english;
-    QVERIFY(english.load(QStringLiteral(":/Language/linguist_en.qm")));
-
-    QListWidget list;
-    DevListManager registry;
-    registry.init(&list);
-    registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.9")), {}, QStringLiteral("2.0"),
-                          QStringLiteral("1.0"), QStringLiteral("m"), 2);
-    registry.show_dev_item(list);
-    DevItem* row = registry.get_item_manager_vect().front()->dev_item;
-
-    QCoreApplication::installTranslator(&english);
-    registry.retranslateUi();
-    QCOMPARE(label(row, "comm_label")->text(), QStringLiteral("COMM:1.0"));
-    QCOMPARE(label(row, "drv_label")->text(), QStringLiteral("DRV:2.0"));
-    QCOMPARE(label(row, "ip_label")->text(), QStringLiteral("IP:10.0.0.9"));
-    QCOMPARE(registry.get_item_manager_vect().front()->list_item->sizeHint(), QSize(180, 57));
-
-    QCoreApplication::removeTranslator(&english);
-    registry.retranslateUi();
-    QCOMPARE(label(row, "comm_label")->text(), QStringLiteral("通信固件:1.0"));
-    QCOMPARE(label(row, "drv_label")->text(), QStringLiteral("驱动固件:2.0"));
 }
 
 void TestLinkRegistry::selection()
@@ -392,6 +336,66 @@ void TestLinkRegistry::clear()
     registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.6")), {}, {}, {}, QStringLiteral("b"), 2);
     registry.show_dev_item(list);
     QCOMPARE(list_texts(list), QStringList{"IP:10.0.0.6"});
+}
+
+// A page connects to each actuator thread when the registry announces it:
+// once per thread, with the thread wired to its entry but not yet running,
+// so that a connection made there misses none of the thread's events.
+void TestLinkRegistry::new_threads_announced_before_start()
+{
+    QElapsedTimer clock;
+    clock.start();
+    DevListManager registry;
+    registry.clock = &clock;
+    registry.add_dev_item(QHostAddress(QStringLiteral("10.0.1.2")), {}, {}, QStringLiteral("0.3.0.6"),
+                          QStringLiteral("a"), 2);
+    registry.add_dev_item(QHostAddress(QStringLiteral("10.0.1.1")), {}, {}, QStringLiteral("0.3.0.6"),
+                          QStringLiteral("b"), 2);
+
+    struct Announced
+    {
+        ActuatorThread* thread;
+        bool running;
+        bool own_entry;
+    };
+    QList<Announced> announced;
+    QStringList events;
+    connect(&registry, &DevListManager::thread_created_signal, this, [&](ActuatorThread* thread) {
+        bool own_entry = false;
+        for (auto const& entry : registry.get_item_manager_vect())
+            own_entry = own_entry || entry->thread == thread;
+        announced << Announced{thread, thread->isRunning(), own_entry};
+        connect(thread, &ActuatorThread::update_info_signal, this,
+                [&events](QString const& str, QString const&, QString const& ip) { events << ip + ' ' + str; });
+    });
+
+    std::unique_ptr<UdpCommThread> no_comm;
+    std::unique_ptr<UdpCtrlThread> no_ctrl;
+    std::unique_ptr<UdpFastThread> no_fast;
+    std::unique_ptr<UdpLogThread> no_log;
+    std::unique_ptr<HttpThread> no_http;
+    registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http);
+    QCOMPARE(announced.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(announced.at(i).thread, registry.get_item_manager_vect().at(i)->thread);
+        QVERIFY(!announced.at(i).running);
+        QVERIFY(announced.at(i).own_entry);
+        QTRY_VERIFY(announced.at(i).thread->isRunning());
+    }
+
+    // Threads that run already are not announced again; a new entry's is.
+    registry.add_dev_item(QHostAddress(QStringLiteral("10.0.1.3")), {}, {}, QStringLiteral("0.3.0.6"),
+                          QStringLiteral("c"), 2);
+    registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http);
+    QCOMPARE(announced.size(), 3);
+    QCOMPARE(announced.at(2).thread, registry.get_item_manager_vect().at(2)->thread);
+
+    // What the thread decodes reaches the connection made on the announcement.
+    DevItemManager* entry = registry.get_item_manager_vect().at(2).get();
+    emit entry->udp_comm_signal(QByteArrayLiteral(
+        R"({"reqTarget":"/","firmware_version":"0.3.0.6","driver_version":"1.0","type":"Actuator","mac_address":"c"})"));
+    QTRY_VERIFY(events.contains(QStringLiteral("10.0.1.3 get_comm")));
+    registry.clear_dev_item();
 }
 
 QTEST_MAIN(TestLinkRegistry)

@@ -3,7 +3,6 @@
 // paused x-range coupling, the mouse read-out, and the exported page.
 // Under tests/screenshots.sh the "screenshots" function also photographs the
 // page driving a simulated actuator (127.0.50.121-.122, discovery .251).
-#include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -49,9 +48,8 @@ struct Page
         std::unique_ptr<UdpFastThread> fast;
         std::unique_ptr<UdpLogThread> log;
         std::unique_ptr<HttpThread> http;
-        std::unique_ptr<Info> info;
         run = std::make_unique<Run>(registry, clock, nullptr);
-        registry.create_dev_item_thread(comm, ctrl, fast, log, http, info, run);
+        registry.create_dev_item_thread(comm, ctrl, fast, log, http);
         run->chart_timer->stop(); // refreshes are made by the test
         run->resize(1400, 900);
         run->show();

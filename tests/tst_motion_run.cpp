@@ -2,7 +2,6 @@
 // have no channels (every request is caught at the entry's send signals),
 // and end to end against the actuator simulator on loopback (127.0.50.x;
 // simulator discovery 127.0.50.250).
-#include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -15,6 +14,7 @@
 #include "motion/run.h"
 #include "motion/run_form.h"
 #include "motion/wave_thread.h"
+#include "protocol/settings_flags.h"
 #include "shell/main_more.h"
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
@@ -62,9 +62,8 @@ struct Page
         std::unique_ptr<UdpFastThread> fast;
         std::unique_ptr<UdpLogThread> log;
         std::unique_ptr<HttpThread> http;
-        std::unique_ptr<Info> info;
         run = std::make_unique<Run>(registry, clock, nullptr);
-        registry.create_dev_item_thread(comm, ctrl, fast, log, http, info, run);
+        registry.create_dev_item_thread(comm, ctrl, fast, log, http);
         notify.setMaxCount(100000);
         notify.setDisplayTime(600000);
         run->notify_manager = &notify;
@@ -618,6 +617,22 @@ private slots:
         QCOMPARE(p.toasts(), 2);
     }
 
+    // A reply decoded by the actuator thread reaches the page on its own:
+    // the page connects to every thread the registry starts.
+    void gains_reply_from_the_thread()
+    {
+        Page p;
+        p.select(old_ip);
+        DevItemManager* entry = p.registry.get_dev_manager(QHostAddress(old_ip));
+        emit entry->udp_ctrl_signal(QByteArrayLiteral(R"({"reqTarget": "/pid_param_imm", "control_position_kp_imm": 2.5,
+            "control_velocity_kp_imm": 20, "control_velocity_ki_imm": 0.5, "control_PD_kp_imm": 7,
+            "control_PD_kd_imm": -1})"),
+                                    p.clock.nsecsElapsed());
+        QTRY_COMPARE(p.ui().p_kp_imm->text(), QStringLiteral("2.5"));
+        QCOMPARE(p.ui().pd_kd_imm->text(), QStringLiteral("-1"));
+        QCOMPARE(p.last_toast(), QStringLiteral("pid_imm参数已获取"));
+    }
+
     // Each simple button: the constant it plays, the slot, the output mode
     // and the mode request.
     void simple_buttons_data()
@@ -1153,8 +1168,8 @@ private slots:
         QFETCH(bool, refused);
         struct FastOn
         {
-            FastOn() { MainMore::open_fast = true; }
-            ~FastOn() { MainMore::open_fast = false; }
+            FastOn() { SettingsFlags::open_fast = true; }
+            ~FastOn() { SettingsFlags::open_fast = false; }
         } fast_on;
         Page p;
         p.select(third_ip);

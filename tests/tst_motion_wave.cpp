@@ -10,8 +10,6 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
-#include "info/info.h"
-#include "motion/run.h"
 #include "motion/wave.h"
 #include "motion/wave_thread.h"
 
@@ -78,9 +76,7 @@ private:
             std::unique_ptr<UdpFastThread> fast;
             std::unique_ptr<UdpLogThread> log;
             std::unique_ptr<HttpThread> http;
-            std::unique_ptr<Info> info;
-            std::unique_ptr<Run> run;
-            registry.create_dev_item_thread(comm, ctrl, fast, log, http, info, run);
+            registry.create_dev_item_thread(comm, ctrl, fast, log, http);
             registry.add_dev_item(QHostAddress(dev_unstarted), QStringLiteral("Actuator"), QStringLiteral("1"),
                                   QStringLiteral("0.3.0.6"), QStringLiteral("cc"), 2);
         }

@@ -4,7 +4,7 @@
 // line feed.
 
 #include "protocol/actuator_protocol.h"
-#include "shell/main_more.h"
+#include "protocol/settings_flags.h"
 
 #include <QtTest>
 
@@ -33,7 +33,7 @@ private:
     }
 
 private slots:
-    void cleanup() { MainMore::open_set_sn = false; }
+    void cleanup() { SettingsFlags::open_set_sn = false; }
 
     void datagram_data()
     {
@@ -419,7 +419,7 @@ private slots:
         QFETCH(bool, open_set_sn);
         QFETCH(QByteArray, expected);
 
-        MainMore::open_set_sn = open_set_sn;
+        SettingsFlags::open_set_sn = open_set_sn;
         bool ok = false;
         const QByteArray packet = sent(name, by_name_only ? nullptr : &data, &ok);
         QVERIFY(ok);
@@ -448,11 +448,11 @@ private slots:
         protocol.register_tx_callback(QStringLiteral("set_comm_config"), [&](const QByteArray& b) { packet = b; });
         TxData data;
         data.sn = QStringLiteral("X");
-        MainMore::open_set_sn = true;
+        SettingsFlags::open_set_sn = true;
         QVERIFY(protocol.tx(QStringLiteral("set_comm_config"), data));
         QVERIFY(packet.contains("\"sn\": \"X\""));
         QVERIFY(packet.contains("\"PCBA_sn\": \"\""));
-        MainMore::open_set_sn = false;
+        SettingsFlags::open_set_sn = false;
         QVERIFY(protocol.tx(QStringLiteral("set_comm_config"), data));
         QVERIFY(!packet.contains("\"sn\""));
         QVERIFY(!packet.contains("PCBA_sn"));

@@ -6,8 +6,8 @@
 // formats, never taken from the encoder.
 
 #include "protocol/actuator_protocol.h"
+#include "protocol/settings_flags.h"
 #include "rx_record_diff.h"
-#include "shell/main_more.h"
 
 #include <QtTest>
 
@@ -373,11 +373,11 @@ void TestProtocolWiring::request_datagrams()
         QVERIFY(protocol.register_tx_callback(route, [&sent, route](const QByteArray& d) { sent.append({route, d}); }));
     }
 
-    const bool saved = MainMore::open_set_sn;
-    MainMore::open_set_sn = with_sn;
+    const bool saved = SettingsFlags::open_set_sn;
+    SettingsFlags::open_set_sn = with_sn;
     const TxData record = full_record();
     const bool ok = protocol.tx(name, record);
-    MainMore::open_set_sn = saved;
+    SettingsFlags::open_set_sn = saved;
 
     QVERIFY(ok);
     QCOMPARE(sent.size(), 1);

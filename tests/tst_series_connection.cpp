@@ -15,6 +15,7 @@
 #include "series/robot_check.h"
 #include "series/series_connection.h"
 #include "series/wrapping_row_layout.h"
+#include "protocol/settings_flags.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
@@ -182,7 +183,7 @@ private slots:
         QVERIFY(ActuatorProtocol::datafile_init(catalogue.readAll()));
         MainMore::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.0.6"}, {"drv_version", "1.1"}},
                                                 QJsonObject{{"comm_version", "0.3.0.7"}, {"drv_version", "1.2"}}};
-        MainMore::open_fast = false;
+        SettingsFlags::open_fast = false;
     }
 
     void layout_groups_data()
@@ -769,7 +770,7 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QStringList, sent);
         QFETCH(QString, left_out);
-        MainMore::open_fast = true;
+        SettingsFlags::open_fast = true;
         Fixture f;
         f.add(QStringLiteral("192.168.137.10"), 3, true);
         f.add(QStringLiteral("192.168.137.11"), 2, true);
@@ -788,7 +789,7 @@ private slots:
             f.page.drv_upgrade_slot(kind, version);
         else
             f.page.comm_upgrade_slot(kind, version);
-        MainMore::open_fast = false;
+        SettingsFlags::open_fast = false;
         QCOMPARE(f.sent, sent);
         QCOMPARE(f.toasts(), QStringList{"警告/以下执行器与固件代别不符，未升级：" + left_out});
         QVERIFY(f.registry.get_dev_manager(QHostAddress("192.168.137.13"))->thread->is_wait_out());
@@ -812,7 +813,7 @@ private slots:
     // shared warning is shown once.
     void dialog_confirmation_upgrades()
     {
-        MainMore::open_fast = true;
+        SettingsFlags::open_fast = true;
         Fixture f;
         QCOMPARE(f.page.upgrade_dialog.name, QStringLiteral("串联"));
         QVERIFY(f.page.upgrade_dialog.parent() == nullptr);
@@ -826,7 +827,7 @@ private slots:
         f.sent.clear();
         emit f.page.upgrade_dialog.drv_upgrade(UpgradeConfirmation::OtaSingleCustom, QStringLiteral("3.1.0"));
         emit f.page.upgrade_dialog.comm_upgrade(UpgradeConfirmation::OtaCustom, QStringLiteral("0.3.7.0"));
-        MainMore::open_fast = false;
+        SettingsFlags::open_fast = false;
         QCOMPARE(f.sent, (QStringList{"192.168.137.10|rmaio_set_ctrl_word|rw=0xf001",
                                       "192.168.137.10|rmaio_ota_driver_custom|ota=3.1.0|held",
                                       "192.168.137.11|set_control_word|cw=6",

@@ -27,6 +27,7 @@
 #include "motion/wave_thread.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
+#include "protocol/settings_flags.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/main_window.h"
@@ -435,7 +436,7 @@ private slots:
         QTRY_VERIFY(window->udp_log_thread->isRunning());
         QTRY_VERIFY(window->http_thread->isRunning());
         QTRY_VERIFY(window->wave_thread->isRunning());
-        QCOMPARE(MainMore::open_fast, fast_running);
+        QCOMPARE(SettingsFlags::open_fast, fast_running);
         QCOMPARE(window->udp_fast_thread->isRunning(), fast_running);
         QTest::qWait(50);
         QCOMPARE(window->udp_fast_thread->isRunning(), fast_running);
@@ -456,7 +457,7 @@ private slots:
         shutdown.start();
         window.reset();
         QVERIFY2(shutdown.elapsed() < 3000, qPrintable(QString::number(shutdown.elapsed())));
-        MainMore::open_fast = false;
+        SettingsFlags::open_fast = false;
     }
 
     void search_lists_devices_and_shutdown_is_bounded()
@@ -1113,7 +1114,7 @@ private slots:
         // toast drawn where it shows on the screen, large and on a laptop.
         {
             Ui_Run& ui = *static_cast<Run*>(window.run.get())->ui;
-            MainMore::open_fast = true;
+            SettingsFlags::open_fast = true;
             ui.checkBox_torque->setChecked(true);
             ui.set_current->setText(QStringLiteral("0.2"));
             // Toasts stand in the screen's corner; drawn in the window's, as
@@ -1139,7 +1140,7 @@ private slots:
                 for (NotifyWnd* toast : window.notify_manager.shownToasts())
                     toast->hide();
             }
-            MainMore::open_fast = false;
+            SettingsFlags::open_fast = false;
             ui.checkBox_torque->setChecked(false);
         }
         window.resize(1400, 780);

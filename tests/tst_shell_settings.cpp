@@ -1,6 +1,7 @@
 // Settings and about window: the settings file, the live language switch,
 // the version data, the first-start files and the size check of wave_data/.
 #include "protocol/actuator_protocol.h"
+#include "protocol/settings_flags.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 
@@ -134,7 +135,7 @@ void TstShellSettings::init()
     answers.clear();
     restarts = 0;
 
-    MainMore::open_fast = MainMore::open_set_sn = MainMore::open_config_alter = false;
+    SettingsFlags::open_fast = SettingsFlags::open_set_sn = SettingsFlags::open_config_alter = false;
     MainMore::translate = 0;
     MainMore::cfg_json = QJsonObject();
     MainMore::version_json = QJsonObject();
@@ -255,9 +256,9 @@ void TstShellSettings::settings_file()
         write(QStringLiteral("temp/software_config.json"), content);
 
     MainMore more;
-    QCOMPARE(MainMore::open_fast, fast);
-    QCOMPARE(MainMore::open_set_sn, sn);
-    QCOMPARE(MainMore::open_config_alter, config_alter);
+    QCOMPARE(SettingsFlags::open_fast, fast);
+    QCOMPARE(SettingsFlags::open_set_sn, sn);
+    QCOMPARE(SettingsFlags::open_config_alter, config_alter);
     QCOMPARE(child<QCheckBox>(more, "open_fast")->isChecked(), fast);
     QCOMPARE(child<QCheckBox>(more, "open_set_sn")->isChecked(), sn);
     QCOMPARE(child<QCheckBox>(more, "open_config_alter")->isChecked(), config_alter);
@@ -292,8 +293,8 @@ void TstShellSettings::save_keeps_unknown_keys()
     QCOMPARE(obj.value("translate"), QJsonValue(0));
     QCOMPARE(obj.size(), 7);
     // The flags take effect at the next start only.
-    QCOMPARE(MainMore::open_fast, true);
-    QCOMPARE(MainMore::open_set_sn, false);
+    QCOMPARE(SettingsFlags::open_fast, true);
+    QCOMPARE(SettingsFlags::open_set_sn, false);
 
     QCOMPARE(questions.size(), 1);
     QCOMPARE(questions[0].text, QStringLiteral("保存配置需要重启后才能够生效，是否需要重启"));

@@ -26,7 +26,9 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
+#include "protocol/settings_flags.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
@@ -178,16 +180,16 @@ void Info::build()
         }
     }
 
-    ui->ORX_sn->setReadOnly(!MainMore::open_set_sn);
-    ui->gearbox_sn->setReadOnly(!MainMore::open_set_sn);
-    ui->PCBA_sn->setReadOnly(!MainMore::open_set_sn);
+    ui->ORX_sn->setReadOnly(!SettingsFlags::open_set_sn);
+    ui->gearbox_sn->setReadOnly(!SettingsFlags::open_set_sn);
+    ui->PCBA_sn->setReadOnly(!SettingsFlags::open_set_sn);
 
     for (QWidget* editor : {static_cast<QWidget*>(ui->set_a_direction), static_cast<QWidget*>(ui->set_a_hardware_type),
                             static_cast<QWidget*>(ui->set_a_reduction_ratio), static_cast<QWidget*>(ui->set_m_direction),
                             static_cast<QWidget*>(ui->set_m_hardware_type), static_cast<QWidget*>(ui->set_m_max_acc),
                             static_cast<QWidget*>(ui->set_m_max_current), static_cast<QWidget*>(ui->set_m_max_speed),
                             static_cast<QWidget*>(ui->set_m_type), static_cast<QWidget*>(ui->set_a_cfg_abs_flag)})
-        editor->setEnabled(MainMore::open_config_alter);
+        editor->setEnabled(SettingsFlags::open_config_alter);
 
     comm_log_timer.setInterval(poll_interval_ms);
     connect(&comm_log_timer, &QTimer::timeout, this, [this] { poll_step(); });
@@ -203,6 +205,11 @@ void Info::build()
         // actuator's values in another's panels.
         connect(dev_list_manager.dev_list, &QListWidget::currentItemChanged, this, [this] { current_device_changed(); });
     }
+    // Every actuator thread reports its replies here; the registry hands each
+    // new thread over before it starts.
+    connect(&dev_list_manager, &DevListManager::thread_created_signal, this, [this](ActuatorThread* thread) {
+        connect(thread, &ActuatorThread::update_info_signal, this, &Info::update_info_slot);
+    });
     fetch_timer.setInterval(fetch_interval_ms);
     connect(&fetch_timer, &QTimer::timeout, this, [this] { fetch_step(); });
     connect(ui->udp_log_flg, &QCheckBox::clicked, this, [this] {
@@ -319,11 +326,11 @@ void Info::fetch_step()
     }
     switch (fetch_cnt) {
     case 0:
-        if (entry->protocol_version != 3)
+        if (!ActuatorGeneration::register_protocol(entry->protocol_version))
             emit entry->tx_signal(QStringLiteral("get_flag_of_operation"));
         break;
     case 1:
-        if (entry->protocol_version != 3)
+        if (!ActuatorGeneration::register_protocol(entry->protocol_version))
             emit entry->tx_signal(QStringLiteral("get_pid_param"));
         break;
     case 2:
@@ -950,7 +957,7 @@ void Info::set_abs_zero()
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr)
         return;
-    if (entry->protocol_version == 3) {
+    if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
         ActuatorProtocol::ActuatorTxData data;
         data.rmaio_ctrl_word = 0x104F;
         emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), data);
@@ -1031,7 +1038,7 @@ void Info::set_network()
         return;
     }
 
-    if (MainMore::open_set_sn) {
+    if (SettingsFlags::open_set_sn) {
         struct serial_t
         {
             QLineEdit* edit;
@@ -1081,8 +1088,9 @@ void Info::get_cfg()
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr)
         return;
-    emit entry->tx_signal(entry->protocol_version == 3 ? QStringLiteral("rmaio_get_ctrl_config")
-                                                       : QStringLiteral("get_ctrl_config"));
+    emit entry->tx_signal(ActuatorGeneration::register_protocol(entry->protocol_version)
+                              ? QStringLiteral("rmaio_get_ctrl_config")
+                              : QStringLiteral("get_ctrl_config"));
 }
 
 void Info::set_cfg()
@@ -1090,7 +1098,7 @@ void Info::set_cfg()
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr)
         return;
-    if (entry->protocol_version == 3) {
+    if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
         set_cfg_v3(*entry);
         return;
     }
@@ -1254,7 +1262,7 @@ void Info::custom_upgrade_button(bool driver_row)
     const QString drv = entry->thread != nullptr ? entry->thread->info_data.driver_version.get() : entry->driver_version;
     const QString comm =
         entry->thread != nullptr ? entry->thread->info_data.firmware_version.get() : entry->firmware_version;
-    if (entry->protocol_version == 2) {
+    if (ActuatorGeneration::custom_upgrade_names_both(entry->protocol_version)) {
         const bool lists = driver_row ? ui->drv_combobox_choose->isChecked() : ui->comm_combobox_choose->isChecked();
         const QString custom_comm = lists ? ui->comm_combobox_edit->currentText() : ui->comm_custom_edit->text();
         const QString custom_drv = lists ? ui->drv_combobox_edit->currentText() : ui->drv_custom_edit->text();
@@ -1278,8 +1286,7 @@ void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QSt
         warn(tr("当前未选择设备"));
         return;
     }
-    const bool custom = kind != UpgradeConfirmation::OtaFactory && kind != UpgradeConfirmation::OtaTest
-                        && kind != UpgradeConfirmation::OtaDevel && kind != UpgradeConfirmation::OtaCloud;
+    const bool custom = !ActuatorGeneration::release_channel(kind);
     // A custom version names the image the actuator fetches; an empty or
     // malformed one must not even disable it.
     if (custom && !UpgradeConfirmation::is_dotted_version(version)) {
@@ -1290,31 +1297,18 @@ void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QSt
         warn(tr("固件与执行器代别不符，未升级：%1").arg(entry->ip_str));
         return;
     }
-    ActuatorProtocol::ActuatorTxData data;
-    if (entry->protocol_version == 3) {
-        data.rmaio_ctrl_word = 0xF001;
-        emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), data);
-    } else {
-        data.control_word = 6;
-        emit entry->tx_data_signal(QStringLiteral("set_control_word"), data);
-    }
-    if (MainMore::open_fast && entry->thread != nullptr)
+    const ActuatorGeneration::request_t off = ActuatorGeneration::enable_request(entry->protocol_version, false);
+    emit entry->tx_data_signal(off.name, off.data);
+    if (SettingsFlags::open_fast && entry->thread != nullptr)
         ota_with_fast_port(entry->thread);
 
-    static const char* const comm_names[] = {"ota", "ota_test", "ota_devel", "ota_cloud"};
-    static const char* const drv_names[] = {"ota_driver", "ota_driver_test", "ota_driver_devel", "ota_driver_cloud"};
+    const QString name = ActuatorGeneration::upgrade_request(entry->protocol_version, driver, kind);
     if (!custom) {
-        const int k = int(kind);
-        emit entry->tx_signal(QString::fromLatin1(driver ? drv_names[k] : comm_names[k]));
+        emit entry->tx_signal(name);
         return;
     }
     ActuatorProtocol::ActuatorTxData request;
     request.ota_version = version;
-    QString name;
-    if (entry->protocol_version == 3)
-        name = driver ? QStringLiteral("rmaio_ota_driver_custom") : QStringLiteral("rmaio_ota_custom");
-    else
-        name = driver ? QStringLiteral("ota_driver_custom") : QStringLiteral("ota_custom");
     emit entry->tx_data_signal(name, request);
 }
 

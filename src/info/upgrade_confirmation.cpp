@@ -1,6 +1,7 @@
 #include "info/upgrade_confirmation.h"
 
 #include "ui_upgrade_confirmation.h"
+#include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
 #include "shell/main_more.h"
 #include "shell/notifymanager.h"
@@ -101,10 +102,9 @@ bool UpgradeConfirmation::third_generation_firmware(const QString& version)
 
 bool UpgradeConfirmation::fits_actuator(int protocol_version, OtaType kind, const QString& version)
 {
-    const bool third = protocol_version == 3;
-    if (kind == OtaFactory || kind == OtaTest || kind == OtaDevel || kind == OtaCloud)
-        return !third;
-    return third_generation_firmware(version) == third;
+    if (ActuatorGeneration::release_channel(kind))
+        return ActuatorGeneration::takes_release_channels(protocol_version);
+    return third_generation_firmware(version) == ActuatorGeneration::register_protocol(protocol_version);
 }
 
 QString UpgradeConfirmation::cloud_server() const

@@ -1,6 +1,6 @@
 #include "link/actuator_thread.h"
 
-#include "shell/main_more.h"
+#include "protocol/settings_flags.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -715,7 +715,7 @@ void ActuatorThread::poll_step()
         }
     }
 
-    if (MainMore::open_fast || !is_wait_out())
+    if (SettingsFlags::open_fast || !is_wait_out())
         return;
 
     if (cd.position_flag.load(relaxed) || cd.velocity_flag.load(relaxed)

@@ -6,8 +6,6 @@
 #include "link/udp_comm.h"
 #include "link/udp_ctrl.h"
 #include "link/udp_log.h"
-#include "info/info.h"
-#include "motion/run.h"
 #include "ui_dev_item.h"
 
 #include <QCoreApplication>
@@ -184,9 +182,7 @@ void DevListManager::create_dev_item_thread(std::unique_ptr<UdpCommThread> const
                                             std::unique_ptr<UdpCtrlThread> const& ctrl,
                                             std::unique_ptr<UdpFastThread> const& fast,
                                             std::unique_ptr<UdpLogThread> const& log,
-                                            std::unique_ptr<HttpThread> const& http,
-                                            std::unique_ptr<Info> const& info,
-                                            std::unique_ptr<Run> const& run)
+                                            std::unique_ptr<HttpThread> const& http)
 {
     // The fast channel reads the registry and the threads itself.
     Q_UNUSED(fast);
@@ -194,7 +190,7 @@ void DevListManager::create_dev_item_thread(std::unique_ptr<UdpCommThread> const
         qDebug() << "DevListManager: no shared clock, no actuator threads started";
         return;
     }
-    start_threads(roads_t{comm.get(), ctrl.get(), log.get(), http.get(), info.get(), run.get()}, at_once);
+    start_threads(roads_t{comm.get(), ctrl.get(), log.get(), http.get()}, at_once);
 }
 
 void DevListManager::start_threads(roads_t const& roads, int limit)
@@ -203,8 +199,6 @@ void DevListManager::start_threads(roads_t const& roads, int limit)
     auto const& ctrl = roads.ctrl;
     auto const& log = roads.log;
     auto const& http = roads.http;
-    auto const& info = roads.info;
-    auto const& run = roads.run;
 
     QWriteLocker locker(&lock);
     int started = 0;
@@ -222,8 +216,8 @@ void DevListManager::start_threads(roads_t const& roads, int limit)
         entry->thread = thread;
         thread->moveToThread(thread);
 
-        // A missing channel or page (tests, partial set-ups) simply leaves
-        // that road unconnected.
+        // A missing channel (tests, partial set-ups) simply leaves that road
+        // unconnected.
         if (http) {
             connect(thread, &ActuatorThread::http_ctrl_send_signal, http.data(), &HttpThread::http_send_slot);
             connect(thread, &ActuatorThread::http_ota_signal, http.data(), &HttpThread::http_ota_slot);
@@ -253,10 +247,7 @@ void DevListManager::start_threads(roads_t const& roads, int limit)
         connect(entry.get(), &DevItemManager::udp_log_signal, thread, inbox(Channel::log), Qt::DirectConnection);
         connect(entry.get(), &DevItemManager::tx_signal, thread, &ActuatorThread::udp_tx_slot);
         connect(entry.get(), &DevItemManager::tx_data_signal, thread, &ActuatorThread::udp_tx_data_slot);
-        if (info)
-            connect(thread, &ActuatorThread::update_info_signal, info.data(), &Info::update_info_slot);
-        if (run)
-            connect(thread, &ActuatorThread::update_run_signal, run.data(), &Run::update_run_slot);
+        emit thread_created_signal(thread);
 
         thread->start(QThread::HighPriority);
     }

@@ -13,13 +13,12 @@
 #include <memory>
 #include <vector>
 
+class ActuatorThread;
 class DevItemManager;
 class HttpThread;
-class Info;
 class QListWidget;
 class QMessageBox;
 class QUdpSocket;
-class Run;
 class UdpCommThread;
 class UdpCtrlThread;
 class UdpFastThread;
@@ -60,9 +59,7 @@ public:
                                 std::unique_ptr<UdpCtrlThread> const& ctrl,
                                 std::unique_ptr<UdpFastThread> const& fast,
                                 std::unique_ptr<UdpLogThread> const& log,
-                                std::unique_ptr<HttpThread> const& http,
-                                std::unique_ptr<Info> const& info,
-                                std::unique_ptr<Run> const& run);
+                                std::unique_ptr<HttpThread> const& http);
     void clear_dev_item();
 
     DevItemManager* get_selected_dev_manager() const;
@@ -94,6 +91,12 @@ public:
 
 signals:
     void add_dev_item_signal(QHostAddress host, QJsonObject root);
+    // A new actuator thread, wired to the channels and to its entry but not
+    // yet started: a page that shows the thread's events connects to it
+    // here, in the GUI thread, so that it misses none of them. It comes
+    // while the registry holds its write lock: a slot connects and does not
+    // take `lock`.
+    void thread_created_signal(ActuatorThread* thread);
 
 public slots:
     void add_dev_item_slot(QHostAddress host, QJsonObject root);
@@ -107,8 +110,6 @@ private:
         QPointer<UdpCtrlThread> ctrl;
         QPointer<UdpLogThread> log;
         QPointer<HttpThread> http;
-        QPointer<Info> info;
-        QPointer<Run> run;
     };
     // Rows and threads made at once when asked (enough for a whole robot),
     // and in each later turn of the GUI thread's event loop for the rest.

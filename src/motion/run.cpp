@@ -5,7 +5,8 @@
 #include "motion/band_graph.h"
 #include "motion/run_form.h"
 #include "motion/wave_thread.h"
-#include "shell/main_more.h"
+#include "protocol/actuator_generation.h"
+#include "protocol/settings_flags.h"
 #include "shell/notifymanager.h"
 
 #include <QDebug>
@@ -151,6 +152,11 @@ void Run::setup()
     }
     if (registry.dev_list != nullptr)
         connect(registry.dev_list, &QListWidget::itemClicked, this, [this] { on_device_selected(); });
+    // Every actuator thread reports its motion replies here; the registry
+    // hands each new thread over before it starts.
+    connect(&registry, &DevListManager::thread_created_signal, this, [this](ActuatorThread* thread) {
+        connect(thread, &ActuatorThread::update_run_signal, this, &Run::update_run_slot);
+    });
     connect(chart_timer, &QTimer::timeout, this, &Run::refresh_charts);
     chart_timer->start();
     connect(ui->enable, &QPushButton::clicked, this, [this] {
@@ -199,8 +205,9 @@ void Run::setup()
         DevItemManager* entry = selected_or_warn();
         if (entry == nullptr)
             return;
-        emit entry->tx_signal(entry->protocol_version == 3 ? QStringLiteral("rmaio_get_pidPD_imm")
-                                                           : QStringLiteral("get_pid_param_imm"));
+        emit entry->tx_signal(ActuatorGeneration::register_protocol(entry->protocol_version)
+                                  ? QStringLiteral("rmaio_get_pidPD_imm")
+                                  : QStringLiteral("get_pid_param_imm"));
     });
     connect(ui->set_pid_imm_btn, &QPushButton::clicked, this, [this] {
         DevItemManager* entry = selected_or_warn();
@@ -218,8 +225,9 @@ void Run::setup()
         tx.control_velocity_ki_imm = static_cast<float>(g[2]);
         tx.control_PD_kp_imm = static_cast<float>(g[3]);
         tx.control_PD_kd_imm = static_cast<float>(g[4]);
-        emit entry->tx_data_signal(entry->protocol_version == 3 ? QStringLiteral("rmaio_set_pidPD_imm")
-                                                                : QStringLiteral("set_pid_param_imm"),
+        emit entry->tx_data_signal(ActuatorGeneration::register_protocol(entry->protocol_version)
+                                       ? QStringLiteral("rmaio_set_pidPD_imm")
+                                       : QStringLiteral("set_pid_param_imm"),
                                    tx);
     });
     connect(ui->wave_type, &QComboBox::currentTextChanged, this, &Run::fields_by_wave_type);
@@ -295,14 +303,8 @@ bool Run::read_float(QLineEdit* edit, double& out)
 
 void Run::send_word(DevItemManager* entry, bool enable_word)
 {
-    ActuatorProtocol::ActuatorTxData tx;
-    if (entry->protocol_version == 3) {
-        tx.rmaio_ctrl_word = enable_word ? 0xF002 : 0xF001;
-        emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), tx);
-    } else {
-        tx.control_word = enable_word ? 15 : 6;
-        emit entry->tx_data_signal(QStringLiteral("set_control_word"), tx);
-    }
+    ActuatorGeneration::request_t const word = ActuatorGeneration::enable_request(entry->protocol_version, enable_word);
+    emit entry->tx_data_signal(word.name, word.data);
 }
 
 // ---- device selection ----
@@ -315,7 +317,7 @@ void Run::on_device_selected()
     if (entry == nullptr)
         return;
     chart_start_time = clock.nsecsElapsed();
-    if (entry->protocol_version == 3) {
+    if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
         emit entry->tx_signal(QStringLiteral("rmaio_get_pidPD_imm"));
         ui->checkBox_torque->show();
     } else {
@@ -346,7 +348,7 @@ void Run::enable_step()
         cancel_enable(target, tr("所选设备已改变，使能已取消"));
         return;
     }
-    bool const third = target->protocol_version == 3;
+    bool const third = ActuatorGeneration::register_protocol(target->protocol_version);
     ActuatorProtocol::ActuatorTxData tx;
     int const c = enable_count;
     if (c == 0 || c == 1) {
@@ -398,14 +400,14 @@ void Run::calibrate_step()
         calibrate_timer.stop();
         // Broken off after 163: close with the disable word, as the
         // sequence itself would have.
-        if (calibrate_sent && target != nullptr && target->protocol_version != 3)
+        if (calibrate_sent && target != nullptr && !ActuatorGeneration::register_protocol(target->protocol_version))
             send_word(target, false);
         calibrate_sent = false;
         warn(tr("所选设备已改变，校准已取消"));
         return;
     }
     ActuatorProtocol::ActuatorTxData tx;
-    if (target->protocol_version == 3) {
+    if (ActuatorGeneration::register_protocol(target->protocol_version)) {
         tx.rmaio_ctrl_word = 0x101F;
         emit target->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), tx);
         calibrate_timer.stop();
@@ -553,7 +555,7 @@ void Run::play_advanced(QString const& type, int output_mode, int rmaio_mode, in
     // ticket keeps a Stop or any later set-point clicked meanwhile in force.
     emit wave_play_signal(entry->ip_str, type, 0.0, 0.0, output_mode, WaveThread::take_ticket(entry->ip_str));
     ActuatorProtocol::ActuatorTxData tx;
-    if (entry->protocol_version == 3) {
+    if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
         tx.rmaio_ctrl_mode = rmaio_mode;
         emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_mode"), tx);
     } else {
@@ -567,7 +569,7 @@ void Run::play_simple(int button)
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr)
         return;
-    bool const third = entry->protocol_version == 3;
+    bool const third = ActuatorGeneration::register_protocol(entry->protocol_version);
     bool const torque = third && ui->checkBox_torque->isChecked();
     bool const ff = ui->checkBox_set_ff->isChecked();
     struct Button
@@ -593,7 +595,7 @@ void Run::play_simple(int button)
     // The fast channel streams the position, velocity, current and PD
     // set-points only, and the 15 ms stream stands down while it runs: a
     // torque-mode set-point would never leave the tool.
-    if (torque && button != 3 && MainMore::open_fast) {
+    if (torque && button != 3 && SettingsFlags::open_fast) {
         warn(tr("fast接口不支持力矩"));
         return;
     }

@@ -1,7 +1,7 @@
 // Builders of the JSON requests.
 #include "protocol/actuator_protocol.h"
 
-#include "shell/main_more.h"
+#include "protocol/settings_flags.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -207,7 +207,7 @@ bool ActuatorProtocol::tx_set_comm_config(TxProtocol& entry)
     obj.insert(QStringLiteral("dns_2"), json_address_array(d.dns_2));
     obj.insert(QStringLiteral("property"), QString(""));
     // Serial numbers are factory data: only sent while the setting allows it.
-    if (MainMore::open_set_sn) {
+    if (SettingsFlags::open_set_sn) {
         obj.insert(QStringLiteral("sn"), d.sn);
         obj.insert(QStringLiteral("PCBA_sn"), d.PCBA_sn);
         obj.insert(QStringLiteral("gearbox_sn"), d.gearbox_sn);

@@ -19,6 +19,7 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
 #include "series/robot_check_form.h"
 
@@ -172,7 +173,7 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
             // A third-generation actuator keeps its configuration in an
             // image and does not answer the named request: nothing was
             // checked, which is not a failure.
-            if (entry->protocol_version == 3) {
+            if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
                 view->append(region_and_ip(ip) + result_separator() + tr("第三代执行器，配置未检查"));
                 continue;
             }
@@ -454,7 +455,7 @@ void RobotCheck::config_check()
     }
     for (QString const& ip : present_ips) {
         DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(ip));
-        if (entry != nullptr && entry->protocol_version != 3)
+        if (entry != nullptr && !ActuatorGeneration::register_protocol(entry->protocol_version))
             emit entry->tx_signal(QStringLiteral("get_ctrl_config"));
     }
     ui->textBrowser_config_results->setPlainText(tr("检查中..."));
@@ -503,12 +504,10 @@ void RobotCheck::show_motion_buttons()
 void RobotCheck::send(DevItemManager* entry, char const* json_name, char const* rmaio_name, int word_or_mode)
 {
     ActuatorProtocol::ActuatorTxData data;
-    const bool v3 = entry->protocol_version == 3;
+    const bool v3 = ActuatorGeneration::register_protocol(entry->protocol_version);
     const QString name = QString::fromLatin1(v3 ? rmaio_name : json_name);
-    if (name == QLatin1String("set_control_word"))
-        data.control_word = word_or_mode == 15 ? 15 : 6;
-    else if (name == QLatin1String("rmaio_set_ctrl_word"))
-        data.rmaio_ctrl_word = word_or_mode == 15 ? 0xF002 : 0xF001;
+    if (name == QLatin1String("set_control_word") || name == QLatin1String("rmaio_set_ctrl_word"))
+        data = ActuatorGeneration::enable_request(entry->protocol_version, word_or_mode == 15).data;
     else if (name == QLatin1String("set_mode_of_operation"))
         data.mode_of_operation = 1;
     else if (name == QLatin1String("rmaio_set_ctrl_mode"))
@@ -529,8 +528,9 @@ void RobotCheck::send_gains(DevItemManager* entry, float kp, float vkp, float vk
         data.control_PD_kp_imm = entry->thread->info_data.control_PD_kp_imm;
         data.control_PD_kd_imm = entry->thread->info_data.control_PD_kd_imm;
     }
-    emit entry->tx_data_signal(entry->protocol_version == 3 ? QStringLiteral("rmaio_set_pidPD_imm")
-                                                            : QStringLiteral("set_pid_param_imm"),
+    emit entry->tx_data_signal(ActuatorGeneration::register_protocol(entry->protocol_version)
+                                   ? QStringLiteral("rmaio_set_pidPD_imm")
+                                   : QStringLiteral("set_pid_param_imm"),
                                data);
 }
 
@@ -633,7 +633,7 @@ void RobotCheck::prepare_tick()
         return;
     }
     hook(entry->thread);
-    const bool v3 = entry->protocol_version == 3;
+    const bool v3 = ActuatorGeneration::register_protocol(entry->protocol_version);
     auto& info = entry->thread->info_data;
     const QJsonObject pid = entry_of(prepare_ip).value(QStringLiteral("pid")).toObject();
     const double kp = pid.value(QStringLiteral("control_position_kp")).toDouble();
@@ -916,7 +916,7 @@ void RobotCheck::restore_tick()
         return;
     }
     hook(entry->thread);
-    const bool v3 = entry->protocol_version == 3;
+    const bool v3 = ActuatorGeneration::register_protocol(entry->protocol_version);
     auto& info = entry->thread->info_data;
     const saved_t s = saved.value(restore_ip);
     switch (acpost_num) {

@@ -24,7 +24,9 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
+#include "protocol/settings_flags.h"
 #include "series/connect_form.h"
 #include "series/robot_check.h"
 #include "shell/main_more.h"
@@ -362,14 +364,8 @@ void SeriesConnection::enable_slot(bool enable)
         DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text()));
         if (entry == nullptr)
             continue;
-        ActuatorProtocol::ActuatorTxData data;
-        if (entry->protocol_version == 3) {
-            data.rmaio_ctrl_word = enable ? 0xF002 : 0xF001;
-            emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), data);
-        } else {
-            data.control_word = enable ? 15 : 6;
-            emit entry->tx_data_signal(QStringLiteral("set_control_word"), data);
-        }
+        ActuatorGeneration::request_t const word = ActuatorGeneration::enable_request(entry->protocol_version, enable);
+        emit entry->tx_data_signal(word.name, word.data);
     }
 }
 
@@ -383,7 +379,7 @@ void SeriesConnection::set_velocity_slot()
         }
         ActuatorProtocol::ActuatorTxData data;
         data.velocity = ui->set_velocity_lineedit->text().toFloat();
-        if (entry->protocol_version == 3) {
+        if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
             data.rmaio_ctrl_mode = 2;
             emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_mode"), data);
             emit entry->tx_data_signal(QStringLiteral("rmaio_set_vffc"), data);
@@ -524,7 +520,7 @@ void SeriesConnection::upgrade_button_slot(QString const& method)
         }
         if (entry->thread == nullptr)
             continue;  // still being searched: no versions to check, so no upgrade
-        if (kind >= 0 && (entry->protocol_version == 3) != third) {
+        if (kind >= 0 && ActuatorGeneration::register_protocol(entry->protocol_version) != third) {
             other_generation << box->text();
             continue;
         }
@@ -551,8 +547,6 @@ void SeriesConnection::warn_other_generation(QStringList const& ips)
 
 void SeriesConnection::upgrade(bool driver, int ota_type, QString const& version)
 {
-    static char const* const comm_names[4] = {"ota", "ota_test", "ota_devel", "ota_cloud"};
-    static char const* const drv_names[4] = {"ota_driver", "ota_driver_test", "ota_driver_devel", "ota_driver_cloud"};
     ActuatorProtocol::ActuatorTxData data;
     data.ota_version = version;
     QStringList other_generation;
@@ -568,23 +562,15 @@ void SeriesConnection::upgrade(bool driver, int ota_type, QString const& version
             other_generation << ip;
             continue;
         }
-        ActuatorProtocol::ActuatorTxData off;
-        if (entry->protocol_version == 3) {
-            off.rmaio_ctrl_word = 0xF001;
-            emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), off);
-        } else {
-            off.control_word = 6;
-            emit entry->tx_data_signal(QStringLiteral("set_control_word"), off);
-        }
-        if (MainMore::open_fast && entry->thread != nullptr)
+        ActuatorGeneration::request_t const off = ActuatorGeneration::enable_request(entry->protocol_version, false);
+        emit entry->tx_data_signal(off.name, off.data);
+        if (SettingsFlags::open_fast && entry->thread != nullptr)
             Info::ota_with_fast_port(entry->thread);
-        if (ota_type >= 0 && ota_type <= 3)
-            emit entry->tx_signal(QString::fromLatin1(driver ? drv_names[ota_type] : comm_names[ota_type]));
-        else if (ota_type >= 4 && entry->protocol_version == 3)
-            emit entry->tx_data_signal(
-                driver ? QStringLiteral("rmaio_ota_driver_custom") : QStringLiteral("rmaio_ota_custom"), data);
-        else if (ota_type >= 4)
-            emit entry->tx_data_signal(driver ? QStringLiteral("ota_driver_custom") : QStringLiteral("ota_custom"), data);
+        QString const request = ActuatorGeneration::upgrade_request(entry->protocol_version, driver, ota_type);
+        if (ActuatorGeneration::release_channel(ota_type))
+            emit entry->tx_signal(request);
+        else if (!request.isEmpty())
+            emit entry->tx_data_signal(request, data);
     }
     warn_other_generation(other_generation);
 }

@@ -1,6 +1,7 @@
 #include "shell/main_more.h"
 
 #include "protocol/actuator_protocol.h"
+#include "protocol/settings_flags.h"
 #include "common/json_reader.h"
 #include "shell/main_startup.h"
 #include "ui_main_more.h"
@@ -100,12 +101,12 @@ MainMore::MainMore(QWidget *parent)
         qDebug() << cfg_file_path + QStringLiteral(" 打开失败");
     }
 
-    open_fast = cfg_json.value(QStringLiteral("open_fast")).toBool(false);
-    ui->open_fast->setChecked(open_fast);
-    open_set_sn = cfg_json.value(QStringLiteral("open_set_sn")).toBool(false);
-    ui->open_set_sn->setChecked(open_set_sn);
-    open_config_alter = cfg_json.value(QStringLiteral("open_config_alter")).toBool(false);
-    ui->open_config_alter->setChecked(open_config_alter);
+    SettingsFlags::open_fast = cfg_json.value(QStringLiteral("open_fast")).toBool(false);
+    ui->open_fast->setChecked(SettingsFlags::open_fast);
+    SettingsFlags::open_set_sn = cfg_json.value(QStringLiteral("open_set_sn")).toBool(false);
+    ui->open_set_sn->setChecked(SettingsFlags::open_set_sn);
+    SettingsFlags::open_config_alter = cfg_json.value(QStringLiteral("open_config_alter")).toBool(false);
+    ui->open_config_alter->setChecked(SettingsFlags::open_config_alter);
     if (cfg_json.value(QStringLiteral("clear")).toBool(false)) {
         ui->checkBox_clear->setChecked(false);
         size_check = false;

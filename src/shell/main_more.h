@@ -4,9 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
-// Spelled with its module so that the protocol library, which reads the flags
-// below but does not link the widgets module, still finds the header.
-#include <QtWidgets/QWidget>
+#include <QWidget>
 
 #include <functional>
 
@@ -15,9 +13,11 @@ class QTranslator;
 class QUrl;
 class Ui_MainMore;
 
-// Settings and about window. Its process-wide flags are read by the protocol
-// layer and the transport long before (and independently of) the window
-// itself, so they live here as plain statics that default to "off, Chinese".
+// Settings and about window. The flags it reads from the settings file are
+// read by the protocol layer and the transport long before (and
+// independently of) the window itself, so it writes them into
+// SettingsFlags (protocol/settings_flags.h); the rest of its process-wide
+// state lives here as plain statics that default to "off, Chinese".
 class MainMore : public QWidget
 {
     Q_OBJECT
@@ -25,11 +25,6 @@ public:
     explicit MainMore(QWidget *parent = nullptr);
     ~MainMore() override;
 
-    // Set once from temp/software_config.json when the settings window is
-    // built, before any worker thread exists; never changed during a run.
-    static inline bool open_fast = false;
-    static inline bool open_set_sn = false;
-    static inline bool open_config_alter = false;
     // 0 Chinese, 1 English; follows the language combo in the GUI thread.
     static inline int translate = 0;
     // The settings file's object as last read; keys this window does not use

@@ -25,6 +25,7 @@
 #include "protocol/actuator_protocol.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
+#include "protocol/settings_flags.h"
 #include "shell/main_more.h"
 #include "shell/scroll_bar_style.h"
 #include "shell/update_datafile.h"
@@ -225,7 +226,7 @@ void MainWindow::start_threads(LinkSetup_t const& link)
     // it), but its 2 ms loop only runs when the user switched it on.
     udp_fast_thread = std::make_unique<UdpFastThread>(link.fast_port, dev_list_manager, clock);
     udp_fast_thread->moveToThread(udp_fast_thread.get());
-    if (MainMore::open_fast)
+    if (SettingsFlags::open_fast)
         udp_fast_thread->start(QThread::HighestPriority);
 
     udp_log_thread = std::make_unique<UdpLogThread>(link.log_port, dev_list_manager, clock);
@@ -273,7 +274,7 @@ void MainWindow::dev_find_ok()
 {
     dev_list_manager.show_dev_item(*ui->dev_list);
     dev_list_manager.create_dev_item_thread(udp_comm_thread, udp_ctrl_thread, udp_fast_thread, udp_log_thread,
-                                            http_thread, info, run);
+                                            http_thread);
 }
 
 void MainWindow::open_help()

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "protocol/actuator_protocol.h"
+
+#include <QString>
+
+// What the pages must know about an actuator's generation, said once. An
+// actuator names its generation in its discovery answer ("protocol_version",
+// DevItemManager::protocol_version): the third generation speaks the
+// register protocol (the "rmaio_" requests) and keeps its control
+// configuration as one image; the first and second speak the JSON protocol.
+// A page asks here instead of comparing generation numbers itself.
+class ActuatorGeneration
+{
+public:
+    // A request ready for DevItemManager::tx_data_signal.
+    struct request_t
+    {
+        QString name;
+        ActuatorProtocol::ActuatorTxData data;
+    };
+
+    // The third generation: register-protocol requests, configuration image.
+    static bool register_protocol(int protocol_version);
+
+    // Switches the actuator's output on (enable) or off: the control word
+    // 0xF002 or 0xF001 of "rmaio_set_ctrl_word", or 15 or 6 of
+    // "set_control_word".
+    static request_t enable_request(int protocol_version, bool enable);
+
+    // Upgrades. `kind` counts as the upgrade window does: 0 to 3 are the
+    // release channels (factory, test, devel, cloud) of the cloud file
+    // server, any larger number a version the user names.
+    static bool release_channel(int kind);
+    // The release channels hold only firmware of the older generations.
+    static bool takes_release_channels(int protocol_version);
+    // Whether a custom upgrade names the versions of both firmware in one
+    // confirmation (the second generation) or of one firmware alone.
+    static bool custom_upgrade_names_both(int protocol_version);
+    // The request that upgrades the communication (or the driver) firmware;
+    // a custom one carries the version in `ota_version`. Empty for a
+    // negative kind.
+    static QString upgrade_request(int protocol_version, bool driver, int kind);
+};

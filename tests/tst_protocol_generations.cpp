@@ -1,0 +1,173 @@
+// What differs between the actuator generations, as the actuator receives
+// it: the enable and disable words, which upgrade request each generation
+// takes and how a custom upgrade is confirmed. The expected datagrams are
+// written out by hand from the wire formats, never taken from our encoder.
+
+#include "protocol/actuator_generation.h"
+#include "protocol/actuator_protocol.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// Sends a request through a protocol object of that generation's firmware;
+// what reached the request's route, or "<refused>".
+QByteArray sent(int protocol_version, const QString& name, const ActuatorProtocol::ActuatorTxData* data)
+{
+    ActuatorProtocol protocol(protocol_version == 3 ? QStringLiteral("3.0.1.2") : QStringLiteral("0.3.0.6"));
+    QByteArray packet;
+    int calls = 0;
+    protocol.register_tx_callback(name, [&](const QByteArray& bytes) {
+        packet = bytes;
+        ++calls;
+    });
+    const bool ok = data != nullptr ? protocol.tx(name, *data) : protocol.tx(name);
+    return ok && calls == 1 ? packet : QByteArrayLiteral("<refused>");
+}
+
+} // namespace
+
+class TestProtocolGenerations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void generation_facts_data();
+    void generation_facts();
+    void enable_words_data();
+    void enable_words();
+    void upgrade_requests_data();
+    void upgrade_requests();
+};
+
+void TestProtocolGenerations::generation_facts_data()
+{
+    QTest::addColumn<int>("protocol_version");
+    QTest::addColumn<bool>("register_protocol");
+    QTest::addColumn<bool>("release_channels");
+    QTest::addColumn<bool>("custom_names_both");
+    // 0 is what the registry keeps for a "protocol_version" that is no
+    // whole number.
+    QTest::addRow("unknown (0)") << 0 << false << true << false;
+    QTest::addRow("first") << 1 << false << true << false;
+    QTest::addRow("second") << 2 << false << true << true;
+    QTest::addRow("third") << 3 << true << false << false;
+    QTest::addRow("later (4)") << 4 << false << true << false;
+}
+
+void TestProtocolGenerations::generation_facts()
+{
+    QFETCH(int, protocol_version);
+    QFETCH(bool, register_protocol);
+    QFETCH(bool, release_channels);
+    QFETCH(bool, custom_names_both);
+    QCOMPARE(ActuatorGeneration::register_protocol(protocol_version), register_protocol);
+    QCOMPARE(ActuatorGeneration::takes_release_channels(protocol_version), release_channels);
+    QCOMPARE(ActuatorGeneration::custom_upgrade_names_both(protocol_version), custom_names_both);
+}
+
+void TestProtocolGenerations::enable_words_data()
+{
+    QTest::addColumn<int>("protocol_version");
+    QTest::addColumn<bool>("enable");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("wire");
+    for (int version : {0, 1, 2, 4}) {
+        QTest::addRow("generation %d enable", version) << version << true << "set_control_word" << QByteArray();
+        QTest::addRow("generation %d disable", version) << version << false << "set_control_word" << QByteArray();
+    }
+    // Register write of the control word (0x8021), little-endian value.
+    QTest::addRow("generation 3 enable") << 3 << true << "rmaio_set_ctrl_word" << hex("00 90 00 00 21 80 02 F0 00 00");
+    QTest::addRow("generation 3 disable") << 3 << false << "rmaio_set_ctrl_word" << hex("00 90 00 00 21 80 01 F0 00 00");
+}
+
+void TestProtocolGenerations::enable_words()
+{
+    QFETCH(int, protocol_version);
+    QFETCH(bool, enable);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, wire);
+    const ActuatorGeneration::request_t request = ActuatorGeneration::enable_request(protocol_version, enable);
+    QCOMPARE(request.name, name);
+    if (wire.isEmpty()) {
+        // The JSON request: 15 switches the output on, 6 off.
+        wire = QByteArray("{\n    \"control_word\": ") + (enable ? "15" : "6")
+               + ",\n    \"method\": \"SET\",\n    \"property\": \"\",\n    \"reply_enable\": true,\n"
+                 "    \"reqTarget\": \"/control_word\"\n}\n";
+    }
+    QCOMPARE(sent(protocol_version, request.name, &request.data), wire);
+}
+
+void TestProtocolGenerations::upgrade_requests_data()
+{
+    QTest::addColumn<int>("protocol_version");
+    QTest::addColumn<bool>("driver");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("wire");
+
+    const char* const channels[] = {"ota", "ota_test", "ota_devel", "ota_cloud"};
+    const char* const drivers[] = {"ota_driver", "ota_driver_test", "ota_driver_devel", "ota_driver_cloud"};
+    for (int version : {1, 2}) {
+        for (int kind = 0; kind < 4; ++kind) {
+            for (bool driver : {false, true}) {
+                const QByteArray name = driver ? drivers[kind] : channels[kind];
+                QTest::addRow("generation %d %s", version, name.constData())
+                    << version << driver << kind << QString::fromLatin1(name)
+                    << QByteArray("{\n    \"method\": \"SET\",\n    \"reqTarget\": \"/" + name + "\"\n}\n");
+            }
+        }
+        for (int kind : {4, 5}) {
+            QTest::addRow("generation %d custom kind %d", version, kind)
+                << version << false << kind << "ota_custom"
+                << QByteArray("{\n    \"method\": \"SET\",\n    \"property\": \"0.3.1.2\",\n"
+                              "    \"reqTarget\": \"/ota_custom\"\n}\n");
+            QTest::addRow("generation %d driver custom kind %d", version, kind)
+                << version << true << kind << "ota_driver_custom"
+                << QByteArray("{\n    \"method\": \"SET\",\n    \"property\": \"0.3.1.2\",\n"
+                              "    \"reqTarget\": \"/ota_driver_custom\"\n}\n");
+        }
+    }
+    // The third generation fetches its image itself: the request is its
+    // address on the cloud file server.
+    for (int kind : {4, 5}) {
+        QTest::addRow("generation 3 custom kind %d", kind)
+            << 3 << false << kind << "rmaio_ota_custom"
+            << QByteArray("https://cloud-file-server.invalid/v3/orxv3_basic_v3.1.0.bin");
+        QTest::addRow("generation 3 driver custom kind %d", kind)
+            << 3 << true << kind << "rmaio_ota_driver_custom"
+            << QByteArray("https://cloud-file-server.invalid/v3/orxv3_basic_v3.1.0.bin");
+    }
+    QTest::addRow("no kind") << 2 << false << -1 << "" << QByteArray();
+    QTest::addRow("no kind, third generation") << 3 << true << -1 << "" << QByteArray();
+}
+
+void TestProtocolGenerations::upgrade_requests()
+{
+    QFETCH(int, protocol_version);
+    QFETCH(bool, driver);
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, wire);
+    const QString request = ActuatorGeneration::upgrade_request(protocol_version, driver, kind);
+    QCOMPARE(request, name);
+    QCOMPARE(ActuatorGeneration::release_channel(kind), kind >= 0 && kind < 4);
+    if (name.isEmpty())
+        return;
+    if (ActuatorGeneration::release_channel(kind)) {
+        // A release channel names no version: sent by name alone.
+        QCOMPARE(sent(protocol_version, request, nullptr), wire);
+    } else {
+        ActuatorProtocol::ActuatorTxData data;
+        data.ota_version = protocol_version == 3 ? QStringLiteral("3.1.0") : QStringLiteral("0.3.1.2");
+        QCOMPARE(sent(protocol_version, request, &data), wire);
+    }
+}
+
+QTEST_MAIN(TestProtocolGenerations)
+#include "tst_protocol_generations.moc"
