@@ -855,7 +855,10 @@ bool ActuatorThread::ActuatorControlData::sample_set(set_data_t& slot, long long
     return found;
 }
 
-ActuatorThread::ActuatorControlData::ActuatorControlData() = default;
+ActuatorThread::ActuatorControlData::ActuatorControlData()
+{
+    gen_wave_set.chart.keep_all = true;
+}
 
 bool ActuatorThread::ActuatorControlData::queue_sent_value(int mode, float value, long long time)
 {
@@ -929,7 +932,8 @@ void ActuatorThread::ActuatorControlData::advance_growth(chart_data_t& chart, in
             return;
         int grown = capacity > max_level0_samples / 2 ? max_level0_samples : 2 * capacity;
         // A level never holds more than its limit (see keep_retention).
-        grown = std::min(grown, level_limit(level));
+        if (!chart.keep_all)
+            grown = std::min(grown, level_limit(level));
         if (grown <= capacity)
             return;
         next.reserve(grown);
@@ -946,7 +950,7 @@ void ActuatorThread::ActuatorControlData::keep_retention(chart_data_t& chart, in
 {
     QVector<TimeData>& entries = chart.levels[level];
     int const limit = level_limit(level);
-    if (entries.size() < limit)
+    if (chart.keep_all || entries.size() < limit)
         return;
     int const drop = limit / 5; // back to the keep: a quarter of it
     entries.remove(0, drop);

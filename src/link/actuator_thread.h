@@ -79,6 +79,10 @@ public:
             // index into a level across lock holds counts from the level's
             // first entry ever: index + trimmed[level].
             long long trimmed[level_count] = {};
+            // Set for a buffer whose size is bounded where it is filled (the
+            // generated wave's preview, at most one wave): it keeps every
+            // entry, so the preview shows the whole wave at full resolution.
+            bool keep_all = false;
             // Producer's bookkeeping, not for readers: the next, larger block
             // of each level, filled a few entries per sample before the level
             // runs full. Growing a level of millions of entries in one go
