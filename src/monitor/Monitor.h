@@ -20,6 +20,7 @@
 #include "shell/mywidget.h"
 
 class ActuatorThread;
+class ColumnCache;
 class CurvePlot;
 class DevListManager;
 class NotifyManager;
@@ -202,6 +203,8 @@ private:
     bool spectrum_started = false;
     bool spectra_to_show = false; // spectra of this round are in the graphs, not yet drawn
     quint64 table_generation = 0;
+    // Per row, its dense curve's columns kept between refreshes.
+    std::vector<ColumnCache> column_caches;
 
     // Recording state; the captions are drawn from it, so a language switch
     // cannot lose it.
