@@ -24,6 +24,7 @@
 #include <charconv>
 #include <limits>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <random>
 
@@ -1021,9 +1022,9 @@ void Monitor::updata()
             freq_plot->empty_graph(r), freq_changed = true;
 
         set_text(table->item(r, min_column),
-                 buffer.min != ControlData::min_sentinel ? cut_to_hundredths(buffer.min) : QString());
+                 buffer.min != ControlData::min_sentinel ? cell_text(r, 0, buffer.min) : QString());
         set_text(table->item(r, max_column),
-                 buffer.max != ControlData::max_sentinel ? cut_to_hundredths(buffer.max) : QString());
+                 buffer.max != ControlData::max_sentinel ? cell_text(r, 1, buffer.max) : QString());
 
         auto window = [&](int level, int& start, int& end) {
             if (realtime) {
@@ -1097,8 +1098,7 @@ void Monitor::updata()
             if (level0.isEmpty()) {
                 set_text(cell, QStringLiteral("0"));
             } else if (!cursor) {
-                QString const v = cut_to_hundredths(level0.constLast().value);
-                set_text(cell, v.startsWith(QLatin1Char('-')) ? v : QLatin1Char(' ') + v);
+                set_text(cell, cell_text(r, 2, level0.constLast().value));
             }
         }
         buffer.lock.unlock();
@@ -1115,6 +1115,24 @@ void Monitor::updata()
     }
     advance_spectra(freq_changed);
     time_plot->update();
+}
+
+QString const& Monitor::cell_text(int row, int cell, float value)
+{
+    if (cell_memos.size() <= size_t(row))
+        cell_memos.resize(size_t(row) + 1);
+    cell_memo_t& memo = cell_memos[size_t(row)][size_t(cell)];
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (memo.set && memo.bits == bits)
+        return memo.text;
+    QString const v = cut_to_hundredths(value);
+    // The value cell keeps a space where a minus sign would be, so that the
+    // digits stay in place when the sign changes.
+    memo.text = cell == 2 && !v.startsWith(QLatin1Char('-')) ? QLatin1Char(' ') + v : v;
+    memo.bits = bits;
+    memo.set = true;
+    return memo.text;
 }
 
 bool Monitor::spectrum_busy() const

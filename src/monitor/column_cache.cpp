@@ -125,15 +125,21 @@ void ColumnCache::write(long long first, long long last, QVector<QCPGraphData>& 
     long long const n = std::max(0LL, last - first + 1);
     low.assign(size_t(n), std::numeric_limits<float>::max());
     high.assign(size_t(n), std::numeric_limits<float>::lowest());
-    points.clear();
-    points.reserve(int(4 * (columns.size() + tail.size())));
+    // Written in place: QCPGraphData is a primitive type to QVector, and
+    // this runs for every column of a hundred curves every refresh.
+    points.resize(int(4 * (columns.size() + tail.size())));
+    QCPGraphData* out = points.data();
+    float* const lows = low.data();
+    float* const highs = high.data();
     auto put = [&](long long j, float a, float b) {
         if (j < first || j > last)
             return;
         size_t const k = size_t(j - first);
-        low[k] = std::min(low[k], std::min(a, b));
-        high[k] = std::max(high[k], std::max(a, b));
+        lows[k] = std::min(lows[k], std::min(a, b));
+        highs[k] = std::max(highs[k], std::max(a, b));
     };
+    double lowest = y_min;
+    double highest = y_max;
     bool have_previous = false;
     long long previous_index = 0;
     float previous = 0.0f;
@@ -141,31 +147,40 @@ void ColumnCache::write(long long first, long long last, QVector<QCPGraphData>& 
         if (c.index < first || c.index > last)
             return;
         // Per column its first, lowest, highest and last sample, in order.
-        QCPGraphData const* picks[4] = {&c.first, c.low_at <= c.high_at ? &c.low : &c.high,
-                                        c.low_at <= c.high_at ? &c.high : &c.low, &c.last};
-        int const at[4] = {0, std::min(c.low_at, c.high_at), std::max(c.low_at, c.high_at), c.count - 1};
-        for (int k = 0; k < 4; ++k) {
-            if (k == 0 || at[k] != at[k - 1])
-                points.append(*picks[k]);
-        }
-        y_min = std::min(y_min, c.low.value);
-        y_max = std::max(y_max, c.high.value);
+        bool const low_first = c.low_at <= c.high_at;
+        *out++ = c.first;
+        int at = 0;
+        int const second = low_first ? c.low_at : c.high_at;
+        if (second != at)
+            *out++ = low_first ? c.low : c.high, at = second;
+        int const third = low_first ? c.high_at : c.low_at;
+        if (third != at)
+            *out++ = low_first ? c.high : c.low, at = third;
+        if (c.count - 1 != at)
+            *out++ = c.last;
+        lowest = std::min(lowest, c.low.value);
+        highest = std::max(highest, c.high.value);
         float lo = float(c.low.value);
         float hi = float(c.high.value);
-        float const v = float(c.first.value);
         if (have_previous) {
-            // The stretch from the previous column's last sample crosses the
-            // columns between, each gets its share; this column begins where
-            // the stretch enters it.
-            float const span = float(c.index - previous_index);
-            auto y = [&](long long j) { return previous + (v - previous) * float(j - previous_index) / span; };
-            for (long long j = std::max(previous_index + 1, first - 1); j <= std::min(c.index - 1, last); ++j)
-                put(j, y(j), y(j + 1));
-            float const enter = y(c.index - 1);
+            float const v = float(c.first.value);
+            float enter = previous;
+            if (c.index - previous_index > 1) {
+                // The stretch from the previous column's last sample crosses
+                // the columns between, each gets its share; this column
+                // begins where the stretch enters it.
+                float const span = float(c.index - previous_index);
+                auto y = [&](long long j) { return previous + (v - previous) * float(j - previous_index) / span; };
+                for (long long j = std::max(previous_index + 1, first - 1); j <= std::min(c.index - 1, last); ++j)
+                    put(j, y(j), y(j + 1));
+                enter = y(c.index - 1);
+            }
             lo = std::min(lo, enter);
             hi = std::max(hi, enter);
         }
-        put(c.index, lo, hi);
+        size_t const k = size_t(c.index - first);
+        lows[k] = std::min(lows[k], lo);
+        highs[k] = std::max(highs[k], hi);
         have_previous = true;
         previous_index = c.index;
         previous = float(c.last.value);
@@ -175,4 +190,7 @@ void ColumnCache::write(long long first, long long last, QVector<QCPGraphData>& 
         one(columns[i]);
     for (column_t const& c : tail)
         one(c);
+    points.resize(int(out - points.constData()));
+    y_min = lowest;
+    y_max = highest;
 }
