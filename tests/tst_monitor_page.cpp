@@ -1497,7 +1497,11 @@ void TestMonitorPage::kept_columns()
         m += count;
     };
     if (change == QLatin1String("new")) {
-        more(37);
+        // Refreshes as the page makes them, a few new samples before each.
+        for (int round = 0; round < 30; ++round) {
+            more(7 + round % 5);
+            page.updata();
+        }
     } else if (change == QLatin1String("scroll")) {
         more(int(seconds * 100));
         lower += seconds * 0.0731;
