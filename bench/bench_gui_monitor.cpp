@@ -109,7 +109,7 @@ struct Setup
     // Refreshes at the page's own pace: the samples of 15 ms arrive (not
     // timed), the refresh and the replot it queues run, then the loop waits
     // for the next 15 ms tick. Returns the GUI thread's CPU time per refresh.
-    std::vector<double> paced(int refreshes, double* feed_ms = nullptr)
+    std::vector<double> paced(int refreshes, double* feed_ms = nullptr, std::vector<double>* replots = nullptr)
     {
         std::vector<double> costs;
         QElapsedTimer wall;
@@ -121,8 +121,11 @@ struct Setup
             double const t0 = thread_ms();
             fed += t0 - f0;
             page->updata();
+            double const t1 = thread_ms();
             QCoreApplication::processEvents();
             costs.push_back(thread_ms() - t0);
+            if (replots != nullptr)
+                replots->push_back(thread_ms() - t1);
             qint64 const next = qint64(i + 1) * 15;
             while (wall.elapsed() < next)
                 QThread::usleep(200);
@@ -398,11 +401,13 @@ void bench_share(int rounds)
         wall.start();
         double const c0 = cpu_ms();
         double fed = 0.0;
-        std::vector<double> const costs = s.paced(rounds, &fed);
+        std::vector<double> replots;
+        std::vector<double> const costs = s.paced(rounds, &fed, &replots);
         double const cpu = cpu_ms() - c0 - fed;
         double const elapsed = wall.nsecsElapsed() / 1e6;
-        std::printf("spectrum %-4s share %5.1f%%   GUI thread per refresh: median %.2f ms, max %.2f ms\n",
-                    spectrum ? "on" : "off", 100.0 * cpu / elapsed, median(costs),
+        std::printf("spectrum %-4s share %5.1f%%   GUI thread per refresh: median %.2f ms (of it replot %.2f ms), "
+                    "max %.2f ms\n",
+                    spectrum ? "on" : "off", 100.0 * cpu / elapsed, median(costs), median(replots),
                     *std::max_element(costs.begin(), costs.end()));
     }
 }

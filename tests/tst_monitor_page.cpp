@@ -360,6 +360,8 @@ private slots:
     void spectrum_beside_gui_thread();
     void dense_curve_pixels();
     void dense_curves_overlap_in_row_order();
+    void kept_columns_data();
+    void kept_columns();
     void cursor_button();
     void context_menu();
     void axes_follow();
@@ -1451,6 +1453,125 @@ void TestMonitorPage::dense_curves_overlap_in_row_order()
     }
     QVERIFY(green > inside.width());
     QVERIFY(blue > inside.width());
+}
+
+// A dense curve's columns are kept between refreshes and only new samples
+// are read into them. After each change below, the kept columns give the
+// same points and the same pixels as a page that reduces the same window
+// afresh.
+void TestMonitorPage::kept_columns_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<double>("seconds"); // the window's width
+    QTest::addRow("new samples") << QStringLiteral("new") << 4.0;
+    QTest::addRow("window scrolled") << QStringLiteral("scroll") << 4.0;
+    QTest::addRow("window scrolled back") << QStringLiteral("back") << 4.0;
+    QTest::addRow("buffer cleared and refilled") << QStringLiteral("clear") << 4.0;
+    QTest::addRow("oldest samples dropped") << QStringLiteral("trim") << 4.0;
+    QTest::addRow("scale changed") << QStringLiteral("scale") << 4.0;
+    QTest::addRow("coarser level, new samples") << QStringLiteral("new") << 150.0;
+    QTest::addRow("coarser level, window scrolled") << QStringLiteral("scroll") << 150.0;
+}
+
+void TestMonitorPage::kept_columns()
+{
+    QFETCH(QString, change);
+    QFETCH(double, seconds);
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    CD& d = a->control_data;
+    auto value = [](int k) { return float(10.0 * std::sin(k * 0.013) + (k % 11 == 0 ? 4.0 : 0.0) - (k % 17 == 0 ? 3.0 : 0.0)); };
+    int const n = int(seconds * 1000.0 * 1.2);
+    for (int k = 0; k < n; ++k)
+        d.add_timedata_rt(value(k), t_ms(k), d.position);
+
+    auto set_up = [](Monitor& page) {
+        page.add_(QStringLiteral("127.0.21.10"), 0);
+        table(page)->item(0, page.colour_column)->setBackground(QBrush(QColor(255, 0, 255)));
+        ui_of(page).x_realtime->setChecked(false);
+        ui_of(page).y_auto_scale->setChecked(false);
+        page.time_plot->setYRange(-20.0, 20.0);
+    };
+    Monitor& page = bench.open();
+    set_up(page);
+    // The window ends a little past the newest sample, so new ones land in it.
+    double lower = t_ms(n) / 1e9 - seconds * 0.9;
+    page.time_plot->setXRange(lower, lower + seconds);
+    QCustomPlot* plot = ui_of(page).custompolt_time;
+    page.updata();
+    plot->replot();
+    page.updata();
+    plot->replot();
+    QVERIFY(dynamic_cast<ColumnGraph*>(plot->graph(0))->drew_columns());
+
+    int m = n;
+    auto more = [&](int count) {
+        for (int k = m; k < m + count; ++k)
+            d.add_timedata_rt(value(k) * 1.5f, t_ms(k), d.position);
+        m += count;
+    };
+    if (change == QLatin1String("new")) {
+        // Refreshes as the page makes them, a few new samples before each.
+        for (int round = 0; round < 30; ++round) {
+            more(7 + round % 5);
+            page.updata();
+        }
+    } else if (change == QLatin1String("scroll")) {
+        more(int(seconds * 100));
+        lower += seconds * 0.0731;
+        page.time_plot->setXRange(lower, lower + seconds);
+    } else if (change == QLatin1String("back")) {
+        lower -= seconds * 0.0731;
+        page.time_plot->setXRange(lower, lower + seconds);
+    } else if (change == QLatin1String("clear")) {
+        d.clear_timedata(d.position);
+        for (int k = 0; k < n; ++k)
+            d.add_timedata_rt(-value(k), t_ms(k), d.position);
+    } else if (change == QLatin1String("trim")) {
+        // The buffer's owner may drop old samples from the front of a level.
+        QWriteLocker lock(&d.position.lock);
+        d.position.levels[0].remove(0, n / 2);
+    } else if (change == QLatin1String("scale")) {
+        table(page)->item(0, page.scale_column)->setText(QStringLiteral("2"));
+    }
+    page.updata();
+    plot->replot();
+
+    Monitor fresh(bench.registry, bench.clock, nullptr);
+    fresh.resize(page.size());
+    fresh.show();
+    fresh.refresh_timer->stop();
+    set_up(fresh);
+    if (change == QLatin1String("scale"))
+        table(fresh)->item(0, fresh.scale_column)->setText(QStringLiteral("2"));
+    QCustomPlot* fresh_plot = ui_of(fresh).custompolt_time;
+    fresh.time_plot->setXRange(lower, lower + seconds);
+    fresh.updata();
+    fresh_plot->replot();
+    fresh.time_plot->setXRange(lower, lower + seconds);
+    fresh.updata();
+    fresh_plot->replot();
+    QCOMPARE(fresh_plot->xAxis->range(), plot->xAxis->range());
+    QCOMPARE(fresh_plot->axisRect()->rect(), plot->axisRect()->rect());
+
+    QCPGraph* kept = plot->graph(0);
+    QCPGraph* afresh = fresh_plot->graph(0);
+    QCOMPARE(kept->dataCount(), afresh->dataCount());
+    for (int i = 0; i < kept->dataCount(); ++i) {
+        QVERIFY2(kept->data()->at(i)->key == afresh->data()->at(i)->key
+                     && kept->data()->at(i)->value == afresh->data()->at(i)->value,
+                 qPrintable(QStringLiteral("point %1").arg(i)));
+    }
+    QVERIFY(dynamic_cast<ColumnGraph*>(kept)->drew_columns());
+    QImage const image = plot->toPixmap().toImage();
+    QImage const expected = fresh_plot->toPixmap().toImage();
+    QCOMPARE(image.size(), expected.size());
+    QRect const rect = plot->axisRect()->rect();
+    int differing = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            differing += image.pixel(x, y) != expected.pixel(x, y);
+    QCOMPARE(differing, 0);
 }
 
 void TestMonitorPage::cursor_button()

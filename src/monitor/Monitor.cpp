@@ -24,11 +24,13 @@
 #include <charconv>
 #include <limits>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <random>
 
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "monitor/column_cache.h"
 #include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
@@ -161,46 +163,6 @@ void reduce_per_column(int begin, int end, Get&& get, Column&& column_of, QVecto
         for (int k : picks) {
             if (k != previous)
                 out.append(get(k));
-            previous = k;
-        }
-        i = j;
-    }
-}
-
-// reduce_per_column for a stretch of a sample buffer, reading the samples
-// in place: a window of an hour is a million samples per row, and this loop
-// is most of what a refresh of it costs.
-void reduce_samples(ActuatorThread::TimeData const* s, int begin, int end, double lower_s, double columns_per_second,
-                    float scale, float offset, QVector<QCPGraphData>& out)
-{
-    double const ns_per_column = 1e9 / columns_per_second;
-    double const lower_ns = lower_s * 1e9;
-    auto point = [s, scale, offset](int i) {
-        return QCPGraphData(double(s[i].time) / 1e9, double(s[i].value / scale + offset));
-    };
-    int i = begin;
-    while (i < end) {
-        double const column = std::floor((double(s[i].time) - lower_ns) / ns_per_column);
-        double const next = lower_ns + (column + 1.0) * ns_per_column; // where the next column begins
-        int low = i;
-        int high = i;
-        float low_value = s[i].value;
-        float high_value = s[i].value;
-        int j = i + 1;
-        for (; j < end && double(s[j].time) < next; ++j) {
-            float const v = s[j].value;
-            if (v < low_value)
-                low_value = v, low = j;
-            if (v > high_value)
-                high_value = v, high = j;
-        }
-        // A negative scale turns the lowest sample into the highest point;
-        // either way both are kept, in their order.
-        int picks[4] = {i, std::min(low, high), std::max(low, high), j - 1};
-        int previous = -1;
-        for (int k : picks) {
-            if (k != previous)
-                out.append(point(k));
             previous = k;
         }
         i = j;
@@ -1010,14 +972,7 @@ void Monitor::updata()
     // The pixel columns the curves are drawn into; the window is where it
     // will be once this refresh has scrolled it.
     int const columns = std::max(1, time_widget->xAxis->axisRect()->width());
-    double const view_lower = realtime ? double(now - qint64(width_ns)) / 1e9 : lower;
     double const view_width = std::max(upper - lower, 1e-12);
-    double const columns_per_second = columns / view_width;
-    auto column_of = [view_lower, columns_per_second](double x) {
-        double const c = (x - view_lower) * columns_per_second;
-        long long const cut = (long long)(c);
-        return double(cut) > c ? cut - 1 : cut; // the floor, without a library call per point
-    };
     bool const new_round = freq_view && !spectrum_busy()
                            && (!spectrum_started || now - spectrum_round_start >= spectrum_interval_ns);
     if (new_round) {
@@ -1067,9 +1022,9 @@ void Monitor::updata()
             freq_plot->empty_graph(r), freq_changed = true;
 
         set_text(table->item(r, min_column),
-                 buffer.min != ControlData::min_sentinel ? cut_to_hundredths(buffer.min) : QString());
+                 buffer.min != ControlData::min_sentinel ? cell_text(r, 0, buffer.min) : QString());
         set_text(table->item(r, max_column),
-                 buffer.max != ControlData::max_sentinel ? cut_to_hundredths(buffer.max) : QString());
+                 buffer.max != ControlData::max_sentinel ? cell_text(r, 1, buffer.max) : QString());
 
         auto window = [&](int level, int& start, int& end) {
             if (realtime) {
@@ -1109,61 +1064,27 @@ void Monitor::updata()
                     QVector<QCPGraphData> points;
                     bool const reduce = end - start > 2 * columns;
                     bool const dense = (reduce ? 2 * columns : end - start) >= ColumnGraph::min_points_per_column * columns;
-                    // A dense line's extent per pixel column, each column joined
-                    // to the one before.
-                    std::vector<float> low;
-                    std::vector<float> high;
                     if (dense) {
-                        low.assign(size_t(columns), std::numeric_limits<float>::max());
-                        high.assign(size_t(columns), std::numeric_limits<float>::lowest());
-                    }
-                    // The column being filled and its extent so far; a column is
-                    // written once it is left.
-                    long long current = std::numeric_limits<long long>::min();
-                    float lo = 0.0f;
-                    float hi = 0.0f;
-                    float previous = 0.0f;
-                    auto put = [&low, &high, columns](long long j, float a, float b) {
-                        if (j < 0 || j >= columns)
-                            return;
-                        low[size_t(j)] = std::min(low[size_t(j)], std::min(a, b));
-                        high[size_t(j)] = std::max(high[size_t(j)], std::max(a, b));
-                    };
-                    auto take = [&](QCPGraphData const& p) {
-                        y_min = std::min(y_min, p.value);
-                        y_max = std::max(y_max, p.value);
-                        if (!dense)
-                            return;
-                        long long const c = column_of(p.key);
-                        float const v = float(p.value);
-                        if (c == current) {
-                            lo = std::min(lo, v);
-                            hi = std::max(hi, v);
-                        } else if (current == std::numeric_limits<long long>::min()) {
-                            current = c;
-                            lo = hi = v;
-                        } else {
-                            put(current, lo, hi);
-                            // The stretch from the previous point crosses the
-                            // columns between, each gets its share; the new
-                            // column begins where the stretch enters it.
-                            float const span = float(c - current);
-                            auto y = [&](long long j) { return previous + (v - previous) * float(j - current) / span; };
-                            long long const to = std::min(c - 1, (long long)(columns));
-                            for (long long j = std::max(current + 1, -1LL); j <= to; ++j)
-                                put(j, y(j), y(j + 1));
-                            float const enter = c > current ? y(c - 1) : previous;
-                            current = c;
-                            lo = std::min(enter, v);
-                            hi = std::max(enter, v);
-                        }
-                        previous = v;
-                    };
-                    if (reduce) {
-                        points.reserve(4 * columns + 8);
-                        reduce_samples(s, start, end, view_lower, columns_per_second, scale, offset, points);
-                        for (QCPGraphData const& p : std::as_const(points))
-                            take(p);
+                        // A dense line: its columns are kept between refreshes
+                        // and only the samples new since the last are read.
+                        if (column_caches.size() < size_t(table->rowCount()))
+                            column_caches.resize(size_t(table->rowCount()));
+                        ColumnCache& cache = column_caches[size_t(r)];
+                        ColumnCache::source_t const source{&buffer, k, buffer.clear_count, scale, offset,
+                                                           table_generation};
+                        int const size = buffer.levels[k].size();
+                        // A coarser level still changes its newest pair.
+                        int const settled = k == 0 ? size : size - 2;
+                        qint64 const from_ns = realtime ? now - qint64(width_ns) : qint64(lower * 1e9);
+                        cache.update(source, view_width * 1e9 / columns, s, size, end, settled, from_ns);
+                        qint64 const to_ns = realtime ? now : qint64(upper * 1e9);
+                        long long const first = cache.column_of(from_ns);
+                        long long const last = cache.column_of(to_ns);
+                        std::vector<float> low;
+                        std::vector<float> high;
+                        cache.write(first, last, points, low, high, y_min, y_max);
+                        time_plot->set_columns(r, double(first) * cache.step() / 1e9, cache.step() / 1e9,
+                                               std::move(low), std::move(high));
                     } else {
                         // QCPGraphData is a primitive type to QVector: the resize
                         // only clears the block, and the points are written in place.
@@ -1172,12 +1093,9 @@ void Monitor::updata()
                         for (int i = start; i < end; ++i, ++out) {
                             out->key = double(s[i].time) / 1e9;
                             out->value = double(s[i].value / scale + offset);
-                            take(*out);
+                            y_min = std::min(y_min, out->value);
+                            y_max = std::max(y_max, out->value);
                         }
-                    }
-                    if (dense) {
-                        put(current, lo, hi);
-                        time_plot->set_columns(r, view_lower, view_width / columns, std::move(low), std::move(high));
                     }
                     time_plot->set_sorted_data(r, points);
                     break;
@@ -1189,8 +1107,7 @@ void Monitor::updata()
             if (level0.isEmpty()) {
                 set_text(cell, QStringLiteral("0"));
             } else if (!cursor) {
-                QString const v = cut_to_hundredths(level0.constLast().value);
-                set_text(cell, v.startsWith(QLatin1Char('-')) ? v : QLatin1Char(' ') + v);
+                set_text(cell, cell_text(r, 2, level0.constLast().value));
             }
         }
         buffer.lock.unlock();
@@ -1207,6 +1124,24 @@ void Monitor::updata()
     }
     advance_spectra(freq_changed);
     time_plot->update();
+}
+
+QString const& Monitor::cell_text(int row, int cell, float value)
+{
+    if (cell_memos.size() <= size_t(row))
+        cell_memos.resize(size_t(row) + 1);
+    cell_memo_t& memo = cell_memos[size_t(row)][size_t(cell)];
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (memo.set && memo.bits == bits)
+        return memo.text;
+    QString const v = cut_to_hundredths(value);
+    // The value cell keeps a space where a minus sign would be, so that the
+    // digits stay in place when the sign changes.
+    memo.text = cell == 2 && !v.startsWith(QLatin1Char('-')) ? QLatin1Char(' ') + v : v;
+    memo.bits = bits;
+    memo.set = true;
+    return memo.text;
 }
 
 bool Monitor::spectrum_busy() const

@@ -8,10 +8,12 @@
 #include <QVariant>
 #include <QVector>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <kissfft/kiss_fft.h>
 
@@ -20,6 +22,7 @@
 #include "shell/mywidget.h"
 
 class ActuatorThread;
+class ColumnCache;
 class CurvePlot;
 class DevListManager;
 class NotifyManager;
@@ -202,6 +205,20 @@ private:
     bool spectrum_started = false;
     bool spectra_to_show = false; // spectra of this round are in the graphs, not yet drawn
     quint64 table_generation = 0;
+    // Per row, its dense curve's columns kept between refreshes.
+    std::vector<ColumnCache> column_caches;
+    // Per row, the latest minimum, maximum and value cells' numbers and
+    // their texts: a cell's text is a function of its number alone, and
+    // formatting a hundred rows' three numbers every 15 ms took a third of
+    // the refresh while most of them had not changed.
+    struct cell_memo_t
+    {
+        quint32 bits = 0;
+        bool set = false;
+        QString text;
+    };
+    std::vector<std::array<cell_memo_t, 3>> cell_memos;
+    QString const& cell_text(int row, int cell, float value);
 
     // Recording state; the captions are drawn from it, so a language switch
     // cannot lose it.

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "link/actuator_thread.h"
+
+#include <QVector>
+
+#include <deque>
+#include <vector>
+
+#include <qcustomplot.h>
+
+// One dense curve's samples reduced to columns of a fixed time grid, kept
+// between refreshes. A scrolling window of thirty curves at 500 Hz holds
+// hundreds of thousands of samples, of which a refresh brings a few dozen
+// new ones; reducing the whole window again every 15 ms took most of the
+// refresh. The grid is fixed in time (column k spans [k step, (k + 1) step)),
+// so a column, once its samples are in, stays as it is while the window
+// scrolls over it.
+//
+// The cache remembers how far it has read by time, never by index: the
+// buffer's owner may drop old samples from the front of a level between two
+// refreshes, which moves every index.
+class ColumnCache
+{
+public:
+    using TimeData = ActuatorThread::TimeData;
+
+    // What the columns were made from; any change starts them afresh.
+    struct source_t
+    {
+        void const* buffer = nullptr;
+        int level = -1;
+        unsigned long long clear_count = 0;
+        float scale = 1.0f;
+        float offset = 0.0f;
+        quint64 generation = 0; // the page's row layout
+        bool operator==(source_t const& o) const
+        {
+            return buffer == o.buffer && level == o.level && clear_count == o.clear_count && scale == o.scale
+                   && offset == o.offset && generation == o.generation;
+        }
+    };
+
+    // Brings the columns up to date with entries [.., end) of a level, whose
+    // entries [0, settled) never change once written (the newest entries of
+    // a coarser level still do); the window begins at `from_ns`, in columns
+    // of `step_ns`. Called with the level's lock held for reading.
+    void update(source_t const& source, double step_ns, TimeData const* s, int size, int end, int settled,
+                qint64 from_ns);
+
+    // The window's columns [first, last] as the graph's points (per column
+    // its first, lowest, highest and last sample, in their order) and as
+    // each pixel column's extent of the line, joined to the column before as
+    // a stroke would be; low above high: nothing there. Widens [y_min, y_max]
+    // by the values drawn.
+    void write(long long first, long long last, QVector<QCPGraphData>& points, std::vector<float>& low,
+               std::vector<float>& high, double& y_min, double& y_max) const;
+
+    double step() const { return step_ns; }
+    long long column_of(qint64 time) const;
+    void clear();
+
+private:
+    struct column_t
+    {
+        long long index = 0;
+        qint64 first_time = 0;
+        int count = 0;
+        // The column's first, lowest, highest and last sample, with their
+        // order in the column.
+        QCPGraphData first, low, high, last;
+        int low_at = 0;
+        int high_at = 0;
+    };
+    void absorb(std::deque<column_t>& into, TimeData const& sample) const;
+    void reset(source_t const& source, double step);
+
+    source_t from;
+    double step_ns = 0.0;
+    // Every settled entry from the start of column `begin` up to the one at
+    // `done_time` is in `columns`; `done_same` of the entries at exactly that
+    // time are (a coarser level may hold two at the same time).
+    long long begin = 0;
+    bool empty = true;
+    qint64 done_time = 0;
+    int done_same = 0;
+    std::deque<column_t> columns;
+    // The entries not yet settled, for this refresh only: a copy of the last
+    // column with them (it stands in for that column) and any columns after.
+    std::deque<column_t> tail;
+    bool tail_replaces_last = false;
+};
