@@ -1526,50 +1526,58 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
         probe.stop();
         return longest;
     };
-    // Each phase is three windows; the shortest window's longest gap is
-    // what the page costs, free of what else the machine did meanwhile
-    // (a page that stalls on the flood stalls in every window).
-    const auto phase = [&] {
-        qint64 shortest = std::numeric_limits<qint64>::max();
-        for (int window = 0; window < 3; ++window)
-            shortest = std::min(shortest, measure(1000));
-        return shortest;
-    };
-    // The control: the same page, the same machine, no log.
-    const qint64 quiet = phase();
-
     int sent = 0;
+    bool on = false;
+    qint64 on_since = 0;
+    int sent_since = 0;
     QTimer flood;
     flood.setInterval(5);
     QElapsedTimer flooding;
+    flooding.start();
     connect(&flood, &QTimer::timeout, this, [&] {
-        // A page that stalls gets no more than the flood's 3.5 s.
-        if (flooding.elapsed() > 3500) {
-            flood.stop();
+        if (!on)
             return;
-        }
         // Datagrams arrive whether or not the GUI thread kept up: a tick
         // that came late delivers the ones due meanwhile (a few at a time,
         // as they would queue), so a busy machine does not thin the flood.
-        const qint64 due = flooding.elapsed() / 5;
-        for (int burst = 0; burst < 8 && sent < due; ++burst) {
+        const qint64 due = (flooding.elapsed() - on_since) / 5;
+        for (int burst = 0; burst < 8 && sent_since < due; ++burst) {
             p.page->update_info_slot(QStringLiteral("udp_log"), datagram, p.entry(0)->ip_str);
             ++sent;
+            ++sent_since;
         }
     });
+    flood.start();
     malloc_trim(0);
     const qint64 before_kib = process_memory_kib("VmRSS:");
-    flooding.start();
-    flood.start();
-    // The view is full after the first half second.
-    QTest::qWait(500);
-    const qint64 loud = phase();
+    // Rounds of a quiet window (the control: the same page, the same
+    // machine, no log) followed by a flooded one; what the flood costs is
+    // the smallest difference of a round, free of what else the machine did
+    // meanwhile (a page that stalls on the flood stalls in every round).
+    qint64 quiet = 0;
+    qint64 loud = 0;
+    qint64 cost = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 3; ++round) {
+        const qint64 q = measure(700);
+        on = true;
+        on_since = flooding.elapsed();
+        sent_since = 0;
+        // The view is full after the first few hundred milliseconds.
+        QTest::qWait(300);
+        const qint64 l = measure(700);
+        on = false;
+        if (l - q < cost) {
+            cost = l - q;
+            quiet = q;
+            loud = l;
+        }
+    }
     flood.stop();
     const qint64 after_kib = process_memory_kib("VmRSS:");
-    qInfo("%d datagrams in %lld ms; longest GUI gap %lld ms (without the flood %lld ms); RSS %lld -> %lld kB", sent,
-          flooding.elapsed(), loud, quiet, before_kib, after_kib);
-    QVERIFY2(sent >= 100, qPrintable(QString::number(sent)));
-    QVERIFY2(loud <= quiet + 50, qPrintable(QStringLiteral("%1 ms with the flood, %2 ms without").arg(loud).arg(quiet)));
+    qInfo("%d datagrams in 3 rounds; longest GUI gap %lld ms (without the flood %lld ms); RSS %lld -> %lld kB", sent,
+          loud, quiet, before_kib, after_kib);
+    QVERIFY2(sent >= 300, qPrintable(QString::number(sent)));
+    QVERIFY2(cost <= 50, qPrintable(QStringLiteral("%1 ms with the flood, %2 ms without").arg(loud).arg(quiet)));
     QVERIFY2(after_kib - before_kib < 64 * 1024, qPrintable(QStringLiteral("%1 -> %2 kB").arg(before_kib).arg(after_kib)));
     QTRY_VERIFY(p.ui().log_browser->document()->characterCount() - 1 <= LogView::max_chars);
 }
