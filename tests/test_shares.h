@@ -68,12 +68,13 @@ inline bool own_loopback()
     return up;
 }
 
-// Held until the process ends: the other shares wait for it.
+// Held until the process ends: the other shares wait for it. Opened for
+// reading only, so a lock file another user left behind still serves.
 inline void take_turn(char const* program)
 {
     const QByteArray path =
         QFile::encodeName(QDir::temp().filePath(QFileInfo(QString::fromLocal8Bit(program)).fileName() + ".shares.lock"));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
         qWarning("no lock file %s: shares may collide", path.constData());
 }
