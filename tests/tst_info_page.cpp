@@ -22,6 +22,7 @@
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
 #include "info_form.h"
+#include "control_timer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -793,7 +794,7 @@ void TestInfoPage::no_selection_sends_nothing()
 {
     Page p;
     p.page->fetch_timer.start();
-    QTest::qWait(700);
+    QVERIFY(wait_past(700));
     QCOMPARE(p.sent.size(), 0);
     QVERIFY(p.page->fetch_timer.isActive());
     p.page->fetch_timer.stop();

@@ -149,6 +149,9 @@ void TestLinkActuators::search_starts_one_thread_per_actuator()
     QVERIFY(learn_comm_port(r, late, channel, port));
     late.writeDatagram(discovery_reply(QStringLiteral("02:00:00:00:00:78")), channel, port);
     QTest::qWait(300);
+    // A busy machine may have given the channel no turn in that time: one
+    // more through its event loop, so the late reply was seen and refused.
+    QMetaObject::invokeMethod(r.comm.get(), [] {}, Qt::BlockingQueuedConnection);
     QCOMPARE(r.registry.get_all_dev_ip().size(), 3);
 
     wait_clock(clock, clock.elapsed() + 1300);

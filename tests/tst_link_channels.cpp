@@ -17,6 +17,15 @@
 
 namespace {
 
+// The channel has read and routed what reached it so far, and the queued
+// deliveries have arrived: a check that nothing more came then judges the
+// routing, not how far a busy machine let the channel get.
+void drain(QThread& channel)
+{
+    QMetaObject::invokeMethod(&channel, [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
 QHostAddress address(int n)
 {
     return QHostAddress(QStringLiteral("127.0.23.%1").arg(n));
@@ -132,6 +141,7 @@ void TestLinkChannels::ctrl_port_follows_protocol_version()
     QTRY_COMPARE(rmaio22.data.size(), 1);
     QTRY_COMPARE(json24.data.size(), 1);
     QTest::qWait(200);
+    drain(ctrl);
     QCOMPARE(json21.data.front(), QByteArray("{\"a\":1}"));
     QCOMPARE(rmaio22.data.front(), packet);
     QCOMPARE(json24.data.front(), QByteArray("v1"));
@@ -143,6 +153,7 @@ void TestLinkChannels::ctrl_port_follows_protocol_version()
     registry.clear_dev_item();
     send(QByteArrayLiteral("late"), address(21));
     QTest::qWait(200);
+    drain(ctrl);
     QCOMPARE(json21.data.size(), 1);
     QVERIFY(stop_channel(ctrl));
 }
@@ -180,6 +191,7 @@ void TestLinkChannels::ctrl_replies_routed_with_time()
     QTRY_COMPARE(at32.size(), 1);
     const qlonglong after = clock.nsecsElapsed();
     QTest::qWait(200);
+    drain(ctrl);
     QCOMPARE(at31.size(), 2);
     QCOMPARE(at31.at(0).data, QByteArray("not even json"));
     QCOMPARE(at31.at(1).data, QByteArray());
@@ -213,6 +225,7 @@ void TestLinkChannels::ctrl_drops_while_registry_written()
     json41.socket.writeDatagram(QByteArrayLiteral("kept"), json41.sender, json41.sender_port);
     QTRY_COMPARE(routed.size(), 1);
     QTest::qWait(100);
+    drain(ctrl);
     QCOMPARE(routed, QList<QByteArray>{"kept"});
     QVERIFY(stop_channel(ctrl));
 }
@@ -239,6 +252,7 @@ void TestLinkChannels::log_round_trip()
     log51.socket.writeDatagram(QByteArrayLiteral("line 1\nline 2"), log51.sender, log51.sender_port);
     QTRY_COMPARE(routed.size(), 1);
     QTest::qWait(100);
+    drain(log);
     QCOMPARE(routed.size(), 1);
     QCOMPARE(routed.front().data, QByteArray("line 1\nline 2"));
     QVERIFY(routed.front().time >= before && routed.front().time <= clock.nsecsElapsed());

@@ -29,6 +29,15 @@
 
 namespace {
 
+// The channel has had a turn of its event loop after the wait (a busy
+// machine may have given it none), and what it handed on has arrived: a
+// check that a reply was not counted then judges the channel's choice.
+void drain(QThread& channel)
+{
+    QMetaObject::invokeMethod(&channel, [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
 const QHostAddress fake_broadcast(QStringLiteral("127.0.2.250"));
 const QHostAddress sim_discovery(QStringLiteral("127.0.2.255"));
 constexpr quint16 comm_port = 2334;
@@ -439,6 +448,7 @@ void TestLinkDiscovery::replies_in_a_burst_with_junk()
 
     QTRY_COMPARE(registry.get_all_dev_ip().size(), 2);
     QTest::qWait(200);
+    drain(comm);
     QCOMPARE(registry.get_all_dev_ip().toList(), (QStringList{"127.0.2.11", "127.0.2.12"}));
     QCOMPARE(registry.get_item_manager_vect().front()->protocol_version, 3);
     QCOMPARE(registry.get_item_manager_vect().front()->mac_address, QStringLiteral("m11"));
@@ -477,6 +487,7 @@ void TestLinkDiscovery::comm_datagrams_reach_their_entry()
     a15.socket.writeDatagram(discovery_reply(QStringLiteral("m15")), channel, port);
     QTRY_COMPARE(routed.size(), 2);
     QTest::qWait(200);
+    drain(comm);
     QCOMPARE(routed.size(), 2);
     QCOMPARE(routed.at(0), reply);
     QCOMPARE(routed.at(1), discovery_reply(QStringLiteral("m15")));
@@ -502,6 +513,7 @@ void TestLinkDiscovery::discovery_replies_count_only_during_a_search()
     // Before any search: not counted.
     a17.socket.writeDatagram(discovery_reply(QStringLiteral("m17")), channel, port);
     QTest::qWait(200);
+    drain(comm);
     QCOMPARE(registry.get_all_dev_ip().size(), 0);
     // Accepted, but before its first broadcast: not yet.
     dev_find(comm);
@@ -515,6 +527,7 @@ void TestLinkDiscovery::discovery_replies_count_only_during_a_search()
     QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 3000);
     a20.socket.writeDatagram(discovery_reply(QStringLiteral("m20")), channel, port);
     QTest::qWait(200);
+    drain(comm);
     QCOMPARE(registry.get_all_dev_ip().toList(), QStringList{"127.0.2.19"});
     QVERIFY(stop_channel(comm));
 }

@@ -35,6 +35,15 @@
 
 namespace {
 
+// The channel has finished what it was handling and what it handed on has
+// arrived here: a check that nothing came then judges what the channel
+// did, not how far a busy machine let it get.
+void drain(HttpThread& http)
+{
+    QMetaObject::invokeMethod(&http, [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
 QHostAddress address(int n)
 {
     return QHostAddress(QStringLiteral("127.0.6.%1").arg(n));
@@ -356,6 +365,7 @@ void TestLinkHttp::image_round_trip_with_simulator()
     invoke_send(*http, url, broken, false);
     QTRY_COMPARE_WITH_TIMEOUT(log_count(QStringLiteral("网络错误:")), 1, 5000);
     QTest::qWait(100);
+    drain(*http);
     QCOMPARE(results.size(), 0);
     QVERIFY(stop_channel(*http));
 }
@@ -409,6 +419,7 @@ void TestLinkHttp::image_read()
     if (handed.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(log_count(debug), 1, 5000);
         QTest::qWait(100);
+    drain(*http);
         QCOMPARE(results.size(), 0);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 5000);
@@ -509,6 +520,7 @@ void TestLinkHttp::image_write()
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(log_count(debug), 1, 5000);
         QTest::qWait(100);
+    drain(*http);
         QCOMPARE(results.size(), 0);
         // A refused write is a failure the user sees, with the actuator's address.
         QCOMPARE(toasts.size(), 1);
@@ -576,6 +588,7 @@ void TestLinkHttp::image_answer_over_the_cap_aborted()
     if (endless)
         QTRY_COMPARE_WITH_TIMEOUT(log_count(get ? QStringLiteral("请求错误:") : QStringLiteral("网络错误:")), 1, 20000);
     QTest::qWait(100);
+    drain(*http);
     QCOMPARE(results.size(), 0);
     // Aborted, not drained: the peer sent little more than the cap. (How
     // much the test server counts as sent after a write's answer was cut is
@@ -639,6 +652,7 @@ void TestLinkHttp::gzip_answers_held_to_their_caps()
                                      >= 1,
                                  20000);
         QTest::qWait(100);
+    drain(*http);
         if (request == QLatin1String("get"))
             QCOMPARE(results.size(), 0);
     }
@@ -677,6 +691,7 @@ void TestLinkHttp::image_result_for_cleared_actuator_dropped()
     invoke_send(*http, url, good, false);
     QTRY_COMPARE_WITH_TIMEOUT(answered.load(), 2, 5000);
     QTest::qWait(300);
+    drain(*http);
     QCOMPARE(results.size(), 0);
     QVERIFY(stop_channel(*http));
 }
@@ -709,6 +724,7 @@ void TestLinkHttp::image_read_and_write_reach_their_own_actuators()
     QTRY_COMPARE_WITH_TIMEOUT(at23.size(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(at24.size(), 1, 5000);
     QTest::qWait(100);
+    drain(*http);
     QCOMPARE(at23, QList<QByteArray>{marked(good)});
     QCOMPARE(at24, QList<QByteArray>{QByteArray("\xFE\xFF", 2)});
     QVERIFY(stop_channel(*http));
@@ -1097,6 +1113,7 @@ void TestLinkHttp::bind_failure_tells_nobody()
     QCOMPARE(toasts.at(1).icon, QStringLiteral(":img/error.png"));
     QVERIFY(log_count(QStringLiteral("stop")) >= 1);
     QTest::qWait(100);
+    drain(*http);
     QCOMPARE(instructions.size(), 0);
     QCOMPARE(http->pending_count(), 0);
     QVERIFY(!http->ota_server_running());
@@ -1138,6 +1155,7 @@ void TestLinkHttp::client_disconnects_mid_transfer()
     }
     // The process lives on, and the unfinished fetch still counts as owed.
     QTest::qWait(300);
+    drain(*http);
     QCOMPARE(http->pending_count(), 1);
     QVERIFY(http->ota_server_running());
 
@@ -1189,6 +1207,7 @@ void TestLinkHttp::download_failures()
     QCOMPARE(toasts.at(1).icon, QStringLiteral(":img/error.png"));
     QCOMPARE(log_count(QStringLiteral("http_get_file_slot 请求错误:")), 1);
     QTest::qWait(100);
+    drain(*http);
     QCOMPARE(instructions.size(), 0);
     QVERIFY(!http->ota_server_running());
 

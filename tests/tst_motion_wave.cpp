@@ -25,6 +25,9 @@
 #include <memory>
 #include <thread>
 
+#include <pthread.h>
+#include <time.h>
+
 namespace {
 
 constexpr double full_turn = 6.283185306;
@@ -301,29 +304,42 @@ private slots:
         // A whole wave that came back just after the flag may have been done
         // before the flag was set (a busy machine may wake the setter late):
         // such a run proves nothing and is tried again.
+        // How long the generation went on after the flag is judged by the
+        // processor time this thread spent from the flag to the return: a
+        // busy machine that holds the thread back adds wall time, not that.
+        clockid_t generator_clock;
+        QCOMPARE(pthread_getcpuclockid(pthread_self(), &generator_clock), 0);
+        auto generator_ns = [generator_clock] {
+            timespec now{};
+            clock_gettime(generator_clock, &now);
+            return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        };
         bool conclusive = false;
         for (int attempt = 0; attempt < 5 && !conclusive; ++attempt) {
             cancel = false;
             std::atomic<qint64> set_at{0};
+            std::atomic<qint64> set_cpu{0};
             t.restart();
             // Half way, well inside the sample loop (a stepped sine first
             // counts its samples).
             std::thread setter([&] {
                 std::this_thread::sleep_for(std::chrono::nanoseconds(whole_ns / 2));
+                set_cpu = generator_ns();
                 set_at = t.nsecsElapsed();
                 cancel = true;
             });
             QVector<wave_data> const got = generate(&cancel); // freed after the clock is read
             qint64 const returned_at = t.nsecsElapsed();
+            qint64 const returned_cpu = generator_ns();
             bool const empty = got.isEmpty();
             setter.join();
             qInfo() << "whole" << whole_ns / 1e6 << "ms; flag set at" << set_at / 1e6 << "ms, returned at"
-                    << returned_at / 1e6 << "ms";
+                    << returned_at / 1e6 << "ms, having worked" << (returned_cpu - set_cpu) / 1e6 << "ms after it";
             if (!empty && returned_at < set_at + 5000000)
                 continue; // it may have been done before it could see the flag
             conclusive = true;
             QVERIFY2(empty, "a generation went on after its cancel flag was set");
-            QVERIFY2(returned_at - set_at < 20000000, "a generation took long to see its cancel flag");
+            QVERIFY2(returned_cpu - set_cpu < 20000000, "a generation took long to see its cancel flag");
         }
         if (!conclusive)
             QSKIP("the flag never came before the end of the generation; machine too busy");

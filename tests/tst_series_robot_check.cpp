@@ -10,6 +10,7 @@
 #include "series/robot_check.h"
 #include "series/robot_check_form.h"
 #include "shell/main_startup.h"
+#include "test_shares.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -1324,5 +1325,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSeriesRobotCheck)
+// The slow-reply cases take most of this program's time: ctest runs them as
+// two shares beside a third with every other function, all three at once.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSeriesRobotCheck test;
+    int slow = 0;
+    return test_shares::run(test, argc, argv, 3, [&slow](QByteArray const& name, int) {
+        return name.startsWith("assembly_slow_") ? 1 + slow++ % 2 : 0;
+    });
+}
 #include "tst_series_robot_check.moc"

@@ -238,17 +238,22 @@ QStringList listed_addresses(QListWidget* list)
     return addresses;
 }
 
-// Presses "搜索" (after the comm thread's 1300 ms start-up pause) and waits
-// for the end of the search and the main window's handling of it.
+// Presses "搜索" and waits for the end of the search and the main window's
+// handling of it. The comm thread ignores a click within 1300 ms of its
+// start or of the last search (the discovery tests hold it to that); here
+// the last search is dated back past that pause instead of waiting it out.
+// The thread is idle between searches, and the queued click orders this
+// write before its read.
 bool search(MainWindow& window)
 {
-    while (window.clock.elapsed() < 1400)
-        QTest::qWait(20);
+    window.udp_comm_thread->last_find_time = window.clock.nsecsElapsed() - qint64(1301) * 1000000;
     QSignalSpy ended(window.udp_comm_thread.get(), &UdpCommThread::dev_find_ok_slot);
     form(window).dev_find_btn->click();
     if (!ended.wait(5000))
         return false;
-    QTest::qWait(100); // the queued end-of-search handlers
+    // The window's own handlers were connected first, so their queued calls
+    // were posted before the spy saw the signal: run them now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     return true;
 }
 
@@ -577,8 +582,6 @@ private slots:
         form(window).dev_clean_btn->click();
         QCOMPARE(form(window).dev_list->count(), 0);
         QVERIFY(window.dev_list_manager.get_item_manager_vect().empty());
-        while (window.clock.elapsed() < 1400 + 1300)
-            QTest::qWait(20);
         QVERIFY(search(window));
         QCOMPARE(listed_addresses(form(window).dev_list), QStringList{"IP:127.0.8.105"});
         QTRY_VERIFY(actuator_threads(window).value(0)->isRunning());

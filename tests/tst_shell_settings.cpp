@@ -4,6 +4,7 @@
 #include "protocol/settings_flags.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
+#include "control_timer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -603,7 +604,7 @@ void TstShellSettings::size_check_threshold()
         QVERIFY(QFile::exists(QStringLiteral("wave_data/a.csv")));
         QVERIFY(!QFile::exists(QStringLiteral("temp/software_config.json")));
     } else {
-        QTest::qWait(MainMore::size_check_delay_ms);
+        QVERIFY(wait_past(MainMore::size_check_delay_ms));
         QCOMPARE(questions.size(), 0);
     }
 }
@@ -651,7 +652,7 @@ void TstShellSettings::size_check_dont_show_again_saves_and_asks_restart()
     answers.clear();
     MainMore next;
     QVERIFY(!child<QCheckBox>(next, "checkBox_clear")->isChecked());
-    QTest::qWait(MainMore::size_check_delay_ms + 300);
+    QVERIFY(wait_past(MainMore::size_check_delay_ms + 300));
     QCOMPARE(questions.size(), 0);
 }
 
@@ -659,7 +660,7 @@ void TstShellSettings::size_check_off_by_setting()
 {
     write(QStringLiteral("temp/software_config.json"), R"({"clear": true})");
     MainMore more;
-    QTest::qWait(MainMore::size_check_delay_ms + 300);
+    QVERIFY(wait_past(MainMore::size_check_delay_ms + 300));
     QVERIFY(!QDir(QStringLiteral("wave_data")).exists());
     QCOMPARE(questions.size(), 0);
 

@@ -2,6 +2,7 @@
 // clicks, icons, style sheets and the body cut.
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
+#include "control_timer.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -277,7 +278,7 @@ void TstShellToasts::right_click_and_close_button_end_toast()
     close->click();
     QTRY_VERIFY(a.isNull() && b.isNull());
     QVERIFY(m.shownToasts().isEmpty());
-    QTest::qWait(20);
+    QVERIFY(wait_past(20));
     QCOMPARE(detail.count(), 0);
 }
 
@@ -289,7 +290,7 @@ void TstShellToasts::middle_click_does_nothing()
     QSignalSpy clicked(toast.data(), &ArrangedWnd::clicked);
     QSignalSpy rclicked(toast.data(), &ArrangedWnd::rclicked);
     pressOn(toast, Qt::MiddleButton);
-    QTest::qWait(20);
+    QVERIFY(wait_past(20));
     QVERIFY(!toast.isNull());
     QCOMPARE(clicked.count() + rclicked.count(), 0);
 }
@@ -346,7 +347,7 @@ void TstShellToasts::display_time_from_data()
     if (leaves_fast) {
         QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 2000);
     } else {
-        QTest::qWait(300);
+        QVERIFY(wait_past(300));
         QVERIFY(!toast.isNull());
     }
 }
@@ -363,14 +364,14 @@ void TstShellToasts::show_arranged_same_slot_and_hidden_zero()
     wnd.showArranged(-2);  // hidden: only records the slot
     QCOMPARE(wnd.arrangedSlot(), -2);
     QVERIFY(!wnd.isVisible());
-    QTest::qWait(30);
+    QVERIFY(wait_past(30));
     QCOMPARE(visible.count(), 0);
     wnd.showArranged(2);
     QCOMPARE(wnd.pos(), slotPos(m, 2));
     QVERIFY(visible.wait(1000));
     wnd.move(0, 0);
     wnd.showArranged(2);  // same slot: nothing happens
-    QTest::qWait(30);
+    QVERIFY(wait_past(30));
     QCOMPARE(wnd.pos(), QPoint(0, 0));
     wnd.showArranged(1);  // visible: slides
     QTRY_COMPARE(wnd.pos(), slotPos(m, 1));
@@ -448,10 +449,10 @@ void TstShellToasts::counter_switch()
     m.setShowQueueCount(false);
     QTRY_VERIFY(!counter->isVisible());
     m.notify("c", "", {});
-    QTest::qWait(30);
+    QVERIFY(wait_past(30));
     QVERIFY(!counter->isVisible());  // switched off: stays away
     m.setShowQueueCount(true);
-    QTest::qWait(30);
+    QVERIFY(wait_past(30));
     QVERIFY(!counter->isVisible());  // only the next update shows it
     m.notify("d", "", {});
     QVERIFY(counter->isVisible());

@@ -9,6 +9,7 @@
 #include "shell/notifywnd.h"
 #include "shell/update_datafile.h"
 #include "http_stand_in.h"
+#include "control_timer.h"
 
 #include <httplib.h>
 
@@ -429,7 +430,7 @@ void TstShellUpdater::no_server_configured_only_loads_the_cache()
     updater.start();
     QCOMPARE(updater.state, -1);
     QVERIFY(!updater.timer.isActive());
-    QTest::qWait(100);
+    QVERIFY(wait_past(100));
     QCOMPARE(toast_count(*notify), 0);
     QCOMPARE(restarts, 0);
     QVERIFY(!QDir(QStringLiteral("temp")).exists());
@@ -1041,7 +1042,7 @@ void TstShellUpdater::restart_waits_while_held()
     QTRY_COMPARE(restarts, 1);
     QVERIFY(!updater.restart_waiting);
     const int asked_at_restart = asked;
-    QTest::qWait(200);
+    QVERIFY(wait_past(200));
     QCOMPARE(restarts, 1);
     QCOMPARE(asked, asked_at_restart);
 

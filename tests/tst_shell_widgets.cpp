@@ -2,6 +2,7 @@
 #include "shell/mypushbutton.h"
 #include "shell/mytablewidget.h"
 #include "shell/mywidget.h"
+#include "control_timer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -193,7 +194,7 @@ void TstShellWidgets::quick_double_click_is_only_a_double_click()
     click(&button);
     secondClickOfDouble(&button);
     QCOMPARE(dbl.count(), 1);
-    QTest::qWait(400);
+    QVERIFY(wait_past(400));
     QCOMPARE(single.count(), 0);
     QCOMPARE(dbl.count(), 1);
 }
@@ -206,9 +207,9 @@ void TstShellWidgets::slow_double_click_gives_single_then_double()
     connect(&button, &MyPushButton::singleClicked, this, [&order] { order << QStringLiteral("single"); });
     connect(&button, &MyPushButton::doubleClicked, this, [&order] { order << QStringLiteral("double"); });
     click(&button);
-    QTest::qWait(300);
+    QVERIFY(wait_past(300));
     secondClickOfDouble(&button);
-    QTest::qWait(400);
+    QVERIFY(wait_past(400));
     QCOMPARE(order, (QList<QString> {QStringLiteral("single"), QStringLiteral("double")}));
 }
 
