@@ -958,26 +958,36 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
         QVERIFY(write_file(QStringLiteral("v3_config/") + preset, "mine"));
 
     // The control, on this machine and now: what the handler cannot avoid,
-    // one parse of the file and its two copies written to the cache.
-    qint64 one_parse_ms = std::numeric_limits<qint64>::max();
-    qint64 needed_ms = std::numeric_limits<qint64>::max();
+    // one parse of the file, its shape check, the catalogues loaded from it
+    // and its two copies written to the cache.
     QDir().mkpath(QStringLiteral("control"));
-    for (int i = 0; i < 3; ++i) {
+    const auto control = [&](qint64& parse_ms) {
         QElapsedTimer work;
         work.start();
         QJsonParseError error {};
         const QJsonDocument doc = read_json_document(body, &error);
-        one_parse_ms = std::min(one_parse_ms, work.elapsed());
-        QVERIFY(doc.isObject());
-        QVERIFY(MainMore::write_file(QStringLiteral("control/versioned.json"), body));
-        QVERIFY(MainMore::write_file(QStringLiteral("control/current.json"), body));
-        needed_ms = std::min(needed_ms, work.elapsed());
-    }
+        parse_ms = work.elapsed();
+        if (!doc.isObject() || !UpdateDatafile::has_readers_shape(UpdateDatafile::orx_ctrl_param, doc.object()))
+            return qint64(-1);
+        ActuatorProtocol::load_param_catalogues(doc.object());
+        if (!MainMore::write_file(QStringLiteral("control/versioned.json"), body)
+            || !MainMore::write_file(QStringLiteral("control/current.json"), body))
+            return qint64(-1);
+        return work.elapsed();
+    };
 
-    // Three runs, each with a new version of the file; the shortest longest
-    // stall is the handler's own cost, free of what else the machine did.
+    // Rounds of the control and the handler with a new version of the file;
+    // the shortest of each is its own cost, free of what else the machine
+    // did meanwhile (a second parse would be in every run of the handler).
+    qint64 one_parse_ms = std::numeric_limits<qint64>::max();
+    qint64 needed_ms = std::numeric_limits<qint64>::max();
     qint64 stall_ms = std::numeric_limits<qint64>::max();
     for (int run_no = 0; run_no < 3; ++run_no) {
+        qint64 parse_ms = 0;
+        const qint64 control_ms = control(parse_ms);
+        QVERIFY(control_ms >= 0);
+        one_parse_ms = std::min(one_parse_ms, parse_ms);
+        needed_ms = std::min(needed_ms, control_ms);
         const QString version = QStringLiteral("3.0.%1").arg(run_no);
         QVERIFY(write_file(QStringLiteral("temp/ORX_Assistant_version_1.0.2.json"), "{}"));
         QVERIFY(write_file(QStringLiteral("temp/robot_type_config_1.0.0.json"), "{}"));
@@ -1009,7 +1019,7 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
         QCOMPARE(ActuatorProtocol::actuator_type_json.keys().size(), types.size());
         stall_ms = std::min(stall_ms, longest);
     }
-    qInfo("%d bytes: one parse %lld ms, with the two writes %lld ms; longest GUI stall while handled: %lld ms",
+    qInfo("%d bytes: one parse %lld ms, with its shape check, catalogues and two writes %lld ms; longest GUI stall while handled: %lld ms",
           body.size(), one_parse_ms, needed_ms, stall_ms);
     // A second parse would add a whole parse to what is needed.
     QVERIFY2(stall_ms < needed_ms + one_parse_ms / 2 + 10,
