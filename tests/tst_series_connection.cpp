@@ -42,10 +42,15 @@
 
 namespace
 {
-// Reads how many receivers a box's clicked signal has.
-struct PeekBox : QCheckBox
+// Reads how many receivers a box's clicked signal has. `receivers` is
+// protected: a pointer to it, taken inside a subclass, may be called on any
+// QObject (casting the box to a subclass it is not would be undefined).
+struct ReceiverCount : QObject
 {
-    int clicked_receivers() const { return receivers(SIGNAL(clicked(bool))); }
+    static int clicked(QCheckBox const* box)
+    {
+        return (box->*(&ReceiverCount::receivers))(SIGNAL(clicked(bool)));
+    }
 };
 
 QString record(QString const& ip, QString const& name, ActuatorProtocol::ActuatorTxData const* d, bool held)
@@ -466,7 +471,7 @@ private slots:
         }
         for (char const* name : {"checkBox_head_p1", "checkBox_body_p1", "checkBox_waist_p2", "checkBox_dog",
                                  "checkBox_rh_leg_centaur", "checkBox_centaur"})
-            QCOMPARE(static_cast<PeekBox*>(f.box(QLatin1String(name)))->clicked_receivers(), 1);
+            QCOMPARE(ReceiverCount::clicked(f.box(QLatin1String(name))), 1);
     }
 
     void tab_switch_clears_colours_and_scrolls_up()
