@@ -270,12 +270,6 @@ void UdpFastThread::receive_loop()
     }
 }
 
-void UdpFastThread::do_spin()
-{
-    if (socket_fd >= 0)
-        receive_one();
-}
-
 bool UdpFastThread::receive_one()
 {
     qint64 const time = clock.nsecsElapsed();

@@ -43,8 +43,6 @@ public:
     // would do nothing here (no event loop), hence the hiding.
     void quit();
 
-    // Receive and route at most one pending datagram (receiver thread).
-    void do_spin();
     // One tick over every device of the registry.
     void do_timeout_loop(qint64 tick_time);
 
