@@ -1,4 +1,5 @@
 #include "monitor/column_graph.h"
+#include "shell/line_columns.h"
 
 #include <QtGlobal>
 
@@ -206,61 +207,15 @@ bool ColumnGraph::note_columns(QCPPainter* painter, QVector<QPointF> const& line
     QRect const rect = mKeyAxis->axisRect()->rect();
     int const left = rect.left() - 1;
     int const right = rect.right() + 1;
-    int const columns = right - left + 1;
 
-    // Only a line that is dense over the columns it spans; the points just
-    // outside the plot that QCPGraph adds do not count as span.
-    double x_min = std::numeric_limits<double>::max();
-    double x_max = std::numeric_limits<double>::lowest();
-    for (QPointF const& p : lines) {
-        if (std::isfinite(p.x()) && std::isfinite(p.y())) {
-            x_min = std::min(x_min, p.x());
-            x_max = std::max(x_max, p.x());
-        }
-    }
-    double const span = std::min<double>(x_max, right) - std::max<double>(x_min, left) + 1.0;
-    if (!(span >= 1.0) || (!columns_always && lines.size() < min_points_per_column * span))
+    // Only a line that is dense over the columns it spans.
+    double const span = LineColumns::span(lines, left, right);
+    if (span == 0.0 || (!columns_always && lines.size() < min_points_per_column * span))
         return false;
 
-    // Pixel rows per column, as the painter strokes a one-pixel line: a steep
-    // stretch covers the rows it passes in a column, a shallow one the row at
-    // the column's centre.
-    std::vector<int> top(size_t(columns), std::numeric_limits<int>::max());
-    std::vector<int> bottom(size_t(columns), std::numeric_limits<int>::min());
-    double const y_low = rect.top();
-    double const y_high = rect.bottom();
-    auto row = [y_low, y_high](double y) { return int(std::floor(std::min(std::max(y, y_low), y_high))); };
-    for (int i = 1; i < lines.size(); ++i) {
-        QPointF a = lines.at(i - 1);
-        QPointF b = lines.at(i);
-        if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
-            continue; // a gap in the line
-        if (b.x() < a.x())
-            std::swap(a, b);
-        if (b.x() < left || a.x() >= right + 1)
-            continue;
-        int const first = int(std::floor(std::max<double>(a.x(), left)));
-        int const last = int(std::floor(std::min<double>(b.x(), right)));
-        double const dx = b.x() - a.x();
-        double const dy = b.y() - a.y();
-        bool const steep = std::abs(dy) > std::abs(dx);
-        auto y_at = [&](double x) { return dx > 0.0 ? a.y() + dy * (x - a.x()) / dx : a.y(); };
-        for (int c = first; c <= last; ++c) {
-            int r0 = 0;
-            int r1 = 0;
-            if (steep) {
-                r0 = row(y_at(std::max<double>(a.x(), c)));
-                r1 = row(y_at(std::min<double>(b.x(), c + 1)));
-                if (dx <= 0.0)
-                    r1 = row(b.y());
-            } else {
-                r0 = r1 = row(y_at(std::min(std::max<double>(c + 0.5, a.x()), b.x())));
-            }
-            size_t const k = size_t(c - left);
-            top[k] = std::min({top[k], r0, r1});
-            bottom[k] = std::max({bottom[k], r0, r1});
-        }
-    }
+    std::vector<int> top;
+    std::vector<int> bottom;
+    LineColumns::rows(lines, left, right, rect.top(), rect.bottom(), top, bottom);
     canvas->note(painter->pen().color(), left, std::move(top), std::move(bottom));
     return true;
 }

@@ -1,4 +1,5 @@
 #include "motion/band_graph.h"
+#include "shell/line_columns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,69 +33,14 @@ bool BandGraph::draw_band(QCPPainter* painter, QVector<QPointF> const& lines) co
     int const right = rect.right() + 1;
     int const columns = right - left + 1;
 
-    // Only a line that is dense over the columns it spans is worth it; the
-    // points just outside the chart that QCPGraph adds do not count as span.
-    double x_min = std::numeric_limits<double>::max();
-    double x_max = std::numeric_limits<double>::lowest();
-    for (QPointF const& p : lines) {
-        if (std::isfinite(p.x()) && std::isfinite(p.y())) {
-            x_min = std::min(x_min, p.x());
-            x_max = std::max(x_max, p.x());
-        }
-    }
-    double const span = std::min<double>(x_max, right) - std::max<double>(x_min, left) + 1.0;
-    if (!(span >= 1.0) || lines.size() < min_points_per_column * span)
+    // Only a line that is dense over the columns it spans is worth it.
+    double const span = LineColumns::span(lines, left, right);
+    if (span == 0.0 || lines.size() < min_points_per_column * span)
         return false;
 
-    // Pixel rows per column, as the painter strokes a one-pixel line: pixel
-    // (c, r) covers [c, c + 1) x [r, r + 1); a steep stretch covers the rows
-    // it passes in the column, a shallow one the row at the column's centre.
-    std::vector<int> top(size_t(columns), std::numeric_limits<int>::max());
-    std::vector<int> bottom(size_t(columns), std::numeric_limits<int>::min());
-    double const y_low = rect.top() - 2;
-    double const y_high = rect.bottom() + 2;
-    auto row = [y_low, y_high](double y) { return int(std::floor(std::min(std::max(y, y_low), y_high))); };
-    for (int i = 1; i < lines.size(); ++i) {
-        QPointF a = lines.at(i - 1);
-        QPointF b = lines.at(i);
-        // A NaN value is a gap in the line.
-        if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
-            continue;
-        if (b.x() < a.x())
-            std::swap(a, b);
-        if (b.x() < left || a.x() >= right + 1)
-            continue;
-        int const first = int(std::floor(std::max<double>(a.x(), left)));
-        int const last = int(std::floor(std::min<double>(b.x(), right)));
-        double const dx = b.x() - a.x();
-        double const dy = b.y() - a.y();
-        bool const steep = std::abs(dy) > std::abs(dx);
-        if (first == last && steep) {
-            // The common case in a dense line: a stretch inside one column.
-            int const r0 = row(a.y());
-            int const r1 = row(b.y());
-            size_t const k = size_t(first - left);
-            top[k] = std::min({top[k], r0, r1});
-            bottom[k] = std::max({bottom[k], r0, r1});
-            continue;
-        }
-        auto y_at = [&](double x) { return dx > 0.0 ? a.y() + dy * (x - a.x()) / dx : a.y(); };
-        for (int c = first; c <= last; ++c) {
-            int r0 = 0;
-            int r1 = 0;
-            if (steep) {
-                r0 = row(y_at(std::max<double>(a.x(), c)));
-                r1 = row(y_at(std::min<double>(b.x(), c + 1)));
-                if (dx <= 0.0)
-                    r1 = row(b.y());
-            } else {
-                r0 = r1 = row(y_at(std::min(std::max<double>(c + 0.5, a.x()), b.x())));
-            }
-            size_t const k = size_t(c - left);
-            top[k] = std::min({top[k], r0, r1});
-            bottom[k] = std::max({bottom[k], r0, r1});
-        }
-    }
+    std::vector<int> top;
+    std::vector<int> bottom;
+    LineColumns::rows(lines, left, right, rect.top() - 2, rect.bottom() + 2, top, bottom);
 
     int row_min = std::numeric_limits<int>::max();
     int row_max = std::numeric_limits<int>::min();
