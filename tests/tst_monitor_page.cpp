@@ -679,7 +679,8 @@ void TestMonitorPage::device_shows_the_whole_address()
     QTest::qWait(50);
     QComboBox* combo = page.device_combo(0);
     QVERIFY(combo != nullptr);
-    // The same combo with the widest address as its only item.
+    // The same combo with the widest address as its only item (a text to
+    // measure; nothing is sent to it).
     QComboBox widest;
     widest.setStyleSheet(combo->styleSheet());
     widest.setFont(combo->font());

@@ -521,6 +521,7 @@ void TstShellToasts::body_cut_rule()
 
 void TstShellToasts::address_title_shows_whole_data()
 {
+    // Titles to measure; nothing is sent to these addresses.
     QTest::addColumn<QString>("title");
     QTest::addRow("widest address") << QStringLiteral("255.255.255.255");
     QTest::addRow("actuator address") << QStringLiteral("192.168.137.101");
