@@ -1,7 +1,6 @@
 // The information page: its form, device selection and polling, reply
 // handling, writes and firmware buttons, offscreen against loopback entries
 // and end to end against the actuator simulator.
-#include "info/caption_elider.h"
 #include "info/fetailed_config.h"
 #include "info/info.h"
 #include "info/log_view.h"
@@ -17,6 +16,7 @@
 #include "link_sim.h"
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
+#include "shell/caption_elider.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"

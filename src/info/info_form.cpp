@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QScrollBar>
 
-#include "info/caption_elider.h"
 #include "info/fetailed_config.h"
 #include "info/log_view.h"
 #include "link/actuator_thread.h"
@@ -14,6 +13,7 @@
 #include "link/dev_manager.h"
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
+#include "shell/caption_elider.h"
 #include "shell/main_startup.h"
 #include "shell/scroll_bar_style.h"
 #include "ui_info.h"
