@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonObject>
-#include <QListWidget>
 #include <QScrollBar>
 
 #include "info/fetailed_config.h"
@@ -120,13 +119,12 @@ void Info::build()
     connect(ui->a_type, &QComboBox::currentTextChanged, this, [this](QString const& text) { type_chosen(text); });
     connect(ui->sub_version, &QComboBox::currentTextChanged, this,
             [this](QString const& text) { sub_version_chosen(text); });
-    if (dev_list_manager.dev_list != nullptr) {
-        connect(dev_list_manager.dev_list, &QListWidget::itemClicked, this, [this] { device_selected(); });
-        // The row becomes current on the mouse press (or an arrow key), before
-        // any click; the page follows it at once so that it never shows one
-        // actuator's values in another's panels.
-        connect(dev_list_manager.dev_list, &QListWidget::currentItemChanged, this, [this] { current_device_changed(); });
-    }
+    connect(&dev_list_manager, &DevListManager::device_clicked_signal, this, [this] { device_selected(); });
+    // The row becomes current on the mouse press (or an arrow key), before
+    // any click; the page follows it at once so that it never shows one
+    // actuator's values in another's panels.
+    connect(&dev_list_manager, &DevListManager::current_device_changed_signal, this,
+            [this] { current_device_changed(); });
     // Every actuator thread reports its replies here; the registry hands each
     // new thread over before it starts.
     connect(&dev_list_manager, &DevListManager::thread_created_signal, this, [this](ActuatorThread* thread) {
