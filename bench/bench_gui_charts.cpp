@@ -10,6 +10,7 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
+#include "shell/dev_list.h"
 #include "motion/band_graph.h"
 #include "motion/run.h"
 #include "motion/run_form.h"
@@ -62,12 +63,13 @@ int main(int argc, char** argv)
     clock.start();
     QListWidget list;
     DevListManager registry;
-    registry.init(&list);
+    DevList rows{registry};
+    rows.init(&list);
     registry.clock = &clock;
     QString const ip = QStringLiteral("127.0.50.201");
     registry.add_dev_item(QHostAddress(ip), QStringLiteral("Actuator"), QStringLiteral("1"),
                           QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);
-    registry.show_dev_item(list);
+    rows.show_dev_item(list);
     auto run = std::make_unique<Run>(registry, clock, nullptr);
     {
         std::unique_ptr<UdpCommThread> comm;

@@ -15,6 +15,7 @@
 #include "monitor/Monitor.h"
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
+#include "shell/dev_list.h"
 #include "shell/main_startup.h"
 
 #include <QApplication>
@@ -67,13 +68,14 @@ struct Setup
     QElapsedTimer clock;
     QListWidget list;
     DevListManager registry;
+    DevList rows{registry};
     std::unique_ptr<Monitor> page;
     std::vector<ActuatorThread*> threads;
 
     explicit Setup(int actuators)
     {
         clock.start();
-        registry.init(&list);
+        rows.init(&list);
         registry.clock = &clock;
         for (int i = 0; i < actuators; ++i) {
             QString const ip = QStringLiteral("127.0.21.%1").arg(i + 1);

@@ -13,6 +13,7 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
+#include "shell/dev_list.h"
 #include "motion/wave.h"
 #include "motion/wave_thread.h"
 
@@ -45,7 +46,8 @@ int main(int argc, char** argv)
     clock.start();
     QListWidget list;
     DevListManager registry;
-    registry.init(&list);
+    DevList rows{registry};
+    rows.init(&list);
     registry.clock = &clock;
     registry.add_dev_item(QHostAddress(QStringLiteral("127.0.50.200")), QStringLiteral("Actuator"), QStringLiteral("1"),
                           QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);

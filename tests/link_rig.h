@@ -1,7 +1,7 @@
-// The transport as the main window assembles it: registry, device list,
-// comm, ctrl and log channels, and the end-of-search handler that lists the
-// devices and starts their threads. Events of every actuator thread are
-// collected for the tests.
+// The transport as the main window assembles it: registry, comm, ctrl and
+// log channels, and the end-of-search handler that starts the devices'
+// threads (after `list_rows`, where a test of the pages lists them: see
+// list_rig.h). Events of every actuator thread are collected for the tests.
 #pragma once
 
 #include "link/actuator_thread.h"
@@ -12,10 +12,10 @@
 #include "link/udp_log.h"
 #include "link_sim.h"
 
-#include <QListWidget>
 #include <QSet>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 class HttpThread;
@@ -38,7 +38,6 @@ public:
     {
         qRegisterMetaType<QHostAddress>("QHostAddress");
         qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
-        registry.init(&list);
         registry.clock = &clock;
         comm = broadcast.isNull() ? std::make_unique<UdpCommThread>(2334, registry, clock)
                                   : std::make_unique<UdpCommThread>(2334, registry, clock, broadcast);
@@ -47,7 +46,7 @@ public:
         start_channel(*comm);
         start_channel(*ctrl, QThread::HighPriority);
         start_channel(*log);
-        QObject::connect(comm.get(), &UdpCommThread::dev_find_ok_slot, &list, [this] { search_ended(); });
+        QObject::connect(comm.get(), &UdpCommThread::dev_find_ok_slot, &registry, [this] { search_ended(); });
     }
 
     ~Rig() { shut_down(); }
@@ -106,8 +105,9 @@ public:
     }
 
     QElapsedTimer& clock;
-    QListWidget list;
     DevListManager registry;
+    // The main window's device list at a search's end, before the threads.
+    std::function<void()> list_rows;
     std::unique_ptr<UdpCommThread> comm;
     std::unique_ptr<UdpCtrlThread> ctrl;
     std::unique_ptr<UdpLogThread> log;
@@ -121,22 +121,23 @@ private:
         static std::unique_ptr<UdpFastThread>& no_fast = *new std::unique_ptr<UdpFastThread>();
         static std::unique_ptr<HttpThread>& no_http = *new std::unique_ptr<HttpThread>();
 
-        registry.show_dev_item(list);
+        if (list_rows)
+            list_rows();
         registry.create_dev_item_thread(comm, ctrl, no_fast, log, no_http);
         for (auto const& entry : registry.get_item_manager_vect()) {
             ActuatorThread* thread = entry->thread;
             if (thread == nullptr || hooked.contains(thread))
                 continue;
             hooked.insert(thread);
-            QObject::connect(thread, &ActuatorThread::update_info_signal, &list,
+            QObject::connect(thread, &ActuatorThread::update_info_signal, &registry,
                              [this](QString const& str, QString const& state, QString const& ip) {
                                  events << RigEvent{str, state, ip, false};
                              });
-            QObject::connect(thread, &ActuatorThread::update_run_signal, &list,
+            QObject::connect(thread, &ActuatorThread::update_run_signal, &registry,
                              [this](QString const& str, QString const& state, QString const& ip) {
                                  events << RigEvent{str, state, ip, true};
                              });
-            QObject::connect(thread, &QObject::destroyed, &list, [this, thread] { hooked.remove(thread); });
+            QObject::connect(thread, &QObject::destroyed, &registry, [this, thread] { hooked.remove(thread); });
         }
         ++ends;
     }

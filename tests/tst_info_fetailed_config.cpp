@@ -17,6 +17,7 @@
 #include "link/udp_log.h"
 #include "link_sim.h"
 #include "protocol/actuator_protocol.h"
+#include "shell/dev_list.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
@@ -186,7 +187,7 @@ struct Rig
     {
         clock.start();
         registry.clock = &clock;
-        registry.init(&list);
+        rows.init(&list);
     }
     ~Rig() { registry.clear_dev_item(); }
 
@@ -195,7 +196,7 @@ struct Rig
         registry.add_dev_item(ip, {}, {}, QStringLiteral("3.0.1.2"), QStringLiteral("m"), 3);
         registry.create_dev_item_thread(none<UdpCommThread>(), none<UdpCtrlThread>(), none<UdpFastThread>(),
                                         none<UdpLogThread>(), http);
-        registry.show_dev_item(list);
+        rows.show_dev_item(list);
         list.setCurrentRow(0);
         DevItemManager* entry = registry.get_dev_manager(ip);
         QObject::connect(entry, &DevItemManager::tx_data_signal, &list,
@@ -223,6 +224,7 @@ struct Rig
     QElapsedTimer clock;
     QListWidget list;
     DevListManager registry;
+    DevList rows{registry};
     QList<QPair<QString, QByteArray>> sent;
 };
 

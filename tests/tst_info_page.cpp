@@ -1,7 +1,6 @@
 // The information page: its form, device selection and polling, reply
 // handling, writes and firmware buttons, offscreen against loopback entries
 // and end to end against the actuator simulator.
-#include "info/caption_elider.h"
 #include "info/fetailed_config.h"
 #include "info/info.h"
 #include "info/log_view.h"
@@ -17,6 +16,8 @@
 #include "link_sim.h"
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
+#include "shell/caption_elider.h"
+#include "shell/dev_list.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
@@ -105,7 +106,7 @@ struct Page
     explicit Page(bool real_timing = false, QVector<int> const& generations = {2, 3, 1})
     {
         clock.start();
-        registry.init(&list);
+        rows.init(&list);
         registry.clock = &clock;
         for (int i = 0; i < generations.size(); ++i) {
             const QString ip = QStringLiteral("127.0.9.%1").arg(10 + i);
@@ -113,7 +114,7 @@ struct Page
                                   QStringLiteral("0.3.0.%1").arg(i), QStringLiteral("00:00:00:00:00:%1").arg(i),
                                   generations.at(i));
         }
-        registry.show_dev_item(list);
+        rows.show_dev_item(list);
         for (auto const& entry : registry.get_item_manager_vect()) {
             entry->thread = new ActuatorThread(entry->address, entry->ip_str, entry->firmware_version,
                                                entry->driver_version, clock, entry->protocol_version);
@@ -149,8 +150,8 @@ struct Page
 
     void select(int i)
     {
-        list.setCurrentItem(entry(i)->list_item);
-        emit list.itemClicked(entry(i)->list_item);
+        list.setCurrentItem(rows.list_item(entry(i)));
+        emit list.itemClicked(rows.list_item(entry(i)));
     }
 
     void deselect()
@@ -181,6 +182,7 @@ struct Page
     QElapsedTimer timer;
     QListWidget list;
     DevListManager registry;
+    DevList rows{registry};
     NotifyManager notify;
     QVariantMap notify_data;
     std::unique_ptr<Info> page;
@@ -584,7 +586,7 @@ void TestInfoPage::selection_shows_its_panel_set_at_once()
     p.ui().maxcur_a->setText(QStringLiteral("40"));
     p.sent.clear();
 
-    const QRect row = p.list.visualItemRect(p.entry(to)->list_item);
+    const QRect row = p.list.visualItemRect(p.rows.list_item(p.entry(to)));
     QVERIFY(!row.isEmpty());
     if (by_mouse)
         QTest::mousePress(p.list.viewport(), Qt::LeftButton, {}, row.center());
@@ -661,7 +663,7 @@ void TestInfoPage::fetch_restarts_for_another_actuator()
     if (click)
         p.select(2);
     else
-        p.list.setCurrentItem(p.entry(2)->list_item);
+        p.list.setCurrentItem(p.rows.list_item(p.entry(2)));
     p.finish_fetch();
     QStringList second;
     for (int i = before; i < p.sent.size(); ++i) {
@@ -2399,7 +2401,7 @@ struct Bench
     Bench()
     {
         clock.start();
-        registry.init(&list);
+        rows.init(&list);
         registry.clock = &clock;
         comm = std::make_unique<UdpCommThread>(2334, registry, clock, e2e_discovery);
         ctrl = std::make_unique<UdpCtrlThread>(2333, registry, clock);
@@ -2421,7 +2423,7 @@ struct Bench
         info->upgrade_dialog.notify_manager = &notify;
         QObject::connect(comm.get(), &UdpCommThread::dev_find_ok_slot, &list, [this] {
             static std::unique_ptr<UdpFastThread>& no_fast = *new std::unique_ptr<UdpFastThread>();
-            registry.show_dev_item(list);
+            rows.show_dev_item(list);
             registry.create_dev_item_thread(comm, ctrl, no_fast, log, http);
             ++searches;
         });
@@ -2461,6 +2463,7 @@ struct Bench
     QElapsedTimer clock;
     QListWidget list;
     DevListManager registry;
+    DevList rows{registry};
     NotifyManager notify;
     QVariantMap notify_data;
     std::unique_ptr<UdpCommThread> comm;
@@ -2634,8 +2637,8 @@ void TestInfoPage::detailed_window_follows_the_selection()
     DevItemManager* bee = b.registry.get_dev_manager(QHostAddress(QStringLiteral("127.0.9.142")));
     QVERIFY(a != nullptr && bee != nullptr);
     auto select = [&b](DevItemManager* entry) {
-        b.list.setCurrentItem(entry->list_item);
-        emit b.list.itemClicked(entry->list_item);
+        b.list.setCurrentItem(b.rows.list_item(entry));
+        emit b.list.itemClicked(b.rows.list_item(entry));
     };
     auto images = [&b](QString const& ip) {
         return toast_texts(b.notify).count(ip + QStringLiteral("|配置参数已获取"));

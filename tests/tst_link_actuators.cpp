@@ -8,7 +8,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QUdpSocket>
@@ -119,7 +118,6 @@ void TestLinkActuators::search_starts_one_thread_per_actuator()
         versions << entry->protocol_version;
     }
     QCOMPARE(versions, (QList<int>{2, 3, 2}));
-    QCOMPARE(r.list.count(), 3);
 
     // Every actuator answered each of the three broadcasts: still one entry
     // each. A second search finds the same devices and adds nothing; a click
@@ -134,7 +132,6 @@ void TestLinkActuators::search_starts_one_thread_per_actuator()
     QTest::qWait(1500);
     QCOMPARE(r.ends, ends + 1);
     QCOMPARE(r.registry.get_all_dev_ip().size(), 3);
-    QCOMPARE(r.list.count(), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(r.registry.get_item_manager_vect().at(i)->thread, threads.at(i));
 
@@ -165,16 +162,10 @@ void TestLinkActuators::search_starts_one_thread_per_actuator()
     DevItemManager* added = r.entry(QStringLiteral("127.0.24.120"));
     QVERIFY(added != nullptr);
     QVERIFY(added->thread == nullptr);
-    QVERIFY(added->list_item == nullptr);
-    QCOMPARE(r.list.count(), 3);
 
     QTRY_COMPARE_WITH_TIMEOUT(r.ends, before + 1, 4000);
     QVERIFY(added->thread != nullptr);
     QVERIFY(added->thread->isRunning());
-    QCOMPARE(r.list.count(), 4);
-    // Listed below the earlier rows, although registry order puts it last
-    // here too.
-    QCOMPARE(r.list.item(3), added->list_item);
 }
 
 void TestLinkActuators::known_address_with_other_mac_warns()
@@ -198,13 +189,14 @@ void TestLinkActuators::known_address_with_other_mac_warns()
     const qint64 t0 = clock.elapsed();
     r.dev_find();
     wait_clock(clock, t0 + 700);
+    QSignalSpy duplicate(&r.registry, &DevListManager::duplicate_address_signal);
     impostor.writeDatagram(discovery_reply(QStringLiteral("02:BA:D0:00:00:01")), channel, port);
-    QTRY_VERIFY(DevListManager::duplicate_warning() != nullptr && DevListManager::duplicate_warning()->isVisible());
+    QTRY_COMPARE(duplicate.size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(r.ends, before + 1, 4000);
-    QCOMPARE(DevListManager::duplicate_warning()->text(), QStringLiteral("127.0.24.101的执行器存在有重复ip,请检查"));
+    QCOMPARE(duplicate.size(), 1);
+    QCOMPARE(duplicate.at(0).at(0).toString(), QStringLiteral("127.0.24.101"));
     QCOMPARE(r.entry(gen2), entry);
     QCOMPARE(entry->mac_address, mac);
-    DevListManager::duplicate_warning()->hide();
 }
 
 void TestLinkActuators::comm_round_trips()
@@ -460,7 +452,6 @@ void TestLinkActuators::clear_while_traffic_flows()
     r.registry.clear_dev_item();
     QVERIFY2(clearing.elapsed() < 3000, qPrintable(QString::number(clearing.elapsed())));
     QVERIFY(r.registry.get_item_manager_vect().empty());
-    QCOMPARE(r.list.count(), 0);
     for (auto const& thread : old)
         QVERIFY(thread.isNull());
 
@@ -469,7 +460,6 @@ void TestLinkActuators::clear_while_traffic_flows()
     wait_clock(clock, clock.elapsed() + 1300);
     QVERIFY(r.search());
     QTRY_COMPARE(r.registry.get_all_dev_ip().size(), 3);
-    QCOMPARE(r.list.count(), 3);
     for (auto const& entry : r.registry.get_item_manager_vect()) {
         QVERIFY(entry->thread != nullptr);
         QVERIFY(entry->thread->isRunning());

@@ -17,7 +17,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QListWidget>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
@@ -557,12 +556,10 @@ void TestLinkDiscovery::simulator_actuators_found_in_address_order()
 // A crowd of replies in one search, spoofed from every host of the
 // broadcast's /24 and from beyond it: the 254 hosts are listed, nothing else
 // (the network and broadcast addresses of the subnet are no hosts either).
-// The device list then takes them without stalling the GUI thread.
+// Their threads then start without stalling the GUI thread.
 void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
 {
-    QListWidget list; // outlives the registry, which deletes its rows
     DevListManager registry;
-    registry.init(&list);
     Peer a11(fake(11)), listener(fake_broadcast);
     QVERIFY(a11.bound && listener.bound);
     UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
@@ -611,14 +608,14 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
     QCOMPARE(listed.size(), 254);
     QCOMPARE(listed, inside);
 
-    // What the main window does at a search's end: list the devices and
-    // start their threads. The GUI thread's lateness meanwhile is judged
-    // against, in the same run, its lateness while idle and the time the
-    // same work takes for a robot's 24 devices (what the list does at once):
-    // no turn may take much longer than that, however busy the machine.
+    // What the main window does at a search's end: start the devices'
+    // threads (the device list makes their rows in the same turns). The GUI
+    // thread's lateness meanwhile is judged against, in the same run, its
+    // lateness while idle and the time the same work takes for a robot's 24
+    // devices (what the registry does at once): no turn may take much longer
+    // than that, however busy the machine.
     qint64 robot_ms = 0;
     {
-        QListWidget robot_list;
         DevListManager robot;
         robot.clock = &clock;
         for (int i = 1; i <= 24; ++i)
@@ -626,12 +623,10 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
                                QString(), QStringLiteral("r%1").arg(i), 2);
         QElapsedTimer robot_took;
         robot_took.start();
-        robot.show_dev_item(robot_list);
         robot.create_dev_item_thread(std::unique_ptr<UdpCommThread>(), std::unique_ptr<UdpCtrlThread>(),
                                      std::unique_ptr<UdpFastThread>(), std::unique_ptr<UdpLogThread>(),
                                      std::unique_ptr<HttpThread>());
         robot_ms = robot_took.elapsed();
-        QCOMPARE(robot_list.count(), 24);
         robot.clear_dev_item();
     }
     QElapsedTimer probe_clock;
@@ -654,7 +649,6 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
     QElapsedTimer took;
     took.start();
     registry.clock = &clock;
-    registry.show_dev_item(list);
     registry.create_dev_item_thread(std::unique_ptr<UdpCommThread>(), std::unique_ptr<UdpCtrlThread>(),
                                     std::unique_ptr<UdpFastThread>(), std::unique_ptr<UdpLogThread>(),
                                     std::unique_ptr<HttpThread>());
@@ -665,7 +659,7 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
         }
         return true;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(list.count() == 254 && all_started(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(all_started(), 10000);
     const qint64 fill_ms = took.elapsed();
     QTest::qWait(20); // the probe's next tick, after the last of that work
     const double fill_late = double(worst) / 1e6;
@@ -673,20 +667,19 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
     worst = 0;
     QTest::qWait(int(std::max<qint64>(fill_ms, 200)));
     const double idle_late = double(worst) / 1e6;
-    qInfo() << "listing 254 devices and starting their threads took" << fill_ms << "ms; GUI thread late by"
+    qInfo() << "starting the threads of 254 devices took" << fill_ms << "ms; GUI thread late by"
             << fill_late << "ms (idle:" << idle_late << "ms; 24 devices at once:" << robot_ms << "ms)";
 #if defined(ORX_SANITIZER_ALLOCATOR)
-    // A sanitizer makes each row several times as costly; the turns keep
-    // their size, so the figure above is only reported.
+    // A sanitizer makes each thread's start several times as costly; the
+    // turns keep their size, so the figure above is only reported.
     Q_UNUSED(idle_late)
 #else
-    // (Twice the robot's time: the list's own layout of all its rows after
-    // a turn grows with the list.)
+    // (Twice the robot's time: a margin for each turn's own overhead.)
     QVERIFY2(fill_late < 2.0 * double(robot_ms) + idle_late + 50.0,
              qPrintable(QStringLiteral("%1 ms (24 devices: %2 ms)").arg(fill_late).arg(robot_ms)));
 #endif
     for (const auto& entry : registry.get_item_manager_vect())
-        QVERIFY(entry->list_item != nullptr && entry->thread != nullptr);
+        QVERIFY(entry->thread != nullptr);
     QVERIFY(stop_channel(comm));
     registry.clear_dev_item();
 }

@@ -1403,7 +1403,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("ORX_TESTBED")) {
         TestLinkHttpTestbed inside;
         return QTest::qExec(&inside, argc, argv);

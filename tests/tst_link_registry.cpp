@@ -1,6 +1,7 @@
 // The device registry on its own: reading discovery replies, address order,
-// duplicate addresses, list rows, selection, look-ups and the announcement
-// of new actuator threads. No sockets.
+// duplicate addresses, selection, clearing, look-ups and the announcement of
+// new actuator threads. No sockets, no widgets (the device list's rows are
+// the shell's: tst_shell_device_list).
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -10,12 +11,9 @@
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
-#include <QListWidget>
-#include <QMessageBox>
 #include <QtTest>
 
 namespace {
@@ -37,23 +35,6 @@ QJsonObject full_reply(QString const& mac, QString const& type = QStringLiteral(
     return root;
 }
 
-QLabel* label(QWidget* row, char const* name)
-{
-    auto* found = row->findChild<QLabel*>(QLatin1String(name));
-    Q_ASSERT(found != nullptr);
-    return found;
-}
-
-QStringList list_texts(QListWidget& list)
-{
-    QStringList texts;
-    for (int i = 0; i < list.count(); ++i) {
-        auto* row = qobject_cast<DevItem*>(list.itemWidget(list.item(i)));
-        texts << (row != nullptr ? label(row, "ip_label")->text() : QStringLiteral("<no widget>"));
-    }
-    return texts;
-}
-
 } // namespace
 
 class TestLinkRegistry : public QObject
@@ -66,12 +47,8 @@ private slots:
     void address_order_data();
     void address_order();
     void duplicate_same_mac_changes_nothing();
-    void duplicate_other_mac_warns_in_one_box();
+    void duplicate_other_mac_announced();
     void mapped_address_is_the_same_device();
-    void rows_follow_searches();
-    void row_contents();
-    void show_twice_adds_no_row();
-    void retranslate_skips_entries_without_row();
     void selection();
     void clear();
     void new_threads_announced_before_start();
@@ -119,8 +96,6 @@ void TestLinkRegistry::reply_reading()
     QCOMPARE(entry.type, type);
     QCOMPARE(entry.ip_str, QStringLiteral("10.1.2.3"));
     QCOMPARE(entry.ipv4, quint32(0x0A010203));
-    QVERIFY(entry.dev_item == nullptr);
-    QVERIFY(entry.list_item == nullptr);
     QVERIFY(entry.thread == nullptr);
 }
 
@@ -156,6 +131,7 @@ void TestLinkRegistry::address_order()
 void TestLinkRegistry::duplicate_same_mac_changes_nothing()
 {
     DevListManager registry;
+    QSignalSpy duplicate(&registry, &DevListManager::duplicate_address_signal);
     const QHostAddress address(QStringLiteral("192.168.137.7"));
     registry.add_dev_item_slot(address, full_reply(QStringLiteral("AA:BB")));
     QJsonObject again = full_reply(QStringLiteral("AA:BB"));
@@ -164,34 +140,37 @@ void TestLinkRegistry::duplicate_same_mac_changes_nothing()
     registry.add_dev_item_slot(address, again);
     QCOMPARE(registry.get_item_manager_vect().size(), std::size_t(1));
     QCOMPARE(registry.get_item_manager_vect().front()->firmware_version, QStringLiteral("0.3.0.6"));
-    QMessageBox* box = DevListManager::duplicate_warning();
-    QVERIFY(box == nullptr || !box->isVisible());
+    QCOMPARE(duplicate.size(), 0);
 }
 
-void TestLinkRegistry::duplicate_other_mac_warns_in_one_box()
+// The registry names the address (without the IPv6 mapping) once per
+// conflicting reply, right when it reads it, and keeps the first device.
+void TestLinkRegistry::duplicate_other_mac_announced()
 {
     DevListManager registry;
+    QSignalSpy duplicate(&registry, &DevListManager::duplicate_address_signal);
     const QHostAddress address(QStringLiteral("192.168.137.8"));
     registry.add_dev_item_slot(address, full_reply(QStringLiteral("AA:BB")));
     // MACs compare as exact text: letter case alone makes another device.
     registry.add_dev_item_slot(address, full_reply(QStringLiteral("aa:bb")));
-    QMessageBox* box = DevListManager::duplicate_warning();
-    QVERIFY(box != nullptr);
-    QVERIFY(box->isVisible());
-    QVERIFY(!box->isModal());
-    QCOMPARE(box->icon(), QMessageBox::Warning);
-    QCOMPARE(box->windowTitle(), QStringLiteral("警告"));
-    QCOMPARE(box->text(), QStringLiteral("192.168.137.8的执行器存在有重复ip,请检查"));
+    QCOMPARE(duplicate.size(), 1);
+    QCOMPARE(duplicate.at(0).at(0).toString(), QStringLiteral("192.168.137.8"));
     QCOMPARE(registry.get_item_manager_vect().size(), std::size_t(1));
     QCOMPARE(registry.get_item_manager_vect().front()->mac_address, QStringLiteral("AA:BB"));
 
-    // Another conflict, even in another registry, reuses the same box.
-    DevListManager other;
-    other.add_dev_item_slot(QHostAddress(QStringLiteral("::ffff:10.0.0.2")), full_reply(QStringLiteral("1")));
-    other.add_dev_item_slot(QHostAddress(QStringLiteral("::ffff:10.0.0.2")), full_reply(QStringLiteral("2")));
-    QCOMPARE(DevListManager::duplicate_warning(), box);
-    QCOMPARE(box->text(), QStringLiteral("10.0.0.2的执行器存在有重复ip,请检查"));
-    box->hide();
+    registry.add_dev_item_slot(QHostAddress(QStringLiteral("::ffff:10.0.0.2")), full_reply(QStringLiteral("1")));
+    registry.add_dev_item_slot(QHostAddress(QStringLiteral("::ffff:10.0.0.2")), full_reply(QStringLiteral("2")));
+    QCOMPARE(duplicate.size(), 2);
+    QCOMPARE(duplicate.at(1).at(0).toString(), QStringLiteral("10.0.0.2"));
+    // The registry is free again when it tells: a receiver may read it.
+    bool readable = false;
+    connect(&registry, &DevListManager::duplicate_address_signal, this, [&] {
+        readable = registry.lock.tryLockForWrite();
+        if (readable)
+            registry.lock.unlock();
+    });
+    registry.add_dev_item_slot(address, full_reply(QStringLiteral("CC:DD")));
+    QVERIFY(readable);
 }
 
 void TestLinkRegistry::mapped_address_is_the_same_device()
@@ -208,134 +187,67 @@ void TestLinkRegistry::mapped_address_is_the_same_device()
     QVERIFY(registry.get_dev_manager(QHostAddress()) == nullptr);
 }
 
-void TestLinkRegistry::rows_follow_searches()
-{
-    QListWidget list;
-    DevListManager registry;
-    registry.init(&list);
-
-    // One search: both in address order.
-    registry.add_dev_item(QHostAddress(QStringLiteral("192.168.137.100")), {}, {}, {}, QStringLiteral("a"), 2);
-    registry.add_dev_item(QHostAddress(QStringLiteral("192.168.137.20")), {}, {}, {}, QStringLiteral("b"), 2);
-    registry.show_dev_item(list);
-    QCOMPARE(list_texts(list), (QStringList{"IP:192.168.137.20", "IP:192.168.137.100"}));
-
-    // A later search appends below, whatever the address; the registry
-    // itself stays in address order.
-    registry.add_dev_item(QHostAddress(QStringLiteral("192.168.137.5")), {}, {}, {}, QStringLiteral("c"), 2);
-    QCOMPARE(list.count(), 2);
-    registry.show_dev_item(list);
-    QCOMPARE(list_texts(list), (QStringList{"IP:192.168.137.20", "IP:192.168.137.100", "IP:192.168.137.5"}));
-    QCOMPARE(registry.get_all_dev_ip().toList(),
-             (QStringList{"192.168.137.5", "192.168.137.20", "192.168.137.100"}));
-}
-
-void TestLinkRegistry::row_contents()
-{
-    QListWidget list;
-    DevListManager registry;
-    registry.init(&list);
-    registry.add_dev_item(QHostAddress(QStringLiteral("::ffff:10.0.0.1")), QStringLiteral("Actuator"),
-                          QStringLiteral("5.6.7.8"), QStringLiteral("1.2.3.4"), QStringLiteral("m"), 2);
-    registry.show_dev_item(list);
-    DevItemManager* entry = registry.get_item_manager_vect().front().get();
-    QVERIFY(entry->dev_item != nullptr);
-    QVERIFY(entry->list_item != nullptr);
-    QCOMPARE(list.item(0), entry->list_item);
-    QCOMPARE(list.itemWidget(entry->list_item), entry->dev_item);
-
-    DevItem* row = entry->dev_item;
-    QCOMPARE(label(row, "ip_label")->text(), QStringLiteral("IP:10.0.0.1"));
-    QCOMPARE(label(row, "comm_label")->text(), QStringLiteral("通信固件:1.2.3.4"));
-    QCOMPARE(label(row, "drv_label")->text(), QStringLiteral("驱动固件:5.6.7.8"));
-    QCOMPARE(entry->list_item->sizeHint(), QSize(180, 57));
-    QCOMPARE(entry->dev_item->objectName(), QStringLiteral("DevItem"));
-    QCOMPARE(entry->dev_item->minimumSize(), QSize(180, 42));
-    QCOMPARE(entry->dev_item->maximumSize(), QSize(200, 42));
-    QCOMPARE(label(row, "type_label")->geometry(), QRect(3, 0, 42, 42));
-    QCOMPARE(label(row, "ip_label")->geometry(), QRect(50, 0, 200, 14));
-    QCOMPARE(label(row, "drv_label")->geometry(), QRect(50, 28, 200, 14));
-}
-
-void TestLinkRegistry::show_twice_adds_no_row()
-{
-    QListWidget list;
-    DevListManager registry;
-    registry.init(&list);
-    registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.1")), {}, {}, {}, QStringLiteral("m"), 2);
-    registry.show_dev_item(list);
-    DevItem* row = registry.get_item_manager_vect().front()->dev_item;
-    registry.show_dev_item(list);
-    QCOMPARE(list.count(), 1);
-    QCOMPARE(registry.get_item_manager_vect().front()->dev_item, row);
-}
-
-void TestLinkRegistry::retranslate_skips_entries_without_row()
-{
-    QListWidget list;
-    DevListManager registry;
-    registry.init(&list);
-    registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.2")), {}, QStringLiteral("d"),
-                          QStringLiteral("c"), QStringLiteral("m"), 2);
-    registry.show_dev_item(list);
-    registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.1")), {}, {}, {}, QStringLiteral("n"), 2);
-    registry.retranslateUi();
-
-    DevItemManager* unshown = registry.get_item_manager_vect().at(0).get();
-    DevItemManager* shown = registry.get_item_manager_vect().at(1).get();
-    QVERIFY(unshown->dev_item == nullptr);
-    QVERIFY(unshown->list_item == nullptr);
-    QCOMPARE(list.count(), 1);
-    QCOMPARE(label(shown->dev_item, "ip_label")->text(), QStringLiteral("IP:10.0.0.2"));
-    QCOMPARE(label(shown->dev_item, "comm_label")->text(), QStringLiteral("通信固件:c"));
-    QCOMPARE(label(shown->dev_item, "drv_label")->text(), QStringLiteral("驱动固件:d"));
-    QCOMPARE(shown->dev_item->windowTitle(), QStringLiteral("Form"));
-}
-
+// The selected device is whatever the device list says; without a list,
+// none.
 void TestLinkRegistry::selection()
 {
-    QListWidget list;
     DevListManager registry;
-    QVERIFY(registry.get_selected_dev_manager() == nullptr); // no list yet
-    registry.init(&list);
     QVERIFY(registry.get_selected_dev_manager() == nullptr);
     QCOMPARE(registry.get_selected_dev_ip(), QString(""));
 
     registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.3")), {}, {}, {}, QStringLiteral("a"), 2);
     registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.4")), {}, {}, {}, QStringLiteral("b"), 3);
-    registry.show_dev_item(list);
-    list.setCurrentRow(1);
+    DevItemManager* current = registry.get_item_manager_vect().at(1).get();
+    registry.set_selection_source([&current] { return current; });
     QCOMPARE(registry.get_selected_dev_manager(), registry.get_item_manager_vect().at(1).get());
     QCOMPARE(registry.get_selected_dev_ip(), QStringLiteral("10.0.0.4"));
-
-    // A row that belongs to no entry selects nothing.
-    list.addItem(QStringLiteral("stranger"));
-    list.setCurrentRow(2);
+    current = nullptr;
     QVERIFY(registry.get_selected_dev_manager() == nullptr);
     QCOMPARE(registry.get_selected_dev_ip(), QString(""));
+
+    current = registry.get_item_manager_vect().at(0).get();
+    registry.set_selection_source({});
+    QVERIFY(registry.get_selected_dev_manager() == nullptr);
 }
 
+// Clearing stops every thread, then tells (under the write lock) that the
+// entries go, then lets go of them; an empty registry tells it too.
 void TestLinkRegistry::clear()
 {
-    QListWidget list;
+    QElapsedTimer clock;
+    clock.start();
     DevListManager registry;
-    registry.init(&list);
-    registry.clear_dev_item(); // empty: nothing happens
+    registry.clock = &clock;
+    int told = 0;
+    QStringList seen;
+    connect(&registry, &DevListManager::clearing_signal, this, [&] {
+        ++told;
+        QVERIFY(!registry.lock.tryLockForRead());
+        for (auto const& entry : registry.get_item_manager_vect()) {
+            seen << entry->ip_str;
+            QVERIFY(entry->thread != nullptr && entry->thread->isFinished());
+        }
+    });
+    registry.clear_dev_item(); // empty
+    QCOMPARE(told, 1);
 
     registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.5")), {}, {}, {}, QStringLiteral("a"), 2);
     registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.6")), {}, {}, {}, QStringLiteral("b"), 2);
-    registry.show_dev_item(list);
-    QPointer<DevItem> row = registry.get_item_manager_vect().front()->dev_item;
+    std::unique_ptr<UdpCommThread> no_comm;
+    std::unique_ptr<UdpCtrlThread> no_ctrl;
+    std::unique_ptr<UdpFastThread> no_fast;
+    std::unique_ptr<UdpLogThread> no_log;
+    std::unique_ptr<HttpThread> no_http;
+    registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http);
+    QTRY_VERIFY(registry.get_item_manager_vect().at(1)->thread->isRunning());
     registry.clear_dev_item();
+    QCOMPARE(told, 2);
+    QCOMPARE(seen, (QStringList{"10.0.0.5", "10.0.0.6"}));
     QVERIFY(registry.get_item_manager_vect().empty());
-    QCOMPARE(list.count(), 0);
-    QVERIFY(row.isNull());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // nothing left to delete twice
 
-    // Found again: listed anew.
+    // Found again: an entry anew.
     registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.6")), {}, {}, {}, QStringLiteral("b"), 2);
-    registry.show_dev_item(list);
-    QCOMPARE(list_texts(list), QStringList{"IP:10.0.0.6"});
+    QCOMPARE(registry.get_all_dev_ip().toList(), QStringList{"10.0.0.6"});
 }
 
 // A page connects to each actuator thread when the registry announces it:

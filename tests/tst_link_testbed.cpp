@@ -72,7 +72,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("ORX_TESTBED")) {
         TestLinkTestbed inside;
         return QTest::qExec(&inside, argc, argv);

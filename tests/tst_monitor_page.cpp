@@ -10,12 +10,13 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
-#include "link_rig.h"
+#include "list_rig.h"
 #include "monitor/Monitor.h"
 #include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/dialog_batch_add.h"
 #include "monitor/fft.h"
+#include "shell/dev_list.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
@@ -105,6 +106,7 @@ struct Bench
     QElapsedTimer clock;
     QListWidget list;
     DevListManager registry;
+    DevList rows{registry};
     NotifyManager notify;
     QMap<QString, QVariant> ok_data{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
     std::unique_ptr<Monitor> page;
@@ -112,7 +114,7 @@ struct Bench
     Bench()
     {
         clock.start();
-        registry.init(&list);
+        rows.init(&list);
         registry.clock = &clock;
         notify.setMaxCount(1000);
         notify.setDisplayTime(600000);
@@ -2469,7 +2471,7 @@ void TestMonitorPage::screenshots()
                        QStringLiteral("--http-port"), QStringLiteral("18080")}));
     QElapsedTimer clock;
     clock.start();
-    Rig rig(clock, QHostAddress(QStringLiteral("127.0.21.250")));
+    ListRig rig(clock, QHostAddress(QStringLiteral("127.0.21.250")));
     wait_clock(clock, 1400);
     QVERIFY(rig.search());
     QCOMPARE(rig.registry.get_all_dev_ip().size(), 4);

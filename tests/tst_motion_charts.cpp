@@ -11,11 +11,12 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
-#include "link_rig.h"
+#include "list_rig.h"
 #include "motion/band_graph.h"
 #include "motion/run.h"
 #include "motion/run_form.h"
 #include "motion/wave_thread.h"
+#include "shell/dev_list.h"
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
 
@@ -38,11 +39,11 @@ struct Page
     Page()
     {
         clock.start();
-        registry.init(&list);
+        rows.init(&list);
         registry.clock = &clock;
         registry.add_dev_item(QHostAddress(dev), QStringLiteral("Actuator"), QStringLiteral("1"),
                               QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);
-        registry.show_dev_item(list);
+        rows.show_dev_item(list);
         std::unique_ptr<UdpCommThread> comm;
         std::unique_ptr<UdpCtrlThread> ctrl;
         std::unique_ptr<UdpFastThread> fast;
@@ -67,6 +68,7 @@ struct Page
     QElapsedTimer clock;
     QListWidget list;
     DevListManager registry;
+    DevList rows{registry};
     std::unique_ptr<Run> run;
 };
 
@@ -664,7 +666,7 @@ private slots:
                            "--discovery-address", "127.0.50.251", "--http-port", "28091"}));
         QElapsedTimer clock;
         clock.start();
-        Rig rig(clock, QHostAddress(QStringLiteral("127.0.50.251")));
+        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.50.251")));
         NotifyManager notify;
         Run run(rig.registry, clock, nullptr);
         run.notify_manager = &notify;

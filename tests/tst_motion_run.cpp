@@ -10,11 +10,12 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
-#include "link_rig.h"
+#include "list_rig.h"
 #include "motion/run.h"
 #include "motion/run_form.h"
 #include "motion/wave_thread.h"
 #include "protocol/settings_flags.h"
+#include "shell/dev_list.h"
 #include "shell/main_more.h"
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
@@ -50,13 +51,13 @@ struct Page
     {
         qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
         clock.start();
-        registry.init(&list);
+        rows.init(&list);
         registry.clock = &clock;
         registry.add_dev_item(QHostAddress(old_ip), QStringLiteral("Actuator"), QStringLiteral("1"),
                               QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);
         registry.add_dev_item(QHostAddress(third_ip), QStringLiteral("Actuator"), QStringLiteral("1"),
                               QStringLiteral("3.0.1.2"), QStringLiteral("bb"), 3);
-        registry.show_dev_item(list);
+        rows.show_dev_item(list);
         std::unique_ptr<UdpCommThread> comm;
         std::unique_ptr<UdpCtrlThread> ctrl;
         std::unique_ptr<UdpFastThread> fast;
@@ -117,6 +118,7 @@ struct Page
     QElapsedTimer clock;
     QListWidget list;
     DevListManager registry;
+    DevList rows{registry};
     NotifyManager notify;
     QVariantMap ok_data{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
     std::unique_ptr<Run> run;
@@ -1252,7 +1254,7 @@ private slots:
                            "--discovery-address", "127.0.50.250", "--http-port", "28090"}));
         QElapsedTimer clock;
         clock.start();
-        Rig rig(clock, QHostAddress(QStringLiteral("127.0.50.250")));
+        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.50.250")));
         NotifyManager notify;
         Run run(rig.registry, clock, nullptr);
         run.notify_manager = &notify;
@@ -1376,7 +1378,7 @@ private slots:
                            "--discovery-address", "127.0.50.250", "--http-port", "28091"}));
         QElapsedTimer clock;
         clock.start();
-        Rig rig(clock, QHostAddress(QStringLiteral("127.0.50.250")));
+        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.50.250")));
         NotifyManager notify;
         Run run(rig.registry, clock, nullptr);
         run.notify_manager = &notify;

@@ -12,6 +12,7 @@
 #include "link/udp_log.h"
 #include "motion/wave.h"
 #include "motion/wave_thread.h"
+#include "shell/dev_list.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,7 +69,7 @@ private:
         Registry()
         {
             clock.start();
-            registry.init(&list);
+            rows.init(&list);
             registry.clock = &clock;
             registry.add_dev_item(QHostAddress(dev_a), QStringLiteral("Actuator"), QStringLiteral("1"),
                                   QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);
@@ -89,6 +90,7 @@ private:
         QElapsedTimer clock;
         QListWidget list;
         DevListManager registry;
+        DevList rows{registry};
     };
 
 private slots:

@@ -8,7 +8,7 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
-#include "link_rig.h"
+#include "list_rig.h"
 #include "netns_testbed.h"
 #include "protocol/actuator_protocol.h"
 #include "series/connect_form.h"
@@ -1023,7 +1023,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         wait_clock(clock, 1300);
-        Rig rig(clock, QHostAddress(QStringLiteral("127.0.72.252")));
+        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.72.252")));
         QVERIFY(rig.search());
         NotifyManager notes;
         notes.setMaxCount(100);
@@ -1096,7 +1096,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         wait_clock(clock, 1300);
-        Rig rig(clock, QHostAddress(QStringLiteral("127.0.72.251")));
+        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.72.251")));
         QVERIFY(rig.search());
         NotifyManager notes;
         for (int english = 0; english < 2; ++english) {
@@ -1157,7 +1157,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         wait_clock(clock, 1300);
-        Rig rig(clock, discovery);
+        ListRig rig(clock, discovery);
         QVERIFY(rig.search());
         QCOMPARE(rig.registry.get_all_dev_ip().toList(), ips);
         NotifyManager notes;

@@ -6,7 +6,7 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
-#include "link_rig.h"
+#include "list_rig.h"
 #include "series/robot_check.h"
 #include "series/robot_check_form.h"
 #include "shell/main_startup.h"
@@ -108,7 +108,7 @@ struct Sim
         }();
         clock = program_clock;
         wait_clock(clock, 1300);
-        rig = std::make_unique<Rig>(clock, QHostAddress(QStringLiteral("127.0.73.250")));
+        rig = std::make_unique<ListRig>(clock, QHostAddress(QStringLiteral("127.0.73.250")));
         if (!rig->search())
             return false;
         return new_wizard();
@@ -418,7 +418,7 @@ struct Sim
 
     SimProcess process;
     QElapsedTimer clock;
-    std::unique_ptr<Rig> rig;
+    std::unique_ptr<ListRig> rig;
     std::unique_ptr<RobotCheck> wizard;
     QStringList timeline;
     QString hold_joint;

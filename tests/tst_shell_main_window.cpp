@@ -354,7 +354,7 @@ private slots:
         QCOMPARE(window.monitor->notify_data, &window.notify_data);
         QVERIFY(window.run->clock_start_time.isValid());
         QCOMPARE(window.monitor->clock_start_time, window.run->clock_start_time);
-        QCOMPARE(window.dev_list_manager.dev_list, form(window).dev_list);
+        QCOMPARE(window.device_list.list, form(window).dev_list);
         QCOMPARE(window.dev_list_manager.clock, &window.clock);
 
         // The toast service's settings and the success-toast options.

@@ -8,7 +8,7 @@
 // (finish_event_loop on the restart code); the copy writes its process id,
 // waits for the test's go, searches with the product's own broadcast inside
 // the bed and writes the addresses it found.
-#include "link_rig.h"
+#include "list_rig.h"
 #include "netns_testbed.h"
 #include "shell/main_startup.h"
 
@@ -97,7 +97,7 @@ int run_as_tool(int argc, char** argv)
     wait_clock(clock, 1300);
     QStringList found;
     {
-        Rig rig(clock, QHostAddress());
+        ListRig rig(clock, QHostAddress());
         if (rig.search())
             found = rig.registry.get_all_dev_ip().toList();
     }

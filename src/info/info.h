@@ -29,7 +29,12 @@ class Ui_Info;
 // numbers, operation flags, PID gains, control configuration, live state,
 // error words and log of the actuator selected in the device list, with the
 // buttons that read and write them, reboot and zero the actuator and upgrade
-// its firmware.
+// its firmware. Its definitions live in one file per concern: the form and
+// its connections (info_form.cpp), the timers' requests and the selection
+// (info_polling.cpp), the type and sub-version choice (info_types.cpp), the
+// panels of each generation and their layout (info_panels.cpp), what the
+// replies show (info_replies.cpp), the read and write buttons
+// (info_commands.cpp) and the firmware upgrades (info_upgrade.cpp).
 class Info : public MyWidget
 {
     Q_OBJECT
@@ -105,6 +110,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Six significant digits: how the page shows a number that came from
+    // the type catalogue or from the actuator.
+    static QString number(double value);
     void build();
     void poll_step();
     void fetch_step();

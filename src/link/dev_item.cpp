@@ -1,22 +1,8 @@
 #include "link/dev_item.h"
 
 #include "link/actuator_thread.h"
-#include "ui_dev_item.h"
 
 #include <QDebug>
-#include <QListWidgetItem>
-
-DevItem::DevItem(QWidget* parent)
-    : QWidget(parent)
-    , ui(new Ui_DevItem)
-{
-    ui->setupUi(this);
-}
-
-DevItem::~DevItem()
-{
-    delete ui;
-}
 
 DevItemManager::DevItemManager(QHostAddress const& address, QString const& type,
                                QString const& driver_version, QString const& firmware_version,
@@ -44,8 +30,4 @@ DevItemManager::~DevItemManager()
         thread->wait();
     }
     delete thread;
-    // Taking the row out of the list makes the view schedule the row widget
-    // for deletion; deleting it right away cancels that.
-    delete list_item;
-    delete dev_item;
 }

@@ -4,28 +4,13 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
-#include <QWidget>
 
 #include "protocol/actuator_protocol.h"
 
 class ActuatorThread;
-class QListWidgetItem;
-class Ui_DevItem;
-
-// The row widget of one device in the device list.
-class DevItem : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit DevItem(QWidget* parent = nullptr);
-    ~DevItem() override;
-
-    Ui_DevItem* ui;
-};
 
 // One registry entry: what the actuator said about itself when it answered
-// the discovery broadcast, its list row and its worker thread. The signals
+// the discovery broadcast and its worker thread. The signals
 // carry requests and received datagrams to that thread.
 class DevItemManager : public QObject
 {
@@ -44,8 +29,6 @@ public:
     QString firmware_version;
     QString mac_address;
     int protocol_version;
-    DevItem* dev_item = nullptr;
-    QListWidgetItem* list_item = nullptr;
     ActuatorThread* thread = nullptr;
 
 signals:

@@ -6,17 +6,10 @@
 #include "link/udp_comm.h"
 #include "link/udp_ctrl.h"
 #include "link/udp_log.h"
-#include "ui_dev_item.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QIcon>
 #include <QJsonValue>
-#include <QListWidget>
-#include <QListWidgetItem>
-#include <QMessageBox>
 #include <QMetaType>
-#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QUdpSocket>
@@ -24,14 +17,6 @@
 
 #include <cmath>
 #include <limits>
-
-namespace {
-
-// Shared by every registry of the process and kept until exit, so repeated
-// conflicts update one box instead of piling up windows.
-QMessageBox* duplicate_box = nullptr;
-
-} // namespace
 
 DevListManager::DevListManager()
     : QObject(nullptr)
@@ -45,11 +30,6 @@ DevListManager::~DevListManager()
 {
     QWriteLocker locker(&lock);
     item_manager_vect.clear();
-}
-
-void DevListManager::init(QListWidget* dev_list)
-{
-    this->dev_list = dev_list;
 }
 
 void DevListManager::add_dev_item_slot(QHostAddress host, QJsonObject root)
@@ -85,7 +65,7 @@ void DevListManager::add_dev_item(QHostAddress const& address, QString const& ty
         if (entry->mac_address != mac_address) {
             // Nothing of the registry is touched below; let the channels read on.
             locker.unlock();
-            show_duplicate_warning(address.toString().remove(QStringLiteral("::ffff:")));
+            emit duplicate_address_signal(address.toString().remove(QStringLiteral("::ffff:")));
         }
         return;
     }
@@ -102,80 +82,6 @@ void DevListManager::add_dev_item(QHostAddress const& address, QString const& ty
     while (position != item_manager_vect.end() && (*position)->ipv4 <= key)
         ++position;
     item_manager_vect.insert(position, std::move(entry));
-}
-
-QMessageBox* DevListManager::duplicate_warning()
-{
-    return duplicate_box;
-}
-
-void DevListManager::show_duplicate_warning(QString const& ip_text)
-{
-    if (duplicate_box == nullptr) {
-        duplicate_box = new QMessageBox(QMessageBox::Warning,
-                                        QCoreApplication::translate("DevListManager", "警告"), QString(),
-                                        QMessageBox::NoButton, nullptr);
-    }
-    duplicate_box->setText(QCoreApplication::translate("DevListManager", "%1的执行器存在有重复ip,请检查")
-                               .arg(ip_text));
-    duplicate_box->setModal(false);
-    duplicate_box->show();
-}
-
-void DevListManager::fill_row(DevItemManager& entry)
-{
-    Ui_DevItem& ui = *entry.dev_item->ui;
-    ui.ip_label->setText(QStringLiteral("IP:") + entry.ip_str);
-
-    const QIcon icon(entry.type == QLatin1String("Actuator") ? QStringLiteral(":/img/motor_new.png")
-                                                              : QStringLiteral(":/img/motor.png"));
-    const QSize size = ui.type_label->size();
-    ui.type_label->setPixmap(icon.pixmap(icon.actualSize(size)));
-
-    ui.comm_label->setText(QCoreApplication::translate("DevListManager", "通信固件:") + entry.firmware_version);
-    ui.drv_label->setText(QCoreApplication::translate("DevListManager", "驱动固件:") + entry.driver_version);
-    entry.list_item->setSizeHint(QSize(entry.dev_item->width(), entry.dev_item->height() + 15));
-}
-
-void DevListManager::show_dev_item(QListWidget& list) const
-{
-    show_rows(list, at_once);
-}
-
-void DevListManager::show_rows(QListWidget& list, int limit) const
-{
-    int added = 0;
-    for (auto const& entry : item_manager_vect) {
-        if (entry->dev_item != nullptr || entry->list_item != nullptr)
-            continue;
-        if (added == limit) {
-            // A row costs about a millisecond: a longer list is finished in
-            // later turns of the event loop, which stays responsive meanwhile.
-            QPointer<QListWidget> target(&list);
-            QTimer::singleShot(0, this, [this, target] {
-                if (target)
-                    show_rows(*target, per_turn);
-            });
-            return;
-        }
-        ++added;
-        entry->dev_item = new DevItem();
-        entry->list_item = new QListWidgetItem();
-        fill_row(*entry);
-        list.insertItem(list.count(), entry->list_item);
-        list.setItemWidget(entry->list_item, entry->dev_item);
-    }
-}
-
-void DevListManager::retranslateUi()
-{
-    for (auto const& entry : item_manager_vect) {
-        if (entry->dev_item == nullptr)
-            continue;
-        entry->dev_item->ui->retranslateUi(entry->dev_item);
-        if (entry->list_item != nullptr)
-            fill_row(*entry);
-    }
 }
 
 void DevListManager::create_dev_item_thread(std::unique_ptr<UdpCommThread> const& comm,
@@ -262,21 +168,18 @@ void DevListManager::clear_dev_item()
         entry->thread->quit();
         entry->thread->wait();
     }
+    emit clearing_signal();
     item_manager_vect.clear();
 }
 
 DevItemManager* DevListManager::get_selected_dev_manager() const
 {
-    if (dev_list == nullptr)
-        return nullptr;
-    QListWidgetItem* current = dev_list->currentItem();
-    if (current == nullptr)
-        return nullptr;
-    for (auto const& entry : item_manager_vect) {
-        if (entry->list_item == current)
-            return entry.get();
-    }
-    return nullptr;
+    return selection ? selection() : nullptr;
+}
+
+void DevListManager::set_selection_source(std::function<DevItemManager*()> source)
+{
+    selection = std::move(source);
 }
 
 QString DevListManager::get_selected_dev_ip() const

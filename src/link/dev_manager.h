@@ -16,8 +16,6 @@
 class ActuatorThread;
 class DevItemManager;
 class HttpThread;
-class QListWidget;
-class QMessageBox;
 class QUdpSocket;
 class UdpCommThread;
 class UdpCtrlThread;
@@ -27,7 +25,8 @@ class UdpLogThread;
 // The one list of the actuators the tool knows: one entry per address that
 // answered a discovery broadcast, kept in numeric address order. It lives in
 // the GUI thread, which is its only writer; worker threads read it under
-// `lock`. The selected device is the device list's current row.
+// `lock`. It knows no widget: the device list (shell) makes a row for each
+// entry and tells which one is selected.
 // The steps every channel thread shares. A channel socket is bound to an
 // ephemeral port, retrying until it binds (each try writes `tag` and the
 // socket state) or `give_up` says so; null only when given up.
@@ -44,8 +43,6 @@ public:
     DevListManager();
     ~DevListManager() override;
 
-    void init(QListWidget* dev_list);
-
     // As many actuators as the robot's subnet holds addresses (a /24): each
     // entry costs a thread, its sockets' share and a list row, so spoofed
     // discovery replies must not add more.
@@ -53,8 +50,6 @@ public:
 
     void add_dev_item(QHostAddress const& address, QString const& type, QString const& driver_version,
                       QString const& firmware_version, QString const& mac_address, int protocol_version);
-    void show_dev_item(QListWidget& list) const;
-    void retranslateUi();
     void create_dev_item_thread(std::unique_ptr<UdpCommThread> const& comm,
                                 std::unique_ptr<UdpCtrlThread> const& ctrl,
                                 std::unique_ptr<UdpFastThread> const& fast,
@@ -62,7 +57,11 @@ public:
                                 std::unique_ptr<HttpThread> const& http);
     void clear_dev_item();
 
+    // The entry of the device list's current row: null without a list, or
+    // when the current row is no entry's.
     DevItemManager* get_selected_dev_manager() const;
+    // The device list tells which entry is selected; an empty source, none.
+    void set_selection_source(std::function<DevItemManager*()> source);
     QString get_selected_dev_ip() const;
     DevItemManager* get_dev_manager(QHostAddress const& address) const;
     QVector<QString> get_all_dev_ip() const;
@@ -81,11 +80,11 @@ public:
         lock.unlock();
     }
 
-    // The process-wide warning about two actuators on one address; null
-    // until the first conflict.
-    static QMessageBox* duplicate_warning();
+    // Rows and threads made at once when asked (enough for a whole robot),
+    // and in each later turn of the GUI thread's event loop for the rest.
+    static constexpr int at_once = 24;
+    static constexpr int per_turn = 8;
 
-    QListWidget* dev_list = nullptr;
     QElapsedTimer* clock = nullptr;
     QReadWriteLock lock;
 
@@ -97,6 +96,16 @@ signals:
     // while the registry holds its write lock: a slot connects and does not
     // take `lock`.
     void thread_created_signal(ActuatorThread* thread);
+    // Another device (another MAC) answered from a known address, given as
+    // text; the entry keeps the first one. It comes outside the lock.
+    void duplicate_address_signal(QString const& ip_text);
+    // Every thread has stopped and the entries go next, while the write lock
+    // is held: what was made for an entry goes now.
+    void clearing_signal();
+    // Emitted for the device list: a row was clicked, the current row
+    // changed. The pages follow the selection here.
+    void device_clicked_signal();
+    void current_device_changed_signal();
 
 public slots:
     void add_dev_item_slot(QHostAddress host, QJsonObject root);
@@ -111,15 +120,8 @@ private:
         QPointer<UdpLogThread> log;
         QPointer<HttpThread> http;
     };
-    // Rows and threads made at once when asked (enough for a whole robot),
-    // and in each later turn of the GUI thread's event loop for the rest.
-    static constexpr int at_once = 24;
-    static constexpr int per_turn = 8;
-    void show_rows(QListWidget& list, int limit) const;
     void start_threads(roads_t const& roads, int limit);
 
-    static void show_duplicate_warning(QString const& ip_text);
-    static void fill_row(DevItemManager& entry);
-
+    std::function<DevItemManager*()> selection;
     std::vector<std::unique_ptr<DevItemManager>> item_manager_vect;
 };

@@ -1,6 +1,6 @@
 #include "motion/control_column.h"
 
-#include "info/caption_elider.h"
+#include "shell/caption_elider.h"
 #include "shell/scroll_bar_style.h"
 
 #include <QAbstractButton>

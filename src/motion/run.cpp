@@ -13,7 +13,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QListWidget>
 #include <QMenu>
 #include <QPageSize>
 #include <QPainter>
@@ -150,8 +149,7 @@ void Run::setup()
             s.form->setVisible(s.box->isChecked());
         });
     }
-    if (registry.dev_list != nullptr)
-        connect(registry.dev_list, &QListWidget::itemClicked, this, [this] { on_device_selected(); });
+    connect(&registry, &DevListManager::device_clicked_signal, this, [this] { on_device_selected(); });
     // Every actuator thread reports its motion replies here; the registry
     // hands each new thread over before it starts.
     connect(&registry, &DevListManager::thread_created_signal, this, [this](ActuatorThread* thread) {

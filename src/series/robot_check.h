@@ -25,7 +25,10 @@ class Ui_RobotCheck;
 
 // The robot self-check wizard: model choice, then presence, version,
 // configuration and assembly-direction checks of the chosen model's
-// actuators, as the robot-type data file describes them.
+// actuators, as the robot-type data file describes them. The wizard, its
+// steps and the first three checks are defined in robot_check.cpp, the
+// assembly-direction check (preparation, motion, restore, its buttons) in
+// robot_check_assembly.cpp.
 class RobotCheck : public QWidget
 {
     Q_OBJECT

@@ -60,7 +60,7 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
     const QDateTime clock_start_time = QDateTime::currentDateTime();
     qDebug() << "主线程ThreadID: " << QThread::currentThreadId();
 
-    dev_list_manager.init(ui->dev_list);
+    device_list.init(ui->dev_list);
     // The device list scrolls on the dark panel with the pages' slim bar.
     ui->dev_list->verticalScrollBar()->setStyleSheet(slim_scroll_bar_style());
     ui->dev_list->horizontalScrollBar()->setStyleSheet(slim_scroll_bar_style());
@@ -272,7 +272,7 @@ void MainWindow::connect_panel()
 
 void MainWindow::dev_find_ok()
 {
-    dev_list_manager.show_dev_item(*ui->dev_list);
+    device_list.show_dev_item(*ui->dev_list);
     dev_list_manager.create_dev_item_thread(udp_comm_thread, udp_ctrl_thread, udp_fast_thread, udp_log_thread,
                                             http_thread);
 }
@@ -314,7 +314,7 @@ MainWindow::~MainWindow()
 void MainWindow::redraw_ui_slots()
 {
     ui->retranslateUi(this);
-    dev_list_manager.retranslateUi();
+    device_list.retranslateUi();
     fit_panel_buttons();
 }
 

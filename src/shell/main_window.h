@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "link/dev_manager.h"
+#include "shell/dev_list.h"
 #include "shell/notifymanager.h"
 
 class HttpThread;
@@ -71,6 +72,8 @@ public:
     std::unique_ptr<MainMore> main_more;
     std::unique_ptr<Monitor> monitor;
     DevListManager dev_list_manager;
+    // The rows of the registry's entries in the form's device list.
+    DevList device_list{dev_list_manager};
     QElapsedTimer clock;
     std::unique_ptr<UpdateDatafile> update_datafile;
     NotifyManager notify_manager;

@@ -1,4 +1,4 @@
-#include "info/caption_elider.h"
+#include "shell/caption_elider.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,0 +1,168 @@
+#include "info/info.h"
+
+#include <QDebug>
+#include <QJsonObject>
+#include <QResizeEvent>
+
+#include "info/fetailed_config.h"
+#include "info/log_view.h"
+#include "link/dev_manager.h"
+#include "protocol/actuator_protocol.h"
+#include "shell/main_more.h"
+#include "ui_info.h"
+#include "ui_upgrade_confirmation.h"
+
+void Info::config_show(int protocol_version)
+{
+    shown_protocol_version = protocol_version;
+    const bool v3 = protocol_version == 3;
+    ui->pid->setVisible(!v3);
+    ui->flag->setVisible(true);
+    ui->gridLayout_6->removeWidget(ui->set_abs_zero_btn);
+    if (v3)
+        ui->gridLayout_6->addWidget(ui->set_abs_zero_btn, 0, 3);
+    else
+        ui->gridLayout_6->addWidget(ui->set_abs_zero_btn, 4, 3);
+    for (QWidget* w : {static_cast<QWidget*>(ui->get_flg_btn), static_cast<QWidget*>(ui->set_flg_btn),
+                       static_cast<QWidget*>(ui->use_cfg_flg), static_cast<QWidget*>(ui->use_pid_flg),
+                       static_cast<QWidget*>(ui->use_double_encoder_flg)})
+        w->setVisible(!v3);
+    ui->config_data_v2->setVisible(!v3);
+    ui->config_data_v3->setVisible(v3);
+
+    ui->left_layout->removeWidget(ui->network);
+    ui->right_layout->removeWidget(ui->network);
+    if (v3) {
+        ui->left_layout->addWidget(ui->network);
+    } else {
+        ui->right_layout->removeWidget(ui->cfg);
+        ui->right_layout->addWidget(ui->network, 1);
+        ui->right_layout->addWidget(ui->cfg, 1);
+    }
+    ui->fetailed_config_push->setVisible(v3);
+
+    ui->a_type->clear();
+    ui->a_type->addItem(QString());
+    ui->a_type->addItems(v3 ? ActuatorProtocol::v3_actuator_type_json.keys()
+                            : ActuatorProtocol::actuator_type_json.keys());
+
+    for (QWidget* w : {static_cast<QWidget*>(ui->comm_version), static_cast<QWidget*>(ui->drv_factory_btn),
+                       static_cast<QWidget*>(ui->drv_test_btn), static_cast<QWidget*>(ui->drv_devel_btn),
+                       static_cast<QWidget*>(ui->drv_cloud_btn)})
+        w->setVisible(!v3);
+
+    const int stretches_v3[] = {1, 1, 1, 10, 20, 10};
+    const int stretches[] = {1, 2, 2, 3, 2, 3};
+    for (int i = 0; i < 6; ++i)
+        ui->left_layout->setStretch(i, v3 ? stretches_v3[i] : stretches[i]);
+
+    init_combobox_edit(protocol_version);
+}
+
+void Info::init_combobox_edit(int protocol_version)
+{
+    ui->comm_combobox_edit->clear();
+    ui->drv_combobox_edit->clear();
+    ui->comm_combobox_edit->addItem(QString());
+    ui->drv_combobox_edit->addItem(QString());
+    if (protocol_version == 3) {
+        for (QJsonValue const& version : MainMore::v3_orx_version_json)
+            ui->drv_combobox_edit->addItem(version.toString());
+        return;
+    }
+    for (QJsonValue const& entry : MainMore::orx_version_json) {
+        const QJsonObject release = entry.toObject();
+        ui->comm_combobox_edit->addItem(release.value(QStringLiteral("comm_version")).toString());
+        ui->drv_combobox_edit->addItem(release.value(QStringLiteral("drv_version")).toString());
+    }
+}
+
+QVector<QLabel*> Info::value_labels() const
+{
+    return {ui->comm_version_label, ui->drv_version_label, ui->uid, ui->mac, ui->get_position, ui->get_velocity,
+          ui->get_current, ui->get_torque, ui->get_temp_armature, ui->get_temp_mos, ui->get_vbus, ui->get_a_direction,
+          ui->get_a_cfg_abs_flag, ui->label_a_type, ui->label_sub_version, ui->get_a_reduction_ratio, ui->get_m_type,
+          ui->get_m_hardware_type, ui->get_m_direction, ui->get_m_max_speed, ui->get_m_max_acc, ui->get_m_max_current,
+          ui->get_a_hardware_type, ui->dirction, ui->outputshaftratio, ui->maxpos_rad, ui->minpos_rad, ui->maxvel_rads,
+          ui->maxcur_a, ui->maxtorque_nm, ui->maxacc_radss, ui->pvct_interfacelpfwc_v1, ui->pvct_interfacelpfwc_v2,
+          ui->pvct_interfacelpfwc_v3, ui->posloopdiv, ui->poskp, ui->poskd, ui->velloopdiv, ui->velkp, ui->velki,
+          ui->velfdbklpfwc, ui->curloopdiv, ui->curloopwc, ui->curlooplowfreqgain, ui->pdloopdiv, ui->pdkp, ui->pdkd};
+}
+
+void Info::clear_info()
+{
+    for (QLabel* label : value_labels())
+        label->setText(QString());
+    for (QLineEdit* edit : {ui->ORX_sn, ui->p_kp, ui->v_kp, ui->v_ki, ui->pd_kp, ui->pd_kd, ui->ip, ui->PCBA_sn,
+                            ui->gearbox_sn, ui->subnet, ui->gateway, ui->dns1, ui->dns2})
+        edit->setText(QString());
+    ui->error_code->clear();
+    log_view->clear();
+    ui->dhcp->setCurrentText(QString());
+    ui->use_cfg_flg->setChecked(false);
+    ui->use_pid_flg->setChecked(false);
+    ui->use_double_encoder_flg->setChecked(false);
+    flags_read_ip.clear();
+}
+
+void Info::resizeEvent(QResizeEvent* event)
+{
+    MyWidget::resizeEvent(event);
+    qDebug() << "Info size" << event->size();
+    arrange(event->size().width());
+}
+
+void Info::arrange(int width)
+{
+    QGridLayout* grid = ui->main_layout;
+    grid->removeWidget(ui->left_wgt);
+    grid->removeWidget(ui->right_wgt);
+    grid->removeWidget(ui->eth_log);
+    int margin;
+    if (width < 750) {
+        grid->addWidget(ui->left_wgt, 0, 0);
+        grid->addWidget(ui->right_wgt, 1, 0);
+        grid->addWidget(ui->eth_log, 2, 0);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 0);
+        grid->setColumnStretch(2, 0);
+        margin = 10;
+        grid->setHorizontalSpacing(5);
+        ui->left_layout->setSpacing(10);
+        ui->right_layout->setSpacing(10);
+    } else if (width <= 995) {
+        grid->addWidget(ui->left_wgt, 0, 0);
+        grid->addWidget(ui->right_wgt, 0, 1);
+        grid->addWidget(ui->eth_log, 1, 0, 1, 2);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(2, 0);
+        margin = 5;
+        grid->setHorizontalSpacing(5);
+        ui->left_layout->setSpacing(5);
+        ui->right_layout->setSpacing(5);
+    } else {
+        grid->addWidget(ui->left_wgt, 0, 0);
+        grid->addWidget(ui->right_wgt, 0, 1);
+        grid->addWidget(ui->eth_log, 0, 2);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(2, ui->udp_log_flg->isChecked() ? 2 : 1);
+        margin = 20;
+        grid->setHorizontalSpacing(20);
+        ui->left_layout->setSpacing(20);
+        ui->right_layout->setSpacing(20);
+    }
+    grid->setContentsMargins(margin, margin, margin, margin);
+}
+
+void Info::redraw_ui_slots()
+{
+    ui->retranslateUi(this);
+    upgrade_dialog.ui->retranslateUi(&upgrade_dialog);
+    fetailed_config_window->retranslateUi();
+    upgrade_dialog.name = tr("信息");
+    clear_info();
+    if (dev_list_manager.get_selected_dev_manager() != nullptr)
+        fetch_timer.start();
+}

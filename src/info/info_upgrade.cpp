@@ -1,0 +1,116 @@
+#include "info/info.h"
+
+#include <QMessageBox>
+
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "protocol/actuator_generation.h"
+#include "protocol/actuator_protocol.h"
+#include "protocol/settings_flags.h"
+#include "ui_info.h"
+
+namespace {
+
+QMessageBox*& fast_port_box()
+{
+    // One box for the whole process, created on first use and never freed:
+    // the series page and this page show the same window.
+    static QMessageBox* box = nullptr;
+    return box;
+}
+
+} // namespace
+
+void Info::upgrade_button(UpgradeConfirmation::OtaType kind)
+{
+    DevItemManager* entry = selected_or_warn();
+    if (entry == nullptr)
+        return;
+    upgrade_target_ip = entry->ip_str;
+    const QString drv = entry->thread != nullptr ? entry->thread->info_data.driver_version.get() : entry->driver_version;
+    const QString comm =
+        entry->thread != nullptr ? entry->thread->info_data.firmware_version.get() : entry->firmware_version;
+    upgrade_dialog.start(comm, drv, kind, QString(), QString());
+}
+
+void Info::custom_upgrade_button(bool driver_row)
+{
+    DevItemManager* entry = selected_or_warn();
+    if (entry == nullptr)
+        return;
+    upgrade_target_ip = entry->ip_str;
+    const QString drv = entry->thread != nullptr ? entry->thread->info_data.driver_version.get() : entry->driver_version;
+    const QString comm =
+        entry->thread != nullptr ? entry->thread->info_data.firmware_version.get() : entry->firmware_version;
+    if (ActuatorGeneration::custom_upgrade_names_both(entry->protocol_version)) {
+        const bool lists = driver_row ? ui->drv_combobox_choose->isChecked() : ui->comm_combobox_choose->isChecked();
+        const QString custom_comm = lists ? ui->comm_combobox_edit->currentText() : ui->comm_custom_edit->text();
+        const QString custom_drv = lists ? ui->drv_combobox_edit->currentText() : ui->drv_custom_edit->text();
+        upgrade_dialog.start(comm, drv, UpgradeConfirmation::OtaCustom, custom_comm, custom_drv);
+        return;
+    }
+    QString version;
+    if (driver_row)
+        version = ui->drv_combobox_choose->isChecked() ? ui->drv_combobox_edit->currentText() : ui->drv_custom_edit->text();
+    else
+        version =
+            ui->comm_combobox_choose->isChecked() ? ui->comm_combobox_edit->currentText() : ui->comm_custom_edit->text();
+    upgrade_dialog.start(comm, drv, UpgradeConfirmation::OtaSingleCustom, version, version);
+}
+
+void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QString const& version)
+{
+    DevItemManager* entry =
+        upgrade_target_ip.isEmpty() ? nullptr : dev_list_manager.get_dev_manager(QHostAddress(upgrade_target_ip));
+    if (entry == nullptr) {
+        warn(tr("当前未选择设备"));
+        return;
+    }
+    const bool custom = !ActuatorGeneration::release_channel(kind);
+    // A custom version names the image the actuator fetches; an empty or
+    // malformed one must not even disable it.
+    if (custom && !UpgradeConfirmation::is_dotted_version(version)) {
+        warn(tr("版本号格式错误，未升级"));
+        return;
+    }
+    if (!UpgradeConfirmation::fits_actuator(entry->protocol_version, kind, version)) {
+        warn(tr("固件与执行器代别不符，未升级：%1").arg(entry->ip_str));
+        return;
+    }
+    const ActuatorGeneration::request_t off = ActuatorGeneration::enable_request(entry->protocol_version, false);
+    emit entry->tx_data_signal(off.name, off.data);
+    if (SettingsFlags::open_fast && entry->thread != nullptr)
+        ota_with_fast_port(entry->thread);
+
+    const QString name = ActuatorGeneration::upgrade_request(entry->protocol_version, driver, kind);
+    if (!custom) {
+        emit entry->tx_signal(name);
+        return;
+    }
+    ActuatorProtocol::ActuatorTxData request;
+    request.ota_version = version;
+    emit entry->tx_data_signal(name, request);
+}
+
+void Info::ota_with_fast_port(ActuatorThread* thread)
+{
+    if (thread == nullptr)
+        return;
+    thread->set_wait_mtime(ota_hold_back_ms);
+    QMessageBox*& box = fast_port_box();
+    if (box == nullptr) {
+        box = new QMessageBox();
+        box->setIcon(QMessageBox::Warning);
+        box->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        box->setWindowTitle(tr("警告"));
+        box->setText(tr("当前控制接口为fast接口，OTA升级已开始，为防止干扰OTA，当前fast接口将不会再对此执行器发送指令。清除设备并重新搜索后fast接口才会恢复并开始向此执行器发送指令"));
+    }
+    box->setModal(false);
+    box->show();
+}
+
+QMessageBox* Info::fast_port_warning()
+{
+    return fast_port_box();
+}

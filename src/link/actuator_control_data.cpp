@@ -1,0 +1,376 @@
+#include "link/actuator_control_data.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// A full buffer would otherwise report every sample it drops; one line per
+// hundred thousand keeps the log readable at the fast channel's rate.
+std::atomic<long long> dropped_samples{0};
+
+void report_dropped_sample(char const* where)
+{
+    long long const n = dropped_samples.fetch_add(1, std::memory_order_relaxed);
+    if (n % 100000 == 0)
+        qDebug() << "ActuatorControlData: sample buffer full, sample dropped in" << where
+                 << "(" << n + 1 << "dropped so far)";
+}
+
+} // namespace
+
+ActuatorControlData::set_data_t* ActuatorControlData::play_slot(int mode)
+{
+    switch (mode) {
+    case 1:
+    case 5:
+        return &position_set;
+    case 2:
+    case 6:
+        return &velocity_set;
+    case 3:
+        return &current_set;
+    case 4:
+        return &pd_set;
+    case 7:
+        return &torque_set;
+    default:
+        return nullptr;
+    }
+}
+
+bool ActuatorControlData::sample_set(set_data_t& slot, long long now, int wait_ms,
+                                     set_point_t& out)
+{
+    if (!slot.lock.tryLockForRead(wait_ms))
+        return false;
+    long long t = now - slot.start_time;
+    // A loop without a positive period has no time within the wave; play it
+    // as a wave that runs once rather than divide by it.
+    if (slot.is_period && slot.period > 0)
+        t %= slot.period;
+    int const i = get_index_by_time(t, slot.samples);
+    bool const found = i >= 0 && i < slot.samples.size();
+    if (found) {
+        out.value = slot.samples.at(i).value;
+        out.torque_ff = slot.torque_ff;
+        out.velocity_ff = slot.velocity_ff;
+    }
+    slot.lock.unlock();
+    return found;
+}
+
+ActuatorControlData::ActuatorControlData()
+{
+    gen_wave_set.chart.keep_all = true;
+}
+
+bool ActuatorControlData::queue_sent_value(int mode, float value, long long time)
+{
+    unsigned const head = sent_head.load(std::memory_order_relaxed);
+    if (head - sent_tail.load(std::memory_order_acquire) >= sent_ring_size) {
+        sent_dropped.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    sent_value_t& slot = sent_ring[head % sent_ring_size];
+    slot.time = time;
+    slot.value = value;
+    slot.mode = mode;
+    sent_head.store(head + 1, std::memory_order_release);
+    return true;
+}
+
+void ActuatorControlData::chart_sent_values()
+{
+    unsigned tail = sent_tail.load(std::memory_order_relaxed);
+    unsigned const head = sent_head.load(std::memory_order_acquire);
+    while (tail != head) {
+        sent_value_t const sent = sent_ring[tail % sent_ring_size];
+        // Free the entry before charting: the chart may take a while to grow.
+        sent_tail.store(++tail, std::memory_order_release);
+        if (set_data_t* slot = play_slot(sent.mode))
+            add_timedata_rt(sent.value, sent.time, slot->chart);
+    }
+    long long const dropped = sent_dropped.load(std::memory_order_relaxed);
+    if (dropped != sent_dropped_reported) {
+        qDebug() << "ActuatorControlData: the fast channel sent" << dropped - sent_dropped_reported
+                 << "set-points that could not be charted (actuator thread too slow to take them)";
+        sent_dropped_reported = dropped;
+    }
+}
+
+// The registry deletes a thread only after it has finished and while no other
+// thread can reach it, so the buffers go without taking their locks.
+ActuatorControlData::~ActuatorControlData() = default;
+
+bool ActuatorControlData::level0_full(chart_data_t& chart)
+{
+    return chart.levels[0].size() >= max_level0_samples;
+}
+
+void ActuatorControlData::append_to_level(chart_data_t& chart, int level,
+                                          TimeData const& sample)
+{
+    QVector<TimeData>& current = chart.levels[level];
+    QVector<TimeData>& next = chart.next_levels[level];
+    if (current.size() == current.capacity() && next.capacity() > current.size()) {
+        // Switch to the prepared block; only the tail still needs copying.
+        for (int i = next.size(); i < current.size(); ++i)
+            next.append(current.at(i));
+        current.swap(next);
+        next = QVector<TimeData>();
+    }
+    current.append(sample);
+}
+
+void ActuatorControlData::advance_growth(chart_data_t& chart, int level)
+{
+    QVector<TimeData> const& current = chart.levels[level];
+    QVector<TimeData>& next = chart.next_levels[level];
+    int const capacity = current.capacity();
+    if (next.capacity() == 0) {
+        // Start once three quarters are used. Level 0 gets one entry per
+        // moved sample and copies four; an upper level gets at most two per
+        // change and copies eight: either way the copy is complete before
+        // the last quarter has filled up.
+        if (capacity < incremental_growth_from || current.size() < capacity - capacity / 4)
+            return;
+        int grown = capacity > max_level0_samples / 2 ? max_level0_samples : 2 * capacity;
+        // A level never holds more than its limit (see keep_retention).
+        if (!chart.keep_all)
+            grown = std::min(grown, level_limit(level));
+        if (grown <= capacity)
+            return;
+        next.reserve(grown);
+    }
+    // The upper levels may still replace their newest pair; copy only what
+    // is settled. Level 0 never changes an entry once appended.
+    int const settled = level == 0 ? current.size() : current.size() - 2;
+    int const step = level == 0 ? 4 : 8;
+    for (int n = 0; n < step && next.size() < settled; ++n)
+        next.append(current.at(next.size()));
+}
+
+void ActuatorControlData::keep_retention(chart_data_t& chart, int level)
+{
+    QVector<TimeData>& entries = chart.levels[level];
+    int const limit = level_limit(level);
+    if (chart.keep_all || entries.size() < limit)
+        return;
+    int const drop = limit / 5; // back to the keep: a quarter of it
+    entries.remove(0, drop);
+    chart.trimmed[level] += drop;
+    // A block prepared for growing holds entries at their old places.
+    chart.next_levels[level] = QVector<TimeData>();
+}
+
+void ActuatorControlData::move_into_levels(chart_data_t& chart,
+                                           TimeData const& sample)
+{
+    if (level0_full(chart)) {
+        report_dropped_sample("levels");
+        return;
+    }
+    append_to_level(chart, 0, sample);
+    keep_retention(chart, 0);
+    advance_growth(chart, 0);
+    float const v = sample.value;
+    if (chart.min > v)
+        chart.min = v;
+    if (v > chart.max)
+        chart.max = v;
+
+    for (int k = 0; k + 1 < level_count; ++k) {
+        QVector<TimeData>& below = chart.levels[k];
+        QVector<TimeData>& above = chart.levels[k + 1];
+        TimeData const& newest = below.constLast();
+        int const g = above.size();
+
+        // The pace of a level follows everything the level below has ever
+        // received, not what it still keeps.
+        if (g == 0 || chart.trimmed[k + 1] + g < (chart.trimmed[k] + below.size()) / 10) {
+            append_to_level(chart, k + 1, newest);
+            append_to_level(chart, k + 1, newest);
+            keep_retention(chart, k + 1);
+            advance_growth(chart, k + 1);
+            continue;
+        }
+
+        // The newest pair of `above` tracks the extremes of what `below`
+        // receives while that pair is newest; of equal values the older one
+        // stays the low entry and the newer one the high entry.
+        TimeData* a = above.data() + (g - 2);
+        TimeData* b = a + 1;
+        bool const low_is_b = a->value > b->value;
+        TimeData* low = low_is_b ? b : a;
+        TimeData* high = low_is_b ? a : b;
+
+        TimeData* removed = nullptr;
+        if (low->value > newest.value)
+            removed = low;
+        else if (newest.value > high->value)
+            removed = high;
+
+        if (!removed) {
+            // `above` is unchanged, so every level further up would compare
+            // the same newest entry again against a pair that already covers
+            // it: nothing above can change either.
+            break;
+        }
+        if (removed == a)
+            *a = std::move(*b);
+        *b = newest;
+        advance_growth(chart, k + 1);
+    }
+}
+
+void ActuatorControlData::add_timedata_rt(float const& value,
+                                          long long const& time,
+                                          chart_data_t& chart)
+{
+    if (chart.staging.size() >= max_level0_samples)
+        report_dropped_sample("staging");
+    else
+        chart.staging.append(TimeData{time, value, {}});
+
+    if (!chart.lock.tryLockForWrite())
+        return; // a reader is busy; the sample waits for the next append
+    for (TimeData const& s : std::as_const(chart.staging))
+        move_into_levels(chart, s);
+    chart.staging.clear();
+    chart.lock.unlock();
+}
+
+void ActuatorControlData::add_timedata_rt(QVector<QString> const& texts,
+                                          long long const& time,
+                                          chart_data_t& chart)
+{
+    if (chart.staging.size() >= max_level0_samples)
+        report_dropped_sample("staging");
+    else
+        chart.staging.append(TimeData{time, 0.0f, texts});
+
+    if (!chart.lock.tryLockForWrite())
+        return;
+    for (TimeData const& s : std::as_const(chart.staging)) {
+        if (level0_full(chart)) {
+            report_dropped_sample("levels");
+            continue;
+        }
+        append_to_level(chart, 0, s);
+        keep_retention(chart, 0);
+        advance_growth(chart, 0);
+    }
+    chart.staging.clear();
+    chart.lock.unlock();
+}
+
+int ActuatorControlData::get_index_by_time(long long const& time,
+                                           QVector<TimeData>& data)
+{
+    int const n = data.size();
+    if (n == 0)
+        return -1;
+    TimeData const* entries = data.constData();
+    int lo = 0;
+    int hi = n - 1;
+    while (lo <= hi) {
+        int const mid = lo + (hi - lo) / 2;
+        long long const t = entries[mid].time;
+        if (t == time)
+            return mid;
+        if (t > time)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return lo < n ? lo : n - 1;
+}
+
+int ActuatorControlData::get_index_by_time(long long const& time,
+                                           chart_data_t& chart,
+                                           int const& level)
+{
+    if (level < 0 || level >= level_count) {
+        qDebug() << "ActuatorControlData::get_index_by_time: no level" << level;
+        return -1;
+    }
+    return get_index_by_time(time, chart.levels[level]);
+}
+
+int ActuatorControlData::get_index_by_time_lately(long long const& time,
+                                                  QVector<TimeData>& data)
+{
+    int const n = data.size();
+    if (n == 0)
+        return -1;
+    TimeData const* entries = data.constData();
+    int lo = 0;
+    int hi = n - 1;
+    while (lo <= hi) {
+        int const mid = lo + (hi - lo) / 2;
+        long long const t = entries[mid].time;
+        if (t == time)
+            return mid;
+        if (t > time)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    if (lo == n)
+        return n - 1;
+    if (lo == 0)
+        return 0;
+    // entries[lo - 1] < time < entries[lo]; both distances are positive, and
+    // unsigned arithmetic keeps them exact even across the whole 64-bit range.
+    unsigned long long const before =
+        static_cast<unsigned long long>(time) - static_cast<unsigned long long>(entries[lo - 1].time);
+    unsigned long long const after =
+        static_cast<unsigned long long>(entries[lo].time) - static_cast<unsigned long long>(time);
+    return before < after ? lo - 1 : lo;
+}
+
+ActuatorControlData::TimeData ActuatorControlData::get_timedata_back_try(
+    chart_data_t& chart, bool& ok)
+{
+    ok = false;
+    TimeData result;
+    if (!chart.lock.tryLockForRead())
+        return result;
+    if (!chart.levels[0].isEmpty()) {
+        result = chart.levels[0].constLast();
+        ok = true;
+    }
+    chart.lock.unlock();
+    return result;
+}
+
+ActuatorControlData::TimeData ActuatorControlData::get_timedata_back(
+    chart_data_t& chart, bool& ok)
+{
+    ok = false;
+    TimeData result;
+    chart.lock.lockForRead();
+    if (!chart.levels[0].isEmpty()) {
+        result = chart.levels[0].constLast();
+        ok = true;
+    }
+    chart.lock.unlock();
+    return result;
+}
+
+void ActuatorControlData::clear_timedata(chart_data_t& chart)
+{
+    QWriteLocker locker(&chart.lock);
+    // A cleared buffer starts over as a new one.
+    for (int k = 0; k < level_count; ++k) {
+        chart.trimmed[k] = 0;
+        chart.levels[k].clear();
+    }
+    for (QVector<TimeData>& next : chart.next_levels)
+        next = QVector<TimeData>();
+    ++chart.clear_count;
+}
