@@ -311,7 +311,7 @@ void TstShellToasts::fade_in_then_display_then_fade_out()
     shown.start();
     QCOMPARE(visible.first().first().toBool(), true);
     QCOMPARE(toast->windowOpacity(), 1.0);
-    QTest::qWait(100);
+    QVERIFY(wait_past(100));
     // Still within its display time, when the wait kept within it.
     if (shown.elapsed() < 400)
         QVERIFY(!toast.isNull() && toast->isVisible());
