@@ -1000,8 +1000,19 @@ private slots:
         s.to_region(2);
         QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
         s.hold_joint = "127.0.73.1";  // the joint is switched off again right after each enable
+        // The motion's ticks: four steps to the start, then the time-out
+        // with the seventieth tick of waiting, seven seconds of 100 ms.
+        int ticks = 0;
+        const QMetaObject::Connection counter =
+            connect(&s.wizard->motion_timer, &QTimer::timeout, s.wizard.get(), [&ticks] { ++ticks; });
         s.click("pushButton_continue");
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器,正在开始正转"));
+        QCOMPARE(s.wizard->motion_timer.interval(), 100);
+        // The joint cannot arrive: the seven seconds of waiting are cut short.
+        s.wizard->motion_timer.start(5);
         QVERIFY(s.wait_text("ip为127.0.73.1的执行器7秒未到位,已失能", 12000));
+        disconnect(counter);
+        QCOMPARE(ticks, 4 + 70);
         s.hold_joint.clear();
         QCOMPARE(s.joint("127.0.73.1"), QStringLiteral("disabled"));
         s.click("pushButton_skip");
