@@ -310,7 +310,10 @@ struct Sim
 
     QString joint(QString const& ip)
     {
-        QTest::qWait(200);
+        // A reply on the control channel, which carries the control words,
+        // shows the actuator has taken every word sent to it before.
+        if (gains(ip).value(0) == "no reply")
+            return "silent";
         const int from = rig->events.size();
         emit rig->entry(ip)->tx_signal("udp_log");
         RigEvent ev;
