@@ -1006,6 +1006,9 @@ private slots:
         // A firmware image waits to be fetched by an actuator (one that never
         // comes): the restart is held until the upgrade is no longer pending.
         httplib::Server files;
+        // One request per connection: stopping the server then waits for no
+        // idle connection to time out.
+        files.set_keep_alive_max_count(1);
         const std::string firmware(5000, 'f');
         files.Get("/fw.bin", [&firmware](httplib::Request const&, httplib::Response& res) {
             res.set_content(firmware, "application/octet-stream");
