@@ -1346,9 +1346,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestSeriesRobotCheck test;
+    // The slow-reply cases mostly wait for held-back replies: each of their
+    // four functions runs in a share of its own beside the rest.
     int slow = 0;
-    return test_shares::run(test, argc, argv, 3, [&slow](QByteArray const& name, int) {
-        return name.startsWith("assembly_slow_") ? 1 + slow++ % 2 : 0;
+    return test_shares::run(test, argc, argv, 5, [&slow](QByteArray const& name, int) {
+        return name.startsWith("assembly_slow_") ? 1 + slow++ % 4 : 0;
     });
 }
 #include "tst_series_robot_check.moc"
