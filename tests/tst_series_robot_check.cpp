@@ -821,6 +821,11 @@ private slots:
         o.choose(o.wizard.ui->toolButton_WQ2N5);
         o.wizard.edition_check("x", "");
         o.registry.clear_dev_item();
+        QCOMPARE(o.wizard.edition_timer.interval(), 1000);
+        QVERIFY(o.wizard.edition_timer.isActive());
+        // No reply can come from an actuator that is gone: the second of
+        // waiting is cut short.
+        o.wizard.edition_timer.start(0);
         QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.edition_timer.isActive(), 3000);
         QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), text);
     }
@@ -944,6 +949,11 @@ private slots:
         QVERIFY2(control.contains(QStringLiteral("127.0.73.2,通讯版本未通过检查，其通讯版本为3.0.1.2")), qPrintable(control));
         QCOMPARE(::kill(pid_t(s.process.process.processId()), SIGSTOP), 0);
         s.wizard->edition_check(QStringLiteral("0.3.0.6"), QString());
+        QCOMPARE(s.wizard->edition_timer.interval(), 1000);
+        QVERIFY(s.wizard->edition_timer.isActive());
+        // No reply can come from a stopped simulator: the second of waiting
+        // is cut short.
+        s.wizard->edition_timer.start(0);
         QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->edition_timer.isActive(), 3000);
         const QString stopped = s.wizard->ui->textBrowser_edition_results->toPlainText();
         QCOMPARE(::kill(pid_t(s.process.process.processId()), SIGCONT), 0);
