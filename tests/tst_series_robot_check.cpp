@@ -1306,7 +1306,7 @@ private slots:
             }
             const QString lang = english ? QStringLiteral("en") : QStringLiteral("zh");
             auto shot = [&](QString const& name) {
-                QTest::qWait(150);
+                QTest::qWait(150); // laid out and drawn before the grab
                 // The resources picture the models' own addresses; these
                 // stand in for the simulated ones.
                 for (char const* way : {"normal", "reverse"})
