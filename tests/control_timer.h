@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtTest/QtTest>
 
+#include <atomic>
 #include <memory>
 
 // True once the control has fired; false only if it never did within
@@ -20,4 +21,17 @@
     auto fired = std::make_shared<bool>(false);
     QTimer::singleShot(ms, Qt::PreciseTimer, [fired] { *fired = true; });
     return QTest::qWaitFor([&fired] { return *fired; }, ms + 60000);
+}
+
+// The same for the timers of another thread: the control starts in the
+// thread of `context` once that thread has run what was queued before, so
+// it fires after every timer of that thread that fell due before it.
+[[nodiscard]] inline bool wait_past(QObject* context, int ms)
+{
+    auto fired = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(
+        context,
+        [fired, ms] { QTimer::singleShot(ms, Qt::PreciseTimer, [fired] { fired->store(true); }); },
+        Qt::QueuedConnection);
+    return QTest::qWaitFor([&fired] { return fired->load(); }, ms + 60000);
 }

@@ -144,3 +144,26 @@ private:
 
     QSet<ActuatorThread*> hooked;
 };
+
+// The first position the actuator reports that was measured `ms` or more
+// after now on `clock`: how a joint moved over a time is read from the
+// samples' own times, which a busy machine does not shift as it does a
+// wait. Its time is -1 when none came within a generous time-out.
+inline ActuatorThread::TimeData position_after(ActuatorThread::ActuatorControlData& cd, QElapsedTimer const& clock,
+                                               int ms)
+{
+    qint64 const from = clock.nsecsElapsed() + qint64(ms) * 1000000;
+    ActuatorThread::TimeData sample;
+    bool const came = QTest::qWaitFor(
+        [&] {
+            bool ok = false;
+            sample = cd.get_timedata_back(cd.position, ok);
+            return ok && sample.time >= from;
+        },
+        ms + 30000);
+    if (!came) {
+        qWarning() << "no position measured" << ms << "ms after" << (from / 1000000 - ms) << "ms";
+        sample.time = -1;
+    }
+    return sample;
+}

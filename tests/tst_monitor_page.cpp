@@ -635,8 +635,7 @@ void TestMonitorPage::fits_a_laptop_screen()
             ui_of(page)->enable_freq_view->click();
         for (int height : {560, 700}) {
             page.resize(1200, height);
-            QTest::qWait(50);
-            QCOMPARE(body->height(), height);
+            QTRY_COMPARE(body->height(), height);
             QVERIFY(ui_of(page)->custompolt_time->height() >= 120);
             QVERIFY(ui_of(page)->tableWidget->height() >= 100);
             QVERIFY(ui_of(page)->tableWidget->geometry().bottom() < height);
@@ -678,7 +677,7 @@ void TestMonitorPage::device_shows_the_whole_address()
     Monitor& page = bench.open();
     page.resize(width, 700);
     page.add_(QStringLiteral("127.0.21.10"), 0);
-    QTest::qWait(50);
+    QTest::qWait(50); // the table lays out its new row over a few rounds of the event loop
     QComboBox* combo = page.device_combo(0);
     QVERIFY(combo != nullptr);
     // The same combo with the widest address as its only item (a text to
@@ -1660,9 +1659,10 @@ void TestMonitorPage::context_menu()
         QVERIFY(menu != nullptr);
         QCOMPARE(menu->actions().size(), 1);
         QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("调整范围"));
+        QPointer<QMenu> const shown = menu;
         menu->actions().at(0)->trigger();
         menu->close();
-        QTest::qWait(10); // deleted on close
+        QTRY_VERIFY(shown.isNull()); // deleted on close
         QCPRange const expected = frequency ? QCPRange(1, 3) : QCPRange(10, 30);
         QCOMPARE(widget->xAxis->range(), expected);
     }
@@ -2513,20 +2513,22 @@ void TestMonitorPage::screenshots()
         page.add_(ip, 1);
     }
     page.show();
-    QTest::qWait(6000);
+    // Six seconds of curves on the charts, measured.
+    ActuatorThread* const first = rig.registry.get_item_manager_vect().front()->thread;
+    QVERIFY(position_after(first->control_data, clock, 6000).time >= 0);
     QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_zh.png"))));
     ui_of(page).enable_freq_view->click();
-    QTest::qWait(1500);
+    QVERIFY(refresh_spectra(page));
     page.freq_plot->rescaleAxes(); // what the plot's context menu does
     QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_spectrum_zh.png"))));
 
     auto translator = english();
     QVERIFY(translator != nullptr);
     page.redraw_ui_slots();
-    QTest::qWait(300);
+    QTest::qWait(300); // the new texts laid out and replotted before the grab
     QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_spectrum_en.png"))));
     ui_of(page).enable_freq_view->click();
-    QTest::qWait(500);
+    QTest::qWait(500); // the layout without the spectrum, replotted, before the grab
     QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_en.png"))));
 
     // Laptop and desktop screens, in both languages.
@@ -2540,12 +2542,12 @@ void TestMonitorPage::screenshots()
                 qApp->installTranslator(translator.get());
             page.redraw_ui_slots();
             QString const language = chinese ? QStringLiteral("zh") : QStringLiteral("en");
-            QTest::qWait(1500);
+            QTest::qWait(1500); // the new size and texts laid out, and a refresh at the new width
             QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_%1_%2.png").arg(tag, language))));
             ui_of(page).enable_freq_view->click();
-            QTest::qWait(1500);
+            QVERIFY(refresh_spectra(page));
             page.freq_plot->rescaleAxes();
-            QTest::qWait(300);
+            QTest::qWait(300); // replotted on the new axes before the grab
             QVERIFY(page.grab().save(out.filePath(QStringLiteral("monitor_spectrum_%1_%2.png").arg(tag, language))));
             ui_of(page).enable_freq_view->click();
         }
@@ -2557,7 +2559,7 @@ void TestMonitorPage::screenshots()
         emit ui_of(d).tableWidget->cellDoubleClicked(1, 0);
         emit ui_of(d).tableWidget->cellClicked(2, 10);
         d.show();
-        QTest::qWait(200);
+        QTest::qWait(200); // shown and laid out before the grab
         d.grab().save(out.filePath(QStringLiteral("batch_add_en.png")));
         d.reject();
     };
@@ -2572,7 +2574,7 @@ void TestMonitorPage::screenshots()
     page.redraw_ui_slots();
     seams.batch = [&out](DialogBatchAdd& d) {
         d.show();
-        QTest::qWait(200);
+        QTest::qWait(200); // shown and laid out before the grab
         d.grab().save(out.filePath(QStringLiteral("batch_add_zh.png")));
         d.reject();
     };
@@ -2583,7 +2585,9 @@ void TestMonitorPage::screenshots()
         data.control_word = 6;
         emit entry->tx_data_signal(QStringLiteral("set_control_word"), data);
     }
-    QTest::qWait(100);
+    // Each actuator thread has had its turn after its disable word.
+    for (auto const& entry : rig.registry.get_item_manager_vect())
+        QVERIFY(position_after(entry->thread->control_data, clock, 0).time >= 0);
 }
 
 // ---------------------------------------------------------------- child
@@ -2613,7 +2617,16 @@ int record_child(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
-    QThread::msleep(100);
+    // Both devices have samples before the recording starts.
+    auto produced = [](ActuatorThread* t) {
+        bool ok = false;
+        t->control_data.get_timedata_back(t->control_data.position, ok);
+        return ok;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!(produced(a) && produced(b)) && waited.elapsed() < 30000)
+        QThread::msleep(1);
     page.refresh_timer->start();
     page.record_start();
     if (!page.is_recording())

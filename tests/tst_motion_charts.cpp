@@ -354,8 +354,9 @@ private slots:
         cd.output_mode.store(2);
         p.run->refresh_charts();
         QCOMPARE(p.ui().position_qcp->graph(1)->data()->size(), 0);
-        // Reset: a live chart is empty until two samples after the origin.
-        QTest::qWait(20);
+        // Reset: a live chart is empty until two samples after the origin,
+        // which lies after the samples above.
+        wait_clock(p.clock, t0 / 1000000 + 20);
         p.ui().reset_chart->click();
         p.run->refresh_charts();
         QCOMPARE(p.ui().position_qcp->graph(0)->data()->size(), 0);
@@ -705,7 +706,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((cd.get_timedata_back(cd.position, ok), ok), 3000);
         run.ui->enable->click();
         QTRY_VERIFY_WITH_TIMEOUT(!run.enable_timer.isActive(), 3000);
-        QTest::qWait(200);
+        QVERIFY(position_after(cd, clock, 200).time >= 0);
 
         auto set_text = [&](QLineEdit* e, QString const& t) { e->setText(t); };
         auto sine = [&] {
@@ -718,11 +719,11 @@ private slots:
             run.ui->set_position_advanced->click();
         };
         sine();
-        QTest::qWait(5000);
+        QVERIFY(position_after(cd, clock, 5000).time >= 0);
         run.ui->set_pcurrent_ff->setText(QString());
         QVERIFY(run.grab().save(QDir(out).filePath("run_sine_simple_zh.png")));
         run.ui->control_tab->setCurrentIndex(1);
-        QTest::qWait(300);
+        QTest::qWait(300); // the tab laid out and the charts replotted before the grab
         QVERIFY(run.grab().save(QDir(out).filePath("run_sine_advanced_zh.png")));
 
         QTranslator en;
@@ -730,38 +731,40 @@ private slots:
         QCoreApplication::installTranslator(&en);
         run.redraw_ui_slots();
         sine();
-        QTest::qWait(4000);
+        QVERIFY(position_after(cd, clock, 4000).time >= 0);
         QVERIFY(run.grab().save(QDir(out).filePath("run_sine_advanced_en.png")));
         run.ui->control_tab->setCurrentIndex(0);
-        QTest::qWait(300);
+        QTest::qWait(300); // the tab laid out and the charts replotted before the grab
         QVERIFY(run.grab().save(QDir(out).filePath("run_sine_simple_en.png")));
 
-        // A minute of a chirp in velocity mode, from 0.2 Hz to 3 Hz.
+        // A chirp in velocity mode, from 0.2 Hz to 3 Hz: twelve seconds of
+        // it show the sweep as a minute would, in a fifth of the time.
         run.ui->control_tab->setCurrentIndex(1);
         run.ui->wave_type->setCurrentIndex(5);
         set_text(run.ui->amplitude, "200");
         set_text(run.ui->start_frequency, "0.2");
         set_text(run.ui->end_frequency, "3");
-        set_text(run.ui->time_sum, "60");
+        set_text(run.ui->time_sum, "12");
         set_text(run.ui->start_time, "0.1");
         run.ui->reset_chart->click();
         run.ui->gen_wave->click();
         run.ui->set_velocity_advanced->click();
-        QTest::qWait(61000);
+        QVERIFY(position_after(cd, clock, 12100).time >= 0);
         QVERIFY(run.grab().save(QDir(out).filePath("run_chirp_en.png")));
         QString const pdf_en = QDir(out).filePath("run_chirp_en.pdf");
         run.ask_pdf_file_name = [&](QWidget*) { return pdf_en; };
         run.ui->export_pdf->click();
         QCoreApplication::removeTranslator(&en);
         run.redraw_ui_slots();
-        QTest::qWait(200);
+        QTest::qWait(200); // the new texts laid out before the grab
         QVERIFY(run.grab().save(QDir(out).filePath("run_chirp_zh.png")));
         QString const pdf_zh = QDir(out).filePath("run_chirp_zh.pdf");
         run.ask_pdf_file_name = [&](QWidget*) { return pdf_zh; };
         run.ui->export_pdf->click();
         run.ui->set_stop_advanced->click();
         run.ui->disable->click();
-        QTest::qWait(200);
+        // The actuator thread has had its turn after the disable word.
+        QVERIFY(position_after(cd, clock, 0).time >= 0);
         for (QString const& pdf : {pdf_zh, pdf_en}) {
             QVERIFY(QFileInfo::exists(pdf));
             if (!QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())

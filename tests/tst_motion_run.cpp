@@ -10,6 +10,8 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
+#include "control_timer.h"
+#include "link_rig.h"
 #include "list_rig.h"
 #include "motion/run.h"
 #include "motion/run_form.h"
@@ -19,6 +21,7 @@
 #include "shell/main_more.h"
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
+#include "thread_cpu.h"
 
 #include <QListWidget>
 #include <QTranslator>
@@ -216,7 +219,7 @@ private slots:
         b->click();
         QCOMPARE(p.last_toast(), QStringLiteral("当前未选择设备"));
         QCOMPARE(p.toasts(), 1);
-        QTest::qWait(120);
+        QVERIFY(wait_past(120));
         QVERIFY(p.sent.isEmpty());
     }
 
@@ -346,7 +349,8 @@ private slots:
         p.select(old_ip);
         p.sent.clear();
         if (age_ms >= 0) {
-            QTest::qWait(int(age_ms) + 10);
+            // The sample's time must lie after the clock's start.
+            QTRY_VERIFY_WITH_TIMEOUT(p.clock.elapsed() > age_ms + 10, int(age_ms) + 60000);
             Cd& cd = p.cd(old_ip);
             cd.add_timedata_rt(3.0f, p.clock.nsecsElapsed() - age_ms * 1000000, cd.position);
         }
@@ -386,7 +390,7 @@ private slots:
         else
             p.deselect();
         QTRY_VERIFY_WITH_TIMEOUT(!p.run->enable_timer.isActive(), 2000);
-        QTest::qWait(200);
+        QVERIFY(wait_past(200));
         // The first actuator is left disabled; the other one got nothing
         // but its gain read.
         QList<Sent> to_first;
@@ -448,7 +452,8 @@ private slots:
         p.fresh_position(ip, 1.0f);
         p.ui().enable->click(); // a running sequence must not re-enable
         p.ui().disable->click();
-        QTest::qWait(450);
+        // Past the time the seven steps would have taken.
+        QVERIFY(wait_past(450));
         QCOMPARE(p.names(), QStringList{name});
         QCOMPARE(ip == third_ip ? int(p.sent.first().data.rmaio_ctrl_word) : p.sent.first().data.control_word, word);
         // Streaming ends with the disable word, so Enable resumes nothing.
@@ -516,7 +521,7 @@ private slots:
         p.run->ask_calibration = [] { return QMessageBox::No; };
         p.ui().calibrate->click();
         QVERIFY(!p.run->calibrate_timer.isActive());
-        QTest::qWait(200);
+        QVERIFY(wait_past(200));
         QVERIFY(p.sent.isEmpty());
     }
 
@@ -531,7 +536,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(p.sent.size() >= 4, 5000);
         p.select(third_ip);
         QTRY_VERIFY_WITH_TIMEOUT(!p.run->calibrate_timer.isActive(), 2000);
-        QTest::qWait(300);
+        QVERIFY(wait_past(300));
         QList<Sent> to_first;
         for (Sent const& s : qAsConst(p.sent)) {
             if (s.ip == old_ip)
@@ -1077,10 +1082,20 @@ private slots:
         ui.time_sum->setText("500");
         ui.set_velocity->setText("5");
         ui.set_PD_position->setText("5");
+        clockid_t const generator = thread_cpu_clock(wt.get());
+        qint64 const idle_cpu = cpu_ns(generator);
         ui.gen_wave->click(); // five million samples
         ui.set_position_advanced->click();
-        QTest::qWait(50);
+        // The play is queued behind a generation the waveform thread is at
+        // work on; polled closely, so the generation is still under way.
+        QElapsedTimer waited;
+        waited.start();
+        while (cpu_ns(generator) - idle_cpu < 10000000 && waited.elapsed() < 20000)
+            QThread::usleep(200);
+        bool const under_way = samples_of(p.cd(ip).gen_wave_set).isEmpty();
         p.run->findChild<QPushButton*>(button)->click();
+        if (!under_way)
+            QSKIP("the generation was over before the later request; nothing was queued to judge");
         QCOMPARE(p.cd(ip).output_mode.load(), mode);
         // Everything queued before has run.
         QMetaObject::invokeMethod(wt.get(), [] {}, Qt::BlockingQueuedConnection);
@@ -1225,7 +1240,8 @@ private slots:
         QVERIFY2(busy_ns < idle_ns + 100000000LL,
                  qPrintable(QString("%1 ms against %2 ms").arg(busy_ns / 1e6).arg(idle_ns / 1e6)));
         QMetaObject::invokeMethod(wt.get(), [] {}, Qt::BlockingQueuedConnection);
-        QTest::qWait(100);
+        // Past the next turns of the preview drawing (a breather is 50 ms).
+        QVERIFY(wait_past(wt.get(), 100));
         QMetaObject::invokeMethod(wt.get(), [] {}, Qt::BlockingQueuedConnection);
         auto const preview = level0_of(cd.gen_wave_set.chart);
         QCOMPARE(preview.size(), 100);
@@ -1285,8 +1301,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((cd.get_timedata_back(cd.position, ok), ok), 3000);
         run.ui->enable->click();
         QTRY_VERIFY_WITH_TIMEOUT(!run.enable_timer.isActive(), 3000);
-        QTest::qWait(100);
-        float const start = cd.get_timedata_back(cd.position, ok).value;
+        ActuatorThread::TimeData const enabled = position_after(cd, clock, 100);
+        QVERIFY(enabled.time >= 0);
+        float const start = enabled.value;
 
         run.ui->wave_type->setCurrentText(QStringLiteral("正弦"));
         run.ui->amplitude->setText("30");
@@ -1297,7 +1314,9 @@ private slots:
         run.ui->gen_wave->click();
         run.ui->set_position_advanced->click();
         QTRY_COMPARE_WITH_TIMEOUT(cd.output_mode.load(), 1, 3000);
-        QTest::qWait(4500);
+        // Two seconds of waiting out the start and the lag, then a whole
+        // period to compare, measured.
+        QVERIFY(position_after(cd, clock, 4500).time >= 0);
 
         // Compare measured positions with the target sent 0-150 ms earlier
         // over the last two seconds; the simulated joint lags a little. A
@@ -1352,10 +1371,11 @@ private slots:
         run.ui->set_stop_advanced->click();
         run.ui->disable->click();
         QCOMPARE(cd.output_mode.load(), 8);
-        QTest::qWait(300);
-        float const after = cd.get_timedata_back(cd.position, ok).value;
-        QTest::qWait(300);
-        QVERIFY(std::fabs(cd.get_timedata_back(cd.position, ok).value - after) < 2.0f);
+        ActuatorThread::TimeData const after = position_after(cd, clock, 300);
+        QVERIFY(after.time >= 0);
+        ActuatorThread::TimeData const later = position_after(cd, clock, 300);
+        QVERIFY(later.time >= 0);
+        QVERIFY(std::fabs(later.value - after.value) < 2.0f);
         for (NotifyWnd* w : notify.shownToasts())
             delete w;
     }
@@ -1392,36 +1412,38 @@ private slots:
         Cd& cd = entry->thread->control_data;
         bool ok = false;
         QTRY_VERIFY_WITH_TIMEOUT((cd.get_timedata_back(cd.position, ok), ok), 3000);
-        auto position = [&cd] {
-            bool fresh = false;
-            return double(cd.get_timedata_back(cd.position, fresh).value);
+        auto apart_s = [](ActuatorThread::TimeData const& a, ActuatorThread::TimeData const& b) {
+            return (b.time - a.time) / 1e9;
         };
         run.ui->enable->click();
         QTRY_VERIFY_WITH_TIMEOUT(!run.enable_timer.isActive(), 3000);
-        QTest::qWait(200);
+        QVERIFY(position_after(cd, clock, 200).time >= 0);
 
         // The control: the joint follows the velocity set-point.
         run.ui->set_velocity->setText("100");
         run.ui->set_velocity_simple->click();
-        QTest::qWait(300);
-        double const turning_from = position();
-        QTest::qWait(600);
-        double const turned = std::fabs(position() - turning_from);
-        QVERIFY2(turned > 30.0, qPrintable(QString::number(turned)));
+        ActuatorThread::TimeData const turning_from = position_after(cd, clock, 300);
+        ActuatorThread::TimeData const turning_to = position_after(cd, clock, 600);
+        QVERIFY(turning_from.time >= 0 && turning_to.time >= 0);
+        double const turned = std::fabs(double(turning_to.value - turning_from.value));
+        QVERIFY2(turned > 30.0, qPrintable(QStringLiteral("%1 deg in %2 s").arg(turned).arg(apart_s(turning_from, turning_to))));
 
         run.ui->disable->click();
-        QTest::qWait(500);
+        QVERIFY(position_after(cd, clock, 500).time >= 0);
         run.ui->enable->click();
         QTRY_VERIFY_WITH_TIMEOUT(!run.enable_timer.isActive(), 3000);
-        QTest::qWait(300);
-        double const held_at = position();
-        QTest::qWait(600);
-        double const drift = std::fabs(position() - held_at);
-        qInfo() << "turned" << turned << "deg in 0.6 s before Disable, drifted" << drift << "deg after Enable";
+        ActuatorThread::TimeData const held_at = position_after(cd, clock, 300);
+        ActuatorThread::TimeData const held_to = position_after(cd, clock, 600);
+        QVERIFY(held_at.time >= 0 && held_to.time >= 0);
+        double const drift = std::fabs(double(held_to.value - held_at.value));
+        qInfo() << "turned" << turned << "deg in" << apart_s(turning_from, turning_to) << "s before Disable, drifted"
+                << drift << "deg in" << apart_s(held_at, held_to) << "s after Enable";
         QVERIFY2(drift < 3.0, qPrintable(QString::number(drift)));
         QCOMPARE(cd.output_mode.load(), 8);
         run.ui->disable->click();
-        QTest::qWait(100);
+        // The actuator thread has had its turn after the disable word was
+        // handed to it.
+        QVERIFY(position_after(cd, clock, 0).time >= 0);
         for (NotifyWnd* w : notify.shownToasts())
             delete w;
     }

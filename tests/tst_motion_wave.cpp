@@ -13,6 +13,7 @@
 #include "motion/wave.h"
 #include "motion/wave_thread.h"
 #include "shell/dev_list.h"
+#include "thread_cpu.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,9 +26,6 @@
 #include <limits>
 #include <memory>
 #include <thread>
-
-#include <pthread.h>
-#include <time.h>
 
 namespace {
 
@@ -309,13 +307,8 @@ private slots:
         // How long the generation went on after the flag is judged by the
         // processor time this thread spent from the flag to the return: a
         // busy machine that holds the thread back adds wall time, not that.
-        clockid_t generator_clock;
-        QCOMPARE(pthread_getcpuclockid(pthread_self(), &generator_clock), 0);
-        auto generator_ns = [generator_clock] {
-            timespec now{};
-            clock_gettime(generator_clock, &now);
-            return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-        };
+        clockid_t const generator_clock = this_thread_cpu_clock();
+        auto generator_ns = [generator_clock] { return cpu_ns(generator_clock); };
         bool conclusive = false;
         for (int attempt = 0; attempt < 5 && !conclusive; ++attempt) {
             cancel = false;

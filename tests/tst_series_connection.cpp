@@ -967,8 +967,7 @@ private slots:
         SeriesConnection::save_file_seam = nullptr;
         f.page.export_timer.start(0);
         QTRY_VERIFY(!f.page.export_timer.isActive());
-        QTest::qWait(50);
-        QCOMPARE(f.toasts(), (QStringList{"/开始导出", "警告/导出失败"}));
+        QTRY_COMPARE(f.toasts(), (QStringList{"/开始导出", "警告/导出失败"}));
         QVERIFY(!QFile::exists(bad));
     }
 
@@ -1130,17 +1129,17 @@ private slots:
                 page.findChild<QCheckBox*>(QLatin1String(s.all))->click();
                 page.ui->pushButton_check_version->click();
                 QTRY_VERIFY_WITH_TIMEOUT(!page.verify_timer.isActive(), 3000);
-                QTest::qWait(100);
+                QTest::qWait(100); // the results drawn before the grab
                 QVERIFY(page.grab().save(
                     QDir(out).filePath(QStringLiteral("series_%1_%2.png").arg(QLatin1String(s.name), lang))));
             }
             page.resize(700, 700);
-            QTest::qWait(200);
+            QTest::qWait(200); // laid out at the new width before the grab
             QVERIFY(page.grab().save(QDir(out).filePath(QStringLiteral("series_narrow_%1.png").arg(lang))));
             // The two-column grid, and a page narrower still, where captions elide.
             for (int narrow : {600, 460}) {
                 page.resize(narrow, 700);
-                QTest::qWait(200);
+                QTest::qWait(200); // laid out at the new width before the grab
                 QVERIFY(page.grab().save(
                     QDir(out).filePath(QStringLiteral("series_narrow%1_%2.png").arg(narrow).arg(lang))));
             }

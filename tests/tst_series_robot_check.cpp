@@ -310,7 +310,10 @@ struct Sim
 
     QString joint(QString const& ip)
     {
-        QTest::qWait(200);
+        // A reply on the control channel, which carries the control words,
+        // shows the actuator has taken every word sent to it before.
+        if (gains(ip).value(0) == "no reply")
+            return "silent";
         const int from = rig->events.size();
         emit rig->entry(ip)->tx_signal("udp_log");
         RigEvent ev;
@@ -818,6 +821,11 @@ private slots:
         o.choose(o.wizard.ui->toolButton_WQ2N5);
         o.wizard.edition_check("x", "");
         o.registry.clear_dev_item();
+        QCOMPARE(o.wizard.edition_timer.interval(), 1000);
+        QVERIFY(o.wizard.edition_timer.isActive());
+        // No reply can come from an actuator that is gone: the second of
+        // waiting is cut short.
+        o.wizard.edition_timer.start(0);
         QTRY_VERIFY_WITH_TIMEOUT(!o.wizard.edition_timer.isActive(), 3000);
         QCOMPARE(o.wizard.ui->textBrowser_edition_results->toPlainText(), text);
     }
@@ -941,6 +949,11 @@ private slots:
         QVERIFY2(control.contains(QStringLiteral("127.0.73.2,通讯版本未通过检查，其通讯版本为3.0.1.2")), qPrintable(control));
         QCOMPARE(::kill(pid_t(s.process.process.processId()), SIGSTOP), 0);
         s.wizard->edition_check(QStringLiteral("0.3.0.6"), QString());
+        QCOMPARE(s.wizard->edition_timer.interval(), 1000);
+        QVERIFY(s.wizard->edition_timer.isActive());
+        // No reply can come from a stopped simulator: the second of waiting
+        // is cut short.
+        s.wizard->edition_timer.start(0);
         QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->edition_timer.isActive(), 3000);
         const QString stopped = s.wizard->ui->textBrowser_edition_results->toPlainText();
         QCOMPARE(::kill(pid_t(s.process.process.processId()), SIGCONT), 0);
@@ -1000,8 +1013,19 @@ private slots:
         s.to_region(2);
         QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
         s.hold_joint = "127.0.73.1";  // the joint is switched off again right after each enable
+        // The motion's ticks: four steps to the start, then the time-out
+        // with the seventieth tick of waiting, seven seconds of 100 ms.
+        int ticks = 0;
+        const QMetaObject::Connection counter =
+            connect(&s.wizard->motion_timer, &QTimer::timeout, s.wizard.get(), [&ticks] { ++ticks; });
         s.click("pushButton_continue");
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器,正在开始正转"));
+        QCOMPARE(s.wizard->motion_timer.interval(), 100);
+        // The joint cannot arrive: the seven seconds of waiting are cut short.
+        s.wizard->motion_timer.start(5);
         QVERIFY(s.wait_text("ip为127.0.73.1的执行器7秒未到位,已失能", 12000));
+        disconnect(counter);
+        QCOMPARE(ticks, 4 + 70);
         s.hold_joint.clear();
         QCOMPARE(s.joint("127.0.73.1"), QStringLiteral("disabled"));
         s.click("pushButton_skip");
@@ -1282,7 +1306,7 @@ private slots:
             }
             const QString lang = english ? QStringLiteral("en") : QStringLiteral("zh");
             auto shot = [&](QString const& name) {
-                QTest::qWait(150);
+                QTest::qWait(150); // laid out and drawn before the grab
                 // The resources picture the models' own addresses; these
                 // stand in for the simulated ones.
                 for (char const* way : {"normal", "reverse"})
@@ -1332,9 +1356,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestSeriesRobotCheck test;
+    // The slow-reply cases mostly wait for held-back replies: each of their
+    // four functions runs in a share of its own beside the rest.
     int slow = 0;
-    return test_shares::run(test, argc, argv, 3, [&slow](QByteArray const& name, int) {
-        return name.startsWith("assembly_slow_") ? 1 + slow++ % 2 : 0;
+    return test_shares::run(test, argc, argv, 5, [&slow](QByteArray const& name, int) {
+        return name.startsWith("assembly_slow_") ? 1 + slow++ % 4 : 0;
     });
 }
 #include "tst_series_robot_check.moc"

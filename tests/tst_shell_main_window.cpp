@@ -19,6 +19,7 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
+#include "control_timer.h"
 #include "link_sim.h"
 #include "netns_testbed.h"
 #include "monitor/Monitor.h"
@@ -37,6 +38,7 @@
 #include "shell/notifywnd.h"
 #include "shell/scroll_bar_style.h"
 #include "shell/update_datafile.h"
+#include "thread_cpu.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -158,9 +160,8 @@ void single_click(QWidget* button)
     if (announced != nullptr) {
         if (announced->isEmpty() && !announced->wait(5000))
             qWarning() << "no single click announced by" << button->objectName();
-        return;
     }
-    QTest::qWait(300);
+    // A plain button has acted on its click by now.
 }
 
 // What a window system delivers for a quick double click.
@@ -171,7 +172,9 @@ void double_click(QWidget* button)
     send_mouse(button, QEvent::MouseButtonPress);
     send_mouse(button, QEvent::MouseButtonDblClick);
     send_mouse(button, QEvent::MouseButtonRelease);
-    QTest::qWait(300);
+    // Past the time a single click would be announced (200 ms on a coarse
+    // timer), so one announced wrongly has acted before the caller looks.
+    QVERIFY(wait_past(250));
 }
 
 // Keeps the settings window off the desktop and out of modal loops, and
@@ -443,7 +446,7 @@ private slots:
         QTRY_VERIFY(window->wave_thread->isRunning());
         QCOMPARE(SettingsFlags::open_fast, fast_running);
         QCOMPARE(window->udp_fast_thread->isRunning(), fast_running);
-        QTest::qWait(50);
+        QVERIFY(wait_past(50));
         QCOMPARE(window->udp_fast_thread->isRunning(), fast_running);
 
         // Each thread object lives in its own thread, so the form's and the
@@ -545,8 +548,23 @@ private slots:
         auto window = std::make_unique<MainWindow>(loopback_link(sim_discovery));
         QVERIFY(search(*window));
         QVERIFY(actuator_threads(*window).value(0) != nullptr);
+        clockid_t const generator = thread_cpu_clock(window->wave_thread.get());
+        qint64 const idle_cpu = cpu_ns(generator);
         request(*window);
-        QTest::qWait(20); // the waveform thread is at work on it
+        // The waveform thread is at work on it: it has spent processor time
+        // since the request, and the wave is not out yet. Polled closely, so
+        // the generation is still under way when the shutdown begins.
+        QElapsedTimer waited;
+        waited.start();
+        while (cpu_ns(generator) - idle_cpu < 20000000 && waited.elapsed() < 60000)
+            QThread::usleep(200);
+        auto published = [](MainWindow& window) {
+            ActuatorThread::ActuatorControlData& cd = actuator_threads(window).value(0)->control_data;
+            QReadLocker lock(&cd.gen_wave_set.lock);
+            return !cd.gen_wave_set.samples.isEmpty();
+        };
+        if (published(*window))
+            QSKIP("the generation was over before the shutdown began; nothing to judge");
         QElapsedTimer shutdown;
         shutdown.start();
         window.reset();
@@ -988,6 +1006,9 @@ private slots:
         // A firmware image waits to be fetched by an actuator (one that never
         // comes): the restart is held until the upgrade is no longer pending.
         httplib::Server files;
+        // One request per connection: stopping the server then waits for no
+        // idle connection to time out.
+        files.set_keep_alive_max_count(1);
         const std::string firmware(5000, 'f');
         files.Get("/fw.bin", [&firmware](httplib::Request const&, httplib::Response& res) {
             res.set_content(firmware, "application/octet-stream");
@@ -1065,7 +1086,7 @@ private slots:
         QVERIFY(search(window));
         QCOMPARE(form(window).dev_list->count(), 6);
         form(window).dev_list->setCurrentRow(1);
-        QTest::qWait(300);
+        QTest::qWait(300); // the information page fills in from the actuator's replies before the grab
         QVERIFY(save(window.grab(), QStringLiteral("main_window")));
 
         // Every page docked in the main window: the window's dark scheme is
@@ -1078,14 +1099,14 @@ private slots:
             window.monitor->add_(ip, 0);
         for (auto const& page : docked) {
             single_click(page.first);
-            QTest::qWait(700);
+            QTest::qWait(700); // the page laid out, with a refresh of its charts, before the grab
             QVERIFY(save(window.grab(), page.second));
         }
         // The same on a 1366 x 768 laptop screen.
         window.resize(1366, 728);
         for (auto const& page : docked) {
             single_click(page.first);
-            QTest::qWait(500);
+            QTest::qWait(500); // the page laid out, with a refresh of its charts, before the grab
             QVERIFY(save(window.grab(), page.second + QStringLiteral("_small")));
         }
         // The motion page's column scrolled to its end there, on each tab.
@@ -1095,10 +1116,10 @@ private slots:
             auto* scroll = qobject_cast<QScrollArea*>(ui.widget->parentWidget()->parentWidget());
             QVERIFY(scroll != nullptr);
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            QTest::qWait(200);
+            QTest::qWait(200); // scrolled and drawn before the grab
             QVERIFY(save(window.grab(), QStringLiteral("docked_run_small_end")));
             ui.control_tab->setCurrentIndex(1);
-            QTest::qWait(200);
+            QTest::qWait(200); // the tab laid out before the grab
             QVERIFY(save(window.grab(), QStringLiteral("docked_run_small_advanced")));
             ui.control_tab->setCurrentIndex(0);
             scroll->verticalScrollBar()->setValue(0);
@@ -1108,7 +1129,7 @@ private slots:
         window.resize(1920, 1080);
         for (auto const& page : docked) {
             single_click(page.first);
-            QTest::qWait(500);
+            QTest::qWait(500); // the page laid out, with a refresh of its charts, before the grab
             QVERIFY(save(window.grab(), page.second + QStringLiteral("_large")));
         }
         single_click(form(window).run_btn);
@@ -1136,9 +1157,13 @@ private slots:
             };
             for (QSize const size : {QSize(1920, 1080), QSize(1366, 728)}) {
                 window.resize(size);
-                QTest::qWait(300);
+                QTest::qWait(300); // laid out at the new size before the grab
                 ui.set_current_simple->click();
-                QTest::qWait(700);
+                // The refusal's toast has faded in.
+                QTRY_VERIFY_WITH_TIMEOUT(!window.notify_manager.shownToasts().isEmpty()
+                                             && window.notify_manager.shownToasts().last()->isVisible()
+                                             && window.notify_manager.shownToasts().last()->windowOpacity() >= 1.0,
+                                         10000);
                 QVERIFY(save(with_toasts(), QStringLiteral("torque_fast_refused_%1").arg(size.width())));
                 for (NotifyWnd* toast : window.notify_manager.shownToasts())
                     toast->hide();
@@ -1152,7 +1177,7 @@ private slots:
         // The settings window on its own.
         window.main_more->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.main_more.get()));
-        QTest::qWait(200);
+        QTest::qWait(200); // laid out and drawn before the grab
         QVERIFY(save(window.main_more->grab(), QStringLiteral("settings")));
         window.main_more->hide();
 
@@ -1163,7 +1188,7 @@ private slots:
         box.setDefaultButton(QMessageBox::Yes);
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QTest::qWait(200);
+        QTest::qWait(200); // laid out and drawn before the grab
         QVERIFY(save(box.grab(), QStringLiteral("question")));
         box.hide();
 
@@ -1171,7 +1196,7 @@ private slots:
         double_click(form(window).series_btn);
         QVERIFY(window.series_connection->isWindow());
         QVERIFY(QTest::qWaitForWindowExposed(window.series_connection.get()));
-        QTest::qWait(300);
+        QTest::qWait(300); // laid out and drawn before the grab
         QVERIFY(save(window.series_connection->grab(), QStringLiteral("undocked_series")));
         window.series_connection->close();
 
@@ -1191,7 +1216,19 @@ private slots:
             }
             window.notify_manager.notify(title, body, data);
         }
-        QTest::qWait(1200);
+        // Every toast on screen has faded in.
+        auto faded_in = [&window] {
+            int shown = 0;
+            for (NotifyWnd* toast : window.notify_manager.shownToasts()) {
+                if (!toast->isVisible())
+                    continue;
+                if (toast->windowOpacity() < 1.0)
+                    return false;
+                ++shown;
+            }
+            return shown > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(faded_in(), 10000);
         QScreen* screen = QGuiApplication::primaryScreen();
         QVERIFY(screen != nullptr);
         QVERIFY(save(screen->grabWindow(0), QStringLiteral("toasts")));

@@ -588,7 +588,7 @@ void TstShellSettings::size_check_threshold()
     QElapsedTimer since;
     since.start();
     MainMore more;
-    QTest::qWait(MainMore::size_check_delay_ms / 4);
+    QVERIFY(wait_past(MainMore::size_check_delay_ms / 4));
     if (since.elapsed() < MainMore::size_check_delay_ms - 50)
         QCOMPARE(questions.size(), 0);  // not before the second has passed
     if (asked) {

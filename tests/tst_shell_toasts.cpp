@@ -311,10 +311,11 @@ void TstShellToasts::fade_in_then_display_then_fade_out()
     shown.start();
     QCOMPARE(visible.first().first().toBool(), true);
     QCOMPARE(toast->windowOpacity(), 1.0);
-    QTest::qWait(100);
-    // Still within its display time, when the wait kept within it.
+    QVERIFY(wait_past(100));
+    // Still within its display time, when the wait kept within it: shown
+    // whole, its fade-out not begun.
     if (shown.elapsed() < 400)
-        QVERIFY(!toast.isNull() && toast->isVisible());
+        QVERIFY(!toast.isNull() && toast->isVisible() && toast->windowOpacity() >= 1.0);
     else
         qWarning() << "loaded machine: a 100 ms wait took" << shown.elapsed() << "ms; the display time was not judged";
     QVERIFY(visible.count() == 2 || visible.wait(1000));
