@@ -21,8 +21,9 @@
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
-#include "info_form.h"
+#include "ui_info.h"
 #include "control_timer.h"
+#include "test_shares.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,6 +50,7 @@
 #include <QReadLocker>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -95,6 +97,32 @@ QStringList toast_texts(NotifyManager const& notify)
                      + data.value(QStringLiteral("body")).toString();
     }
     return texts;
+}
+
+// Configuration images the HTTP thread dropped, told by its debug line,
+// counted from whichever thread writes it.
+std::atomic<int> dropped_images{0};
+QtMessageHandler earlier_handler = nullptr;
+
+void count_dropped_images(QtMsgType type, QMessageLogContext const& context, QString const& text)
+{
+    if (text.startsWith(QLatin1String("param_list dropped")))
+        ++dropped_images;
+    if (earlier_handler != nullptr)
+        earlier_handler(type, context, text);
+}
+
+// One clock for every bench of the run, started with the test program. The
+// comm channel takes a search only once its clock is past its hold-off,
+// which this clock is after the first bench.
+QElapsedTimer const& program_clock()
+{
+    static QElapsedTimer const clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock;
 }
 
 // The page over a registry of loopback entries whose actuator threads exist
@@ -158,7 +186,7 @@ struct Page
         list.setCurrentItem(nullptr);
     }
 
-    InfoForm& ui() { if (!form) form = std::make_unique<InfoForm>(page.get()); return *form; }
+    Ui_Info& ui() { return *page->ui; }
 
     QStringList names(bool skip_poll = true) const
     {
@@ -172,9 +200,12 @@ struct Page
     }
 
     // Lets a running fetch sequence end, so the next one starts at step 0.
+    // Looked at every few milliseconds: the fast sequence ends within a few
+    // tens of them, and most tests wait for it.
     void finish_fetch()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!page->fetch_timer.isActive(), 3000);
+        QVERIFY2(QTest::qWaitFor([this] { return !page->fetch_timer.isActive(); }, 3000),
+                 "the fetch sequence did not end");
     }
 
     QElapsedTimer clock;
@@ -184,7 +215,6 @@ struct Page
     NotifyManager notify;
     QVariantMap notify_data;
     std::unique_ptr<Info> page;
-    std::unique_ptr<InfoForm> form;
     QList<Sent> sent;
 };
 
@@ -201,6 +231,8 @@ private slots:
         load_catalogues();
         qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
         qRegisterMetaType<QHostAddress>("QHostAddress");
+        earlier_handler = qInstallMessageHandler(count_dropped_images);
+        program_clock();
     }
     // The form test's shared page goes before any other test builds one.
     void init()
@@ -460,7 +492,9 @@ void TestInfoPage::selection_fetch_sequence()
     p.select(index);
     control_timer.start();
     QTRY_VERIFY_WITH_TIMEOUT(!p.page->fetch_timer.isActive(), 3000);
-    QTest::qWait(600);
+    // One control tick past the last step: a further step would have come
+    // by then.
+    QTRY_VERIFY_WITH_TIMEOUT(control.size() >= 5, 5000);
     control_timer.stop();
     QCOMPARE(p.names(), expected);
     QList<Sent> fetched;
@@ -468,7 +502,6 @@ void TestInfoPage::selection_fetch_sequence()
         if (s.name != QLatin1String("get_comm") && s.name != QLatin1String("udp_log"))
             fetched << s;
     }
-    QVERIFY(control.size() >= 4);
     for (int i = 0; i < fetched.size(); ++i) {
         const qint64 want = control.at(steps.at(i) - 1);
         QVERIFY2(qAbs(fetched.at(i).ms - want) <= 60,
@@ -518,7 +551,7 @@ void TestInfoPage::selection_fetch_sequence()
 
 // What of the panel sets differs from the one a generation wants, as text
 // (empty when the page shows exactly that generation's set).
-QString panel_set_mismatch(Info& page, InfoForm& ui, int generation)
+QString panel_set_mismatch(Info& page, Ui_Info& ui, int generation)
 {
     const bool v3 = generation == 3;
     QStringList wrong;
@@ -1104,7 +1137,8 @@ void TestInfoPage::replies_of_other_devices_change_nothing()
     for (char const* event : {"get_comm", "get_comm_config", "get_pid_param", "get_ctrl_config", "ota",
                                  "set_config", "udp_log", "get_ntc_temperature", "vbus"})
         p.page->update_info_slot(QString::fromLatin1(event), QStringLiteral("x"), p.entry(2)->ip_str);
-    QTest::qWait(3 * LogView::flush_interval_ms);
+    // Past the log view's flush, which a text taken would have started.
+    QVERIFY(wait_past(LogView::flush_interval_ms));
     QCOMPARE(p.ui().comm_version_label->text(), QString());
     QCOMPARE(p.ui().ip->text(), QString());
     QCOMPARE(p.ui().p_kp->text(), QString());
@@ -1151,30 +1185,36 @@ void TestInfoPage::live_values_throttle()
         control.add_timedata_rt(v + 2, t, control.current);
         control.add_timedata_rt(v + 3, t, control.torque);
     };
-    QTest::qWait(120);  // clear of any earlier test's refresh time
+    const qint64 refresh_ms = Info::live_refresh_ns / 1000000;
+    // The page's clock starts with it, and a name never shown counts as
+    // shown at 0: the first value is shown once the clock is past that.
+    wait_clock(p.clock, refresh_ms + 1);
     put(1.239f);
+    // The page took its time between these two readings.
+    const qint64 shown_from_ms = p.clock.elapsed();
     p.page->update_info_slot(QStringLiteral("get_pvct"), QString(), p.entry(0)->ip_str);
+    const qint64 shown_by_ms = p.clock.elapsed() + 1;
     QCOMPARE(p.ui().get_position->text(), QStringLiteral(" 1.23"));
     QCOMPARE(p.ui().get_velocity->text(), QStringLiteral(" 2.23"));
     QCOMPARE(p.ui().get_current->text(), QStringLiteral(" 3.23"));
     QCOMPARE(p.ui().get_torque->text(), QStringLiteral(" 4.23"));
-    // 50 ms later the same name is dropped ...
-    const qint64 shown_ns = p.clock.nsecsElapsed();
-    QTest::qWait(50);
+    // Half the refresh time later the same name is dropped ...
+    wait_clock(p.clock, shown_by_ms + refresh_ms / 2);
     put(-5.5f);
     p.page->update_info_slot(QStringLiteral("get_pvct"), QString(), p.entry(0)->ip_str);
-    if (p.clock.nsecsElapsed() - shown_ns < 100000000)
+    // A machine that kept this thread away past the refresh time leaves the
+    // drop unjudged; the test says so at its end.
+    const bool drop_judged = p.clock.elapsed() < shown_from_ms + refresh_ms;
+    if (drop_judged)
         QCOMPARE(p.ui().get_position->text(), QStringLiteral(" 1.23"));
-    else
-        qWarning() << "loaded machine: the 50 ms wait outlasted 100 ms; the drop was not judged";
     // ... while another name has its own time; without torque it stops there.
     p.ui().get_torque->setText(QStringLiteral("kept"));
     p.page->update_info_slot(QStringLiteral("fast_get_pvc"), QString(), p.entry(0)->ip_str);
     QCOMPARE(p.ui().get_position->text(), QStringLiteral("-5.5"));
     QCOMPARE(p.ui().get_current->text(), QStringLiteral("-3.5"));
     QCOMPARE(p.ui().get_torque->text(), QStringLiteral("kept"));
-    // After 100 ms the first name is shown again.
-    QTest::qWait(110);
+    // After the refresh time the first name is shown again.
+    wait_clock(p.clock, shown_by_ms + refresh_ms);
     put(7.0f);
     p.page->update_info_slot(QStringLiteral("get_pvct"), QString(), p.entry(0)->ip_str);
     QCOMPARE(p.ui().get_position->text(), QStringLiteral(" 7"));
@@ -1185,7 +1225,7 @@ void TestInfoPage::live_values_throttle()
     q.select(0);
     q.page->fetch_timer.stop();
     auto& c2 = q.entry(0)->thread->control_data;
-    QTest::qWait(110);
+    wait_clock(q.clock, refresh_ms + 1);
     c2.add_timedata_rt(2.0f, 1, c2.position);
     q.page->update_info_slot(QStringLiteral("get_pvc"), QString(), q.entry(0)->ip_str);
     QCOMPARE(q.ui().get_position->text(), QStringLiteral(" 2"));
@@ -1195,6 +1235,8 @@ void TestInfoPage::live_values_throttle()
     q.page->update_info_slot(QStringLiteral("get_pvc"), QString(), q.entry(0)->ip_str);
     QCOMPARE(q.ui().get_velocity->text(), QStringLiteral(" 3"));
     QCOMPARE(q.ui().get_current->text(), QStringLiteral(" 4"));
+    if (!drop_judged)
+        QSKIP("the machine kept the test away past the refresh time: the drop within it was not judged");
 }
 
 void TestInfoPage::error_text_data()
@@ -1382,7 +1424,8 @@ void TestInfoPage::log_view()
     p.ui().udp_log_flg->setChecked(ticked);
     for (QString const& text : texts)
         p.page->update_info_slot(QStringLiteral("udp_log"), text, p.entry(0)->ip_str);
-    QTest::qWait(3 * LogView::flush_interval_ms);
+    // Past the flush the first text started.
+    QVERIFY(wait_past(LogView::flush_interval_ms));
     QCOMPARE(p.ui().log_browser->toPlainText(), shown);
     if (ticked)
         return;
@@ -1470,7 +1513,8 @@ void TestInfoPage::log_view_adds_in_batches()
         p.page->update_info_slot(QStringLiteral("udp_log"), QStringLiteral("text %1").arg(sent++), p.entry(0)->ip_str);
     });
     stream.start();
-    QTest::qWait(1200);
+    // Streamed until several batches came, which takes several intervals.
+    QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 6 && sent > 50, 20000);
     stream.stop();
     QTRY_VERIFY(p.ui().log_browser->toPlainText().endsWith(QStringLiteral("text %1").arg(sent - 1)));
     QCOMPARE(p.ui().log_browser->toPlainText().count(QLatin1Char('\n')), sent - 1);
@@ -1519,14 +1563,19 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
         longest = std::max(longest, now - last);
         last = now;
     });
+    // A window that ends when a control timer of its length fired, after
+    // every probe tick due before it.
     const auto measure = [&](int ms) {
         longest = 0;
         last = clock.elapsed();
         probe.start();
-        QTest::qWait(ms);
+        const bool ended = wait_past(ms);
         probe.stop();
-        return longest;
+        return ended ? longest : std::numeric_limits<qint64>::max() / 2;
     };
+    QTextDocument* document = p.ui().log_browser->document();
+    int batches = 0;
+    connect(document, &QTextDocument::contentsChanged, this, [&] { ++batches; });
     int sent = 0;
     bool on = false;
     qint64 on_since = 0;
@@ -1563,8 +1612,12 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
         on = true;
         on_since = flooding.elapsed();
         sent_since = 0;
-        // The view is full after the first few hundred milliseconds.
-        QTest::qWait(300);
+        // Measured once the flood's texts fill the view and go on coming.
+        const int batches_before = batches;
+        QTRY_VERIFY_WITH_TIMEOUT(batches > batches_before + 1
+                                     && document->characterCount() - 1
+                                            > LogView::max_chars - LogView::max_line_chars - 2,
+                                 20000);
         const qint64 l = measure(700);
         on = false;
         if (l - q < cost) {
@@ -1580,7 +1633,7 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
     QVERIFY2(sent >= 300, qPrintable(QString::number(sent)));
     QVERIFY2(cost <= 50, qPrintable(QStringLiteral("%1 ms with the flood, %2 ms without").arg(loud).arg(quiet)));
     QVERIFY2(after_kib - before_kib < 64 * 1024, qPrintable(QStringLiteral("%1 -> %2 kB").arg(before_kib).arg(after_kib)));
-    QTRY_VERIFY(p.ui().log_browser->document()->characterCount() - 1 <= LogView::max_chars);
+    QTRY_VERIFY(document->characterCount() - 1 <= LogView::max_chars);
 }
 
 void TestInfoPage::restart_button_ends_the_loop_with_the_restart_code()
@@ -1651,7 +1704,7 @@ void check_fields(Sent const& sent, QStringList const& fields)
 }
 
 // Every edit of the page holding a valid value.
-void fill_editors(InfoForm& ui)
+void fill_editors(Ui_Info& ui)
 {
     ui.use_cfg_flg->setChecked(true);
     ui.use_pid_flg->setChecked(false);
@@ -2362,6 +2415,7 @@ void TestInfoPage::ota_with_fast_port_holds_back_and_warns_once()
 namespace {
 
 const QHostAddress e2e_discovery(QStringLiteral("127.0.9.250"));
+
 const QString e2e_first = QStringLiteral("127.0.9.101");
 
 int free_tcp_port()
@@ -2397,8 +2451,8 @@ struct CloudServer : HttpStandIn
 struct Bench
 {
     Bench()
+        : clock(program_clock())
     {
-        clock.start();
         registry.init(&list);
         registry.clock = &clock;
         comm = std::make_unique<UdpCommThread>(2334, registry, clock, e2e_discovery);
@@ -2443,11 +2497,7 @@ struct Bench
     {
         wait_clock(clock, 1400);
         QMetaObject::invokeMethod(comm.get(), &UdpCommThread::dev_find, Qt::QueuedConnection);
-        QElapsedTimer waited;
-        waited.start();
-        while (searches == 0 && waited.elapsed() < 6000)
-            QTest::qWait(20);
-        return searches > 0;
+        return QTest::qWaitFor([this] { return searches > 0; }, 6000);
     }
 
     void select(int row)
@@ -2495,7 +2545,7 @@ void TestInfoPage::end_to_end()
     b.info->show();
     QVERIFY(b.search());
     QCOMPARE(b.list.count(), 2);
-    InfoForm ui(b.info.get());
+    Ui_Info& ui = *b.info->ui;
 
     // Second generation: identity, network, gains, flags, configuration.
     b.select(0);
@@ -2608,7 +2658,7 @@ void TestInfoPage::detailed_window_follows_the_selection_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("late");  // images come, only late
-    QTest::addRow("late image") << "--delay-ms" << "1500" << true;
+    QTest::addRow("late image") << "--delay-ms" << "600" << true;
     QTest::addRow("bad seal") << "--corrupt" << "1.0" << false;
 }
 
@@ -2666,6 +2716,9 @@ void TestInfoPage::detailed_window_follows_the_selection()
     QStringList sent_to_b;
     QObject::connect(bee, &DevItemManager::tx_data_signal, &b.list,
                      [&sent_to_b](QString const& name, ActuatorProtocol::ActuatorTxData const&) { sent_to_b << name; });
+    // A's sequence ends with this selection before its image step: every
+    // image dropped from here on is B's.
+    const int dropped_before = dropped_images.load();
     select(bee);
     QCOMPARE(editor6->text(), QString());
     QCOMPARE(word6->text(2), QString());
@@ -2689,9 +2742,11 @@ void TestInfoPage::detailed_window_follows_the_selection()
         QCOMPARE(window.image_ip(), bee->ip_str);
     } else {
         // Every image has a bad seal and is dropped: the window stays
-        // empty, and "set" keeps refusing.
+        // empty, and "set" keeps refusing. Judged once B's image came and
+        // was dropped, and a fetch step later.
         QTRY_VERIFY_WITH_TIMEOUT(!b.info->fetch_timer.isActive(), 3000);
-        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(dropped_images.load() > dropped_before, 8000);
+        QVERIFY(wait_past(Info::fetch_interval_ms));
         QCOMPARE(images(bee->ip_str), 0);
         QCOMPARE(editor6->text(), QString());
         window.findChild<QPushButton*>(QStringLiteral("set_cfg_btn"))->click();
@@ -2725,7 +2780,7 @@ void TestInfoPage::screenshots()
     QVERIFY(QTest::qWaitForWindowExposed(b.info.get()));
     QVERIFY(b.search());
     QCOMPARE(b.list.count(), 2);
-    InfoForm ui(b.info.get());
+    Ui_Info& ui = *b.info->ui;
     QTranslator english;
     for (QString const& language : {QStringLiteral("zh"), QStringLiteral("en")}) {
         if (language == QLatin1String("en")) {
@@ -2738,7 +2793,12 @@ void TestInfoPage::screenshots()
             ActuatorThread* thread = b.registry.get_item_manager_vect().at(size_t(row))->thread;
             thread->control_data.run_chart_flag.store(true);
             ui.udp_log_flg->setChecked(true);
-            QTest::qWait(2500);
+            // Shot once the fetch sequence ended and live values, the
+            // temperature and the log are on the page.
+            QTRY_VERIFY_WITH_TIMEOUT(!b.info->fetch_timer.isActive() && !ui.get_position->text().isEmpty()
+                                         && !ui.get_temp_mos->text().isEmpty()
+                                         && !ui.log_browser->toPlainText().isEmpty(),
+                                     10000);
             thread->control_data.run_chart_flag.store(false);
             ui.udp_log_flg->setChecked(false);
             const QString name = QStringLiteral("info_gen%1_%2.png").arg(row == 0 ? 2 : 3).arg(language);
@@ -2753,7 +2813,10 @@ void TestInfoPage::screenshots()
         b.info->update_info_slot(QStringLiteral("udp_log"), long_line, b.registry.get_item_manager_vect().at(0)->ip_str);
         for (QSize const size : {QSize(1366, 768), QSize(1920, 1080)}) {
             b.info->resize(size);
-            QTest::qWait(1000);
+            // Shot once the page has its size and the long line is shown.
+            QTRY_VERIFY_WITH_TIMEOUT(b.info->size() == size
+                                         && ui.log_browser->toPlainText().contains(QChar(0x2026)),
+                                     5000);
             const QString name =
                 QStringLiteral("info_log_%1x%2_%3.png").arg(size.width()).arg(size.height()).arg(language);
             QVERIFY(b.info->grab().save(QDir(out).filePath(name)));
@@ -2786,5 +2849,22 @@ void TestInfoPage::long_captions_elide()
     QCOMPARE(label->toolTip(), QString());
 }
 
-QTEST_MAIN(TestInfoPage)
+// The simulator, flood and real-pace tests take most of this program's
+// time: ctest runs it as three shares at once, each led by one of them and
+// taking every third of the other functions.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestInfoPage test;
+    return test_shares::run(test, argc, argv, 3, [](QByteArray const& name, int index) {
+        if (name == "selection_fetch_sequence" || name == "end_to_end")
+            return 0;
+        if (name == "detailed_window_follows_the_selection")
+            return 1;
+        if (name == "log_flood_keeps_the_gui_responsive")
+            return 2;
+        return index % 3;
+    });
+}
 #include "tst_info_page.moc"
