@@ -12,6 +12,7 @@
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
 #include "http_stand_in.h"
+#include "control_timer.h"
 
 #include <httplib.h>
 
@@ -57,6 +58,8 @@ public:
     {
         body = fixture_ota_config();
         server.Get(R"(.*)", [this](const httplib::Request &req, httplib::Response &res) { serve(req, res); });
+        // Called once an answer went out (or the client had hung up).
+        server.set_logger([this](const httplib::Request &, const httplib::Response &) { ++answered; });
         listen();
     }
     ~OtaServer() { stop(); }
@@ -83,8 +86,12 @@ public:
     }
     // The next n requests are held without an answer until release() or stop().
     void hang_next(int n) { hang_count = n; }
-    // Bytes of an endless body handed to the network so far.
+    // Bytes of an endless body handed to the network so far, and whether
+    // the server stopped sending it.
     std::atomic<qint64> endless_sent {0};
+    std::atomic<bool> endless_ended {false};
+    // Requests answered so far, held ones included once let go.
+    std::atomic<int> answered {0};
 
 private:
     void serve(const httplib::Request &req, httplib::Response &res)
@@ -100,8 +107,10 @@ private:
         if (endless) {
             res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink &sink) {
                 static const std::string chunk(64 * 1024, ' ');
-                if (endless_sent > (qint64(1) << 30) || !sink.write(chunk.data(), chunk.size()))
+                if (endless_sent > (qint64(1) << 30) || !sink.write(chunk.data(), chunk.size())) {
+                    endless_ended = true;
                     return false;
+                }
                 endless_sent += qint64(chunk.size());
                 return true;
             });
@@ -545,7 +554,7 @@ void TstInfoUpgradeDialog::failures()
                 QStringLiteral("0.2.3.0")));
     QCOMPARE(toast_texts(*notify), QStringList {toast});
     QVERIFY(!dialog->isVisible());
-    QTest::qWait(50);
+    QVERIFY(wait_past(50));
     QVERIFY(!dialog->isVisible());
     QCOMPARE(toast_texts(*notify).size(), 1);
     QCOMPARE(comm_spy.count(), 0);
@@ -586,16 +595,8 @@ void TstInfoUpgradeDialog::hostile_answers_held_to_the_cap()
              qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(peak_kib).arg(before_kib)));
     if (endless) {
         // The connection was dropped near the cap: the server stops sending.
-        QTRY_VERIFY_WITH_TIMEOUT(server->endless_sent > 0, 5000);
-        qint64 sent = -1;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const qint64 before = server->endless_sent;
-                QTest::qWait(200);
-                sent = server->endless_sent;
-                return sent == before;
-            }(),
-            5000);
+        QTRY_VERIFY_WITH_TIMEOUT(server->endless_ended, 5000);
+        const qint64 sent = server->endless_sent;
         // The cap plus what the socket buffers hold, not what the loopback
         // can carry in the time the cap takes to be noticed.
         qInfo("endless body: %lld bytes sent before the dialog hung up", sent);
@@ -650,7 +651,8 @@ void TstInfoUpgradeDialog::custom_versions_refused()
     if (refused) {
         QCOMPARE(toast_texts(*notify), QStringList {QStringLiteral("警告|自定义版本号无效")});
         QVERIFY(!dialog->isVisible());
-        QTest::qWait(50);
+        QVERIFY(dialog->reply == nullptr);
+        QVERIFY(wait_past(50));
         QVERIFY(server->requests().isEmpty());
         QVERIFY(!dialog->isVisible());
     } else {
@@ -671,7 +673,7 @@ void TstInfoUpgradeDialog::no_server_configured()
     QVERIFY(run({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaFactory, QString(), QString()));
     QCOMPARE(toast_texts(*notify), QStringList {QStringLiteral("警告|未配置文件服务器")});
     QVERIFY(dialog->reply == nullptr);
-    QTest::qWait(50);
+    QVERIFY(wait_past(50));
     QVERIFY(!dialog->isVisible());
     QVERIFY(server->requests().isEmpty());
 
@@ -695,9 +697,11 @@ void TstInfoUpgradeDialog::second_start_aborts_the_first()
     QVERIFY(toast_texts(*notify).isEmpty());
     QCOMPARE(shown_content(*dialog), int(Content::ContentConfirm));
     QCOMPARE(child<QLabel>(*dialog, "label_comm_Version")->text(), QStringLiteral("0.3.2.0"));
-    // The first request, answered late, changes nothing.
+    // The first request, answered late, changes nothing: judged once the
+    // answer went out and a control timer past it fired.
     server->release();
-    QTest::qWait(200);
+    QTRY_COMPARE_WITH_TIMEOUT(server->answered.load(), 2, 5000);
+    QVERIFY(wait_past(200));
     QVERIFY(toast_texts(*notify).isEmpty());
     QCOMPARE(child<QLabel>(*dialog, "label_comm_Version")->text(), QStringLiteral("0.3.2.0"));
     QCOMPARE(dialog->ota_type, Ota::OtaDevel);
@@ -711,7 +715,8 @@ void TstInfoUpgradeDialog::second_start_aborts_the_first()
     QCOMPARE(toast_texts(*notify), QStringList {QStringLiteral("警告|自定义版本号无效")});
     QVERIFY(dialog->reply == nullptr);
     server->release();
-    QTest::qWait(200);
+    QTRY_COMPARE_WITH_TIMEOUT(server->answered.load(), 3, 5000);
+    QVERIFY(wait_past(200));
     QVERIFY(!dialog->isVisible());
     QCOMPARE(toast_texts(*notify).size(), 1);
 }
@@ -781,7 +786,6 @@ void TstInfoUpgradeDialog::screenshots()
                     single ? QStringLiteral("1.0.0.1") : QStringLiteral("0.2.0.0"));
             QVERIFY(QTest::qWaitFor([&d] { return d.isVisible(); }, 5000));
             QVERIFY(QTest::qWaitForWindowExposed(&d));
-            QTest::qWait(100);
             const QString file = QStringLiteral("upgrade_%1_%2.png")
                                      .arg(QLatin1String(shot.file), english ? QStringLiteral("en") : QStringLiteral("zh"));
             QVERIFY(d.grab().save(QDir(out).filePath(file)));
