@@ -30,6 +30,7 @@
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -1149,7 +1150,9 @@ void TstInfoFetailedConfig::columns_fit_the_window()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
     tree->expandAll();
-    QTest::qWait(50);
+    // The expanded rows are laid out later; the vertical scroll bar they
+    // bring narrows the room the columns must fit in.
+    QTRY_VERIFY(tree->verticalScrollBar()->isVisible());
     QCOMPARE(w.size(), QSize(900, 500));
     const int room = tree->viewport()->width();
     QHeaderView* header = tree->header();
@@ -1207,12 +1210,17 @@ void TstInfoFetailedConfig::screenshots()
         tree->expandItem(tree->topLevelItem(1)->child(0));
         tree->expandItem(tree->topLevelItem(1)->child(0)->child(5));
         w.findChild<QComboBox*>(QStringLiteral("a_type"))->setCurrentText(QStringLiteral("ORX-V3-60"));
-        QTest::qWait(300);
+        // Shot once the expanded rows are laid out and the type's
+        // sub-versions offered.
+        QTRY_VERIFY(!tree->visualItemRect(tree->topLevelItem(1)->child(0)->child(5)->child(0)).isEmpty()
+                    && w.findChild<QComboBox*>(QStringLiteral("sub_version"))->count() > 0);
         QVERIFY(w.grab().save(
             QDir(out).filePath(english ? QStringLiteral("fetailed_config_en.png") : QStringLiteral("fetailed_config_zh.png"))));
         tree->scrollToItem(leaf_of(w, 165));
         tree->expandItem(tree->topLevelItem(3));
-        QTest::qWait(200);
+        // Shot once the row is scrolled into view and the group laid out.
+        QTRY_VERIFY(tree->viewport()->rect().intersects(tree->visualItemRect(leaf_of(w, 165)))
+                    && !tree->visualItemRect(tree->topLevelItem(3)->child(0)).isEmpty());
         QVERIFY(w.grab().save(QDir(out).filePath(english ? QStringLiteral("fetailed_config_functions_en.png")
                                                          : QStringLiteral("fetailed_config_functions_zh.png"))));
         if (english)
