@@ -322,6 +322,7 @@ private:
 
 void TestInfoPage::form_has_every_named_widget_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     const QStringList labels = {
@@ -361,6 +362,7 @@ void TestInfoPage::form_has_every_named_widget_data()
     for (char const* n : {"ctrl_bar", "comm_version", "drv_version", "state", "flag", "pid", "network", "cfg",
                              "config_data_v2", "config_data_v3", "eth_log", "left_wgt", "right_wgt", "main_area"})
         QTest::addRow("%s", n) << QString::fromLatin1(n) << "QWidget";
+    // clang-format on
 }
 
 void TestInfoPage::form_has_every_named_widget()
@@ -741,6 +743,7 @@ void TestInfoPage::flag_write_needs_its_flags()
 
 void TestInfoPage::upgrade_reply_states_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<QString>("icon");
@@ -748,6 +751,7 @@ void TestInfoPage::upgrade_reply_states_data()
     QTest::addRow("busy") << "busy" << "升级请求未被接受，执行器回复：busy" << "";
     QTest::addRow("error") << "error" << "升级请求未被接受，执行器回复：error" << "";
     QTest::addRow("no state") << "" << "升级请求未被接受，执行器回复：" << "";
+    // clang-format on
 }
 
 // Only an accepted upgrade request looks like success.
@@ -1024,6 +1028,7 @@ void fill_record(ActuatorThread& thread)
 
 void TestInfoPage::replies_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("event");
     QTest::addColumn<QStringList>("widgets");  // name=text pairs
     QTest::addColumn<QString>("toast");
@@ -1070,6 +1075,7 @@ void TestInfoPage::replies_data()
         << "udp_log" << QStringList{"log_browser=<b>x</b> & <img src=\"/etc/passwd\">"} << "";
     QTest::addRow("foc targets ignored") << "get_foc_target_pvc" << QStringList{"get_position="} << "";
     QTest::addRow("unknown name ignored") << "no_such_event" << QStringList{"comm_version_label="} << "";
+    // clang-format on
 }
 
 void TestInfoPage::replies()
@@ -1390,6 +1396,7 @@ void TestInfoPage::selection_shows_the_log_history()
 
 void TestInfoPage::log_view_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<QString>("shown");
@@ -1410,6 +1417,7 @@ void TestInfoPage::log_view_data()
         << QStringList{QString(cut - 1, 'x') + QString::fromUtf8("\xF0\x9F\x98\x80") + "z"} << true
         << QString(cut - 1, 'x') + ellipsis;
     QTest::addRow("box unticked") << QStringList{"boot", "ready"} << false << "";
+    // clang-format on
 }
 
 // What the log panel shows of the log texts of the selected actuator.
@@ -1726,6 +1734,7 @@ void fill_editors(Ui_Info& ui)
 
 void TestInfoPage::writes_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("request");
@@ -1759,6 +1768,7 @@ void TestInfoPage::writes_data()
     QTest::addRow("get cfg 2") << "get_cfg_btn" << 0 << "get_ctrl_config" << false << QStringList{} << false;
     QTest::addRow("get cfg 1") << "get_cfg_btn" << 2 << "get_ctrl_config" << false << QStringList{} << false;
     QTest::addRow("get cfg 3") << "get_cfg_btn" << 1 << "rmaio_get_ctrl_config" << false << QStringList{} << false;
+    // clang-format on
 }
 
 void TestInfoPage::writes()
@@ -1947,6 +1957,7 @@ void TestInfoPage::serial_number_checks()
 
 void TestInfoPage::gains_must_be_numbers_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("text");
     QTest::addRow("empty") << "p_kp" << "";
@@ -1956,6 +1967,7 @@ void TestInfoPage::gains_must_be_numbers_data()
     QTest::addRow("overflow") << "pd_kd" << "1e39";
     QTest::addRow("not a number") << "p_kp" << "nan";
     QTest::addRow("infinite") << "p_kp" << "inf";
+    // clang-format on
 }
 
 void TestInfoPage::gains_must_be_numbers()
@@ -1976,6 +1988,7 @@ void TestInfoPage::gains_must_be_numbers()
 
 void TestInfoPage::older_configuration_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("read");
     QTest::addColumn<QStringList>("editors");  // name=text; combos by text
     QTest::addColumn<QString>("toast");
@@ -2009,6 +2022,7 @@ void TestInfoPage::older_configuration_data()
                                              << "控制参数不是数字，未设置" << QStringList{};
     QTest::addRow("empty before the first read") << false << QStringList{"set_m_max_speed=100"}
                                                  << "控制参数尚未获取，未设置" << QStringList{};
+    // clang-format on
 }
 
 void TestInfoPage::older_configuration()
@@ -2140,6 +2154,7 @@ void TestInfoPage::preset_names_stay_in_the_folder()
 
 void TestInfoPage::firmware_buttons_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("index");
     QTest::addColumn<bool>("comm_lists");  // comm row's check box; -1 below keeps both
@@ -2166,6 +2181,7 @@ void TestInfoPage::firmware_buttons_data()
                                                  << "0.3.7.0";
     QTest::addRow("gen 1 comm custom from edit") << "comm_custom_btn" << 2 << false << false << 5 << "9.9.9.1"
                                                  << "9.9.9.1";
+    // clang-format on
 }
 
 void TestInfoPage::firmware_buttons()
@@ -2226,6 +2242,7 @@ void TestInfoPage::firmware_buttons_need_a_device()
 
 void TestInfoPage::confirmations_data()
 {
+    // clang-format off
     QTest::addColumn<int>("index");
     QTest::addColumn<bool>("driver");
     QTest::addColumn<int>("kind");
@@ -2281,6 +2298,7 @@ void TestInfoPage::confirmations_data()
                                                    << gen + "127.0.9.10";
     QTest::addRow("gen 1 third-generation custom") << 2 << true << 5 << "3.1.0" << false << QStringList{}
                                                    << gen + "127.0.9.12";
+    // clang-format on
 }
 
 void TestInfoPage::confirmations()
@@ -2655,11 +2673,13 @@ void TestInfoPage::end_to_end()
 
 void TestInfoPage::detailed_window_follows_the_selection_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("late");  // images come, only late
     QTest::addRow("late image") << "--delay-ms" << "600" << true;
     QTest::addRow("bad seal") << "--corrupt" << "1.0" << false;
+    // clang-format on
 }
 
 // Actuator A's values sit in the detailed window when the user selects B,

@@ -330,6 +330,7 @@ void TstInfoUpgradeDialog::form_as_built()
 
 void TstInfoUpgradeDialog::decision_table_data()
 {
+    // clang-format off
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("comm");
     QTest::addColumn<QString>("drv");
@@ -404,6 +405,7 @@ void TstInfoUpgradeDialog::decision_table_data()
     QTest::addRow("custom to V3: no order rule")
         << int(Ota::OtaCustom) << "0.3.1.0,0.2.15.6" << "0.2.3.0,0.1.0.0" << "3.0.0.1" << "3.0.0.1"
         << int(Content::ContentConfirm) << true << true << "3.0.0.1" << "3.0.0.1";
+    // clang-format on
 }
 
 void TstInfoUpgradeDialog::decision_table()
@@ -606,6 +608,7 @@ void TstInfoUpgradeDialog::hostile_answers_held_to_the_cap()
 
 void TstInfoUpgradeDialog::custom_versions_refused_data()
 {
+    // clang-format off
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("custom_comm");
     QTest::addColumn<QString>("custom_drv");
@@ -636,6 +639,7 @@ void TstInfoUpgradeDialog::custom_versions_refused_data()
     QTest::addRow("single, good, comm ignored") << int(Ota::OtaSingleCustom) << "" << "1.0.0.1" << false << true
                                                 << true;
     QTest::addRow("factory ignores customs") << int(Ota::OtaFactory) << "" << "junk" << false << true << true;
+    // clang-format on
 }
 
 void TstInfoUpgradeDialog::custom_versions_refused()
