@@ -34,6 +34,6 @@ inline QStringList record_differences(const ActuatorProtocol::ActuatorRxData& go
     ORX_FIELD(dns_1) ORX_FIELD(dns_2) ORX_FIELD(error_words) ORX_FIELD(error_texts) ORX_FIELD(time)
     ORX_FIELD(log_text) ORX_FIELD(set_ack) ORX_FIELD(comm_config_flag)
 #undef ORX_FIELD
-    // clang-format on
     return out;
+    // clang-format on
 }
