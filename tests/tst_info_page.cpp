@@ -21,7 +21,9 @@
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
+#include "ui_fetailed_config.h"
 #include "ui_info.h"
+#include "ui_upgrade_confirmation.h"
 #include "control_timer.h"
 #include "test_shares.h"
 
@@ -2316,7 +2318,7 @@ void TestInfoPage::confirmations()
     p.finish_fetch();
     if (Info::fast_port_warning() != nullptr)
         Info::fast_port_warning()->hide();
-    p.page->findChild<QPushButton*>(QStringLiteral("drv_custom_btn"))->click();  // the actuator pressed for
+    p.ui().drv_custom_btn->click();  // the actuator pressed for
     p.sent.clear();
     SettingsFlags::open_fast = fast;
     const long long before = p.clock.nsecsElapsed();
@@ -2656,9 +2658,9 @@ void TestInfoPage::end_to_end()
     ui.drv_custom_edit->setText(QStringLiteral("3.1.0"));
     ui.drv_custom_btn->click();
     QTRY_VERIFY_WITH_TIMEOUT(b.info->upgrade_dialog.isVisible(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(b.info->upgrade_dialog.findChild<QLabel*>(QStringLiteral("label_drv_Version"))->text(),
+    QTRY_COMPARE_WITH_TIMEOUT(b.info->upgrade_dialog.ui->label_drv_Version->text(),
                               QStringLiteral("3.1.0"), 3000);
-    b.info->upgrade_dialog.findChild<QPushButton*>(QStringLiteral("pushButton_upgrade_drv"))->click();
+    b.info->upgrade_dialog.ui->pushButton_upgrade_drv->click();
     QTRY_COMPARE_WITH_TIMEOUT(ordered.size(), 1, 3000);
     QCOMPARE(ordered.first().path(), QStringLiteral("/v3/orxv3_basic_v3.1.0.bin"));
     QCOMPARE(ordered.first().scheme(), QStringLiteral("https"));
@@ -2743,7 +2745,7 @@ void TestInfoPage::detailed_window_follows_the_selection()
     QCOMPARE(editor6->text(), QString());
     QCOMPARE(word6->text(2), QString());
     QCOMPARE(window.image_ip(), QString());
-    window.findChild<QPushButton*>(QStringLiteral("set_cfg_btn"))->click();
+    window.ui->set_cfg_btn->click();
     QVERIFY(!sent_to_b.contains(QStringLiteral("rmaio_set_ctrl_config")));
     QVERIFY(b.toasted(QStringLiteral("警告|尚未获取配置参数，无法设置")));
 
@@ -2769,7 +2771,7 @@ void TestInfoPage::detailed_window_follows_the_selection()
         QVERIFY(wait_past(Info::fetch_interval_ms));
         QCOMPARE(images(bee->ip_str), 0);
         QCOMPARE(editor6->text(), QString());
-        window.findChild<QPushButton*>(QStringLiteral("set_cfg_btn"))->click();
+        window.ui->set_cfg_btn->click();
         QVERIFY(!sent_to_b.contains(QStringLiteral("rmaio_set_ctrl_config")));
     }
     b.info->fetch_timer.stop();

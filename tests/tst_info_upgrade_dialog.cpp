@@ -7,6 +7,7 @@
 // function "screenshots" saves pictures of the dialog there.
 #include "gzip_answer.h"
 #include "info/upgrade_confirmation.h"
+#include "ui_upgrade_confirmation.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
@@ -139,15 +140,6 @@ QStringList toast_texts(const NotifyManager &m)
     return texts;
 }
 
-template <typename T>
-T *child(UpgradeConfirmation &d, const char *name)
-{
-    T *w = d.findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no child %s", name);
-    return w;
-}
-
 const QString note_text = QStringLiteral("注：V1版本升级到V2版本，需要先升通信固件再升级驱动固件；\nV2版本变更到V1版本，"
                                          "需要先升驱动固件再升级通信固件。");
 const QString cloud_only_text = QStringLiteral("当前版本不支持目前所选择的升级方式，\n请通过云端升级进行升级。");
@@ -159,15 +151,15 @@ const QString differ_text = QStringLiteral("当前所选择版本不一致，会
 // The content the dialog shows, told from its widgets the way a user would.
 int shown_content(UpgradeConfirmation &d)
 {
-    const QString title = child<QLabel>(d, "label")->text();
-    const QString text = child<QLabel>(d, "label_Content")->text();
-    const bool comm_row = !child<QLabel>(d, "label_comm")->isHidden()
-        && !child<QLabel>(d, "label_comm_Version")->isHidden()
-        && !child<QPushButton>(d, "pushButton_upgrade_comm")->isHidden();
-    const bool drv_row = !child<QLabel>(d, "label_drv")->isHidden()
-        && !child<QLabel>(d, "label_drv_Version")->isHidden()
-        && !child<QPushButton>(d, "pushButton_upgrade_drv")->isHidden();
-    const bool intro = !child<QLabel>(d, "label_2")->isHidden();
+    const QString title = d.ui->label->text();
+    const QString text = d.ui->label_Content->text();
+    const bool comm_row = !d.ui->label_comm->isHidden()
+        && !d.ui->label_comm_Version->isHidden()
+        && !d.ui->pushButton_upgrade_comm->isHidden();
+    const bool drv_row = !d.ui->label_drv->isHidden()
+        && !d.ui->label_drv_Version->isHidden()
+        && !d.ui->pushButton_upgrade_drv->isHidden();
+    const bool intro = !d.ui->label_2->isHidden();
     const QString notice = d.name + QStringLiteral("提示");
     const QString confirm = d.name + QStringLiteral("升级确认");
     if (title == notice && !intro && !comm_row && !drv_row) {
@@ -178,7 +170,7 @@ int shown_content(UpgradeConfirmation &d)
         if (text == differ_text)
             return UpgradeConfirmation::ContentVersionsDiffer;
     }
-    const QString drv_label = child<QLabel>(d, "label_drv")->text();
+    const QString drv_label = d.ui->label_drv->text();
     if (title == confirm && intro && comm_row && drv_row && text == note_text
         && drv_label == QStringLiteral("驱动固件版本："))
         return UpgradeConfirmation::ContentConfirm;
@@ -304,7 +296,7 @@ void TstInfoUpgradeDialog::title_reads_as_words()
     }
     UpgradeConfirmation d(english ? QStringLiteral("Information") : QStringLiteral("信息"), nullptr);
     d.show_content(static_cast<UpgradeConfirmation::ContentType>(content), true, true);
-    QCOMPARE(d.findChild<QLabel*>(QStringLiteral("label"))->text(), title);
+    QCOMPARE(d.ui->label->text(), title);
     d.hide();
     if (english)
         QCoreApplication::removeTranslator(&translator);
@@ -320,11 +312,11 @@ void TstInfoUpgradeDialog::form_as_built()
     QCOMPARE(d.windowModality(), Qt::ApplicationModal);
     QVERIFY(d.isWindow());
     QVERIFY(!d.isVisible());
-    QCOMPARE(child<QLabel>(d, "label")->geometry(), QRect(10, 10, 381, 31));
-    QCOMPARE(child<QWidget>(d, "Widget_upgrade")->geometry(), QRect(10, 50, 381, 241));
-    QCOMPARE(child<QLabel>(d, "label_Content")->text(), note_text);
-    QCOMPARE(child<QLabel>(d, "label_comm_Version")->text(), QStringLiteral("xx.xx.xx.xx"));
-    QCOMPARE(child<QPushButton>(d, "pushButton_upgrade_drv")->text(), QStringLiteral("确认升级"));
+    QCOMPARE(d.ui->label->geometry(), QRect(10, 10, 381, 31));
+    QCOMPARE(d.ui->Widget_upgrade->geometry(), QRect(10, 50, 381, 241));
+    QCOMPARE(d.ui->label_Content->text(), note_text);
+    QCOMPARE(d.ui->label_comm_Version->text(), QStringLiteral("xx.xx.xx.xx"));
+    QCOMPARE(d.ui->pushButton_upgrade_drv->text(), QStringLiteral("确认升级"));
     QVERIFY(server->requests().isEmpty());
 }
 
@@ -425,12 +417,12 @@ void TstInfoUpgradeDialog::decision_table()
     QVERIFY2(toast_texts(*notify).isEmpty(), qPrintable(toast_texts(*notify).join(';')));
     QVERIFY(dialog->isVisible());
     QCOMPARE(shown_content(*dialog), content);
-    QCOMPARE(child<QPushButton>(*dialog, "pushButton_upgrade_comm")->isEnabled(), comm_enabled);
-    QCOMPARE(child<QPushButton>(*dialog, "pushButton_upgrade_drv")->isEnabled(), drv_enabled);
+    QCOMPARE(dialog->ui->pushButton_upgrade_comm->isEnabled(), comm_enabled);
+    QCOMPARE(dialog->ui->pushButton_upgrade_drv->isEnabled(), drv_enabled);
     QCOMPARE(dialog->target_comm_version, comm_target);
     QCOMPARE(dialog->target_drv_version, drv_target);
-    QCOMPARE(child<QLabel>(*dialog, "label_comm_Version")->text(), comm_target);
-    QCOMPARE(child<QLabel>(*dialog, "label_drv_Version")->text(), drv_target);
+    QCOMPARE(dialog->ui->label_comm_Version->text(), comm_target);
+    QCOMPARE(dialog->ui->label_drv_Version->text(), drv_target);
     QCOMPARE(server->requests(), QStringList {QStringLiteral("/ota_config.json")});
     // Every parse keeps all eight channel versions, one prefix letter gone.
     QCOMPARE(dialog->factory_comm_version, QStringLiteral("0.2.16.0"));
@@ -474,7 +466,7 @@ void TstInfoUpgradeDialog::confirm_emits_and_hides()
     auto probe = [&] { visible_during_signal = dialog->isVisible(); };
     connect(dialog.get(), &UpgradeConfirmation::comm_upgrade, this, probe);
     connect(dialog.get(), &UpgradeConfirmation::drv_upgrade, this, probe);
-    QTest::mouseClick(child<QPushButton>(*dialog, comm_button ? "pushButton_upgrade_comm" : "pushButton_upgrade_drv"),
+    QTest::mouseClick(comm_button ? dialog->ui->pushButton_upgrade_comm : dialog->ui->pushButton_upgrade_drv,
                       Qt::LeftButton);
     QVERIFY(visible_during_signal);
     QVERIFY(!dialog->isVisible());
@@ -491,23 +483,23 @@ void TstInfoUpgradeDialog::single_firmware_then_confirm_restores_rows()
     const QVector<QString> v3 {QStringLiteral("3.0.1.0")};
     QVERIFY(run(v3, v3, Ota::OtaSingleCustom, QStringLiteral("1.0.0.1"), QStringLiteral("1.0.0.1")));
     QCOMPARE(shown_content(*dialog), int(Content::ContentSingleFirmware));
-    QCOMPARE(child<QLabel>(*dialog, "label")->text(), QStringLiteral("信息升级确认"));
+    QCOMPARE(dialog->ui->label->text(), QStringLiteral("信息升级确认"));
     dialog->hide();
     const QVector<QString> v2c {QStringLiteral("0.3.1.0")}, v2d {QStringLiteral("0.2.3.0")};
     QVERIFY(run(v2c, v2d, Ota::OtaTest, QString(), QString()));
     QCOMPARE(shown_content(*dialog), int(Content::ContentConfirm));
-    QCOMPARE(child<QLabel>(*dialog, "label_drv")->text(), QStringLiteral("驱动固件版本："));
-    QVERIFY(!child<QLabel>(*dialog, "label_comm")->isHidden());
+    QCOMPARE(dialog->ui->label_drv->text(), QStringLiteral("驱动固件版本："));
+    QVERIFY(!dialog->ui->label_comm->isHidden());
     dialog->hide();
     // A notice, then a confirm: every row comes back.
     const QVector<QString> old {QStringLiteral("0.2.15.4")};
     QVERIFY(run(old, v2d, Ota::OtaFactory, QString(), QString()));
     QCOMPARE(shown_content(*dialog), int(Content::ContentCloudOnly));
-    QCOMPARE(child<QLabel>(*dialog, "label")->text(), QStringLiteral("信息提示"));
+    QCOMPARE(dialog->ui->label->text(), QStringLiteral("信息提示"));
     dialog->hide();
     QVERIFY(run(old, v2d, Ota::OtaCloud, QString(), QString()));
     QCOMPARE(shown_content(*dialog), int(Content::ContentConfirm));
-    QVERIFY(child<QPushButton>(*dialog, "pushButton_upgrade_comm")->isEnabled());
+    QVERIFY(dialog->ui->pushButton_upgrade_comm->isEnabled());
     QCOMPARE(server->requests().size(), 4);
 }
 
@@ -663,8 +655,8 @@ void TstInfoUpgradeDialog::custom_versions_refused()
         QVERIFY(toast_texts(*notify).isEmpty());
         QVERIFY(dialog->isVisible());
         QCOMPARE(server->requests().size(), 1);
-        QCOMPARE(child<QPushButton>(*dialog, "pushButton_upgrade_comm")->isEnabled(), comm_enabled);
-        QCOMPARE(child<QPushButton>(*dialog, "pushButton_upgrade_drv")->isEnabled(), drv_enabled);
+        QCOMPARE(dialog->ui->pushButton_upgrade_comm->isEnabled(), comm_enabled);
+        QCOMPARE(dialog->ui->pushButton_upgrade_drv->isEnabled(), drv_enabled);
     }
 }
 
@@ -700,14 +692,14 @@ void TstInfoUpgradeDialog::second_start_aborts_the_first()
     QVERIFY(run({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaDevel, QString(), QString()));
     QVERIFY(toast_texts(*notify).isEmpty());
     QCOMPARE(shown_content(*dialog), int(Content::ContentConfirm));
-    QCOMPARE(child<QLabel>(*dialog, "label_comm_Version")->text(), QStringLiteral("0.3.2.0"));
+    QCOMPARE(dialog->ui->label_comm_Version->text(), QStringLiteral("0.3.2.0"));
     // The first request, answered late, changes nothing: judged once the
     // answer went out and a control timer past it fired.
     server->release();
     QTRY_COMPARE_WITH_TIMEOUT(server->answered.load(), 2, 5000);
     QVERIFY(wait_past(200));
     QVERIFY(toast_texts(*notify).isEmpty());
-    QCOMPARE(child<QLabel>(*dialog, "label_comm_Version")->text(), QStringLiteral("0.3.2.0"));
+    QCOMPARE(dialog->ui->label_comm_Version->text(), QStringLiteral("0.3.2.0"));
     QCOMPARE(dialog->ota_type, Ota::OtaDevel);
 
     // A refused start also drops the pending request.
