@@ -10,6 +10,7 @@ inline QStringList record_differences(const ActuatorProtocol::ActuatorRxData& go
                                       const ActuatorProtocol::ActuatorRxData& want)
 {
     QStringList out;
+    // clang-format off
 #define ORX_FIELD(f)                                                                                                   \
     if (!(got.f == want.f))                                                                                            \
         out << QStringLiteral(#f);
@@ -34,4 +35,5 @@ inline QStringList record_differences(const ActuatorProtocol::ActuatorRxData& go
     ORX_FIELD(log_text) ORX_FIELD(set_ack) ORX_FIELD(comm_config_flag)
 #undef ORX_FIELD
     return out;
+    // clang-format on
 }

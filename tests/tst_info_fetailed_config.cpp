@@ -7,6 +7,7 @@
 // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb) the
 // function "screenshots" saves pictures of the window there.
 #include "info/fetailed_config.h"
+#include "ui_fetailed_config.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -31,6 +32,7 @@
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -306,7 +308,7 @@ void TstInfoFetailedConfig::form_as_built()
     QCOMPARE(w.windowTitle(), QStringLiteral("参数列表"));
     QCOMPARE(w.minimumSize(), QSize(900, 500));
     QCOMPARE(w.size(), QSize(900, 500));
-    auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+    auto* tree = w.ui->treeWidget;
     QVERIFY(tree);
     QCOMPARE(tree->columnCount(), 4);
     QCOMPARE(tree->headerItem()->text(0), QStringLiteral("参数名称"));
@@ -315,17 +317,17 @@ void TstInfoFetailedConfig::form_as_built()
     QCOMPARE(tree->headerItem()->text(3), QStringLiteral("设置值"));
     QCOMPARE(tree->columnWidth(3), 150);
     QVERIFY(tree->isAnimated());
-    QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("get_cfg_btn"))->text(), QStringLiteral("获取"));
-    QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn"))->text(), QStringLiteral("设置"));
-    QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("export_2"))->text(), QStringLiteral("导出"));
-    auto* a_type = w.findChild<QComboBox*>(QStringLiteral("a_type"));
+    QCOMPARE(w.ui->get_cfg_btn->text(), QStringLiteral("获取"));
+    QCOMPARE(w.ui->set_cfg_btn->text(), QStringLiteral("设置"));
+    QCOMPARE(w.ui->export_2->text(), QStringLiteral("导出"));
+    auto* a_type = w.ui->a_type;
     QStringList types;
     for (int i = 0; i < a_type->count(); ++i)
         types << a_type->itemText(i);
     QCOMPARE(types, QStringList {""} + ActuatorProtocol::v3_actuator_type_json.keys());
     QCOMPARE(types.at(1), QStringLiteral("ORX-V3-60"));
     // Construction runs no handler.
-    QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("sub_version"))->count(), 0);
+    QCOMPARE(w.ui->sub_version->count(), 0);
     QVERIFY(rig.sent.isEmpty());
 }
 
@@ -333,7 +335,7 @@ void TstInfoFetailedConfig::word_map_matches_the_tables()
 {
     Rig rig;
     FetailedConfig w(rig.registry, nullptr);
-    auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+    auto* tree = w.ui->treeWidget;
     int items = 0;
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         ++items;
@@ -487,7 +489,7 @@ void TstInfoFetailedConfig::groups()
 
     Rig rig;
     FetailedConfig w(rig.registry, nullptr);
-    auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+    auto* tree = w.ui->treeWidget;
     QTreeWidgetItem* group = tree->topLevelItem(index);
     QCOMPARE(group->text(0), zh);
     QVector<int> words;
@@ -567,7 +569,7 @@ void TstInfoFetailedConfig::editors()
     QCOMPARE(combos, 15);
     QCOMPARE(edits, 138);
     // Groups and inner items have no editor.
-    auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+    auto* tree = w.ui->treeWidget;
     QVERIFY(tree->itemWidget(tree->topLevelItem(1), 3) == nullptr);
     QVERIFY(tree->itemWidget(tree->topLevelItem(1)->child(0), 3) == nullptr);
     QCOMPARE(combo_of(w, 165)->itemText(3), QStringLiteral("velocity"));
@@ -596,7 +598,7 @@ void TstInfoFetailedConfig::catalogue_without_a_key()
     QCOMPARE(edit->text(), QStringLiteral("-3"));
     QCOMPARE(leaf_of(w, 221)->text(2), QStringLiteral("Unknown"));
     edit->setText(QStringLiteral("5"));
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
     QCOMPARE(differing_words(rig.sent.at(0).second, image), QList<int> {221});
     QCOMPARE(word_of(rig.sent.at(0).second, 221), 5u);
@@ -683,7 +685,7 @@ void TstInfoFetailedConfig::untouched_write_keeps_every_bit()
     Rig::store(entry, image);
     w.show_set_config(image);
     QCOMPARE(edit_of(w, 2)->text(), QStringLiteral("2.46914"));
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
     QCOMPARE(rig.sent.at(0).first, QStringLiteral("rmaio_set_ctrl_config"));
     QCOMPARE(rig.sent.at(0).second, image);
@@ -706,7 +708,7 @@ void TstInfoFetailedConfig::edit_two_words_and_set()
     combo_of(w, 165)->setCurrentText(QStringLiteral("velocity"));
     QLineEdit* coefficient = edit_of(w, 93); // winding [mid-MIN] c
     coefficient->setText(QStringLiteral(" 1e-3 "));
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
 
     QCOMPARE(rig.sent.size(), 1);
     const QByteArray out = rig.sent.at(0).second;
@@ -732,7 +734,7 @@ void TstInfoFetailedConfig::empty_editor_and_unlabelled_code_keep_the_word()
 
     // Before any load the editors stand for no image of this actuator:
     // nothing is written (empty editors would only have kept the words).
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 0);
 
     // After a load: a combo that was showing a label stays blank for the
@@ -743,13 +745,13 @@ void TstInfoFetailedConfig::empty_editor_and_unlabelled_code_keep_the_word()
     edit_of(w, 6)->clear();
     edit_of(w, 136)->setText(QStringLiteral("   "));
     combo_of(w, 166)->setCurrentIndex(0);
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
     QCOMPARE(rig.sent.at(0).second, image);
 
     // Choosing a label writes its code.
     combo_of(w, 167)->setCurrentText(QStringLiteral("Disable"));
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(differing_words(rig.sent.at(1).second, image), QList<int> {167});
     QCOMPARE(word_of(rig.sent.at(1).second, 167), 0u);
     QVERIFY(toast_texts(*notify).isEmpty());
@@ -792,7 +794,7 @@ void TstInfoFetailedConfig::invalid_values_are_refused()
     Rig::store(entry, image);
     w.show_set_config(image);
     edit_of(w, word)->setText(text);
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     if (refused) {
         QVERIFY(rig.sent.isEmpty());
         QCOMPARE(toast_texts(*notify),
@@ -818,8 +820,8 @@ void TstInfoFetailedConfig::set_and_export_need_an_image()
     };
     for (const QByteArray& stored : {QByteArray(), QByteArray(4095, '\x01'), QByteArray(4100, '\x01')}) {
         Rig::store(entry, stored);
-        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
-        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("export_2")), Qt::LeftButton);
+        QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
+        QTest::mouseClick(w.ui->export_2, Qt::LeftButton);
     }
     QVERIFY(rig.sent.isEmpty());
     QCOMPARE(dialogs, 0);
@@ -865,13 +867,13 @@ void TstInfoFetailedConfig::another_selection_empties_the_window()
     // Back on the first actuator, with its image still stored: the window
     // no longer stands for it until its image is loaded again.
     w.follow_selection(entry->ip_str);
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("export_2")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
+    QTest::mouseClick(w.ui->export_2, Qt::LeftButton);
     QVERIFY(rig.sent.isEmpty());
     QCOMPARE(toast_texts(*notify), (QStringList {QStringLiteral("警告|尚未获取配置参数，无法设置"),
                                                  QStringLiteral("警告|尚未获取配置参数，无法导出")}));
     w.show_set_config(image);
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
     QCOMPARE(rig.sent.at(0).second, image);
     FetailedConfig::save_file_seam = nullptr;
@@ -898,7 +900,7 @@ void TstInfoFetailedConfig::export_writes_the_stored_image()
         return answer;
     };
     QVERIFY(write_file(answer, QByteArray(9000, 'x')));  // replaced whole
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("export_2")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->export_2, Qt::LeftButton);
     QCOMPARE(caption, QStringLiteral("请输入保存文件名(bin)"));
     QCOMPARE(filter, QStringLiteral("(*.bin)"));
     QCOMPARE(read_file(answer), image);
@@ -908,12 +910,12 @@ void TstInfoFetailedConfig::export_writes_the_stored_image()
 
     // Cancelled: nothing happens.
     answer.clear();
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("export_2")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->export_2, Qt::LeftButton);
     QCOMPARE(toast_texts(*notify).size(), 1);
 
     // A file that cannot be written is reported.
     answer = work->filePath(QStringLiteral("no/such/folder/cfg.bin"));
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("export_2")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->export_2, Qt::LeftButton);
     QCOMPARE(toast_texts(*notify).last(), QStringLiteral("警告|配置参数导出失败"));
     QVERIFY(!QFile::exists(answer));
     QVERIFY(rig.sent.isEmpty());
@@ -933,15 +935,15 @@ void TstInfoFetailedConfig::nothing_selected_sends_nothing()
         ++dialogs;
         return QString();
     };
-    for (const char* button : {"get_cfg_btn", "set_cfg_btn", "export_2"})
-        QTest::mouseClick(w.findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+    for (QPushButton* button : {w.ui->get_cfg_btn, w.ui->set_cfg_btn, w.ui->export_2})
+        QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(rig.sent.isEmpty());
     QCOMPARE(dialogs, 0);
     QVERIFY(toast_texts(*notify).isEmpty());
 
     // Selected: the read is the one request "rmaio_get_ctrl_config".
     rig.list.setCurrentRow(0);
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("get_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->get_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
     QCOMPARE(rig.sent.at(0).first, QStringLiteral("rmaio_get_ctrl_config"));
 }
@@ -964,8 +966,8 @@ void TstInfoFetailedConfig::presets()
     FetailedConfig w(rig.registry, nullptr);
     w.notify_manager = notify.get();
     w.preset_dir = dir;
-    auto* a_type = w.findChild<QComboBox*>(QStringLiteral("a_type"));
-    auto* sub = w.findChild<QComboBox*>(QStringLiteral("sub_version"));
+    auto* a_type = w.ui->a_type;
+    auto* sub = w.ui->sub_version;
     const QByteArray stored = sample_image(24);
     Rig::store(entry, stored);
     w.show_set_config(stored);
@@ -985,7 +987,7 @@ void TstInfoFetailedConfig::presets()
     QCOMPARE(combo_of(w, 1)->currentText(), QStringLiteral("反向"));
 
     // Written: the preset's named words, bit for bit, in the actuator's own image.
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
     const QByteArray out = rig.sent.at(0).second;
     const QVector<int> named = named_words();
@@ -1032,7 +1034,7 @@ void TstInfoFetailedConfig::presets()
     w.follow_selection(entry->ip_str);
     a_type->setCurrentText(QStringLiteral("ORX-V3-80"));
     QCOMPARE(edit_of(w, 2)->text(), FetailedConfig::word_text(preset_b, 2, Type::Float32, QString()));
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
     QCOMPARE(toast_texts(*notify).last(), QStringLiteral("警告|尚未获取配置参数，无法设置"));
 }
@@ -1049,8 +1051,8 @@ void TstInfoFetailedConfig::retranslate_keeps_editors()
     w.retranslateUi();
     QCoreApplication::removeTranslator(&translator);
     QCOMPARE(w.windowTitle(), QStringLiteral("Parameter list"));
-    QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn"))->text(), QStringLiteral("Set"));
-    auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+    QCOMPARE(w.ui->set_cfg_btn->text(), QStringLiteral("Set"));
+    auto* tree = w.ui->treeWidget;
     QCOMPARE(tree->headerItem()->text(3), QStringLiteral("New value"));
     QCOMPARE(leaf_of(w, 165)->text(0), QStringLiteral("Control mode"));
     QCOMPARE(leaf_of(w, 81)->text(0), QStringLiteral("a"));
@@ -1087,7 +1089,7 @@ void TstInfoFetailedConfig::simulator_round_trip()
                 }
             });
 
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("get_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->get_cfg_btn, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(reads, 1, 5000);
     const QByteArray first = Rig::stored(entry);
     QCOMPARE(first.size(), FetailedConfig::image_size);
@@ -1097,9 +1099,9 @@ void TstInfoFetailedConfig::simulator_round_trip()
 
     edit_of(w, 7)->setText(QStringLiteral("42.25"));
     combo_of(w, 170)->setCurrentText(QStringLiteral("Enable"));
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("set_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(writes, 1, 5000);
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("get_cfg_btn")), Qt::LeftButton);
+    QTest::mouseClick(w.ui->get_cfg_btn, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(reads, 2, 5000);
     const QByteArray second = Rig::stored(entry);
     QVERIFY(ActuatorProtocol::check_config_image(second));
@@ -1143,15 +1145,17 @@ void TstInfoFetailedConfig::columns_fit_the_window()
     QVERIFY(ActuatorProtocol::datafile_init(fixture_catalogue()));
     Rig rig;
     FetailedConfig w(rig.registry, nullptr);
-    auto* names = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+    auto* names = w.ui->treeWidget;
     QFont font = names->font();
     font.setPointSizeF(font.pointSizeF() * font_scale);
     names->setFont(font);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+    auto* tree = w.ui->treeWidget;
     tree->expandAll();
-    QTest::qWait(50);
+    // The expanded rows are laid out later; the vertical scroll bar they
+    // bring narrows the room the columns must fit in.
+    QTRY_VERIFY(tree->verticalScrollBar()->isVisible());
     QCOMPARE(w.size(), QSize(900, 500));
     const int room = tree->viewport()->width();
     QHeaderView* header = tree->header();
@@ -1201,20 +1205,25 @@ void TstInfoFetailedConfig::screenshots()
                 });
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("get_cfg_btn")), Qt::LeftButton);
+        QTest::mouseClick(w.ui->get_cfg_btn, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(reads, 1, 5000);
-        auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+        auto* tree = w.ui->treeWidget;
         tree->expandItem(tree->topLevelItem(0));
         tree->expandItem(tree->topLevelItem(1));
         tree->expandItem(tree->topLevelItem(1)->child(0));
         tree->expandItem(tree->topLevelItem(1)->child(0)->child(5));
-        w.findChild<QComboBox*>(QStringLiteral("a_type"))->setCurrentText(QStringLiteral("ORX-V3-60"));
-        QTest::qWait(300);
+        w.ui->a_type->setCurrentText(QStringLiteral("ORX-V3-60"));
+        // Shot once the expanded rows are laid out and the type's
+        // sub-versions offered.
+        QTRY_VERIFY(!tree->visualItemRect(tree->topLevelItem(1)->child(0)->child(5)->child(0)).isEmpty()
+                    && w.ui->sub_version->count() > 0);
         QVERIFY(w.grab().save(
             QDir(out).filePath(english ? QStringLiteral("fetailed_config_en.png") : QStringLiteral("fetailed_config_zh.png"))));
         tree->scrollToItem(leaf_of(w, 165));
         tree->expandItem(tree->topLevelItem(3));
-        QTest::qWait(200);
+        // Shot once the row is scrolled into view and the group laid out.
+        QTRY_VERIFY(tree->viewport()->rect().intersects(tree->visualItemRect(leaf_of(w, 165)))
+                    && !tree->visualItemRect(tree->topLevelItem(3)->child(0)).isEmpty());
         QVERIFY(w.grab().save(QDir(out).filePath(english ? QStringLiteral("fetailed_config_functions_en.png")
                                                          : QStringLiteral("fetailed_config_functions_zh.png"))));
         if (english)

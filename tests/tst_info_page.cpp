@@ -22,8 +22,11 @@
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
-#include "info_form.h"
+#include "ui_fetailed_config.h"
+#include "ui_info.h"
+#include "ui_upgrade_confirmation.h"
 #include "control_timer.h"
+#include "test_shares.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,6 +53,7 @@
 #include <QReadLocker>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -96,6 +100,32 @@ QStringList toast_texts(NotifyManager const& notify)
                      + data.value(QStringLiteral("body")).toString();
     }
     return texts;
+}
+
+// Configuration images the HTTP thread dropped, told by its debug line,
+// counted from whichever thread writes it.
+std::atomic<int> dropped_images{0};
+QtMessageHandler earlier_handler = nullptr;
+
+void count_dropped_images(QtMsgType type, QMessageLogContext const& context, QString const& text)
+{
+    if (text.startsWith(QLatin1String("param_list dropped")))
+        ++dropped_images;
+    if (earlier_handler != nullptr)
+        earlier_handler(type, context, text);
+}
+
+// One clock for every bench of the run, started with the test program. The
+// comm channel takes a search only once its clock is past its hold-off,
+// which this clock is after the first bench.
+QElapsedTimer const& program_clock()
+{
+    static QElapsedTimer const clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock;
 }
 
 // The page over a registry of loopback entries whose actuator threads exist
@@ -159,7 +189,7 @@ struct Page
         list.setCurrentItem(nullptr);
     }
 
-    InfoForm& ui() { if (!form) form = std::make_unique<InfoForm>(page.get()); return *form; }
+    Ui_Info& ui() { return *page->ui; }
 
     QStringList names(bool skip_poll = true) const
     {
@@ -173,9 +203,12 @@ struct Page
     }
 
     // Lets a running fetch sequence end, so the next one starts at step 0.
+    // Looked at every few milliseconds: the fast sequence ends within a few
+    // tens of them, and most tests wait for it.
     void finish_fetch()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!page->fetch_timer.isActive(), 3000);
+        QVERIFY2(QTest::qWaitFor([this] { return !page->fetch_timer.isActive(); }, 3000),
+                 "the fetch sequence did not end");
     }
 
     QElapsedTimer clock;
@@ -186,7 +219,6 @@ struct Page
     NotifyManager notify;
     QVariantMap notify_data;
     std::unique_ptr<Info> page;
-    std::unique_ptr<InfoForm> form;
     QList<Sent> sent;
 };
 
@@ -203,6 +235,8 @@ private slots:
         load_catalogues();
         qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
         qRegisterMetaType<QHostAddress>("QHostAddress");
+        earlier_handler = qInstallMessageHandler(count_dropped_images);
+        program_clock();
     }
     // The form test's shared page goes before any other test builds one.
     void init()
@@ -292,6 +326,7 @@ private:
 
 void TestInfoPage::form_has_every_named_widget_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     const QStringList labels = {
@@ -331,6 +366,7 @@ void TestInfoPage::form_has_every_named_widget_data()
     for (char const* n : {"ctrl_bar", "comm_version", "drv_version", "state", "flag", "pid", "network", "cfg",
                              "config_data_v2", "config_data_v3", "eth_log", "left_wgt", "right_wgt", "main_area"})
         QTest::addRow("%s", n) << QString::fromLatin1(n) << "QWidget";
+    // clang-format on
 }
 
 void TestInfoPage::form_has_every_named_widget()
@@ -462,7 +498,9 @@ void TestInfoPage::selection_fetch_sequence()
     p.select(index);
     control_timer.start();
     QTRY_VERIFY_WITH_TIMEOUT(!p.page->fetch_timer.isActive(), 3000);
-    QTest::qWait(600);
+    // One control tick past the last step: a further step would have come
+    // by then.
+    QTRY_VERIFY_WITH_TIMEOUT(control.size() >= 5, 5000);
     control_timer.stop();
     QCOMPARE(p.names(), expected);
     QList<Sent> fetched;
@@ -470,7 +508,6 @@ void TestInfoPage::selection_fetch_sequence()
         if (s.name != QLatin1String("get_comm") && s.name != QLatin1String("udp_log"))
             fetched << s;
     }
-    QVERIFY(control.size() >= 4);
     for (int i = 0; i < fetched.size(); ++i) {
         const qint64 want = control.at(steps.at(i) - 1);
         QVERIFY2(qAbs(fetched.at(i).ms - want) <= 60,
@@ -520,7 +557,7 @@ void TestInfoPage::selection_fetch_sequence()
 
 // What of the panel sets differs from the one a generation wants, as text
 // (empty when the page shows exactly that generation's set).
-QString panel_set_mismatch(Info& page, InfoForm& ui, int generation)
+QString panel_set_mismatch(Info& page, Ui_Info& ui, int generation)
 {
     const bool v3 = generation == 3;
     QStringList wrong;
@@ -710,6 +747,7 @@ void TestInfoPage::flag_write_needs_its_flags()
 
 void TestInfoPage::upgrade_reply_states_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<QString>("icon");
@@ -717,6 +755,7 @@ void TestInfoPage::upgrade_reply_states_data()
     QTest::addRow("busy") << "busy" << "升级请求未被接受，执行器回复：busy" << "";
     QTest::addRow("error") << "error" << "升级请求未被接受，执行器回复：error" << "";
     QTest::addRow("no state") << "" << "升级请求未被接受，执行器回复：" << "";
+    // clang-format on
 }
 
 // Only an accepted upgrade request looks like success.
@@ -993,6 +1032,7 @@ void fill_record(ActuatorThread& thread)
 
 void TestInfoPage::replies_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("event");
     QTest::addColumn<QStringList>("widgets");  // name=text pairs
     QTest::addColumn<QString>("toast");
@@ -1039,6 +1079,7 @@ void TestInfoPage::replies_data()
         << "udp_log" << QStringList{"log_browser=<b>x</b> & <img src=\"/etc/passwd\">"} << "";
     QTest::addRow("foc targets ignored") << "get_foc_target_pvc" << QStringList{"get_position="} << "";
     QTest::addRow("unknown name ignored") << "no_such_event" << QStringList{"comm_version_label="} << "";
+    // clang-format on
 }
 
 void TestInfoPage::replies()
@@ -1106,7 +1147,8 @@ void TestInfoPage::replies_of_other_devices_change_nothing()
     for (char const* event : {"get_comm", "get_comm_config", "get_pid_param", "get_ctrl_config", "ota",
                                  "set_config", "udp_log", "get_ntc_temperature", "vbus"})
         p.page->update_info_slot(QString::fromLatin1(event), QStringLiteral("x"), p.entry(2)->ip_str);
-    QTest::qWait(3 * LogView::flush_interval_ms);
+    // Past the log view's flush, which a text taken would have started.
+    QVERIFY(wait_past(LogView::flush_interval_ms));
     QCOMPARE(p.ui().comm_version_label->text(), QString());
     QCOMPARE(p.ui().ip->text(), QString());
     QCOMPARE(p.ui().p_kp->text(), QString());
@@ -1153,30 +1195,36 @@ void TestInfoPage::live_values_throttle()
         control.add_timedata_rt(v + 2, t, control.current);
         control.add_timedata_rt(v + 3, t, control.torque);
     };
-    QTest::qWait(120);  // clear of any earlier test's refresh time
+    const qint64 refresh_ms = Info::live_refresh_ns / 1000000;
+    // The page's clock starts with it, and a name never shown counts as
+    // shown at 0: the first value is shown once the clock is past that.
+    wait_clock(p.clock, refresh_ms + 1);
     put(1.239f);
+    // The page took its time between these two readings.
+    const qint64 shown_from_ms = p.clock.elapsed();
     p.page->update_info_slot(QStringLiteral("get_pvct"), QString(), p.entry(0)->ip_str);
+    const qint64 shown_by_ms = p.clock.elapsed() + 1;
     QCOMPARE(p.ui().get_position->text(), QStringLiteral(" 1.23"));
     QCOMPARE(p.ui().get_velocity->text(), QStringLiteral(" 2.23"));
     QCOMPARE(p.ui().get_current->text(), QStringLiteral(" 3.23"));
     QCOMPARE(p.ui().get_torque->text(), QStringLiteral(" 4.23"));
-    // 50 ms later the same name is dropped ...
-    const qint64 shown_ns = p.clock.nsecsElapsed();
-    QTest::qWait(50);
+    // Half the refresh time later the same name is dropped ...
+    wait_clock(p.clock, shown_by_ms + refresh_ms / 2);
     put(-5.5f);
     p.page->update_info_slot(QStringLiteral("get_pvct"), QString(), p.entry(0)->ip_str);
-    if (p.clock.nsecsElapsed() - shown_ns < 100000000)
+    // A machine that kept this thread away past the refresh time leaves the
+    // drop unjudged; the test says so at its end.
+    const bool drop_judged = p.clock.elapsed() < shown_from_ms + refresh_ms;
+    if (drop_judged)
         QCOMPARE(p.ui().get_position->text(), QStringLiteral(" 1.23"));
-    else
-        qWarning() << "loaded machine: the 50 ms wait outlasted 100 ms; the drop was not judged";
     // ... while another name has its own time; without torque it stops there.
     p.ui().get_torque->setText(QStringLiteral("kept"));
     p.page->update_info_slot(QStringLiteral("fast_get_pvc"), QString(), p.entry(0)->ip_str);
     QCOMPARE(p.ui().get_position->text(), QStringLiteral("-5.5"));
     QCOMPARE(p.ui().get_current->text(), QStringLiteral("-3.5"));
     QCOMPARE(p.ui().get_torque->text(), QStringLiteral("kept"));
-    // After 100 ms the first name is shown again.
-    QTest::qWait(110);
+    // After the refresh time the first name is shown again.
+    wait_clock(p.clock, shown_by_ms + refresh_ms);
     put(7.0f);
     p.page->update_info_slot(QStringLiteral("get_pvct"), QString(), p.entry(0)->ip_str);
     QCOMPARE(p.ui().get_position->text(), QStringLiteral(" 7"));
@@ -1187,7 +1235,7 @@ void TestInfoPage::live_values_throttle()
     q.select(0);
     q.page->fetch_timer.stop();
     auto& c2 = q.entry(0)->thread->control_data;
-    QTest::qWait(110);
+    wait_clock(q.clock, refresh_ms + 1);
     c2.add_timedata_rt(2.0f, 1, c2.position);
     q.page->update_info_slot(QStringLiteral("get_pvc"), QString(), q.entry(0)->ip_str);
     QCOMPARE(q.ui().get_position->text(), QStringLiteral(" 2"));
@@ -1197,6 +1245,8 @@ void TestInfoPage::live_values_throttle()
     q.page->update_info_slot(QStringLiteral("get_pvc"), QString(), q.entry(0)->ip_str);
     QCOMPARE(q.ui().get_velocity->text(), QStringLiteral(" 3"));
     QCOMPARE(q.ui().get_current->text(), QStringLiteral(" 4"));
+    if (!drop_judged)
+        QSKIP("the machine kept the test away past the refresh time: the drop within it was not judged");
 }
 
 void TestInfoPage::error_text_data()
@@ -1350,6 +1400,7 @@ void TestInfoPage::selection_shows_the_log_history()
 
 void TestInfoPage::log_view_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<QString>("shown");
@@ -1370,6 +1421,7 @@ void TestInfoPage::log_view_data()
         << QStringList{QString(cut - 1, 'x') + QString::fromUtf8("\xF0\x9F\x98\x80") + "z"} << true
         << QString(cut - 1, 'x') + ellipsis;
     QTest::addRow("box unticked") << QStringList{"boot", "ready"} << false << "";
+    // clang-format on
 }
 
 // What the log panel shows of the log texts of the selected actuator.
@@ -1384,7 +1436,8 @@ void TestInfoPage::log_view()
     p.ui().udp_log_flg->setChecked(ticked);
     for (QString const& text : texts)
         p.page->update_info_slot(QStringLiteral("udp_log"), text, p.entry(0)->ip_str);
-    QTest::qWait(3 * LogView::flush_interval_ms);
+    // Past the flush the first text started.
+    QVERIFY(wait_past(LogView::flush_interval_ms));
     QCOMPARE(p.ui().log_browser->toPlainText(), shown);
     if (ticked)
         return;
@@ -1472,7 +1525,8 @@ void TestInfoPage::log_view_adds_in_batches()
         p.page->update_info_slot(QStringLiteral("udp_log"), QStringLiteral("text %1").arg(sent++), p.entry(0)->ip_str);
     });
     stream.start();
-    QTest::qWait(1200);
+    // Streamed until several batches came, which takes several intervals.
+    QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 6 && sent > 50, 20000);
     stream.stop();
     QTRY_VERIFY(p.ui().log_browser->toPlainText().endsWith(QStringLiteral("text %1").arg(sent - 1)));
     QCOMPARE(p.ui().log_browser->toPlainText().count(QLatin1Char('\n')), sent - 1);
@@ -1521,14 +1575,19 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
         longest = std::max(longest, now - last);
         last = now;
     });
+    // A window that ends when a control timer of its length fired, after
+    // every probe tick due before it.
     const auto measure = [&](int ms) {
         longest = 0;
         last = clock.elapsed();
         probe.start();
-        QTest::qWait(ms);
+        const bool ended = wait_past(ms);
         probe.stop();
-        return longest;
+        return ended ? longest : std::numeric_limits<qint64>::max() / 2;
     };
+    QTextDocument* document = p.ui().log_browser->document();
+    int batches = 0;
+    connect(document, &QTextDocument::contentsChanged, this, [&] { ++batches; });
     int sent = 0;
     bool on = false;
     qint64 on_since = 0;
@@ -1565,8 +1624,12 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
         on = true;
         on_since = flooding.elapsed();
         sent_since = 0;
-        // The view is full after the first few hundred milliseconds.
-        QTest::qWait(300);
+        // Measured once the flood's texts fill the view and go on coming.
+        const int batches_before = batches;
+        QTRY_VERIFY_WITH_TIMEOUT(batches > batches_before + 1
+                                     && document->characterCount() - 1
+                                            > LogView::max_chars - LogView::max_line_chars - 2,
+                                 20000);
         const qint64 l = measure(700);
         on = false;
         if (l - q < cost) {
@@ -1582,7 +1645,7 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
     QVERIFY2(sent >= 300, qPrintable(QString::number(sent)));
     QVERIFY2(cost <= 50, qPrintable(QStringLiteral("%1 ms with the flood, %2 ms without").arg(loud).arg(quiet)));
     QVERIFY2(after_kib - before_kib < 64 * 1024, qPrintable(QStringLiteral("%1 -> %2 kB").arg(before_kib).arg(after_kib)));
-    QTRY_VERIFY(p.ui().log_browser->document()->characterCount() - 1 <= LogView::max_chars);
+    QTRY_VERIFY(document->characterCount() - 1 <= LogView::max_chars);
 }
 
 void TestInfoPage::restart_button_ends_the_loop_with_the_restart_code()
@@ -1653,7 +1716,7 @@ void check_fields(Sent const& sent, QStringList const& fields)
 }
 
 // Every edit of the page holding a valid value.
-void fill_editors(InfoForm& ui)
+void fill_editors(Ui_Info& ui)
 {
     ui.use_cfg_flg->setChecked(true);
     ui.use_pid_flg->setChecked(false);
@@ -1675,6 +1738,7 @@ void fill_editors(InfoForm& ui)
 
 void TestInfoPage::writes_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("request");
@@ -1708,6 +1772,7 @@ void TestInfoPage::writes_data()
     QTest::addRow("get cfg 2") << "get_cfg_btn" << 0 << "get_ctrl_config" << false << QStringList{} << false;
     QTest::addRow("get cfg 1") << "get_cfg_btn" << 2 << "get_ctrl_config" << false << QStringList{} << false;
     QTest::addRow("get cfg 3") << "get_cfg_btn" << 1 << "rmaio_get_ctrl_config" << false << QStringList{} << false;
+    // clang-format on
 }
 
 void TestInfoPage::writes()
@@ -1896,6 +1961,7 @@ void TestInfoPage::serial_number_checks()
 
 void TestInfoPage::gains_must_be_numbers_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("text");
     QTest::addRow("empty") << "p_kp" << "";
@@ -1905,6 +1971,7 @@ void TestInfoPage::gains_must_be_numbers_data()
     QTest::addRow("overflow") << "pd_kd" << "1e39";
     QTest::addRow("not a number") << "p_kp" << "nan";
     QTest::addRow("infinite") << "p_kp" << "inf";
+    // clang-format on
 }
 
 void TestInfoPage::gains_must_be_numbers()
@@ -1925,6 +1992,7 @@ void TestInfoPage::gains_must_be_numbers()
 
 void TestInfoPage::older_configuration_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("read");
     QTest::addColumn<QStringList>("editors");  // name=text; combos by text
     QTest::addColumn<QString>("toast");
@@ -1958,6 +2026,7 @@ void TestInfoPage::older_configuration_data()
                                              << "控制参数不是数字，未设置" << QStringList{};
     QTest::addRow("empty before the first read") << false << QStringList{"set_m_max_speed=100"}
                                                  << "控制参数尚未获取，未设置" << QStringList{};
+    // clang-format on
 }
 
 void TestInfoPage::older_configuration()
@@ -2089,6 +2158,7 @@ void TestInfoPage::preset_names_stay_in_the_folder()
 
 void TestInfoPage::firmware_buttons_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("index");
     QTest::addColumn<bool>("comm_lists");  // comm row's check box; -1 below keeps both
@@ -2115,6 +2185,7 @@ void TestInfoPage::firmware_buttons_data()
                                                  << "0.3.7.0";
     QTest::addRow("gen 1 comm custom from edit") << "comm_custom_btn" << 2 << false << false << 5 << "9.9.9.1"
                                                  << "9.9.9.1";
+    // clang-format on
 }
 
 void TestInfoPage::firmware_buttons()
@@ -2175,6 +2246,7 @@ void TestInfoPage::firmware_buttons_need_a_device()
 
 void TestInfoPage::confirmations_data()
 {
+    // clang-format off
     QTest::addColumn<int>("index");
     QTest::addColumn<bool>("driver");
     QTest::addColumn<int>("kind");
@@ -2230,6 +2302,7 @@ void TestInfoPage::confirmations_data()
                                                    << gen + "127.0.9.10";
     QTest::addRow("gen 1 third-generation custom") << 2 << true << 5 << "3.1.0" << false << QStringList{}
                                                    << gen + "127.0.9.12";
+    // clang-format on
 }
 
 void TestInfoPage::confirmations()
@@ -2247,7 +2320,7 @@ void TestInfoPage::confirmations()
     p.finish_fetch();
     if (Info::fast_port_warning() != nullptr)
         Info::fast_port_warning()->hide();
-    p.page->findChild<QPushButton*>(QStringLiteral("drv_custom_btn"))->click();  // the actuator pressed for
+    p.ui().drv_custom_btn->click();  // the actuator pressed for
     p.sent.clear();
     SettingsFlags::open_fast = fast;
     const long long before = p.clock.nsecsElapsed();
@@ -2364,6 +2437,7 @@ void TestInfoPage::ota_with_fast_port_holds_back_and_warns_once()
 namespace {
 
 const QHostAddress e2e_discovery(QStringLiteral("127.0.9.250"));
+
 const QString e2e_first = QStringLiteral("127.0.9.101");
 
 int free_tcp_port()
@@ -2399,8 +2473,8 @@ struct CloudServer : HttpStandIn
 struct Bench
 {
     Bench()
+        : clock(program_clock())
     {
-        clock.start();
         rows.init(&list);
         registry.clock = &clock;
         comm = std::make_unique<UdpCommThread>(2334, registry, clock, e2e_discovery);
@@ -2445,11 +2519,7 @@ struct Bench
     {
         wait_clock(clock, 1400);
         QMetaObject::invokeMethod(comm.get(), &UdpCommThread::dev_find, Qt::QueuedConnection);
-        QElapsedTimer waited;
-        waited.start();
-        while (searches == 0 && waited.elapsed() < 6000)
-            QTest::qWait(20);
-        return searches > 0;
+        return QTest::qWaitFor([this] { return searches > 0; }, 6000);
     }
 
     void select(int row)
@@ -2498,7 +2568,7 @@ void TestInfoPage::end_to_end()
     b.info->show();
     QVERIFY(b.search());
     QCOMPARE(b.list.count(), 2);
-    InfoForm ui(b.info.get());
+    Ui_Info& ui = *b.info->ui;
 
     // Second generation: identity, network, gains, flags, configuration.
     b.select(0);
@@ -2591,9 +2661,9 @@ void TestInfoPage::end_to_end()
     ui.drv_custom_edit->setText(QStringLiteral("3.1.0"));
     ui.drv_custom_btn->click();
     QTRY_VERIFY_WITH_TIMEOUT(b.info->upgrade_dialog.isVisible(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(b.info->upgrade_dialog.findChild<QLabel*>(QStringLiteral("label_drv_Version"))->text(),
+    QTRY_COMPARE_WITH_TIMEOUT(b.info->upgrade_dialog.ui->label_drv_Version->text(),
                               QStringLiteral("3.1.0"), 3000);
-    b.info->upgrade_dialog.findChild<QPushButton*>(QStringLiteral("pushButton_upgrade_drv"))->click();
+    b.info->upgrade_dialog.ui->pushButton_upgrade_drv->click();
     QTRY_COMPARE_WITH_TIMEOUT(ordered.size(), 1, 3000);
     QCOMPARE(ordered.first().path(), QStringLiteral("/v3/orxv3_basic_v3.1.0.bin"));
     QCOMPARE(ordered.first().scheme(), QStringLiteral("https"));
@@ -2608,11 +2678,13 @@ void TestInfoPage::end_to_end()
 
 void TestInfoPage::detailed_window_follows_the_selection_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("late");  // images come, only late
-    QTest::addRow("late image") << "--delay-ms" << "1500" << true;
+    QTest::addRow("late image") << "--delay-ms" << "600" << true;
     QTest::addRow("bad seal") << "--corrupt" << "1.0" << false;
+    // clang-format on
 }
 
 // Actuator A's values sit in the detailed window when the user selects B,
@@ -2669,11 +2741,14 @@ void TestInfoPage::detailed_window_follows_the_selection()
     QStringList sent_to_b;
     QObject::connect(bee, &DevItemManager::tx_data_signal, &b.list,
                      [&sent_to_b](QString const& name, ActuatorProtocol::ActuatorTxData const&) { sent_to_b << name; });
+    // A's sequence ends with this selection before its image step: every
+    // image dropped from here on is B's.
+    const int dropped_before = dropped_images.load();
     select(bee);
     QCOMPARE(editor6->text(), QString());
     QCOMPARE(word6->text(2), QString());
     QCOMPARE(window.image_ip(), QString());
-    window.findChild<QPushButton*>(QStringLiteral("set_cfg_btn"))->click();
+    window.ui->set_cfg_btn->click();
     QVERIFY(!sent_to_b.contains(QStringLiteral("rmaio_set_ctrl_config")));
     QVERIFY(b.toasted(QStringLiteral("警告|尚未获取配置参数，无法设置")));
 
@@ -2692,12 +2767,14 @@ void TestInfoPage::detailed_window_follows_the_selection()
         QCOMPARE(window.image_ip(), bee->ip_str);
     } else {
         // Every image has a bad seal and is dropped: the window stays
-        // empty, and "set" keeps refusing.
+        // empty, and "set" keeps refusing. Judged once B's image came and
+        // was dropped, and a fetch step later.
         QTRY_VERIFY_WITH_TIMEOUT(!b.info->fetch_timer.isActive(), 3000);
-        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(dropped_images.load() > dropped_before, 8000);
+        QVERIFY(wait_past(Info::fetch_interval_ms));
         QCOMPARE(images(bee->ip_str), 0);
         QCOMPARE(editor6->text(), QString());
-        window.findChild<QPushButton*>(QStringLiteral("set_cfg_btn"))->click();
+        window.ui->set_cfg_btn->click();
         QVERIFY(!sent_to_b.contains(QStringLiteral("rmaio_set_ctrl_config")));
     }
     b.info->fetch_timer.stop();
@@ -2728,7 +2805,7 @@ void TestInfoPage::screenshots()
     QVERIFY(QTest::qWaitForWindowExposed(b.info.get()));
     QVERIFY(b.search());
     QCOMPARE(b.list.count(), 2);
-    InfoForm ui(b.info.get());
+    Ui_Info& ui = *b.info->ui;
     QTranslator english;
     for (QString const& language : {QStringLiteral("zh"), QStringLiteral("en")}) {
         if (language == QLatin1String("en")) {
@@ -2741,7 +2818,12 @@ void TestInfoPage::screenshots()
             ActuatorThread* thread = b.registry.get_item_manager_vect().at(size_t(row))->thread;
             thread->control_data.run_chart_flag.store(true);
             ui.udp_log_flg->setChecked(true);
-            QTest::qWait(2500);
+            // Shot once the fetch sequence ended and live values, the
+            // temperature and the log are on the page.
+            QTRY_VERIFY_WITH_TIMEOUT(!b.info->fetch_timer.isActive() && !ui.get_position->text().isEmpty()
+                                         && !ui.get_temp_mos->text().isEmpty()
+                                         && !ui.log_browser->toPlainText().isEmpty(),
+                                     10000);
             thread->control_data.run_chart_flag.store(false);
             ui.udp_log_flg->setChecked(false);
             const QString name = QStringLiteral("info_gen%1_%2.png").arg(row == 0 ? 2 : 3).arg(language);
@@ -2756,7 +2838,10 @@ void TestInfoPage::screenshots()
         b.info->update_info_slot(QStringLiteral("udp_log"), long_line, b.registry.get_item_manager_vect().at(0)->ip_str);
         for (QSize const size : {QSize(1366, 768), QSize(1920, 1080)}) {
             b.info->resize(size);
-            QTest::qWait(1000);
+            // Shot once the page has its size and the long line is shown.
+            QTRY_VERIFY_WITH_TIMEOUT(b.info->size() == size
+                                         && ui.log_browser->toPlainText().contains(QChar(0x2026)),
+                                     5000);
             const QString name =
                 QStringLiteral("info_log_%1x%2_%3.png").arg(size.width()).arg(size.height()).arg(language);
             QVERIFY(b.info->grab().save(QDir(out).filePath(name)));
@@ -2789,5 +2874,22 @@ void TestInfoPage::long_captions_elide()
     QCOMPARE(label->toolTip(), QString());
 }
 
-QTEST_MAIN(TestInfoPage)
+// The simulator, flood and real-pace tests take most of this program's
+// time: ctest runs it as three shares at once, each led by one of them and
+// taking every third of the other functions.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestInfoPage test;
+    return test_shares::run(test, argc, argv, 3, [](QByteArray const& name, int index) {
+        if (name == "selection_fetch_sequence" || name == "end_to_end")
+            return 0;
+        if (name == "detailed_window_follows_the_selection")
+            return 1;
+        if (name == "log_flood_keeps_the_gui_responsive")
+            return 2;
+        return index % 3;
+    });
+}
 #include "tst_info_page.moc"

@@ -7,11 +7,13 @@
 // function "screenshots" saves pictures of the dialog there.
 #include "gzip_answer.h"
 #include "info/upgrade_confirmation.h"
+#include "ui_upgrade_confirmation.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/notifymanager.h"
 #include "shell/notifywnd.h"
 #include "http_stand_in.h"
+#include "control_timer.h"
 
 #include <httplib.h>
 
@@ -57,6 +59,8 @@ public:
     {
         body = fixture_ota_config();
         server.Get(R"(.*)", [this](const httplib::Request &req, httplib::Response &res) { serve(req, res); });
+        // Called once an answer went out (or the client had hung up).
+        server.set_logger([this](const httplib::Request &, const httplib::Response &) { ++answered; });
         listen();
     }
     ~OtaServer() { stop(); }
@@ -83,8 +87,12 @@ public:
     }
     // The next n requests are held without an answer until release() or stop().
     void hang_next(int n) { hang_count = n; }
-    // Bytes of an endless body handed to the network so far.
+    // Bytes of an endless body handed to the network so far, and whether
+    // the server stopped sending it.
     std::atomic<qint64> endless_sent {0};
+    std::atomic<bool> endless_ended {false};
+    // Requests answered so far, held ones included once let go.
+    std::atomic<int> answered {0};
 
 private:
     void serve(const httplib::Request &req, httplib::Response &res)
@@ -100,8 +108,10 @@ private:
         if (endless) {
             res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink &sink) {
                 static const std::string chunk(64 * 1024, ' ');
-                if (endless_sent > (qint64(1) << 30) || !sink.write(chunk.data(), chunk.size()))
+                if (endless_sent > (qint64(1) << 30) || !sink.write(chunk.data(), chunk.size())) {
+                    endless_ended = true;
                     return false;
+                }
                 endless_sent += qint64(chunk.size());
                 return true;
             });
@@ -130,15 +140,6 @@ QStringList toast_texts(const NotifyManager &m)
     return texts;
 }
 
-template <typename T>
-T *child(UpgradeConfirmation &d, const char *name)
-{
-    T *w = d.findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no child %s", name);
-    return w;
-}
-
 const QString note_text = QStringLiteral("注：V1版本升级到V2版本，需要先升通信固件再升级驱动固件；\nV2版本变更到V1版本，"
                                          "需要先升驱动固件再升级通信固件。");
 const QString cloud_only_text = QStringLiteral("当前版本不支持目前所选择的升级方式，\n请通过云端升级进行升级。");
@@ -150,15 +151,15 @@ const QString differ_text = QStringLiteral("当前所选择版本不一致，会
 // The content the dialog shows, told from its widgets the way a user would.
 int shown_content(UpgradeConfirmation &d)
 {
-    const QString title = child<QLabel>(d, "label")->text();
-    const QString text = child<QLabel>(d, "label_Content")->text();
-    const bool comm_row = !child<QLabel>(d, "label_comm")->isHidden()
-        && !child<QLabel>(d, "label_comm_Version")->isHidden()
-        && !child<QPushButton>(d, "pushButton_upgrade_comm")->isHidden();
-    const bool drv_row = !child<QLabel>(d, "label_drv")->isHidden()
-        && !child<QLabel>(d, "label_drv_Version")->isHidden()
-        && !child<QPushButton>(d, "pushButton_upgrade_drv")->isHidden();
-    const bool intro = !child<QLabel>(d, "label_2")->isHidden();
+    const QString title = d.ui->label->text();
+    const QString text = d.ui->label_Content->text();
+    const bool comm_row = !d.ui->label_comm->isHidden()
+        && !d.ui->label_comm_Version->isHidden()
+        && !d.ui->pushButton_upgrade_comm->isHidden();
+    const bool drv_row = !d.ui->label_drv->isHidden()
+        && !d.ui->label_drv_Version->isHidden()
+        && !d.ui->pushButton_upgrade_drv->isHidden();
+    const bool intro = !d.ui->label_2->isHidden();
     const QString notice = d.name + QStringLiteral("提示");
     const QString confirm = d.name + QStringLiteral("升级确认");
     if (title == notice && !intro && !comm_row && !drv_row) {
@@ -169,7 +170,7 @@ int shown_content(UpgradeConfirmation &d)
         if (text == differ_text)
             return UpgradeConfirmation::ContentVersionsDiffer;
     }
-    const QString drv_label = child<QLabel>(d, "label_drv")->text();
+    const QString drv_label = d.ui->label_drv->text();
     if (title == confirm && intro && comm_row && drv_row && text == note_text
         && drv_label == QStringLiteral("驱动固件版本："))
         return UpgradeConfirmation::ContentConfirm;
@@ -295,7 +296,7 @@ void TstInfoUpgradeDialog::title_reads_as_words()
     }
     UpgradeConfirmation d(english ? QStringLiteral("Information") : QStringLiteral("信息"), nullptr);
     d.show_content(static_cast<UpgradeConfirmation::ContentType>(content), true, true);
-    QCOMPARE(d.findChild<QLabel*>(QStringLiteral("label"))->text(), title);
+    QCOMPARE(d.ui->label->text(), title);
     d.hide();
     if (english)
         QCoreApplication::removeTranslator(&translator);
@@ -311,16 +312,17 @@ void TstInfoUpgradeDialog::form_as_built()
     QCOMPARE(d.windowModality(), Qt::ApplicationModal);
     QVERIFY(d.isWindow());
     QVERIFY(!d.isVisible());
-    QCOMPARE(child<QLabel>(d, "label")->geometry(), QRect(10, 10, 381, 31));
-    QCOMPARE(child<QWidget>(d, "Widget_upgrade")->geometry(), QRect(10, 50, 381, 241));
-    QCOMPARE(child<QLabel>(d, "label_Content")->text(), note_text);
-    QCOMPARE(child<QLabel>(d, "label_comm_Version")->text(), QStringLiteral("xx.xx.xx.xx"));
-    QCOMPARE(child<QPushButton>(d, "pushButton_upgrade_drv")->text(), QStringLiteral("确认升级"));
+    QCOMPARE(d.ui->label->geometry(), QRect(10, 10, 381, 31));
+    QCOMPARE(d.ui->Widget_upgrade->geometry(), QRect(10, 50, 381, 241));
+    QCOMPARE(d.ui->label_Content->text(), note_text);
+    QCOMPARE(d.ui->label_comm_Version->text(), QStringLiteral("xx.xx.xx.xx"));
+    QCOMPARE(d.ui->pushButton_upgrade_drv->text(), QStringLiteral("确认升级"));
     QVERIFY(server->requests().isEmpty());
 }
 
 void TstInfoUpgradeDialog::decision_table_data()
 {
+    // clang-format off
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("comm");
     QTest::addColumn<QString>("drv");
@@ -395,6 +397,7 @@ void TstInfoUpgradeDialog::decision_table_data()
     QTest::addRow("custom to V3: no order rule")
         << int(Ota::OtaCustom) << "0.3.1.0,0.2.15.6" << "0.2.3.0,0.1.0.0" << "3.0.0.1" << "3.0.0.1"
         << int(Content::ContentConfirm) << true << true << "3.0.0.1" << "3.0.0.1";
+    // clang-format on
 }
 
 void TstInfoUpgradeDialog::decision_table()
@@ -414,12 +417,12 @@ void TstInfoUpgradeDialog::decision_table()
     QVERIFY2(toast_texts(*notify).isEmpty(), qPrintable(toast_texts(*notify).join(';')));
     QVERIFY(dialog->isVisible());
     QCOMPARE(shown_content(*dialog), content);
-    QCOMPARE(child<QPushButton>(*dialog, "pushButton_upgrade_comm")->isEnabled(), comm_enabled);
-    QCOMPARE(child<QPushButton>(*dialog, "pushButton_upgrade_drv")->isEnabled(), drv_enabled);
+    QCOMPARE(dialog->ui->pushButton_upgrade_comm->isEnabled(), comm_enabled);
+    QCOMPARE(dialog->ui->pushButton_upgrade_drv->isEnabled(), drv_enabled);
     QCOMPARE(dialog->target_comm_version, comm_target);
     QCOMPARE(dialog->target_drv_version, drv_target);
-    QCOMPARE(child<QLabel>(*dialog, "label_comm_Version")->text(), comm_target);
-    QCOMPARE(child<QLabel>(*dialog, "label_drv_Version")->text(), drv_target);
+    QCOMPARE(dialog->ui->label_comm_Version->text(), comm_target);
+    QCOMPARE(dialog->ui->label_drv_Version->text(), drv_target);
     QCOMPARE(server->requests(), QStringList {QStringLiteral("/ota_config.json")});
     // Every parse keeps all eight channel versions, one prefix letter gone.
     QCOMPARE(dialog->factory_comm_version, QStringLiteral("0.2.16.0"));
@@ -463,7 +466,7 @@ void TstInfoUpgradeDialog::confirm_emits_and_hides()
     auto probe = [&] { visible_during_signal = dialog->isVisible(); };
     connect(dialog.get(), &UpgradeConfirmation::comm_upgrade, this, probe);
     connect(dialog.get(), &UpgradeConfirmation::drv_upgrade, this, probe);
-    QTest::mouseClick(child<QPushButton>(*dialog, comm_button ? "pushButton_upgrade_comm" : "pushButton_upgrade_drv"),
+    QTest::mouseClick(comm_button ? dialog->ui->pushButton_upgrade_comm : dialog->ui->pushButton_upgrade_drv,
                       Qt::LeftButton);
     QVERIFY(visible_during_signal);
     QVERIFY(!dialog->isVisible());
@@ -480,23 +483,23 @@ void TstInfoUpgradeDialog::single_firmware_then_confirm_restores_rows()
     const QVector<QString> v3 {QStringLiteral("3.0.1.0")};
     QVERIFY(run(v3, v3, Ota::OtaSingleCustom, QStringLiteral("1.0.0.1"), QStringLiteral("1.0.0.1")));
     QCOMPARE(shown_content(*dialog), int(Content::ContentSingleFirmware));
-    QCOMPARE(child<QLabel>(*dialog, "label")->text(), QStringLiteral("信息升级确认"));
+    QCOMPARE(dialog->ui->label->text(), QStringLiteral("信息升级确认"));
     dialog->hide();
     const QVector<QString> v2c {QStringLiteral("0.3.1.0")}, v2d {QStringLiteral("0.2.3.0")};
     QVERIFY(run(v2c, v2d, Ota::OtaTest, QString(), QString()));
     QCOMPARE(shown_content(*dialog), int(Content::ContentConfirm));
-    QCOMPARE(child<QLabel>(*dialog, "label_drv")->text(), QStringLiteral("驱动固件版本："));
-    QVERIFY(!child<QLabel>(*dialog, "label_comm")->isHidden());
+    QCOMPARE(dialog->ui->label_drv->text(), QStringLiteral("驱动固件版本："));
+    QVERIFY(!dialog->ui->label_comm->isHidden());
     dialog->hide();
     // A notice, then a confirm: every row comes back.
     const QVector<QString> old {QStringLiteral("0.2.15.4")};
     QVERIFY(run(old, v2d, Ota::OtaFactory, QString(), QString()));
     QCOMPARE(shown_content(*dialog), int(Content::ContentCloudOnly));
-    QCOMPARE(child<QLabel>(*dialog, "label")->text(), QStringLiteral("信息提示"));
+    QCOMPARE(dialog->ui->label->text(), QStringLiteral("信息提示"));
     dialog->hide();
     QVERIFY(run(old, v2d, Ota::OtaCloud, QString(), QString()));
     QCOMPARE(shown_content(*dialog), int(Content::ContentConfirm));
-    QVERIFY(child<QPushButton>(*dialog, "pushButton_upgrade_comm")->isEnabled());
+    QVERIFY(dialog->ui->pushButton_upgrade_comm->isEnabled());
     QCOMPARE(server->requests().size(), 4);
 }
 
@@ -545,7 +548,7 @@ void TstInfoUpgradeDialog::failures()
                 QStringLiteral("0.2.3.0")));
     QCOMPARE(toast_texts(*notify), QStringList {toast});
     QVERIFY(!dialog->isVisible());
-    QTest::qWait(50);
+    QVERIFY(wait_past(50));
     QVERIFY(!dialog->isVisible());
     QCOMPARE(toast_texts(*notify).size(), 1);
     QCOMPARE(comm_spy.count(), 0);
@@ -586,16 +589,8 @@ void TstInfoUpgradeDialog::hostile_answers_held_to_the_cap()
              qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(peak_kib).arg(before_kib)));
     if (endless) {
         // The connection was dropped near the cap: the server stops sending.
-        QTRY_VERIFY_WITH_TIMEOUT(server->endless_sent > 0, 5000);
-        qint64 sent = -1;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const qint64 before = server->endless_sent;
-                QTest::qWait(200);
-                sent = server->endless_sent;
-                return sent == before;
-            }(),
-            5000);
+        QTRY_VERIFY_WITH_TIMEOUT(server->endless_ended, 5000);
+        const qint64 sent = server->endless_sent;
         // The cap plus what the socket buffers hold, not what the loopback
         // can carry in the time the cap takes to be noticed.
         qInfo("endless body: %lld bytes sent before the dialog hung up", sent);
@@ -605,6 +600,7 @@ void TstInfoUpgradeDialog::hostile_answers_held_to_the_cap()
 
 void TstInfoUpgradeDialog::custom_versions_refused_data()
 {
+    // clang-format off
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("custom_comm");
     QTest::addColumn<QString>("custom_drv");
@@ -635,6 +631,7 @@ void TstInfoUpgradeDialog::custom_versions_refused_data()
     QTest::addRow("single, good, comm ignored") << int(Ota::OtaSingleCustom) << "" << "1.0.0.1" << false << true
                                                 << true;
     QTest::addRow("factory ignores customs") << int(Ota::OtaFactory) << "" << "junk" << false << true << true;
+    // clang-format on
 }
 
 void TstInfoUpgradeDialog::custom_versions_refused()
@@ -650,15 +647,16 @@ void TstInfoUpgradeDialog::custom_versions_refused()
     if (refused) {
         QCOMPARE(toast_texts(*notify), QStringList {QStringLiteral("警告|自定义版本号无效")});
         QVERIFY(!dialog->isVisible());
-        QTest::qWait(50);
+        QVERIFY(dialog->reply == nullptr);
+        QVERIFY(wait_past(50));
         QVERIFY(server->requests().isEmpty());
         QVERIFY(!dialog->isVisible());
     } else {
         QVERIFY(toast_texts(*notify).isEmpty());
         QVERIFY(dialog->isVisible());
         QCOMPARE(server->requests().size(), 1);
-        QCOMPARE(child<QPushButton>(*dialog, "pushButton_upgrade_comm")->isEnabled(), comm_enabled);
-        QCOMPARE(child<QPushButton>(*dialog, "pushButton_upgrade_drv")->isEnabled(), drv_enabled);
+        QCOMPARE(dialog->ui->pushButton_upgrade_comm->isEnabled(), comm_enabled);
+        QCOMPARE(dialog->ui->pushButton_upgrade_drv->isEnabled(), drv_enabled);
     }
 }
 
@@ -671,7 +669,7 @@ void TstInfoUpgradeDialog::no_server_configured()
     QVERIFY(run({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaFactory, QString(), QString()));
     QCOMPARE(toast_texts(*notify), QStringList {QStringLiteral("警告|未配置文件服务器")});
     QVERIFY(dialog->reply == nullptr);
-    QTest::qWait(50);
+    QVERIFY(wait_past(50));
     QVERIFY(!dialog->isVisible());
     QVERIFY(server->requests().isEmpty());
 
@@ -694,12 +692,14 @@ void TstInfoUpgradeDialog::second_start_aborts_the_first()
     QVERIFY(run({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaDevel, QString(), QString()));
     QVERIFY(toast_texts(*notify).isEmpty());
     QCOMPARE(shown_content(*dialog), int(Content::ContentConfirm));
-    QCOMPARE(child<QLabel>(*dialog, "label_comm_Version")->text(), QStringLiteral("0.3.2.0"));
-    // The first request, answered late, changes nothing.
+    QCOMPARE(dialog->ui->label_comm_Version->text(), QStringLiteral("0.3.2.0"));
+    // The first request, answered late, changes nothing: judged once the
+    // answer went out and a control timer past it fired.
     server->release();
-    QTest::qWait(200);
+    QTRY_COMPARE_WITH_TIMEOUT(server->answered.load(), 2, 5000);
+    QVERIFY(wait_past(200));
     QVERIFY(toast_texts(*notify).isEmpty());
-    QCOMPARE(child<QLabel>(*dialog, "label_comm_Version")->text(), QStringLiteral("0.3.2.0"));
+    QCOMPARE(dialog->ui->label_comm_Version->text(), QStringLiteral("0.3.2.0"));
     QCOMPARE(dialog->ota_type, Ota::OtaDevel);
 
     // A refused start also drops the pending request.
@@ -711,7 +711,8 @@ void TstInfoUpgradeDialog::second_start_aborts_the_first()
     QCOMPARE(toast_texts(*notify), QStringList {QStringLiteral("警告|自定义版本号无效")});
     QVERIFY(dialog->reply == nullptr);
     server->release();
-    QTest::qWait(200);
+    QTRY_COMPARE_WITH_TIMEOUT(server->answered.load(), 3, 5000);
+    QVERIFY(wait_past(200));
     QVERIFY(!dialog->isVisible());
     QCOMPARE(toast_texts(*notify).size(), 1);
 }
@@ -781,7 +782,6 @@ void TstInfoUpgradeDialog::screenshots()
                     single ? QStringLiteral("1.0.0.1") : QStringLiteral("0.2.0.0"));
             QVERIFY(QTest::qWaitFor([&d] { return d.isVisible(); }, 5000));
             QVERIFY(QTest::qWaitForWindowExposed(&d));
-            QTest::qWait(100);
             const QString file = QStringLiteral("upgrade_%1_%2.png")
                                      .arg(QLatin1String(shot.file), english ? QStringLiteral("en") : QStringLiteral("zh"));
             QVERIFY(d.grab().save(QDir(out).filePath(file)));
