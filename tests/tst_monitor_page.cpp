@@ -1472,6 +1472,8 @@ void TestMonitorPage::kept_columns_data()
     QTest::addRow("scale changed") << QStringLiteral("scale") << 4.0;
     QTest::addRow("coarser level, new samples") << QStringLiteral("new") << 150.0;
     QTest::addRow("coarser level, window scrolled") << QStringLiteral("scroll") << 150.0;
+    QTest::addRow("window follows new samples") << QStringLiteral("follow") << 4.0;
+    QTest::addRow("coarser level, window follows new samples") << QStringLiteral("follow") << 150.0;
 }
 
 void TestMonitorPage::kept_columns()
@@ -1515,6 +1517,15 @@ void TestMonitorPage::kept_columns()
         // Refreshes as the page makes them, a few new samples before each.
         for (int round = 0; round < 30; ++round) {
             more(7 + round % 5);
+            page.updata();
+        }
+    } else if (change == QLatin1String("follow")) {
+        // The window moves on by a few columns per refresh while samples
+        // arrive, as a scrolling page does.
+        for (int round = 0; round < 30; ++round) {
+            more(7 + round % 5);
+            lower += seconds * 0.0013 * (1 + round % 3);
+            page.time_plot->setXRange(lower, lower + seconds);
             page.updata();
         }
     } else if (change == QLatin1String("scroll")) {
@@ -1563,7 +1574,13 @@ void TestMonitorPage::kept_columns()
                      && kept->data()->at(i)->value == afresh->data()->at(i)->value,
                  qPrintable(QStringLiteral("point %1").arg(i)));
     }
-    QVERIFY(dynamic_cast<ColumnGraph*>(kept)->drew_columns());
+    // Each pixel column's extent too, also those the axes' lines cover.
+    auto* kept_columns = dynamic_cast<ColumnGraph*>(kept);
+    auto* fresh_columns = dynamic_cast<ColumnGraph*>(afresh);
+    QVERIFY(kept_columns != nullptr && fresh_columns != nullptr);
+    QVERIFY(kept_columns->low_columns() == fresh_columns->low_columns());
+    QVERIFY(kept_columns->high_columns() == fresh_columns->high_columns());
+    QVERIFY(kept_columns->drew_columns());
     QImage const image = plot->toPixmap().toImage();
     QImage const expected = fresh_plot->toPixmap().toImage();
     QCOMPARE(image.size(), expected.size());

@@ -988,6 +988,7 @@ void Monitor::updata()
         bool const show_time = tb != nullptr && tb->isChecked();
         bool const show_freq = fb != nullptr && fb->isChecked();
         if (!show_time && !show_freq) {
+            forget_columns(r);
             time_plot->empty_graph(r);
             if (freq_plot->widget()->graph(r)->dataCount() > 0)
                 freq_plot->empty_graph(r), freq_changed = true;
@@ -1015,7 +1016,10 @@ void Monitor::updata()
 
         if (!buffer.lock.tryLockForRead())
             continue;
-        time_plot->empty_graph(r);
+        // A dense curve's points are brought up to date by its column cache
+        // rather than written afresh; any other refresh of the row writes
+        // them itself, or empties them.
+        bool drawn = false;
         // A spectrum stays until the next one is done; it goes when it is
         // no longer asked for.
         if (!(show_freq && freq_view) && freq_plot->widget()->graph(r)->dataCount() > 0)
@@ -1060,8 +1064,6 @@ void Monitor::updata()
                 window(k, start, end);
                 if (float(end - start) > wanted || k == 0 || !reaches_back(k - 1)) {
                     ActuatorThread::TimeData const* s = buffer.levels[k].constData();
-                    // A fresh vector each time: the graph keeps it without a copy.
-                    QVector<QCPGraphData> points;
                     bool const reduce = end - start > 2 * columns;
                     bool const dense = (reduce ? 2 * columns : end - start) >= ColumnGraph::min_points_per_column * columns;
                     if (dense) {
@@ -1080,12 +1082,12 @@ void Monitor::updata()
                         qint64 const to_ns = realtime ? now : qint64(upper * 1e9);
                         long long const first = cache.column_of(from_ns);
                         long long const last = cache.column_of(to_ns);
-                        std::vector<float> low;
-                        std::vector<float> high;
-                        cache.write(first, last, points, low, high, y_min, y_max);
+                        cache.write(first, last, *time_widget->graph(r)->data(), y_min, y_max);
                         time_plot->set_columns(r, double(first) * cache.step() / 1e9, cache.step() / 1e9,
-                                               std::move(low), std::move(high));
+                                               cache.low(), cache.high());
                     } else {
+                        // A fresh vector each time: the graph keeps it without a copy.
+                        QVector<QCPGraphData> points;
                         // QCPGraphData is a primitive type to QVector: the resize
                         // only clears the block, and the points are written in place.
                         points.resize(std::max(0, end - start));
@@ -1096,11 +1098,18 @@ void Monitor::updata()
                             y_min = std::min(y_min, out->value);
                             y_max = std::max(y_max, out->value);
                         }
+                        forget_columns(r);
+                        time_plot->empty_graph(r);
+                        time_plot->set_sorted_data(r, points);
                     }
-                    time_plot->set_sorted_data(r, points);
+                    drawn = true;
                     break;
                 }
             }
+        }
+        if (!drawn) {
+            forget_columns(r);
+            time_plot->empty_graph(r);
         }
 
         if (QTableWidgetItem* cell = table->item(r, value_column)) {
@@ -1124,6 +1133,12 @@ void Monitor::updata()
     }
     advance_spectra(freq_changed);
     time_plot->update();
+}
+
+void Monitor::forget_columns(int row)
+{
+    if (size_t(row) < column_caches.size())
+        column_caches[size_t(row)].forget();
 }
 
 QString const& Monitor::cell_text(int row, int cell, float value)

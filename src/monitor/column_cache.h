@@ -48,13 +48,22 @@ public:
     void update(source_t const& source, double step_ns, TimeData const* s, int size, int end, int settled,
                 qint64 from_ns);
 
-    // The window's columns [first, last] as the graph's points (per column
-    // its first, lowest, highest and last sample, in their order) and as
-    // each pixel column's extent of the line, joined to the column before as
-    // a stroke would be; low above high: nothing there. Widens [y_min, y_max]
-    // by the values drawn.
-    void write(long long first, long long last, QVector<QCPGraphData>& points, std::vector<float>& low,
-               std::vector<float>& high, double& y_min, double& y_max) const;
+    // Brings the graph's points (per column its first, lowest, highest and
+    // last sample, in their order) and each pixel column's extent of the
+    // line (joined to the column before as a stroke would be; low above
+    // high: nothing there) up to the window's columns [first, last], and
+    // widens [y_min, y_max] by the values drawn. Only columns that changed
+    // since the last write are written: the ones the window left are
+    // dropped, the newest rewritten, the new ones added. `points` is the
+    // graph's container; anything else that writes it must call forget()
+    // first (the cache also starts afresh when its size is not what the
+    // cache left).
+    void write(long long first, long long last, QCPGraphDataContainer& points, double& y_min, double& y_max);
+    // The extents written last, one per column of the window.
+    std::vector<float> const& low() const { return ext_low; }
+    std::vector<float> const& high() const { return ext_high; }
+    // The next write starts the points afresh.
+    void forget() { written.valid = false; }
 
     double step() const { return step_ns; }
     long long column_of(qint64 time) const;
@@ -89,4 +98,28 @@ private:
     // column with them (it stands in for that column) and any columns after.
     std::deque<column_t> tail;
     bool tail_replaces_last = false;
+    // Counts the times the columns were started afresh: the points written
+    // from the earlier ones are no longer theirs.
+    quint64 epoch = 0;
+
+    // What the latest write left in the graph's points and the extents.
+    struct written_t
+    {
+        bool valid = false;
+        quint64 epoch = 0;
+        void const* points = nullptr;
+        int size = 0;
+        long long first = 0;
+        long long last = -1;
+        // Columns up to this one cannot change any more (a later one has
+        // samples): their points and extents stay as written.
+        long long final_through = 0;
+    };
+    written_t written;
+    std::vector<float> ext_low;
+    std::vector<float> ext_high;
+    // Per column of the window its own lowest and highest value (none:
+    // the largest and the lowest double), for the plot's value range.
+    std::vector<double> own_low;
+    std::vector<double> own_high;
 };

@@ -95,12 +95,13 @@ ColumnGraph::ColumnGraph(QCPAxis* key_axis, QCPAxis* value_axis, ColumnCanvas* c
 {
 }
 
-void ColumnGraph::set_columns(double key0, double step, std::vector<float> low, std::vector<float> high)
+void ColumnGraph::set_columns(double key0, double step, std::vector<float> const& low, std::vector<float> const& high)
 {
     column_key0 = key0;
     column_step = step;
-    column_low = std::move(low);
-    column_high = std::move(high);
+    // Copied into the vectors already there: no allocation per refresh.
+    column_low.assign(low.begin(), low.end());
+    column_high.assign(high.begin(), high.end());
 }
 
 void ColumnGraph::clear_columns()

@@ -57,8 +57,11 @@ public:
     // high: nothing in it). While set, a plain line is drawn from these
     // alone, not from the graph's data, which stays for the cursor and the
     // rescale.
-    void set_columns(double key0, double step, std::vector<float> low, std::vector<float> high);
+    void set_columns(double key0, double step, std::vector<float> const& low, std::vector<float> const& high);
     void clear_columns();
+    // The extents given last (for the tests).
+    std::vector<float> const& low_columns() const { return column_low; }
+    std::vector<float> const& high_columns() const { return column_high; }
 
     // From this many line points per pixel column on, the line is filled per column.
     static constexpr double min_points_per_column = 1.5;

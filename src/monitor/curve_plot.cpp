@@ -188,10 +188,11 @@ void CurvePlot::set_sorted_data(int index, QVector<QCPGraphData> const& points)
     plot->graph(index)->data()->set(points, true);
 }
 
-void CurvePlot::set_columns(int index, double key0, double step, std::vector<float> low, std::vector<float> high)
+void CurvePlot::set_columns(int index, double key0, double step, std::vector<float> const& low,
+                            std::vector<float> const& high)
 {
     if (auto* graph = dynamic_cast<ColumnGraph*>(plot->graph(index)))
-        graph->set_columns(key0, step, std::move(low), std::move(high));
+        graph->set_columns(key0, step, low, high);
 }
 
 void CurvePlot::set_columns_always(bool on)

@@ -36,7 +36,8 @@ public:
     // Replaces a graph's points by `points` (keys ascending), without copying them.
     void set_sorted_data(int index, QVector<QCPGraphData> const& points);
     // A dense line's extent per pixel column (see ColumnGraph::set_columns).
-    void set_columns(int index, double key0, double step, std::vector<float> low, std::vector<float> high);
+    void set_columns(int index, double key0, double step, std::vector<float> const& low,
+                     std::vector<float> const& high);
     void clear_columns(int index);
     // Every line of this plot filled per pixel column, sparse or dense.
     void set_columns_always(bool on);
