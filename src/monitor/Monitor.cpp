@@ -1084,7 +1084,7 @@ void Monitor::updata()
                         long long const last = cache.column_of(to_ns);
                         cache.write(first, last, *time_widget->graph(r)->data(), y_min, y_max);
                         time_plot->set_columns(r, double(first) * cache.step() / 1e9, cache.step() / 1e9,
-                                               cache.low(), cache.high());
+                                               cache.low(), cache.high(), cache.columns_written());
                     } else {
                         // A fresh vector each time: the graph keeps it without a copy.
                         QVector<QCPGraphData> points;

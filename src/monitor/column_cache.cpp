@@ -176,9 +176,8 @@ void ColumnCache::write(long long first, long long last, QCPGraphDataContainer& 
         size_t const shift = size_t(first - written.first);
         size_t const kept = size_t(keep - first + 1);
         auto move_on = [&](auto& v, auto empty) {
-            v.erase(v.begin(), v.begin() + long(std::min(shift, v.size())));
-            v.resize(kept);
-            v.resize(size_t(n), empty);
+            v.drop_front(shift);
+            v.refill(kept, size_t(n), empty);
         };
         move_on(ext_low, std::numeric_limits<float>::max());
         move_on(ext_high, std::numeric_limits<float>::lowest());

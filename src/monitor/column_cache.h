@@ -4,6 +4,7 @@
 
 #include <QVector>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -60,8 +61,9 @@ public:
     // cache left).
     void write(long long first, long long last, QCPGraphDataContainer& points, double& y_min, double& y_max);
     // The extents written last, one per column of the window.
-    std::vector<float> const& low() const { return ext_low; }
-    std::vector<float> const& high() const { return ext_high; }
+    float const* low() const { return ext_low.data(); }
+    float const* high() const { return ext_high.data(); }
+    size_t columns_written() const { return ext_low.size(); }
     // The next write starts the points afresh.
     void forget() { written.valid = false; }
 
@@ -116,10 +118,48 @@ private:
         long long final_through = 0;
     };
     written_t written;
-    std::vector<float> ext_low;
-    std::vector<float> ext_high;
+
+    // Values per column of the window, kept as the window moves on: the
+    // columns it left go from the front without moving the others (the
+    // room before the window is reused once it is as large as the window).
+    template <class T>
+    class sliding_t
+    {
+    public:
+        T* data() { return all.data() + from; }
+        T const* data() const { return all.data() + from; }
+        size_t size() const { return all.size() - from; }
+        T* begin() { return data(); }
+        T* end() { return all.data() + all.size(); }
+        void assign(size_t n, T value)
+        {
+            from = 0;
+            all.assign(n, value);
+        }
+        void drop_front(size_t n)
+        {
+            from += std::min(n, size());
+            if (from >= size()) {
+                all.erase(all.begin(), all.begin() + long(from));
+                from = 0;
+            }
+        }
+        // Keeps the first `keep`, then fills up to `n` with `value`.
+        void refill(size_t keep, size_t n, T value)
+        {
+            all.resize(from + std::min(keep, size()));
+            all.resize(from + n, value);
+        }
+        T& operator[](size_t i) { return all[from + i]; }
+
+    private:
+        std::vector<T> all;
+        size_t from = 0;
+    };
+    sliding_t<float> ext_low;
+    sliding_t<float> ext_high;
     // Per column of the window its own lowest and highest value (none:
     // the largest and the lowest double), for the plot's value range.
-    std::vector<double> own_low;
-    std::vector<double> own_high;
+    sliding_t<double> own_low;
+    sliding_t<double> own_high;
 };

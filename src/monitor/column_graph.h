@@ -19,7 +19,16 @@ public:
     explicit ColumnCanvas(QCustomPlot* plot);
 
     // One curve's pixel rows per column from `left` on; drawn in the order noted.
-    void note(QColor const& colour, int left, std::vector<int> top, std::vector<int> bottom);
+    void note(QColor const& colour, int left, std::vector<int> const& top, std::vector<int> const& bottom);
+    // Room for one curve's rows in `count` columns from `left` on, each
+    // column empty (top above bottom) until the caller fills it, which it
+    // does before it notes the next curve.
+    struct rows_t
+    {
+        int* top;
+        int* bottom;
+    };
+    rows_t add_curve(QColor const& colour, int left, int count);
     // Curves noted in the latest frame (for the tests and the bench).
     int drawn_curves() const { return last_drawn; }
 
@@ -32,11 +41,16 @@ private:
     {
         QRgb pixel;
         int left;
-        std::vector<int> top;
-        std::vector<int> bottom;
+        size_t at; // its first column's place in `tops` and `bottoms`
+        int count;
     };
     std::vector<curve_t> curves;
-    QImage image; // kept between frames: one allocation per size
+    // Every curve's rows, one curve after the other; kept between frames,
+    // as are the image and the rows each column has covered.
+    std::vector<int> tops;
+    std::vector<int> bottoms;
+    std::vector<quint64> covered;
+    QImage image;
     int last_drawn = 0;
 };
 
@@ -57,7 +71,7 @@ public:
     // high: nothing in it). While set, a plain line is drawn from these
     // alone, not from the graph's data, which stays for the cursor and the
     // rescale.
-    void set_columns(double key0, double step, std::vector<float> const& low, std::vector<float> const& high);
+    void set_columns(double key0, double step, float const* low, float const* high, size_t n);
     void clear_columns();
     // The extents given last (for the tests).
     std::vector<float> const& low_columns() const { return column_low; }
