@@ -359,6 +359,7 @@ private slots:
     void wide_window_points();
     void spectrum_beside_gui_thread();
     void dense_curve_pixels();
+    void dense_curves_overlap_in_row_order_data();
     void dense_curves_overlap_in_row_order();
     void kept_columns_data();
     void kept_columns();
@@ -1411,26 +1412,38 @@ void TestMonitorPage::dense_curve_pixels()
     }
 }
 
-// Two dense curves over the same pixels: the later row is drawn on top, as
-// stroked graphs are.
+// Dense curves over the same pixels: the later row is drawn on top, as
+// stroked graphs are; thin lines are written in the rows' order, curves that
+// fill their columns from the last back, and both show the same.
+void TestMonitorPage::dense_curves_overlap_in_row_order_data()
+{
+    QTest::addColumn<int>("over");  // rows of the same curve under the last one
+    QTest::addColumn<bool>("fill"); // each column spans the whole swing
+    QTest::addRow("thin lines") << 1 << false;
+    QTest::addRow("curves filling their columns") << 5 << true;
+}
+
 void TestMonitorPage::dense_curves_overlap_in_row_order()
 {
+    QFETCH(int, over);
+    QFETCH(bool, fill);
     Bench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
-    page.add_(QStringLiteral("127.0.21.10"), 0);
-    page.add_(QStringLiteral("127.0.21.10"), 0);
-    page.add_(QStringLiteral("127.0.21.10"), 1); // a third curve, elsewhere
-    table(page)->item(0, page.colour_column)->setBackground(QBrush(QColor(255, 0, 255)));
-    table(page)->item(1, page.colour_column)->setBackground(QBrush(QColor(0, 255, 0)));
-    table(page)->item(2, page.colour_column)->setBackground(QBrush(QColor(0, 0, 255)));
+    for (int i = 0; i <= over; ++i) {
+        page.add_(QStringLiteral("127.0.21.10"), 0);
+        table(page)->item(i, page.colour_column)->setBackground(QBrush(i < over ? QColor(255, 0, 255) : QColor(0, 255, 0)));
+    }
+    page.add_(QStringLiteral("127.0.21.10"), 1); // one more curve, elsewhere
+    table(page)->item(over + 1, page.colour_column)->setBackground(QBrush(QColor(0, 0, 255)));
     ui_of(page).x_realtime->setChecked(false);
     ui_of(page).y_auto_scale->setChecked(false);
     CD& d = a->control_data;
     int const n = 6000;
     for (int k = 0; k < n; ++k) {
-        d.add_timedata_rt(float(10.0 * std::sin(k * 0.01)), t_ms(k), d.position);
-        d.add_timedata_rt(float(-15.0 + std::sin(k * 0.05)), t_ms(k), d.velocity);
+        float const swing = fill ? (k % 2 == 0 ? 10.0f : -10.0f) : float(10.0 * std::sin(k * 0.01));
+        d.add_timedata_rt(swing, t_ms(k), d.position);
+        d.add_timedata_rt(float(-15.0 + (fill ? swing / 10.0 : std::sin(k * 0.05))), t_ms(k), d.velocity);
     }
     QCustomPlot* plot = ui_of(page).custompolt_time;
     page.time_plot->setXRange(1.0, 1.0 + (n - 1) * 0.001);
@@ -1439,6 +1452,7 @@ void TestMonitorPage::dense_curves_overlap_in_row_order()
     plot->replot();
     page.updata();
     plot->replot();
+    QCOMPARE(page.time_plot->column_canvas()->drew_back_to_front(), fill);
     QImage const image = plot->toPixmap().toImage();
     QRect const rect = plot->axisRect()->rect();
     QRect const inside = rect.adjusted(rect.width() / 10, 8, -8, -8);
@@ -1447,7 +1461,7 @@ void TestMonitorPage::dense_curves_overlap_in_row_order()
     for (int x = inside.left(); x <= inside.right(); ++x) {
         for (int y = inside.top(); y <= inside.bottom(); ++y) {
             QColor const c = image.pixelColor(x, y);
-            QVERIFY2(c != QColor(255, 0, 255), qPrintable(QStringLiteral("first row's colour at (%1, %2)").arg(x).arg(y)));
+            QVERIFY2(c != QColor(255, 0, 255), qPrintable(QStringLiteral("an earlier row's colour at (%1, %2)").arg(x).arg(y)));
             green += c == QColor(0, 255, 0);
             blue += c == QColor(0, 0, 255);
         }

@@ -259,15 +259,22 @@ void ColumnCache::write(long long first, long long last, QCPGraphDataContainer& 
     if (!added.isEmpty())
         points.add(added, true);
 
-    // The values drawn: every column's extremes in the window.
-    double lowest = y_min;
-    double highest = y_max;
-    for (double const v : own_low)
-        lowest = std::min(lowest, v);
-    for (double const v : own_high)
-        highest = std::max(highest, v);
-    y_min = lowest;
-    y_max = highest;
+    // The values drawn: every column's extremes in the window. Four
+    // running extremes rather than one: each comparison waited for the one
+    // before, and this runs over every column of a hundred curves.
+    auto extreme = [](double const* v, size_t count, double start, auto pick) {
+        double e[4] = {start, start, start, start};
+        size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            for (int j = 0; j < 4; ++j)
+                e[j] = pick(e[j], v[i + size_t(j)]);
+        }
+        for (; i < count; ++i)
+            e[0] = pick(e[0], v[i]);
+        return pick(pick(e[0], e[1]), pick(e[2], e[3]));
+    };
+    y_min = extreme(own_low.data(), own_low.size(), y_min, [](double a, double b) { return std::min(a, b); });
+    y_max = extreme(own_high.data(), own_high.size(), y_max, [](double a, double b) { return std::max(a, b); });
 
     written.valid = n > 0;
     written.epoch = epoch;

@@ -43,6 +43,7 @@ void ColumnCanvas::draw(QCPPainter* painter)
     int right = std::numeric_limits<int>::min();
     int top = std::numeric_limits<int>::max();
     int bottom = std::numeric_limits<int>::min();
+    long long painted = 0; // pixels of all curves together, overlaps counted each time
     for (curve_t const& c : curves) {
         int const* const t = tops.data() + c.at;
         int const* const b = bottoms.data() + c.at;
@@ -53,6 +54,7 @@ void ColumnCanvas::draw(QCPPainter* painter)
             right = std::max(right, c.left + k);
             top = std::min(top, t[k]);
             bottom = std::max(bottom, b[k]);
+            painted += b[k] - t[k] + 1;
         }
     }
     if (left <= right) {
@@ -64,16 +66,32 @@ void ColumnCanvas::draw(QCPPainter* painter)
         for (int y = 0; y < height; ++y)
             std::memset(image.scanLine(y), 0, size_t(width) * sizeof(QRgb));
         // Later curves over earlier ones, as the graphs' own order draws
-        // them: the curves from the last one back, each writing only the
+        // them. Many curves over a wide window each fill most of a column:
+        // then the curves go from the last one back, each writing only the
         // rows of a column no later curve has covered (a bit per row marks
-        // them). Many curves over a wide window each fill most of a column;
-        // a pixel is written once, not once per curve. Curve by curve, so
-        // that each reads its rows and the marks in order.
-        uchar* const bits = image.bits();
+        // them), so that a pixel is written once, not once per curve. Curve
+        // by curve, so that each reads its rows and the marks in order.
+            uchar* const bits = image.bits();
         qsizetype const stride = image.bytesPerLine();
         size_t const words = size_t(height + 63) / 64;
-        covered.assign(size_t(width) * words, quint64(0));
-        for (auto c = curves.crbegin(); c != curves.crend(); ++c) {
+        // Thin lines (the common case) cover few pixels each: they are
+        // simply written in the graphs' order, later ones over earlier ones.
+        bool const thin = painted <= 2LL * width * height;
+        last_back_to_front = !thin;
+        if (!thin)
+            covered.assign(size_t(width) * words, quint64(0));
+        for (auto c = curves.cbegin(); thin && c != curves.cend(); ++c) {
+            int const* const t = tops.data() + c->at;
+            int const* const b = bottoms.data() + c->at;
+            QRgb const pixel = c->pixel;
+            uchar* const origin = bits + qsizetype(c->left - left) * 4 - qsizetype(top) * stride;
+            for (int k = 0; k < c->count; ++k) {
+                uchar* const column = origin + qsizetype(k) * 4;
+                for (int y = t[k]; y <= b[k]; ++y)
+                    *reinterpret_cast<QRgb*>(column + qsizetype(y) * stride) = pixel;
+            }
+        }
+        for (auto c = curves.crbegin(); !thin && c != curves.crend(); ++c) {
             int const* const t = tops.data() + c->at;
             int const* const b = bottoms.data() + c->at;
             QRgb const pixel = c->pixel;
@@ -85,16 +103,17 @@ void ColumnCanvas::draw(QCPPainter* painter)
                 quint64* const marks = covered.data() + size_t(x) * words;
                 int const from = t[k] - top;
                 int const to = b[k] - top;
-                for (int w = from / 64; w <= to / 64; ++w) {
-                    int const low = std::max(from, w * 64) - w * 64;
-                    int const high = std::min(to, w * 64 + 63) - w * 64;
-                    quint64 const mask =
-                        (high == 63 ? ~quint64(0) : ((quint64(1) << (high + 1)) - 1)) & ~((quint64(1) << low) - 1);
+                // Rows [from, to], a word of marks at a time; a thin line's
+                // rows lie in one word.
+                for (int w = from >> 6; w <= to >> 6; ++w) {
+                    int const low = std::max(from - w * 64, 0);
+                    int const high = std::min(to - w * 64, 63);
+                    quint64 const mask = (~quint64(0) >> (63 - high)) & (~quint64(0) << low);
                     quint64 free = mask & ~marks[w];
                     marks[w] |= mask;
+                    uchar* const word_top = column + qsizetype(w) * 64 * stride;
                     while (free != 0) {
-                        int const y = w * 64 + qCountTrailingZeroBits(free);
-                        *reinterpret_cast<QRgb*>(column + qsizetype(y) * stride) = pixel;
+                        *reinterpret_cast<QRgb*>(word_top + qsizetype(qCountTrailingZeroBits(free)) * stride) = pixel;
                         free &= free - 1;
                     }
                 }

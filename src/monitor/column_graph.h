@@ -31,6 +31,10 @@ public:
     rows_t add_curve(QColor const& colour, int left, int count);
     // Curves noted in the latest frame (for the tests and the bench).
     int drawn_curves() const { return last_drawn; }
+    // Whether the latest frame wrote each pixel once, from the last curve
+    // back (curves that fill their columns), rather than each curve in
+    // order over the ones before (thin lines). For the tests.
+    bool drew_back_to_front() const { return last_back_to_front; }
 
 protected:
     void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
@@ -52,6 +56,7 @@ private:
     std::vector<quint64> covered;
     QImage image;
     int last_drawn = 0;
+    bool last_back_to_front = false;
 };
 
 // A line graph that hands its line to the canvas when it has more points
