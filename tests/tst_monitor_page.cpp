@@ -1478,36 +1478,51 @@ void TestMonitorPage::kept_columns_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<double>("seconds"); // the window's width
-    QTest::addRow("new samples") << QStringLiteral("new") << 4.0;
-    QTest::addRow("window scrolled") << QStringLiteral("scroll") << 4.0;
-    QTest::addRow("window scrolled back") << QStringLiteral("back") << 4.0;
-    QTest::addRow("buffer cleared and refilled") << QStringLiteral("clear") << 4.0;
-    QTest::addRow("oldest samples dropped") << QStringLiteral("trim") << 4.0;
-    QTest::addRow("scale changed") << QStringLiteral("scale") << 4.0;
-    QTest::addRow("coarser level, new samples") << QStringLiteral("new") << 150.0;
-    QTest::addRow("coarser level, window scrolled") << QStringLiteral("scroll") << 150.0;
-    QTest::addRow("window follows new samples") << QStringLiteral("follow") << 4.0;
-    QTest::addRow("coarser level, window follows new samples") << QStringLiteral("follow") << 150.0;
+    QTest::addColumn<bool>("follow_values"); // the value axis follows the curve
+    QTest::addRow("new samples") << QStringLiteral("new") << 4.0 << false;
+    QTest::addRow("window scrolled") << QStringLiteral("scroll") << 4.0 << false;
+    QTest::addRow("window scrolled back") << QStringLiteral("back") << 4.0 << false;
+    QTest::addRow("buffer cleared and refilled") << QStringLiteral("clear") << 4.0 << false;
+    QTest::addRow("oldest samples dropped") << QStringLiteral("trim") << 4.0 << false;
+    QTest::addRow("scale changed") << QStringLiteral("scale") << 4.0 << false;
+    QTest::addRow("coarser level, new samples") << QStringLiteral("new") << 150.0 << false;
+    QTest::addRow("coarser level, window scrolled") << QStringLiteral("scroll") << 150.0 << false;
+    QTest::addRow("window follows new samples") << QStringLiteral("follow") << 4.0 << false;
+    QTest::addRow("coarser level, window follows new samples") << QStringLiteral("follow") << 150.0 << false;
+    // A spike near the window's start that the window leaves behind: the
+    // value axis no longer reaches for it. New samples beyond the range
+    // widen it.
+    QTest::addRow("window follows, value axis follows") << QStringLiteral("follow") << 4.0 << true;
+    QTest::addRow("coarser level, window follows, value axis follows") << QStringLiteral("follow") << 150.0 << true;
+    QTest::addRow("new samples, value axis follows") << QStringLiteral("new") << 4.0 << true;
 }
 
 void TestMonitorPage::kept_columns()
 {
     QFETCH(QString, change);
     QFETCH(double, seconds);
+    QFETCH(bool, follow_values);
     Bench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     CD& d = a->control_data;
-    auto value = [](int k) { return float(10.0 * std::sin(k * 0.013) + (k % 11 == 0 ? 4.0 : 0.0) - (k % 17 == 0 ? 3.0 : 0.0)); };
     int const n = int(seconds * 1000.0 * 1.2);
+    // Sample number of the spike: just inside the window's first columns.
+    int const spike = n - int(seconds * 1000.0 * 0.9) + int(seconds * 2.0);
+    auto value = [&](int k) {
+        if (follow_values && change == QLatin1String("follow") && (k == spike || k == spike + 1))
+            return k == spike ? 60.0f : -45.0f;
+        return float(10.0 * std::sin(k * 0.013) + (k % 11 == 0 ? 4.0 : 0.0) - (k % 17 == 0 ? 3.0 : 0.0));
+    };
     for (int k = 0; k < n; ++k)
         d.add_timedata_rt(value(k), t_ms(k), d.position);
 
-    auto set_up = [](Monitor& page) {
+    auto set_up = [&](Monitor& page) {
         page.add_(QStringLiteral("127.0.21.10"), 0);
         table(page)->item(0, page.colour_column)->setBackground(QBrush(QColor(255, 0, 255)));
         ui_of(page).x_realtime->setChecked(false);
-        ui_of(page).y_auto_scale->setChecked(false);
-        page.time_plot->setYRange(-20.0, 20.0);
+        ui_of(page).y_auto_scale->setChecked(follow_values);
+        if (!follow_values)
+            page.time_plot->setYRange(-20.0, 20.0);
     };
     Monitor& page = bench.open();
     set_up(page);
@@ -1578,6 +1593,7 @@ void TestMonitorPage::kept_columns()
     fresh.updata();
     fresh_plot->replot();
     QCOMPARE(fresh_plot->xAxis->range(), plot->xAxis->range());
+    QCOMPARE(fresh_plot->yAxis->range(), plot->yAxis->range());
     QCOMPARE(fresh_plot->axisRect()->rect(), plot->axisRect()->rect());
 
     QCPGraph* kept = plot->graph(0);

@@ -163,6 +163,7 @@ void ColumnCache::write(long long first, long long last, QCPGraphDataContainer& 
     }
 
     if (afresh || keep < first) {
+        range_known = false;
         points.clear();
         ext_low.assign(size_t(n), std::numeric_limits<float>::max());
         ext_high.assign(size_t(n), std::numeric_limits<float>::lowest());
@@ -175,6 +176,21 @@ void ColumnCache::write(long long first, long long last, QCPGraphDataContainer& 
         // The extents move with the window; what follows `keep` is worked out again.
         size_t const shift = size_t(first - written.first);
         size_t const kept = size_t(keep - first + 1);
+        // The window's value range stays known unless a column that
+        // leaves it, or is written again, held one of its ends.
+        {
+            size_t const size = own_low.size();
+            size_t const stays_from = std::min(shift, size);
+            size_t const stays_to = std::min(shift + kept, size);
+            auto check = [&](size_t from, size_t to) {
+                for (size_t i = from; range_known && i < to; ++i) {
+                    if (own_low.data()[i] <= range_low || own_high.data()[i] >= range_high)
+                        range_known = false;
+                }
+            };
+            check(0, stays_from);
+            check(stays_to, size);
+        }
         auto move_on = [&](auto& v, auto empty) {
             v.drop_front(shift);
             v.refill(kept, size_t(n), empty);
@@ -210,6 +226,8 @@ void ColumnCache::write(long long first, long long last, QCPGraphDataContainer& 
     // The new points, in a vector of their own: the container copies them
     // at its end (or, when empty, takes the vector over).
     QVector<QCPGraphData> added;
+    double added_low = std::numeric_limits<double>::max();
+    double added_high = std::numeric_limits<double>::lowest();
     size_t const from = have_previous ? keep_at + 1 : in_window;
     if (from < total)
         added.reserve(int(4 * (total - from)));
@@ -252,6 +270,8 @@ void ColumnCache::write(long long first, long long last, QCPGraphDataContainer& 
         highs[k] = std::max(highs[k], hi);
         own_low[k] = c.low.value;
         own_high[k] = c.high.value;
+        added_low = std::min(added_low, c.low.value);
+        added_high = std::max(added_high, c.high.value);
         have_previous = true;
         previous_index = c.index;
         previous = float(c.last.value);
@@ -259,22 +279,33 @@ void ColumnCache::write(long long first, long long last, QCPGraphDataContainer& 
     if (!added.isEmpty())
         points.add(added, true);
 
-    // The values drawn: every column's extremes in the window. Four
-    // running extremes rather than one: each comparison waited for the one
-    // before, and this runs over every column of a hundred curves.
-    auto extreme = [](double const* v, size_t count, double start, auto pick) {
-        double e[4] = {start, start, start, start};
-        size_t i = 0;
-        for (; i + 4 <= count; i += 4) {
-            for (int j = 0; j < 4; ++j)
-                e[j] = pick(e[j], v[i + size_t(j)]);
-        }
-        for (; i < count; ++i)
-            e[0] = pick(e[0], v[i]);
-        return pick(pick(e[0], e[1]), pick(e[2], e[3]));
-    };
-    y_min = extreme(own_low.data(), own_low.size(), y_min, [](double a, double b) { return std::min(a, b); });
-    y_max = extreme(own_high.data(), own_high.size(), y_max, [](double a, double b) { return std::max(a, b); });
+    // The values drawn: every column's extremes in the window. Looked for
+    // in every column only when an end of the range left the window (a
+    // hundred curves' columns every refresh took a tenth of it); four
+    // running extremes, as each comparison waited for the one before.
+    if (range_known) {
+        range_low = std::min(range_low, added_low);
+        range_high = std::max(range_high, added_high);
+    } else {
+        auto extreme = [](double const* v, size_t count, double start, auto pick) {
+            double e[4] = {start, start, start, start};
+            size_t i = 0;
+            for (; i + 4 <= count; i += 4) {
+                for (int j = 0; j < 4; ++j)
+                    e[j] = pick(e[j], v[i + size_t(j)]);
+            }
+            for (; i < count; ++i)
+                e[0] = pick(e[0], v[i]);
+            return pick(pick(e[0], e[1]), pick(e[2], e[3]));
+        };
+        range_low = extreme(own_low.data(), own_low.size(), std::numeric_limits<double>::max(),
+                            [](double a, double b) { return std::min(a, b); });
+        range_high = extreme(own_high.data(), own_high.size(), std::numeric_limits<double>::lowest(),
+                             [](double a, double b) { return std::max(a, b); });
+        range_known = true;
+    }
+    y_min = std::min(y_min, range_low);
+    y_max = std::max(y_max, range_high);
 
     written.valid = n > 0;
     written.epoch = epoch;

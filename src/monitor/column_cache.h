@@ -162,4 +162,8 @@ private:
     // the largest and the lowest double), for the plot's value range.
     sliding_t<double> own_low;
     sliding_t<double> own_high;
+    // The lowest of own_low and the highest of own_high, when known.
+    bool range_known = false;
+    double range_low = 0.0;
+    double range_high = 0.0;
 };
