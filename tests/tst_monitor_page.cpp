@@ -359,6 +359,7 @@ private slots:
     void wide_window_points();
     void spectrum_beside_gui_thread();
     void dense_curve_pixels();
+    void plots_opaque();
     void dense_curves_overlap_in_row_order_data();
     void dense_curves_overlap_in_row_order();
     void kept_columns_data();
@@ -1409,6 +1410,30 @@ void TestMonitorPage::dense_curve_pixels()
         QVERIFY2(b.first <= a.second + 1 && b.second >= a.first - 1,
                  qPrintable(QStringLiteral("columns %1 and %2: rows %3-%4 and %5-%6")
                                 .arg(x).arg(x + 1).arg(a.first).arg(a.second).arg(b.first).arg(b.second)));
+    }
+}
+
+// Both plots paint every pixel themselves, in the one colour their
+// translucent white made over the page's background: the page paints
+// nothing beneath them on a refresh, and they look as they did.
+void TestMonitorPage::plots_opaque()
+{
+    Bench bench;
+    Monitor& page = bench.open();
+    ui_of(page).enable_freq_view->setChecked(true);
+    ui_of(page).custompolt_frequency->show();
+    QCoreApplication::processEvents();
+    QImage const image = page.grab().toImage();
+    for (QCustomPlot* plot : {ui_of(page).custompolt_time, ui_of(page).custompolt_frequency}) {
+        QVERIFY(plot->testAttribute(Qt::WA_OpaquePaintEvent));
+        // Along the middle of the axis rect; grid lines cross it here and there.
+        QRect const rect = plot->axisRect()->rect();
+        int background = 0;
+        for (int x = rect.left() + 2; x < rect.right() - 2; ++x) {
+            QPoint const at = plot->mapTo(&page, QPoint(x, rect.center().y() + 3));
+            background += image.pixelColor(at) == QColor(47, 56, 67); // #131E2A under white of alpha 30
+        }
+        QVERIFY2(background > rect.width() * 8 / 10, qPrintable(QString::number(background)));
     }
 }
 
