@@ -55,6 +55,19 @@ double thread_ms()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
+// The one-minute load average, to note beside each figure: on a busy
+// machine the wall times include waits that are not the page's work.
+double load_average()
+{
+    double load = -1.0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = -1.0;
+        std::fclose(f);
+    }
+    return load;
+}
+
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -90,28 +103,45 @@ struct Setup
         page->refresh_timer->stop();
     }
 
-    // What arrives in one 15 ms refresh period at `hz`, outside the timing:
-    // the value cells change every refresh, as they do on a live actuator.
+    // What has arrived at `hz` since the last call, each sample with its own
+    // time, outside the timing: the value cells change every refresh, as
+    // they do on a live actuator. By the clock, not a count per call: a
+    // refresh that runs late finds more samples, and the window stays as
+    // dense as a live one (a fixed count per call thinned the curves of a
+    // slow run until they were stroked instead of filled per column).
     void arrive(int hz)
     {
-        int const count = std::max(1, hz * 15 / 1000);
-        for (ActuatorThread* t : threads) {
-            CD& d = t->control_data;
-            for (int k = 0; k < count; ++k) {
-                ++arrived;
-                float const v = float(std::sin(arrived * 0.37));
-                for (CD::chart_data_t* b : {&d.position, &d.velocity, &d.current, &d.torque})
-                    d.add_timedata_rt(v, clock.nsecsElapsed(), *b);
-            }
+        if (hz <= 0)
+            return;
+        qint64 const now = clock.nsecsElapsed();
+        qint64 const step = 1000000000LL / hz;
+        if (fed_until == 0)
+            fed_until = now - 15000000LL;
+        for (; fed_until + step <= now; fed_until += step) {
+            for (ActuatorThread* t : threads)
+                put(t->control_data, fed_until + step);
         }
     }
-    long arrived = 0;
+    // The four measured quantities' samples at `at`: a function of the time
+    // alone, so that the history and what arrives later join up.
+    static void put(CD& d, qint64 at)
+    {
+        float const x = float(double(at % 1000000000000LL) / 1e9);
+        d.add_timedata_rt(30.0f * std::sin(6.28f * x), at, d.position);
+        d.add_timedata_rt(188.0f * std::cos(6.28f * x), at, d.velocity);
+        d.add_timedata_rt(0.5f * std::sin(12.56f * x), at, d.current);
+        d.add_timedata_rt(0.2f * std::sin(12.56f * x), at, d.torque);
+    }
+    qint64 fed_until = 0;
     int rate = 500;
 
     // Refreshes at the page's own pace: the samples of 15 ms arrive (not
     // timed), the refresh and the replot it queues run, then the loop waits
-    // for the next 15 ms tick. Returns the GUI thread's CPU time per refresh.
-    std::vector<double> paced(int refreshes, double* feed_ms = nullptr, std::vector<double>* replots = nullptr)
+    // for the next 15 ms tick. Returns the GUI thread's CPU time per refresh;
+    // `walls` gets the wall time of each (which includes any time the thread
+    // was not running).
+    std::vector<double> paced(int refreshes, double* feed_ms = nullptr, std::vector<double>* replots = nullptr,
+                              std::vector<double>* walls = nullptr)
     {
         std::vector<double> costs;
         QElapsedTimer wall;
@@ -121,11 +151,14 @@ struct Setup
             double const f0 = thread_ms();
             arrive(rate);
             double const t0 = thread_ms();
+            qint64 const w0 = wall.nsecsElapsed();
             fed += t0 - f0;
             page->updata();
             double const t1 = thread_ms();
             QCoreApplication::processEvents();
             costs.push_back(thread_ms() - t0);
+            if (walls != nullptr)
+                walls->push_back((wall.nsecsElapsed() - w0) / 1e6);
             if (replots != nullptr)
                 replots->push_back(thread_ms() - t1);
             qint64 const next = qint64(i + 1) * 15;
@@ -145,16 +178,10 @@ struct Setup
         qint64 const step = 1000000000LL / hz;
         long const n = long(seconds * hz);
         for (ActuatorThread* t : threads) {
-            CD& d = t->control_data;
-            for (long k = 0; k < n; ++k) {
-                qint64 const at = now - (n - k) * step;
-                float const x = float(k) / hz;
-                d.add_timedata_rt(30.0f * std::sin(6.28f * x), at, d.position);
-                d.add_timedata_rt(188.0f * std::cos(6.28f * x), at, d.velocity);
-                d.add_timedata_rt(0.5f * std::sin(12.56f * x), at, d.current);
-                d.add_timedata_rt(0.2f * std::sin(12.56f * x), at, d.torque);
-            }
+            for (long k = 0; k < n; ++k)
+                put(t->control_data, now - (n - k) * step);
         }
+        fed_until = now;
     }
 };
 
@@ -314,7 +341,8 @@ void bench_windows(QList<int> const& widths)
 {
     std::printf("\n== GUI thread per refresh, 30 rows (30 actuators, position), an hour of 500 Hz history,\n"
                 "   x axis scrolling, plot 1400 px wide, paced at 15 ms; CPU time of the GUI thread\n");
-    std::printf("%-10s %-10s %12s %12s %10s\n", "window", "spectrum", "median ms", "max ms", "spectra");
+    std::printf("%-10s %-10s %12s %12s %12s %12s %10s %6s\n", "window", "spectrum", "cpu median", "cpu max",
+                "wall median", "wall max", "spectra", "load");
     Setup s(30);
     s.rate = 500;
     {
@@ -326,6 +354,7 @@ void bench_windows(QList<int> const& widths)
                 d.add_timedata_rt(30.0f * std::sin(6.28f * float(k) / 500.0f) + 0.01f * float(k % 97),
                                   now - (n - k) * 2000000LL, d.position);
         }
+        s.fed_until = now;
     }
     for (int i = 0; i < 30; ++i)
         s.page->add_(QStringLiteral("127.0.21.%1").arg(i + 1), 0);
@@ -338,10 +367,13 @@ void bench_windows(QList<int> const& widths)
             s.paced(5);
             // Long enough for several rounds of spectra of the widest window.
             int const refreshes = spectrum ? std::max(60, w / 10) : 60;
-            std::vector<double> const costs = s.paced(refreshes);
-            std::printf("%-10s %-10s %12.2f %12.2f %10s\n", qPrintable(QStringLiteral("%1 s").arg(w)),
-                        spectrum ? "on" : "off", median(costs), *std::max_element(costs.begin(), costs.end()),
-                        spectrum ? (s.page->spectrum_busy() ? "under way" : "shown") : "-");
+            std::vector<double> walls;
+            std::vector<double> const costs = s.paced(refreshes, nullptr, nullptr, &walls);
+            std::printf("%-10s %-10s %12.2f %12.2f %12.2f %12.2f %10s %6.1f\n",
+                        qPrintable(QStringLiteral("%1 s").arg(w)), spectrum ? "on" : "off", median(costs),
+                        *std::max_element(costs.begin(), costs.end()), median(walls),
+                        *std::max_element(walls.begin(), walls.end()),
+                        spectrum ? (s.page->spectrum_busy() ? "under way" : "shown") : "-", load_average());
         }
     }
 }
@@ -351,7 +383,8 @@ void bench_windows(QList<int> const& widths)
 void bench_spectrum_sizes()
 {
     std::printf("\n== spectrum sizes, one row, window of N samples at 500 Hz, paced at 15 ms\n");
-    std::printf("%-10s %12s %12s %16s\n", "N", "median ms", "max ms", "first shown ms");
+    std::printf("%-10s %12s %12s %12s %12s %16s %6s\n", "N", "cpu median", "cpu max", "wall median", "wall max",
+                "first shown ms", "load");
     for (int p = 10; p <= 20; ++p) {
         int const n = 1 << p;
         Setup s(1);
@@ -369,15 +402,17 @@ void bench_spectrum_sizes()
         QElapsedTimer shown;
         shown.start();
         std::vector<double> costs;
+        std::vector<double> walls;
         double first = -1.0;
         while (shown.elapsed() < 3000 && (first < 0 || costs.size() < 40)) {
-            std::vector<double> const one = s.paced(1);
+            std::vector<double> const one = s.paced(1, nullptr, nullptr, &walls);
             costs.push_back(one.front());
             if (first < 0 && s.page->freq_plot->widget()->graph(0)->dataCount() > 0)
                 first = shown.nsecsElapsed() / 1e6;
         }
-        std::printf("2^%-8d %12.2f %12.2f %16.0f\n", p, median(costs), *std::max_element(costs.begin(), costs.end()),
-                    first);
+        std::printf("2^%-8d %12.2f %12.2f %12.2f %12.2f %16.0f %6.1f\n", p, median(costs),
+                    *std::max_element(costs.begin(), costs.end()), median(walls),
+                    *std::max_element(walls.begin(), walls.end()), first, load_average());
     }
 }
 
@@ -404,13 +439,15 @@ void bench_share(int rounds)
         double const c0 = cpu_ms();
         double fed = 0.0;
         std::vector<double> replots;
-        std::vector<double> const costs = s.paced(rounds, &fed, &replots);
+        std::vector<double> walls;
+        std::vector<double> const costs = s.paced(rounds, &fed, &replots, &walls);
         double const cpu = cpu_ms() - c0 - fed;
         double const elapsed = wall.nsecsElapsed() / 1e6;
-        std::printf("spectrum %-4s share %5.1f%%   GUI thread per refresh: median %.2f ms (of it replot %.2f ms), "
-                    "max %.2f ms\n",
+        std::printf("spectrum %-4s share %5.1f%%   GUI thread per refresh: cpu median %.2f ms (of it replot %.2f ms), "
+                    "max %.2f ms; wall median %.2f ms, max %.2f ms; load %.1f\n",
                     spectrum ? "on" : "off", 100.0 * cpu / elapsed, median(costs), median(replots),
-                    *std::max_element(costs.begin(), costs.end()));
+                    *std::max_element(costs.begin(), costs.end()), median(walls),
+                    *std::max_element(walls.begin(), walls.end()), load_average());
     }
 }
 

@@ -361,6 +361,8 @@ private slots:
     void wide_window_points();
     void spectrum_beside_gui_thread();
     void dense_curve_pixels();
+    void plots_opaque();
+    void dense_curves_overlap_in_row_order_data();
     void dense_curves_overlap_in_row_order();
     void kept_columns_data();
     void kept_columns();
@@ -1412,26 +1414,62 @@ void TestMonitorPage::dense_curve_pixels()
     }
 }
 
-// Two dense curves over the same pixels: the later row is drawn on top, as
-// stroked graphs are.
+// Both plots paint every pixel themselves, in the one colour their
+// translucent white made over the page's background: the page paints
+// nothing beneath them on a refresh, and they look as they did.
+void TestMonitorPage::plots_opaque()
+{
+    Bench bench;
+    Monitor& page = bench.open();
+    ui_of(page).enable_freq_view->setChecked(true);
+    ui_of(page).custompolt_frequency->show();
+    QCoreApplication::processEvents();
+    QImage const image = page.grab().toImage();
+    for (QCustomPlot* plot : {ui_of(page).custompolt_time, ui_of(page).custompolt_frequency}) {
+        QVERIFY(plot->testAttribute(Qt::WA_OpaquePaintEvent));
+        // Along the middle of the axis rect; grid lines cross it here and there.
+        QRect const rect = plot->axisRect()->rect();
+        int background = 0;
+        for (int x = rect.left() + 2; x < rect.right() - 2; ++x) {
+            QPoint const at = plot->mapTo(&page, QPoint(x, rect.center().y() + 3));
+            background += image.pixelColor(at) == QColor(47, 56, 67); // #131E2A under white of alpha 30
+        }
+        QVERIFY2(background > rect.width() * 8 / 10, qPrintable(QString::number(background)));
+    }
+}
+
+// Dense curves over the same pixels: the later row is drawn on top, as
+// stroked graphs are; thin lines are written in the rows' order, curves that
+// fill their columns from the last back, and both show the same.
+void TestMonitorPage::dense_curves_overlap_in_row_order_data()
+{
+    QTest::addColumn<int>("over");  // rows of the same curve under the last one
+    QTest::addColumn<bool>("fill"); // each column spans the whole swing
+    QTest::addRow("thin lines") << 1 << false;
+    QTest::addRow("curves filling their columns") << 5 << true;
+}
+
 void TestMonitorPage::dense_curves_overlap_in_row_order()
 {
+    QFETCH(int, over);
+    QFETCH(bool, fill);
     Bench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
-    page.add_(QStringLiteral("127.0.21.10"), 0);
-    page.add_(QStringLiteral("127.0.21.10"), 0);
-    page.add_(QStringLiteral("127.0.21.10"), 1); // a third curve, elsewhere
-    table(page)->item(0, page.colour_column)->setBackground(QBrush(QColor(255, 0, 255)));
-    table(page)->item(1, page.colour_column)->setBackground(QBrush(QColor(0, 255, 0)));
-    table(page)->item(2, page.colour_column)->setBackground(QBrush(QColor(0, 0, 255)));
+    for (int i = 0; i <= over; ++i) {
+        page.add_(QStringLiteral("127.0.21.10"), 0);
+        table(page)->item(i, page.colour_column)->setBackground(QBrush(i < over ? QColor(255, 0, 255) : QColor(0, 255, 0)));
+    }
+    page.add_(QStringLiteral("127.0.21.10"), 1); // one more curve, elsewhere
+    table(page)->item(over + 1, page.colour_column)->setBackground(QBrush(QColor(0, 0, 255)));
     ui_of(page).x_realtime->setChecked(false);
     ui_of(page).y_auto_scale->setChecked(false);
     CD& d = a->control_data;
     int const n = 6000;
     for (int k = 0; k < n; ++k) {
-        d.add_timedata_rt(float(10.0 * std::sin(k * 0.01)), t_ms(k), d.position);
-        d.add_timedata_rt(float(-15.0 + std::sin(k * 0.05)), t_ms(k), d.velocity);
+        float const swing = fill ? (k % 2 == 0 ? 10.0f : -10.0f) : float(10.0 * std::sin(k * 0.01));
+        d.add_timedata_rt(swing, t_ms(k), d.position);
+        d.add_timedata_rt(float(-15.0 + (fill ? swing / 10.0 : std::sin(k * 0.05))), t_ms(k), d.velocity);
     }
     QCustomPlot* plot = ui_of(page).custompolt_time;
     page.time_plot->setXRange(1.0, 1.0 + (n - 1) * 0.001);
@@ -1440,6 +1478,7 @@ void TestMonitorPage::dense_curves_overlap_in_row_order()
     plot->replot();
     page.updata();
     plot->replot();
+    QCOMPARE(page.time_plot->column_canvas()->drew_back_to_front(), fill);
     QImage const image = plot->toPixmap().toImage();
     QRect const rect = plot->axisRect()->rect();
     QRect const inside = rect.adjusted(rect.width() / 10, 8, -8, -8);
@@ -1448,7 +1487,7 @@ void TestMonitorPage::dense_curves_overlap_in_row_order()
     for (int x = inside.left(); x <= inside.right(); ++x) {
         for (int y = inside.top(); y <= inside.bottom(); ++y) {
             QColor const c = image.pixelColor(x, y);
-            QVERIFY2(c != QColor(255, 0, 255), qPrintable(QStringLiteral("first row's colour at (%1, %2)").arg(x).arg(y)));
+            QVERIFY2(c != QColor(255, 0, 255), qPrintable(QStringLiteral("an earlier row's colour at (%1, %2)").arg(x).arg(y)));
             green += c == QColor(0, 255, 0);
             blue += c == QColor(0, 0, 255);
         }
@@ -1465,34 +1504,51 @@ void TestMonitorPage::kept_columns_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<double>("seconds"); // the window's width
-    QTest::addRow("new samples") << QStringLiteral("new") << 4.0;
-    QTest::addRow("window scrolled") << QStringLiteral("scroll") << 4.0;
-    QTest::addRow("window scrolled back") << QStringLiteral("back") << 4.0;
-    QTest::addRow("buffer cleared and refilled") << QStringLiteral("clear") << 4.0;
-    QTest::addRow("oldest samples dropped") << QStringLiteral("trim") << 4.0;
-    QTest::addRow("scale changed") << QStringLiteral("scale") << 4.0;
-    QTest::addRow("coarser level, new samples") << QStringLiteral("new") << 150.0;
-    QTest::addRow("coarser level, window scrolled") << QStringLiteral("scroll") << 150.0;
+    QTest::addColumn<bool>("follow_values"); // the value axis follows the curve
+    QTest::addRow("new samples") << QStringLiteral("new") << 4.0 << false;
+    QTest::addRow("window scrolled") << QStringLiteral("scroll") << 4.0 << false;
+    QTest::addRow("window scrolled back") << QStringLiteral("back") << 4.0 << false;
+    QTest::addRow("buffer cleared and refilled") << QStringLiteral("clear") << 4.0 << false;
+    QTest::addRow("oldest samples dropped") << QStringLiteral("trim") << 4.0 << false;
+    QTest::addRow("scale changed") << QStringLiteral("scale") << 4.0 << false;
+    QTest::addRow("coarser level, new samples") << QStringLiteral("new") << 150.0 << false;
+    QTest::addRow("coarser level, window scrolled") << QStringLiteral("scroll") << 150.0 << false;
+    QTest::addRow("window follows new samples") << QStringLiteral("follow") << 4.0 << false;
+    QTest::addRow("coarser level, window follows new samples") << QStringLiteral("follow") << 150.0 << false;
+    // A spike near the window's start that the window leaves behind: the
+    // value axis no longer reaches for it. New samples beyond the range
+    // widen it.
+    QTest::addRow("window follows, value axis follows") << QStringLiteral("follow") << 4.0 << true;
+    QTest::addRow("coarser level, window follows, value axis follows") << QStringLiteral("follow") << 150.0 << true;
+    QTest::addRow("new samples, value axis follows") << QStringLiteral("new") << 4.0 << true;
 }
 
 void TestMonitorPage::kept_columns()
 {
     QFETCH(QString, change);
     QFETCH(double, seconds);
+    QFETCH(bool, follow_values);
     Bench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     CD& d = a->control_data;
-    auto value = [](int k) { return float(10.0 * std::sin(k * 0.013) + (k % 11 == 0 ? 4.0 : 0.0) - (k % 17 == 0 ? 3.0 : 0.0)); };
     int const n = int(seconds * 1000.0 * 1.2);
+    // Sample number of the spike: just inside the window's first columns.
+    int const spike = n - int(seconds * 1000.0 * 0.9) + int(seconds * 2.0);
+    auto value = [&](int k) {
+        if (follow_values && change == QLatin1String("follow") && (k == spike || k == spike + 1))
+            return k == spike ? 60.0f : -45.0f;
+        return float(10.0 * std::sin(k * 0.013) + (k % 11 == 0 ? 4.0 : 0.0) - (k % 17 == 0 ? 3.0 : 0.0));
+    };
     for (int k = 0; k < n; ++k)
         d.add_timedata_rt(value(k), t_ms(k), d.position);
 
-    auto set_up = [](Monitor& page) {
+    auto set_up = [&](Monitor& page) {
         page.add_(QStringLiteral("127.0.21.10"), 0);
         table(page)->item(0, page.colour_column)->setBackground(QBrush(QColor(255, 0, 255)));
         ui_of(page).x_realtime->setChecked(false);
-        ui_of(page).y_auto_scale->setChecked(false);
-        page.time_plot->setYRange(-20.0, 20.0);
+        ui_of(page).y_auto_scale->setChecked(follow_values);
+        if (!follow_values)
+            page.time_plot->setYRange(-20.0, 20.0);
     };
     Monitor& page = bench.open();
     set_up(page);
@@ -1516,6 +1572,15 @@ void TestMonitorPage::kept_columns()
         // Refreshes as the page makes them, a few new samples before each.
         for (int round = 0; round < 30; ++round) {
             more(7 + round % 5);
+            page.updata();
+        }
+    } else if (change == QLatin1String("follow")) {
+        // The window moves on by a few columns per refresh while samples
+        // arrive, as a scrolling page does.
+        for (int round = 0; round < 30; ++round) {
+            more(7 + round % 5);
+            lower += seconds * 0.0013 * (1 + round % 3);
+            page.time_plot->setXRange(lower, lower + seconds);
             page.updata();
         }
     } else if (change == QLatin1String("scroll")) {
@@ -1554,6 +1619,7 @@ void TestMonitorPage::kept_columns()
     fresh.updata();
     fresh_plot->replot();
     QCOMPARE(fresh_plot->xAxis->range(), plot->xAxis->range());
+    QCOMPARE(fresh_plot->yAxis->range(), plot->yAxis->range());
     QCOMPARE(fresh_plot->axisRect()->rect(), plot->axisRect()->rect());
 
     QCPGraph* kept = plot->graph(0);
@@ -1564,7 +1630,13 @@ void TestMonitorPage::kept_columns()
                      && kept->data()->at(i)->value == afresh->data()->at(i)->value,
                  qPrintable(QStringLiteral("point %1").arg(i)));
     }
-    QVERIFY(dynamic_cast<ColumnGraph*>(kept)->drew_columns());
+    // Each pixel column's extent too, also those the axes' lines cover.
+    auto* kept_columns = dynamic_cast<ColumnGraph*>(kept);
+    auto* fresh_columns = dynamic_cast<ColumnGraph*>(afresh);
+    QVERIFY(kept_columns != nullptr && fresh_columns != nullptr);
+    QVERIFY(kept_columns->low_columns() == fresh_columns->low_columns());
+    QVERIFY(kept_columns->high_columns() == fresh_columns->high_columns());
+    QVERIFY(kept_columns->drew_columns());
     QImage const image = plot->toPixmap().toImage();
     QImage const expected = fresh_plot->toPixmap().toImage();
     QCOMPARE(image.size(), expected.size());

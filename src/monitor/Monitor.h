@@ -207,6 +207,8 @@ private:
     quint64 table_generation = 0;
     // Per row, its dense curve's columns kept between refreshes.
     std::vector<ColumnCache> column_caches;
+    // The row's points are about to be written other than by its cache.
+    void forget_columns(int row);
     // Per row, the latest minimum, maximum and value cells' numbers and
     // their texts: a cell's text is a function of its number alone, and
     // formatting a hundred rows' three numbers every 15 ms took a third of

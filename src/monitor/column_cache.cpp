@@ -17,6 +17,7 @@ void ColumnCache::clear()
     columns.clear();
     tail.clear();
     tail_replaces_last = false;
+    ++epoch;
 }
 
 void ColumnCache::reset(source_t const& source, double step)
@@ -82,6 +83,7 @@ void ColumnCache::update(source_t const& source, double step, TimeData const* s,
     }
     if (empty) {
         columns.clear();
+        ++epoch;
         begin = first;
         double const start = double(first) * step_ns;
         qint64 const start_ns = qint64(std::ceil(start));
@@ -119,18 +121,98 @@ void ColumnCache::update(source_t const& source, double step, TimeData const* s,
     }
 }
 
-void ColumnCache::write(long long first, long long last, QVector<QCPGraphData>& points, std::vector<float>& low,
-                        std::vector<float>& high, double& y_min, double& y_max) const
+void ColumnCache::write(long long first, long long last, QCPGraphDataContainer& points, double& y_min,
+                        double& y_max)
 {
     long long const n = std::max(0LL, last - first + 1);
-    low.assign(size_t(n), std::numeric_limits<float>::max());
-    high.assign(size_t(n), std::numeric_limits<float>::lowest());
-    // Written in place: QCPGraphData is a primitive type to QVector, and
-    // this runs for every column of a hundred curves every refresh.
-    points.resize(int(4 * (columns.size() + tail.size())));
-    QCPGraphData* out = points.data();
-    float* const lows = low.data();
-    float* const highs = high.data();
+    // The columns in order: the settled ones, the last of them replaced by
+    // the tail's first when the tail has newer entries for it.
+    size_t const settled = columns.size() - (tail_replaces_last ? 1 : 0);
+    size_t const total = settled + tail.size();
+    auto at = [&](size_t i) -> column_t const& { return i < settled ? columns[i] : tail[i - settled]; };
+    // The position of the first column at or after column `index`.
+    auto position = [&](long long index) {
+        size_t lo = 0;
+        size_t hi = total;
+        while (lo < hi) {
+            size_t const mid = (lo + hi) / 2;
+            if (at(mid).index < index)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    size_t const in_window = position(first);
+
+    // Columns up to `keep` keep their points and extents: those that could
+    // not change since the last write and are still in the window, up to
+    // the last one that has samples (the extent of a column without any
+    // depends on the next one that has).
+    long long keep = first - 1;
+    size_t keep_at = 0; // position of column `keep`, when it is in the window
+    bool const afresh = !written.valid || written.epoch != epoch || written.points != &points
+                        || written.size != points.size() || first < written.first || n == 0;
+    if (!afresh) {
+        long long const bound = std::min({written.final_through, last, written.last});
+        size_t const after = position(bound + 1);
+        if (after > in_window) {
+            keep_at = after - 1;
+            keep = at(keep_at).index;
+        }
+    }
+
+    if (afresh || keep < first) {
+        range_known = false;
+        points.clear();
+        ext_low.assign(size_t(n), std::numeric_limits<float>::max());
+        ext_high.assign(size_t(n), std::numeric_limits<float>::lowest());
+        own_low.assign(size_t(n), std::numeric_limits<double>::max());
+        own_high.assign(size_t(n), std::numeric_limits<double>::lowest());
+    } else {
+        column_t const& head = at(in_window);
+        points.removeBefore(head.first.key);
+        points.removeAfter(at(keep_at).last.key);
+        // The extents move with the window; what follows `keep` is worked out again.
+        size_t const shift = size_t(first - written.first);
+        size_t const kept = size_t(keep - first + 1);
+        // The window's value range stays known unless a column that
+        // leaves it, or is written again, held one of its ends.
+        {
+            size_t const size = own_low.size();
+            size_t const stays_from = std::min(shift, size);
+            size_t const stays_to = std::min(shift + kept, size);
+            auto check = [&](size_t from, size_t to) {
+                for (size_t i = from; range_known && i < to; ++i) {
+                    if (own_low.data()[i] <= range_low || own_high.data()[i] >= range_high)
+                        range_known = false;
+                }
+            };
+            check(0, stays_from);
+            check(stays_to, size);
+        }
+        auto move_on = [&](auto& v, auto empty) {
+            v.drop_front(shift);
+            v.refill(kept, size_t(n), empty);
+        };
+        move_on(ext_low, std::numeric_limits<float>::max());
+        move_on(ext_high, std::numeric_limits<float>::lowest());
+        move_on(own_low, std::numeric_limits<double>::max());
+        move_on(own_high, std::numeric_limits<double>::lowest());
+        if (shift > 0) {
+            // The window's first column with samples has none before it in
+            // the window any more: it shows its own samples only, and the
+            // columns before it nothing.
+            size_t const k = size_t(head.index - first);
+            std::fill(ext_low.begin(), ext_low.begin() + long(k), std::numeric_limits<float>::max());
+            std::fill(ext_high.begin(), ext_high.begin() + long(k), std::numeric_limits<float>::lowest());
+            ext_low[k] = float(head.low.value);
+            ext_high[k] = float(head.high.value);
+        }
+    }
+
+    float* const lows = ext_low.data();
+    float* const highs = ext_high.data();
     auto put = [&](long long j, float a, float b) {
         if (j < first || j > last)
             return;
@@ -138,28 +220,33 @@ void ColumnCache::write(long long first, long long last, QVector<QCPGraphData>& 
         lows[k] = std::min(lows[k], std::min(a, b));
         highs[k] = std::max(highs[k], std::max(a, b));
     };
-    double lowest = y_min;
-    double highest = y_max;
-    bool have_previous = false;
-    long long previous_index = 0;
-    float previous = 0.0f;
-    auto one = [&](column_t const& c) {
-        if (c.index < first || c.index > last)
-            return;
+    bool have_previous = keep >= first;
+    long long previous_index = keep;
+    float previous = have_previous ? float(at(keep_at).last.value) : 0.0f;
+    // The new points, in a vector of their own: the container copies them
+    // at its end (or, when empty, takes the vector over).
+    QVector<QCPGraphData> added;
+    double added_low = std::numeric_limits<double>::max();
+    double added_high = std::numeric_limits<double>::lowest();
+    size_t const from = have_previous ? keep_at + 1 : in_window;
+    if (from < total)
+        added.reserve(int(4 * (total - from)));
+    for (size_t i = from; i < total; ++i) {
+        column_t const& c = at(i);
+        if (c.index > last)
+            break;
         // Per column its first, lowest, highest and last sample, in order.
         bool const low_first = c.low_at <= c.high_at;
-        *out++ = c.first;
-        int at = 0;
+        added.append(c.first);
+        int at_sample = 0;
         int const second = low_first ? c.low_at : c.high_at;
-        if (second != at)
-            *out++ = low_first ? c.low : c.high, at = second;
+        if (second != at_sample)
+            added.append(low_first ? c.low : c.high), at_sample = second;
         int const third = low_first ? c.high_at : c.low_at;
-        if (third != at)
-            *out++ = low_first ? c.high : c.low, at = third;
-        if (c.count - 1 != at)
-            *out++ = c.last;
-        lowest = std::min(lowest, c.low.value);
-        highest = std::max(highest, c.high.value);
+        if (third != at_sample)
+            added.append(low_first ? c.high : c.low), at_sample = third;
+        if (c.count - 1 != at_sample)
+            added.append(c.last);
         float lo = float(c.low.value);
         float hi = float(c.high.value);
         if (have_previous) {
@@ -181,16 +268,50 @@ void ColumnCache::write(long long first, long long last, QVector<QCPGraphData>& 
         size_t const k = size_t(c.index - first);
         lows[k] = std::min(lows[k], lo);
         highs[k] = std::max(highs[k], hi);
+        own_low[k] = c.low.value;
+        own_high[k] = c.high.value;
+        added_low = std::min(added_low, c.low.value);
+        added_high = std::max(added_high, c.high.value);
         have_previous = true;
         previous_index = c.index;
         previous = float(c.last.value);
-    };
-    size_t const settled = columns.size() - (tail_replaces_last ? 1 : 0);
-    for (size_t i = 0; i < settled; ++i)
-        one(columns[i]);
-    for (column_t const& c : tail)
-        one(c);
-    points.resize(int(out - points.constData()));
-    y_min = lowest;
-    y_max = highest;
+    }
+    if (!added.isEmpty())
+        points.add(added, true);
+
+    // The values drawn: every column's extremes in the window. Looked for
+    // in every column only when an end of the range left the window (a
+    // hundred curves' columns every refresh took a tenth of it); four
+    // running extremes, as each comparison waited for the one before.
+    if (range_known) {
+        range_low = std::min(range_low, added_low);
+        range_high = std::max(range_high, added_high);
+    } else {
+        auto extreme = [](double const* v, size_t count, double start, auto pick) {
+            double e[4] = {start, start, start, start};
+            size_t i = 0;
+            for (; i + 4 <= count; i += 4) {
+                for (int j = 0; j < 4; ++j)
+                    e[j] = pick(e[j], v[i + size_t(j)]);
+            }
+            for (; i < count; ++i)
+                e[0] = pick(e[0], v[i]);
+            return pick(pick(e[0], e[1]), pick(e[2], e[3]));
+        };
+        range_low = extreme(own_low.data(), own_low.size(), std::numeric_limits<double>::max(),
+                            [](double a, double b) { return std::min(a, b); });
+        range_high = extreme(own_high.data(), own_high.size(), std::numeric_limits<double>::lowest(),
+                             [](double a, double b) { return std::max(a, b); });
+        range_known = true;
+    }
+    y_min = std::min(y_min, range_low);
+    y_max = std::max(y_max, range_high);
+
+    written.valid = n > 0;
+    written.epoch = epoch;
+    written.points = &points;
+    written.size = points.size();
+    written.first = first;
+    written.last = last;
+    written.final_through = columns.size() >= 2 ? columns[columns.size() - 2].index : first - 1;
 }

@@ -4,6 +4,7 @@
 
 #include <QVector>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -48,13 +49,23 @@ public:
     void update(source_t const& source, double step_ns, TimeData const* s, int size, int end, int settled,
                 qint64 from_ns);
 
-    // The window's columns [first, last] as the graph's points (per column
-    // its first, lowest, highest and last sample, in their order) and as
-    // each pixel column's extent of the line, joined to the column before as
-    // a stroke would be; low above high: nothing there. Widens [y_min, y_max]
-    // by the values drawn.
-    void write(long long first, long long last, QVector<QCPGraphData>& points, std::vector<float>& low,
-               std::vector<float>& high, double& y_min, double& y_max) const;
+    // Brings the graph's points (per column its first, lowest, highest and
+    // last sample, in their order) and each pixel column's extent of the
+    // line (joined to the column before as a stroke would be; low above
+    // high: nothing there) up to the window's columns [first, last], and
+    // widens [y_min, y_max] by the values drawn. Only columns that changed
+    // since the last write are written: the ones the window left are
+    // dropped, the newest rewritten, the new ones added. `points` is the
+    // graph's container; anything else that writes it must call forget()
+    // first (the cache also starts afresh when its size is not what the
+    // cache left).
+    void write(long long first, long long last, QCPGraphDataContainer& points, double& y_min, double& y_max);
+    // The extents written last, one per column of the window.
+    float const* low() const { return ext_low.data(); }
+    float const* high() const { return ext_high.data(); }
+    size_t columns_written() const { return ext_low.size(); }
+    // The next write starts the points afresh.
+    void forget() { written.valid = false; }
 
     double step() const { return step_ns; }
     long long column_of(qint64 time) const;
@@ -89,4 +100,70 @@ private:
     // column with them (it stands in for that column) and any columns after.
     std::deque<column_t> tail;
     bool tail_replaces_last = false;
+    // Counts the times the columns were started afresh: the points written
+    // from the earlier ones are no longer theirs.
+    quint64 epoch = 0;
+
+    // What the latest write left in the graph's points and the extents.
+    struct written_t
+    {
+        bool valid = false;
+        quint64 epoch = 0;
+        void const* points = nullptr;
+        int size = 0;
+        long long first = 0;
+        long long last = -1;
+        // Columns up to this one cannot change any more (a later one has
+        // samples): their points and extents stay as written.
+        long long final_through = 0;
+    };
+    written_t written;
+
+    // Values per column of the window, kept as the window moves on: the
+    // columns it left go from the front without moving the others (the
+    // room before the window is reused once it is as large as the window).
+    template <class T>
+    class sliding_t
+    {
+    public:
+        T* data() { return all.data() + from; }
+        T const* data() const { return all.data() + from; }
+        size_t size() const { return all.size() - from; }
+        T* begin() { return data(); }
+        T* end() { return all.data() + all.size(); }
+        void assign(size_t n, T value)
+        {
+            from = 0;
+            all.assign(n, value);
+        }
+        void drop_front(size_t n)
+        {
+            from += std::min(n, size());
+            if (from >= size()) {
+                all.erase(all.begin(), all.begin() + long(from));
+                from = 0;
+            }
+        }
+        // Keeps the first `keep`, then fills up to `n` with `value`.
+        void refill(size_t keep, size_t n, T value)
+        {
+            all.resize(from + std::min(keep, size()));
+            all.resize(from + n, value);
+        }
+        T& operator[](size_t i) { return all[from + i]; }
+
+    private:
+        std::vector<T> all;
+        size_t from = 0;
+    };
+    sliding_t<float> ext_low;
+    sliding_t<float> ext_high;
+    // Per column of the window its own lowest and highest value (none:
+    // the largest and the lowest double), for the plot's value range.
+    sliding_t<double> own_low;
+    sliding_t<double> own_high;
+    // The lowest of own_low and the highest of own_high, when known.
+    bool range_known = false;
+    double range_low = 0.0;
+    double range_high = 0.0;
 };

@@ -13,9 +13,22 @@ ColumnCanvas::ColumnCanvas(QCustomPlot* plot)
 {
 }
 
-void ColumnCanvas::note(QColor const& colour, int left, std::vector<int> top, std::vector<int> bottom)
+ColumnCanvas::rows_t ColumnCanvas::add_curve(QColor const& colour, int left, int count)
 {
-    curves.push_back({qPremultiply(colour.rgba()), left, std::move(top), std::move(bottom)});
+    size_t const at = tops.size();
+    count = std::max(0, count);
+    curves.push_back({qPremultiply(colour.rgba()), left, at, count});
+    tops.resize(at + size_t(count), std::numeric_limits<int>::max());
+    bottoms.resize(at + size_t(count), std::numeric_limits<int>::min());
+    return {tops.data() + at, bottoms.data() + at};
+}
+
+void ColumnCanvas::note(QColor const& colour, int left, std::vector<int> const& top, std::vector<int> const& bottom)
+{
+    int const count = int(std::min(top.size(), bottom.size()));
+    rows_t const rows = add_curve(colour, left, count);
+    std::copy(top.begin(), top.begin() + count, rows.top);
+    std::copy(bottom.begin(), bottom.begin() + count, rows.bottom);
 }
 
 void ColumnCanvas::applyDefaultAntialiasingHint(QCPPainter* painter) const
@@ -26,67 +39,91 @@ void ColumnCanvas::applyDefaultAntialiasingHint(QCPPainter* painter) const
 void ColumnCanvas::draw(QCPPainter* painter)
 {
     last_drawn = int(curves.size());
-    if (curves.empty())
-        return;
     int left = std::numeric_limits<int>::max();
     int right = std::numeric_limits<int>::min();
     int top = std::numeric_limits<int>::max();
     int bottom = std::numeric_limits<int>::min();
+    long long painted = 0; // pixels of all curves together, overlaps counted each time
     for (curve_t const& c : curves) {
-        for (size_t k = 0; k < c.top.size(); ++k) {
-            if (c.top[k] > c.bottom[k])
+        int const* const t = tops.data() + c.at;
+        int const* const b = bottoms.data() + c.at;
+        for (int k = 0; k < c.count; ++k) {
+            if (t[k] > b[k])
                 continue;
-            left = std::min(left, c.left + int(k));
-            right = std::max(right, c.left + int(k));
-            top = std::min(top, c.top[k]);
-            bottom = std::max(bottom, c.bottom[k]);
+            left = std::min(left, c.left + k);
+            right = std::max(right, c.left + k);
+            top = std::min(top, t[k]);
+            bottom = std::max(bottom, b[k]);
+            painted += b[k] - t[k] + 1;
         }
     }
-    if (left > right) {
-        curves.clear();
-        return;
-    }
-    int const width = right - left + 1;
-    int const height = bottom - top + 1;
-    if (image.width() < width || image.height() < height)
-        image = QImage(std::max(width, image.width()), std::max(height, image.height()),
-                       QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < height; ++y)
-        std::memset(image.scanLine(y), 0, size_t(width) * sizeof(QRgb));
-    // Later curves over earlier ones, as the graphs' own order draws them:
-    // column by column, the curves from the last one back, each writing only
-    // the rows no later curve has covered (a bit per row marks them). Many
-    // curves over a wide window each fill most of a column; a pixel is
-    // written once, not once per curve.
-    uchar* const bits = image.bits();
-    qsizetype const stride = image.bytesPerLine();
-    size_t const words = size_t(height + 63) / 64;
-    std::vector<quint64> covered(words);
-    for (int x = left; x <= right; ++x) {
-        uchar* const column = bits + qsizetype(x - left) * 4;
-        std::fill(covered.begin(), covered.end(), quint64(0));
-        for (auto c = curves.crbegin(); c != curves.crend(); ++c) {
-            int const k = x - c->left;
-            if (k < 0 || k >= int(c->top.size()) || c->top[size_t(k)] > c->bottom[size_t(k)])
-                continue;
-            int const from = c->top[size_t(k)] - top;
-            int const to = c->bottom[size_t(k)] - top;
-            for (int w = from / 64; w <= to / 64; ++w) {
-                int const low = std::max(from, w * 64) - w * 64;
-                int const high = std::min(to, w * 64 + 63) - w * 64;
-                quint64 const mask = (high == 63 ? ~quint64(0) : ((quint64(1) << (high + 1)) - 1)) & ~((quint64(1) << low) - 1);
-                quint64 free = mask & ~covered[size_t(w)];
-                covered[size_t(w)] |= mask;
-                while (free != 0) {
-                    int const y = w * 64 + qCountTrailingZeroBits(free);
-                    *reinterpret_cast<QRgb*>(column + qsizetype(y) * stride) = c->pixel;
-                    free &= free - 1;
+    if (left <= right) {
+        int const width = right - left + 1;
+        int const height = bottom - top + 1;
+        if (image.width() < width || image.height() < height)
+            image = QImage(std::max(width, image.width()), std::max(height, image.height()),
+                           QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < height; ++y)
+            std::memset(image.scanLine(y), 0, size_t(width) * sizeof(QRgb));
+        // Later curves over earlier ones, as the graphs' own order draws
+        // them. Many curves over a wide window each fill most of a column:
+        // then the curves go from the last one back, each writing only the
+        // rows of a column no later curve has covered (a bit per row marks
+        // them), so that a pixel is written once, not once per curve. Curve
+        // by curve, so that each reads its rows and the marks in order.
+            uchar* const bits = image.bits();
+        qsizetype const stride = image.bytesPerLine();
+        size_t const words = size_t(height + 63) / 64;
+        // Thin lines (the common case) cover few pixels each: they are
+        // simply written in the graphs' order, later ones over earlier ones.
+        bool const thin = painted <= 2LL * width * height;
+        last_back_to_front = !thin;
+        if (!thin)
+            covered.assign(size_t(width) * words, quint64(0));
+        for (auto c = curves.cbegin(); thin && c != curves.cend(); ++c) {
+            int const* const t = tops.data() + c->at;
+            int const* const b = bottoms.data() + c->at;
+            QRgb const pixel = c->pixel;
+            uchar* const origin = bits + qsizetype(c->left - left) * 4 - qsizetype(top) * stride;
+            for (int k = 0; k < c->count; ++k) {
+                uchar* const column = origin + qsizetype(k) * 4;
+                for (int y = t[k]; y <= b[k]; ++y)
+                    *reinterpret_cast<QRgb*>(column + qsizetype(y) * stride) = pixel;
+            }
+        }
+        for (auto c = curves.crbegin(); !thin && c != curves.crend(); ++c) {
+            int const* const t = tops.data() + c->at;
+            int const* const b = bottoms.data() + c->at;
+            QRgb const pixel = c->pixel;
+            for (int k = 0; k < c->count; ++k) {
+                if (t[k] > b[k])
+                    continue;
+                int const x = c->left + k - left;
+                uchar* const column = bits + qsizetype(x) * 4;
+                quint64* const marks = covered.data() + size_t(x) * words;
+                int const from = t[k] - top;
+                int const to = b[k] - top;
+                // Rows [from, to], a word of marks at a time; a thin line's
+                // rows lie in one word.
+                for (int w = from >> 6; w <= to >> 6; ++w) {
+                    int const low = std::max(from - w * 64, 0);
+                    int const high = std::min(to - w * 64, 63);
+                    quint64 const mask = (~quint64(0) >> (63 - high)) & (~quint64(0) << low);
+                    quint64 free = mask & ~marks[w];
+                    marks[w] |= mask;
+                    uchar* const word_top = column + qsizetype(w) * 64 * stride;
+                    while (free != 0) {
+                        *reinterpret_cast<QRgb*>(word_top + qsizetype(qCountTrailingZeroBits(free)) * stride) = pixel;
+                        free &= free - 1;
+                    }
                 }
             }
         }
+        painter->drawImage(QPoint(left, top), image, QRect(0, 0, width, height));
     }
-    painter->drawImage(QPoint(left, top), image, QRect(0, 0, width, height));
     curves.clear();
+    tops.clear();
+    bottoms.clear();
 }
 
 ColumnGraph::ColumnGraph(QCPAxis* key_axis, QCPAxis* value_axis, ColumnCanvas* canvas)
@@ -95,12 +132,13 @@ ColumnGraph::ColumnGraph(QCPAxis* key_axis, QCPAxis* value_axis, ColumnCanvas* c
 {
 }
 
-void ColumnGraph::set_columns(double key0, double step, std::vector<float> low, std::vector<float> high)
+void ColumnGraph::set_columns(double key0, double step, float const* low, float const* high, size_t n)
 {
     column_key0 = key0;
     column_step = step;
-    column_low = std::move(low);
-    column_high = std::move(high);
+    // Copied into the vectors already there: no allocation per refresh.
+    column_low.assign(low, low + n);
+    column_high.assign(high, high + n);
 }
 
 void ColumnGraph::clear_columns()
@@ -155,40 +193,43 @@ bool ColumnGraph::note_given_columns() const
     int const right = std::min(rect.right() + 1, std::max(first, last));
     if (left > right)
         return true; // nothing inside the plot
-    std::vector<int> top(size_t(right - left + 1), std::numeric_limits<int>::max());
-    std::vector<int> bottom(size_t(right - left + 1), std::numeric_limits<int>::min());
+    ColumnCanvas::rows_t const rows = canvas->add_curve(mPen.color(), left, right - left + 1);
+    int* const top = rows.top;
+    int* const bottom = rows.bottom;
+    float const* const lows = column_low.data();
+    float const* const highs = column_high.data();
     double const pixels_per_column = n > 1 ? double(last - first) / double(n - 1) : 0.0;
     if (last - first == int(n) - 1) {
-        // The plot's own columns, one pixel each: the common case, every refresh.
-        for (size_t k = 0; k < n; ++k) {
-            int const x = first + int(k);
-            if (column_low[k] > column_high[k] || x < left || x > right)
+        // The plot's own columns, one pixel each: the common case, every
+        // refresh. Each pixel column gets one given column.
+        int const k0 = std::max(0, left - first);
+        int const k1 = std::min(int(n) - 1, right - first);
+        for (int k = k0; k <= k1; ++k) {
+            if (lows[k] > highs[k])
                 continue;
-            size_t const i = size_t(x - left);
-            int const a = row(column_low[k]);
-            int const b = row(column_high[k]);
-            top[i] = std::min({top[i], a, b});
-            bottom[i] = std::max({bottom[i], a, b});
+            size_t const i = size_t(first + k - left);
+            int const a = row(lows[k]);
+            int const b = row(highs[k]);
+            top[i] = std::min(a, b);
+            bottom[i] = std::max(a, b);
         }
-        canvas->note(mPen.color(), left, std::move(top), std::move(bottom));
         return true;
     }
     for (size_t k = 0; k < n; ++k) {
-        if (column_low[k] > column_high[k])
+        if (lows[k] > highs[k])
             continue;
         // A plot wider than the columns were worked out for (a resize since)
         // gives a column more than one pixel: it covers all of them.
         int const from = first + int(std::floor(double(k) * pixels_per_column + 0.5));
         int const to = std::max(from, first + int(std::floor(double(k + 1) * pixels_per_column + 0.5)) - 1);
-        int const a = row(column_low[k]);
-        int const b = row(column_high[k]);
+        int const a = row(lows[k]);
+        int const b = row(highs[k]);
         for (int x = std::max(from, left); x <= std::min(to, right); ++x) {
             size_t const i = size_t(x - left);
             top[i] = std::min({top[i], a, b});
             bottom[i] = std::max({bottom[i], a, b});
         }
     }
-    canvas->note(mPen.color(), left, std::move(top), std::move(bottom));
     return true;
 }
 
@@ -216,6 +257,6 @@ bool ColumnGraph::note_columns(QCPPainter* painter, QVector<QPointF> const& line
     std::vector<int> top;
     std::vector<int> bottom;
     LineColumns::rows(lines, left, right, rect.top(), rect.bottom(), top, bottom);
-    canvas->note(painter->pen().color(), left, std::move(top), std::move(bottom));
+    canvas->note(painter->pen().color(), left, top, bottom);
     return true;
 }

@@ -19,9 +19,22 @@ public:
     explicit ColumnCanvas(QCustomPlot* plot);
 
     // One curve's pixel rows per column from `left` on; drawn in the order noted.
-    void note(QColor const& colour, int left, std::vector<int> top, std::vector<int> bottom);
+    void note(QColor const& colour, int left, std::vector<int> const& top, std::vector<int> const& bottom);
+    // Room for one curve's rows in `count` columns from `left` on, each
+    // column empty (top above bottom) until the caller fills it, which it
+    // does before it notes the next curve.
+    struct rows_t
+    {
+        int* top;
+        int* bottom;
+    };
+    rows_t add_curve(QColor const& colour, int left, int count);
     // Curves noted in the latest frame (for the tests and the bench).
     int drawn_curves() const { return last_drawn; }
+    // Whether the latest frame wrote each pixel once, from the last curve
+    // back (curves that fill their columns), rather than each curve in
+    // order over the ones before (thin lines). For the tests.
+    bool drew_back_to_front() const { return last_back_to_front; }
 
 protected:
     void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
@@ -32,12 +45,18 @@ private:
     {
         QRgb pixel;
         int left;
-        std::vector<int> top;
-        std::vector<int> bottom;
+        size_t at; // its first column's place in `tops` and `bottoms`
+        int count;
     };
     std::vector<curve_t> curves;
-    QImage image; // kept between frames: one allocation per size
+    // Every curve's rows, one curve after the other; kept between frames,
+    // as are the image and the rows each column has covered.
+    std::vector<int> tops;
+    std::vector<int> bottoms;
+    std::vector<quint64> covered;
+    QImage image;
     int last_drawn = 0;
+    bool last_back_to_front = false;
 };
 
 // A line graph that hands its line to the canvas when it has more points
@@ -57,8 +76,11 @@ public:
     // high: nothing in it). While set, a plain line is drawn from these
     // alone, not from the graph's data, which stays for the cursor and the
     // rescale.
-    void set_columns(double key0, double step, std::vector<float> low, std::vector<float> high);
+    void set_columns(double key0, double step, float const* low, float const* high, size_t n);
     void clear_columns();
+    // The extents given last (for the tests).
+    std::vector<float> const& low_columns() const { return column_low; }
+    std::vector<float> const& high_columns() const { return column_high; }
 
     // From this many line points per pixel column on, the line is filled per column.
     static constexpr double min_points_per_column = 1.5;

@@ -1,6 +1,8 @@
 #include "monitor/curve_plot.h"
 
 #include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QLinearGradient>
 #include <QMouseEvent>
 
@@ -39,9 +41,20 @@ void style_axis(QCPAxis* axis, QFont const& font)
     axis->setTickLabelFont(font);
 }
 
+// The colour `veil` makes over `page`, as the page's painter blends it.
+QColor over(QColor const& page, QColor const& veil)
+{
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(page);
+    QPainter painter(&pixel);
+    painter.fillRect(0, 0, 1, 1, veil);
+    painter.end();
+    return pixel.pixelColor(0, 0);
+}
+
 } // namespace
 
-CurvePlot::CurvePlot(QCustomPlot* plot, QString name)
+CurvePlot::CurvePlot(QCustomPlot* plot, QString name, QColor const& page)
     : plot(plot)
 {
     // The English texts of the style combos are these aliases, so a row's
@@ -81,10 +94,12 @@ CurvePlot::CurvePlot(QCustomPlot* plot, QString name)
         {QStringLiteral("倒三角形"), QCPScatterStyle::ssTriangleInverted},
     };
 
-    // A uniform translucent white, so the page's dark background shows
-    // through. (A gradient with this one stop paints the same pixels, at a
-    // gradient's cost per pixel.)
-    plot->setBackground(QBrush(QColor(255, 255, 255, 30)));
+    // A translucent white over the page's background, painted as the one
+    // opaque colour the two make: a translucent plot made the page paint
+    // its background beneath the plot, and the plot blend its white over
+    // it, on every refresh.
+    plot->setBackground(QBrush(over(page, QColor(255, 255, 255, 30))));
+    plot->setAttribute(Qt::WA_OpaquePaintEvent, true);
 
     QFont const font = plot_font(QFont::Normal);
     style_axis(plot->xAxis, font);
@@ -188,10 +203,10 @@ void CurvePlot::set_sorted_data(int index, QVector<QCPGraphData> const& points)
     plot->graph(index)->data()->set(points, true);
 }
 
-void CurvePlot::set_columns(int index, double key0, double step, std::vector<float> low, std::vector<float> high)
+void CurvePlot::set_columns(int index, double key0, double step, float const* low, float const* high, size_t n)
 {
     if (auto* graph = dynamic_cast<ColumnGraph*>(plot->graph(index)))
-        graph->set_columns(key0, step, std::move(low), std::move(high));
+        graph->set_columns(key0, step, low, high, n);
 }
 
 void CurvePlot::set_columns_always(bool on)

@@ -23,7 +23,8 @@ class CurvePlot : public QObject
     Q_OBJECT
 
 public:
-    CurvePlot(QCustomPlot* plot, QString name);
+    // `page`: the background the plot stands on (the monitor page's).
+    CurvePlot(QCustomPlot* plot, QString name, QColor const& page = QColor(0x13, 0x1E, 0x2A));
     ~CurvePlot() override;
 
     void add_graph();
@@ -36,7 +37,7 @@ public:
     // Replaces a graph's points by `points` (keys ascending), without copying them.
     void set_sorted_data(int index, QVector<QCPGraphData> const& points);
     // A dense line's extent per pixel column (see ColumnGraph::set_columns).
-    void set_columns(int index, double key0, double step, std::vector<float> low, std::vector<float> high);
+    void set_columns(int index, double key0, double step, float const* low, float const* high, size_t n);
     void clear_columns(int index);
     // Every line of this plot filled per pixel column, sparse or dense.
     void set_columns_always(bool on);

@@ -1,0 +1,491 @@
+// The monitor page's CSV recording.
+
+#include "monitor/Monitor.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QHostAddress>
+#include <QMenu>
+#include <QReadLocker>
+#include <QResizeEvent>
+#include <QTableWidgetItem>
+#include <QTimer>
+
+#include <algorithm>
+#include <cfloat>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <charconv>
+#include <limits>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <random>
+
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "monitor/column_cache.h"
+#include "monitor/column_graph.h"
+#include "monitor/curve_plot.h"
+#include "monitor/fft.h"
+#include "shell/mytablewidget.h"
+#include "shell/notifymanager.h"
+#include "monitor/monitor_shared.h"
+#include "ui_Monitor.h"
+
+namespace {
+
+using CD = ActuatorThread::ActuatorControlData;
+
+using namespace monitor_shared;
+
+// The ten column groups of a recording entry, in file order.
+struct record_column_t
+{
+    char const* header;
+    CD::chart_data_t CD::* buffer;
+    bool save_mark::* mark;
+};
+// Units are those of the sample buffers: the tool keeps angles in degrees
+// and torques in newton-metres.
+record_column_t const record_columns[] = {
+    {" Position(deg)", &CD::position, &save_mark::position},
+    {" Velocity(deg/s)", &CD::velocity, &save_mark::velocity},
+    {" Current(A)", &CD::current, &save_mark::current},
+    {" torque(N·m)", &CD::torque, &save_mark::torque},
+    {" MOS temperature(℃)", &CD::mos_temperature, &save_mark::mos_temperature},
+    {" Armature Temperature(℃)", &CD::armature_temperature, &save_mark::armature_temperature},
+    {" FOC Target Position(deg)", &CD::foc_target_position, &save_mark::foc_target_position},
+    {" FOC Target Velocity(deg/s)", &CD::foc_target_velocity, &save_mark::foc_target_velocity},
+    {" FOC Target Current(A)", &CD::foc_target_current, &save_mark::foc_target_current},
+    {" error code", &CD::error_code, &save_mark::error_code},
+};
+
+// A CSV cell: quoted when it holds a separator, a quote or a line break.
+QString csv_cell(QString const& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+// ---- recording ----
+
+namespace {
+
+// The buffer a recording can be timed by: a polled quantity's.
+CD::chart_data_t* reference_buffer(CD& data, int q)
+{
+    if (q < 0 || q >= Monitor::quantity_count || Monitor::quantities[q].flag == nullptr)
+        return nullptr;
+    return &(data.*Monitor::quantities[q].buffer);
+}
+
+QString continuation_path(QString const& first, int n)
+{
+    QFileInfo const info(first);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('(')
+           + QString::number(n) + QLatin1String(").csv");
+}
+
+} // namespace
+
+void Monitor::warn(QString const& body)
+{
+    if (notify_manager != nullptr)
+        notify_manager->notify(tr("警告"), body, QVariantMap());
+}
+
+QString Monitor::build_header() const
+{
+    QString header = QStringLiteral("time stamp");
+    for (auto const& entry : record_marks) {
+        for (record_column_t const& column : record_columns)
+            header += QLatin1Char(',') + csv_cell(QStringLiteral("IP") + entry.first + QString::fromUtf8(column.header));
+    }
+    return header;
+}
+
+QString Monitor::unique_recording_base(QDateTime const& now) const
+{
+    // A recording never replaces or continues an earlier one: another
+    // recording of the same minute gets a numbered name of its own.
+    QString const stamp = now.toString(QStringLiteral("yyyy-MM-dd-hh-mm"));
+    QDir const folder(QStringLiteral("wave_data"));
+    for (int n = 1;; ++n) {
+        QString const base = n == 1 ? stamp : stamp + QLatin1Char('_') + QString::number(n);
+        QStringList const taken =
+            folder.entryList({base + QLatin1String(".csv"), base + QLatin1String("(*).csv")}, QDir::Files);
+        if (taken.isEmpty())
+            return QStringLiteral("./wave_data/") + base;
+    }
+}
+
+void Monitor::set_row_widgets_enabled(bool enabled)
+{
+    ui->toolButton_add->setEnabled(enabled);
+    ui->toolButton_delete->setEnabled(enabled);
+    ui->toolButton_batch_add->setEnabled(enabled);
+    for (int r = 0; r < ui->tableWidget->rowCount(); ++r) {
+        if (QComboBox* device = device_combo(r))
+            device->setEnabled(enabled);
+        if (QComboBox* quantity = quantity_combo(r))
+            quantity->setEnabled(enabled);
+    }
+}
+
+void Monitor::record_start()
+{
+    QTableWidget* table = ui->tableWidget;
+    if (table->rowCount() == 0) {
+        warn(tr("数量为空"));
+        return;
+    }
+    qint64 const start_time = clock.nsecsElapsed();
+
+    int reference_row = -1;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QComboBox* device = device_combo(r);
+        QComboBox* quantity = quantity_combo(r);
+        if (device == nullptr || quantity == nullptr || live_thread(device->currentText()) == nullptr)
+            continue;
+        int const q = quantity->currentIndex();
+        if (q >= 6 && q <= 10)
+            continue;
+        reference_row = r;
+        break;
+    }
+    if (reference_row < 0) {
+        warn(tr("波形不支持保存"));
+        return;
+    }
+    QString const device = device_combo(reference_row)->currentText();
+    int const q = quantity_combo(reference_row)->currentIndex();
+    ActuatorThread* thread = live_thread(device);
+    CD::chart_data_t* buffer = reference_buffer(thread->control_data, q);
+    if (buffer == nullptr) {
+        warn(tr("波形数据不存在"));
+        return;
+    }
+    int index = -1;
+    qint64 first_time = 0;
+    int taken_before = 0;
+    {
+        QReadLocker locker(&buffer->lock);
+        index = thread->control_data.get_index_by_time(start_time, *buffer, 0);
+        if (index >= 0) {
+            QVector<ActuatorThread::TimeData> const& level0 = buffer->levels[0];
+            first_time = level0.at(index).time;
+            // Samples of the same time before the first row are not rows.
+            taken_before = index - first_at_or_after(level0, first_time);
+        }
+    }
+    if (index < 0) {
+        warn(tr("波形数据不存在"));
+        return;
+    }
+
+    QDir().mkpath(QStringLiteral("wave_data"));
+    QString const path = unique_recording_base(QDateTime::currentDateTime()) + QLatin1String(".csv");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Text | QIODevice::NewOnly)) {
+        qDebug() << "Monitor: cannot create" << path << file.errorString();
+        warn(tr("保存失败"));
+        return;
+    }
+    record_marks = save_map;
+    record_header = build_header();
+    QByteArray const header = (record_header + QLatin1Char('\n')).toUtf8();
+    bool const written = file.write(header) == header.size() && file.flush();
+    file.close();
+    if (!written) {
+        qDebug() << "Monitor: cannot write" << path << file.errorString();
+        QFile::remove(path); // a file without its whole header is no recording
+        warn(tr("保存失败"));
+        return;
+    }
+
+    record_files.clear();
+    record_files.append(path);
+    reference_quantity = q;
+    reference_device = device;
+    // The first row is the sample found above: everything before it counts as taken.
+    resume_time = first_time;
+    resume_taken = taken_before;
+    pending_rows.clear();
+    row_counter = 0;
+    recording = true;
+    record_timer->start(1);
+    apply_captions();
+    set_row_widgets_enabled(false);
+}
+
+QString Monitor::record_stamp(qint64 time_ns) const
+{
+    // The milliseconds as their number, 0 to 999: Qt's "z" would drop
+    // trailing zeros (660 ms as "66"), so the stamps would seem to run
+    // backwards.
+    QDateTime const at = clock_start_time.addMSecs(time_ns / 1000000);
+    return at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(at.time().msec());
+}
+
+void Monitor::take_reference_rows(bool wait)
+{
+    ActuatorThread* thread = live_thread(reference_device);
+    if (thread == nullptr)
+        return; // no actuator at the address: no rows for this time
+    CD::chart_data_t* buffer = reference_buffer(thread->control_data, reference_quantity);
+    if (buffer == nullptr)
+        return;
+    if (wait)
+        buffer->lock.lockForRead();
+    else if (!buffer->lock.tryLockForRead())
+        return; // the next tick catches up
+    QVector<ActuatorThread::TimeData> const& level0 = buffer->levels[0];
+    int i = first_at_or_after(level0, resume_time);
+    // A buffer that begins after the last row taken is not the one the
+    // recording read so far (the device list was cleared and searched again):
+    // the rows in between do not exist.
+    bool const gap = i == 0 && !level0.isEmpty() && level0.constFirst().time > resume_time;
+    for (int skipped = 0; skipped < resume_taken && i < level0.size() && level0.at(i).time == resume_time; ++skipped)
+        ++i;
+    int const taken = level0.size() - i;
+    for (; i < level0.size(); ++i)
+        pending_rows.append(level0.at(i).time);
+    if (taken > 0) {
+        resume_time = level0.constLast().time;
+        resume_taken = level0.size() - first_at_or_after(level0, resume_time);
+    }
+    buffer->lock.unlock();
+    if (gap && taken > 0) {
+        qDebug() << "Monitor: the recording's reference buffer restarted; rows resume at" << record_stamp(resume_time);
+        warn(tr("参考设备的数据曾中断，这段时间在记录中没有行"));
+    }
+}
+
+void Monitor::record_tick()
+{
+    if (record_timer->interval() != 1000)
+        record_timer->setInterval(1000);
+    write_rows(false);
+}
+
+void Monitor::write_rows(bool final)
+{
+    if (record_files.isEmpty())
+        return;
+    take_reference_rows(final);
+
+    // The threads of the entries, looked up once per tick.
+    QVector<ActuatorThread*> threads;
+    for (auto const& entry : record_marks)
+        threads.append(live_thread(entry.second.ip));
+
+    // A cell's nearest sample is judged only once a sample at or after the
+    // row's time has arrived for it, or the quantity has been silent for
+    // over a second; the recording's end judges what is there.
+    qint64 ready_until = std::numeric_limits<qint64>::max();
+    if (!final) {
+        qint64 const now = clock.nsecsElapsed();
+        int e = 0;
+        for (auto const& entry : record_marks) {
+            ActuatorThread* thread = threads.at(e++);
+            if (thread == nullptr)
+                continue;
+            for (record_column_t const& column : record_columns) {
+                if (!(entry.second.*column.mark))
+                    continue;
+                CD::chart_data_t& buffer = thread->control_data.*column.buffer;
+                QReadLocker locker(&buffer.lock);
+                if (buffer.levels[0].isEmpty())
+                    continue;
+                qint64 const newest = buffer.levels[0].constLast().time;
+                if (now - newest > 1000000000LL)
+                    continue;
+                ready_until = std::min(ready_until, newest);
+            }
+        }
+    }
+    int ready = 0;
+    while (ready < pending_rows.size() && pending_rows.at(ready) <= ready_until)
+        ++ready;
+
+    if (ready == 0)
+        return; // nothing to write: no file is opened, no continuation begun
+    bool const continuation = row_counter > rows_per_file;
+
+    QFile file;
+    if (continuation) {
+        // A continuation file is always a new file: its number goes up past
+        // any file that is already there.
+        int n = record_files.size();
+        while (QFileInfo::exists(continuation_path(record_files.constFirst(), n)))
+            ++n;
+        file.setFileName(continuation_path(record_files.constFirst(), n));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            qDebug() << "Monitor: cannot create" << file.fileName() << file.errorString();
+            warn(tr("打开失败"));
+            return;
+        }
+    } else {
+        file.setFileName(record_files.constLast());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) {
+            qDebug() << "Monitor: cannot open" << file.fileName() << file.errorString();
+            warn(tr("打开失败"));
+            return;
+        }
+    }
+
+    // The bytes of the tick and where each whole row ends in them; the
+    // header of a continuation file ends at the first boundary.
+    QByteArray bytes;
+    QVector<int> ends;
+    if (continuation)
+        bytes = (record_header + QLatin1Char('\n')).toUtf8();
+    int const header_end = bytes.size();
+
+    QString const no_error = QStringLiteral("无错误 NoError\r\n");
+    QString text;
+    for (int r = 0; r < ready; ++r) {
+        qint64 const t = pending_rows.at(r);
+        text = record_stamp(t);
+        int e = 0;
+        for (auto const& entry : record_marks) {
+            ActuatorThread* thread = threads.at(e++);
+            for (record_column_t const& column : record_columns) {
+                text += QLatin1Char(',');
+                if (thread == nullptr || !(entry.second.*column.mark))
+                    continue;
+                CD& data = thread->control_data;
+                CD::chart_data_t& buffer = data.*column.buffer;
+                QReadLocker locker(&buffer.lock);
+                int const i = data.get_index_by_time_lately(t, buffer.levels[0]);
+                if (i < 0)
+                    continue;
+                ActuatorThread::TimeData const& sample = buffer.levels[0].at(i);
+                if (column.buffer == &CD::error_code) {
+                    QString joined;
+                    for (QString const& error : sample.texts) {
+                        if (error.isEmpty() || error == no_error)
+                            continue;
+                        joined += error.simplified();
+                    }
+                    text += csv_cell(joined);
+                } else {
+                    text += QString::number(sample.value, 'g', 6);
+                }
+            }
+        }
+        text += QLatin1Char('\n');
+        bytes += text.toUtf8();
+        ends.append(bytes.size());
+    }
+
+    // One write per tick: a process killed between ticks leaves whole rows.
+    qint64 const before = file.size();
+    qint64 const result = record_write_seam(file, bytes);
+    if (result == bytes.size()) {
+        file.close();
+        if (continuation) {
+            record_files.append(file.fileName());
+            row_counter = 0;
+        }
+        pending_rows.remove(0, ready);
+        row_counter += ready;
+        return;
+    }
+
+    // A failed or partial write: keep the whole rows that reached the file,
+    // cut off the rest, and write the others again in a later tick.
+    qint64 const landed = std::max<qint64>(0, std::min<qint64>(QFileInfo(file.fileName()).size() - before, bytes.size()));
+    qDebug() << "Monitor: wrote" << landed << "of" << bytes.size() << "bytes to" << file.fileName() << file.errorString();
+    int whole = 0;
+    while (whole < ends.size() && ends.at(whole) <= landed)
+        ++whole;
+    bool const header_whole = header_end <= landed;
+    qint64 const keep = !header_whole ? 0 : whole > 0 ? ends.at(whole - 1) : header_end;
+    bool const cut = file.resize(before + keep);
+    file.close();
+    if (!cut)
+        qDebug() << "Monitor: cannot cut the broken row off" << file.fileName() << file.errorString();
+    if (continuation && !header_whole) {
+        // Not even the header fits: the continuation is begun again later.
+        QFile::remove(file.fileName());
+    } else {
+        if (continuation) {
+            record_files.append(file.fileName());
+            row_counter = 0;
+        }
+        pending_rows.remove(0, whole);
+        row_counter += whole;
+    }
+    warn(tr("保存失败"));
+}
+
+void Monitor::record_stop()
+{
+    QString const chosen = save_file_seam(this, tr("请输入保存文件名(csv)"), record_files.value(0),
+                                          QStringLiteral("(*.csv)"));
+    if (chosen.isEmpty()) {
+        warn(tr("继续保存"));
+        return;
+    }
+    // The rows up to this moment belong to the recording: the last write
+    // waits for the reference buffer and judges every row it has.
+    record_timer->stop();
+    write_rows(true);
+    recording = false;
+    apply_captions();
+    set_row_widgets_enabled(true);
+
+    QFileInfo const chosen_info(chosen);
+    QString const first_canonical = QFileInfo(record_files.value(0)).canonicalFilePath();
+    if (!first_canonical.isEmpty() && chosen_info.canonicalFilePath() == first_canonical) {
+        if (notify_manager != nullptr)
+            notify_manager->notify(tr("数据保存"), tr("成功"), notify_data != nullptr ? *notify_data : QVariantMap());
+        return;
+    }
+    QStringList sources;
+    for (QString const& file : std::as_const(record_files))
+        sources << QFileInfo(file).canonicalFilePath();
+    for (int j = 0; j < record_files.size(); ++j) {
+        QString const name = chosen_info.completeBaseName()
+                             + (j == 0 ? QString() : QLatin1Char('(') + QString::number(j) + QLatin1Char(')'))
+                             + QLatin1String(".csv");
+        QString const destination = chosen_info.absolutePath() + QLatin1Char('/') + name;
+        bool ok = false;
+        QFileInfo const existing(destination);
+        if (existing.exists() && sources.contains(existing.canonicalFilePath())) {
+            qDebug() << "Monitor: will not copy a recording onto its own file" << destination;
+        } else if (existing.exists() && j > 0) {
+            // The save dialog asked about the first name only; a file under
+            // a continuation's name is someone's data.
+            qDebug() << "Monitor: will not replace" << destination;
+        } else {
+            // The save dialog asked before the first name was taken, so an
+            // earlier file of that name is replaced.
+            if (existing.exists())
+                QFile::remove(destination);
+            ok = QFile::copy(record_files.at(j), destination);
+        }
+        if (notify_manager == nullptr)
+            continue;
+        if (ok)
+            notify_manager->notify(name, tr("数据保存成功"), notify_data != nullptr ? *notify_data : QVariantMap());
+        else
+            notify_manager->notify(name, tr("保存失败"), QVariantMap());
+    }
+}

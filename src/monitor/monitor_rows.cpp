@@ -1,0 +1,370 @@
+// The monitor page's rows: their cells, adding, relabelling, moving and
+// deleting them, and their styles.
+
+#include "monitor/Monitor.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QHostAddress>
+#include <QMenu>
+#include <QReadLocker>
+#include <QResizeEvent>
+#include <QTableWidgetItem>
+#include <QTimer>
+
+#include <algorithm>
+#include <cfloat>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <charconv>
+#include <limits>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <random>
+
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "monitor/column_cache.h"
+#include "monitor/column_graph.h"
+#include "monitor/curve_plot.h"
+#include "monitor/fft.h"
+#include "shell/mytablewidget.h"
+#include "shell/notifymanager.h"
+#include "monitor/monitor_shared.h"
+#include "ui_Monitor.h"
+
+namespace {
+
+using namespace monitor_shared;
+
+} // namespace
+
+// ---- rows ----
+
+QComboBox* Monitor::device_combo(int row) const
+{
+    return qobject_cast<QComboBox*>(ui->tableWidget->cellWidget(row, device_column));
+}
+
+QComboBox* Monitor::quantity_combo(int row) const
+{
+    return qobject_cast<QComboBox*>(ui->tableWidget->cellWidget(row, quantity_column));
+}
+
+QComboBox* Monitor::point_combo(int row) const
+{
+    return qobject_cast<QComboBox*>(ui->tableWidget->cellWidget(row, point_column));
+}
+
+QComboBox* Monitor::line_combo(int row) const
+{
+    return qobject_cast<QComboBox*>(ui->tableWidget->cellWidget(row, line_column));
+}
+
+QCheckBox* Monitor::time_box(int row) const
+{
+    return qobject_cast<QCheckBox*>(ui->tableWidget->cellWidget(row, time_column));
+}
+
+QCheckBox* Monitor::freq_box(int row) const
+{
+    return qobject_cast<QCheckBox*>(ui->tableWidget->cellWidget(row, freq_column));
+}
+
+int Monitor::row_of(QWidget* cell, int column) const
+{
+    for (int r = 0; r < ui->tableWidget->rowCount(); ++r) {
+        if (ui->tableWidget->cellWidget(r, column) == cell)
+            return r;
+    }
+    return -1;
+}
+
+ActuatorThread* Monitor::live_thread(QString const& device) const
+{
+    QHostAddress const address(device);
+    if (address.isNull())
+        return nullptr;
+    DevItemManager* entry = dev_list_manager.get_dev_manager(address);
+    return entry != nullptr ? entry->thread : nullptr;
+}
+
+void Monitor::set_quantity_mark(save_mark& mark, int q, bool on)
+{
+    if (q >= 0 && q < quantity_count && quantities[q].mark != nullptr)
+        mark.*quantities[q].mark = on;
+}
+
+QComboBox* Monitor::new_device_combo(QVector<QString> const& addresses)
+{
+    auto* combo = new QComboBox();
+    combo->setStyleSheet(QLatin1String(combo_style));
+    for (QString const& address : addresses)
+        combo->addItem(address);
+    // The rows' devices cannot change while a recording writes them.
+    combo->setEnabled(!recording);
+    return combo;
+}
+
+void Monitor::connect_device_combo(QComboBox* combo)
+{
+    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, combo] {
+        int const row = row_of(combo, device_column);
+        if (row >= 0)
+            set_name_slots(row);
+    });
+}
+
+void Monitor::add_(QString ip_str, int ip_attribute)
+{
+    QTableWidget* table = ui->tableWidget;
+    ++table_generation; // spectra under way were made for the old rows
+    time_plot->add_graph();
+    freq_plot->add_graph();
+    int const row = table->rowCount();
+    table->insertRow(row);
+
+    // A colour that stands out on the dark page: varied and not dark.
+    std::mt19937 generator(static_cast<std::uint32_t>(clock.nsecsElapsed()));
+    auto draw = [&generator] {
+        std::uint32_t v;
+        do
+            v = generator();
+        while (v >= 4294967040u);
+        return int(v / 16777215u);
+    };
+    int red, green, blue;
+    for (;;) {
+        red = draw();
+        green = draw();
+        blue = draw();
+        int const mean = (red + green + blue) / 3;
+        int const spread = std::abs(red - mean) + std::abs(green - mean) + std::abs(blue - mean);
+        if (spread > 80 && red + green + blue > 452)
+            break;
+    }
+
+    auto* name = new QTableWidgetItem(QString());
+    auto* colour = new QTableWidgetItem();
+    colour->setData(Qt::BackgroundRole, QBrush(QColor(red, green, blue)));
+    auto* scale = new QTableWidgetItem(QStringLiteral("1"));
+    Qt::ItemFlags const fixed = ~(Qt::ItemIsEditable | Qt::ItemIsSelectable);
+    table->setItem(row, name_column, name);
+    name->setFlags(name->flags() & fixed);
+    table->setItem(row, colour_column, colour);
+    colour->setFlags(colour->flags() & fixed);
+    table->setItem(row, scale_column, scale);
+    table->setItem(row, offset_column, new QTableWidgetItem(QStringLiteral("0")));
+
+    QComboBox* device = new_device_combo(dev_list_manager.get_all_dev_ip());
+    int const found = device->findText(ip_str, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    table->setCellWidget(row, device_column, device);
+    if (found >= 0)
+        device->setCurrentIndex(found);
+    connect_device_combo(device);
+
+    auto* quantity = new QComboBox();
+    quantity->setStyleSheet(QLatin1String(combo_style));
+    for (quantity_t const& q : quantities)
+        quantity->addItem(tr(q.text));
+    if (ip_attribute >= 0 && ip_attribute < quantity_count)
+        quantity->setCurrentIndex(ip_attribute);
+    quantity->setEnabled(!recording);
+    table->setCellWidget(row, quantity_column, quantity);
+    connect(quantity, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, quantity] {
+        int const r = row_of(quantity, quantity_column);
+        if (r >= 0)
+            set_name_slots(r);
+    });
+
+    row_devices.append(device->currentText());
+    row_quantities.append(quantity->currentIndex());
+
+    QString const key = device_key(device->currentText());
+    name->setText(key + quantity->currentText());
+
+    auto entry = save_map.find(key);
+    if (entry == save_map.end()) {
+        save_mark mark;
+        mark.ip = device->currentText();
+        entry = save_map.emplace(key, mark).first;
+    }
+    set_quantity_mark(entry->second, quantity->currentIndex(), true);
+
+    for (int c : {min_column, max_column, value_column}) {
+        auto* item = new QTableWidgetItem();
+        table->setItem(row, c, item);
+        item->setFlags(item->flags() & fixed);
+    }
+
+    auto* point = new QComboBox();
+    point->setStyleSheet(QLatin1String(combo_style));
+    for (char const* text : point_texts)
+        point->addItem(tr(text));
+    table->setCellWidget(row, point_column, point);
+    connect(point, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, point] {
+        int const r = row_of(point, point_column);
+        if (r >= 0)
+            scatterstyle_onIndexChanged_slots(r);
+    });
+    auto* line = new QComboBox();
+    line->setStyleSheet(QLatin1String(combo_style));
+    for (char const* text : line_texts)
+        line->addItem(tr(text));
+    table->setCellWidget(row, line_column, line);
+    connect(line, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, line] {
+        int const r = row_of(line, line_column);
+        if (r >= 0)
+            linestyle_onIndexChanged_slots(r);
+    });
+
+    for (int c : {time_column, freq_column}) {
+        auto* box = new QCheckBox();
+        box->setStyleSheet(QLatin1String(box_style));
+        box->setChecked(true);
+        table->setCellWidget(row, c, box);
+    }
+}
+
+void Monitor::cellChanged_slot(int row, int column)
+{
+    QTableWidgetItem* item = ui->tableWidget->item(row, column);
+    if (item == nullptr)
+        return;
+    if (column == name_column) {
+        time_plot->set_graph_name(row, item->text());
+        freq_plot->set_graph_name(row, item->text());
+    } else if (column == colour_column) {
+        QColor const colour = item->background().color();
+        time_plot->set_graph_color(row, colour);
+        freq_plot->set_graph_color(row, colour);
+    }
+}
+
+void Monitor::set_name_slots(int row)
+{
+    QComboBox* device = device_combo(row);
+    QComboBox* quantity = quantity_combo(row);
+    if (device == nullptr || quantity == nullptr || row >= row_devices.size())
+        return;
+    QString const d = device->currentText();
+    QString const k = device_key(d);
+    int const q_new = quantity->currentIndex();
+    if (QTableWidgetItem* name = ui->tableWidget->item(row, name_column))
+        name->setText(k + quantity->currentText());
+
+    auto entry = save_map.find(k);
+    if (entry == save_map.end()) {
+        save_mark mark;
+        mark.ip = d;
+        entry = save_map.emplace(k, mark).first;
+    }
+    set_quantity_mark(entry->second, q_new, true);
+
+    QString const old_device = row_devices.at(row);
+    int const q_old = row_quantities.at(row);
+    ActuatorThread* thread = live_thread(old_device);
+    row_quantities[row] = q_new;
+    row_devices[row] = d;
+    if (thread == nullptr)
+        return; // an old device that is not live keeps its flags
+    QString const old_key = device_key(old_device);
+    save_mark& old_entry = save_map[old_key];
+    if (q_old >= 0 && q_old < quantity_count && quantities[q_old].flag != nullptr) {
+        (thread->control_data.*quantities[q_old].flag).store(false);
+        old_entry.*quantities[q_old].mark = false;
+    }
+    if (!any_mark(old_entry) && !row_devices.contains(old_device))
+        save_map.erase(old_key);
+}
+
+void Monitor::delete_slot()
+{
+    QTableWidget* table = ui->tableWidget;
+    QList<int> rows;
+    for (QModelIndex const& index : table->selectionModel()->selectedIndexes()) {
+        if (!rows.contains(index.row()))
+            rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    if (!rows.isEmpty())
+        ++table_generation; // spectra under way were made for the old rows
+    for (int r : rows) {
+        QComboBox* device = device_combo(r);
+        QString const d = device != nullptr ? device->currentText() : QString();
+        if (ActuatorThread* thread = live_thread(d)) {
+            QString const k = device_key(d);
+            save_mark& entry = save_map[k];
+            int const q = row_quantities.value(r, -1);
+            if (q >= 0 && q < quantity_count && quantities[q].flag != nullptr) {
+                (thread->control_data.*quantities[q].flag).store(false);
+                entry.*quantities[q].mark = false;
+            }
+            if (!any_mark(entry))
+                save_map.erase(k);
+        }
+        row_devices.remove(r);
+        row_quantities.remove(r);
+        table->removeRow(r);
+        time_plot->delete_graph(r);
+        freq_plot->delete_graph(r);
+    }
+}
+
+void Monitor::updataip_slot()
+{
+    QVector<QString> const addresses = dev_list_manager.get_all_dev_ip();
+    QTableWidget* table = ui->tableWidget;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QComboBox* present = device_combo(r);
+        QComboBox* combo = new_device_combo(addresses);
+        QString const kept = present != nullptr ? present->currentText() : QString();
+        int const found = combo->findText(kept, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found >= 0) {
+            combo->setCurrentIndex(found);
+        } else {
+            combo->setCurrentIndex(-1);
+            if (present != nullptr)
+                present->setCurrentIndex(-1); // the row now has no device
+        }
+        table->setCellWidget(r, device_column, combo);
+        connect_device_combo(combo);
+    }
+}
+
+void Monitor::show_prodcut_sets(int row, int column)
+{
+    if (column != colour_column)
+        return;
+    QTableWidgetItem* item = ui->tableWidget->item(row, column);
+    if (item == nullptr)
+        return;
+    colour_dialog->setCurrentColor(item->background().color());
+    colour_dialog_seam(*colour_dialog);
+    item->setBackground(QBrush(colour_dialog->currentColor()));
+}
+
+void Monitor::scatterstyle_onIndexChanged_slots(int row)
+{
+    if (QComboBox* combo = point_combo(row)) {
+        time_plot->set_grap_scatterStyle(row, combo->currentText());
+        freq_plot->set_grap_scatterStyle(row, combo->currentText());
+    }
+}
+
+void Monitor::linestyle_onIndexChanged_slots(int row)
+{
+    if (QComboBox* combo = line_combo(row)) {
+        time_plot->set_grap_lineStyle(row, combo->currentText());
+        freq_plot->set_grap_lineStyle(row, combo->currentText());
+    }
+}
