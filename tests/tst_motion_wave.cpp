@@ -299,7 +299,8 @@ private slots:
         std::atomic<bool> cancel{false};
         QElapsedTimer t;
         t.start();
-        QVERIFY(generate(&cancel).size() >= 5900000);
+        int const whole_size = generate(&cancel).size();
+        QVERIFY(whole_size >= 5900000);
         qint64 const whole_ns = t.nsecsElapsed();
         // A whole wave that came back just after the flag may have been done
         // before the flag was set (a busy machine may wake the setter late):
@@ -313,6 +314,20 @@ private slots:
             timespec now{};
             clock_gettime(generator_clock, &now);
             return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        };
+        // The control: what a generation cannot avoid after the flag, giving
+        // back its buffer of the whole wave. It is cheap, but a sanitizer's
+        // allocator poisons and recycles such a buffer at a cost of tens of
+        // milliseconds, which varies with what it holds: the most of a few.
+        auto const give_back_ns = [&] {
+            qint64 most = 0;
+            for (int i = 0; i < 3; ++i) {
+                QVector<wave_data> buffer(whole_size);
+                qint64 const before = generator_ns();
+                buffer = QVector<wave_data>();
+                most = std::max(most, generator_ns() - before);
+            }
+            return most;
         };
         bool conclusive = false;
         for (int attempt = 0; attempt < 5 && !conclusive; ++attempt) {
@@ -333,13 +348,15 @@ private slots:
             qint64 const returned_cpu = generator_ns();
             bool const empty = got.isEmpty();
             setter.join();
+            qint64 const give_back = give_back_ns();
             qInfo() << "whole" << whole_ns / 1e6 << "ms; flag set at" << set_at / 1e6 << "ms, returned at"
-                    << returned_at / 1e6 << "ms, having worked" << (returned_cpu - set_cpu) / 1e6 << "ms after it";
+                    << returned_at / 1e6 << "ms, having worked" << (returned_cpu - set_cpu) / 1e6
+                    << "ms after it; giving back a whole buffer takes" << give_back / 1e6 << "ms";
             if (!empty && returned_at < set_at + 5000000)
                 continue; // it may have been done before it could see the flag
             conclusive = true;
             QVERIFY2(empty, "a generation went on after its cancel flag was set");
-            QVERIFY2(returned_cpu - set_cpu < 20000000, "a generation took long to see its cancel flag");
+            QVERIFY2(returned_cpu - set_cpu < 20000000 + give_back, "a generation took long to see its cancel flag");
         }
         if (!conclusive)
             QSKIP("the flag never came before the end of the generation; machine too busy");
