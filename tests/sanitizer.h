@@ -26,8 +26,12 @@
 #define ORX_SANITIZER_ALLOCATOR 1
 #endif
 
+#include <cstddef>
+
 #if defined(ORX_SANITIZER_ALLOCATOR)
-#include <sanitizer/allocator_interface.h>
+// Every sanitizer runtime with its own allocator has it; GCC ships no header
+// that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 // Under a sanitizer's allocator the resident size says little about what a
