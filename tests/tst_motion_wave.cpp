@@ -720,9 +720,24 @@ private slots:
             WaveThread local(r.registry, r.clock);
             local.wave_generate_slot(dev_a, QStringLiteral("正弦"), true, 0, 0, 0, 2.0, 1, 0.01, 0, 0, 0, 0, 0);
         }
+        // The waveform thread has taken every request once one queued behind
+        // them has run.
+        std::atomic<bool> requests_taken{false};
+        QMetaObject::invokeMethod(
+            wt.get(), [&requests_taken] { requests_taken = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(requests_taken.load(), 20000);
+        Cd& cd = r.cd(dev_a);
+        // It draws a preview in slices between its requests, a slower machine
+        // in more turns: it has drawn the last one once the chart holds as
+        // many samples as the wave.
+        auto const preview_drawn = [&] {
+            int const wave = samples_of(cd.gen_wave_set).size();
+            QReadLocker lock(&cd.gen_wave_set.chart.lock);
+            return cd.gen_wave_set.chart.levels[0].size() == wave;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(preview_drawn(), 20000);
         wt->quit();
         QVERIFY(wt->wait(20000));
-        Cd& cd = r.cd(dev_a);
         auto const samples = samples_of(cd.gen_wave_set);
         QVERIFY(samples.size() == 100 || samples.size() == 50000);
         float const v = samples.first().value;
