@@ -2,6 +2,14 @@
 # shellcheck shell=bash
 
 ORX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# ORX_SANITIZE (e.g. "address,undefined" or "thread") builds with those
+# sanitizers, in a build directory of its own for each set and compiler
+# (build-address-undefined-clang++, ...), so it never mixes with the plain one.
+ORX_SANITIZE="${ORX_SANITIZE:-}"
+if [ -n "$ORX_SANITIZE" ]; then
+  _orx_cxx="$(basename "${CXX:-c++}")"
+  ORX_BUILD="${ORX_BUILD:-$ORX_ROOT/build-${ORX_SANITIZE//,/-}-$_orx_cxx}"
+fi
 ORX_BUILD="${ORX_BUILD:-$ORX_ROOT/build}"
 # Build (and test) jobs: all cores unless ORX_JOBS says otherwise.
 ORX_JOBS="${ORX_JOBS:-$(nproc)}"
@@ -44,7 +52,8 @@ orx_build() {
   local gen=() targets=()
   command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
   if [ ! -f "$ORX_BUILD/CMakeCache.txt" ]; then
-    cmake -S "$ORX_ROOT" -B "$ORX_BUILD" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S "$ORX_ROOT" -B "$ORX_BUILD" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      ${ORX_SANITIZE:+"-DORX_SANITIZE=$ORX_SANITIZE"}
   fi
   [ $# -gt 0 ] && targets=(--target "$@")
   cmake --build "$ORX_BUILD" -j "$ORX_JOBS" "${targets[@]}"

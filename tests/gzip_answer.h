@@ -3,6 +3,8 @@
 // to a huge one, and the process's resident memory to see what it cost.
 #pragma once
 
+#include "sanitizer.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -55,6 +57,14 @@ inline qint64 process_memory_kib(const char* field)
             return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
+}
+
+// What the process keeps, kB: its resident size, or under a sanitizer's
+// allocator the heap it has allocated and not freed (sanitizer.h).
+inline qint64 kept_memory_kib()
+{
+    const long long heap = sanitizer_heap_kib();
+    return heap >= 0 ? heap : process_memory_kib("VmRSS:");
 }
 
 // Starts a new peak ("VmHWM:") at the current resident size; false where the

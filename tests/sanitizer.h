@@ -25,3 +25,25 @@
 #if defined(ORX_SANITIZE_THREAD) || defined(ORX_SANITIZE_ADDRESS) || defined(ORX_SANITIZE_MEMORY)
 #define ORX_SANITIZER_ALLOCATOR 1
 #endif
+
+#include <cstddef>
+
+#if defined(ORX_SANITIZER_ALLOCATOR)
+// Every sanitizer runtime with its own allocator has it; GCC ships no header
+// that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Under a sanitizer's allocator the resident size says little about what a
+// program keeps: freed blocks wait in a quarantine and shadow memory comes on
+// top. A check that memory stays flat reads there the bytes allocated and not
+// yet freed (in KiB); without such an allocator this is -1 and the resident
+// size is the figure.
+inline long long sanitizer_heap_kib()
+{
+#if defined(ORX_SANITIZER_ALLOCATOR)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return -1;
+#endif
+}

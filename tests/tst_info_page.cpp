@@ -1611,7 +1611,7 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
     });
     flood.start();
     malloc_trim(0);
-    const qint64 before_kib = process_memory_kib("VmRSS:");
+    const qint64 before_kib = kept_memory_kib();
     // Rounds of a quiet window (the control: the same page, the same
     // machine, no log) followed by a flooded one; what the flood costs is
     // the smallest difference of a round, free of what else the machine did
@@ -1639,8 +1639,8 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
         }
     }
     flood.stop();
-    const qint64 after_kib = process_memory_kib("VmRSS:");
-    qInfo("%d datagrams in 3 rounds; longest GUI gap %lld ms (without the flood %lld ms); RSS %lld -> %lld kB", sent,
+    const qint64 after_kib = kept_memory_kib();
+    qInfo("%d datagrams in 3 rounds; longest GUI gap %lld ms (without the flood %lld ms); memory %lld -> %lld kB", sent,
           loud, quiet, before_kib, after_kib);
     QVERIFY2(sent >= 300, qPrintable(QString::number(sent)));
     QVERIFY2(cost <= 50, qPrintable(QStringLiteral("%1 ms with the flood, %2 ms without").arg(loud).arg(quiet)));

@@ -190,7 +190,8 @@ private slots:
     void fast_frames();
     void ack_or_reading_data();
     void ack_or_reading();
-    void flag_acknowledgement_needs_a_write();
+    void acknowledgement_needs_a_write_data();
+    void acknowledgement_needs_a_write();
     void pid_param_imm_on_run_signal();
     void config_replies();
     void error_code_replies();
@@ -577,8 +578,9 @@ void TestActuatorThread::ack_or_reading()
     }
     t->info_data.flag_do_use_store_pid_param.set(-9);
     // A write acknowledgement counts only for a write sent.
-    if (event.contains("set_flag_of_operation"))
-        QVERIFY(t->udp_tx_data_slot("set_flag_of_operation", ActuatorProtocol::ActuatorTxData()));
+    QString const name = event.section('|', 1, 1);
+    if (name.startsWith("set_") && name != "set_abs_zero")
+        QVERIFY(t->udp_tx_data_slot(name, ActuatorProtocol::ActuatorTxData()));
     t->udp_rx_ctrl_slot(reply, 0);
     QCOMPARE(rec.events, QStringList{event});
     if (event.contains("pid_param")) {
@@ -596,36 +598,90 @@ void TestActuatorThread::ack_or_reading()
     }
 }
 
-// A reply to the flags without any flag is a write's acknowledgement only
-// while a write waits for one; otherwise (a read's reply with its keys
-// garbled) it announces nothing, in particular no "flags set".
-void TestActuatorThread::flag_acknowledgement_needs_a_write()
+// A reply without values is a write's acknowledgement only while a write of
+// its kind waits for one; otherwise (a read's reply with its keys garbled) it
+// announces nothing, in particular no "set" a page would show as written.
+void TestActuatorThread::acknowledgement_needs_a_write_data()
 {
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<bool>("on_comm");
+    QTest::addColumn<QByteArray>("garbled");
+    QTest::addColumn<QByteArray>("ack");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("debug");
+    QTest::addRow("flags") << "set_flag_of_operation" << "get_flag_of_operation" << false
+                           << json({{"reqTarget", "/flag_of_operation"},
+                                    {"FLAG_DO_USE_STORE_MOTOR_PARAM_X", 1},
+                                    {"FLAG_DO_USE_STORE_PID_PARAM_X", 0},
+                                    {"ACTUATOR_DOUBLE_ENCODER_ENABLE_X", 1}})
+                           << json({{"reqTarget", "/flag_of_operation"}, {"status", "OK"}})
+                           << "info|set_flag_of_operation||127.0.0.7"
+                           << "operation flags reply without flags and no write sent";
+    QTest::addRow("gains") << "set_pid_param" << "get_pid_param" << false
+                           << json({{"reqTarget", "/pid_param"},
+                                    {"CONTROL_POSITION_KP_X", 1},
+                                    {"CONTROL_VELOCITY_KP_X", 2},
+                                    {"CONTROL_VELOCITY_KI_X", 3},
+                                    {"CONTROL_PD_KP_X", 4},
+                                    {"CONTROL_PD_KD_X", 5}})
+                           << json({{"reqTarget", "/pid_param"}, {"status", "OK"}})
+                           << "info|set_pid_param||127.0.0.7"
+                           << "gains reply without gains and no write sent";
+    QTest::addRow("immediate gains") << "set_pid_param_imm" << "get_pid_param_imm" << false
+                                     << json({{"reqTarget", "/pid_param_imm"},
+                                              {"CONTROL_POSITION_KP_IMM_X", 1},
+                                              {"CONTROL_VELOCITY_KP_IMM_X", 2},
+                                              {"CONTROL_VELOCITY_KI_IMM_X", 3},
+                                              {"control_PD_kp_imm", 4},
+                                              {"control_PD_kd_imm", 5}})
+                                     << json({{"reqTarget", "/pid_param_imm"}, {"status", "OK"}})
+                                     << "run|set_pid_param_imm||127.0.0.7"
+                                     << "immediate gains reply without gains and no write sent";
+    QTest::addRow("control configuration")
+        << "set_ctrl_config" << "get_ctrl_config" << false
+        << json({{"reqTarget", "/config"}, {"PROPERTY_X", "get_ctrl_config"}, {"motor_type", 2}})
+        << json({{"reqTarget", "/config"}, {"property", ""}, {"status", "OK"}})
+        << "info|set_config||127.0.0.7" << "configuration reply without property and no write sent";
+    QTest::addRow("network configuration")
+        << "set_comm_config" << "get_comm_config" << true
+        << json({{"reqTarget", "/config"}, {"property", 7}, {"sn", "S1"}})
+        << json({{"reqTarget", "/config"}, {"property", ""}, {"status", "OK"}})
+        << "info|set_config||127.0.0.7" << "configuration reply without property and no write sent";
+}
+
+void TestActuatorThread::acknowledgement_needs_a_write()
+{
+    QFETCH(QString, write);
+    QFETCH(QString, read);
+    QFETCH(bool, on_comm);
+    QFETCH(QByteArray, garbled);
+    QFETCH(QByteArray, ack);
+    QFETCH(QString, event);
+    QFETCH(QString, debug);
     auto t = make(2);
     Recorder rec;
     rec.attach(*t, this);
-    QByteArray const garbled = json({{"reqTarget", "/flag_of_operation"},
-                                     {"FLAG_DO_USE_STORE_MOTOR_PARAM_X", 1},
-                                     {"FLAG_DO_USE_STORE_PID_PARAM_X", 0},
-                                     {"ACTUATOR_DOUBLE_ENCODER_ENABLE_X", 1}});
-    QByteArray const ack = json({{"reqTarget", "/flag_of_operation"}, {"status", "OK"}});
-    QString const set_event = "info|set_flag_of_operation||127.0.0.7";
+    auto const receive = [&](QByteArray const& reply) {
+        if (on_comm)
+            t->udp_rx_comm_slot(reply);
+        else
+            t->udp_rx_ctrl_slot(reply, 0);
+    };
 
-    t->udp_tx_slot("get_flag_of_operation");
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("operation flags reply without flags and no write sent"));
-    t->udp_rx_ctrl_slot(garbled, 0);
+    QVERIFY(t->udp_tx_slot(read));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(debug));
+    receive(garbled);
     QCOMPARE(rec.events, QStringList{});
 
-    // Two writes, two acknowledgements; a third reply without flags is not one.
-    ActuatorProtocol::ActuatorTxData flags;
-    flags.flag_do_use_store_pid_param = 1;
-    QVERIFY(t->udp_tx_data_slot("set_flag_of_operation", flags));
-    QVERIFY(t->udp_tx_data_slot("set_flag_of_operation", flags));
-    t->udp_rx_ctrl_slot(ack, 0);
-    t->udp_rx_ctrl_slot(ack, 0);
-    QCOMPARE(rec.events, (QStringList{set_event, set_event}));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("operation flags reply without flags and no write sent"));
-    t->udp_rx_ctrl_slot(garbled, 0);
+    // Two writes, two acknowledgements; a third reply without values is not one.
+    QVERIFY(t->udp_tx_data_slot(write, ActuatorProtocol::ActuatorTxData()));
+    QVERIFY(t->udp_tx_data_slot(write, ActuatorProtocol::ActuatorTxData()));
+    receive(ack);
+    receive(ack);
+    QCOMPARE(rec.events, (QStringList{event, event}));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(debug));
+    receive(garbled);
     QCOMPARE(rec.events.size(), 2);
 }
 
@@ -641,7 +697,8 @@ void TestActuatorThread::pid_param_imm_on_run_signal()
                                {"control_PD_kp_imm", 4},
                                {"control_PD_kd_imm", 5}}),
                          0);
-    // Only PD gains: an acknowledgement, the stored gains stay.
+    // Only PD gains: an acknowledgement of the write sent, the stored gains stay.
+    QVERIFY(t2->udp_tx_data_slot("set_pid_param_imm", ActuatorProtocol::ActuatorTxData()));
     t2->udp_rx_ctrl_slot(json({{"reqTarget", "/pid_param_imm"},
                                {"status", "done"},
                                {"control_PD_kp_imm", 40},
@@ -739,6 +796,7 @@ void TestActuatorThread::config_replies()
     // The communication configuration is untouched by a control one.
     QCOMPARE(info.sn.get(), QStringLiteral("S1"));
 
+    QVERIFY(t->udp_tx_data_slot("set_ctrl_config", ActuatorProtocol::ActuatorTxData()));
     t->udp_rx_ctrl_slot(json({{"reqTarget", "/config"}, {"status", "ack"}}), 0);
     QCOMPARE(info.motor_type.get(), 2);
     QCOMPARE(info.sn.get(), QStringLiteral("S1"));

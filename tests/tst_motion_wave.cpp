@@ -299,7 +299,8 @@ private slots:
         std::atomic<bool> cancel{false};
         QElapsedTimer t;
         t.start();
-        QVERIFY(generate(&cancel).size() >= 5900000);
+        int const whole_size = generate(&cancel).size();
+        QVERIFY(whole_size >= 5900000);
         qint64 const whole_ns = t.nsecsElapsed();
         // A whole wave that came back just after the flag may have been done
         // before the flag was set (a busy machine may wake the setter late):
@@ -309,6 +310,20 @@ private slots:
         // busy machine that holds the thread back adds wall time, not that.
         clockid_t const generator_clock = this_thread_cpu_clock();
         auto generator_ns = [generator_clock] { return cpu_ns(generator_clock); };
+        // The control: what a generation cannot avoid after the flag, giving
+        // back its buffer of the whole wave. It is cheap, but a sanitizer's
+        // allocator poisons and recycles such a buffer at a cost of tens of
+        // milliseconds, which varies with what it holds: the most of a few.
+        auto const give_back_ns = [&] {
+            qint64 most = 0;
+            for (int i = 0; i < 3; ++i) {
+                QVector<wave_data> buffer(whole_size);
+                qint64 const before = generator_ns();
+                buffer = QVector<wave_data>();
+                most = std::max(most, generator_ns() - before);
+            }
+            return most;
+        };
         bool conclusive = false;
         for (int attempt = 0; attempt < 5 && !conclusive; ++attempt) {
             cancel = false;
@@ -328,13 +343,15 @@ private slots:
             qint64 const returned_cpu = generator_ns();
             bool const empty = got.isEmpty();
             setter.join();
+            qint64 const give_back = give_back_ns();
             qInfo() << "whole" << whole_ns / 1e6 << "ms; flag set at" << set_at / 1e6 << "ms, returned at"
-                    << returned_at / 1e6 << "ms, having worked" << (returned_cpu - set_cpu) / 1e6 << "ms after it";
+                    << returned_at / 1e6 << "ms, having worked" << (returned_cpu - set_cpu) / 1e6
+                    << "ms after it; giving back a whole buffer takes" << give_back / 1e6 << "ms";
             if (!empty && returned_at < set_at + 5000000)
                 continue; // it may have been done before it could see the flag
             conclusive = true;
             QVERIFY2(empty, "a generation went on after its cancel flag was set");
-            QVERIFY2(returned_cpu - set_cpu < 20000000, "a generation took long to see its cancel flag");
+            QVERIFY2(returned_cpu - set_cpu < 20000000 + give_back, "a generation took long to see its cancel flag");
         }
         if (!conclusive)
             QSKIP("the flag never came before the end of the generation; machine too busy");
@@ -698,9 +715,24 @@ private slots:
             WaveThread local(r.registry, r.clock);
             local.wave_generate_slot(dev_a, QStringLiteral("正弦"), true, 0, 0, 0, 2.0, 1, 0.01, 0, 0, 0, 0, 0);
         }
+        // The waveform thread has taken every request once one queued behind
+        // them has run.
+        std::atomic<bool> requests_taken{false};
+        QMetaObject::invokeMethod(
+            wt.get(), [&requests_taken] { requests_taken = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(requests_taken.load(), 20000);
+        Cd& cd = r.cd(dev_a);
+        // It draws a preview in slices between its requests, a slower machine
+        // in more turns: it has drawn the last one once the chart holds as
+        // many samples as the wave.
+        auto const preview_drawn = [&] {
+            int const wave = samples_of(cd.gen_wave_set).size();
+            QReadLocker lock(&cd.gen_wave_set.chart.lock);
+            return cd.gen_wave_set.chart.levels[0].size() == wave;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(preview_drawn(), 20000);
         wt->quit();
         QVERIFY(wt->wait(20000));
-        Cd& cd = r.cd(dev_a);
         auto const samples = samples_of(cd.gen_wave_set);
         QVERIFY(samples.size() == 100 || samples.size() == 50000);
         float const v = samples.first().value;

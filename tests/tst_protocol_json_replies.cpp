@@ -118,12 +118,10 @@ private slots:
                                 << 0 << 1 << 0 << 1;
         QTest::addRow("acknowledgement") << QByteArray(R"({"reqTarget": "/flag_of_operation", "status": "OK"})")
                                          << 1 << 0 << 0 << 0;
-        QTest::addRow("one key is enough") << QByteArray(R"({"flag_do_use_store_pid_param": 1})") << 0 << 0 << 1 << 0;
-        QTest::addRow("null key counts as present") << QByteArray(R"({"actuator_double_encoder_enable": null})") << 0
-                                                    << 0 << 0 << 0;
-        QTest::addRow("booleans read as 0") << QByteArray(R"({"flag_do_use_store_motor_param": true,
-                                                            "flag_do_use_store_pid_param": false})")
-                                            << 0 << 0 << 0 << 0;
+        QTest::addRow("whole numbers written as fractions") << QByteArray(R"({"flag_do_use_store_motor_param": 0.0,
+                                                          "flag_do_use_store_pid_param": 1e0,
+                                                          "actuator_double_encoder_enable": -2147483648})")
+                                                          << 0 << 0 << 1 << int(std::numeric_limits<int32_t>::min());
         QTest::addRow("the other double-encoder key is not a flag")
             << QByteArray(R"({"flag_actuator_double_encoder_enable": 1})") << 1 << 0 << 0 << 0;
     }
@@ -143,6 +141,52 @@ private slots:
         QCOMPARE(r.flag_do_use_store_pid_param, pid);
         QCOMPARE(r.flag_actuator_double_encoder_enable, encoder);
         QCOMPARE(r.actuator_double_encoder_enable, 0);
+    }
+
+    // A read of the flags is answered with all three: a reply that lacks
+    // one, or carries it as no whole number, is refused with a debug line
+    // and leaves the record untouched, where it used to read that flag as 0.
+    void flags_of_operation_damaged_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("key");
+        const QStringList keys{"flag_do_use_store_motor_param", "flag_do_use_store_pid_param",
+                               "actuator_double_encoder_enable"};
+        const struct
+        {
+            const char* name;
+            const char* value; // null: the key is left out
+        } damages[] = {
+            {"missing", nullptr}, {"null", "null"},   {"string", "\"1\""},      {"bool", "true"},
+            {"fraction", "1.5"},  {"array", "[1]"},   {"object", "{}"},         {"beyond 32 bits", "2147483648"},
+        };
+        for (const QString& key : keys) {
+            for (const auto& d : damages) {
+                QStringList members{QStringLiteral("\"reqTarget\": \"/flag_of_operation\"")};
+                for (const QString& other : keys) {
+                    if (other != key)
+                        members << QStringLiteral("\"%1\": 1").arg(other);
+                    else if (d.value != nullptr)
+                        members << QStringLiteral("\"%1\": %2").arg(other, QLatin1String(d.value));
+                }
+                QTest::addRow("%s %s", qPrintable(key), d.name) << ("{" + members.join(", ") + "}").toUtf8() << key;
+            }
+        }
+        // Only one flag left, the other two garbled.
+        QTest::addRow("one key alone") << QByteArray(R"({"flag_do_use_store_pid_param": 1, "FLAG_X": 1})")
+                                       << "flag_do_use_store_motor_param";
+    }
+
+    void flags_of_operation_damaged()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, key);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("flag_of_operation reply refused: " + key
+                                                            + " is missing or no whole number"));
+        bool ok = true;
+        const RxData r = parse(&Protocol::rx_flag_of_operation, json, &ok);
+        QVERIFY(!ok);
+        QCOMPARE(changed_fields(r), QStringList{});
     }
 
     void gains_data()
@@ -568,7 +612,6 @@ private slots:
                                     "control_PD_kd": false, "mos_temperature": "hot", "flag_do_use_store_pid_param": 1.5})";
         QTest::addRow("universal") << Parser(&Protocol::rx_universal_fun) << junk;
         QTest::addRow("get_comm") << Parser(&Protocol::rx_get_comm) << junk;
-        QTest::addRow("flags") << Parser(&Protocol::rx_flag_of_operation) << junk;
         QTest::addRow("pid") << Parser(&Protocol::rx_pid_param) << junk;
         QTest::addRow("config") << Parser(&Protocol::rx_config) << junk;
     }

@@ -806,9 +806,24 @@ void TstShellUpdater::oversized_answers_are_cut_off()
     UpdateDatafile updater(server->base_url());
     const bool peak_reset = reset_peak_memory();
     const qint64 before_kib = process_memory_kib("VmRSS:");
+    // Under a sanitizer's allocator the resident peak holds its quarantine
+    // and shadow memory: the figure there is the heap in use, sampled
+    // between the reader's turns.
+    const qint64 heap_before_kib = sanitizer_heap_kib();
+    qint64 heap_peak_kib = heap_before_kib;
+    QTimer heap_sampler;
+    heap_sampler.setInterval(1);
+    connect(&heap_sampler, &QTimer::timeout, this,
+            [&heap_peak_kib] { heap_peak_kib = std::max(heap_peak_kib, qint64(sanitizer_heap_kib())); });
+    if (heap_before_kib >= 0)
+        heap_sampler.start();
     QVERIFY(run(updater));
+    heap_sampler.stop();
     // Whatever the server sends, the process holds little more than the limit.
-    if (peak_reset)
+    if (heap_before_kib >= 0)
+        QVERIFY2(heap_peak_kib - heap_before_kib < 48 * 1024,
+                 qPrintable(QStringLiteral("%1 kB of heap at the peak, %2 kB before").arg(heap_peak_kib).arg(heap_before_kib)));
+    else if (peak_reset)
         QVERIFY2(process_memory_kib("VmHWM:") - before_kib < 48 * 1024,
                  qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(process_memory_kib("VmHWM:")).arg(before_kib)));
     QVERIFY(server->requests().contains(path));

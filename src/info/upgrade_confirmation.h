@@ -22,7 +22,7 @@ class UpgradeConfirmation : public QWidget
     Q_OBJECT
 
 public:
-    enum OtaType
+    enum OtaType : int
     {
         OtaFactory = 0,
         OtaTest = 1,

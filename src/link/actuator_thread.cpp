@@ -175,15 +175,55 @@ void ActuatorThread::close_timer()
 
 namespace {
 
-QString const flag_write = QStringLiteral("set_flag_of_operation");
+// The writes whose acknowledgement is a reply without values, and what the
+// reply answering them is called in a debug line. Both writes of "/config"
+// are acknowledged alike, so they wait as one kind.
+struct acknowledged_write_t
+{
+    char const* request;
+    ActuatorThread::Write kind;
+};
+acknowledged_write_t const acknowledged_writes[] = {
+    {"set_flag_of_operation", ActuatorThread::Write::flags},
+    {"set_pid_param", ActuatorThread::Write::gains},
+    {"set_pid_param_imm", ActuatorThread::Write::immediate_gains},
+    {"set_ctrl_config", ActuatorThread::Write::config},
+    {"set_comm_config", ActuatorThread::Write::config},
+};
+char const* const acknowledgement_names[] = {
+    "operation flags reply without flags", "gains reply without gains",
+    "immediate gains reply without gains", "configuration reply without property",
+};
 
 } // namespace
+
+void ActuatorThread::count_write(QString const& protocol_name)
+{
+    for (acknowledged_write_t const& w : acknowledged_writes) {
+        if (protocol_name == QLatin1String(w.request))
+            ++writes_unanswered[std::size_t(w.kind)];
+    }
+}
+
+bool ActuatorThread::take_acknowledgement(Write kind)
+{
+    int& waiting = writes_unanswered[std::size_t(kind)];
+    if (waiting > 0) {
+        --waiting;
+        return true;
+    }
+    // A reply without values while no write waits is a damaged answer to a
+    // read, not an acknowledgement.
+    qDebug() << "ActuatorThread" << ip_str << ":" << acknowledgement_names[std::size_t(kind)]
+             << "and no write sent; ignored";
+    return false;
+}
 
 bool ActuatorThread::udp_tx_slot(QString const& protocol_name)
 {
     bool const sent = protocol.tx(protocol_name);
-    if (sent && protocol_name == flag_write)
-        ++flag_writes_unanswered;
+    if (sent)
+        count_write(protocol_name);
     return sent;
 }
 
@@ -191,8 +231,8 @@ bool ActuatorThread::udp_tx_data_slot(QString const& protocol_name,
                                       ActuatorProtocol::ActuatorTxData const& data)
 {
     bool const sent = protocol.tx(protocol_name, data);
-    if (sent && protocol_name == flag_write)
-        ++flag_writes_unanswered;
+    if (sent)
+        count_write(protocol_name);
     return sent;
 }
 
@@ -425,14 +465,8 @@ void ActuatorThread::flag_of_operation(Rx const& data)
         info_data.flag_do_use_store_pid_param.set(data.flag_do_use_store_pid_param);
         info_data.flag_actuator_double_encoder_enable.set(data.flag_actuator_double_encoder_enable);
         emit_info(QStringLiteral("get_flag_of_operation"), data.status);
-    } else if (flag_writes_unanswered > 0) {
-        --flag_writes_unanswered;
+    } else if (take_acknowledgement(Write::flags)) {
         emit_info(QStringLiteral("set_flag_of_operation"), data.status);
-    } else {
-        // A reply without any flag while no write waits is a damaged answer
-        // to a read, not an acknowledgement.
-        qDebug() << "ActuatorThread" << ip_str
-                 << ": operation flags reply without flags and no write sent; ignored";
     }
 }
 
@@ -448,7 +482,7 @@ void ActuatorThread::pid_param(Rx const& data)
             info_data.control_PD_kd = data.control_PD_kd;
         }
         emit_info(QStringLiteral("get_pid_param"), data.status);
-    } else {
+    } else if (take_acknowledgement(Write::gains)) {
         emit_info(QStringLiteral("set_pid_param"), data.status);
     }
 }
@@ -472,7 +506,7 @@ void ActuatorThread::pid_param_imm(Rx const& data)
     if (data.set_ack == 0) {
         store_imm_gains(info_data, data);
         emit_run(QStringLiteral("get_pid_param_imm"), data.status);
-    } else {
+    } else if (take_acknowledgement(Write::immediate_gains)) {
         emit_run(QStringLiteral("set_pid_param_imm"), data.status);
     }
 }
@@ -491,7 +525,8 @@ void ActuatorThread::rmaio_set_pidPD_imm(Rx const& data)
 void ActuatorThread::rx_config(Rx const& data)
 {
     if (data.set_ack == 1) {
-        emit_info(QStringLiteral("set_config"), data.status);
+        if (take_acknowledgement(Write::config))
+            emit_info(QStringLiteral("set_config"), data.status);
         return;
     }
     if (data.set_ack == 0 && data.comm_config_flag == 1) {

@@ -296,7 +296,16 @@ public slots:
 protected:
     void run() override;
 
+public:
+    // Writes acknowledged by a reply without values.
+    enum class Write { flags, gains, immediate_gains, config };
+
 private:
+    // Counts a write of `protocol_name` sent, if it is one of those.
+    void count_write(QString const& protocol_name);
+    // True, and one write fewer waiting, when a write of `kind` waits for
+    // its acknowledgement; otherwise a debug line.
+    bool take_acknowledgement(Write kind);
     // One play slot's set-point at the current time, sent and charted.
     void stream_set_point(int mode);
     void emit_info(QString const& str, QString const& state);
@@ -338,9 +347,9 @@ private:
     long long drops_reported = 0;    // this thread only
     long long drops_reported_at = 0; // clock time of the last report
 
-    // Writes of the operation flags sent and not yet acknowledged: only then
-    // is a reply without values an acknowledgement (this thread).
-    int flag_writes_unanswered = 0;
+    // Writes of each kind sent and not yet acknowledged: only while one
+    // waits is a reply without values its acknowledgement (this thread).
+    std::array<int, 4> writes_unanswered{};
 };
 
 // Samples are relocatable (a long long, a float and an implicitly shared

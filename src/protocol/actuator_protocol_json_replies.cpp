@@ -249,6 +249,16 @@ bool ActuatorProtocol::rx_flag_of_operation(const QByteArray& data, ActuatorRxDa
         rx_data.set_ack = 1;
         return true;
     }
+    // A read is answered with all three flags; one that lacks a flag, or
+    // carries it as something else than a whole number, was damaged on its
+    // way, and reading that flag as 0 would show it switched off.
+    for (const QString& key : {motor, pid, encoder}) {
+        double d = 0.0;
+        if (!json_whole_number(obj.value(key), -2147483648.0, 2147483647.0, d)) {
+            qDebug().noquote() << "flag_of_operation reply refused:" << key << "is missing or no whole number";
+            return false;
+        }
+    }
     rx_data.set_ack = 0;
     rx_data.flag_do_use_store_motor_param = json_read_int(obj, motor);
     rx_data.flag_do_use_store_pid_param = json_read_int(obj, pid);

@@ -1,0 +1,249 @@
+// Linked into every test program of a thread-sanitizer build. Qt's locks,
+// its thread joins and its event queues live in an uninstrumented library and
+// wait on futexes, so ThreadSanitizer cannot see the ordering they give and
+// reports every access they guard as a race. The calls our code makes to them
+// come through here and tell the sanitizer what they did: a lock taken or
+// released, a thread that has finished all it did before wait() returned, an
+// event handed to another thread's queue.
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QMutex>
+#include <QReadWriteLock>
+#include <QThread>
+#include <QVariant>
+
+#include <sanitizer/tsan_interface.h>
+
+#include <dlfcn.h>
+
+
+namespace {
+
+template <typename Fn>
+Fn real_qt(char const* symbol)
+{
+    void* f = dlsym(RTLD_NEXT, symbol);
+    if (!f)
+        qFatal("no %s in Qt", symbol);
+    return reinterpret_cast<Fn>(f);
+}
+
+// Which locks this thread holds, and how: unlock() does not say. Trivially
+// destructible, since Qt still takes locks while a thread's storage goes and
+// while the process ends; a thread holds only a few at once.
+struct HeldLock
+{
+    void const* lock;
+    bool read;
+};
+constexpr int most_held = 64;
+thread_local HeldLock held_locks[most_held];
+thread_local int held_count = 0;
+
+template <typename Lock, typename Take>
+bool annotate_lock(Lock* l, bool read, bool is_try, Take take)
+{
+    unsigned const flags = (read ? __tsan_mutex_read_lock : 0u) | (is_try ? __tsan_mutex_try_lock : 0u);
+    __tsan_mutex_pre_lock(l, flags);
+    bool const ok = take();
+    __tsan_mutex_post_lock(l, ok ? flags : flags | __tsan_mutex_try_lock_failed, 0);
+    if (ok && held_count < most_held)
+        held_locks[held_count++] = {l, read};
+    return ok;
+}
+
+template <typename Lock, typename Release>
+void annotate_unlock(Lock* l, Release release)
+{
+    bool read = false;
+    for (int i = held_count - 1; i >= 0; --i) {
+        if (held_locks[i].lock == l) {
+            read = held_locks[i].read;
+            for (int j = i + 1; j < held_count; ++j)
+                held_locks[j - 1] = held_locks[j];
+            --held_count;
+            break;
+        }
+    }
+    unsigned const flags = read ? __tsan_mutex_read_lock : 0u;
+    __tsan_mutex_pre_unlock(l, flags);
+    release();
+    __tsan_mutex_post_unlock(l, flags);
+}
+
+} // namespace
+
+void QReadWriteLock::lockForRead()
+{
+    static auto const real = real_qt<void (*)(QReadWriteLock*)>("_ZN14QReadWriteLock11lockForReadEv");
+    annotate_lock(this, true, false, [this] { real(this); return true; });
+}
+
+bool QReadWriteLock::tryLockForRead()
+{
+    static auto const real = real_qt<bool (*)(QReadWriteLock*)>("_ZN14QReadWriteLock14tryLockForReadEv");
+    return annotate_lock(this, true, true, [this] { return real(this); });
+}
+
+bool QReadWriteLock::tryLockForRead(int timeout)
+{
+    static auto const real = real_qt<bool (*)(QReadWriteLock*, int)>("_ZN14QReadWriteLock14tryLockForReadEi");
+    return annotate_lock(this, true, true, [this, timeout] { return real(this, timeout); });
+}
+
+void QReadWriteLock::lockForWrite()
+{
+    static auto const real = real_qt<void (*)(QReadWriteLock*)>("_ZN14QReadWriteLock12lockForWriteEv");
+    annotate_lock(this, false, false, [this] { real(this); return true; });
+}
+
+bool QReadWriteLock::tryLockForWrite()
+{
+    static auto const real = real_qt<bool (*)(QReadWriteLock*)>("_ZN14QReadWriteLock15tryLockForWriteEv");
+    return annotate_lock(this, false, true, [this] { return real(this); });
+}
+
+bool QReadWriteLock::tryLockForWrite(int timeout)
+{
+    static auto const real = real_qt<bool (*)(QReadWriteLock*, int)>("_ZN14QReadWriteLock15tryLockForWriteEi");
+    return annotate_lock(this, false, true, [this, timeout] { return real(this, timeout); });
+}
+
+void QReadWriteLock::unlock()
+{
+    static auto const real = real_qt<void (*)(QReadWriteLock*)>("_ZN14QReadWriteLock6unlockEv");
+    annotate_unlock(this, [this] { real(this); });
+}
+
+void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
+{
+    static auto const real = real_qt<void (*)(QMutex*)>("_ZN6QMutex4lockEv");
+    annotate_lock(this, false, false, [this] { real(this); return true; });
+}
+
+bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
+{
+    static auto const real = real_qt<bool (*)(QMutex*, int)>("_ZN6QMutex7tryLockEi");
+    return annotate_lock(this, false, true, [this, timeout] { return real(this, timeout); });
+}
+
+void QMutex::unlock() noexcept
+{
+    static auto const real = real_qt<void (*)(QMutex*)>("_ZN6QMutex6unlockEv");
+    annotate_unlock(this, [this] { real(this); });
+}
+
+// QMutexLocker takes and releases a free mutex with atomic operations the
+// sanitizer sees; only a mutex another thread holds goes through these.
+void QBasicMutex::lockInternal() QT_MUTEX_LOCK_NOEXCEPT
+{
+    static auto const real = real_qt<void (*)(QBasicMutex*)>("_ZN11QBasicMutex12lockInternalEv");
+    real(this);
+    __tsan_acquire(this);
+}
+
+void QBasicMutex::unlockInternal() noexcept
+{
+    static auto const real = real_qt<void (*)(QBasicMutex*)>("_ZN11QBasicMutex14unlockInternalEv");
+    __tsan_release(this);
+    real(this);
+}
+
+// A thread's last act, in that thread, is to emit finished(); a wait() that
+// returned true has seen it.
+void QThread::start(Priority priority)
+{
+    static auto const real = real_qt<void (*)(QThread*, Priority)>("_ZN7QThread5startENS_8PriorityE");
+    if (!property("_orx_tsan_finish").toBool()) {
+        setProperty("_orx_tsan_finish", true);
+        QObject::connect(this, &QThread::finished, this, [this] { __tsan_release(this); }, Qt::DirectConnection);
+    }
+    real(this, priority);
+}
+
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    static auto const real = real_qt<bool (*)(QThread*, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    bool const done = real(this, deadline);
+    if (done)
+        __tsan_acquire(this);
+    return done;
+}
+
+bool QThread::wait(unsigned long time)
+{
+    static auto const real = real_qt<bool (*)(QThread*, unsigned long)>("_ZN7QThread4waitEm");
+    bool const done = real(this, time);
+    if (done)
+        __tsan_acquire(this);
+    return done;
+}
+
+// Events: a queued signal's arguments or a posted functor are made in one
+// thread, put into the receiving thread's queue under its lock, and taken out
+// and delivered in that thread. Emitting and posting release, delivering an
+// event acquires. One mark serves all queues, so the sanitizer takes every
+// emission as ordered before every later delivery; a race between two
+// threads that both hand events over may go unseen, and nothing is reported
+// that a real ordering prevents.
+namespace {
+
+char handoff;
+
+bool on_event(void**)
+{
+    __tsan_acquire(&handoff);
+    return false; // the event goes on to its receiver
+}
+
+bool const event_hook = QInternal::registerCallback(QInternal::EventNotifyCallback, &on_event);
+
+} // namespace
+
+void QMetaObject::activate(QObject* sender, const QMetaObject* m, int local_signal_index, void** argv)
+{
+    static auto const real = real_qt<void (*)(QObject*, const QMetaObject*, int, void**)>(
+        "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+    Q_UNUSED(event_hook)
+    __tsan_release(&handoff);
+    real(sender, m, local_signal_index, argv);
+}
+
+void QMetaObject::activate(QObject* sender, int signal_index, void** argv)
+{
+    static auto const real = real_qt<void (*)(QObject*, int, void**)>("_ZN11QMetaObject8activateEP7QObjectiPPv");
+    __tsan_release(&handoff);
+    real(sender, signal_index, argv);
+}
+
+void QMetaObject::activate(QObject* sender, int signal_offset, int local_signal_index, void** argv)
+{
+    static auto const real =
+        real_qt<void (*)(QObject*, int, int, void**)>("_ZN11QMetaObject8activateEP7QObjectiiPPv");
+    __tsan_release(&handoff);
+    real(sender, signal_offset, local_signal_index, argv);
+}
+
+bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* slot, Qt::ConnectionType type,
+                                   void* ret)
+{
+    static auto const real = real_qt<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
+        "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    __tsan_release(&handoff);
+    return real(object, slot, type, ret);
+}
+
+void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
+{
+    static auto const real =
+        real_qt<void (*)(QObject*, QEvent*, int)>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    __tsan_release(&handoff);
+    real(receiver, event, priority);
+}
+
+void QObject::deleteLater()
+{
+    static auto const real = real_qt<void (*)(QObject*)>("_ZN7QObject11deleteLaterEv");
+    __tsan_release(&handoff);
+    real(this);
+}
