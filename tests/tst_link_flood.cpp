@@ -185,6 +185,7 @@ public:
         lateness.clear();
         last = clock.nsecsElapsed();
     }
+    int ticks() const { return int(lateness.size()); }
 
 private:
     QTimer timer;
@@ -317,7 +318,8 @@ void TestLinkFlood::flood()
         serve_for(1500, control_max, &stranger);
     }
     // A tick that has not come by the end counts as late as the wait for it.
-    QTest::qWait(10);
+    int const control_ticks = probe.ticks();
+    QTRY_VERIFY(probe.ticks() > control_ticks);
     double const control_late = probe.p90_ms();
     double const control_worst = probe.worst_ms();
 
@@ -334,7 +336,8 @@ void TestLinkFlood::flood()
         sent = actuator.sent.load();
         runaway = actuator.runaway.load();
     }
-    QTest::qWait(10);
+    int const flood_ticks = probe.ticks();
+    QTRY_VERIFY(probe.ticks() > flood_ticks);
     double const flood_late = probe.p90_ms();
     double const flood_worst = probe.worst_ms();
     qInfo().nospace() << "control: +" << control_max - control_start << " MiB, GUI late " << control_late
