@@ -351,6 +351,12 @@ void TestLinkActuators::measured_values_while_flagged()
         QVERIFY(wait_past_in(*thread, 200));
         QVERIFY(round_trip());
         QCOMPARE(level0_size(data.position), after);
+        bool ok = false;
+        const ActuatorThread::TimeData newest = data.get_timedata_back(data.position, ok);
+        QVERIFY(ok);
+        QVERIFY2(newest.time <= end, qPrintable(QStringLiteral("%1: a sample %2 ms after the stop")
+                                                    .arg(ip)
+                                                    .arg((newest.time - end) / 1e6)));
     }
 }
 
