@@ -913,16 +913,20 @@ void TstSim::otaCustomOtherGenerationRefused()
     if (accepted) {
         QTRY_COMPARE_WITH_TIMEOUT(c.json(get_comm, to, comm_port).value(key).toString(), version, 3000);
     } else {
-        // The control: an upgrade this actuator takes, started after the
-        // refused one. Had that one begun, this one is refused as one too
-        // many; once this one is done, any timer of the refused one has
-        // fired too, however busy the machine.
-        const QString own = to == gen3_address ? QStringLiteral("3.9.0.0") : QStringLiteral("0.3.9.0");
+        // The control: an upgrade of the other firmware, one this actuator
+        // takes, started after the refused one. Had that one begun, this one
+        // is refused as busy; once this one is done, any timer the refused
+        // one started has fired too, however busy the machine.
         QCOMPARE(c.json(get_comm, to, comm_port).value(key).toString(), before);
+        const bool driver = target == QLatin1String("/ota_driver_custom");
+        const QString other_target = driver ? QStringLiteral("/ota_custom") : QStringLiteral("/ota_driver_custom");
+        const QString other_key = driver ? QStringLiteral("firmware_version") : QStringLiteral("driver_version");
+        const QString own = to == gen3_address ? QStringLiteral("3.9.0.0") : QStringLiteral("0.3.9.0");
         const QByteArray control = "{\n    \"method\": \"SET\",\n    \"property\": \"" + own.toLatin1()
-                                 + "\",\n    \"reqTarget\": \"" + target.toLatin1() + "\"\n}\n";
+                                 + "\",\n    \"reqTarget\": \"" + other_target.toLatin1() + "\"\n}\n";
         QCOMPARE(c.json(control, to, comm_port).value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
-        QTRY_COMPARE_WITH_TIMEOUT(c.json(get_comm, to, comm_port).value(key).toString(), own, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.json(get_comm, to, comm_port).value(other_key).toString(), own, 3000);
+        QCOMPARE(c.json(get_comm, to, comm_port).value(key).toString(), before);
     }
 }
 
