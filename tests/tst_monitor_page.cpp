@@ -2611,11 +2611,23 @@ int record_child(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
-    QThread::msleep(100);
+    // A recording starts at a sample: wait for the producer's first ones in
+    // both buffers (a busy machine may start its thread late).
+    auto const has_samples = [](ActuatorThread* t) {
+        QReadLocker locker(&t->control_data.position.lock);
+        return !t->control_data.position.levels[0].isEmpty();
+    };
+    QElapsedTimer started;
+    started.start();
+    while (!(has_samples(a) && has_samples(b)) && started.elapsed() < 30000)
+        QThread::msleep(2);
     page.refresh_timer->start();
     page.record_start();
-    if (!page.is_recording())
+    if (!page.is_recording()) {
+        stop = true;
+        producer.join();
         return 3;
+    }
     QFileInfo const info(page.record_files.at(0));
     QTextStream out(stdout);
     out << "file " << QDir::current().relativeFilePath(info.absoluteFilePath()) << '\n';
