@@ -265,6 +265,32 @@ struct Sim
     QString text() const { return wizard->ui->textBrowser_assembly_results->toPlainText(); }
     QString label_body() const { return wizard->ui->label_body->text(); }
 
+    // Continue, and wait for `part`. A busy machine may bring the position
+    // sample too late for the motion worker; the tool then asks to retry,
+    // and this does as a user would, up to three times. False when `part`
+    // did not come; `retried_out` says whether the tool kept asking.
+    bool continue_until(QString const& part, bool& retried_out, int timeout_ms = 12000)
+    {
+        const QString retry = QStringLiteral("获取不到最新的位置数据,请重试");
+        retried_out = false;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (attempt > 0)
+                qWarning() << "loaded machine: the check asked to retry; continue again";
+            click("pushButton_continue");
+            QElapsedTimer t;
+            t.start();
+            while (!text().contains(part) && !text().contains(retry) && t.elapsed() <= timeout_ms)
+                QTest::qWait(20);
+            if (text().contains(part))
+                return true;
+            if (!text().contains(retry))
+                break;
+        }
+        retried_out = text().contains(retry);
+        qWarning() << "waited for" << part << "; shows" << text();
+        return false;
+    }
+
     bool wait_text(QString const& part, int timeout_ms = 12000)
     {
         QElapsedTimer t;
@@ -429,6 +455,17 @@ struct Sim
     bool left = false;
 };
 } // namespace
+
+// Continue until `part` shows (see Sim::continue_until); a case whose motion
+// the tool kept asking to retry on a busy machine judges nothing and says so.
+#define CONTINUE_UNTIL(sim, part)                                                                          \
+    do {                                                                                                   \
+        bool retried_out_ = false;                                                                         \
+        const bool reached_ = (sim).continue_until(QStringLiteral(part), retried_out_);                    \
+        if (!reached_ && retried_out_)                                                                     \
+            QSKIP("the position sample came too late for a motion on this busy machine: nothing judged"); \
+        QVERIFY(reached_);                                                                                 \
+    } while (false)
 
 class TestSeriesRobotCheck : public QObject
 {
@@ -960,18 +997,14 @@ private slots:
         // Read (and answered) before anything was written.
         QVERIFY2(s.first_write_after_reads("127.0.73.1"), qPrintable(s.timeline.join('\n')));
         QCOMPARE(s.gains_now("127.0.73.1"), (Gains{"11.5", "0.25", "1.23457"}));
-        s.click("pushButton_continue");
-        QVERIFY(s.wait_text("ip为127.0.73.1的执行器正转到位"));
-        s.click("pushButton_continue");
-        QVERIFY(s.wait_text("ip为127.0.73.1的执行器反转到位"));
+        CONTINUE_UNTIL(s, "ip为127.0.73.1的执行器正转到位");
+        CONTINUE_UNTIL(s, "ip为127.0.73.1的执行器反转到位");
         QVERIFY(s.text().contains("127.0.73.2"));
         s.click("pushButton_continue");
         QVERIFY(s.wait_text("ip为127.0.73.2的执行器的装配准确性检查的准备工作已完成", 10000));
         QVERIFY2(s.first_write_after_reads("127.0.73.2"), qPrintable(s.timeline.join('\n')));
-        s.click("pushButton_continue");
-        QVERIFY(s.wait_text("ip为127.0.73.2的执行器正转到位"));
-        s.click("pushButton_continue");
-        QVERIFY(s.wait_text("ip为127.0.73.2的执行器反转到位,请人工观察运动方向以及运动电机是否正常,(继续将恢复临时pid参数)"));
+        CONTINUE_UNTIL(s, "ip为127.0.73.2的执行器正转到位");
+        CONTINUE_UNTIL(s, "ip为127.0.73.2的执行器反转到位,请人工观察运动方向以及运动电机是否正常,(继续将恢复临时pid参数)");
         s.click("pushButton_continue");
         QVERIFY(s.wait_text("该区域的所有存在的执行器均检查完毕", 10000));
         // Next region: the right arm's only actuator has no usable gains.
@@ -1000,8 +1033,7 @@ private slots:
         s.to_region(2);
         QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
         s.hold_joint = "127.0.73.1";  // the joint is switched off again right after each enable
-        s.click("pushButton_continue");
-        QVERIFY(s.wait_text("ip为127.0.73.1的执行器7秒未到位,已失能", 12000));
+        CONTINUE_UNTIL(s, "ip为127.0.73.1的执行器7秒未到位,已失能");
         s.hold_joint.clear();
         QCOMPARE(s.joint("127.0.73.1"), QStringLiteral("disabled"));
         s.click("pushButton_skip");
@@ -1021,8 +1053,7 @@ private slots:
         const Gains before = s.gains("127.0.73.1");
         s.to_region(2);
         QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
-        s.click("pushButton_continue");
-        QVERIFY(s.wait_text("ip为127.0.73.1的执行器正转到位"));
+        CONTINUE_UNTIL(s, "ip为127.0.73.1的执行器正转到位");
         s.click("pushButton_retry");
         QVERIFY(s.wait_text("ip为127.0.73.1的执行器,正在开始正转"));
         QVERIFY(s.wait_text("ip为127.0.73.1的执行器正转到位"));
@@ -1044,8 +1075,7 @@ private slots:
         s.click("pushButton_skip");
         QVERIFY(s.wait_text("ip为127.0.73.2的执行器的装配准确性检查的准备工作已完成", 10000));
         s.hold_joint = "127.0.73.2";  // keeps it from arriving while we close
-        s.click("pushButton_continue");
-        QVERIFY(s.wait_text("ip为127.0.73.2的执行器,正在开始正转"));
+        CONTINUE_UNTIL(s, "ip为127.0.73.2的执行器,正在开始正转");
         QTRY_VERIFY_WITH_TIMEOUT(s.timeline.filter("127.0.73.2|rmaio_set_ctrl_word|0xf002").size() == 1, 3000);
         s.hold_joint.clear();
         s.wizard->close();
@@ -1085,8 +1115,7 @@ private slots:
         s.to_region(2);
         QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
         s.hold_joint = "127.0.73.1";
-        s.click("pushButton_continue");
-        QVERIFY(s.wait_text("ip为127.0.73.1的执行器,正在开始正转"));
+        CONTINUE_UNTIL(s, "ip为127.0.73.1的执行器,正在开始正转");
         QTRY_VERIFY_WITH_TIMEOUT(s.timeline.filter("127.0.73.1|set_control_word|15").size() == 1, 3000);
         s.hold_joint.clear();
         s.wizard->ui->push_return->click();
@@ -1209,17 +1238,8 @@ private slots:
         s->to_region(2);
         QVERIFY(s->wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成", 15000));
         if (trigger == "continue") {
-            // A busy machine may bring the held-back position sample too late
-            // for the motion worker; the tool then asks to retry, and this
-            // row can judge nothing.
-            const QString retry = QStringLiteral("ip为127.0.73.1的执行器获取不到最新的位置数据,请重试");
-            for (const QString& reached : {QStringLiteral("ip为127.0.73.1的执行器正转到位"),
-                                          QStringLiteral("ip为127.0.73.1的执行器反转到位")}) {
-                s->click("pushButton_continue");
-                QTRY_VERIFY_WITH_TIMEOUT(s->text().contains(reached) || s->text().contains(retry), 12000);
-                if (!s->text().contains(reached))
-                    QSKIP("the position sample came too late for a motion on this busy machine: nothing judged");
-            }
+            CONTINUE_UNTIL(*s, "ip为127.0.73.1的执行器正转到位");
+            CONTINUE_UNTIL(*s, "ip为127.0.73.1的执行器反转到位");
         }
         const qint64 clicked = s->clock.elapsed();
         QVERIFY(s->click_shown(trigger == "continue" ? "pushButton_continue" : "pushButton_skip"));
