@@ -135,38 +135,18 @@ QString describe(Probe const& p)
         .arg(p.last_find_ms);
 }
 
-// The control of the timing test: a precise 400 ms timer in a thread of its
-// own that sends a datagram on each of four ticks, along the same path the
-// search's broadcasts take to the test. How late its ticks arrive is what
-// this machine, in this run, adds to any timer.
-class ControlTicker : public QThread
+// The control of the timing test: a precise 400 ms timer started in the
+// comm channel's own thread in the same call as the search, that sends a
+// datagram on each of four ticks along the path the search's broadcasts take
+// to the test. The thread's timers fire in the order they fall due, so a
+// busy machine that holds the thread back delays the control's ticks as much
+// as the search's: each broadcast is judged against the control's tick of
+// the same number.
+struct ThreadControl
 {
-public:
-    ControlTicker(QHostAddress const& to)
-        : to(to)
-    {
-    }
-
-protected:
-    void run() override
-    {
-        QUdpSocket socket;
-        socket.bind(QHostAddress(QStringLiteral("127.0.2.252")), 0);
-        QTimer timer;
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(400);
-        int ticks = 0;
-        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
-            socket.writeDatagram(QByteArray("tick"), to, comm_port);
-            if (++ticks == 4)
-                quit();
-        });
-        timer.start();
-        exec();
-    }
-
-private:
-    QHostAddress to;
+    std::unique_ptr<QUdpSocket> socket;
+    std::unique_ptr<QTimer> timer;
+    int ticks = 0;
 };
 
 } // namespace
@@ -216,18 +196,35 @@ void TestLinkDiscovery::search_timing()
     // Into its event loop: a call queued to it has run.
     QVERIFY(QMetaObject::invokeMethod(&comm, [] {}, Qt::BlockingQueuedConnection));
 
-    ControlTicker control(fake(251));
-    const qint64 t0 = clock.elapsed();
-    control.start();
-    dev_find(comm);
+    ThreadControl control;
+    qint64 t0 = 0;
+    QMetaObject::invokeMethod(&comm, [&] {
+        control.socket = std::make_unique<QUdpSocket>();
+        control.socket->bind(QHostAddress(QStringLiteral("127.0.2.252")), 0);
+        control.timer = std::make_unique<QTimer>();
+        control.timer->setTimerType(Qt::PreciseTimer);
+        control.timer->setInterval(400);
+        QObject::connect(control.timer.get(), &QTimer::timeout, control.timer.get(), [&control] {
+            control.socket->writeDatagram(QByteArray("tick"), fake(251), comm_port);
+            if (++control.ticks == 4)
+                control.timer->stop();
+        });
+        t0 = clock.elapsed();
+        control.timer->start();
+        comm.dev_find();
+    }, Qt::BlockingQueuedConnection);
     QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 4000);
     QTRY_COMPARE_WITH_TIMEOUT(control_listener.data.size(), 4, 4000);
-    QVERIFY(control.wait(2000));
     // Long enough for a stray fourth broadcast or end: the channel's own
     // timers up to 900 ms from now have fired, and what they sent is here.
     QVERIFY(wait_past_in(comm, 900));
     drain(comm);
     listener.read_pending();
+    // The control lives in the channel's thread: it goes in that thread.
+    QMetaObject::invokeMethod(&comm, [&control] {
+        control.timer.reset();
+        control.socket.reset();
+    }, Qt::BlockingQueuedConnection);
     QVERIFY(stop_channel(comm));
 
     QCOMPARE(listener.data.size(), 3);
@@ -235,25 +232,23 @@ void TestLinkDiscovery::search_timing()
         QCOMPARE(text, QByteArray("Is any velmora smart server here?"));
     QCOMPARE(ends.size(), 1);
 
-    // The search's 400, 800, 1200 and 1600 ms, each within 50 ms plus what
-    // the control's ticks were late in this run: on an idle machine a
-    // schedule 100 ms off fails, on a loaded one the control says by how
-    // much every timer is late.
+    // The search's 400, 800, 1200 and 1600 ms: never early, and each within
+    // 50 ms of the control's tick of the same number, however late the
+    // thread's timers came in this run. On an idle machine the control is
+    // on time, so a schedule 100 ms off fails there as anywhere.
     qint64 control_late = 0;
-    for (int i = 0; i < 4; ++i)
-        control_late = std::max(control_late, control_listener.times.at(i) - t0 - 400 * (i + 1));
-    const qint64 tolerance = 50 + control_late;
     const qint64 measured[] = {listener.times.at(0), listener.times.at(1), listener.times.at(2), ends.front()};
     for (int i = 0; i < 4; ++i) {
         const qint64 at = measured[i] - t0;
         const qint64 expected = 400 * (i + 1);
-        QVERIFY2(at >= expected - 5 && at <= expected + tolerance,
-                 qPrintable(QStringLiteral("event %1 at %2 ms, expected %3 ms (tolerance %4 ms, control late %5 ms)")
+        const qint64 control_at = control_listener.times.at(i) - t0;
+        control_late = std::max(control_late, control_at - expected);
+        QVERIFY2(at >= expected - 5 && std::abs(at - control_at) <= 50,
+                 qPrintable(QStringLiteral("event %1 at %2 ms, expected %3 ms; the control's tick at %4 ms")
                                 .arg(i)
                                 .arg(at)
                                 .arg(expected)
-                                .arg(tolerance)
-                                .arg(control_late)));
+                                .arg(control_at)));
     }
     if (control_late > 50)
         qWarning() << "loaded machine: control timer" << control_late << "ms late";
