@@ -266,27 +266,21 @@ struct Sim
     QString label_body() const { return wizard->ui->label_body->text(); }
 
     // Continue, and wait for `part`. A busy machine may bring the position
-    // sample too late for the motion worker; the tool then asks to retry,
-    // and this does as a user would, up to three times. False when `part`
-    // did not come; `retried_out` says whether the tool kept asking.
-    bool continue_until(QString const& part, bool& retried_out, int timeout_ms = 12000)
+    // sample too late for the motion worker; the tool then says so and asks
+    // to retry (a further continue would move on to the next actuator, not
+    // retry). False when `part` did not come; `retry_asked` says whether the
+    // tool asked to retry instead.
+    bool continue_until(QString const& part, bool& retry_asked, int timeout_ms = 12000)
     {
         const QString retry = QStringLiteral("获取不到最新的位置数据,请重试");
-        retried_out = false;
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (attempt > 0)
-                qWarning() << "loaded machine: the check asked to retry; continue again";
-            click("pushButton_continue");
-            QElapsedTimer t;
-            t.start();
-            while (!text().contains(part) && !text().contains(retry) && t.elapsed() <= timeout_ms)
-                QTest::qWait(20);
-            if (text().contains(part))
-                return true;
-            if (!text().contains(retry))
-                break;
-        }
-        retried_out = text().contains(retry);
+        click("pushButton_continue");
+        QElapsedTimer t;
+        t.start();
+        while (!text().contains(part) && !text().contains(retry) && t.elapsed() <= timeout_ms)
+            QTest::qWait(20);
+        if (text().contains(part))
+            return true;
+        retry_asked = text().contains(retry);
         qWarning() << "waited for" << part << "; shows" << text();
         return false;
     }
@@ -457,12 +451,13 @@ struct Sim
 } // namespace
 
 // Continue until `part` shows (see Sim::continue_until); a case whose motion
-// the tool kept asking to retry on a busy machine judges nothing and says so.
+// the tool refused on a busy machine, asking to retry, judges nothing and
+// says so.
 #define CONTINUE_UNTIL(sim, part)                                                                          \
     do {                                                                                                   \
-        bool retried_out_ = false;                                                                         \
-        const bool reached_ = (sim).continue_until(QStringLiteral(part), retried_out_);                    \
-        if (!reached_ && retried_out_)                                                                     \
+        bool retry_asked_ = false;                                                                         \
+        const bool reached_ = (sim).continue_until(QStringLiteral(part), retry_asked_);                    \
+        if (!reached_ && retry_asked_)                                                                     \
             QSKIP("the position sample came too late for a motion on this busy machine: nothing judged"); \
         QVERIFY(reached_);                                                                                 \
     } while (false)
