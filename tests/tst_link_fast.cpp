@@ -672,9 +672,11 @@ void TstLinkFast::looping_wave()
               is_period, period);
     cd.output_mode.store(3);
     bed.start();
-    peer.collect(clock, 150);
+    // One set-point a tick, ticks at least 2 ms apart: 75 of them span 150 ms
+    // of the wave at least, five of its loops, however slowly a busy machine
+    // lets them come.
+    QVERIFY(peer.collect_count(clock, 75, 10000));
     QVERIFY(bed.stop() >= 0);
-    QVERIFY(peer.received.size() > 20);
 
     // After the first 3.0 the wave either starts over (2.0 again) or holds.
     bool seen_end = false;
