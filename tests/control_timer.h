@@ -23,15 +23,34 @@
     return QTest::qWaitFor([&fired] { return *fired; }, ms + 60000);
 }
 
-// The same for the timers of another thread: the control starts in the
-// thread of `context` once that thread has run what was queued before, so
-// it fires after every timer of that thread that fell due before it.
-[[nodiscard]] inline bool wait_past(QObject* context, int ms)
+// The same judgement for the timers of another thread (a channel, a
+// worker): the control is started in that thread, so once it has fired,
+// every timer of that thread due before it has fired too, however little
+// of the machine the thread got meanwhile. `context` lives in that thread.
+[[nodiscard]] inline bool wait_past_in(QObject& context, int ms)
 {
     auto fired = std::make_shared<std::atomic<bool>>(false);
-    QMetaObject::invokeMethod(
-        context,
-        [fired, ms] { QTimer::singleShot(ms, Qt::PreciseTimer, [fired] { fired->store(true); }); },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&context, [fired, ms, &context] {
+        QTimer::singleShot(ms, Qt::PreciseTimer, &context, [fired] { *fired = true; });
+    }, Qt::QueuedConnection);
     return QTest::qWaitFor([&fired] { return fired->load(); }, ms + 60000);
+}
+
+// The same, for a caller that holds the object by pointer.
+[[nodiscard]] inline bool wait_past(QObject* context, int ms)
+{
+    return wait_past_in(*context, ms);
+}
+
+// The thread of `context` has finished what it was handling and had a turn
+// of its event loop, and what it handed on to this thread has arrived: a
+// check that nothing more came then judges what the thread did, not how far
+// a busy machine let it get.
+// Two calls, because the first may run in the same turn as, and before, a
+// socket that became readable meanwhile; the second comes after that turn.
+inline void drain(QObject& context)
+{
+    for (int turn = 0; turn < 2; ++turn)
+        QMetaObject::invokeMethod(&context, [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }

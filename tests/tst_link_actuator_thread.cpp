@@ -3,6 +3,7 @@
 // streaming per output mode and generation, and quitting. Datagrams are fed
 // straight into the receive slots; nothing here touches a network.
 
+#include "control_timer.h"
 #include "link/actuator_thread.h"
 
 #include "protocol/settings_flags.h"
@@ -1480,7 +1481,8 @@ void TestActuatorThread::real_timers_smoke()
     // Nothing fires after the thread has ended.
     QCoreApplication::sendPostedEvents();
     rec.clear();
-    QTest::qWait(60);
+    // Its 15 ms poll, had it outlived the thread, would have fired by now.
+    QVERIFY(wait_past(60));
     QVERIFY(rec.sent.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 //
 // Addresses of this program: 127.0.24.x (simulated actuators .101-.103 and
 // .111-.113, fake peers .120-.121, simulator discovery .255 and .254).
+#include "control_timer.h"
 #include "link_rig.h"
 
 #include <QJsonDocument>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -129,7 +131,10 @@ void TestLinkActuators::search_starts_one_thread_per_actuator()
     r.dev_find();
     QTRY_COMPARE_WITH_TIMEOUT(r.ends, ends + 1, 4000);
     QVERIFY2(clock.elapsed() - t0 < 2300, qPrintable(QString::number(clock.elapsed() - t0)));
-    QTest::qWait(1500);
+    // Had the click restarted it, a second end would fall within 1.5 s:
+    // the channel's own timers that far have fired.
+    QVERIFY(wait_past_in(*r.comm, 1500));
+    drain(*r.comm);
     QCOMPARE(r.ends, ends + 1);
     QCOMPARE(r.registry.get_all_dev_ip().size(), 3);
     for (int i = 0; i < 3; ++i)
@@ -145,10 +150,10 @@ void TestLinkActuators::search_starts_one_thread_per_actuator()
     quint16 port = 0;
     QVERIFY(learn_comm_port(r, late, channel, port));
     late.writeDatagram(discovery_reply(QStringLiteral("02:00:00:00:00:78")), channel, port);
-    QTest::qWait(300);
-    // A busy machine may have given the channel no turn in that time: one
-    // more through its event loop, so the late reply was seen and refused.
-    QMetaObject::invokeMethod(r.comm.get(), [] {}, Qt::BlockingQueuedConnection);
+    // The channel has had its turns since, so the late reply was seen and
+    // refused.
+    QVERIFY(wait_past_in(*r.comm, 300));
+    drain(*r.comm);
     QCOMPARE(r.registry.get_all_dev_ip().size(), 3);
 
     wait_clock(clock, clock.elapsed() + 1300);
@@ -303,17 +308,28 @@ void TestLinkActuators::measured_values_while_flagged()
 {
     Rig& r = *rig;
     for (QString const& ip : {gen2, gen3}) {
-        ActuatorThread* thread = r.entry(ip)->thread;
+        DevItemManager* entry = r.entry(ip);
+        ActuatorThread* thread = entry->thread;
         auto& data = thread->control_data;
+        // A request on the polls' own port: its reply comes after those of
+        // every poll sent before it, the simulator answering in order.
+        const bool registers = entry->protocol_version == 3;
+        const QString marker = registers ? QStringLiteral("rmaio_get_pidPD_imm") : QStringLiteral("get_pid_param");
+        const QString marked = registers ? QStringLiteral("get_pid_param_imm") : QStringLiteral("get_pid_param");
+        const auto round_trip = [&] {
+            const int from = r.events.size();
+            emit entry->tx_signal(marker);
+            return r.wait_event(marked, ip, from, 5000);
+        };
         const int before = level0_size(data.position);
         const qint64 start = clock.nsecsElapsed();
         data.run_chart_flag = true;
-        QTest::qWait(600);
+        // 15 ms polls: some ten of them, however long a busy machine takes.
+        QTRY_VERIFY_WITH_TIMEOUT(level0_size(data.position) - before >= 10, 10000);
         data.run_chart_flag = false;
-        QTest::qWait(100); // replies still on their way
+        QVERIFY(round_trip()); // the replies still on their way are in
         const qint64 end = clock.nsecsElapsed();
         const int after = level0_size(data.position);
-        // 15 ms polls for 600 ms: about 40; allow for a loaded machine.
         QVERIFY2(after - before >= 10, qPrintable(QStringLiteral("%1: %2 samples").arg(ip).arg(after - before)));
         QReadLocker locker(&data.position.lock);
         const auto& samples = data.position.levels[0];
@@ -322,8 +338,17 @@ void TestLinkActuators::measured_values_while_flagged()
             if (i > before)
                 QVERIFY(samples.at(i).time >= samples.at(i - 1).time);
         }
-        QTest::qWait(200);
-        QCOMPARE(level0_size(data.position), after); // the poll stopped with the flag
+        // The poll stopped with the flag: the thread's own timers have had
+        // 200 ms, and what they would have sent has been answered.
+        QVERIFY(wait_past_in(*thread, 200));
+        QVERIFY(round_trip());
+        QCOMPARE(level0_size(data.position), after);
+        bool ok = false;
+        const ActuatorThread::TimeData newest = data.get_timedata_back(data.position, ok);
+        QVERIFY(ok);
+        QVERIFY2(newest.time <= end, qPrintable(QStringLiteral("%1: a sample %2 ms after the stop")
+                                                    .arg(ip)
+                                                    .arg((newest.time - end) / 1e6)));
     }
 }
 
@@ -342,7 +367,6 @@ void TestLinkActuators::faults_on_the_wire()
     ActuatorProtocol::ActuatorTxData gains;
     gains.control_position_kp = 7.0f;
     emit json->tx_data_signal(QStringLiteral("set_pid_param"), gains);
-    QTest::qWait(100);
     emit json->tx_data_signal(QStringLiteral("set_pid_param"), gains); // one of two lands, most likely
 
     const int requests = 60;
@@ -352,7 +376,7 @@ void TestLinkActuators::faults_on_the_wire()
     for (int i = 0; i < requests; ++i) {
         emit json->tx_signal(QStringLiteral("get_pid_param"));
         emit rmaio->tx_signal(QStringLiteral("rmaio_get_pidPD_imm"));
-        QTest::qWait(15);
+        QTest::qWait(15); // paced as the polls are, not waiting for anything
     }
     int got_json = 0, got_rmaio = 0;
     auto count = [&] {
@@ -367,9 +391,14 @@ void TestLinkActuators::faults_on_the_wire()
     // The replies that were not lost, however long a busy machine takes
     // to bring them in.
     const bool enough = QTest::qWaitFor(count, 10000);
-    QTest::qWait(100); // any still on their way
     json->thread->control_data.run_chart_flag = false;
     rmaio->thread->control_data.run_chart_flag = false;
+    // Any still on their way: the channel and the threads have had their
+    // turns since, and handed on what came.
+    QVERIFY(wait_past_in(*r.ctrl, 100));
+    drain(*r.ctrl);
+    drain(*json->thread);
+    drain(*rmaio->thread);
     count();
     if (!enough)
         qWarning() << "not half the replies within 10 s";
@@ -407,9 +436,19 @@ void TestLinkActuators::corrupted_replies_store_no_made_up_values()
     for (int i = 0; i < 400; ++i) {
         emit entry->tx_signal(QStringLiteral("get_ntc_temperature"));
         emit entry->tx_signal(QStringLiteral("get_foc_target_pvc"));
-        QTest::qWait(5);
+        QTest::qWait(5); // paced, so that the socket buffers keep up
     }
-    QTest::qWait(300);
+    const auto stored_temperatures = [&cd] {
+        int n = 0;
+        for (auto* chart : {&cd.mos_temperature, &cd.armature_temperature}) {
+            QReadLocker locker(&chart->lock);
+            n += chart->levels[0].size();
+        }
+        return n;
+    };
+    // Most replies still arrive whole: wait for them, however long a busy
+    // machine takes.
+    QTRY_VERIFY_WITH_TIMEOUT(stored_temperatures() > 400 && level0_size(cd.position) > 50, 10000);
     cd.run_chart_flag = false;
 
     int temperatures = 0;
@@ -436,6 +475,7 @@ void TestLinkActuators::clear_while_traffic_flows()
 {
     Rig& r = *rig;
     QList<QPointer<ActuatorThread>> old;
+    const int from = r.events.size();
     for (auto const& entry : r.registry.get_item_manager_vect()) {
         if (entry->thread == nullptr)
             continue;
@@ -445,7 +485,10 @@ void TestLinkActuators::clear_while_traffic_flows()
         for (int i = 0; i < 20; ++i)
             emit entry->tx_signal(QStringLiteral("get_comm"));
     }
-    QTest::qWait(200);
+    // Traffic flows: replies have begun to come, the rest are on their way.
+    QTRY_VERIFY(std::count_if(r.events.begin() + from, r.events.end(),
+                              [](RigEvent const& e) { return e.str == QLatin1String("get_comm"); })
+                >= 3);
 
     QElapsedTimer clearing;
     clearing.start();
@@ -455,8 +498,8 @@ void TestLinkActuators::clear_while_traffic_flows()
     for (auto const& thread : old)
         QVERIFY(thread.isNull());
 
-    // Replies still in flight find no entry; a new search lists anew.
-    QTest::qWait(200);
+    // Replies still in flight find no entry while the search guard runs
+    // out; a new search lists anew.
     wait_clock(clock, clock.elapsed() + 1300);
     QVERIFY(r.search());
     QTRY_COMPARE(r.registry.get_all_dev_ip().size(), 3);

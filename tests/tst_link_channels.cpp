@@ -17,15 +17,6 @@
 
 namespace {
 
-// The channel has read and routed what reached it so far, and the queued
-// deliveries have arrived: a check that nothing more came then judges the
-// routing, not how far a busy machine let the channel get.
-void drain(QThread& channel)
-{
-    QMetaObject::invokeMethod(&channel, [] {}, Qt::BlockingQueuedConnection);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-}
-
 QHostAddress address(int n)
 {
     return QHostAddress(QStringLiteral("127.0.23.%1").arg(n));
@@ -36,14 +27,19 @@ struct Peer
     Peer(QHostAddress const& address, quint16 port)
     {
         bound = socket.bind(address, port);
-        QObject::connect(&socket, &QUdpSocket::readyRead, &socket, [this] {
-            while (socket.hasPendingDatagrams()) {
-                const QNetworkDatagram datagram = socket.receiveDatagram();
-                data << datagram.data();
-                sender = datagram.senderAddress();
-                sender_port = quint16(datagram.senderPort());
-            }
-        });
+        QObject::connect(&socket, &QUdpSocket::readyRead, &socket, [this] { read_pending(); });
+    }
+
+    // Whatever waits in the socket, without waiting for the event loop to
+    // announce it.
+    void read_pending()
+    {
+        while (socket.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = socket.receiveDatagram();
+            data << datagram.data();
+            sender = datagram.senderAddress();
+            sender_port = quint16(datagram.senderPort());
+        }
     }
 
     QUdpSocket socket;
@@ -140,8 +136,11 @@ void TestLinkChannels::ctrl_port_follows_protocol_version()
     QTRY_COMPARE(json21.data.size(), 1);
     QTRY_COMPARE(rmaio22.data.size(), 1);
     QTRY_COMPARE(json24.data.size(), 1);
-    QTest::qWait(200);
-    drain(ctrl);
+    // The channel sends in the order it was asked and loopback hands a
+    // datagram over as it is sent: with the last request's datagram here,
+    // whatever the channel sent before it waits in its peer's socket.
+    for (Peer* peer : {&json21, &rmaio21, &json22, &rmaio22, &json23, &json24})
+        peer->read_pending();
     QCOMPARE(json21.data.front(), QByteArray("{\"a\":1}"));
     QCOMPARE(rmaio22.data.front(), packet);
     QCOMPARE(json24.data.front(), QByteArray("v1"));
@@ -152,8 +151,12 @@ void TestLinkChannels::ctrl_port_follows_protocol_version()
     // The entry gone while a request waits: dropped.
     registry.clear_dev_item();
     send(QByteArrayLiteral("late"), address(21));
-    QTest::qWait(200);
-    drain(ctrl);
+    // A request after it, to an entry added after it, marks when the channel
+    // has dealt with it.
+    registry.add_dev_item(address(24), {}, {}, {}, QStringLiteral("d"), 1);
+    send(QByteArrayLiteral("after"), address(24));
+    QTRY_COMPARE(json24.data.size(), 2);
+    json21.read_pending();
     QCOMPARE(json21.data.size(), 1);
     QVERIFY(stop_channel(ctrl));
 }
@@ -190,8 +193,9 @@ void TestLinkChannels::ctrl_replies_routed_with_time()
     QTRY_COMPARE(at31.size(), 2);
     QTRY_COMPARE(at32.size(), 1);
     const qlonglong after = clock.nsecsElapsed();
-    QTest::qWait(200);
-    drain(ctrl);
+    // The channel reads in arrival order and hands on in that order: the
+    // stranger's datagram came before the last one routed, so had it been
+    // routed it would be in these lists already.
     QCOMPARE(at31.size(), 2);
     QCOMPARE(at31.at(0).data, QByteArray("not even json"));
     QCOMPARE(at31.at(1).data, QByteArray());
@@ -223,9 +227,9 @@ void TestLinkChannels::ctrl_drops_while_registry_written()
     QThread::msleep(300);
     registry.lock.unlock();
     json41.socket.writeDatagram(QByteArrayLiteral("kept"), json41.sender, json41.sender_port);
+    // From the same socket, so read in that order: had the first been kept
+    // (or waited for the lock), it would come first.
     QTRY_COMPARE(routed.size(), 1);
-    QTest::qWait(100);
-    drain(ctrl);
     QCOMPARE(routed, QList<QByteArray>{"kept"});
     QVERIFY(stop_channel(ctrl));
 }
@@ -250,10 +254,9 @@ void TestLinkChannels::log_round_trip()
     const qlonglong before = clock.nsecsElapsed();
     stranger.socket.writeDatagram(QByteArrayLiteral("nobody's"), log51.sender, log51.sender_port);
     log51.socket.writeDatagram(QByteArrayLiteral("line 1\nline 2"), log51.sender, log51.sender_port);
+    // The stranger's datagram reached the channel first: had it been routed,
+    // it would be the first here.
     QTRY_COMPARE(routed.size(), 1);
-    QTest::qWait(100);
-    drain(log);
-    QCOMPARE(routed.size(), 1);
     QCOMPARE(routed.front().data, QByteArray("line 1\nline 2"));
     QVERIFY(routed.front().time >= before && routed.front().time <= clock.nsecsElapsed());
     QVERIFY(stop_channel(log));

@@ -12,6 +12,7 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
+#include "control_timer.h"
 #include "link_sim.h"
 #include "sanitizer.h"
 
@@ -27,15 +28,6 @@
 #include <QtTest>
 
 namespace {
-
-// The channel has had a turn of its event loop after the wait (a busy
-// machine may have given it none), and what it handed on has arrived: a
-// check that a reply was not counted then judges the channel's choice.
-void drain(QThread& channel)
-{
-    QMetaObject::invokeMethod(&channel, [] {}, Qt::BlockingQueuedConnection);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-}
 
 const QHostAddress fake_broadcast(QStringLiteral("127.0.2.250"));
 const QHostAddress sim_discovery(QStringLiteral("127.0.2.255"));
@@ -64,15 +56,20 @@ struct Peer
     explicit Peer(QHostAddress const& address, quint16 port = comm_port)
     {
         bound = socket.bind(address, port);
-        QObject::connect(&socket, &QUdpSocket::readyRead, &socket, [this] {
-            while (socket.hasPendingDatagrams()) {
-                const QNetworkDatagram datagram = socket.receiveDatagram();
-                data << datagram.data();
-                times << (clock != nullptr ? clock->elapsed() : 0);
-                sender = datagram.senderAddress();
-                sender_port = quint16(datagram.senderPort());
-            }
-        });
+        QObject::connect(&socket, &QUdpSocket::readyRead, &socket, [this] { read_pending(); });
+    }
+
+    // Whatever waits in the socket, without waiting for the event loop to
+    // announce it.
+    void read_pending()
+    {
+        while (socket.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = socket.receiveDatagram();
+            data << datagram.data();
+            times << (clock != nullptr ? clock->elapsed() : 0);
+            sender = datagram.senderAddress();
+            sender_port = quint16(datagram.senderPort());
+        }
     }
 
     QUdpSocket socket;
@@ -137,38 +134,18 @@ QString describe(Probe const& p)
         .arg(p.last_find_ms);
 }
 
-// The control of the timing test: a precise 400 ms timer in a thread of its
-// own that sends a datagram on each of four ticks, along the same path the
-// search's broadcasts take to the test. How late its ticks arrive is what
-// this machine, in this run, adds to any timer.
-class ControlTicker : public QThread
+// The control of the timing test: a precise 400 ms timer started in the
+// comm channel's own thread in the same call as the search, that sends a
+// datagram on each of four ticks along the path the search's broadcasts take
+// to the test. The thread's timers fire in the order they fall due, so a
+// busy machine that holds the thread back delays the control's ticks as much
+// as the search's: each broadcast is judged against the control's tick of
+// the same number.
+struct ThreadControl
 {
-public:
-    ControlTicker(QHostAddress const& to)
-        : to(to)
-    {
-    }
-
-protected:
-    void run() override
-    {
-        QUdpSocket socket;
-        socket.bind(QHostAddress(QStringLiteral("127.0.2.252")), 0);
-        QTimer timer;
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(400);
-        int ticks = 0;
-        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
-            socket.writeDatagram(QByteArray("tick"), to, comm_port);
-            if (++ticks == 4)
-                quit();
-        });
-        timer.start();
-        exec();
-    }
-
-private:
-    QHostAddress to;
+    std::unique_ptr<QUdpSocket> socket;
+    std::unique_ptr<QTimer> timer;
+    int ticks = 0;
 };
 
 } // namespace
@@ -218,14 +195,35 @@ void TestLinkDiscovery::search_timing()
     // Into its event loop: a call queued to it has run.
     QVERIFY(QMetaObject::invokeMethod(&comm, [] {}, Qt::BlockingQueuedConnection));
 
-    ControlTicker control(fake(251));
-    const qint64 t0 = clock.elapsed();
-    control.start();
-    dev_find(comm);
+    ThreadControl control;
+    qint64 t0 = 0;
+    QMetaObject::invokeMethod(&comm, [&] {
+        control.socket = std::make_unique<QUdpSocket>();
+        control.socket->bind(QHostAddress(QStringLiteral("127.0.2.252")), 0);
+        control.timer = std::make_unique<QTimer>();
+        control.timer->setTimerType(Qt::PreciseTimer);
+        control.timer->setInterval(400);
+        QObject::connect(control.timer.get(), &QTimer::timeout, control.timer.get(), [&control] {
+            control.socket->writeDatagram(QByteArray("tick"), fake(251), comm_port);
+            if (++control.ticks == 4)
+                control.timer->stop();
+        });
+        t0 = clock.elapsed();
+        control.timer->start();
+        comm.dev_find();
+    }, Qt::BlockingQueuedConnection);
     QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 4000);
     QTRY_COMPARE_WITH_TIMEOUT(control_listener.data.size(), 4, 4000);
-    QVERIFY(control.wait(2000));
-    QTest::qWait(900); // long enough for a stray fourth broadcast or end
+    // Long enough for a stray fourth broadcast or end: the channel's own
+    // timers up to 900 ms from now have fired, and what they sent is here.
+    QVERIFY(wait_past_in(comm, 900));
+    drain(comm);
+    listener.read_pending();
+    // The control lives in the channel's thread: it goes in that thread.
+    QMetaObject::invokeMethod(&comm, [&control] {
+        control.timer.reset();
+        control.socket.reset();
+    }, Qt::BlockingQueuedConnection);
     QVERIFY(stop_channel(comm));
 
     QCOMPARE(listener.data.size(), 3);
@@ -233,25 +231,23 @@ void TestLinkDiscovery::search_timing()
         QCOMPARE(text, QByteArray("Is any velmora smart server here?"));
     QCOMPARE(ends.size(), 1);
 
-    // The search's 400, 800, 1200 and 1600 ms, each within 50 ms plus what
-    // the control's ticks were late in this run: on an idle machine a
-    // schedule 100 ms off fails, on a loaded one the control says by how
-    // much every timer is late.
+    // The search's 400, 800, 1200 and 1600 ms: never early, and each within
+    // 50 ms of the control's tick of the same number, however late the
+    // thread's timers came in this run. On an idle machine the control is
+    // on time, so a schedule 100 ms off fails there as anywhere.
     qint64 control_late = 0;
-    for (int i = 0; i < 4; ++i)
-        control_late = std::max(control_late, control_listener.times.at(i) - t0 - 400 * (i + 1));
-    const qint64 tolerance = 50 + control_late;
     const qint64 measured[] = {listener.times.at(0), listener.times.at(1), listener.times.at(2), ends.front()};
     for (int i = 0; i < 4; ++i) {
         const qint64 at = measured[i] - t0;
         const qint64 expected = 400 * (i + 1);
-        QVERIFY2(at >= expected - 5 && at <= expected + tolerance,
-                 qPrintable(QStringLiteral("event %1 at %2 ms, expected %3 ms (tolerance %4 ms, control late %5 ms)")
+        const qint64 control_at = control_listener.times.at(i) - t0;
+        control_late = std::max(control_late, control_at - expected);
+        QVERIFY2(at >= expected - 5 && std::abs(at - control_at) <= 50,
+                 qPrintable(QStringLiteral("event %1 at %2 ms, expected %3 ms; the control's tick at %4 ms")
                                 .arg(i)
                                 .arg(at)
                                 .arg(expected)
-                                .arg(tolerance)
-                                .arg(control_late)));
+                                .arg(control_at)));
     }
     if (control_late > 50)
         qWarning() << "loaded machine: control timer" << control_late << "ms late";
@@ -402,7 +398,9 @@ void TestLinkDiscovery::click_during_search_restarts_it()
         }
         QVERIFY2(again.last_find_ms >= again.before_ms, qPrintable(describe(again)));
         QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 5000);
-        QTest::qWait(900);
+        QVERIFY(wait_past_in(comm, 900));
+        drain(comm);
+        listener.read_pending();
         QVERIFY(stop_channel(comm));
         // Three from the first request, three counted anew from the second,
         // and one end for both, a whole search after the second.
@@ -444,11 +442,14 @@ void TestLinkDiscovery::replies_in_a_burst_with_junk()
     a13.socket.writeDatagram(QByteArray(discovery_reply(QStringLiteral("m13"))).replace("/broadcast", "/Broadcast"),
                              channel, port);
     junk.socket.writeDatagram(QByteArrayLiteral("[\"reqTarget\", \"/broadcast\"]"), channel, port);
+    // A good reply after them all: once it is listed, the channel has read
+    // and judged every one before it.
+    Peer last(fake(15));
+    QVERIFY(last.bound);
+    last.socket.writeDatagram(discovery_reply(QStringLiteral("m15")), channel, port);
 
-    QTRY_COMPARE(registry.get_all_dev_ip().size(), 2);
-    QTest::qWait(200);
-    drain(comm);
-    QCOMPARE(registry.get_all_dev_ip().toList(), (QStringList{"127.0.2.11", "127.0.2.12"}));
+    QTRY_VERIFY(registry.get_all_dev_ip().contains(QStringLiteral("127.0.2.15")));
+    QCOMPARE(registry.get_all_dev_ip().toList(), (QStringList{"127.0.2.11", "127.0.2.12", "127.0.2.15"}));
     QCOMPARE(registry.get_item_manager_vect().front()->protocol_version, 3);
     QCOMPARE(registry.get_item_manager_vect().front()->mac_address, QStringLiteral("m11"));
     QVERIFY(stop_channel(comm));
@@ -484,10 +485,9 @@ void TestLinkDiscovery::comm_datagrams_reach_their_entry()
     stranger.socket.writeDatagram(reply, channel, port);
     // A known device's discovery reply goes on to its thread as well.
     a15.socket.writeDatagram(discovery_reply(QStringLiteral("m15")), channel, port);
+    // The channel reads and hands on in arrival order: anything of the
+    // above routed wrongly would come before the last one.
     QTRY_COMPARE(routed.size(), 2);
-    QTest::qWait(200);
-    drain(comm);
-    QCOMPARE(routed.size(), 2);
     QCOMPARE(routed.at(0), reply);
     QCOMPARE(routed.at(1), discovery_reply(QStringLiteral("m15")));
     QCOMPARE(registry.get_all_dev_ip().size(), 1);
@@ -509,11 +509,9 @@ void TestLinkDiscovery::discovery_replies_count_only_during_a_search()
     const QHostAddress channel = a17.sender;
     const quint16 port = a17.sender_port;
 
-    // Before any search: not counted.
+    // Before any search: not counted (read before the one counted below,
+    // so it would be listed by then).
     a17.socket.writeDatagram(discovery_reply(QStringLiteral("m17")), channel, port);
-    QTest::qWait(200);
-    drain(comm);
-    QCOMPARE(registry.get_all_dev_ip().size(), 0);
     // Accepted, but before its first broadcast: not yet.
     dev_find(comm);
     QCOMPARE(last_find_ms(comm) > 0, true);
@@ -522,11 +520,17 @@ void TestLinkDiscovery::discovery_replies_count_only_during_a_search()
     QTRY_COMPARE_WITH_TIMEOUT(listener.data.size(), 1, 2000);
     a19.socket.writeDatagram(discovery_reply(QStringLiteral("m19")), channel, port);
     QTRY_COMPARE(registry.get_all_dev_ip().size(), 1);
-    // After the end: not counted.
+    QCOMPARE(registry.get_all_dev_ip().toList(), QStringList{"127.0.2.19"});
+    // After the end: not counted. A datagram of the listed device after it
+    // reaches its entry once the channel has dealt with the late reply.
+    QList<QByteArray> routed;
+    connect(registry.get_dev_manager(fake(19)), &DevItemManager::udp_comm_signal, this,
+            [&](QByteArray const& data) { routed << data; });
     QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 3000);
     a20.socket.writeDatagram(discovery_reply(QStringLiteral("m20")), channel, port);
-    QTest::qWait(200);
-    drain(comm);
+    const QByteArray marker = QByteArrayLiteral("{\"reqTarget\":\"/get_comm\",\"status\":\"OK\"}");
+    a19.socket.writeDatagram(marker, channel, port);
+    QTRY_VERIFY(routed.contains(marker));
     QCOMPARE(registry.get_all_dev_ip().toList(), QStringList{"127.0.2.19"});
     QVERIFY(stop_channel(comm));
 }
@@ -643,7 +647,9 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
     });
     last = probe_clock.nsecsElapsed();
     probe.start();
-    QTest::qWait(20);
+    int ticks = 0;
+    connect(&probe, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    QTRY_VERIFY(ticks >= 2);
     last = probe_clock.nsecsElapsed();
     worst = 0;
     QElapsedTimer took;
@@ -661,10 +667,14 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
     };
     QTRY_VERIFY_WITH_TIMEOUT(all_started(), 10000);
     const qint64 fill_ms = took.elapsed();
-    QTest::qWait(20); // the probe's next tick, after the last of that work
+    // The probe's next tick, after the last of that work.
+    const int filled_at = ticks;
+    QTRY_VERIFY(ticks > filled_at);
     const double fill_late = double(worst) / 1e6;
     last = probe_clock.nsecsElapsed();
     worst = 0;
+    // A window of the probe as long as the work: a measurement, not a wait
+    // for something.
     QTest::qWait(int(std::max<qint64>(fill_ms, 200)));
     const double idle_late = double(worst) / 1e6;
     qInfo() << "starting the threads of 254 devices took" << fill_ms << "ms; GUI thread late by"

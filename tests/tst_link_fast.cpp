@@ -672,9 +672,11 @@ void TstLinkFast::looping_wave()
               is_period, period);
     cd.output_mode.store(3);
     bed.start();
-    peer.collect(clock, 150);
+    // One set-point a tick, ticks at least 2 ms apart: 75 of them span 150 ms
+    // of the wave at least, five of its loops, however slowly a busy machine
+    // lets them come.
+    QVERIFY(peer.collect_count(clock, 75, 10000));
     QVERIFY(bed.stop() >= 0);
-    QVERIFY(peer.received.size() > 20);
 
     // After the first 3.0 the wave either starts over (2.0 again) or holds.
     bool seen_end = false;
@@ -798,8 +800,9 @@ void TstLinkFast::replies_routed()
     peer.socket.writeDatagram(QByteArray(), QHostAddress::LocalHost, fast_port);
     peer.socket.writeDatagram(reply, QHostAddress::LocalHost, fast_port);
     peer.socket.writeDatagram(odd, QHostAddress::LocalHost, fast_port);
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 3, 3000);
-    QTest::qWait(50);
+    // The last datagram sent has been handed on: the stranger's, sent
+    // first, was read before it.
+    QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && spy.last().at(0).toByteArray() == odd, 3000);
     QVERIFY(bed.stop() >= 0);
 
     QCOMPARE(spy.count(), 3); // the stranger's datagram went nowhere
@@ -843,8 +846,10 @@ void TstLinkFast::registry_busy()
 
     // While the GUI thread writes the registry, ticks are skipped and a
     // reply that arrives is lost; nothing waits for the lock.
+    // The write lock is ours only once the tick that read the registry has
+    // let go, and a tick sends what it queued before it lets go: all sent
+    // before the lock is in the peer's socket now.
     bed.registry.lock.lockForWrite();
-    QTest::qWait(20);
     peer.read_pending(clock);
     int const before = peer.received.size();
     peer.socket.writeDatagram(hex("1D 3F800000 40000000 40400000 40800000"), QHostAddress::LocalHost, fast_port);
@@ -875,7 +880,12 @@ void TstLinkFast::quit_is_prompt()
         cd.output_mode.store(1);
     }
     bed.start();
-    QTest::qWait(100);
+    // Streaming: every device's set-point has gone out at least once.
+    for (QString const& ip : qAsConst(ips)) {
+        ControlData& cd = bed.thread(ip)->control_data;
+        bool ok = false;
+        QTRY_VERIFY_WITH_TIMEOUT((cd.get_timedata_back(cd.position_set.chart, ok), ok), 5000);
+    }
     QVERIFY(bed.fast.isRunning());
     qint64 const took = bed.stop();
     QVERIFY2(took >= 0 && took < 250, qPrintable(QString::number(took)));
@@ -1014,7 +1024,14 @@ void TstLinkFast::tick_neither_allocates_nor_faults()
     bed.start();
     long tid = 0;
     QTRY_VERIFY_WITH_TIMEOUT((tid = thread_named(QStringLiteral("UdpFastThread"))) != 0, 3000);
-    QTest::qWait(300); // past the first ticks, which meet each device once
+    // Past the first ticks, which meet each device once: every device has
+    // been polled and answered, and sent its set-points.
+    for (int i = 0; i < 6; ++i) {
+        ControlData& cd = bed.thread(QStringLiteral("127.0.7.%1").arg(70 + i))->control_data;
+        bool ok = false;
+        QTRY_VERIFY_WITH_TIMEOUT((cd.get_timedata_back(cd.position, ok), ok), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((cd.get_timedata_back(slot_of(cd, i % 4 + 1).chart, ok), ok), 5000);
+    }
 
     auto late_lines = [&log] {
         QStringList const lines = log.lines();
@@ -1026,7 +1043,7 @@ void TstLinkFast::tick_neither_allocates_nor_faults()
     qint64 const faults_before = page_faults_of(tid);
     watched_allocations.store(0);
     watched_thread.store(tid);
-    QTest::qWait(1000);
+    QTest::qWait(1000); // the second of ticks watched: a measurement, not a wait for something
     watched_thread.store(0);
     qint64 const faults = page_faults_of(tid) - faults_before;
     long const allocations = watched_allocations.load();

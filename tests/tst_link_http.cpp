@@ -8,6 +8,7 @@
 #include "link/dev_manager.h"
 #include "link/http_thread.h"
 #include "link/udp_comm.h"
+#include "control_timer.h"
 #include "http_stand_in.h"
 #include "gzip_answer.h"
 #include "link_sim.h"
@@ -34,15 +35,6 @@
 #include <thread>
 
 namespace {
-
-// The channel has finished what it was handling and what it handed on has
-// arrived here: a check that nothing came then judges what the channel
-// did, not how far a busy machine let it get.
-void drain(HttpThread& http)
-{
-    QMetaObject::invokeMethod(&http, [] {}, Qt::BlockingQueuedConnection);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-}
 
 QHostAddress address(int n)
 {
@@ -364,7 +356,7 @@ void TestLinkHttp::image_round_trip_with_simulator()
     broken[200] = char(broken[200] ^ 1);
     invoke_send(*http, url, broken, false);
     QTRY_COMPARE_WITH_TIMEOUT(log_count(QStringLiteral("网络错误:")), 1, 5000);
-    QTest::qWait(100);
+    QVERIFY(wait_past_in(*http, 100));
     drain(*http);
     QCOMPARE(results.size(), 0);
     QVERIFY(stop_channel(*http));
@@ -418,8 +410,8 @@ void TestLinkHttp::image_read()
                 {}, true);
     if (handed.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(log_count(debug), 1, 5000);
-        QTest::qWait(100);
-    drain(*http);
+        QVERIFY(wait_past_in(*http, 100));
+        drain(*http);
         QCOMPARE(results.size(), 0);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 5000);
@@ -519,8 +511,8 @@ void TestLinkHttp::image_write()
         QCOMPARE(toasts.size(), 0);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(log_count(debug), 1, 5000);
-        QTest::qWait(100);
-    drain(*http);
+        QVERIFY(wait_past_in(*http, 100));
+        drain(*http);
         QCOMPARE(results.size(), 0);
         // A refused write is a failure the user sees, with the actuator's address.
         QCOMPARE(toasts.size(), 1);
@@ -587,7 +579,7 @@ void TestLinkHttp::image_answer_over_the_cap_aborted()
     QTRY_COMPARE_WITH_TIMEOUT(log_count(QStringLiteral("param_list answer over 65536 bytes")), 1, 20000);
     if (endless)
         QTRY_COMPARE_WITH_TIMEOUT(log_count(get ? QStringLiteral("请求错误:") : QStringLiteral("网络错误:")), 1, 20000);
-    QTest::qWait(100);
+    QVERIFY(wait_past_in(*http, 100));
     drain(*http);
     QCOMPARE(results.size(), 0);
     // Aborted, not drained: the peer sent little more than the cap. (How
@@ -651,8 +643,8 @@ void TestLinkHttp::gzip_answers_held_to_their_caps()
                                          + log_count(QStringLiteral("网络错误:")) + log_count(QStringLiteral("PUT请求失败"))
                                      >= 1,
                                  20000);
-        QTest::qWait(100);
-    drain(*http);
+        QVERIFY(wait_past_in(*http, 100));
+        drain(*http);
         if (request == QLatin1String("get"))
             QCOMPARE(results.size(), 0);
     }
@@ -690,7 +682,7 @@ void TestLinkHttp::image_result_for_cleared_actuator_dropped()
     invoke_send(*http, url, {}, true);
     invoke_send(*http, url, good, false);
     QTRY_COMPARE_WITH_TIMEOUT(answered.load(), 2, 5000);
-    QTest::qWait(300);
+    QVERIFY(wait_past_in(*http, 300));
     drain(*http);
     QCOMPARE(results.size(), 0);
     QVERIFY(stop_channel(*http));
@@ -723,7 +715,7 @@ void TestLinkHttp::image_read_and_write_reach_their_own_actuators()
                 good, false);
     QTRY_COMPARE_WITH_TIMEOUT(at23.size(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(at24.size(), 1, 5000);
-    QTest::qWait(100);
+    QVERIFY(wait_past_in(*http, 100));
     drain(*http);
     QCOMPARE(at23, QList<QByteArray>{marked(good)});
     QCOMPARE(at24, QList<QByteArray>{QByteArray("\xFE\xFF", 2)});
@@ -1112,7 +1104,7 @@ void TestLinkHttp::bind_failure_tells_nobody()
     QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件失败"));
     QCOMPARE(toasts.at(1).icon, QStringLiteral(":img/error.png"));
     QVERIFY(log_count(QStringLiteral("stop")) >= 1);
-    QTest::qWait(100);
+    QVERIFY(wait_past_in(*http, 100));
     drain(*http);
     QCOMPARE(instructions.size(), 0);
     QCOMPARE(http->pending_count(), 0);
@@ -1154,7 +1146,7 @@ void TestLinkHttp::client_disconnects_mid_transfer()
         socket.abort();
     }
     // The process lives on, and the unfinished fetch still counts as owed.
-    QTest::qWait(300);
+    QVERIFY(wait_past_in(*http, 300));
     drain(*http);
     QCOMPARE(http->pending_count(), 1);
     QVERIFY(http->ota_server_running());
@@ -1206,7 +1198,7 @@ void TestLinkHttp::download_failures()
     QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件失败"));
     QCOMPARE(toasts.at(1).icon, QStringLiteral(":img/error.png"));
     QCOMPARE(log_count(QStringLiteral("http_get_file_slot 请求错误:")), 1);
-    QTest::qWait(100);
+    QVERIFY(wait_past_in(*http, 100));
     drain(*http);
     QCOMPARE(instructions.size(), 0);
     QVERIFY(!http->ota_server_running());
@@ -1283,7 +1275,15 @@ void TestLinkHttp::destructor_stops_server()
                                    .arg(address(55).toString())
                                    .arg(silent.server.serverPort())),
                    address(54), 1);
-        QTest::qWait(200);
+        // In flight: all three have reached the peer, which never answers.
+        int reached = 0;
+        QObject::connect(&silent.server, &QTcpServer::newConnection, &silent.server, [&] {
+            while (silent.server.hasPendingConnections()) {
+                silent.server.nextPendingConnection();
+                ++reached;
+            }
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(reached, 3, 5000);
         QVERIFY(stop_channel(*http));
         QElapsedTimer timer;
         timer.start();

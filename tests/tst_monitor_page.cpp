@@ -2689,20 +2689,23 @@ int record_child(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
-    // Both devices have samples before the recording starts.
-    auto produced = [](ActuatorThread* t) {
-        bool ok = false;
-        t->control_data.get_timedata_back(t->control_data.position, ok);
-        return ok;
+    // A recording starts at a sample: wait for the producer's first ones in
+    // both buffers (a busy machine may start its thread late).
+    auto const has_samples = [](ActuatorThread* t) {
+        QReadLocker locker(&t->control_data.position.lock);
+        return !t->control_data.position.levels[0].isEmpty();
     };
-    QElapsedTimer waited;
-    waited.start();
-    while (!(produced(a) && produced(b)) && waited.elapsed() < 30000)
-        QThread::msleep(1);
+    QElapsedTimer started;
+    started.start();
+    while (!(has_samples(a) && has_samples(b)) && started.elapsed() < 30000)
+        QThread::msleep(2);
     page.refresh_timer->start();
     page.record_start();
-    if (!page.is_recording())
+    if (!page.is_recording()) {
+        stop = true;
+        producer.join();
         return 3;
+    }
     QFileInfo const info(page.record_files.at(0));
     QTextStream out(stdout);
     out << "file " << QDir::current().relativeFilePath(info.absoluteFilePath()) << '\n';

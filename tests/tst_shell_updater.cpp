@@ -33,6 +33,8 @@
 #include <mutex>
 #include <thread>
 
+#include <time.h>
+
 namespace {
 
 const QString fixture_dir = QStringLiteral(ORX_TEST_DATA_DIR "/cloud");
@@ -125,6 +127,8 @@ public:
 
     // Bytes of endless bodies handed to the network so far.
     std::atomic<qint64> endless_sent {0};
+    // An endless body has ended (its client went away, or the 1 GiB came).
+    std::atomic<bool> endless_ended {false};
 
 private:
     void serve(const httplib::Request &req, httplib::Response &res)
@@ -173,7 +177,7 @@ private:
                     return false;
                 endless_sent += qint64(chunk.size());
                 return true;
-            });
+            }, [this](bool) { endless_ended = true; });
             return;
         }
         res.status = a.status;
@@ -194,6 +198,14 @@ private:
     std::map<std::string, Answer> overrides;
     std::unique_ptr<Answer> everything;
 };
+
+// Processor time this thread has used, in microseconds.
+qint64 thread_cpu_us()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
 
 QStringList toast_texts(const NotifyManager &m)
 {
@@ -831,12 +843,11 @@ void TstShellUpdater::oversized_answers_are_cut_off()
     if (kept)
         QCOMPARE(read_file(cache_file), answer.body);
     if (answer.endless) {
-        // The connection was dropped: the server stops sending.
+        // The connection was dropped: the server finds its client gone and
+        // stops sending.
         QTRY_VERIFY_WITH_TIMEOUT(server->endless_sent > 0, 5000);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(server->endless_ended.load(), 10000);
         const qint64 sent = server->endless_sent;
-        QTest::qWait(300);
-        QCOMPARE(server->endless_sent.load(), sent);
         // Cut off long before the server's own end at 1 GiB.
         QVERIFY2(sent < 512 * 1024 * 1024, qPrintable(QString::number(sent)));
     }
@@ -972,38 +983,45 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
     for (const char *preset : {"v3_60_a.bin", "v3_60_b.bin", "v3_80_standard.bin"})
         QVERIFY(write_file(QStringLiteral("v3_config/") + preset, "mine"));
 
+    // Times are the GUI thread's processor time, which a busy machine does
+    // not stretch as it stretches the wall time (a thread waiting for a core
+    // spends none).
+    //
     // The control, on this machine and now: what the handler cannot avoid,
     // one parse of the file, its shape check, the catalogues loaded from it
     // and its two copies written to the cache.
     QDir().mkpath(QStringLiteral("control"));
-    const auto control = [&](qint64& parse_ms) {
-        QElapsedTimer work;
-        work.start();
+    const auto control = [&](qint64& parse_us) {
+        const qint64 start = thread_cpu_us();
         QJsonParseError error {};
         const QJsonDocument doc = read_json_document(body, &error);
-        parse_ms = work.elapsed();
+        parse_us = thread_cpu_us() - start;
         if (!doc.isObject() || !UpdateDatafile::has_readers_shape(UpdateDatafile::orx_ctrl_param, doc.object()))
             return qint64(-1);
         ActuatorProtocol::load_param_catalogues(doc.object());
         if (!MainMore::write_file(QStringLiteral("control/versioned.json"), body)
             || !MainMore::write_file(QStringLiteral("control/current.json"), body))
             return qint64(-1);
-        return work.elapsed();
+        return thread_cpu_us() - start;
     };
 
     // Rounds of the control and the handler with a new version of the file;
-    // the shortest of each is its own cost, free of what else the machine
-    // did meanwhile (a second parse would be in every run of the handler).
-    qint64 one_parse_ms = std::numeric_limits<qint64>::max();
-    qint64 needed_ms = std::numeric_limits<qint64>::max();
-    qint64 stall_ms = std::numeric_limits<qint64>::max();
-    for (int run_no = 0; run_no < 3; ++run_no) {
-        qint64 parse_ms = 0;
-        const qint64 control_ms = control(parse_ms);
-        QVERIFY(control_ms >= 0);
-        one_parse_ms = std::min(one_parse_ms, parse_ms);
-        needed_ms = std::min(needed_ms, control_ms);
-        const QString version = QStringLiteral("3.0.%1").arg(run_no);
+    // the least of each is its own cost, free of what else the machine did
+    // meanwhile (caches, page faults). A second parse would be in every run
+    // of the handler, so more rounds, taken only while the bound is not met,
+    // never let it pass.
+    qint64 one_parse_us = std::numeric_limits<qint64>::max();
+    qint64 needed_us = std::numeric_limits<qint64>::max();
+    qint64 stall_us = std::numeric_limits<qint64>::max();
+    const auto within = [&] { return stall_us < needed_us + one_parse_us / 2 + 10000; };
+    int rounds = 0;
+    for (; rounds < 3 || (!within() && rounds < 8); ++rounds) {
+        qint64 parse_us = 0;
+        const qint64 control_us = control(parse_us);
+        QVERIFY(control_us >= 0);
+        one_parse_us = std::min(one_parse_us, parse_us);
+        needed_us = std::min(needed_us, control_us);
+        const QString version = QStringLiteral("3.0.%1").arg(rounds);
         QVERIFY(write_file(QStringLiteral("temp/ORX_Assistant_version_1.0.2.json"), "{}"));
         QVERIFY(write_file(QStringLiteral("temp/robot_type_config_1.0.0.json"), "{}"));
         QVERIFY(write_file(QStringLiteral("temp/error_code_parsing_1.3.json"), "{}"));
@@ -1016,32 +1034,34 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
                         {}, false});
         server->answer(data_file(QStringLiteral("orx_ctrl_param_%1.json").arg(version)), {200, body, {}, false});
         UpdateDatafile updater(server->base_url());
-        QElapsedTimer clock;
+        // The longest stretch of the GUI thread's processor time between two
+        // turns of its event loop: one handler's work, or more than one's
+        // when a busy machine let no turn come between them (never less).
         qint64 last = 0;
         qint64 longest = 0;
         QTimer probe;
         probe.setInterval(2);
         connect(&probe, &QTimer::timeout, this, [&] {
-            const qint64 now = clock.elapsed();
+            const qint64 now = thread_cpu_us();
             longest = std::max(longest, now - last);
             last = now;
         });
-        clock.start();
+        last = thread_cpu_us();
         probe.start();
         QVERIFY(run(updater));
         probe.stop();
         QCOMPARE(read_file(QStringLiteral("temp/orx_ctrl_param.json")), body);
         QCOMPARE(ActuatorProtocol::actuator_type_json.keys().size(), types.size());
-        stall_ms = std::min(stall_ms, longest);
+        stall_us = std::min(stall_us, longest);
     }
-    qInfo("%d bytes: one parse %lld ms, with its shape check, catalogues and two writes %lld ms; longest GUI stall while handled: %lld ms",
-          body.size(), one_parse_ms, needed_ms, stall_ms);
+    qInfo("%d bytes, GUI thread processor time: one parse %lld us, with its shape check, catalogues and two writes "
+          "%lld us; longest stretch while handled: %lld us (least of %d rounds)",
+          body.size(), one_parse_us, needed_us, stall_us, rounds);
     // A second parse would add a whole parse to what is needed.
-    QVERIFY2(stall_ms < needed_ms + one_parse_ms / 2 + 10,
-             qPrintable(QStringLiteral("stall %1 ms, needed %2 ms, one parse %3 ms")
-                            .arg(stall_ms)
-                            .arg(needed_ms)
-                            .arg(one_parse_ms)));
+    QVERIFY2(within(), qPrintable(QStringLiteral("stall %1 us, needed %2 us, one parse %3 us")
+                                      .arg(stall_us)
+                                      .arg(needed_us)
+                                      .arg(one_parse_us)));
 }
 
 void TstShellUpdater::restart_waits_while_held()

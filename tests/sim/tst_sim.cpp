@@ -665,6 +665,9 @@ void TstSim::registerTorqueLimitAndHeat()
     // Enable is refused while the fault is latched; the disable word clears it.
     c.exchange(hex("00 90 00 00 21 80 02 F0 00 00"), gen3_address, register_port, 50);
     c.exchange(hex("00 90 00 00 A1 81") + le_float(3.0f), gen3_address, register_port, 50);
+    // The model moves on by its own clock's elapsed time at each request, so
+    // a busy machine cannot make this shorter than 100 ms of model time:
+    // enabled, the joint would have picked up speed by then.
     QTest::qWait(100);
     QVERIFY(std::fabs(le_float_at(c.exchange(rt_request, gen3_address, register_port), 14)) < 0.01f);
     c.exchange(hex("00 90 00 00 21 80 01 F0 00 00"), gen3_address, register_port, 50);
@@ -910,7 +913,19 @@ void TstSim::otaCustomOtherGenerationRefused()
     if (accepted) {
         QTRY_COMPARE_WITH_TIMEOUT(c.json(get_comm, to, comm_port).value(key).toString(), version, 3000);
     } else {
-        QTest::qWait(400);  // twice the upgrade time of this simulator
+        // The control: an upgrade of the other firmware, one this actuator
+        // takes, started after the refused one. Had that one begun, this one
+        // is refused as busy; once this one is done, any timer the refused
+        // one started has fired too, however busy the machine.
+        QCOMPARE(c.json(get_comm, to, comm_port).value(key).toString(), before);
+        const bool driver = target == QLatin1String("/ota_driver_custom");
+        const QString other_target = driver ? QStringLiteral("/ota_custom") : QStringLiteral("/ota_driver_custom");
+        const QString other_key = driver ? QStringLiteral("firmware_version") : QStringLiteral("driver_version");
+        const QString own = to == gen3_address ? QStringLiteral("3.9.0.0") : QStringLiteral("0.3.9.0");
+        const QByteArray control = "{\n    \"method\": \"SET\",\n    \"property\": \"" + own.toLatin1()
+                                 + "\",\n    \"reqTarget\": \"" + other_target.toLatin1() + "\"\n}\n";
+        QCOMPARE(c.json(control, to, comm_port).value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
+        QTRY_COMPARE_WITH_TIMEOUT(c.json(get_comm, to, comm_port).value(other_key).toString(), own, 3000);
         QCOMPARE(c.json(get_comm, to, comm_port).value(key).toString(), before);
     }
 }
