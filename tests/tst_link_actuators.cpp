@@ -5,6 +5,7 @@
 // Addresses of this program: 127.0.24.x (simulated actuators .101-.103 and
 // .111-.113, fake peers .120-.121, simulator discovery .255 and .254).
 #include "control_timer.h"
+#include "discovery_reply.h"
 #include "link_rig.h"
 
 #include <QJsonDocument>
@@ -26,14 +27,7 @@ const QString gen2b = QStringLiteral("127.0.24.103");
 
 QByteArray discovery_reply(QString const& mac)
 {
-    QJsonObject root;
-    root.insert(QStringLiteral("reqTarget"), QStringLiteral("/broadcast"));
-    root.insert(QStringLiteral("mac_address"), mac);
-    root.insert(QStringLiteral("firmware_version"), QStringLiteral("0.3.0.6"));
-    root.insert(QStringLiteral("driver_version"), QStringLiteral("0.3.0.5"));
-    root.insert(QStringLiteral("type"), QStringLiteral("Actuator"));
-    root.insert(QStringLiteral("protocol_version"), 2);
-    return QJsonDocument(root).toJson();
+    return discovery_datagram(mac, QStringLiteral("0.3.0.5"));
 }
 
 // The comm channel's own address and port, learnt from a datagram it sends.

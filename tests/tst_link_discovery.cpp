@@ -13,6 +13,7 @@
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
 #include "control_timer.h"
+#include "discovery_reply.h"
 #include "link_sim.h"
 #include "sanitizer.h"
 
@@ -40,14 +41,7 @@ QHostAddress fake(int n)
 
 QByteArray discovery_reply(QString const& mac, int protocol_version = 2)
 {
-    QJsonObject root;
-    root.insert(QStringLiteral("reqTarget"), QStringLiteral("/broadcast"));
-    root.insert(QStringLiteral("mac_address"), mac);
-    root.insert(QStringLiteral("firmware_version"), QStringLiteral("0.3.0.6"));
-    root.insert(QStringLiteral("driver_version"), QStringLiteral("1.0.0.0"));
-    root.insert(QStringLiteral("type"), QStringLiteral("Actuator"));
-    root.insert(QStringLiteral("protocol_version"), protocol_version);
-    return QJsonDocument(root).toJson();
+    return discovery_datagram(mac, QStringLiteral("1.0.0.0"), protocol_version);
 }
 
 // A socket on one loopback address that records what reaches it.

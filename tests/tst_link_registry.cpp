@@ -10,6 +10,7 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
+#include "discovery_reply.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -25,14 +26,7 @@ QJsonObject reply(QByteArray const& json)
 
 QJsonObject full_reply(QString const& mac, QString const& type = QStringLiteral("Actuator"))
 {
-    QJsonObject root;
-    root.insert(QStringLiteral("reqTarget"), QStringLiteral("/broadcast"));
-    root.insert(QStringLiteral("mac_address"), mac);
-    root.insert(QStringLiteral("firmware_version"), QStringLiteral("0.3.0.6"));
-    root.insert(QStringLiteral("driver_version"), QStringLiteral("1.2.0.0"));
-    root.insert(QStringLiteral("type"), type);
-    root.insert(QStringLiteral("protocol_version"), 2);
-    return root;
+    return discovery_fields(mac, QStringLiteral("1.2.0.0"), 2, type);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // about two actuators on one address.
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "discovery_reply.h"
 #include "shell/dev_list.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
@@ -38,14 +39,7 @@ QStringList list_texts(QListWidget& list)
 
 QJsonObject full_reply(QString const& mac)
 {
-    QJsonObject root;
-    root.insert(QStringLiteral("reqTarget"), QStringLiteral("/broadcast"));
-    root.insert(QStringLiteral("mac_address"), mac);
-    root.insert(QStringLiteral("firmware_version"), QStringLiteral("0.3.0.6"));
-    root.insert(QStringLiteral("driver_version"), QStringLiteral("1.2.0.0"));
-    root.insert(QStringLiteral("type"), QStringLiteral("Actuator"));
-    root.insert(QStringLiteral("protocol_version"), 2);
-    return root;
+    return discovery_fields(mac, QStringLiteral("1.2.0.0"));
 }
 
 } // namespace
