@@ -1508,18 +1508,33 @@ void TestMonitorPage::spectrum_rows_as_plot_draws_them()
                                  return all_given();
                              })(),
                              20000);
-    freq->yAxis->setRange(freq->yAxis->range().lower, freq->yAxis->range().upper * 2.0);
+    // Either range moved by a millionth of its span: the same rectangle and
+    // labels, another frame.
+    QRect const rect = freq->axisRect()->rect();
+    for (QCPAxis* axis : {freq->yAxis, freq->xAxis}) {
+        QCPRange const range = axis->range();
+        axis->setRange(range.lower, range.upper + 1e-6 * range.size());
+        freq->replot();
+        QCOMPARE(freq->axisRect()->rect(), rect);
+        for (int r = 0; r < freq->graphCount(); ++r)
+            QVERIFY(!graph(r)->drew_given_rows() && graph(r)->drew_columns());
+        // Back in their frame, the rows are drawn again.
+        axis->setRange(range);
+        freq->replot();
+        QVERIFY(all_given());
+    }
+    // Other points, as many as before.
+    QVector<QCPGraphData> points;
+    for (auto it = freq->graph(0)->data()->constBegin(); it != freq->graph(0)->data()->constEnd(); ++it)
+        points.append(QCPGraphData(it->key, 2.0 * it->value));
+    page.freq_plot->set_sorted_data(0, points);
     freq->replot();
-    for (int r = 0; r < freq->graphCount(); ++r)
-        QVERIFY(!graph(r)->drew_given_rows() && graph(r)->drew_columns());
-    // Back in their frame, the rows are drawn again; once the points
-    // change, no longer.
-    freq->yAxis->setRange(freq->yAxis->range().lower, freq->yAxis->range().upper / 2.0);
+    QVERIFY(!graph(0)->drew_given_rows() && graph(0)->drew_columns());
+    QVERIFY(graph(1)->drew_given_rows());
+    // A point more.
+    page.freq_plot->add_data(1, 1e9, 1.0);
     freq->replot();
-    QVERIFY(all_given());
-    page.freq_plot->add_data(0, 1e9, 1.0);
-    freq->replot();
-    QVERIFY(!graph(0)->drew_given_rows());
+    QVERIFY(!graph(1)->drew_given_rows() && graph(1)->drew_columns());
 }
 
 // A dense curve (more samples than pixel columns) is filled per column: every
