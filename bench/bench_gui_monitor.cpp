@@ -101,7 +101,14 @@ struct Setup
         page->resize(1400, 860);
         page->show();
         page->refresh_timer->stop();
+        // The frequency plot's own replots, timed apart from the refresh's.
+        QCustomPlot* freq = page->freq_plot->widget();
+        QObject::connect(freq, &QCustomPlot::beforeReplot, freq, [this] { freq_replot_from = thread_ms(); });
+        QObject::connect(freq, &QCustomPlot::afterReplot, freq,
+                         [this] { freq_replot_ms += thread_ms() - freq_replot_from; });
     }
+    double freq_replot_from = 0.0;
+    double freq_replot_ms = 0.0; // GUI thread CPU time in the frequency plot's replots so far
 
     // What has arrived at `hz` since the last call, each sample with its own
     // time, outside the timing: the value cells change every refresh, as
@@ -140,8 +147,14 @@ struct Setup
     // for the next 15 ms tick. Returns the GUI thread's CPU time per refresh;
     // `walls` gets the wall time of each (which includes any time the thread
     // was not running).
+    // While it waits, the loop handles events as the page's event loop would.
+    // `spectra` gets the part of each refresh's time that the frequency
+    // plot's replot took, `updatas` the part the page's refresh itself took,
+    // and `gaps` the longest event handled while waiting for the next refresh
+    // (the page draws a round of spectra there, in an event of its own).
     std::vector<double> paced(int refreshes, double* feed_ms = nullptr, std::vector<double>* replots = nullptr,
-                              std::vector<double>* walls = nullptr)
+                              std::vector<double>* walls = nullptr, std::vector<double>* spectra = nullptr,
+                              std::vector<double>* updatas = nullptr, std::vector<double>* gaps = nullptr)
     {
         std::vector<double> costs;
         QElapsedTimer wall;
@@ -153,6 +166,7 @@ struct Setup
             double const t0 = thread_ms();
             qint64 const w0 = wall.nsecsElapsed();
             fed += t0 - f0;
+            double const s0 = freq_replot_ms;
             page->updata();
             double const t1 = thread_ms();
             QCoreApplication::processEvents();
@@ -161,9 +175,20 @@ struct Setup
                 walls->push_back((wall.nsecsElapsed() - w0) / 1e6);
             if (replots != nullptr)
                 replots->push_back(thread_ms() - t1);
+            if (spectra != nullptr)
+                spectra->push_back(freq_replot_ms - s0);
+            if (updatas != nullptr)
+                updatas->push_back(t1 - t0);
             qint64 const next = qint64(i + 1) * 15;
-            while (wall.elapsed() < next)
+            double gap = 0.0;
+            while (wall.elapsed() < next) {
+                double const g0 = thread_ms();
+                QCoreApplication::processEvents();
+                gap = std::max(gap, thread_ms() - g0);
                 QThread::usleep(200);
+            }
+            if (gaps != nullptr)
+                gaps->push_back(gap);
         }
         if (feed_ms != nullptr)
             *feed_ms = fed;
@@ -440,7 +465,12 @@ void bench_share(int rounds)
         double fed = 0.0;
         std::vector<double> replots;
         std::vector<double> walls;
-        std::vector<double> const costs = s.paced(rounds, &fed, &replots, &walls);
+        std::vector<double> spectra;
+        std::vector<double> updatas;
+        std::vector<double> gaps;
+        double const drawn0 = s.freq_replot_ms;
+        std::vector<double> const costs = s.paced(rounds, &fed, &replots, &walls, &spectra, &updatas, &gaps);
+        double const drawn = s.freq_replot_ms - drawn0;
         double const cpu = cpu_ms() - c0 - fed;
         double const elapsed = wall.nsecsElapsed() / 1e6;
         std::printf("spectrum %-4s share %5.1f%%   GUI thread per refresh: cpu median %.2f ms (of it replot %.2f ms), "
@@ -448,6 +478,26 @@ void bench_share(int rounds)
                     spectrum ? "on" : "off", 100.0 * cpu / elapsed, median(costs), median(replots),
                     *std::max_element(costs.begin(), costs.end()), median(walls),
                     *std::max_element(walls.begin(), walls.end()), load_average());
+        // The refreshes that drew the spectra again, apart from the others.
+        std::vector<double> with, without, with_spectra, with_updata;
+        for (size_t i = 0; i < costs.size(); ++i) {
+            if (spectra[i] > 0.0) {
+                with.push_back(costs[i]);
+                with_spectra.push_back(spectra[i]);
+                with_updata.push_back(updatas[i]);
+            } else {
+                without.push_back(costs[i]);
+            }
+        }
+        auto top = [](std::vector<double> const& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+        std::printf("   %zu refreshes drew the spectra: cpu median %.2f ms, max %.2f ms (of it the spectra's replot "
+                    "median %.2f, max %.2f; the refresh itself median %.2f, max %.2f); the other %zu: median %.2f, "
+                    "max %.2f ms\n",
+                    with.size(), median(with), top(with), median(with_spectra), top(with_spectra),
+                    median(with_updata), top(with_updata), without.size(), median(without), top(without));
+        std::printf("   between refreshes, the longest event: median %.2f ms, max %.2f ms; the frequency plot's "
+                    "replots took %.1f ms in all\n",
+                    median(gaps), top(gaps), drawn);
     }
 }
 

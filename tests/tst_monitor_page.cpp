@@ -360,6 +360,9 @@ private slots:
     void wide_window_points_data();
     void wide_window_points();
     void spectrum_beside_gui_thread();
+    void spectra_drawn_apart_from_refresh();
+    void spectrum_rows_as_plot_draws_them_data();
+    void spectrum_rows_as_plot_draws_them();
     void dense_curve_pixels();
     void plots_opaque();
     void dense_curves_overlap_in_row_order_data();
@@ -1344,6 +1347,194 @@ void TestMonitorPage::spectrum_beside_gui_thread()
     QVERIFY(!page.spectrum_busy());
     QVERIFY(ui_of(page).custompolt_frequency->graph(0)->dataCount() > 0);
     QVERIFY2(worst < control / 4, qPrintable(QStringLiteral("worst refresh %1 ms, one transform %2 ms").arg(worst).arg(control)));
+}
+
+namespace {
+
+// Rows of four quantities of one actuator, spectra only, over a window of
+// `n` samples 1 ms apart; the frequency plot shown.
+Monitor& open_spectra(Bench& bench, int n)
+{
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    for (int q : {0, 1, 2, 3})
+        page.add_(QStringLiteral("127.0.21.10"), q);
+    for (int r = 0; r < 4; ++r)
+        page.time_box(r)->setChecked(false);
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).enable_freq_view->setChecked(true);
+    ui_of(page).custompolt_frequency->show();
+    CD& d = a->control_data;
+    for (int k = 0; k <= n + 5; ++k) {
+        double const x = k * 0.001;
+        d.add_timedata_rt(float(3.0 * std::sin(2 * M_PI * 37.0 * x) + 0.5 * std::sin(2 * M_PI * 211.0 * x)
+                                + 0.1 * (k % 13)),
+                          t_ms(k), d.position);
+        d.add_timedata_rt(float(20.0 * std::sin(2 * M_PI * 5.0 * x) + (k % 29 == 0 ? 4.0 : 0.0)), t_ms(k),
+                          d.velocity);
+        d.add_timedata_rt(float(0.3 * std::cos(2 * M_PI * 120.0 * x) + 0.01 * (k % 7)), t_ms(k), d.current);
+        d.add_timedata_rt(float(std::sin(2 * M_PI * 0.7 * x) * std::sin(2 * M_PI * 90.0 * x)), t_ms(k), d.torque);
+    }
+    page.time_plot->setXRange(1.0, 1.0 + (n - 1) * 0.001);
+    return page;
+}
+
+} // namespace
+
+// The refresh that completes a round of spectra draws its curves at once and
+// leaves the spectra to an event of their own before the next refresh: a
+// hundred spectra drawn in the same pass as a hundred curves took the GUI
+// thread longer than a frame may take.
+void TestMonitorPage::spectra_drawn_apart_from_refresh()
+{
+    Bench bench;
+    Monitor& page = open_spectra(bench, 4096);
+    for (int r = 0; r < 4; ++r)
+        page.time_box(r)->setChecked(true);
+    QSignalSpy time_drawn(ui_of(page).custompolt_time, &QCustomPlot::beforeReplot);
+    QSignalSpy freq_drawn(ui_of(page).custompolt_frequency, &QCustomPlot::beforeReplot);
+    // A pass that took half a refresh or longer lets the drawing's own
+    // timer fire within it: such a pass cannot tell the two apart.
+    qint64 const judge_below_ms = page.refresh_timer->interval() / 2;
+    int judged = 0;
+    int too_slow = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (judged < 3 && waited.elapsed() < 30000) {
+        bool const was_busy = page.spectrum_busy();
+        time_drawn.clear();
+        freq_drawn.clear();
+        QElapsedTimer pass;
+        pass.start();
+        page.updata();
+        QCoreApplication::processEvents();
+        qint64 const took = pass.elapsed();
+        if (!was_busy || page.spectrum_busy()) {
+            QTest::qWait(2);
+            continue;
+        }
+        if (took >= judge_below_ms) {
+            ++too_slow;
+            QTest::qWait(2);
+            continue;
+        }
+        ++judged;
+        QVERIFY(ui_of(page).custompolt_frequency->graph(0)->dataCount() > 0);
+        QVERIFY(time_drawn.count() > 0);
+        QCOMPARE(freq_drawn.count(), 0);
+        // Drawn soon after, without another refresh.
+        QTRY_VERIFY_WITH_TIMEOUT(freq_drawn.count() > 0, 2000);
+    }
+    if (judged == 0)
+        QSKIP(qPrintable(QStringLiteral("every pass that completed a round took %1 ms or longer (%2 of them): "
+                                        "the machine was too busy to judge")
+                             .arg(judge_below_ms)
+                             .arg(too_slow)));
+    QCOMPARE(judged, 3);
+}
+
+void TestMonitorPage::spectrum_rows_as_plot_draws_them_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("given");
+    // 512 bins: fewer than the plot's columns.
+    QTest::addRow("2^10 samples") << 1024 << true;
+    // 4096 bins: a few per column, all of them in the graph.
+    QTest::addRow("2^13 samples") << 8192 << true;
+    // 32768 bins, reduced to each column's first, lowest, highest and last:
+    // the plot thins those again in its own way, and fills them itself.
+    QTest::addRow("2^16 samples") << 65536 << false;
+}
+
+// The worker works out each spectrum's pixel rows in the frame the plot
+// shows: drawn from them, the plot shows the pixels it would fill from the
+// graph's points itself. In another frame, or once the points change, the
+// plot fills the line itself again.
+void TestMonitorPage::spectrum_rows_as_plot_draws_them()
+{
+    QFETCH(int, n);
+    QFETCH(bool, given);
+    Bench bench;
+    Monitor& page = open_spectra(bench, n);
+    QCustomPlot* freq = ui_of(page).custompolt_frequency;
+    QVERIFY(refresh_spectra(page));
+    page.freq_plot->rescaleAxes(); // the frame the next round is made for
+    auto graph = [freq](int r) { return dynamic_cast<ColumnGraph*>(freq->graph(r)); };
+    auto all_given = [&] {
+        for (int r = 0; r < freq->graphCount(); ++r) {
+            if (graph(r) == nullptr || !graph(r)->drew_given_rows())
+                return false;
+        }
+        return true;
+    };
+    if (!given) {
+        // Rounds later, still filled by the plot.
+        for (int round = 0; round < 3; ++round) {
+            QTest::qWait(int(Monitor::spectrum_interval_ns / 1000000));
+            QVERIFY(refresh_spectra(page));
+            freq->replot();
+            for (int r = 0; r < freq->graphCount(); ++r)
+                QVERIFY(!graph(r)->drew_given_rows() && graph(r)->drew_columns());
+        }
+        return;
+    }
+    // The next round, made after the rescale.
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 page.updata();
+                                 freq->replot();
+                                 return all_given();
+                             })(),
+                             20000);
+    QImage const given_image = freq->toPixmap().toImage();
+    QVERIFY(all_given());
+    for (int r = 0; r < freq->graphCount(); ++r)
+        graph(r)->clear_rows();
+    QImage const own = freq->toPixmap().toImage();
+    for (int r = 0; r < freq->graphCount(); ++r)
+        QVERIFY(!graph(r)->drew_given_rows() && graph(r)->drew_columns());
+    QCOMPARE(given_image.size(), own.size());
+    int differ = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            differ += given_image.pixel(x, y) != own.pixel(x, y);
+    QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differ)));
+
+    // With the next round's rows, in another frame: the plot fills the
+    // lines itself.
+    QVERIFY(refresh_spectra(page));
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 page.updata();
+                                 freq->replot();
+                                 return all_given();
+                             })(),
+                             20000);
+    // Either range moved by a millionth of its span: the same rectangle and
+    // labels, another frame.
+    QRect const rect = freq->axisRect()->rect();
+    for (QCPAxis* axis : {freq->yAxis, freq->xAxis}) {
+        QCPRange const range = axis->range();
+        axis->setRange(range.lower, range.upper + 1e-6 * range.size());
+        freq->replot();
+        QCOMPARE(freq->axisRect()->rect(), rect);
+        for (int r = 0; r < freq->graphCount(); ++r)
+            QVERIFY(!graph(r)->drew_given_rows() && graph(r)->drew_columns());
+        // Back in their frame, the rows are drawn again.
+        axis->setRange(range);
+        freq->replot();
+        QVERIFY(all_given());
+    }
+    // Other points, as many as before.
+    QVector<QCPGraphData> points;
+    for (auto it = freq->graph(0)->data()->constBegin(); it != freq->graph(0)->data()->constEnd(); ++it)
+        points.append(QCPGraphData(it->key, 2.0 * it->value));
+    page.freq_plot->set_sorted_data(0, points);
+    freq->replot();
+    QVERIFY(!graph(0)->drew_given_rows() && graph(0)->drew_columns());
+    QVERIFY(graph(1)->drew_given_rows());
+    // A point more.
+    page.freq_plot->add_data(1, 1e9, 1.0);
+    freq->replot();
+    QVERIFY(!graph(1)->drew_given_rows() && graph(1)->drew_columns());
 }
 
 // A dense curve (more samples than pixel columns) is filled per column: every

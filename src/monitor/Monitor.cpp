@@ -211,6 +211,13 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
     connect(ui->toolButton_delete, &QToolButton::clicked, this, &Monitor::delete_slot);
     refresh_timer->setInterval(15);
     connect(refresh_timer, &QTimer::timeout, this, &Monitor::updata);
+    // A round of spectra is drawn in an event of its own, half a refresh
+    // after the refresh that completed it: a hundred spectra drawn on top of
+    // a refresh's curves took the GUI thread longer than a frame may take.
+    spectrum_show_timer = new QTimer(this);
+    spectrum_show_timer->setSingleShot(true);
+    spectrum_show_timer->setInterval(refresh_timer->interval() / 2);
+    connect(spectrum_show_timer, &QTimer::timeout, this, [this] { freq_plot->update(); });
     refresh_timer->start();
     ui->x_realtime->setChecked(true);
     ui->y_auto_scale->setChecked(true);
@@ -253,6 +260,7 @@ Monitor::~Monitor()
 {
     refresh_timer->stop();
     record_timer->stop();
+    spectrum_show_timer->stop();
     spectrum_worker.reset(); // before the blocks it uses go
     delete ui;
     delete batch_dialog;

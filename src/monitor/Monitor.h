@@ -204,6 +204,8 @@ private:
     qint64 spectrum_round_start = 0;
     bool spectrum_started = false;
     bool spectra_to_show = false; // spectra of this round are in the graphs, not yet drawn
+    // Draws a finished round of spectra between two refreshes (single shot).
+    QTimer* spectrum_show_timer = nullptr;
     quint64 table_generation = 0;
     // Per row, its dense curve's columns kept between refreshes.
     std::vector<ColumnCache> column_caches;

@@ -155,9 +155,95 @@ bool ColumnGraph::plain(QCPPainter* painter) const
            && painter->transform().type() <= QTransform::TxTranslate;
 }
 
+ColumnGraph::frame_t ColumnGraph::frame_t::of(QCPAxis const* key_axis, QCPAxis const* value_axis)
+{
+    frame_t frame;
+    if (key_axis == nullptr || value_axis == nullptr || key_axis->axisRect() == nullptr
+        || key_axis->orientation() != Qt::Horizontal || value_axis->orientation() != Qt::Vertical
+        || key_axis->scaleType() != QCPAxis::stLinear || value_axis->scaleType() != QCPAxis::stLinear
+        || key_axis->rangeReversed() || value_axis->rangeReversed() || key_axis->axisRect() != value_axis->axisRect())
+        return frame;
+    frame.valid = true;
+    frame.key_lower = key_axis->range().lower;
+    frame.key_upper = key_axis->range().upper;
+    frame.value_lower = value_axis->range().lower;
+    frame.value_upper = value_axis->range().upper;
+    frame.rect = key_axis->axisRect()->rect();
+    return frame;
+}
+
+bool ColumnGraph::frame_t::operator==(frame_t const& other) const
+{
+    return valid && other.valid && key_lower == other.key_lower && key_upper == other.key_upper
+           && value_lower == other.value_lower && value_upper == other.value_upper && rect == other.rect;
+}
+
+// The axes' own arithmetic (QCPAxis::coordToPixel for linear axes), so that
+// rows worked out here are the pixels the plot would work out.
+double ColumnGraph::frame_t::x(double key) const
+{
+    return (key - key_lower) / (key_upper - key_lower) * rect.width() + rect.left();
+}
+
+double ColumnGraph::frame_t::y(double value) const
+{
+    return rect.bottom() - (value - value_lower) / (value_upper - value_lower) * rect.height();
+}
+
+bool ColumnGraph::rasterize(frame_t const& frame, QVector<QCPGraphData> const& points, rows_t& out)
+{
+    if (!frame.valid || points.size() < 2 || !(frame.key_upper > frame.key_lower)
+        || !(frame.value_upper > frame.value_lower))
+        return false;
+    QVector<QPointF> lines(points.size());
+    for (int i = 0; i < points.size(); ++i)
+        lines[i] = QPointF(frame.x(points.at(i).key), frame.y(points.at(i).value));
+    int const left = frame.rect.left() - 1;
+    int const right = frame.rect.right() + 1;
+    if (LineColumns::span(lines, left, right) == 0.0)
+        return false;
+    LineColumns::rows(lines, left, right, frame.rect.top(), frame.rect.bottom(), out.top, out.bottom);
+    out.frame = frame;
+    out.left = left;
+    out.points = points.size();
+    return true;
+}
+
+void ColumnGraph::set_rows(rows_t&& rows)
+{
+    given_rows = std::move(rows);
+}
+
+void ColumnGraph::clear_rows()
+{
+    given_rows.top.clear();
+    given_rows.bottom.clear();
+    given_rows.frame = frame_t();
+}
+
+bool ColumnGraph::note_given_rows(QCPPainter* painter)
+{
+    // Only where the plot would fill the same line per column itself, from
+    // the same points, in the same frame.
+    if (given_rows.top.empty() || !columns_always || !mScatterStyle.isNone() || mBrush.style() != Qt::NoBrush
+        || given_rows.points != dataCount() || !(frame_t::of(mKeyAxis.data(), mValueAxis.data()) == given_rows.frame))
+        return false;
+    applyDefaultAntialiasingHint(painter);
+    painter->setPen(mPen);
+    if (!plain(painter))
+        return false;
+    canvas->note(mPen.color(), given_rows.left, given_rows.top, given_rows.bottom);
+    return true;
+}
+
 void ColumnGraph::draw(QCPPainter* painter)
 {
     columns_drawn = false;
+    given_rows_drawn = note_given_rows(painter);
+    if (given_rows_drawn) {
+        columns_drawn = true;
+        return;
+    }
     if (!column_low.empty() && mScatterStyle.isNone()) {
         applyDefaultAntialiasingHint(painter);
         painter->setPen(mPen);

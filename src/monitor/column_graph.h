@@ -82,6 +82,44 @@ public:
     std::vector<float> const& low_columns() const { return column_low; }
     std::vector<float> const& high_columns() const { return column_high; }
 
+    // Where a plot's lines land: its axes' ranges and its axis rectangle
+    // (linear axes, keys along x, neither reversed; otherwise not valid).
+    struct frame_t
+    {
+        bool valid = false;
+        double key_lower = 0.0;
+        double key_upper = 0.0;
+        double value_lower = 0.0;
+        double value_upper = 0.0;
+        QRect rect;
+        static frame_t of(QCPAxis const* key_axis, QCPAxis const* value_axis);
+        bool operator==(frame_t const& other) const;
+        // A point's pixel, as the axes map it.
+        double x(double key) const;
+        double y(double value) const;
+    };
+    // A line's pixel rows per column, worked out for one frame from the
+    // points the graph will hold; `points` is their count.
+    struct rows_t
+    {
+        frame_t frame;
+        int left = 0;
+        int points = 0;
+        std::vector<int> top;
+        std::vector<int> bottom;
+    };
+    // The rows `points` (keys ascending) cover in `frame`, filled per column
+    // as this graph would fill them. Touches no plot: the spectrum worker
+    // calls it beside the GUI thread. False when there is nothing to fill.
+    static bool rasterize(frame_t const& frame, QVector<QCPGraphData> const& points, rows_t& out);
+    // Rows worked out for the graph's current points: drawn as they are
+    // while the plot shows their frame, instead of the line being mapped and
+    // filled again. Gone with the next change of the points.
+    void set_rows(rows_t&& rows);
+    void clear_rows();
+    // Whether the latest draw used the rows given (for the tests).
+    bool drew_given_rows() const { return given_rows_drawn; }
+
     // From this many line points per pixel column on, the line is filled per column.
     static constexpr double min_points_per_column = 1.5;
     // Fill per column at any density: a plot of many lines that change
@@ -97,12 +135,15 @@ private:
     bool plain(QCPPainter* painter) const;
     bool note_columns(QCPPainter* painter, QVector<QPointF> const& lines) const;
     bool note_given_columns() const;
+    bool note_given_rows(QCPPainter* painter);
 
     ColumnCanvas* canvas;
     double column_key0 = 0.0;
     double column_step = 0.0;
     std::vector<float> column_low;
     std::vector<float> column_high;
+    rows_t given_rows;
     mutable bool columns_drawn = false;
+    bool given_rows_drawn = false;
     bool columns_always = false;
 };

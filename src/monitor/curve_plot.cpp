@@ -184,11 +184,13 @@ void CurvePlot::delete_graph(int index)
 
 void CurvePlot::add_data(int index, double key, double value)
 {
+    clear_rows(index);
     plot->graph(index)->addData(key, value);
 }
 
 void CurvePlot::add_sorted_data(int index, QVector<QCPGraphData> const& points)
 {
+    clear_rows(index);
     plot->graph(index)->data()->add(points, true);
 }
 
@@ -196,11 +198,25 @@ void CurvePlot::empty_graph(int index)
 {
     plot->graph(index)->data()->clear();
     clear_columns(index);
+    clear_rows(index);
 }
 
 void CurvePlot::set_sorted_data(int index, QVector<QCPGraphData> const& points)
 {
+    clear_rows(index);
     plot->graph(index)->data()->set(points, true);
+}
+
+void CurvePlot::set_rows(int index, ColumnGraph::rows_t&& rows)
+{
+    if (auto* graph = dynamic_cast<ColumnGraph*>(plot->graph(index)))
+        graph->set_rows(std::move(rows));
+}
+
+void CurvePlot::clear_rows(int index)
+{
+    if (auto* graph = dynamic_cast<ColumnGraph*>(plot->graph(index)))
+        graph->clear_rows();
 }
 
 void CurvePlot::set_columns(int index, double key0, double step, float const* low, float const* high, size_t n)

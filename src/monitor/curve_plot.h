@@ -11,7 +11,7 @@
 
 #include <qcustomplot.h>
 
-class ColumnCanvas;
+#include "monitor/column_graph.h"
 
 // Steers one plot widget of the monitor page: one graph per row of the
 // page's curve table (index-aligned with a pen list), styles chosen by their
@@ -39,6 +39,10 @@ public:
     // A dense line's extent per pixel column (see ColumnGraph::set_columns).
     void set_columns(int index, double key0, double step, float const* low, float const* high, size_t n);
     void clear_columns(int index);
+    // A line's rows worked out beside the GUI thread for the graph's current
+    // points (see ColumnGraph::set_rows); any change of the points drops them.
+    void set_rows(int index, ColumnGraph::rows_t&& rows);
+    void clear_rows(int index);
     // Every line of this plot filled per pixel column, sparse or dense.
     void set_columns_always(bool on);
     void empty_all_graph();

@@ -367,6 +367,8 @@ void Monitor::start_spectrum(int row, QString const& device, int q, float scale,
     // as wide as the time plot.
     job->columns = std::max({1, freq_plot->widget()->xAxis->axisRect()->width(),
                              time_plot->widget()->xAxis->axisRect()->width()});
+    if (freq_plot->widget()->isVisible())
+        job->frame = ColumnGraph::frame_t::of(freq_plot->widget()->xAxis, freq_plot->widget()->yAxis);
     spectrum_jobs.push_back(std::move(job));
 }
 
@@ -381,8 +383,11 @@ void Monitor::advance_spectra(bool changed)
             if (fb == nullptr || !fb->isChecked() || !ui->enable_freq_view->isChecked())
                 continue;
             freq_plot->empty_graph(job->row);
-            if (job->duration > 0.0)
+            if (job->duration > 0.0) {
                 freq_plot->add_sorted_data(job->row, job->points);
+                if (job->has_rows)
+                    freq_plot->set_rows(job->row, std::move(job->rows));
+            }
             spectra_to_show = true;
         }
     }
@@ -427,10 +432,11 @@ void Monitor::advance_spectra(bool changed)
         spectrum_jobs.pop_front();
     }
     // The frequency plot is drawn again when a graph was emptied, and once a
-    // whole round of spectra is in, not for each of them.
+    // whole round of spectra is in, not for each of them (then between two
+    // refreshes, by its own timer).
     if (spectra_to_show && !spectrum_busy()) {
         spectra_to_show = false;
-        changed = true;
+        spectrum_show_timer->start();
     }
     if (changed)
         freq_plot->update();

@@ -16,6 +16,7 @@
 #include <qcustomplot.h>
 
 #include "monitor/Monitor.h"
+#include "monitor/column_graph.h"
 #include "monitor/fft.h"
 
 namespace monitor_shared
@@ -81,6 +82,14 @@ struct Monitor::spectrum_job_t
     double x_upper = 1.0;
     int columns = 1;
     QVector<QCPGraphData> points;
+    // The frequency plot's frame when the job was made, and the result's
+    // pixel rows there: a round of spectra is mapped and filled here, and
+    // the GUI thread only hands the rows to the canvas while the plot still
+    // shows that frame.
+    ColumnGraph::frame_t frame;
+    ColumnGraph::rows_t rows;
+    bool has_rows = false;
+    bool reduced = false; // the result holds each pixel column's extremes, not every bin
 };
 
 // A thread of its own for the transforms: a spectrum of a wide window can
@@ -151,6 +160,10 @@ struct Monitor::spectrum_worker_t
                 ++working;
             }
             compute(*job);
+            // A spectrum reduced to its columns' extremes is thinned again by
+            // the plot before it fills it, in its own way: such a one is left
+            // to the plot, so that every spectrum shows the pixels it did.
+            job->has_rows = !job->reduced && ColumnGraph::rasterize(job->frame, job->points, job->rows);
             {
                 std::lock_guard<std::mutex> locker(mutex);
                 --working;
@@ -194,6 +207,7 @@ struct Monitor::spectrum_worker_t
                 return (long long)(job.columns) + 1 + (long long)(std::floor((x - lower - width) / coarse));
             return (long long)(std::floor((x - lower) / width * job.columns));
         };
+        job.reduced = true;
         job.points.reserve(8 * job.columns + 16);
         monitor_shared::reduce_per_column(0, bins, [&all](int i) { return all[size_t(i)]; }, column_of, job.points);
     }
