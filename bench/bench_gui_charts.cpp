@@ -67,8 +67,8 @@ int main(int argc, char** argv)
     rows.init(&list);
     registry.clock = &clock;
     QString const ip = QStringLiteral("127.0.50.201");
-    registry.add_dev_item(QHostAddress(ip), QStringLiteral("Actuator"), QStringLiteral("1"),
-                          QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);
+    registry.add_dev_item(QHostAddress(ip), QStringLiteral("Actuator"), QStringLiteral("1"), QStringLiteral("0.3.0.6"),
+                          QStringLiteral("aa"), 2);
     rows.show_dev_item(list);
     auto run = std::make_unique<Run>(registry, clock, nullptr);
     {
@@ -87,8 +87,8 @@ int main(int argc, char** argv)
     Cd& cd = registry.get_dev_manager(QHostAddress(ip))->thread->control_data;
     cd.output_mode.store(1);
     Ui_Run& ui = *run->ui;
-    QCustomPlot* const plots[] = {ui.gen_wave_qcp, ui.position_qcp, ui.velocity_qcp, ui.current_qcp, ui.torque_qcp,
-                                  ui.temp_qcp};
+    QCustomPlot* const plots[] = {ui.gen_wave_qcp, ui.position_qcp, ui.velocity_qcp,
+                                  ui.current_qcp,  ui.torque_qcp,   ui.temp_qcp};
 
     // Optional drawing variants to compare against the page's own settings.
     QString const variant = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
@@ -133,9 +133,15 @@ int main(int argc, char** argv)
                 }
                 std::vector<double> refresh, total;
                 int points = 0;
-                Cd::chart_data_t* const all[] = {&cd.position,           &cd.velocity,           &cd.current,
-                                                 &cd.torque,             &cd.mos_temperature,    &cd.armature_temperature,
-                                                 &cd.position_set.chart, &cd.velocity_set.chart, &cd.current_set.chart,
+                Cd::chart_data_t* const all[] = {&cd.position,
+                                                 &cd.velocity,
+                                                 &cd.current,
+                                                 &cd.torque,
+                                                 &cd.mos_temperature,
+                                                 &cd.armature_temperature,
+                                                 &cd.position_set.chart,
+                                                 &cd.velocity_set.chart,
+                                                 &cd.current_set.chart,
                                                  &cd.torque_set.chart};
                 for (int r = 0; r < 15; ++r) {
                     // Live, a frame's worth of new samples arrives first (33 at 1 kHz).

@@ -241,46 +241,46 @@ void bench_refresh(QList<int> const& rates, QList<int> const& counts, bool alias
     std::printf("%-10s %-8s %-18s %12s %12s %12s\n", "actuators", "rate", "view", "ms/refresh", "of it replot",
                 "core share");
     for (int hz : rates)
-    for (int n : counts) {
-        Setup s(n);
-        if (aliased) {
-            // What the curves would cost without antialiasing (not the page's look).
-            for (char const* name : {"custompolt_time", "custompolt_frequency"})
-                s.page->findChild<QCustomPlot*>(name)->setNotAntialiasedElements(QCP::aePlottables);
+        for (int n : counts) {
+            Setup s(n);
+            if (aliased) {
+                // What the curves would cost without antialiasing (not the page's look).
+                for (char const* name : {"custompolt_time", "custompolt_frequency"})
+                    s.page->findChild<QCustomPlot*>(name)->setNotAntialiasedElements(QCP::aePlottables);
+            }
+            s.fill(60.0, hz);
+            for (int i = 0; i < n; ++i) {
+                QString const ip = QStringLiteral("127.0.21.%1").arg(i + 1);
+                for (int q : {0, 1, 2, 3})
+                    s.page->add_(ip, q);
+            }
+            // The window is the newest 5 s of the history, held still; samples
+            // that arrive while the refresh is timed land after it and change
+            // only the cells.
+            s.page->findChild<QCheckBox*>("x_realtime")->setChecked(false);
+            double const end_s = s.clock.nsecsElapsed() / 1e9;
+            s.page->time_plot->setXRange(end_s - 5.0, end_s);
+            // Cells only: every row's curve switched off, its spectrum still asked for
+            // but the frequency view closed.
+            for (int r = 0; r < 4 * n; ++r)
+                s.page->time_box(r)->setChecked(false);
+            {
+                double replot = 0.0;
+                double const ms = refresh_cost(s, 60, &replot);
+                std::printf("%-10d %-8s %-18s %12.2f %12.2f %11.0f%%\n", n, qPrintable(QStringLiteral("%1 Hz").arg(hz)),
+                            "cells only", ms, replot, 100.0 * ms / 15.0);
+            }
+            for (int r = 0; r < 4 * n; ++r)
+                s.page->time_box(r)->setChecked(true);
+            for (bool spectrum : {false, true}) {
+                s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
+                s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(spectrum);
+                double replot = 0.0;
+                double const ms = refresh_cost(s, 60, &replot);
+                std::printf("%-10d %-8s %-18s %12.2f %12.2f %11.0f%%\n", n, qPrintable(QStringLiteral("%1 Hz").arg(hz)),
+                            spectrum ? "time + spectrum" : "time plot", ms, replot, 100.0 * ms / 15.0);
+            }
         }
-        s.fill(60.0, hz);
-        for (int i = 0; i < n; ++i) {
-            QString const ip = QStringLiteral("127.0.21.%1").arg(i + 1);
-            for (int q : {0, 1, 2, 3})
-                s.page->add_(ip, q);
-        }
-        // The window is the newest 5 s of the history, held still; samples
-        // that arrive while the refresh is timed land after it and change
-        // only the cells.
-        s.page->findChild<QCheckBox*>("x_realtime")->setChecked(false);
-        double const end_s = s.clock.nsecsElapsed() / 1e9;
-        s.page->time_plot->setXRange(end_s - 5.0, end_s);
-        // Cells only: every row's curve switched off, its spectrum still asked for
-        // but the frequency view closed.
-        for (int r = 0; r < 4 * n; ++r)
-            s.page->time_box(r)->setChecked(false);
-        {
-            double replot = 0.0;
-            double const ms = refresh_cost(s, 60, &replot);
-            std::printf("%-10d %-8s %-18s %12.2f %12.2f %11.0f%%\n", n, qPrintable(QStringLiteral("%1 Hz").arg(hz)),
-                        "cells only", ms, replot, 100.0 * ms / 15.0);
-        }
-        for (int r = 0; r < 4 * n; ++r)
-            s.page->time_box(r)->setChecked(true);
-        for (bool spectrum : {false, true}) {
-            s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
-            s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(spectrum);
-            double replot = 0.0;
-            double const ms = refresh_cost(s, 60, &replot);
-            std::printf("%-10d %-8s %-18s %12.2f %12.2f %11.0f%%\n", n, qPrintable(QStringLiteral("%1 Hz").arg(hz)),
-                        spectrum ? "time + spectrum" : "time plot", ms, replot, 100.0 * ms / 15.0);
-        }
-    }
 }
 
 void bench_spectrum()
@@ -348,8 +348,9 @@ void bench_recording()
             wall.start();
             s.page->record_tick();
             double const ms = wall.nsecsElapsed() / 1e6;
-            std::printf("%-26s %12d %14.1f %14.0f\n", qPrintable(QStringLiteral("1 s of data, tick %1").arg(second + 1)),
-                        500, ms, 500 / (ms / 1000.0));
+            std::printf("%-26s %12d %14.1f %14.0f\n",
+                        qPrintable(QStringLiteral("1 s of data, tick %1").arg(second + 1)), 500, ms,
+                        500 / (ms / 1000.0));
         }
         qint64 const size = QFileInfo(s.page->record_files.constLast()).size();
         std::printf("file: %lld bytes for 2500 rows (%.0f bytes per row of %d columns)\n", size, size / 2501.0,
@@ -447,7 +448,8 @@ void bench_spectrum_sizes()
 void bench_share(int rounds)
 {
     std::printf("\n== share of one core, 30 x 4 curves at 500 Hz, 60 s of history, newest 5 s shown\n"
-                "   (scrolling), plot 1400 px wide, spectrum on, 15 ms pace, %d s per run\n", rounds * 15 / 1000);
+                "   (scrolling), plot 1400 px wide, spectrum on, 15 ms pace, %d s per run\n",
+                rounds * 15 / 1000);
     Setup s(30);
     s.fill(60.0, 500);
     for (int i = 0; i < 30; ++i)
@@ -493,8 +495,8 @@ void bench_share(int rounds)
         std::printf("   %zu refreshes drew the spectra: cpu median %.2f ms, max %.2f ms (of it the spectra's replot "
                     "median %.2f, max %.2f; the refresh itself median %.2f, max %.2f); the other %zu: median %.2f, "
                     "max %.2f ms\n",
-                    with.size(), median(with), top(with), median(with_spectra), top(with_spectra),
-                    median(with_updata), top(with_updata), without.size(), median(without), top(without));
+                    with.size(), median(with), top(with), median(with_spectra), top(with_spectra), median(with_updata),
+                    top(with_updata), without.size(), median(without), top(without));
         std::printf("   between refreshes, the longest event: median %.2f ms, max %.2f ms; the frequency plot's "
                     "replots took %.1f ms in all\n",
                     median(gaps), top(gaps), drawn);

@@ -132,14 +132,14 @@ int main(int argc, char** argv)
     WaveThread running(registry, clock);
     running.moveToThread(&running);
     running.start();
-    ActuatorThread::ActuatorControlData& cd =
-        registry.get_dev_manager(QHostAddress(ip))->thread->control_data;
+    ActuatorThread::ActuatorControlData& cd = registry.get_dev_manager(QHostAddress(ip))->thread->control_data;
     auto preview_size = [&cd] {
         QReadLocker lock(&cd.gen_wave_set.chart.lock);
         return cd.gen_wave_set.chart.levels[0].size();
     };
     std::printf("\nstepped sines, %d runs (median ms; plain sine of as many samples alongside;\n"
-                "request: the waveform thread free again; preview: drawn whole):\n", reps);
+                "request: the waveform thread free again; preview: drawn whole):\n",
+                reps);
     std::printf("  %-42s %9s %9s %9s %9s %9s %9s\n", "request", "samples", "stepped", "plain", "ns/sample", "request",
                 "preview");
     for (Stepped const& st : stepped) {
@@ -153,9 +153,9 @@ int main(int argc, char** argv)
         for (int r = 0; r < reps; ++r) {
             QElapsedTimer t;
             t.start();
-            auto const w = st.by_time ? wave::sin_change_time_generate(1, 0, 0, st.f0, st.df, st.f1, st.change, 10000)
-                                      : wave::sin_change_cycle_generate(1, 0, 0, st.f0, st.df, st.f1,
-                                                                        int(st.change), 10000);
+            auto const w = st.by_time
+                               ? wave::sin_change_time_generate(1, 0, 0, st.f0, st.df, st.f1, st.change, 10000)
+                               : wave::sin_change_cycle_generate(1, 0, 0, st.f0, st.df, st.f1, int(st.change), 10000);
             gen.push_back(t.nsecsElapsed() / 1e6);
             if (w.size() != count)
                 return 1;
@@ -163,12 +163,13 @@ int main(int argc, char** argv)
             auto const p = wave::sin_generate(1, 0, 0, 1, double(count) / 10000.0, 10000);
             plain.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
-            QString const type =
-                st.by_time ? QStringLiteral("时间变频正弦") : QStringLiteral("周期变频正弦");
+            QString const type = st.by_time ? QStringLiteral("时间变频正弦") : QStringLiteral("周期变频正弦");
             QMetaObject::invokeMethod(
                 &running,
-                [&] { running.wave_generate_slot(ip, type, false, 0, 1, 0, 0, 0, 0, st.f0, st.f1, st.df, st.change,
-                                                 st.change); },
+                [&] {
+                    running.wave_generate_slot(ip, type, false, 0, 1, 0, 0, 0, 0, st.f0, st.f1, st.df, st.change,
+                                               st.change);
+                },
                 Qt::BlockingQueuedConnection);
             request.push_back(t.nsecsElapsed() / 1e6);
             while (preview_size() != count && t.elapsed() < 60000)

@@ -202,8 +202,7 @@ void bench_reader_holding(long long n)
     std::printf("reader holding the lock through %lld appends (vectors reserved): median %.0f ns, p99.99 %.0f ns, "
                 "worst %.0f ns (%d samples staged); first append after release moves them "
                 "in %.2f ms (%.1f ns per staged sample)\n",
-                n, held.median, held.p9999, held.worst, staged, drain / 1e6,
-                double(drain) / double(staged + 1));
+                n, held.median, held.p9999, held.worst, staged, drain / 1e6, double(drain) / double(staged + 1));
 
     // Same, with a second thread blocked in clear_timedata behind the reader:
     // the lock is then contended and a try goes through Qt's slow path.
@@ -332,8 +331,7 @@ void bench_eight_hours(int actuators, double hours)
                 actuators, hours, appended, seconds, rss_kib("VmRSS:") / 1024, rss_before / 1024,
                 rss_kib("VmHWM:") / 1024, p.levels[0].size(),
                 double(p.levels[0].constLast().time - p.levels[0].constFirst().time) / 1e9, p.levels[1].size(),
-                p.levels[2].size(), p.levels[3].size(), p.levels[4].size(),
-                [&p] {
+                p.levels[2].size(), p.levels[3].size(), p.levels[4].size(), [&p] {
                     for (int k = ControlData::level_count - 1; k >= 0; --k) {
                         if (!p.levels[k].isEmpty())
                             return double(p.levels[k].constFirst().time) / 3.6e12;

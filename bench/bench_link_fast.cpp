@@ -298,8 +298,8 @@ struct Row
     double sim_cpu = -1;    // cores
     int over_500us = 0;
     int over_1ms = 0;
-    double load1 = 0;       // load average over the run's last minute
-    double busy = 0;        // share of all cores in use during the run
+    double load1 = 0; // load average over the run's last minute
+    double busy = 0;  // share of all cores in use during the run
     QString scheduling = QStringLiteral("-");
 };
 
@@ -416,8 +416,8 @@ public:
         for (auto const& entry : registry.get_item_manager_vect()) {
             ActuatorThread::ActuatorControlData& cd = entry->thread->control_data;
             for (auto* chart : {&cd.position, &cd.velocity, &cd.current, &cd.torque, &cd.mos_temperature,
-                                &cd.armature_temperature, &cd.vbus, &cd.foc_target_position,
-                                &cd.foc_target_velocity, &cd.foc_target_current, &cd.position_set.chart})
+                                &cd.armature_temperature, &cd.vbus, &cd.foc_target_position, &cd.foc_target_velocity,
+                                &cd.foc_target_current, &cd.position_set.chart})
                 charts.push_back(chart);
         }
     }
@@ -648,7 +648,8 @@ int main(int argc, char** argv)
     QStringList const args = QCoreApplication::arguments();
     int const seconds = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 60;
     QString const sim_path =
-        args.size() > 2 ? args.at(2) : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("actuator-sim"));
+        args.size() > 2 ? args.at(2)
+                        : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("actuator-sim"));
 
     QStringList const runs = args.size() > 3 ? args.at(3).split(QLatin1Char(','))
                                              : QStringList{"min", "1", "10", "30", "30load", "min"};

@@ -5,18 +5,21 @@
 #include <QJsonObject>
 
 FaultInjector::FaultInjector(std::uint64_t seed, double drop, double corrupt, int delay_ms)
-    : random(seed), drop_p(drop), corrupt_p(corrupt), delay(delay_ms)
+    : random(seed)
+    , drop_p(drop)
+    , corrupt_p(corrupt)
+    , delay(delay_ms)
 {
 }
 
-bool FaultInjector::pass(QByteArray &reply, Shape shape)
+bool FaultInjector::pass(QByteArray& reply, Shape shape)
 {
     if (!active())
         return true;
     // Both draws are taken for every reply so that the schedule of one kind of
     // fault does not shift when the other's probability changes.
-    const double drop_draw = random.uniform();
-    const double corrupt_draw = random.uniform();
+    double const drop_draw = random.uniform();
+    double const corrupt_draw = random.uniform();
     if (drop_draw < drop_p)
         return false;
     if (corrupt_draw < corrupt_p)
@@ -24,7 +27,7 @@ bool FaultInjector::pass(QByteArray &reply, Shape shape)
     return true;
 }
 
-void FaultInjector::corrupt(QByteArray &reply, Shape shape)
+void FaultInjector::corrupt(QByteArray& reply, Shape shape)
 {
     const std::uint32_t kind = random.below(3);
     if (kind == 0 && reply.size() > 1) {
@@ -34,7 +37,7 @@ void FaultInjector::corrupt(QByteArray &reply, Shape shape)
     }
     if (kind == 1 || reply.isEmpty()) {
         // Garbage of about the same size.
-        const int size = qMax(1, reply.size());
+        int const size = qMax(1, reply.size());
         QByteArray garbage(size, '\0');
         for (int i = 0; i < size; ++i)
             garbage[i] = static_cast<char>(random.below(256));

@@ -15,13 +15,13 @@ public:
     FaultInjector(std::uint64_t seed, double drop, double corrupt, int delay_ms);
 
     // False: the reply is lost. True: send `reply`, possibly rewritten.
-    bool pass(QByteArray &reply, Shape shape);
+    bool pass(QByteArray& reply, Shape shape);
 
     int delay_ms() const { return delay; }
     bool active() const { return drop_p > 0.0 || corrupt_p > 0.0; }
 
 private:
-    void corrupt(QByteArray &reply, Shape shape);
+    void corrupt(QByteArray& reply, Shape shape);
 
     SimRandom random;
     double drop_p;

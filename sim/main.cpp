@@ -19,22 +19,24 @@ int signal_pipe[2] = {-1, -1};
 
 void on_signal(int)
 {
-    const char byte = 1;
+    char const byte = 1;
     // Only async-signal-safe work here; the event loop does the rest.
-    [[maybe_unused]] const auto written = ::write(signal_pipe[1], &byte, 1);
+    [[maybe_unused]] auto const written = ::write(signal_pipe[1], &byte, 1);
 }
 
-bool install_signal_handlers(QCoreApplication &app)
+bool install_signal_handlers(QCoreApplication& app)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0)
         return false;
-    auto *notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, &app);
+    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
         char byte = 0;
         [[maybe_unused]] const auto got = ::read(signal_pipe[0], &byte, 1);
         app.quit();
     });
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -43,7 +45,7 @@ bool install_signal_handlers(QCoreApplication &app)
 
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("actuator-sim"));
@@ -67,9 +69,9 @@ int main(int argc, char *argv[])
     // A peer that closes its connection mid-answer must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
 
-    QList<SimActuator *> actuators;
+    QList<SimActuator*> actuators;
     for (int k = 0; k < options.count; ++k) {
-        auto *actuator = new SimActuator(options, k, &app);
+        auto* actuator = new SimActuator(options, k, &app);
         if (!actuator->bind_all(error)) {
             std::fprintf(stderr, "actuator-sim: cannot bind %s\n", qPrintable(error));
             return 1;
@@ -100,14 +102,14 @@ int main(int argc, char *argv[])
                 qDebug() << "sim: not the discovery text on the discovery address:" << datagram.left(40);
                 continue;
             }
-            for (SimActuator *actuator : actuators)
+            for (SimActuator* actuator : actuators)
                 actuator->answer_discovery(peer, port);
         }
     });
 
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
-    const int rc = app.exec();
+    int const rc = app.exec();
     ::close(signal_pipe[0]);
     ::close(signal_pipe[1]);
     return rc;

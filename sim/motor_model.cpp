@@ -12,8 +12,11 @@ constexpr double calibration_seconds = 1.5;
 constexpr double armature_trip = 100.0;
 constexpr double mos_trip = 90.0;
 
-double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
+double finite_or_zero(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
 }
+} // namespace
 
 MotorModel::MotorModel() = default;
 
@@ -22,7 +25,7 @@ void MotorModel::advance(double seconds)
     if (!(seconds > 0.0))
         return;
     seconds = std::min(seconds, longest_replay);
-    const auto steps = static_cast<long>(seconds / step_seconds);
+    auto const steps = static_cast<long>(seconds / step_seconds);
     for (long i = 0; i < steps; ++i)
         step(step_seconds);
 }
@@ -63,7 +66,7 @@ bool MotorModel::start_calibration()
 
 bool MotorModel::consume_calibration_done()
 {
-    const bool done = calibration_done;
+    bool const done = calibration_done;
     calibration_done = false;
     return done;
 }
@@ -82,13 +85,34 @@ void MotorModel::set_mode(Mode mode)
     hold_here();
 }
 
-void MotorModel::set_position_target(double rad) { position_target = finite_or_zero(rad) + zero_offset; }
-void MotorModel::set_velocity_target(double rad_s) { velocity_target = finite_or_zero(rad_s); }
-void MotorModel::set_current_target(double amperes) { current_target = finite_or_zero(amperes); }
-void MotorModel::set_torque_target(double nm) { torque_target = finite_or_zero(nm); }
-void MotorModel::set_velocity_ff(double rad_s) { velocity_ff = finite_or_zero(rad_s); }
-void MotorModel::set_current_ff(double amperes) { current_ff = finite_or_zero(amperes); }
-void MotorModel::set_torque_ff(double nm) { torque_ff = finite_or_zero(nm); }
+void MotorModel::set_position_target(double rad)
+{
+    position_target = finite_or_zero(rad) + zero_offset;
+}
+void MotorModel::set_velocity_target(double rad_s)
+{
+    velocity_target = finite_or_zero(rad_s);
+}
+void MotorModel::set_current_target(double amperes)
+{
+    current_target = finite_or_zero(amperes);
+}
+void MotorModel::set_torque_target(double nm)
+{
+    torque_target = finite_or_zero(nm);
+}
+void MotorModel::set_velocity_ff(double rad_s)
+{
+    velocity_ff = finite_or_zero(rad_s);
+}
+void MotorModel::set_current_ff(double amperes)
+{
+    current_ff = finite_or_zero(amperes);
+}
+void MotorModel::set_torque_ff(double nm)
+{
+    torque_ff = finite_or_zero(nm);
+}
 
 void MotorModel::set_limits(double max_current_a, double max_speed_rad_s)
 {
@@ -136,11 +160,11 @@ void MotorModel::step(double dt)
             else
                 velocity_command = velocity_target;
             velocity_command = std::clamp(velocity_command, -max_speed, max_speed);
-            const double error = velocity_command - speed;
+            double const error = velocity_command - speed;
             integral += error * dt;
             // No wind-up beyond what the current limit can deliver.
             if (gains.velocity_ki != 0.0) {
-                const double bound = max_current / std::fabs(gains.velocity_ki);
+                double const bound = max_current / std::fabs(gains.velocity_ki);
                 integral = std::clamp(integral, -bound, bound);
             }
             command = gains.velocity_kp * error + gains.velocity_ki * integral + current_ff;
@@ -170,7 +194,7 @@ void MotorModel::step(double dt)
         }
     } else if (is_calibrating()) {
         // The calibration routine turns the rotor gently back and forth.
-        const double phase = (calibration_seconds - calibrating_left) / calibration_seconds;
+        double const phase = (calibration_seconds - calibrating_left) / calibration_seconds;
         command = 0.8 * std::sin(2.0 * 3.14159265358979323846 * 2.0 * phase);
         calibrating_left -= dt;
         if (calibrating_left <= 0.0) {
@@ -184,14 +208,14 @@ void MotorModel::step(double dt)
     measured_current += (current_command - measured_current) * (1.0 - std::exp(-dt / current_tau));
 
     // Joint dynamics with viscous and Coulomb friction.
-    const double drive = measured_current * torque_constant;
+    double const drive = measured_current * torque_constant;
     double net = drive - viscous * speed;
     if (std::fabs(speed) < 1e-4 && std::fabs(net) <= coulomb) {
         speed = 0.0;
         net = 0.0;
     } else {
         net -= coulomb * (speed > 0 ? 1.0 : (speed < 0 ? -1.0 : (net > 0 ? 1.0 : -1.0)));
-        const double next = speed + net / inertia * dt;
+        double const next = speed + net / inertia * dt;
         // Friction can stop the joint but never reverse it within one step.
         speed = (speed != 0.0 && (next > 0) != (speed > 0) && std::fabs(drive) <= coulomb) ? 0.0 : next;
     }
@@ -205,7 +229,7 @@ void MotorModel::step(double dt)
     }
 
     // Copper and MOS losses heat with the square of the current; both cool toward ambient.
-    const double i2 = measured_current * measured_current;
+    double const i2 = measured_current * measured_current;
     armature_temp += (0.1 * i2 - 0.05 * (armature_temp - ambient)) * dt;
     mos_temp += (0.05 * i2 - 0.1 * (mos_temp - ambient)) * dt;
     if (armature_temp > armature_trip)

@@ -30,8 +30,8 @@ public:
     // Moves the model on by `seconds` in fixed 1 ms steps.
     void advance(double seconds);
 
-    bool enable();  // false while calibrating or an error is latched
-    void disable(); // also clears latched errors whose cause is gone
+    bool enable();            // false while calibrating or an error is latched
+    void disable();           // also clears latched errors whose cause is gone
     bool start_calibration(); // only while disabled
     void zero_position();
     void set_mode(Mode mode);
@@ -44,8 +44,8 @@ public:
     void set_current_ff(double amperes);
     void set_torque_ff(double nm);
 
-    void set_gains(const Gains &g) { gains = g; }
-    const Gains &current_gains() const { return gains; }
+    void set_gains(Gains const& g) { gains = g; }
+    Gains const& current_gains() const { return gains; }
     void set_limits(double max_current_a, double max_speed_rad_s);
 
     bool is_enabled() const { return enabled; }
@@ -80,13 +80,13 @@ private:
     double clamp_current(double amperes) const;
 
     // Plant.
-    const double inertia = 0.01;         // kg m^2
-    const double viscous = 0.05;         // Nm per rad/s
-    const double coulomb = 0.1;          // Nm
-    const double torque_constant = 1.0;  // Nm per A at the output
-    const double current_tau = 0.0005;   // s, current loop lag
-    const double position_limit = 4.0 * 3.14159265358979323846; // two turns each way
-    const double ambient = 25.0;
+    double const inertia = 0.01;                                // kg m^2
+    double const viscous = 0.05;                                // Nm per rad/s
+    double const coulomb = 0.1;                                 // Nm
+    double const torque_constant = 1.0;                         // Nm per A at the output
+    double const current_tau = 0.0005;                          // s, current loop lag
+    double const position_limit = 4.0 * 3.14159265358979323846; // two turns each way
+    double const ambient = 25.0;
 
     double max_current = 10.0;
     double max_speed = 30.0;

@@ -25,31 +25,31 @@ std::array<int, 4> octets(quint32 ip)
 
 QByteArray float_be(double value)
 {
-    const float f = static_cast<float>(value);
+    float const f = static_cast<float>(value);
     quint32 bits = 0;
     std::memcpy(&bits, &f, sizeof bits);
     QByteArray out(4, '\0');
-    qToBigEndian(bits, reinterpret_cast<uchar *>(out.data()));
+    qToBigEndian(bits, reinterpret_cast<uchar*>(out.data()));
     return out;
 }
 
-float float_from_be(const char *bytes)
+float float_from_be(char const* bytes)
 {
-    const quint32 bits = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(bytes));
+    const quint32 bits = qFromBigEndian<quint32>(reinterpret_cast<uchar const*>(bytes));
     float f = 0;
     std::memcpy(&f, &bits, sizeof f);
     return f;
 }
 
-QList<int> version_parts(const QString &version)
+QList<int> version_parts(QString const& version)
 {
     QList<int> parts;
-    for (const QString &part : version.split(QLatin1Char('.')))
+    for (QString const& part : version.split(QLatin1Char('.')))
         parts.append(part.toInt());
     return parts;
 }
 
-QString bumped(const QString &version)
+QString bumped(QString const& version)
 {
     QStringList parts = version.split(QLatin1Char('.'));
     if (parts.isEmpty() || version.isEmpty())
@@ -60,19 +60,19 @@ QString bumped(const QString &version)
 
 } // namespace
 
-SimActuator::SimActuator(const SimOptions &opts, int idx, QObject *parent)
-    : QObject(parent),
-      options(opts),
-      index(idx),
-      gen(opts.generation_of(idx)),
-      own_address(opts.address_of(idx)),
-      faults(opts.seed * 1000003u + static_cast<std::uint64_t>(idx), opts.drop, opts.corrupt, opts.delay_ms),
-      firmware_version(opts.firmware_version_of(idx)),
-      driver_version(opts.driver_version_of(idx))
+SimActuator::SimActuator(SimOptions const& opts, int idx, QObject* parent)
+    : QObject(parent)
+    , options(opts)
+    , index(idx)
+    , gen(opts.generation_of(idx))
+    , own_address(opts.address_of(idx))
+    , faults(opts.seed * 1000003u + static_cast<std::uint64_t>(idx), opts.drop, opts.corrupt, opts.delay_ms)
+    , firmware_version(opts.firmware_version_of(idx))
+    , driver_version(opts.driver_version_of(idx))
 {
     clock.start();
     const quint32 ip = own_address.toIPv4Address();
-    const auto bytes = octets(ip);
+    auto const bytes = octets(ip);
     // Identity derives from the address, so actuators stay distinct across simulator runs too.
     mac_address = QStringLiteral("02:4F:%1:%2:%3:%4")
                       .arg(bytes[0], 2, 16, QLatin1Char('0'))
@@ -80,7 +80,10 @@ SimActuator::SimActuator(const SimOptions &opts, int idx, QObject *parent)
                       .arg(bytes[2], 2, 16, QLatin1Char('0'))
                       .arg(bytes[3], 2, 16, QLatin1Char('0'))
                       .toUpper();
-    uid = QStringLiteral("5349%1%2").arg(ip, 8, 16, QLatin1Char('0')).arg(quint32(ip * 2654435761u), 12, 16, QLatin1Char('0')).toUpper();
+    uid = QStringLiteral("5349%1%2")
+              .arg(ip, 8, 16, QLatin1Char('0'))
+              .arg(quint32(ip * 2654435761u), 12, 16, QLatin1Char('0'))
+              .toUpper();
     type = gen == 3 ? QStringLiteral("Actuator") : QStringLiteral("ORX-SIM-G%1").arg(gen);
 
     comm_config.static_ip = bytes;
@@ -102,14 +105,14 @@ SimActuator::SimActuator(const SimOptions &opts, int idx, QObject *parent)
     ctrl_config.motor_max_speed = 3000;
     ctrl_config.motor_max_acceleration = 10000;
     ctrl_config.motor_max_current = 10.5;
-    motor.set_limits(ctrl_config.motor_max_current,
-                     ctrl_config.motor_max_speed * 2.0 * 3.14159265358979323846 / 60.0 / ctrl_config.actuator_reduction_ratio);
+    motor.set_limits(ctrl_config.motor_max_current, ctrl_config.motor_max_speed * 2.0 * 3.14159265358979323846 / 60.0
+                                                        / ctrl_config.actuator_reduction_ratio);
     motor.set_gains(stored_gains);
 
     if (gen == 3) {
         config_image = QByteArray(config_image_size, '\0');
         auto put_word = [this](int word, quint32 value) {
-            qToLittleEndian(value, reinterpret_cast<uchar *>(config_image.data() + 4 * word));
+            qToLittleEndian(value, reinterpret_cast<uchar*>(config_image.data() + 4 * word));
         };
         auto put_float = [&put_word](int word, float value) {
             quint32 bits = 0;
@@ -128,9 +131,9 @@ SimActuator::SimActuator(const SimOptions &opts, int idx, QObject *parent)
     }
 }
 
-bool SimActuator::bind_all(QString &error)
+bool SimActuator::bind_all(QString& error)
 {
-    auto open = [this, &error](QUdpSocket *&socket, quint16 port, void (SimActuator::*reader)()) {
+    auto open = [this, &error](QUdpSocket*& socket, quint16 port, void (SimActuator::*reader)()) {
         socket = new QUdpSocket(this);
         if (!socket->bind(own_address, port)) {
             error = QStringLiteral("%1:%2: %3").arg(own_address.toString()).arg(port).arg(socket->errorString());
@@ -146,9 +149,12 @@ bool SimActuator::bind_all(QString &error)
     if (gen == 3) {
         if (!open(register_socket, options.rmaio_port, &SimActuator::read_registers))
             return false;
-        http_server = new SimHttpServer([this](const SimHttpServer::Request &r) { return handle_http(r); }, this);
+        http_server = new SimHttpServer([this](SimHttpServer::Request const& r) { return handle_http(r); }, this);
         if (!http_server->listen(own_address, options.http_port)) {
-            error = QStringLiteral("%1:%2 (http): %3").arg(own_address.toString()).arg(options.http_port).arg(http_server->error_text());
+            error = QStringLiteral("%1:%2 (http): %3")
+                        .arg(own_address.toString())
+                        .arg(options.http_port)
+                        .arg(http_server->error_text());
             return false;
         }
     } else {
@@ -160,7 +166,7 @@ bool SimActuator::bind_all(QString &error)
     return true;
 }
 
-void SimActuator::answer_discovery(const QHostAddress &peer, quint16 port)
+void SimActuator::answer_discovery(QHostAddress const& peer, quint16 port)
 {
     QJsonObject reply;
     reply.insert(QStringLiteral("reqTarget"), QStringLiteral("/broadcast"));
@@ -176,19 +182,20 @@ void SimActuator::answer_discovery(const QHostAddress &peer, quint16 port)
     comm_socket->writeDatagram(QJsonDocument(reply).toJson(QJsonDocument::Compact), peer, port);
 }
 
-void SimActuator::send(QUdpSocket *socket, QByteArray reply, const QHostAddress &peer, quint16 port,
+void SimActuator::send(QUdpSocket* socket, QByteArray reply, QHostAddress const& peer, quint16 port,
                        FaultInjector::Shape shape)
 {
     if (!faults.pass(reply, shape))
         return;
     if (faults.delay_ms() > 0) {
-        QTimer::singleShot(faults.delay_ms(), socket, [socket, reply, peer, port] { socket->writeDatagram(reply, peer, port); });
+        QTimer::singleShot(faults.delay_ms(), socket,
+                           [socket, reply, peer, port] { socket->writeDatagram(reply, peer, port); });
         return;
     }
     socket->writeDatagram(reply, peer, port);
 }
 
-void SimActuator::send_json(QUdpSocket *socket, const QJsonObject &reply, const QHostAddress &peer, quint16 port)
+void SimActuator::send_json(QUdpSocket* socket, QJsonObject const& reply, QHostAddress const& peer, quint16 port)
 {
     send(socket, QJsonDocument(reply).toJson(QJsonDocument::Compact), peer, port, FaultInjector::Shape::Json);
 }
@@ -196,7 +203,7 @@ void SimActuator::send_json(QUdpSocket *socket, const QJsonObject &reply, const 
 namespace {
 // Drains a socket, handing each datagram to `handle`.
 template <typename Handler>
-void drain(QUdpSocket *socket, Handler handle)
+void drain(QUdpSocket* socket, Handler handle)
 {
     while (socket->hasPendingDatagrams()) {
         const qint64 size = socket->pendingDatagramSize();
@@ -214,7 +221,7 @@ void drain(QUdpSocket *socket, Handler handle)
 
 void SimActuator::read_comm()
 {
-    drain(comm_socket, [this](const QByteArray &datagram, const QHostAddress &peer, quint16 port) {
+    drain(comm_socket, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
         if (datagram == discovery_text) {
             answer_discovery(peer, port);
             return;
@@ -225,30 +232,31 @@ void SimActuator::read_comm()
 
 void SimActuator::read_ctrl()
 {
-    drain(ctrl_socket, [this](const QByteArray &datagram, const QHostAddress &peer, quint16 port) {
+    drain(ctrl_socket, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
         handle_json(ctrl_socket, Channel::Ctrl, datagram, peer, port);
     });
 }
 
 void SimActuator::read_fast()
 {
-    drain(fast_socket, [this](const QByteArray &datagram, const QHostAddress &peer, quint16 port) {
+    drain(fast_socket, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
         handle_fast(datagram, peer, port);
     });
 }
 
 void SimActuator::read_registers()
 {
-    drain(register_socket, [this](const QByteArray &datagram, const QHostAddress &peer, quint16 port) {
+    drain(register_socket, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
         handle_register_packet(datagram, peer, port);
     });
 }
 
 void SimActuator::read_log()
 {
-    drain(log_socket, [this](const QByteArray &datagram, const QHostAddress &peer, quint16 port) {
+    drain(log_socket, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
         if (datagram.size() != 1)
-            qDebug() << "sim" << own_address.toString() << "log request of" << datagram.size() << "bytes, answered anyway";
+            qDebug() << "sim" << own_address.toString() << "log request of" << datagram.size()
+                     << "bytes, answered anyway";
         send(log_socket, next_log_line(), peer, port, FaultInjector::Shape::Text);
     });
 }
@@ -263,7 +271,7 @@ void SimActuator::sync_model()
         note(QStringLiteral("calibration finished"));
 }
 
-bool SimActuator::firmware_at_least(const QString &version) const
+bool SimActuator::firmware_at_least(QString const& version) const
 {
     QList<int> mine = version_parts(firmware_version);
     QList<int> other = version_parts(version);
@@ -278,7 +286,7 @@ bool SimActuator::firmware_at_least(const QString &version) const
     return true;
 }
 
-void SimActuator::note(const QString &line)
+void SimActuator::note(QString const& line)
 {
     // Bounded, so a tool that never reads the log cannot grow the process.
     if (pending_log.size() >= 64)
@@ -293,11 +301,12 @@ QByteArray SimActuator::next_log_line()
     if (!pending_log.isEmpty()) {
         line = pending_log.takeFirst();
     } else {
-        static const char *const mode_names[] = {"position", "velocity", "current", "pd", "torque-position",
-                                                  "torque-velocity", "torque"};
+        static char const* const mode_names[] = {"position",        "velocity",        "current", "pd",
+                                                 "torque-position", "torque-velocity", "torque"};
         line = QStringLiteral("%1 %2 pos=%3deg vel=%4deg/s cur=%5A mos=%6C coil=%7C vbus=%8V err=0x%9")
-                   .arg(motor.is_enabled() ? QStringLiteral("enabled")
-                                           : (motor.is_calibrating() ? QStringLiteral("calibrating") : QStringLiteral("disabled")))
+                   .arg(motor.is_enabled()
+                            ? QStringLiteral("enabled")
+                            : (motor.is_calibrating() ? QStringLiteral("calibrating") : QStringLiteral("disabled")))
                    .arg(QLatin1String(mode_names[static_cast<int>(motor.mode())]))
                    .arg(motor.position() / rad_per_deg, 0, 'f', 2)
                    .arg(motor.velocity() / rad_per_deg, 0, 'f', 2)
@@ -313,14 +322,14 @@ QByteArray SimActuator::next_log_line()
     return out;
 }
 
-void SimActuator::handle_fast(const QByteArray &datagram, const QHostAddress &peer, quint16 port)
+void SimActuator::handle_fast(QByteArray const& datagram, QHostAddress const& peer, quint16 port)
 {
     if (datagram.isEmpty()) {
         qDebug() << "sim" << own_address.toString() << "fast: empty datagram";
         return;
     }
     sync_model();
-    const auto op = static_cast<quint8>(datagram.at(0));
+    auto const op = static_cast<quint8>(datagram.at(0));
     auto expect = [&](int length) {
         if (datagram.size() == length)
             return true;
@@ -380,13 +389,13 @@ void SimActuator::handle_fast(const QByteArray &datagram, const QHostAddress &pe
 void SimActuator::apply_control_word(int word, bool register_form)
 {
     sync_model();
-    const int enable_word = register_form ? 0xF002 : 15;
-    const int disable_word = register_form ? 0xF001 : 6;
-    const int calibrate_word = register_form ? 0x101F : 163;
+    int const enable_word = register_form ? 0xF002 : 15;
+    int const disable_word = register_form ? 0xF001 : 6;
+    int const calibrate_word = register_form ? 0x101F : 163;
     if (word == enable_word) {
         if (!motor.enable())
-            note(QStringLiteral("enable refused: %1").arg(motor.is_calibrating() ? QStringLiteral("calibrating")
-                                                                                 : QStringLiteral("error latched")));
+            note(QStringLiteral("enable refused: %1")
+                     .arg(motor.is_calibrating() ? QStringLiteral("calibrating") : QStringLiteral("error latched")));
     } else if (word == disable_word) {
         motor.disable();
     } else if (word == calibrate_word) {
@@ -407,21 +416,22 @@ void SimActuator::reboot()
     note(QStringLiteral("rebooted, firmware %1, driver %2").arg(firmware_version, driver_version));
 }
 
-void SimActuator::finish_ota(bool driver, const QString &new_version)
+void SimActuator::finish_ota(bool driver, QString const& new_version)
 {
-    QString &version = driver ? driver_version : firmware_version;
+    QString& version = driver ? driver_version : firmware_version;
     const QString old = version;
     version = new_version;
     ota_running = false;
-    note(QStringLiteral("%1 firmware upgraded from %2 to %3").arg(driver ? QStringLiteral("driver") : QStringLiteral("communication"), old, new_version));
+    note(QStringLiteral("%1 firmware upgraded from %2 to %3")
+             .arg(driver ? QStringLiteral("driver") : QStringLiteral("communication"), old, new_version));
     reboot();
 }
 
-std::optional<QJsonObject> SimActuator::start_ota(const QString &target, const QJsonObject &request,
-                                                  const QHostAddress &peer)
+std::optional<QJsonObject> SimActuator::start_ota(QString const& target, QJsonObject const& request,
+                                                  QHostAddress const& peer)
 {
-    const bool driver = target.startsWith(QLatin1String("/ota_driver"));
-    const bool custom = target.endsWith(QLatin1String("_custom"));
+    bool const driver = target.startsWith(QLatin1String("/ota_driver"));
+    bool const custom = target.endsWith(QLatin1String("_custom"));
     QJsonObject reply;
     reply.insert(QStringLiteral("reqTarget"), target);
     if (ota_running) {
@@ -452,19 +462,23 @@ std::optional<QJsonObject> SimActuator::start_ota(const QString &target, const Q
             }
             ota_running = true;
             motor.disable();
-            SimHttpFetch::start(own_address, url, [this, driver, target, text, new_version](bool ok, const QByteArray &body, const QString &error) {
-                if (!ok) {
-                    ota_running = false;
-                    note(QStringLiteral("%1 failed: fetch of %2: %3").arg(target.mid(1), text, error));
-                    return;
-                }
-                note(QStringLiteral("%1: fetched %2 bytes (crc32 %3) from %4")
-                         .arg(target.mid(1))
-                         .arg(body.size())
-                         .arg(sim_crc32(body.constData(), body.size()), 8, 16, QLatin1Char('0'))
-                         .arg(text));
-                QTimer::singleShot(options.ota_delay_ms, this, [this, driver, new_version] { finish_ota(driver, new_version); });
-            }, this);
+            SimHttpFetch::start(
+                own_address, url,
+                [this, driver, target, text, new_version](bool ok, QByteArray const& body, QString const& error) {
+                    if (!ok) {
+                        ota_running = false;
+                        note(QStringLiteral("%1 failed: fetch of %2: %3").arg(target.mid(1), text, error));
+                        return;
+                    }
+                    note(QStringLiteral("%1: fetched %2 bytes (crc32 %3) from %4")
+                             .arg(target.mid(1))
+                             .arg(body.size())
+                             .arg(sim_crc32(body.constData(), body.size()), 8, 16, QLatin1Char('0'))
+                             .arg(text));
+                    QTimer::singleShot(options.ota_delay_ms, this,
+                                       [this, driver, new_version] { finish_ota(driver, new_version); });
+                },
+                this);
             reply.insert(QStringLiteral("status"), QStringLiteral("OK"));
             return reply;
         }
@@ -476,7 +490,7 @@ std::optional<QJsonObject> SimActuator::start_ota(const QString &target, const Q
         }
         // A real actuator takes only firmware of its own generation: third-
         // generation versions begin with 3 or more, older ones with 0.
-        const bool third_firmware = text.section(QLatin1Char('.'), 0, 0).toInt() >= 3;
+        bool const third_firmware = text.section(QLatin1Char('.'), 0, 0).toInt() >= 3;
         if (third_firmware != (gen == 3)) {
             note(QStringLiteral("%1 refused: %2 is firmware of another generation").arg(target.mid(1), text));
             reply.insert(QStringLiteral("status"), QStringLiteral("error"));
@@ -486,13 +500,14 @@ std::optional<QJsonObject> SimActuator::start_ota(const QString &target, const Q
     }
     ota_running = true;
     motor.disable();
-    note(QStringLiteral("%1 started: %2 -> %3").arg(target.mid(1), driver ? driver_version : firmware_version, new_version));
+    note(QStringLiteral("%1 started: %2 -> %3")
+             .arg(target.mid(1), driver ? driver_version : firmware_version, new_version));
     QTimer::singleShot(options.ota_delay_ms, this, [this, driver, new_version] { finish_ota(driver, new_version); });
     reply.insert(QStringLiteral("status"), QStringLiteral("OK"));
     return reply;
 }
 
-SimHttpServer::Response SimActuator::handle_http(const SimHttpServer::Request &request)
+SimHttpServer::Response SimActuator::handle_http(SimHttpServer::Request const& request)
 {
     SimHttpServer::Response response;
     response.delay_ms = faults.delay_ms();

@@ -22,12 +22,12 @@ class SimActuator : public QObject
 {
     Q_OBJECT
 public:
-    SimActuator(const SimOptions &options, int index, QObject *parent = nullptr);
+    SimActuator(SimOptions const& options, int index, QObject* parent = nullptr);
 
-    bool bind_all(QString &error);
+    bool bind_all(QString& error);
 
     // Answers a discovery text from this actuator's comm socket.
-    void answer_discovery(const QHostAddress &peer, quint16 port);
+    void answer_discovery(QHostAddress const& peer, quint16 port);
 
     QHostAddress address() const { return own_address; }
     int generation() const { return gen; }
@@ -43,51 +43,50 @@ private:
     void read_fast();
     void read_registers();
     void read_log();
-    void send(QUdpSocket *socket, QByteArray reply, const QHostAddress &peer, quint16 port,
-              FaultInjector::Shape shape);
-    void send_json(QUdpSocket *socket, const QJsonObject &reply, const QHostAddress &peer, quint16 port);
+    void send(QUdpSocket* socket, QByteArray reply, QHostAddress const& peer, quint16 port, FaultInjector::Shape shape);
+    void send_json(QUdpSocket* socket, QJsonObject const& reply, QHostAddress const& peer, quint16 port);
 
     // JSON requests (comm and ctrl).
-    void handle_json(QUdpSocket *socket, Channel channel, const QByteArray &datagram, const QHostAddress &peer,
+    void handle_json(QUdpSocket* socket, Channel channel, QByteArray const& datagram, QHostAddress const& peer,
                      quint16 port);
-    std::optional<QJsonObject> json_get(const QString &target, const QJsonObject &request, Channel channel);
-    std::optional<QJsonObject> json_set(const QString &target, const QJsonObject &request, Channel channel,
-                                        const QHostAddress &peer);
-    std::optional<QJsonObject> set_comm_config(const QJsonObject &request);
-    std::optional<QJsonObject> set_ctrl_config(const QJsonObject &request);
-    std::optional<QJsonObject> start_ota(const QString &target, const QJsonObject &request, const QHostAddress &peer);
+    std::optional<QJsonObject> json_get(QString const& target, QJsonObject const& request, Channel channel);
+    std::optional<QJsonObject> json_set(QString const& target, QJsonObject const& request, Channel channel,
+                                        QHostAddress const& peer);
+    std::optional<QJsonObject> set_comm_config(QJsonObject const& request);
+    std::optional<QJsonObject> set_ctrl_config(QJsonObject const& request);
+    std::optional<QJsonObject> start_ota(QString const& target, QJsonObject const& request, QHostAddress const& peer);
 
     // Fast frames (generations 1 and 2).
-    void handle_fast(const QByteArray &datagram, const QHostAddress &peer, quint16 port);
+    void handle_fast(QByteArray const& datagram, QHostAddress const& peer, quint16 port);
 
     // Register-IO packets (generation 3).
-    void handle_register_packet(const QByteArray &datagram, const QHostAddress &peer, quint16 port);
+    void handle_register_packet(QByteArray const& datagram, QHostAddress const& peer, quint16 port);
     quint32 read_register(int reg) const;
     quint8 write_register(int reg, quint32 word); // 4-bit status: 0 written, else refused
 
     // HTTP (generation 3).
-    SimHttpServer::Response handle_http(const SimHttpServer::Request &request);
+    SimHttpServer::Response handle_http(SimHttpServer::Request const& request);
 
     // Model and events.
     void sync_model();
-    bool firmware_at_least(const QString &version) const;
-    void finish_ota(bool driver, const QString &new_version);
-    void note(const QString &line);
+    bool firmware_at_least(QString const& version) const;
+    void finish_ota(bool driver, QString const& new_version);
+    void note(QString const& line);
     QByteArray next_log_line();
     void apply_control_word(int word, bool register_form);
     void reboot();
 
-    const SimOptions &options;
-    const int index;
-    const int gen;
+    SimOptions const& options;
+    int const index;
+    int const gen;
     const QHostAddress own_address;
 
-    QUdpSocket *comm_socket = nullptr;
-    QUdpSocket *ctrl_socket = nullptr;
-    QUdpSocket *fast_socket = nullptr;
-    QUdpSocket *register_socket = nullptr;
-    QUdpSocket *log_socket = nullptr;
-    SimHttpServer *http_server = nullptr;
+    QUdpSocket* comm_socket = nullptr;
+    QUdpSocket* ctrl_socket = nullptr;
+    QUdpSocket* fast_socket = nullptr;
+    QUdpSocket* register_socket = nullptr;
+    QUdpSocket* log_socket = nullptr;
+    SimHttpServer* http_server = nullptr;
 
     FaultInjector faults;
     MotorModel motor;

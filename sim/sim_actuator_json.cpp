@@ -18,7 +18,7 @@ constexpr double rad_per_deg = 3.14159265358979323846 / 180.0;
 
 // Strict readers: a request whose value is missing or of the wrong type is
 // refused as a whole, so a fault in the tool's encoder shows up here.
-bool read_number(const QJsonObject &o, const char *key, double &out)
+bool read_number(QJsonObject const& o, char const* key, double& out)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (!v.isDouble() || !std::isfinite(v.toDouble()))
@@ -27,7 +27,7 @@ bool read_number(const QJsonObject &o, const char *key, double &out)
     return true;
 }
 
-bool read_int(const QJsonObject &o, const char *key, int &out)
+bool read_int(QJsonObject const& o, char const* key, int& out)
 {
     double d = 0;
     if (!read_number(o, key, d) || d != std::floor(d) || d < std::numeric_limits<int>::min()
@@ -37,7 +37,7 @@ bool read_int(const QJsonObject &o, const char *key, int &out)
     return true;
 }
 
-bool read_string(const QJsonObject &o, const char *key, QString &out)
+bool read_string(QJsonObject const& o, char const* key, QString& out)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (!v.isString())
@@ -46,7 +46,7 @@ bool read_string(const QJsonObject &o, const char *key, QString &out)
     return true;
 }
 
-bool read_bool(const QJsonObject &o, const char *key, bool &out)
+bool read_bool(QJsonObject const& o, char const* key, bool& out)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (!v.isBool())
@@ -55,7 +55,7 @@ bool read_bool(const QJsonObject &o, const char *key, bool &out)
     return true;
 }
 
-bool read_address(const QJsonObject &o, const char *key, std::array<int, 4> &out)
+bool read_address(QJsonObject const& o, char const* key, std::array<int, 4>& out)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (!v.isArray())
@@ -74,12 +74,12 @@ bool read_address(const QJsonObject &o, const char *key, std::array<int, 4> &out
     return true;
 }
 
-QJsonArray address_array(const std::array<int, 4> &a)
+QJsonArray address_array(std::array<int, 4> const& a)
 {
     return QJsonArray{a[0], a[1], a[2], a[3]};
 }
 
-QJsonObject base_reply(const QString &target)
+QJsonObject base_reply(QString const& target)
 {
     QJsonObject reply;
     reply.insert(QStringLiteral("reqTarget"), target);
@@ -87,20 +87,25 @@ QJsonObject base_reply(const QString &target)
     return reply;
 }
 
-bool is_ota_target(const QString &target)
+bool is_ota_target(QString const& target)
 {
-    static const QStringList targets{
-        QStringLiteral("/ota"),        QStringLiteral("/ota_test"),        QStringLiteral("/ota_devel"),
-        QStringLiteral("/ota_cloud"),  QStringLiteral("/ota_custom"),      QStringLiteral("/ota_driver"),
-        QStringLiteral("/ota_driver_test"), QStringLiteral("/ota_driver_devel"), QStringLiteral("/ota_driver_cloud"),
-        QStringLiteral("/ota_driver_custom")};
+    static const QStringList targets{QStringLiteral("/ota"),
+                                     QStringLiteral("/ota_test"),
+                                     QStringLiteral("/ota_devel"),
+                                     QStringLiteral("/ota_cloud"),
+                                     QStringLiteral("/ota_custom"),
+                                     QStringLiteral("/ota_driver"),
+                                     QStringLiteral("/ota_driver_test"),
+                                     QStringLiteral("/ota_driver_devel"),
+                                     QStringLiteral("/ota_driver_cloud"),
+                                     QStringLiteral("/ota_driver_custom")};
     return targets.contains(target);
 }
 
 } // namespace
 
-void SimActuator::handle_json(QUdpSocket *socket, Channel channel, const QByteArray &datagram,
-                              const QHostAddress &peer, quint16 port)
+void SimActuator::handle_json(QUdpSocket* socket, Channel channel, QByteArray const& datagram, QHostAddress const& peer,
+                              quint16 port)
 {
     QJsonParseError error{};
     const QJsonDocument document = read_json_document(datagram, &error);
@@ -127,7 +132,7 @@ void SimActuator::handle_json(QUdpSocket *socket, Channel channel, const QByteAr
         send_json(socket, *reply, peer, port);
 }
 
-std::optional<QJsonObject> SimActuator::json_get(const QString &target, const QJsonObject &request, Channel channel)
+std::optional<QJsonObject> SimActuator::json_get(QString const& target, QJsonObject const& request, Channel channel)
 {
     auto wrong_port = [&] {
         qDebug() << "sim" << own_address.toString() << "GET" << target << "arrived on the"
@@ -170,7 +175,7 @@ std::optional<QJsonObject> SimActuator::json_get(const QString &target, const QJ
         if (property == QLatin1String("get_ctrl_config")) {
             if (channel != Channel::Ctrl)
                 return wrong_port();
-            const CtrlConfig &c = ctrl_config;
+            CtrlConfig const& c = ctrl_config;
             reply.insert(QStringLiteral("actuator_type"), c.actuator_type);
             reply.insert(QStringLiteral("sub_version"), c.sub_version);
             reply.insert(QStringLiteral("actuator_direction"), c.actuator_direction);
@@ -190,10 +195,14 @@ std::optional<QJsonObject> SimActuator::json_get(const QString &target, const QJ
     }
 
     // Everything below is the ctrl port's.
-    static const QStringList ctrl_targets{
-        QStringLiteral("/error_code"),       QStringLiteral("/measured"),      QStringLiteral("/PVCT"),
-        QStringLiteral("/foc_target_PVC"),   QStringLiteral("/get_ntc_temperature"),
-        QStringLiteral("/flag_of_operation"), QStringLiteral("/pid_param"),    QStringLiteral("/pid_param_imm")};
+    static const QStringList ctrl_targets{QStringLiteral("/error_code"),
+                                          QStringLiteral("/measured"),
+                                          QStringLiteral("/PVCT"),
+                                          QStringLiteral("/foc_target_PVC"),
+                                          QStringLiteral("/get_ntc_temperature"),
+                                          QStringLiteral("/flag_of_operation"),
+                                          QStringLiteral("/pid_param"),
+                                          QStringLiteral("/pid_param_imm")};
     if (!ctrl_targets.contains(target)) {
         qDebug() << "sim" << own_address.toString() << "GET of unknown target" << target;
         return std::nullopt;
@@ -203,7 +212,7 @@ std::optional<QJsonObject> SimActuator::json_get(const QString &target, const QJ
 
     QJsonObject reply = base_reply(target);
     if (target == QLatin1String("/error_code")) {
-        const auto words = motor.error_words();
+        auto const words = motor.error_words();
         reply.insert(QStringLiteral("error_code"), words[0]);
         // First-generation firmware reports the single word only.
         if (gen >= 2) {
@@ -238,7 +247,7 @@ std::optional<QJsonObject> SimActuator::json_get(const QString &target, const QJ
         reply.insert(QStringLiteral("control_PD_kp"), stored_gains.pd_kp);
         reply.insert(QStringLiteral("control_PD_kd"), stored_gains.pd_kd);
     } else if (target == QLatin1String("/pid_param_imm")) {
-        const MotorModel::Gains &g = motor.current_gains();
+        MotorModel::Gains const& g = motor.current_gains();
         reply.insert(QStringLiteral("control_position_kp_imm"), g.position_kp);
         reply.insert(QStringLiteral("control_velocity_kp_imm"), g.velocity_kp);
         reply.insert(QStringLiteral("control_velocity_ki_imm"), g.velocity_ki);
@@ -248,11 +257,11 @@ std::optional<QJsonObject> SimActuator::json_get(const QString &target, const QJ
     return reply;
 }
 
-std::optional<QJsonObject> SimActuator::json_set(const QString &target, const QJsonObject &request, Channel channel,
-                                                 const QHostAddress &peer)
+std::optional<QJsonObject> SimActuator::json_set(QString const& target, QJsonObject const& request, Channel channel,
+                                                 QHostAddress const& peer)
 {
     const QString who = own_address.toString();
-    auto refuse = [&](const char *why) {
+    auto refuse = [&](char const* why) {
         qDebug() << "sim" << who << "SET" << target << "refused:" << why;
         return std::nullopt;
     };
@@ -310,8 +319,8 @@ std::optional<QJsonObject> SimActuator::json_set(const QString &target, const QJ
         return base_reply(target); // the acknowledgement carries no values
     }
     if (target == QLatin1String("/pid_param") || target == QLatin1String("/pid_param_imm")) {
-        const bool imm = target.endsWith(QLatin1String("_imm"));
-        const char *const keys[2][5] = {
+        bool const imm = target.endsWith(QLatin1String("_imm"));
+        char const* const keys[2][5] = {
             {"control_position_kp", "control_velocity_kp", "control_velocity_ki", "control_PD_kp", "control_PD_kd"},
             {"control_position_kp_imm", "control_velocity_kp_imm", "control_velocity_ki_imm", "control_PD_kp_imm",
              "control_PD_kd_imm"}};
@@ -344,11 +353,20 @@ std::optional<QJsonObject> SimActuator::json_set(const QString &target, const QJ
         if (!read_int(request, "mode_of_operation", mode))
             return refuse("missing or mistyped mode_of_operation");
         switch (mode) {
-        case 1: motor.set_mode(MotorModel::Mode::Position); break;
-        case 3: motor.set_mode(MotorModel::Mode::Velocity); break;
-        case 4: motor.set_mode(MotorModel::Mode::Current); break;
-        case 7: motor.set_mode(MotorModel::Mode::Pd); break;
-        default: return refuse("unknown mode");
+        case 1:
+            motor.set_mode(MotorModel::Mode::Position);
+            break;
+        case 3:
+            motor.set_mode(MotorModel::Mode::Velocity);
+            break;
+        case 4:
+            motor.set_mode(MotorModel::Mode::Current);
+            break;
+        case 7:
+            motor.set_mode(MotorModel::Mode::Pd);
+            break;
+        default:
+            return refuse("unknown mode");
         }
         return unanswered();
     }
@@ -393,7 +411,7 @@ std::optional<QJsonObject> SimActuator::json_set(const QString &target, const QJ
     return refuse("unknown target");
 }
 
-std::optional<QJsonObject> SimActuator::set_comm_config(const QJsonObject &request)
+std::optional<QJsonObject> SimActuator::set_comm_config(QJsonObject const& request)
 {
     CommConfig next = comm_config;
     if (!read_bool(request, "DHCP_enable", next.dhcp) || !read_address(request, "static_IP", next.static_ip)
@@ -403,8 +421,8 @@ std::optional<QJsonObject> SimActuator::set_comm_config(const QJsonObject &reque
         return std::nullopt;
     }
     // Serial numbers come all three or not at all.
-    const int sn_keys = int(request.contains(QStringLiteral("sn"))) + int(request.contains(QStringLiteral("PCBA_sn")))
-                      + int(request.contains(QStringLiteral("gearbox_sn")));
+    int const sn_keys = int(request.contains(QStringLiteral("sn"))) + int(request.contains(QStringLiteral("PCBA_sn")))
+                        + int(request.contains(QStringLiteral("gearbox_sn")));
     if (sn_keys == 3) {
         if (!read_string(request, "sn", next.sn) || !read_string(request, "PCBA_sn", next.pcba_sn)
             || !read_string(request, "gearbox_sn", next.gearbox_sn)) {
@@ -423,10 +441,11 @@ std::optional<QJsonObject> SimActuator::set_comm_config(const QJsonObject &reque
     return reply;
 }
 
-std::optional<QJsonObject> SimActuator::set_ctrl_config(const QJsonObject &request)
+std::optional<QJsonObject> SimActuator::set_ctrl_config(QJsonObject const& request)
 {
     CtrlConfig next;
-    if (!read_string(request, "actuator_type", next.actuator_type) || !read_string(request, "sub_version", next.sub_version)
+    if (!read_string(request, "actuator_type", next.actuator_type)
+        || !read_string(request, "sub_version", next.sub_version)
         || !read_int(request, "actuator_direction", next.actuator_direction)
         || !read_int(request, "motor_type", next.motor_type)
         || !read_int(request, "motor_hardware_type", next.motor_hardware_type)

@@ -21,7 +21,7 @@ constexpr quint8 status_unused = 0xF;
 
 quint32 float_bits(double value)
 {
-    const float f = static_cast<float>(value);
+    float const f = static_cast<float>(value);
     quint32 bits = 0;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
@@ -34,28 +34,28 @@ float bits_float(quint32 bits)
     return f;
 }
 
-quint16 le16(const QByteArray &b, int at)
+quint16 le16(QByteArray const& b, int at)
 {
-    return qFromLittleEndian<quint16>(reinterpret_cast<const uchar *>(b.constData() + at));
+    return qFromLittleEndian<quint16>(reinterpret_cast<uchar const*>(b.constData() + at));
 }
 
-quint32 le32(const QByteArray &b, int at)
+quint32 le32(QByteArray const& b, int at)
 {
-    return qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(b.constData() + at));
+    return qFromLittleEndian<quint32>(reinterpret_cast<uchar const*>(b.constData() + at));
 }
 
-void put16(QByteArray &b, quint16 v)
+void put16(QByteArray& b, quint16 v)
 {
     uchar raw[2];
     qToLittleEndian(v, raw);
-    b.append(reinterpret_cast<const char *>(raw), 2);
+    b.append(reinterpret_cast<char const*>(raw), 2);
 }
 
-void put32(QByteArray &b, quint32 v)
+void put32(QByteArray& b, quint32 v)
 {
     uchar raw[4];
     qToLittleEndian(v, raw);
-    b.append(reinterpret_cast<const char *>(raw), 4);
+    b.append(reinterpret_cast<char const*>(raw), 4);
 }
 
 struct Body
@@ -70,30 +70,52 @@ struct Body
 
 quint32 SimActuator::read_register(int reg) const
 {
-    const auto errors = motor.error_words();
+    auto const errors = motor.error_words();
     switch (reg) {
-    case 1024: return static_cast<quint32>(register_mode);
-    case 1025: return register_word;
-    case 1034: return float_bits(motor.position_target_value());
-    case 1035: return float_bits(motor.velocity_target_value());
-    case 1036: return float_bits(motor.current_target_value());
-    case 1037: return float_bits(motor.torque_target_value());
-    case 1038: return float_bits(motor.velocity_ff_value());
-    case 1039: return float_bits(motor.current_ff_value());
-    case 1040: return float_bits(motor.torque_ff_value());
-    case 1049: return float_bits(motor.position());
-    case 1050: return float_bits(motor.velocity());
-    case 1051: return float_bits(motor.current());
-    case 1052: return float_bits(motor.torque());
-    case 1061: return float_bits(motor.current_gains().position_kp);
-    case 1062: return float_bits(motor.current_gains().velocity_kp);
-    case 1063: return float_bits(motor.current_gains().velocity_ki);
-    case 1064: return float_bits(motor.current_gains().pd_kp);
-    case 1065: return float_bits(motor.current_gains().pd_kd);
-    case 1082: return float_bits(motor.mos_temperature());
-    case 1083: return float_bits(motor.armature_temperature());
-    case 1084: return float_bits(motor.bus_voltage());
-    default: break;
+    case 1024:
+        return static_cast<quint32>(register_mode);
+    case 1025:
+        return register_word;
+    case 1034:
+        return float_bits(motor.position_target_value());
+    case 1035:
+        return float_bits(motor.velocity_target_value());
+    case 1036:
+        return float_bits(motor.current_target_value());
+    case 1037:
+        return float_bits(motor.torque_target_value());
+    case 1038:
+        return float_bits(motor.velocity_ff_value());
+    case 1039:
+        return float_bits(motor.current_ff_value());
+    case 1040:
+        return float_bits(motor.torque_ff_value());
+    case 1049:
+        return float_bits(motor.position());
+    case 1050:
+        return float_bits(motor.velocity());
+    case 1051:
+        return float_bits(motor.current());
+    case 1052:
+        return float_bits(motor.torque());
+    case 1061:
+        return float_bits(motor.current_gains().position_kp);
+    case 1062:
+        return float_bits(motor.current_gains().velocity_kp);
+    case 1063:
+        return float_bits(motor.current_gains().velocity_ki);
+    case 1064:
+        return float_bits(motor.current_gains().pd_kp);
+    case 1065:
+        return float_bits(motor.current_gains().pd_kd);
+    case 1082:
+        return float_bits(motor.mos_temperature());
+    case 1083:
+        return float_bits(motor.armature_temperature());
+    case 1084:
+        return float_bits(motor.bus_voltage());
+    default:
+        break;
     }
     if (reg >= 1074 && reg <= 1081) {
         // Third-generation words carry their level in the two lowest bits: 2, an error.
@@ -105,16 +127,16 @@ quint32 SimActuator::read_register(int reg) const
 
 quint8 SimActuator::write_register(int reg, quint32 word)
 {
-    const float value = bits_float(word);
-    const bool is_float_register = (reg >= 1034 && reg <= 1040) || (reg >= 1061 && reg <= 1065);
+    float const value = bits_float(word);
+    bool const is_float_register = (reg >= 1034 && reg <= 1040) || (reg >= 1061 && reg <= 1065);
     if (is_float_register && !std::isfinite(value))
         return status_bad_value;
     switch (reg) {
     case 1024: {
-        static const MotorModel::Mode modes[] = {MotorModel::Mode::Current, MotorModel::Mode::Velocity,
-                                                 MotorModel::Mode::Position, MotorModel::Mode::Torque,
-                                                 MotorModel::Mode::TorqueVelocity, MotorModel::Mode::TorquePosition,
-                                                 MotorModel::Mode::Pd};
+        static const MotorModel::Mode modes[] = {
+            MotorModel::Mode::Current, MotorModel::Mode::Velocity,       MotorModel::Mode::Position,
+            MotorModel::Mode::Torque,  MotorModel::Mode::TorqueVelocity, MotorModel::Mode::TorquePosition,
+            MotorModel::Mode::Pd};
         if (word < 1 || word > 7)
             return status_bad_value;
         register_mode = static_cast<int>(word);
@@ -133,7 +155,7 @@ quint8 SimActuator::write_register(int reg, quint32 word)
     case 1064:
     case 1065: {
         MotorModel::Gains g = motor.current_gains();
-        double *fields[] = {&g.position_kp, &g.velocity_kp, &g.velocity_ki, &g.pd_kp, &g.pd_kd};
+        double* fields[] = {&g.position_kp, &g.velocity_kp, &g.velocity_ki, &g.pd_kp, &g.pd_kd};
         *fields[reg - 1061] = value;
         motor.set_gains(g);
         return status_ok;
@@ -146,21 +168,36 @@ quint8 SimActuator::write_register(int reg, quint32 word)
         if (!motor.is_enabled())
             return status_ok;
         switch (reg) {
-        case 1034: motor.set_position_target(value); break;
-        case 1035: motor.set_velocity_target(value); break;
-        case 1036: motor.set_current_target(value); break;
-        case 1037: motor.set_torque_target(value); break;
-        case 1038: motor.set_velocity_ff(value); break;
-        case 1039: motor.set_current_ff(value); break;
-        case 1040: motor.set_torque_ff(value); break;
-        default: break;
+        case 1034:
+            motor.set_position_target(value);
+            break;
+        case 1035:
+            motor.set_velocity_target(value);
+            break;
+        case 1036:
+            motor.set_current_target(value);
+            break;
+        case 1037:
+            motor.set_torque_target(value);
+            break;
+        case 1038:
+            motor.set_velocity_ff(value);
+            break;
+        case 1039:
+            motor.set_current_ff(value);
+            break;
+        case 1040:
+            motor.set_torque_ff(value);
+            break;
+        default:
+            break;
         }
         return status_ok;
     }
     return status_refused;
 }
 
-void SimActuator::handle_register_packet(const QByteArray &datagram, const QHostAddress &peer, quint16 port)
+void SimActuator::handle_register_packet(QByteArray const& datagram, QHostAddress const& peer, quint16 port)
 {
     const QString who = own_address.toString();
     if (datagram.size() < 4 || datagram.size() > max_packet) {
@@ -172,7 +209,7 @@ void SimActuator::handle_register_packet(const QByteArray &datagram, const QHost
         qDebug() << "sim" << who << "register packet head" << Qt::hex << head << "refused (version, type or encrypt)";
         return;
     }
-    const bool no_response = (head & 0x8000) != 0;
+    bool const no_response = (head & 0x8000) != 0;
 
     // The whole packet is checked before anything is applied: a malformed
     // packet changes nothing.
@@ -209,7 +246,7 @@ void SimActuator::handle_register_packet(const QByteArray &datagram, const QHost
     put16(reply, static_cast<quint16>(head & 0x7FFF));
     put16(reply, le16(datagram, 2));
     bool answered = false;
-    for (const Body &body : bodies) {
+    for (Body const& body : bodies) {
         if (body.cmd == 0) {
             put16(reply, static_cast<quint16>((body.addr << 5) | ((body.count - 1) << 2)));
             for (int k = 0; k < body.count; ++k)
@@ -219,9 +256,8 @@ void SimActuator::handle_register_packet(const QByteArray &datagram, const QHost
         }
         quint32 status = 0;
         for (int k = 0; k < 8; ++k) {
-            const quint8 nibble = k < body.count
-                                      ? write_register(body.addr + k, le32(datagram, body.words_at + 4 * k))
-                                      : status_unused;
+            const quint8 nibble = k < body.count ? write_register(body.addr + k, le32(datagram, body.words_at + 4 * k))
+                                                 : status_unused;
             status |= static_cast<quint32>(nibble) << (4 * k);
         }
         if (body.cmd == 2) {

@@ -1,6 +1,6 @@
 #include "sim_crc32.h"
 
-std::uint32_t sim_crc32(const char *data, int length)
+std::uint32_t sim_crc32(char const* data, int length)
 {
     if (length <= 0)
         return 0;
@@ -13,22 +13,22 @@ std::uint32_t sim_crc32(const char *data, int length)
     return ~reg;
 }
 
-static std::uint32_t read_le32(const QByteArray &bytes, int at)
+static std::uint32_t read_le32(QByteArray const& bytes, int at)
 {
     return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at]))
-         | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8
-         | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 2])) << 16
-         | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24;
+           | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8
+           | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 2])) << 16
+           | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24;
 }
 
-bool sim_image_seal_ok(const QByteArray &image)
+bool sim_image_seal_ok(QByteArray const& image)
 {
     if (image.size() != config_image_size)
         return false;
     return read_le32(image, 0) == sim_crc32(image.constData() + 4, config_image_size - 4);
 }
 
-void sim_image_seal(QByteArray &image)
+void sim_image_seal(QByteArray& image)
 {
     if (image.size() < config_image_size)
         image.append(QByteArray(config_image_size - image.size(), '\0'));

@@ -12,12 +12,12 @@ constexpr int max_request_body = 1024 * 1024;
 constexpr int max_fetch_body = 32 * 1024 * 1024;
 constexpr int request_timeout_ms = 10000;
 constexpr int fetch_timeout_ms = 15000;
-const char buffer_property[] = "sim_http_buffer";
+char const buffer_property[] = "sim_http_buffer";
 
 // Headers as lower-case names; false on a malformed header block.
-bool parse_headers(const QByteArray &block, QList<QByteArray> &first_line_parts, QMap<QByteArray, QByteArray> &headers)
+bool parse_headers(QByteArray const& block, QList<QByteArray>& first_line_parts, QMap<QByteArray, QByteArray>& headers)
 {
-    const QList<QByteArray> lines = block.split('\n');
+    QList<QByteArray> const lines = block.split('\n');
     if (lines.isEmpty())
         return false;
     first_line_parts = lines.first().trimmed().split(' ');
@@ -25,7 +25,7 @@ bool parse_headers(const QByteArray &block, QList<QByteArray> &first_line_parts,
         const QByteArray line = lines.at(i).trimmed();
         if (line.isEmpty())
             continue;
-        const int colon = line.indexOf(':');
+        int const colon = line.indexOf(':');
         if (colon <= 0)
             return false;
         headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
@@ -34,13 +34,15 @@ bool parse_headers(const QByteArray &block, QList<QByteArray> &first_line_parts,
 }
 } // namespace
 
-SimHttpServer::SimHttpServer(Handler h, QObject *parent)
-    : QObject(parent), handler(std::move(h)), server(new QTcpServer(this))
+SimHttpServer::SimHttpServer(Handler h, QObject* parent)
+    : QObject(parent)
+    , handler(std::move(h))
+    , server(new QTcpServer(this))
 {
     connect(server, &QTcpServer::newConnection, this, &SimHttpServer::accept_pending);
 }
 
-bool SimHttpServer::listen(const QHostAddress &address, quint16 port)
+bool SimHttpServer::listen(QHostAddress const& address, quint16 port)
 {
     return server->listen(address, port);
 }
@@ -53,20 +55,28 @@ QString SimHttpServer::error_text() const
 QByteArray SimHttpServer::reason_phrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    default: return "Unknown";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Payload Too Large";
+    default:
+        return "Unknown";
     }
 }
 
 void SimHttpServer::accept_pending()
 {
-    while (QTcpSocket *socket = server->nextPendingConnection()) {
+    while (QTcpSocket* socket = server->nextPendingConnection()) {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read_from(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QPointer<QTcpSocket> guard(socket);
@@ -81,7 +91,7 @@ void SimHttpServer::accept_pending()
     }
 }
 
-void SimHttpServer::read_from(QTcpSocket *socket)
+void SimHttpServer::read_from(QTcpSocket* socket)
 {
     if (socket->property("answered").toBool()) {
         socket->readAll();
@@ -90,7 +100,7 @@ void SimHttpServer::read_from(QTcpSocket *socket)
     QByteArray buffer = socket->property(buffer_property).toByteArray() + socket->readAll();
     socket->setProperty(buffer_property, buffer);
 
-    const int header_end = buffer.indexOf("\r\n\r\n");
+    int const header_end = buffer.indexOf("\r\n\r\n");
     if (header_end < 0) {
         if (buffer.size() > max_header_bytes) {
             qDebug() << "http: header too long";
@@ -136,7 +146,7 @@ void SimHttpServer::read_from(QTcpSocket *socket)
         answer(socket, bad);
         return;
     }
-    const int body_start = header_end + 4;
+    int const body_start = header_end + 4;
     if (buffer.size() - body_start < length)
         return; // more to come
 
@@ -148,7 +158,7 @@ void SimHttpServer::read_from(QTcpSocket *socket)
     answer(socket, handler(request));
 }
 
-void SimHttpServer::answer(QTcpSocket *socket, const Response &response)
+void SimHttpServer::answer(QTcpSocket* socket, Response const& response)
 {
     socket->setProperty("answered", true);
     socket->setProperty(buffer_property, QVariant());
@@ -161,7 +171,8 @@ void SimHttpServer::answer(QTcpSocket *socket, const Response &response)
             guard->deleteLater();
             return;
         }
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason_phrase(response.status) + "\r\n";
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason_phrase(response.status)
+                         + "\r\n";
         out += "Content-Type: " + response.content_type + "\r\n";
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
@@ -175,11 +186,15 @@ void SimHttpServer::answer(QTcpSocket *socket, const Response &response)
         send();
 }
 
-SimHttpFetch::SimHttpFetch(Done d, QObject *parent) : QObject(parent), done(std::move(d)) {}
-
-void SimHttpFetch::start(const QHostAddress &local, const QUrl &url, Done done, QObject *parent)
+SimHttpFetch::SimHttpFetch(Done d, QObject* parent)
+    : QObject(parent)
+    , done(std::move(d))
 {
-    auto *fetch = new SimHttpFetch(std::move(done), parent);
+}
+
+void SimHttpFetch::start(QHostAddress const& local, QUrl const& url, Done done, QObject* parent)
+{
+    auto* fetch = new SimHttpFetch(std::move(done), parent);
     if (url.scheme() != QLatin1String("http") || url.host().isEmpty()) {
         QTimer::singleShot(0, fetch, [fetch] { fetch->finish(false, QStringLiteral("not an http URL")); });
         return;
@@ -198,7 +213,7 @@ void SimHttpFetch::start(const QHostAddress &local, const QUrl &url, Done done, 
     if (url.hasQuery())
         path += '?' + url.query(QUrl::FullyEncoded).toUtf8();
     const QByteArray request = "GET " + path + " HTTP/1.1\r\nHost: " + url.host().toUtf8() + ':'
-                             + QByteArray::number(port) + "\r\nConnection: close\r\n\r\n";
+                               + QByteArray::number(port) + "\r\nConnection: close\r\n\r\n";
     connect(fetch->socket, &QTcpSocket::connected, fetch, [fetch, request] { fetch->socket->write(request); });
     connect(fetch->socket, &QTcpSocket::readyRead, fetch, &SimHttpFetch::on_ready_read);
     connect(fetch->socket, &QTcpSocket::disconnected, fetch, [fetch] {
@@ -229,16 +244,17 @@ bool SimHttpFetch::try_complete()
 {
     if (finished)
         return true;
-    const int header_end = buffer.indexOf("\r\n\r\n");
+    int const header_end = buffer.indexOf("\r\n\r\n");
     if (header_end < 0)
         return false;
     QList<QByteArray> first;
     QMap<QByteArray, QByteArray> headers;
-    if (!parse_headers(buffer.left(header_end), first, headers) || first.size() < 2 || !first.at(0).startsWith("HTTP/1.")) {
+    if (!parse_headers(buffer.left(header_end), first, headers) || first.size() < 2
+        || !first.at(0).startsWith("HTTP/1.")) {
         finish(false, QStringLiteral("malformed answer"));
         return true;
     }
-    const int status = first.at(1).toInt();
+    int const status = first.at(1).toInt();
     if (headers.contains("transfer-encoding")) {
         finish(false, QStringLiteral("chunked answer not supported"));
         return true;
@@ -267,7 +283,7 @@ bool SimHttpFetch::try_complete()
     return true;
 }
 
-void SimHttpFetch::finish(bool ok, const QString &error)
+void SimHttpFetch::finish(bool ok, QString const& error)
 {
     if (finished)
         return;

@@ -29,25 +29,25 @@ public:
         int status = 200;
         QByteArray content_type = "text/plain";
         QByteArray body;
-        bool drop = false;   // close without an answer
-        int delay_ms = 0;    // answer later
+        bool drop = false; // close without an answer
+        int delay_ms = 0;  // answer later
     };
-    using Handler = std::function<Response(const Request &)>;
+    using Handler = std::function<Response(Request const&)>;
 
-    SimHttpServer(Handler handler, QObject *parent = nullptr);
+    SimHttpServer(Handler handler, QObject* parent = nullptr);
 
-    bool listen(const QHostAddress &address, quint16 port);
+    bool listen(QHostAddress const& address, quint16 port);
     QString error_text() const;
 
     static QByteArray reason_phrase(int status);
 
 private:
     void accept_pending();
-    void read_from(QTcpSocket *socket);
-    void answer(QTcpSocket *socket, const Response &response);
+    void read_from(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, Response const& response);
 
     Handler handler;
-    QTcpServer *server;
+    QTcpServer* server;
 };
 
 // Fetches one resource with a plain HTTP GET from a given local address.
@@ -57,18 +57,18 @@ class SimHttpFetch : public QObject
 {
     Q_OBJECT
 public:
-    using Done = std::function<void(bool ok, const QByteArray &body, const QString &error)>;
+    using Done = std::function<void(bool ok, QByteArray const& body, QString const& error)>;
 
-    static void start(const QHostAddress &local, const QUrl &url, Done done, QObject *parent);
+    static void start(QHostAddress const& local, QUrl const& url, Done done, QObject* parent);
 
 private:
-    SimHttpFetch(Done done, QObject *parent);
+    SimHttpFetch(Done done, QObject* parent);
     void on_ready_read();
-    void finish(bool ok, const QString &error);
+    void finish(bool ok, QString const& error);
     bool try_complete();
 
     Done done;
-    QTcpSocket *socket = nullptr;
+    QTcpSocket* socket = nullptr;
     QByteArray buffer;
     bool finished = false;
 };

@@ -10,22 +10,28 @@ namespace {
 QString default_firmware(int generation)
 {
     switch (generation) {
-    case 1: return QStringLiteral("0.2.9.9");
-    case 3: return QStringLiteral("3.0.1.2");
-    default: return QStringLiteral("0.3.0.6");
+    case 1:
+        return QStringLiteral("0.2.9.9");
+    case 3:
+        return QStringLiteral("3.0.1.2");
+    default:
+        return QStringLiteral("0.3.0.6");
     }
 }
 
 QString default_driver(int generation)
 {
     switch (generation) {
-    case 1: return QStringLiteral("0.2.8.0");
-    case 3: return QStringLiteral("3.0.0.8");
-    default: return QStringLiteral("0.3.0.5");
+    case 1:
+        return QStringLiteral("0.2.8.0");
+    case 3:
+        return QStringLiteral("3.0.0.8");
+    default:
+        return QStringLiteral("0.3.0.5");
     }
 }
 
-bool parse_port(const QString &text, quint16 &port)
+bool parse_port(QString const& text, quint16& port)
 {
     bool ok = false;
     const uint value = text.toUInt(&ok);
@@ -35,17 +41,17 @@ bool parse_port(const QString &text, quint16 &port)
     return true;
 }
 
-bool parse_fraction(const QString &text, double &value)
+bool parse_fraction(QString const& text, double& value)
 {
     bool ok = false;
-    const double v = text.toDouble(&ok);
+    double const v = text.toDouble(&ok);
     if (!ok || !(v >= 0.0 && v <= 1.0))
         return false;
     value = v;
     return true;
 }
 
-bool parse_ipv4(const QString &text, QHostAddress &address)
+bool parse_ipv4(QString const& text, QHostAddress& address)
 {
     QHostAddress parsed;
     if (!parsed.setAddress(text) || parsed.protocol() != QAbstractSocket::IPv4Protocol)
@@ -80,43 +86,55 @@ QHostAddress SimOptions::address_of(int index) const
     return QHostAddress(first_address.toIPv4Address() + static_cast<quint32>(index));
 }
 
-bool parse_sim_options(const QStringList &arguments, SimOptions &options, QString &error, bool &help, QString &usage)
+bool parse_sim_options(QStringList const& arguments, SimOptions& options, QString& error, bool& help, QString& usage)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulates networked smart actuators, each on its own IPv4 address."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulates networked smart actuators, each on its own IPv4 address."));
     const QCommandLineOption help_option(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                          QStringLiteral("Show this help."));
-    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Number of actuators."), QStringLiteral("N"));
+    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Number of actuators."),
+                                   QStringLiteral("N"));
     const QCommandLineOption first(QStringLiteral("first-address"),
-                                   QStringLiteral("IPv4 address of actuator 0; actuator k uses A+k."), QStringLiteral("A"));
-    const QCommandLineOption generations(QStringLiteral("generations"),
-                                         QStringLiteral("Generation (1, 2 or 3) of each actuator, repeated when shorter."),
-                                         QStringLiteral("G[,G...]"));
+                                   QStringLiteral("IPv4 address of actuator 0; actuator k uses A+k."),
+                                   QStringLiteral("A"));
+    const QCommandLineOption generations(
+        QStringLiteral("generations"),
+        QStringLiteral("Generation (1, 2 or 3) of each actuator, repeated when shorter."), QStringLiteral("G[,G...]"));
     const QCommandLineOption discovery(QStringLiteral("discovery-address"),
                                        QStringLiteral("Address the discovery text arrives on."), QStringLiteral("B"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the fault schedule."), QStringLiteral("S"));
-    const QCommandLineOption drop(QStringLiteral("drop"), QStringLiteral("Fraction of replies dropped."), QStringLiteral("P"));
-    const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("Delay of every reply."), QStringLiteral("D"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the fault schedule."),
+                                  QStringLiteral("S"));
+    const QCommandLineOption drop(QStringLiteral("drop"), QStringLiteral("Fraction of replies dropped."),
+                                  QStringLiteral("P"));
+    const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("Delay of every reply."),
+                                   QStringLiteral("D"));
     const QCommandLineOption corrupt(QStringLiteral("corrupt"), QStringLiteral("Fraction of replies sent malformed."),
                                      QStringLiteral("P"));
     const QCommandLineOption ota_delay(QStringLiteral("ota-delay-ms"),
-                                       QStringLiteral("Time a firmware upgrade takes (default 2000)."), QStringLiteral("D"));
-    const QCommandLineOption answer_all(QStringLiteral("answer-all-sets"),
-                                        QStringLiteral("Also answer control-word, mode and set-point SETs (as some firmware does)."));
+                                       QStringLiteral("Time a firmware upgrade takes (default 2000)."),
+                                       QStringLiteral("D"));
+    const QCommandLineOption answer_all(
+        QStringLiteral("answer-all-sets"),
+        QStringLiteral("Also answer control-word, mode and set-point SETs (as some firmware does)."));
     const QCommandLineOption firmware(QStringLiteral("firmware-versions"),
                                       QStringLiteral("Communication firmware of each actuator, repeated when shorter."),
                                       QStringLiteral("V[,V...]"));
     const QCommandLineOption driver(QStringLiteral("driver-versions"),
                                     QStringLiteral("Driver firmware of each actuator, repeated when shorter."),
                                     QStringLiteral("V[,V...]"));
-    const QCommandLineOption http_port(QStringLiteral("http-port"), QStringLiteral("HTTP port (default 80)."), QStringLiteral("PORT"));
-    const QCommandLineOption comm_port(QStringLiteral("comm-port"), QStringLiteral("Comm port (default 2334)."), QStringLiteral("PORT"));
-    const QCommandLineOption ctrl_port(QStringLiteral("ctrl-port"), QStringLiteral("Ctrl port (default 2333)."), QStringLiteral("PORT"));
-    const QCommandLineOption fast_port(QStringLiteral("fast-port"), QStringLiteral("Fast port (default 2335)."), QStringLiteral("PORT"));
+    const QCommandLineOption http_port(QStringLiteral("http-port"), QStringLiteral("HTTP port (default 80)."),
+                                       QStringLiteral("PORT"));
+    const QCommandLineOption comm_port(QStringLiteral("comm-port"), QStringLiteral("Comm port (default 2334)."),
+                                       QStringLiteral("PORT"));
+    const QCommandLineOption ctrl_port(QStringLiteral("ctrl-port"), QStringLiteral("Ctrl port (default 2333)."),
+                                       QStringLiteral("PORT"));
+    const QCommandLineOption fast_port(QStringLiteral("fast-port"), QStringLiteral("Fast port (default 2335)."),
+                                       QStringLiteral("PORT"));
     const QCommandLineOption rmaio_port(QStringLiteral("register-port"),
                                         QStringLiteral("Register-IO port (default 2340)."), QStringLiteral("PORT"));
-    const QCommandLineOption log_port(QStringLiteral("log-port"), QStringLiteral("Log port (default 6666)."), QStringLiteral("PORT"));
+    const QCommandLineOption log_port(QStringLiteral("log-port"), QStringLiteral("Log port (default 6666)."),
+                                      QStringLiteral("PORT"));
     parser.addOptions({help_option, count, first, generations, discovery, seed, drop, delay, corrupt, ota_delay,
                        answer_all, firmware, driver, http_port, comm_port, ctrl_port, fast_port, rmaio_port, log_port});
     usage = parser.helpText();
@@ -135,7 +153,7 @@ bool parse_sim_options(const QStringList &arguments, SimOptions &options, QStrin
         return false;
     }
 
-    for (const auto *required : {&count, &first, &discovery}) {
+    for (auto const* required : {&count, &first, &discovery}) {
         if (!parser.isSet(*required)) {
             error = QStringLiteral("--%1 is required").arg(required->names().first());
             return false;
@@ -169,8 +187,8 @@ bool parse_sim_options(const QStringList &arguments, SimOptions &options, QStrin
 
     if (parser.isSet(generations)) {
         options.generations.clear();
-        for (const QString &part : parser.value(generations).split(QLatin1Char(','))) {
-            const int g = part.trimmed().toInt(&ok);
+        for (QString const& part : parser.value(generations).split(QLatin1Char(','))) {
+            int const g = part.trimmed().toInt(&ok);
             if (!ok || g < 1 || g > 3) {
                 error = QStringLiteral("--generations takes 1, 2 or 3, comma-separated");
                 return false;
@@ -213,10 +231,13 @@ bool parse_sim_options(const QStringList &arguments, SimOptions &options, QStrin
     if (parser.isSet(driver))
         options.driver_versions = parser.value(driver).split(QLatin1Char(','));
 
-    const struct { const QCommandLineOption *option; quint16 *port; } ports[] = {
-        {&http_port, &options.http_port}, {&comm_port, &options.comm_port}, {&ctrl_port, &options.ctrl_port},
-        {&fast_port, &options.fast_port}, {&rmaio_port, &options.rmaio_port}, {&log_port, &options.log_port}};
-    for (const auto &entry : ports) {
+    const struct
+    {
+        QCommandLineOption const* option;
+        quint16* port;
+    } ports[] = {{&http_port, &options.http_port}, {&comm_port, &options.comm_port},   {&ctrl_port, &options.ctrl_port},
+                 {&fast_port, &options.fast_port}, {&rmaio_port, &options.rmaio_port}, {&log_port, &options.log_port}};
+    for (auto const& entry : ports) {
         if (parser.isSet(*entry.option) && !parse_port(parser.value(*entry.option), *entry.port)) {
             error = QStringLiteral("--%1 must be a port 1 to 65535").arg(entry.option->names().first());
             return false;

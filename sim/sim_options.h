@@ -18,7 +18,7 @@ struct SimOptions
     double corrupt = 0.0;
     int delay_ms = 0;
     int ota_delay_ms = 2000;
-    bool answer_all_sets = false; // also answer the SETs the tool expects no reply to
+    bool answer_all_sets = false;  // also answer the SETs the tool expects no reply to
     QStringList firmware_versions; // empty: by generation
     QStringList driver_versions;   // empty: by generation
 
@@ -38,4 +38,4 @@ struct SimOptions
 
 // Parses the arguments (argv[0] included). False with a message in `error`
 // on anything unusable; `help` set when usage was asked for.
-bool parse_sim_options(const QStringList &arguments, SimOptions &options, QString &error, bool &help, QString &usage);
+bool parse_sim_options(QStringList const& arguments, SimOptions& options, QString& error, bool& help, QString& usage);

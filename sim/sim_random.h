@@ -8,7 +8,10 @@
 class SimRandom
 {
 public:
-    explicit SimRandom(std::uint64_t seed = 1) : state(seed) {}
+    explicit SimRandom(std::uint64_t seed = 1)
+        : state(seed)
+    {
+    }
 
     std::uint64_t next()
     {
@@ -22,10 +25,7 @@ public:
     double uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
 
     // Uniform in [0, bound); bound 0 gives 0.
-    std::uint32_t below(std::uint32_t bound)
-    {
-        return bound == 0 ? 0 : static_cast<std::uint32_t>(next() % bound);
-    }
+    std::uint32_t below(std::uint32_t bound) { return bound == 0 ? 0 : static_cast<std::uint32_t>(next() % bound); }
 
 private:
     std::uint64_t state;

@@ -30,9 +30,10 @@
 [[nodiscard]] inline bool wait_past_in(QObject& context, int ms)
 {
     auto fired = std::make_shared<std::atomic<bool>>(false);
-    QMetaObject::invokeMethod(&context, [fired, ms, &context] {
-        QTimer::singleShot(ms, Qt::PreciseTimer, &context, [fired] { *fired = true; });
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context,
+        [fired, ms, &context] { QTimer::singleShot(ms, Qt::PreciseTimer, &context, [fired] { *fired = true; }); },
+        Qt::QueuedConnection);
     return QTest::qWaitFor([&fired] { return fired->load(); }, ms + 60000);
 }
 
@@ -51,6 +52,7 @@
 inline void drain(QObject& context)
 {
     for (int turn = 0; turn < 2; ++turn)
-        QMetaObject::invokeMethod(&context, [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &context, [] {}, Qt::BlockingQueuedConnection);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }

@@ -19,7 +19,7 @@
 // megabytes once inflated.
 inline QByteArray gzip_of_zeros(qint64 inflated)
 {
-    z_stream stream {};
+    z_stream stream{};
     // 15 + 16: a gzip wrapper around the deflate stream, as "Content-Encoding:
     // gzip" announces.
     if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -39,7 +39,7 @@ inline QByteArray gzip_of_zeros(qint64 inflated)
             stream.next_out = out.data();
             stream.avail_out = uInt(out.size());
             deflate(&stream, flush);
-            body.append(reinterpret_cast<const char*>(out.data()), int(out.size() - stream.avail_out));
+            body.append(reinterpret_cast<char const*>(out.data()), int(out.size() - stream.avail_out));
         } while (stream.avail_out == 0);
     } while (flush != Z_FINISH);
     deflateEnd(&stream);
@@ -47,12 +47,12 @@ inline QByteArray gzip_of_zeros(qint64 inflated)
 }
 
 // Resident memory figures of this process from /proc ("VmRSS:", "VmHWM:"), kB.
-inline qint64 process_memory_kib(const char* field)
+inline qint64 process_memory_kib(char const* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
+    for (QByteArray const& line : status.readAll().split('\n')) {
         if (line.startsWith(field))
             return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
     }
@@ -63,7 +63,7 @@ inline qint64 process_memory_kib(const char* field)
 // allocator the heap it has allocated and not freed (sanitizer.h).
 inline qint64 kept_memory_kib()
 {
-    const long long heap = sanitizer_heap_kib();
+    long long const heap = sanitizer_heap_kib();
     return heap >= 0 ? heap : process_memory_kib("VmRSS:");
 }
 

@@ -69,10 +69,7 @@ public:
             thread.join();
     }
 
-    QString address() const
-    {
-        return QStringLiteral("http://%1:%2").arg(host.toString()).arg(port);
-    }
+    QString address() const { return QStringLiteral("http://%1:%2").arg(host.toString()).arg(port); }
 
     // Called from a handler: keeps its answer back until release() or
     // stop(), at most 30 s. True when released, false when stopping.
@@ -111,7 +108,7 @@ public:
 
 private:
     std::thread thread;
-    std::atomic<bool> loop_ended {false};
+    std::atomic<bool> loop_ended{false};
     mutable std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;

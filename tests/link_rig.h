@@ -71,7 +71,7 @@ public:
     // One search, from request to threads started.
     bool search(int timeout_ms = 5000)
     {
-        const int before = ends;
+        int const before = ends;
         dev_find();
         QElapsedTimer waited;
         waited.start();
@@ -80,10 +80,7 @@ public:
         return ends > before;
     }
 
-    DevItemManager* entry(QString const& ip) const
-    {
-        return registry.get_dev_manager(QHostAddress(ip));
-    }
+    DevItemManager* entry(QString const& ip) const { return registry.get_dev_manager(QHostAddress(ip)); }
 
     // Waits for an event of that name from that device, after `from`.
     bool wait_event(QString const& name, QString const& ip, int from, int timeout_ms = 3000, RigEvent* found = nullptr)

@@ -64,10 +64,10 @@ inline int rerun_in_testbed(QStringList const& sim_arguments, int timeout_ms)
     return bed.exitStatus() == QProcess::NormalExit ? bed.exitCode() : -1;
 }
 
-#define ORX_RERUN_IN_TESTBED(sim_arguments, timeout_ms)                                                    \
-    do {                                                                                                   \
-        const int bed_status = rerun_in_testbed(sim_arguments, timeout_ms);                                \
-        if (bed_status == testbed_skip_status)                                                             \
+#define ORX_RERUN_IN_TESTBED(sim_arguments, timeout_ms)                                                     \
+    do {                                                                                                    \
+        int const bed_status = rerun_in_testbed(sim_arguments, timeout_ms);                                 \
+        if (bed_status == testbed_skip_status)                                                              \
             QSKIP("network namespaces cannot be created here (needs root and iproute2); test bed not run"); \
-        QCOMPARE(bed_status, 0);                                                                           \
+        QCOMPARE(bed_status, 0);                                                                            \
     } while (false)

@@ -6,8 +6,8 @@
 
 // The names of the fields in which two received records differ, every field
 // of the record compared, so that a test can say "only these were written".
-inline QStringList record_differences(const ActuatorProtocol::ActuatorRxData& got,
-                                      const ActuatorProtocol::ActuatorRxData& want)
+inline QStringList record_differences(ActuatorProtocol::ActuatorRxData const& got,
+                                      ActuatorProtocol::ActuatorRxData const& want)
 {
     QStringList out;
     // clang-format off

@@ -36,14 +36,14 @@ namespace test_shares {
 
 inline QList<QByteArray> functions(QObject const& test)
 {
-    static const QList<QByteArray> fixtures = {"initTestCase", "cleanupTestCase", "init", "cleanup"};
+    static QList<QByteArray> const fixtures = {"initTestCase", "cleanupTestCase", "init", "cleanup"};
     QList<QByteArray> names;
-    const QMetaObject* meta = test.metaObject();
+    QMetaObject const* meta = test.metaObject();
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
         const QMetaMethod method = meta->method(i);
         const QByteArray name = method.name();
-        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private ||
-            method.parameterCount() != 0 || fixtures.contains(name) || name.endsWith("_data"))
+        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private
+            || method.parameterCount() != 0 || fixtures.contains(name) || name.endsWith("_data"))
             continue;
         names << name;
     }
@@ -56,7 +56,7 @@ inline bool own_loopback()
 {
     if (::unshare(CLONE_NEWNET) != 0)
         return false;
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int const fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
     ifreq request{};
@@ -72,9 +72,9 @@ inline bool own_loopback()
 // reading only, so a lock file another user left behind still serves.
 inline void take_turn(char const* program)
 {
-    const QByteArray path =
-        QFile::encodeName(QDir::temp().filePath(QFileInfo(QString::fromLocal8Bit(program)).fileName() + ".shares.lock"));
-    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    const QByteArray path = QFile::encodeName(
+        QDir::temp().filePath(QFileInfo(QString::fromLocal8Bit(program)).fileName() + ".shares.lock"));
+    int const fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
         qWarning("no lock file %s: shares may collide", path.constData());
 }
@@ -89,7 +89,7 @@ inline int run(QObject& test, int argc, char** argv, int shares,
     for (size_t i = 1; i + 1 < args.size(); ++i) {
         if (QByteArray(args[i]) != "-share")
             continue;
-        const QList<QByteArray> parts = QByteArray(args[i + 1]).split('/');
+        QList<QByteArray> const parts = QByteArray(args[i + 1]).split('/');
         bool ok = parts.size() == 2 && parts[1].toInt() == shares;
         share = ok ? parts[0].toInt(&ok) : -1;
         if (!ok || share < 0 || share >= shares) {
@@ -103,9 +103,9 @@ inline int run(QObject& test, int argc, char** argv, int shares,
     if (share >= 0) {
         if (!own_loopback())
             take_turn(argv[0]);
-        const QList<QByteArray> names = functions(test);
+        QList<QByteArray> const names = functions(test);
         for (int i = 0; i < names.size(); ++i) {
-            const int s = share_of(names[i], i);
+            int const s = share_of(names[i], i);
             if ((s >= 0 && s < shares ? s : 0) == share)
                 chosen.push_back(names[i]);
         }

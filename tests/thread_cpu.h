@@ -25,7 +25,8 @@ inline clockid_t this_thread_cpu_clock()
 inline clockid_t thread_cpu_clock(QObject* context)
 {
     clockid_t id{};
-    QMetaObject::invokeMethod(context, [&id] { id = this_thread_cpu_clock(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [&id] { id = this_thread_cpu_clock(); }, Qt::BlockingQueuedConnection);
     return id;
 }
 

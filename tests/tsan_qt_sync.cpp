@@ -76,7 +76,10 @@ void annotate_unlock(Lock* l, Release release)
 void QReadWriteLock::lockForRead()
 {
     static auto const real = real_qt<void (*)(QReadWriteLock*)>("_ZN14QReadWriteLock11lockForReadEv");
-    annotate_lock(this, true, false, [this] { real(this); return true; });
+    annotate_lock(this, true, false, [this] {
+        real(this);
+        return true;
+    });
 }
 
 bool QReadWriteLock::tryLockForRead()
@@ -94,7 +97,10 @@ bool QReadWriteLock::tryLockForRead(int timeout)
 void QReadWriteLock::lockForWrite()
 {
     static auto const real = real_qt<void (*)(QReadWriteLock*)>("_ZN14QReadWriteLock12lockForWriteEv");
-    annotate_lock(this, false, false, [this] { real(this); return true; });
+    annotate_lock(this, false, false, [this] {
+        real(this);
+        return true;
+    });
 }
 
 bool QReadWriteLock::tryLockForWrite()
@@ -118,7 +124,10 @@ void QReadWriteLock::unlock()
 void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 {
     static auto const real = real_qt<void (*)(QMutex*)>("_ZN6QMutex4lockEv");
-    annotate_lock(this, false, false, [this] { real(this); return true; });
+    annotate_lock(this, false, false, [this] {
+        real(this);
+        return true;
+    });
 }
 
 bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
@@ -156,7 +165,8 @@ void QThread::start(Priority priority)
     static auto const real = real_qt<void (*)(QThread*, Priority)>("_ZN7QThread5startENS_8PriorityE");
     if (!property("_orx_tsan_finish").toBool()) {
         setProperty("_orx_tsan_finish", true);
-        QObject::connect(this, &QThread::finished, this, [this] { __tsan_release(this); }, Qt::DirectConnection);
+        QObject::connect(
+            this, &QThread::finished, this, [this] { __tsan_release(this); }, Qt::DirectConnection);
     }
     real(this, priority);
 }
@@ -200,9 +210,9 @@ bool const event_hook = QInternal::registerCallback(QInternal::EventNotifyCallba
 
 } // namespace
 
-void QMetaObject::activate(QObject* sender, const QMetaObject* m, int local_signal_index, void** argv)
+void QMetaObject::activate(QObject* sender, QMetaObject const* m, int local_signal_index, void** argv)
 {
-    static auto const real = real_qt<void (*)(QObject*, const QMetaObject*, int, void**)>(
+    static auto const real = real_qt<void (*)(QObject*, QMetaObject const*, int, void**)>(
         "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
     Q_UNUSED(event_hook)
     __tsan_release(&handoff);
@@ -218,8 +228,7 @@ void QMetaObject::activate(QObject* sender, int signal_index, void** argv)
 
 void QMetaObject::activate(QObject* sender, int signal_offset, int local_signal_index, void** argv)
 {
-    static auto const real =
-        real_qt<void (*)(QObject*, int, int, void**)>("_ZN11QMetaObject8activateEP7QObjectiiPPv");
+    static auto const real = real_qt<void (*)(QObject*, int, int, void**)>("_ZN11QMetaObject8activateEP7QObjectiiPPv");
     __tsan_release(&handoff);
     real(sender, signal_offset, local_signal_index, argv);
 }
@@ -235,8 +244,8 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
 
 void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
 {
-    static auto const real =
-        real_qt<void (*)(QObject*, QEvent*, int)>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    static auto const real = real_qt<void (*)(QObject*, QEvent*, int)>(
+        "_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
     __tsan_release(&handoff);
     real(receiver, event, priority);
 }

@@ -69,7 +69,7 @@ std::unique_ptr<T> const& none()
     return nothing;
 }
 
-QByteArray read_file(const QString& path)
+QByteArray read_file(QString const& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -77,7 +77,7 @@ QByteArray read_file(const QString& path)
     return f.readAll();
 }
 
-bool write_file(const QString& path, const QByteArray& data)
+bool write_file(QString const& path, QByteArray const& data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
@@ -88,9 +88,9 @@ QByteArray fixture_catalogue()
     return read_file(QStringLiteral(ORX_TEST_DATA_DIR "/info/fetailed_config_param.json"));
 }
 
-quint32 word_of(const QByteArray& image, int word)
+quint32 word_of(QByteArray const& image, int word)
 {
-    return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(image.constData()) + 4 * word);
+    return qFromLittleEndian<quint32>(reinterpret_cast<uchar const*>(image.constData()) + 4 * word);
 }
 
 void set_word(QByteArray& image, int word, quint32 bits)
@@ -109,20 +109,20 @@ quint32 float_bits(float v)
 QVector<int> named_words()
 {
     QVector<int> words;
-    const QList<QPair<int, int>> ranges {{1, 11},    {76, 121},  {136, 154}, {165, 172}, {187, 193}, {210, 221},
-                                         {237, 241}, {258, 265}, {282, 288}, {305, 310}, {327, 335}, {352, 366}};
-    for (const auto& r : ranges)
+    QList<QPair<int, int>> const ranges{{1, 11},    {76, 121},  {136, 154}, {165, 172}, {187, 193}, {210, 221},
+                                        {237, 241}, {258, 265}, {282, 288}, {305, 310}, {327, 335}, {352, 366}};
+    for (auto const& r : ranges)
         for (int w = r.first; w <= r.second; ++w)
             words << w;
     return words;
 }
 
-const QMap<int, QString> enum_keys {
-    {1, "Dirction"},      {116, "SensorType"}, {117, "SensorIsReversal"}, {118, "SensorType"},
-    {119, "SensorIsReversal"}, {121, "CoilNtcType"}, {165, "CtrlMode"}, {166, "FocThetaSorce"},
-    {167, "Enable"},      {168, "whetherornot"}, {169, "Enable"},      {170, "Enable"},
-    {171, "Enable"},      {212, "whetherornot"}, {221, "GateDriverType"}};
-const QSet<int> uint_words {136, 139, 143, 146, 187, 210, 309};
+QMap<int, QString> const enum_keys{{1, "Dirction"},       {116, "SensorType"},       {117, "SensorIsReversal"},
+                                   {118, "SensorType"},   {119, "SensorIsReversal"}, {121, "CoilNtcType"},
+                                   {165, "CtrlMode"},     {166, "FocThetaSorce"},    {167, "Enable"},
+                                   {168, "whetherornot"}, {169, "Enable"},           {170, "Enable"},
+                                   {171, "Enable"},       {212, "whetherornot"},     {221, "GateDriverType"}};
+QSet<int> const uint_words{136, 139, 143, 146, 187, 210, 309};
 
 // An image whose every named float word holds a value with more than six
 // significant digits, enum words labelled codes, and noise elsewhere.
@@ -144,12 +144,12 @@ QByteArray sample_image(quint32 seed)
     return image;
 }
 
-QStringList toast_texts(const NotifyManager& m)
+QStringList toast_texts(NotifyManager const& m)
 {
     QStringList texts;
     for (NotifyWnd* w : m.shownToasts())
         texts << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
-                + w->data().value(QStringLiteral("body")).toString();
+                     + w->data().value(QStringLiteral("body")).toString();
     return texts;
 }
 
@@ -172,7 +172,7 @@ QComboBox* combo_of(FetailedConfig& window, int word)
     return qobject_cast<QComboBox*>(window.editor(leaf_of(window, word)));
 }
 
-QList<int> differing_words(const QByteArray& a, const QByteArray& b)
+QList<int> differing_words(QByteArray const& a, QByteArray const& b)
 {
     QList<int> words;
     for (int w = 0; w < 1024; ++w)
@@ -193,7 +193,7 @@ struct Rig
     }
     ~Rig() { registry.clear_dev_item(); }
 
-    DevItemManager* add(const QHostAddress& ip, std::unique_ptr<HttpThread> const& http = none<HttpThread>())
+    DevItemManager* add(QHostAddress const& ip, std::unique_ptr<HttpThread> const& http = none<HttpThread>())
     {
         registry.add_dev_item(ip, {}, {}, QStringLiteral("3.0.1.2"), QStringLiteral("m"), 3);
         registry.create_dev_item_thread(none<UdpCommThread>(), none<UdpCtrlThread>(), none<UdpFastThread>(),
@@ -202,16 +202,15 @@ struct Rig
         list.setCurrentRow(0);
         DevItemManager* entry = registry.get_dev_manager(ip);
         QObject::connect(entry, &DevItemManager::tx_data_signal, &list,
-                         [this](const QString& name, const ActuatorProtocol::ActuatorTxData& data) {
+                         [this](QString const& name, ActuatorProtocol::ActuatorTxData const& data) {
                              sent << qMakePair(name, data.config_image);
                          });
-        QObject::connect(entry, &DevItemManager::tx_signal, &list, [this](const QString& name) {
-            sent << qMakePair(name, QByteArray());
-        });
+        QObject::connect(entry, &DevItemManager::tx_signal, &list,
+                         [this](QString const& name) { sent << qMakePair(name, QByteArray()); });
         return entry;
     }
 
-    static void store(DevItemManager* entry, const QByteArray& image)
+    static void store(DevItemManager* entry, QByteArray const& image)
     {
         QWriteLocker locker(&entry->thread->info_data.config_image_lock);
         entry->thread->info_data.config_image = image;
@@ -324,7 +323,7 @@ void TstInfoFetailedConfig::form_as_built()
     QStringList types;
     for (int i = 0; i < a_type->count(); ++i)
         types << a_type->itemText(i);
-    QCOMPARE(types, QStringList {""} + ActuatorProtocol::v3_actuator_type_json.keys());
+    QCOMPARE(types, QStringList{""} + ActuatorProtocol::v3_actuator_type_json.keys());
     QCOMPARE(types.at(1), QStringLiteral("ORX-V3-60"));
     // Construction runs no handler.
     QCOMPARE(w.ui->sub_version->count(), 0);
@@ -345,9 +344,9 @@ void TstInfoFetailedConfig::word_map_matches_the_tables()
     QVector<int> words;
     for (QTreeWidgetItem* leaf : w.leaves()) {
         QCOMPARE(leaf->childCount(), 0);
-        const int word = leaf->data(0, FetailedConfig::word_role).toInt();
+        int const word = leaf->data(0, FetailedConfig::word_role).toInt();
         words << word;
-        const auto type = Type(leaf->data(0, FetailedConfig::type_role).toInt());
+        auto const type = Type(leaf->data(0, FetailedConfig::type_role).toInt());
         const QString key = leaf->data(0, FetailedConfig::key_role).toString();
         if (enum_keys.contains(word)) {
             QCOMPARE(type, Type::Enum);
@@ -358,16 +357,16 @@ void TstInfoFetailedConfig::word_map_matches_the_tables()
             QCOMPARE(type, Type::Float32);
         }
     }
-    QCOMPARE(words, named_words());  // tree order is ascending word order
+    QCOMPARE(words, named_words()); // tree order is ascending word order
     QCOMPARE(words.size(), 153);
 
     // The sensor group's inner items and the NTC coefficient words.
     QTreeWidgetItem* sensors = tree->topLevelItem(1);
     QCOMPARE(sensors->childCount(), 8);
-    const QStringList inner {"绕组NTC系数", "MOS NTC系数"};
-    const QList<QStringList> segments {{"绕组NTC [MAX-高]段函数", "绕组NTC [高-中]段函数", "绕组NTC [中-MIN]段函数"},
-                                       {"MOS NTC [MAX-高]段函数", "MOS NTC [高-中]段函数", "MOS NTC [中-MIN]段函数"}};
-    const int first_coefficient[2] = {81, 101};
+    const QStringList inner{"绕组NTC系数", "MOS NTC系数"};
+    QList<QStringList> const segments{{"绕组NTC [MAX-高]段函数", "绕组NTC [高-中]段函数", "绕组NTC [中-MIN]段函数"},
+                                      {"MOS NTC [MAX-高]段函数", "MOS NTC [高-中]段函数", "MOS NTC [中-MIN]段函数"}};
+    int const first_coefficient[2] = {81, 101};
     for (int n = 0; n < 2; ++n) {
         QTreeWidgetItem* item = sensors->child(n);
         QCOMPARE(item->text(0), inner.at(n));
@@ -406,15 +405,15 @@ void TstInfoFetailedConfig::labels_data()
     const QStringList lines = QString::fromUtf8(read_file(QStringLiteral(ORX_TEST_DATA_DIR "/info/word_map.tsv")))
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     int rows = 0;
-    for (const QString& line : lines) {
+    for (QString const& line : lines) {
         if (line.startsWith(QLatin1Char('#')))
             continue;
         const QStringList cells = line.split(QLatin1Char('\t'));
         QCOMPARE(cells.size(), 4);
-        const QString& type = cells.at(1);
-        const int t = type == QLatin1String("enum") ? int(Type::Enum)
-                                                    : (type == QLatin1String("uint32") ? int(Type::Uint32)
-                                                                                       : int(Type::Float32));
+        QString const& type = cells.at(1);
+        int const t = type == QLatin1String("enum")
+                          ? int(Type::Enum)
+                          : (type == QLatin1String("uint32") ? int(Type::Uint32) : int(Type::Float32));
         QTest::addRow("word %s", qPrintable(cells.at(0))) << cells.at(0).toInt() << t << cells.at(2) << cells.at(3);
         ++rows;
     }
@@ -441,7 +440,7 @@ void TstInfoFetailedConfig::labels()
     if (!en.isEmpty())
         QCOMPARE(leaf->text(0), en);
     else if (zh.size() == 1)
-        QCOMPARE(leaf->text(0), zh);  // the segment letters stay as they are
+        QCOMPARE(leaf->text(0), zh); // the segment letters stay as they are
     else
         QVERIFY(!leaf->text(0).contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))));
 }
@@ -456,8 +455,8 @@ void TstInfoFetailedConfig::groups_data()
     QTest::addColumn<int>("leaves");
     const struct
     {
-        const char* zh;
-        const char* en;
+        char const* zh;
+        char const* en;
         int first, last, leaves;
     } rows[] = {
         {"执行器基础参数", "Basic actuator parameters", 1, 11, 11},
@@ -475,7 +474,7 @@ void TstInfoFetailedConfig::groups_data()
     };
     for (int i = 0; i < 12; ++i)
         QTest::addRow("%d %s", i + 1, rows[i].en) << i << QString::fromUtf8(rows[i].zh) << QString::fromUtf8(rows[i].en)
-                                                   << rows[i].first << rows[i].last << rows[i].leaves;
+                                                  << rows[i].first << rows[i].last << rows[i].leaves;
 }
 
 void TstInfoFetailedConfig::groups()
@@ -545,7 +544,7 @@ void TstInfoFetailedConfig::editors()
     QCOMPARE(leaf_of(w, 366)->text(0), english ? QStringLiteral("Undervoltage threshold") : QStringLiteral("低压阈值"));
     int combos = 0, edits = 0;
     for (QTreeWidgetItem* leaf : w.leaves()) {
-        const int word = leaf->data(0, FetailedConfig::word_role).toInt();
+        int const word = leaf->data(0, FetailedConfig::word_role).toInt();
         QWidget* editor = w.editor(leaf);
         QVERIFY2(editor, qPrintable(QString::number(word)));
         if (enum_keys.contains(word)) {
@@ -554,9 +553,8 @@ void TstInfoFetailedConfig::editors()
             QStringList items;
             for (int i = 0; i < combo->count(); ++i)
                 items << combo->itemText(i);
-            const QStringList labels =
-                ActuatorProtocol::v3_config_json.value(enum_keys.value(word)).toObject().keys();
-            QCOMPARE(items, QStringList {""} + labels);
+            const QStringList labels = ActuatorProtocol::v3_config_json.value(enum_keys.value(word)).toObject().keys();
+            QCOMPARE(items, QStringList{""} + labels);
             QCOMPARE(combo->currentIndex(), 0);
             ++combos;
         } else {
@@ -600,7 +598,7 @@ void TstInfoFetailedConfig::catalogue_without_a_key()
     edit->setText(QStringLiteral("5"));
     QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
-    QCOMPARE(differing_words(rig.sent.at(0).second, image), QList<int> {221});
+    QCOMPARE(differing_words(rig.sent.at(0).second, image), QList<int>{221});
     QCOMPARE(word_of(rig.sent.at(0).second, 221), 5u);
 }
 
@@ -713,11 +711,11 @@ void TstInfoFetailedConfig::edit_two_words_and_set()
     QCOMPARE(rig.sent.size(), 1);
     const QByteArray out = rig.sent.at(0).second;
     QCOMPARE(out.size(), FetailedConfig::image_size);
-    QCOMPARE(differing_words(out, image), (QList<int> {5, 93, 165}));
+    QCOMPARE(differing_words(out, image), (QList<int>{5, 93, 165}));
     QCOMPARE(word_of(out, 5), float_bits(12.5f));
     QCOMPARE(word_of(out, 93), float_bits(0.001f));
     QCOMPARE(word_of(out, 165), 2u);
-    QCOMPARE(Rig::stored(entry), image);  // the stored image itself stays
+    QCOMPARE(Rig::stored(entry), image); // the stored image itself stays
     // Columns 2 and 3 keep what they show until the next read.
     QCOMPARE(leaf_of(w, 5)->text(2), QString::number(double(1.2345678f * 5.0f), 'g', 6));
     QCOMPARE(max_speed->text(), QStringLiteral("12.5"));
@@ -729,7 +727,7 @@ void TstInfoFetailedConfig::empty_editor_and_unlabelled_code_keep_the_word()
     DevItemManager* entry = rig.add(address(4));
     FetailedConfig w(rig.registry, nullptr);
     QByteArray image = sample_image(13);
-    set_word(image, 167, 7u);  // no label under "Enable"
+    set_word(image, 167, 7u); // no label under "Enable"
     Rig::store(entry, image);
 
     // Before any load the editors stand for no image of this actuator:
@@ -752,7 +750,7 @@ void TstInfoFetailedConfig::empty_editor_and_unlabelled_code_keep_the_word()
     // Choosing a label writes its code.
     combo_of(w, 167)->setCurrentText(QStringLiteral("Disable"));
     QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
-    QCOMPARE(differing_words(rig.sent.at(1).second, image), QList<int> {167});
+    QCOMPARE(differing_words(rig.sent.at(1).second, image), QList<int>{167});
     QCOMPARE(word_of(rig.sent.at(1).second, 167), 0u);
     QVERIFY(toast_texts(*notify).isEmpty());
 }
@@ -798,10 +796,10 @@ void TstInfoFetailedConfig::invalid_values_are_refused()
     if (refused) {
         QVERIFY(rig.sent.isEmpty());
         QCOMPARE(toast_texts(*notify),
-                 QStringList {QStringLiteral("警告|参数值无效：") + leaf_of(w, word)->text(0).trimmed()});
+                 QStringList{QStringLiteral("警告|参数值无效：") + leaf_of(w, word)->text(0).trimmed()});
     } else {
         QCOMPARE(rig.sent.size(), 1);
-        QCOMPARE(differing_words(rig.sent.at(0).second, image), QList<int> {word});
+        QCOMPARE(differing_words(rig.sent.at(0).second, image), QList<int>{word});
         QCOMPARE(word_of(rig.sent.at(0).second, word), bits);
     }
 }
@@ -814,11 +812,11 @@ void TstInfoFetailedConfig::set_and_export_need_an_image()
     w.notify_manager = notify.get();
     int dialogs = 0;
     const QString target = work->filePath(QStringLiteral("none.bin"));
-    FetailedConfig::save_file_seam = [&](QWidget*, const QString&, const QString&, const QString&) {
+    FetailedConfig::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
         ++dialogs;
         return target;
     };
-    for (const QByteArray& stored : {QByteArray(), QByteArray(4095, '\x01'), QByteArray(4100, '\x01')}) {
+    for (QByteArray const& stored : {QByteArray(), QByteArray(4095, '\x01'), QByteArray(4100, '\x01')}) {
         Rig::store(entry, stored);
         QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
         QTest::mouseClick(w.ui->export_2, Qt::LeftButton);
@@ -829,7 +827,7 @@ void TstInfoFetailedConfig::set_and_export_need_an_image()
     const QString set_refused = QStringLiteral("警告|尚未获取配置参数，无法设置");
     const QString export_refused = QStringLiteral("警告|尚未获取配置参数，无法导出");
     QCOMPARE(toast_texts(*notify),
-             (QStringList {set_refused, export_refused, set_refused, export_refused, set_refused, export_refused}));
+             (QStringList{set_refused, export_refused, set_refused, export_refused, set_refused, export_refused}));
 }
 
 // The window shows one actuator's image; when the information page's
@@ -842,9 +840,7 @@ void TstInfoFetailedConfig::another_selection_empties_the_window()
     DevItemManager* entry = rig.add(address(9));
     FetailedConfig w(rig.registry, nullptr);
     w.notify_manager = notify.get();
-    FetailedConfig::save_file_seam = [](QWidget*, const QString&, const QString&, const QString&) {
-        return QString();
-    };
+    FetailedConfig::save_file_seam = [](QWidget*, QString const&, QString const&, QString const&) { return QString(); };
     const QByteArray image = sample_image(21);
     Rig::store(entry, image);
     w.show_set_config(image);
@@ -870,8 +866,8 @@ void TstInfoFetailedConfig::another_selection_empties_the_window()
     QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QTest::mouseClick(w.ui->export_2, Qt::LeftButton);
     QVERIFY(rig.sent.isEmpty());
-    QCOMPARE(toast_texts(*notify), (QStringList {QStringLiteral("警告|尚未获取配置参数，无法设置"),
-                                                 QStringLiteral("警告|尚未获取配置参数，无法导出")}));
+    QCOMPARE(toast_texts(*notify), (QStringList{QStringLiteral("警告|尚未获取配置参数，无法设置"),
+                                                QStringLiteral("警告|尚未获取配置参数，无法导出")}));
     w.show_set_config(image);
     QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
@@ -888,23 +884,23 @@ void TstInfoFetailedConfig::export_writes_the_stored_image()
     const QByteArray image = sample_image(15);
     Rig::store(entry, image);
     w.show_set_config(image);
-    edit_of(w, 2)->setText(QStringLiteral("99"));  // edits are not exported
+    edit_of(w, 2)->setText(QStringLiteral("99")); // edits are not exported
 
-    QString answer = work->filePath(QStringLiteral("cfg"));  // no extension added
+    QString answer = work->filePath(QStringLiteral("cfg")); // no extension added
     QString caption, filter;
-    FetailedConfig::save_file_seam = [&](QWidget* parent, const QString& c, const QString& dir, const QString& f) {
+    FetailedConfig::save_file_seam = [&](QWidget* parent, QString const& c, QString const& dir, QString const& f) {
         if (parent != &w || !dir.isEmpty())
             return QString();
         caption = c;
         filter = f;
         return answer;
     };
-    QVERIFY(write_file(answer, QByteArray(9000, 'x')));  // replaced whole
+    QVERIFY(write_file(answer, QByteArray(9000, 'x'))); // replaced whole
     QTest::mouseClick(w.ui->export_2, Qt::LeftButton);
     QCOMPARE(caption, QStringLiteral("请输入保存文件名(bin)"));
     QCOMPARE(filter, QStringLiteral("(*.bin)"));
     QCOMPARE(read_file(answer), image);
-    QCOMPARE(toast_texts(*notify), QStringList {QStringLiteral("成功|配置参数已导出")});
+    QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("成功|配置参数已导出")});
     QCOMPARE(notify->shownToasts().at(0)->data().value(QStringLiteral("icon")).toString(),
              QStringLiteral(":img/ok.svg"));
 
@@ -931,7 +927,7 @@ void TstInfoFetailedConfig::nothing_selected_sends_nothing()
     FetailedConfig w(rig.registry, nullptr);
     w.notify_manager = notify.get();
     int dialogs = 0;
-    FetailedConfig::save_file_seam = [&](QWidget*, const QString&, const QString&, const QString&) {
+    FetailedConfig::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
         ++dialogs;
         return QString();
     };
@@ -971,7 +967,7 @@ void TstInfoFetailedConfig::presets()
     const QByteArray stored = sample_image(24);
     Rig::store(entry, stored);
     w.show_set_config(stored);
-    const auto sub_items = [sub] {
+    auto const sub_items = [sub] {
         QStringList items;
         for (int i = 0; i < sub->count(); ++i)
             items << sub->itemText(i);
@@ -980,7 +976,7 @@ void TstInfoFetailedConfig::presets()
 
     // Two sub-versions: nothing loads until one is picked.
     a_type->setCurrentText(QStringLiteral("ORX-V3-60"));
-    QCOMPARE(sub_items(), (QStringList {"", "A", "B"}));
+    QCOMPARE(sub_items(), (QStringList{"", "A", "B"}));
     QCOMPARE(edit_of(w, 2)->text(), FetailedConfig::word_text(stored, 2, Type::Float32, QString()));
     sub->setCurrentText(QStringLiteral("A"));
     QCOMPARE(edit_of(w, 2)->text(), FetailedConfig::word_text(preset_a, 2, Type::Float32, QString()));
@@ -990,7 +986,7 @@ void TstInfoFetailedConfig::presets()
     QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
     const QByteArray out = rig.sent.at(0).second;
-    const QVector<int> named = named_words();
+    QVector<int> const named = named_words();
     for (int word = 0; word < 1024; ++word)
         QCOMPARE(word_of(out, word), word_of(named.contains(word) ? preset_a : stored, word));
 
@@ -1000,30 +996,30 @@ void TstInfoFetailedConfig::presets()
 
     // One sub-version: loaded as soon as the type is chosen.
     a_type->setCurrentText(QStringLiteral("ORX-V3-80"));
-    QCOMPARE(sub_items(), QStringList {"standard"});
+    QCOMPARE(sub_items(), QStringList{"standard"});
     QCOMPARE(edit_of(w, 2)->text(), FetailedConfig::word_text(preset_b, 2, Type::Float32, QString()));
     QCOMPARE(combo_of(w, 171)->currentText(), QStringLiteral("Enable"));
 
     // Missing, outside the folder, or not an image: the editors stay.
     const QString before = edit_of(w, 2)->text();
     QVERIFY(toast_texts(*notify).isEmpty());
-    for (const char* type : {"ORX-V3-MISSING", "ORX-V3-OUTSIDE"}) {
+    for (char const* type : {"ORX-V3-MISSING", "ORX-V3-OUTSIDE"}) {
         a_type->setCurrentText(QLatin1String(type));
         QCOMPARE(sub->count(), 1);
         QCOMPARE(edit_of(w, 2)->text(), before);
     }
     QVERIFY(toast_texts(*notify).isEmpty());
-    for (const char* type : {"ORX-V3-SHORT", "ORX-V3-LONG"}) {
+    for (char const* type : {"ORX-V3-SHORT", "ORX-V3-LONG"}) {
         a_type->setCurrentText(QLatin1String(type));
         QCOMPARE(edit_of(w, 2)->text(), before);
     }
-    QCOMPARE(toast_texts(*notify), (QStringList {QStringLiteral("警告|预设配置文件大小错误，未加载"),
-                                                 QStringLiteral("警告|预设配置文件大小错误，未加载")}));
+    QCOMPARE(toast_texts(*notify), (QStringList{QStringLiteral("警告|预设配置文件大小错误，未加载"),
+                                                QStringLiteral("警告|预设配置文件大小错误，未加载")}));
 
     // No sub-versions at all, or the empty type: one empty item.
-    for (const char* type : {"ORX-V3-EMPTY", "ORX-V3-NONE", ""}) {
+    for (char const* type : {"ORX-V3-EMPTY", "ORX-V3-NONE", ""}) {
         a_type->setCurrentText(QLatin1String(type));
-        QCOMPARE(sub_items(), QStringList {""});
+        QCOMPARE(sub_items(), QStringList{""});
     }
     QCOMPARE(edit_of(w, 2)->text(), before);
     QCOMPARE(rig.sent.size(), 1);
@@ -1078,7 +1074,7 @@ void TstInfoFetailedConfig::simulator_round_trip()
     // What the information page does with each image read.
     int reads = 0, writes = 0;
     connect(entry->thread, &ActuatorThread::update_info_signal, &w,
-            [&](const QString& event, const QString&, const QString&) {
+            [&](QString const& event, QString const&, QString const&) {
                 if (event == QLatin1String("rmaio_get_ctrl_config")) {
                     const QByteArray image = Rig::stored(entry);
                     w.show_set_config(image);
@@ -1105,7 +1101,7 @@ void TstInfoFetailedConfig::simulator_round_trip()
     QTRY_COMPARE_WITH_TIMEOUT(reads, 2, 5000);
     const QByteArray second = Rig::stored(entry);
     QVERIFY(ActuatorProtocol::check_config_image(second));
-    QCOMPARE(differing_words(second, first), (QList<int> {0, 7, 170}));
+    QCOMPARE(differing_words(second, first), (QList<int>{0, 7, 170}));
     QCOMPARE(word_of(second, 7), float_bits(42.25f));
     QCOMPARE(word_of(second, 170), 1u);
     QCOMPARE(leaf_of(w, 7)->text(2), QStringLiteral("42.25"));
@@ -1157,12 +1153,13 @@ void TstInfoFetailedConfig::columns_fit_the_window()
     // bring narrows the room the columns must fit in.
     QTRY_VERIFY(tree->verticalScrollBar()->isVisible());
     QCOMPARE(w.size(), QSize(900, 500));
-    const int room = tree->viewport()->width();
+    int const room = tree->viewport()->width();
     QHeaderView* header = tree->header();
     for (int c = 0; c < tree->columnCount(); ++c) {
-        const int left = header->sectionViewportPosition(c);
+        int const left = header->sectionViewportPosition(c);
         QVERIFY2(left >= 0 && left + header->sectionSize(c) <= room,
-                 qPrintable(QStringLiteral("column %1: %2 + %3 > %4").arg(c).arg(left).arg(header->sectionSize(c)).arg(room)));
+                 qPrintable(
+                     QStringLiteral("column %1: %2 + %3 > %4").arg(c).arg(left).arg(header->sectionSize(c)).arg(room)));
     }
     QCOMPARE(tree->columnWidth(3), 150);
     // The names keep a useful width.
@@ -1195,7 +1192,7 @@ void TstInfoFetailedConfig::screenshots()
         FetailedConfig w(rig.registry, nullptr);
         int reads = 0;
         connect(entry->thread, &ActuatorThread::update_info_signal, &w,
-                [&](const QString& event, const QString&, const QString&) {
+                [&](QString const& event, QString const&, QString const&) {
                     if (event != QLatin1String("rmaio_get_ctrl_config"))
                         return;
                     const QByteArray image = Rig::stored(entry);
@@ -1217,8 +1214,8 @@ void TstInfoFetailedConfig::screenshots()
         // sub-versions offered.
         QTRY_VERIFY(!tree->visualItemRect(tree->topLevelItem(1)->child(0)->child(5)->child(0)).isEmpty()
                     && w.ui->sub_version->count() > 0);
-        QVERIFY(w.grab().save(
-            QDir(out).filePath(english ? QStringLiteral("fetailed_config_en.png") : QStringLiteral("fetailed_config_zh.png"))));
+        QVERIFY(w.grab().save(QDir(out).filePath(english ? QStringLiteral("fetailed_config_en.png")
+                                                         : QStringLiteral("fetailed_config_zh.png"))));
         tree->scrollToItem(leaf_of(w, 165));
         tree->expandItem(tree->topLevelItem(3));
         // Shot once the row is scrolled into view and the group laid out.

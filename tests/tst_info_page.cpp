@@ -76,7 +76,8 @@ QByteArray read_file(QString const& path)
 
 void load_catalogues()
 {
-    QVERIFY(ActuatorProtocol::datafile_init(read_file(QStringLiteral(ORX_TEST_DATA_DIR "/catalog_orx_ctrl_param.json"))));
+    QVERIFY(
+        ActuatorProtocol::datafile_init(read_file(QStringLiteral(ORX_TEST_DATA_DIR "/catalog_orx_ctrl_param.json"))));
     QVERIFY(ActuatorProtocol::error_code_init(
         read_file(QStringLiteral(ORX_TEST_DATA_DIR "/catalog_error_code_parsing.json"))));
 }
@@ -184,10 +185,7 @@ struct Page
         emit list.itemClicked(rows.list_item(entry(i)));
     }
 
-    void deselect()
-    {
-        list.setCurrentItem(nullptr);
-    }
+    void deselect() { list.setCurrentItem(nullptr); }
 
     Ui_Info& ui() { return *page->ui; }
 
@@ -440,8 +438,8 @@ void TestInfoPage::settings_flags_data()
 void TestInfoPage::settings_flags()
 {
     QFETCH(bool, flag);
-    const bool sn = SettingsFlags::open_set_sn;
-    const bool alter = SettingsFlags::open_config_alter;
+    bool const sn = SettingsFlags::open_set_sn;
+    bool const alter = SettingsFlags::open_config_alter;
     SettingsFlags::open_set_sn = flag;
     SettingsFlags::open_config_alter = flag;
     {
@@ -468,7 +466,7 @@ void TestInfoPage::selection_fetch_sequence_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<QList<int>>("steps");  // fetch tick of each request (1-4)
+    QTest::addColumn<QList<int>>("steps"); // fetch tick of each request (1-4)
     QTest::addRow("second generation") << 0
                                        << QStringList{"get_flag_of_operation", "get_pid_param", "get_comm_config",
                                                       "get_ctrl_config"}
@@ -520,7 +518,7 @@ void TestInfoPage::selection_fetch_sequence()
     }
 
     // The panel set of the generation, and the selection flag on it alone.
-    const bool v3 = p.entry(index)->protocol_version == 3;
+    bool const v3 = p.entry(index)->protocol_version == 3;
     QCOMPARE(p.page->shown_protocol_version, p.entry(index)->protocol_version);
     QCOMPARE(p.ui().pid->isHidden(), v3);
     QVERIFY(!p.ui().flag->isHidden());
@@ -541,7 +539,7 @@ void TestInfoPage::selection_fetch_sequence()
     p.ui().gridLayout_6->getItemPosition(p.ui().gridLayout_6->indexOf(p.ui().set_abs_zero_btn), &row, &col, &rs, &cs);
     QCOMPARE(row, v3 ? 0 : 4);
     QCOMPARE(col, 3);
-    const QList<int> stretches = v3 ? QList<int>{1, 1, 1, 10, 20, 10} : QList<int>{1, 2, 2, 3, 2, 3};
+    QList<int> const stretches = v3 ? QList<int>{1, 1, 1, 10, 20, 10} : QList<int>{1, 2, 2, 3, 2, 3};
     for (int i = 0; i < 6; ++i)
         QCOMPARE(p.ui().left_layout->stretch(i), stretches.at(i));
     QCOMPARE(p.ui().a_type->itemText(1), v3 ? QStringLiteral("ORX-V3-80") : QStringLiteral("ORX-60"));
@@ -559,7 +557,7 @@ void TestInfoPage::selection_fetch_sequence()
 // (empty when the page shows exactly that generation's set).
 QString panel_set_mismatch(Info& page, Ui_Info& ui, int generation)
 {
-    const bool v3 = generation == 3;
+    bool const v3 = generation == 3;
     QStringList wrong;
     auto expect = [&](char const* what, bool got, bool want) {
         if (got != want)
@@ -696,7 +694,7 @@ void TestInfoPage::fetch_restarts_for_another_actuator()
     // Half way: the gains of the first are asked for, its network not yet.
     QTRY_VERIFY_WITH_TIMEOUT(p.names().contains(QStringLiteral("get_pid_param")), 3000);
     QVERIFY(!p.names().contains(QStringLiteral("get_comm_config")));
-    const int before = p.sent.size();
+    int const before = p.sent.size();
     if (click)
         p.select(2);
     else
@@ -814,7 +812,8 @@ void TestInfoPage::poll_sends_identity_and_log()
             log += s.name == QLatin1String("udp_log") ? 1 : 0;
         }
         QVERIFY2(qAbs(control_at_target - n) <= 2,
-                 qPrintable(QStringLiteral("%1 poll ticks against %2 control ticks of 150 ms").arg(n).arg(control_at_target)));
+                 qPrintable(
+                     QStringLiteral("%1 poll ticks against %2 control ticks of 150 ms").arg(n).arg(control_at_target)));
     };
     // One identity poll every third 150 ms tick; no log while switched off.
     int comm = 0, log = 0;
@@ -849,7 +848,7 @@ void TestInfoPage::no_selection_sends_nothing()
 void TestInfoPage::width_bands_data()
 {
     QTest::addColumn<int>("width");
-    QTest::addColumn<QList<int>>("cells");  // row, column, colspan of left, right, log
+    QTest::addColumn<QList<int>>("cells"); // row, column, colspan of left, right, log
     QTest::addColumn<QList<int>>("stretch");
     QTest::addColumn<int>("margin");
     QTest::addRow("749 one column") << 749 << QList<int>{0, 0, 1, 1, 0, 1, 2, 0, 1} << QList<int>{1, 0, 0} << 10;
@@ -869,7 +868,7 @@ void TestInfoPage::width_bands()
     p.page->show();
     QTRY_COMPARE(p.page->width(), width);
     QGridLayout* grid = p.ui().main_layout;
-    const QWidget* widgets[] = {p.ui().left_wgt, p.ui().right_wgt, p.ui().eth_log};
+    QWidget const* widgets[] = {p.ui().left_wgt, p.ui().right_wgt, p.ui().eth_log};
     for (int i = 0; i < 3; ++i) {
         int row = -1, col = -1, rs = 0, cs = 0;
         grid->getItemPosition(grid->indexOf(const_cast<QWidget*>(widgets[i])), &row, &col, &rs, &cs);
@@ -880,7 +879,7 @@ void TestInfoPage::width_bands()
     for (int c = 0; c < 3; ++c)
         QCOMPARE(grid->columnStretch(c), stretch.at(c));
     QCOMPARE(grid->contentsMargins(), QMargins(margin, margin, margin, margin));
-    const int spacing = margin == 10 ? 5 : margin;
+    int const spacing = margin == 10 ? 5 : margin;
     QCOMPARE(grid->horizontalSpacing(), spacing);
     QCOMPARE(p.ui().left_layout->spacing(), margin);
     QCOMPARE(p.ui().right_layout->spacing(), margin);
@@ -1101,7 +1100,7 @@ void TestInfoPage::replies()
         p.ui().udp_log_flg->setChecked(true);
     }
     if (event == QLatin1String("ota"))
-        state = QStringLiteral("OK");  // other states: upgrade_reply_states
+        state = QStringLiteral("OK"); // other states: upgrade_reply_states
     p.page->update_info_slot(event, state, p.entry(0)->ip_str);
     for (QString const& pair : widgets) {
         const QString name = pair.section(QLatin1Char('='), 0, 0);
@@ -1112,8 +1111,7 @@ void TestInfoPage::replies()
         if (auto* label = qobject_cast<QLabel*>(w)) {
             got = label->text();
             QCOMPARE(label->textFormat(), Qt::PlainText);
-        }
-        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w))
             got = edit->text();
         else if (auto* combo = qobject_cast<QComboBox*>(w))
             got = combo->currentText();
@@ -1144,8 +1142,8 @@ void TestInfoPage::replies_of_other_devices_change_nothing()
     for (int i = 0; i < 3; ++i)
         fill_record(*p.entry(i)->thread);
     p.ui().udp_log_flg->setChecked(true);
-    for (char const* event : {"get_comm", "get_comm_config", "get_pid_param", "get_ctrl_config", "ota",
-                                 "set_config", "udp_log", "get_ntc_temperature", "vbus"})
+    for (char const* event : {"get_comm", "get_comm_config", "get_pid_param", "get_ctrl_config", "ota", "set_config",
+                              "udp_log", "get_ntc_temperature", "vbus"})
         p.page->update_info_slot(QString::fromLatin1(event), QStringLiteral("x"), p.entry(2)->ip_str);
     // Past the log view's flush, which a text taken would have started.
     QVERIFY(wait_past(LogView::flush_interval_ms));
@@ -1170,7 +1168,7 @@ void TestInfoPage::live_values_data()
     QTest::addRow("-1.239") << -1.239f << "-1.23";
     QTest::addRow("-0.004") << -0.004f << " 0";
     QTest::addRow("0") << 0.0f << " 0";
-    QTest::addRow("12345.678") << 12345.678f << " 12345.7";  // cut to 12345.67, then six digits
+    QTest::addRow("12345.678") << 12345.678f << " 12345.7"; // cut to 12345.67, then six digits
     QTest::addRow("-90") << -90.0f << "-90";
     QTest::addRow("huge") << 3.0e12f << " 3e+12";
 }
@@ -1214,7 +1212,7 @@ void TestInfoPage::live_values_throttle()
     p.page->update_info_slot(QStringLiteral("get_pvct"), QString(), p.entry(0)->ip_str);
     // A machine that kept this thread away past the refresh time leaves the
     // drop unjudged; the test says so at its end.
-    const bool drop_judged = p.clock.elapsed() < shown_from_ms + refresh_ms;
+    bool const drop_judged = p.clock.elapsed() < shown_from_ms + refresh_ms;
     if (drop_judged)
         QCOMPARE(p.ui().get_position->text(), QStringLiteral(" 1.23"));
     // ... while another name has its own time; without torque it stops there.
@@ -1253,7 +1251,7 @@ void TestInfoPage::error_text_data()
 {
     QTest::addColumn<QVector<int>>("words");
     QTest::addColumn<QString>("text");
-    const QVector<QString> texts = {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"};
+    QVector<QString> const texts = {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"};
     QTest::addRow("quiet") << QVector<int>{0, 3, 0, 0, 0, 0, 0, 0} << "0 0x0\r\nt0";
     QTest::addRow("word 1 above bit 1") << QVector<int>{0, 4, 0, 0, 0, 0, 0, 0} << "EXT2:4 0x4\r\nt1";
     QTest::addRow("word 1 keeps its low bits") << QVector<int>{0, 7, 0, 0, 0, 0, 0, 0} << "EXT2:7 0x7\r\nt1";
@@ -1270,7 +1268,7 @@ void TestInfoPage::error_text()
 {
     QFETCH(QVector<int>, words);
     QFETCH(QString, text);
-    const QVector<QString> texts = {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"};
+    QVector<QString> const texts = {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"};
     QCOMPARE(Info::error_text(words, texts.mid(0, words.size())), text);
 }
 
@@ -1313,7 +1311,7 @@ void TestInfoPage::third_generation_summary()
         std::memcpy(&w, &v, 4);
         put(k, w);
     };
-    put(1, 1);  // "反向"
+    put(1, 1); // "反向"
     for (int k = 2; k <= 11; ++k)
         put_float(k, float(k) + 0.5f);
     for (int k : {136, 139, 143, 146})
@@ -1461,10 +1459,12 @@ void TestInfoPage::log_view_keeps_the_newest_text()
     p.page->fetch_timer.stop();
     p.ui().udp_log_flg->setChecked(true);
     QTextDocument* document = p.ui().log_browser->document();
-    const auto line = [](int i) { return QStringLiteral("line %1 ").arg(i, 7, 10, QLatin1Char('0')) + QString(80, '.'); };
+    auto const line = [](int i) {
+        return QStringLiteral("line %1 ").arg(i, 7, 10, QLatin1Char('0')) + QString(80, '.');
+    };
     int next = 0;
     // Over three times the limit, in batches of a quarter of it.
-    const int per_batch = LogView::max_chars / 4 / line(0).size();
+    int const per_batch = LogView::max_chars / 4 / line(0).size();
     for (int batch = 0; batch < 13; ++batch) {
         for (int i = 0; i < per_batch; ++i)
             p.page->update_info_slot(QStringLiteral("udp_log"), line(next++), p.entry(0)->ip_str);
@@ -1474,7 +1474,7 @@ void TestInfoPage::log_view_keeps_the_newest_text()
     }
     const QString text = p.ui().log_browser->toPlainText();
     // Nothing lost at the near end: the newest lines, in order, are all there.
-    const int kept = text.count(QLatin1Char('\n')) + 1;
+    int const kept = text.count(QLatin1Char('\n')) + 1;
     QVERIFY2(kept > LogView::max_chars / (line(0).size() + 1) - 2, qPrintable(QString::number(kept)));
     QCOMPARE(text, [&] {
         QStringList lines;
@@ -1515,8 +1515,7 @@ void TestInfoPage::log_view_adds_in_batches()
     p.ui().udp_log_flg->setChecked(true);
     QElapsedTimer clock;
     QList<qint64> changes;
-    connect(p.ui().log_browser->document(), &QTextDocument::contentsChanged, this,
-            [&] { changes << clock.elapsed(); });
+    connect(p.ui().log_browser->document(), &QTextDocument::contentsChanged, this, [&] { changes << clock.elapsed(); });
     clock.start();
     int sent = 0;
     QTimer stream;
@@ -1577,7 +1576,7 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
     });
     // A window that ends when a control timer of its length fired, after
     // every probe tick due before it.
-    const auto measure = [&](int ms) {
+    auto const measure = [&](int ms) {
         longest = 0;
         last = clock.elapsed();
         probe.start();
@@ -1625,7 +1624,7 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
         on_since = flooding.elapsed();
         sent_since = 0;
         // Measured once the flood's texts fill the view and go on coming.
-        const int batches_before = batches;
+        int const batches_before = batches;
         QTRY_VERIFY_WITH_TIMEOUT(batches > batches_before + 1
                                      && document->characterCount() - 1
                                             > LogView::max_chars - LogView::max_line_chars - 2,
@@ -1644,7 +1643,8 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
           loud, quiet, before_kib, after_kib);
     QVERIFY2(sent >= 300, qPrintable(QString::number(sent)));
     QVERIFY2(cost <= 50, qPrintable(QStringLiteral("%1 ms with the flood, %2 ms without").arg(loud).arg(quiet)));
-    QVERIFY2(after_kib - before_kib < 64 * 1024, qPrintable(QStringLiteral("%1 -> %2 kB").arg(before_kib).arg(after_kib)));
+    QVERIFY2(after_kib - before_kib < 64 * 1024,
+             qPrintable(QStringLiteral("%1 -> %2 kB").arg(before_kib).arg(after_kib)));
     QTRY_VERIFY(document->characterCount() - 1 <= LogView::max_chars);
 }
 
@@ -1652,11 +1652,11 @@ void TestInfoPage::restart_button_ends_the_loop_with_the_restart_code()
 {
     Page p;
     QTimer::singleShot(0, p.ui().rst_orx_assistant, [&p] { p.ui().rst_orx_assistant->click(); });
-    QTimer guard;  // a missing exit fails instead of hanging
+    QTimer guard; // a missing exit fails instead of hanging
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
     guard.start(3000);
-    const int code = QCoreApplication::exec();
+    int const code = QCoreApplication::exec();
     guard.stop();
     QCOMPARE(code, restart_exit_code);
 }
@@ -1668,7 +1668,7 @@ namespace {
 // One field of an outgoing record, by its name, as text.
 QString tx_field(ActuatorProtocol::ActuatorTxData const& d, QString const& name)
 {
-    const QMap<QString, std::function<QString()>> fields = {
+    QMap<QString, std::function<QString()>> const fields = {
         {"flag_do_use_store_motor_param", [&] { return QString::number(d.flag_do_use_store_motor_param); }},
         {"flag_do_use_store_pid_param", [&] { return QString::number(d.flag_do_use_store_pid_param); }},
         {"flag_actuator_double_encoder_enable", [&] { return QString::number(d.flag_actuator_double_encoder_enable); }},
@@ -1790,11 +1790,11 @@ void TestInfoPage::writes()
     p.page->update_info_slot(QStringLiteral("get_flag_of_operation"), QString(), p.entry(index)->ip_str);
     fill_editors(p.ui());
     p.sent.clear();
-    const long long before = p.clock.nsecsElapsed();
+    long long const before = p.clock.nsecsElapsed();
     QPushButton* b = p.page->findChild<QPushButton*>(button);
     QVERIFY(b != nullptr);
     b->click();
-    const long long after = p.clock.nsecsElapsed();
+    long long const after = p.clock.nsecsElapsed();
     QStringList names = p.names();
     QCOMPARE(names, QStringList{request});
     Sent const* sent = nullptr;
@@ -1805,7 +1805,7 @@ void TestInfoPage::writes()
     QCOMPARE(sent->with_data, with_data);
     QCOMPARE(sent->ip, p.entry(index)->ip_str);
     check_fields(*sent, fields);
-    const long long deadline = p.entry(index)->thread->wait_deadline.load();
+    long long const deadline = p.entry(index)->thread->wait_deadline.load();
     if (hold) {
         QVERIFY(deadline >= before + 300000000LL);
         QVERIFY(deadline <= after + 300000000LL);
@@ -1842,9 +1842,9 @@ void TestInfoPage::no_device_only_warns()
 
 void TestInfoPage::network_checks_data()
 {
-    QTest::addColumn<QStringList>("addresses");  // ip, subnet, gateway, dns1, dns2
+    QTest::addColumn<QStringList>("addresses"); // ip, subnet, gateway, dns1, dns2
     QTest::addColumn<int>("dhcp");
-    QTest::addColumn<QString>("toast");          // empty: written
+    QTest::addColumn<QString>("toast"); // empty: written
     const QStringList good = {"192.168.137.21", "255.255.255.0", "192.168.137.1", "192.168.137.2", "8.8.8.8"};
     QTest::addRow("valid, DHCP on") << good << 2 << "";
     QTest::addRow("valid, DHCP off") << good << 1 << "";
@@ -1893,18 +1893,18 @@ void TestInfoPage::network_checks()
 void TestInfoPage::serial_number_checks_data()
 {
     QTest::addColumn<bool>("open_set_sn");
-    QTest::addColumn<bool>("read");          // a network read stored serial numbers
-    QTest::addColumn<QStringList>("typed");  // actuator, gearbox, board
+    QTest::addColumn<bool>("read");         // a network read stored serial numbers
+    QTest::addColumn<QStringList>("typed"); // actuator, gearbox, board
     QTest::addColumn<QStringList>("toasts");
-    QTest::addColumn<QStringList>("written");  // empty: nothing sent
-    QTest::addColumn<QList<bool>>("warned");   // yellow underline per edit
+    QTest::addColumn<QStringList>("written"); // empty: nothing sent
+    QTest::addColumn<QList<bool>>("warned");  // yellow underline per edit
     // Rules of the fixture: 16, 10 and 12 characters.
     const QStringList good = {"ORX1234567890123", "GB12345678", "PCBA12345678"};
     QTest::addRow("all good") << true << false << good << QStringList{} << good << QList<bool>{false, false, false};
     QTest::addRow("short actuator sn, stored one written")
         << true << true << QStringList{"ORX123456789012", "GB12345678", "PCBA12345678"}
-        << QStringList{"警告|执行器sn校验失败"}
-        << QStringList{"ORX0000000000042", "GB12345678", "PCBA12345678"} << QList<bool>{true, false, false};
+        << QStringList{"警告|执行器sn校验失败"} << QStringList{"ORX0000000000042", "GB12345678", "PCBA12345678"}
+        << QList<bool>{true, false, false};
     QTest::addRow("gearbox and board wrong, stored")
         << true << true << QStringList{"ORX1234567890123", "GB1", "PCBA123456789"}
         << QStringList{"警告|减速机sn校验失败", "警告|PCBA sn校验失败"}
@@ -1913,9 +1913,8 @@ void TestInfoPage::serial_number_checks_data()
         << true << false << QStringList{"ORX123", "GB12345678", "PCBA12345678"}
         << QStringList{"警告|执行器sn校验失败", "警告|序列号为空，未设置"} << QStringList{}
         << QList<bool>{true, false, false};
-    QTest::addRow("setting off: no serial numbers")
-        << false << false << QStringList{"x", "y", "z"} << QStringList{} << QStringList{"", "", ""}
-        << QList<bool>{false, false, false};
+    QTest::addRow("setting off: no serial numbers") << false << false << QStringList{"x", "y", "z"} << QStringList{}
+                                                    << QStringList{"", "", ""} << QList<bool>{false, false, false};
 }
 
 void TestInfoPage::serial_number_checks()
@@ -1926,7 +1925,7 @@ void TestInfoPage::serial_number_checks()
     QFETCH(QStringList, toasts);
     QFETCH(QStringList, written);
     QFETCH(QList<bool>, warned);
-    const bool saved = SettingsFlags::open_set_sn;
+    bool const saved = SettingsFlags::open_set_sn;
     SettingsFlags::open_set_sn = open_set_sn;
     Page p;
     p.select(0);
@@ -1947,7 +1946,7 @@ void TestInfoPage::serial_number_checks()
         QCOMPARE(p.names(), QStringList{"set_comm_config"});
         check_fields(p.sent.last(), {"sn=" + written.at(0), "gearbox_sn=" + written.at(1), "PCBA_sn=" + written.at(2)});
     }
-    const QLineEdit* edits[] = {p.ui().ORX_sn, p.ui().gearbox_sn, p.ui().PCBA_sn};
+    QLineEdit const* edits[] = {p.ui().ORX_sn, p.ui().gearbox_sn, p.ui().PCBA_sn};
     for (int i = 0; i < 3; ++i) {
         const QString style = edits[i]->styleSheet();
         if (!open_set_sn)
@@ -2035,7 +2034,7 @@ void TestInfoPage::older_configuration()
     QFETCH(QStringList, editors);
     QFETCH(QString, toast);
     QFETCH(QStringList, fields);
-    const bool alter = SettingsFlags::open_config_alter;
+    bool const alter = SettingsFlags::open_config_alter;
     SettingsFlags::open_config_alter = true;
     Page p;
     SettingsFlags::open_config_alter = alter;
@@ -2057,7 +2056,7 @@ void TestInfoPage::older_configuration()
     p.sent.clear();
     for (NotifyWnd* wnd : p.notify.shownToasts())
         delete wnd;
-    const long long before = p.clock.nsecsElapsed();
+    long long const before = p.clock.nsecsElapsed();
     p.ui().set_cfg_btn->click();
     if (!toast.isEmpty()) {
         QCOMPARE(p.names(), QStringList());
@@ -2073,7 +2072,7 @@ void TestInfoPage::older_configuration()
 void TestInfoPage::presets_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::addColumn<int>("size");  // of the preset file; -1: no file
+    QTest::addColumn<int>("size"); // of the preset file; -1: no file
     QTest::addColumn<QString>("toast");
     QTest::addRow("whole image") << "ORX-V3-80" << 4096 << "";
     QTest::addRow("one byte short") << "ORX-V3-80" << 4095 << "配置文件大小错误，未设置";
@@ -2137,7 +2136,8 @@ void TestInfoPage::preset_names_stay_in_the_folder()
     secret.close();
     const QJsonObject catalogue{
         {"V3_ActuatorType",
-         QJsonObject{{"EVIL", QJsonObject{{"SubVersion", QJsonObject{{"up", QJsonObject{{"filename", "../secret.bin"}}}}}}}}}};
+         QJsonObject{
+             {"EVIL", QJsonObject{{"SubVersion", QJsonObject{{"up", QJsonObject{{"filename", "../secret.bin"}}}}}}}}}};
     QVERIFY(ActuatorProtocol::datafile_init(QJsonDocument(catalogue).toJson()));
     {
         Page p;
@@ -2231,14 +2231,13 @@ void TestInfoPage::firmware_buttons()
 
 void TestInfoPage::firmware_buttons_need_a_device()
 {
-    for (char const* name : {"comm_factory_btn", "comm_test_btn", "comm_devel_btn", "comm_cloud_btn",
-                             "comm_custom_btn", "drv_factory_btn", "drv_test_btn", "drv_devel_btn", "drv_cloud_btn",
-                             "drv_custom_btn"}) {
+    for (char const* name : {"comm_factory_btn", "comm_test_btn", "comm_devel_btn", "comm_cloud_btn", "comm_custom_btn",
+                             "drv_factory_btn", "drv_test_btn", "drv_devel_btn", "drv_cloud_btn", "drv_custom_btn"}) {
         Page p;
         p.page->upgrade_dialog.ota_type = UpgradeConfirmation::OtaDevel;
         p.page->findChild<QPushButton*>(QString::fromLatin1(name))->click();
         QCOMPARE(toast_texts(p.notify), QStringList{QStringLiteral("警告|当前未选择设备")});
-        QCOMPARE(p.page->upgrade_dialog.ota_type, UpgradeConfirmation::OtaDevel);  // never started
+        QCOMPARE(p.page->upgrade_dialog.ota_type, UpgradeConfirmation::OtaDevel); // never started
         QVERIFY(p.page->upgrade_dialog.comm_versions.isEmpty());
         QCOMPARE(p.sent.size(), 0);
     }
@@ -2314,17 +2313,17 @@ void TestInfoPage::confirmations()
     QFETCH(bool, fast);
     QFETCH(QStringList, requests);
     QFETCH(QString, refusal);
-    const bool saved_fast = SettingsFlags::open_fast;
+    bool const saved_fast = SettingsFlags::open_fast;
     Page p;
     p.select(index);
     p.finish_fetch();
     if (Info::fast_port_warning() != nullptr)
         Info::fast_port_warning()->hide();
-    p.ui().drv_custom_btn->click();  // the actuator pressed for
+    p.ui().drv_custom_btn->click(); // the actuator pressed for
     p.sent.clear();
     SettingsFlags::open_fast = fast;
-    const long long before = p.clock.nsecsElapsed();
-    const auto type = UpgradeConfirmation::OtaType(kind);
+    long long const before = p.clock.nsecsElapsed();
+    auto const type = UpgradeConfirmation::OtaType(kind);
     if (driver)
         emit p.page->upgrade_dialog.drv_upgrade(type, version);
     else
@@ -2350,7 +2349,7 @@ void TestInfoPage::confirmations()
         if (!field.isEmpty())
             check_fields(s, {field});
     }
-    const long long deadline = p.entry(index)->thread->wait_deadline.load();
+    long long const deadline = p.entry(index)->thread->wait_deadline.load();
     if (fast) {
         QVERIFY(deadline >= before + 31536000000LL * 1000000LL);
         QVERIFY(Info::fast_port_warning()->isVisible());
@@ -2398,10 +2397,10 @@ void TestInfoPage::ota_with_fast_port_holds_back_and_warns_once()
     ActuatorThread second(QHostAddress(QStringLiteral("127.0.9.2")), QStringLiteral("127.0.9.2"),
                           QStringLiteral("0.3.0.6"), QStringLiteral("0.2.0.0"), clock, 2);
     QVERIFY(Info::fast_port_warning() == nullptr || !Info::fast_port_warning()->isVisible());
-    const long long before = clock.nsecsElapsed();
+    long long const before = clock.nsecsElapsed();
     Info::ota_with_fast_port(&first);
-    const long long after = clock.nsecsElapsed();
-    const long long year_ns = 31536000000LL * 1000000LL;
+    long long const after = clock.nsecsElapsed();
+    long long const year_ns = 31536000000LL * 1000000LL;
     QVERIFY(first.wait_deadline.load() >= before + year_ns);
     QVERIFY(first.wait_deadline.load() <= after + year_ns);
     QCOMPARE(second.wait_deadline.load(), 0LL);
@@ -2416,7 +2415,7 @@ void TestInfoPage::ota_with_fast_port_holds_back_and_warns_once()
     box->hide();
 
     // A shorter hold-back later never shortens the year.
-    const long long deadline = first.wait_deadline.load();
+    long long const deadline = first.wait_deadline.load();
     first.set_wait_mtime(300);
     QCOMPARE(first.wait_deadline.load(), deadline);
 
@@ -2550,7 +2549,7 @@ void TestInfoPage::end_to_end()
 {
     // As root the simulated actuators serve their configuration image on
     // the product's port 80; otherwise the image read is left out.
-    const bool root = ::geteuid() == 0;
+    bool const root = ::geteuid() == 0;
     SimProcess sim;
     QVERIFY(sim.start({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--first-address"), e2e_first,
                        QStringLiteral("--generations"), QStringLiteral("2,3"), QStringLiteral("--discovery-address"),
@@ -2649,20 +2648,19 @@ void TestInfoPage::end_to_end()
     // cloud's HTTPS host; this bench's cloud answers plain HTTP on loopback.
     b.info->upgrade_dialog.cloud_server_seam = [&cloud] { return cloud.base(); };
     QList<QUrl> ordered;
-    QObject::connect(third, &ActuatorThread::http_ota_signal, b.http.get(),
-                     [&](QUrl const& url, QHostAddress const& ip, int kind) {
-                         ordered << url;
-                         QUrl local(cloud.base() + url.path());
-                         QMetaObject::invokeMethod(b.http.get(), [&b, local, ip, kind] { b.http->http_ota_slot(local, ip, kind); },
-                                                   Qt::QueuedConnection);
-                     });
+    QObject::connect(
+        third, &ActuatorThread::http_ota_signal, b.http.get(), [&](QUrl const& url, QHostAddress const& ip, int kind) {
+            ordered << url;
+            QUrl local(cloud.base() + url.path());
+            QMetaObject::invokeMethod(
+                b.http.get(), [&b, local, ip, kind] { b.http->http_ota_slot(local, ip, kind); }, Qt::QueuedConnection);
+        });
     ui.drv_combobox_choose->setChecked(false);
     ui.drv_custom_edit->setVisible(true);
     ui.drv_custom_edit->setText(QStringLiteral("3.1.0"));
     ui.drv_custom_btn->click();
     QTRY_VERIFY_WITH_TIMEOUT(b.info->upgrade_dialog.isVisible(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(b.info->upgrade_dialog.ui->label_drv_Version->text(),
-                              QStringLiteral("3.1.0"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.info->upgrade_dialog.ui->label_drv_Version->text(), QStringLiteral("3.1.0"), 3000);
     b.info->upgrade_dialog.ui->pushButton_upgrade_drv->click();
     QTRY_COMPARE_WITH_TIMEOUT(ordered.size(), 1, 3000);
     QCOMPARE(ordered.first().path(), QStringLiteral("/v3/orxv3_basic_v3.1.0.bin"));
@@ -2743,7 +2741,7 @@ void TestInfoPage::detailed_window_follows_the_selection()
                      [&sent_to_b](QString const& name, ActuatorProtocol::ActuatorTxData const&) { sent_to_b << name; });
     // A's sequence ends with this selection before its image step: every
     // image dropped from here on is B's.
-    const int dropped_before = dropped_images.load();
+    int const dropped_before = dropped_images.load();
     select(bee);
     QCOMPARE(editor6->text(), QString());
     QCOMPARE(word6->text(2), QString());
@@ -2789,7 +2787,7 @@ void TestInfoPage::screenshots()
     if (out.isEmpty())
         QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh sets it under Xvfb)");
     QVERIFY(QDir().mkpath(out));
-    const bool root = ::geteuid() == 0;
+    bool const root = ::geteuid() == 0;
     SimProcess sim;
     QVERIFY(sim.start({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--first-address"),
                        QStringLiteral("127.0.9.121"), QStringLiteral("--generations"), QStringLiteral("2,3"),
@@ -2835,12 +2833,12 @@ void TestInfoPage::screenshots()
         QString long_line = QStringLiteral("dump ");
         while (long_line.size() < 3 * LogView::max_line_chars)
             long_line += QStringLiteral("0x%1 ").arg(long_line.size() % 4096, 4, 16, QLatin1Char('0'));
-        b.info->update_info_slot(QStringLiteral("udp_log"), long_line, b.registry.get_item_manager_vect().at(0)->ip_str);
+        b.info->update_info_slot(QStringLiteral("udp_log"), long_line,
+                                 b.registry.get_item_manager_vect().at(0)->ip_str);
         for (QSize const size : {QSize(1366, 768), QSize(1920, 1080)}) {
             b.info->resize(size);
             // Shot once the page has its size and the long line is shown.
-            QTRY_VERIFY_WITH_TIMEOUT(b.info->size() == size
-                                         && ui.log_browser->toPlainText().contains(QChar(0x2026)),
+            QTRY_VERIFY_WITH_TIMEOUT(b.info->size() == size && ui.log_browser->toPlainText().contains(QChar(0x2026)),
                                      5000);
             const QString name =
                 QStringLiteral("info_log_%1x%2_%3.png").arg(size.width()).arg(size.height()).arg(language);

@@ -35,7 +35,6 @@
 #include <thread>
 
 
-
 namespace {
 
 using Ota = UpgradeConfirmation::OtaType;
@@ -58,21 +57,21 @@ public:
         : HttpStandIn(QHostAddress(QHostAddress::LocalHost), false)
     {
         body = fixture_ota_config();
-        server.Get(R"(.*)", [this](const httplib::Request &req, httplib::Response &res) { serve(req, res); });
+        server.Get(R"(.*)", [this](httplib::Request const& req, httplib::Response& res) { serve(req, res); });
         // Called once an answer went out (or the client had hung up).
-        server.set_logger([this](const httplib::Request &, const httplib::Response &) { ++answered; });
+        server.set_logger([this](httplib::Request const&, httplib::Response const&) { ++answered; });
         listen();
     }
     ~OtaServer() { stop(); }
 
-    void set_answer(int new_status, const QByteArray &new_body)
+    void set_answer(int new_status, QByteArray const& new_body)
     {
         std::lock_guard<std::mutex> lock(answer_mutex);
         status = new_status;
         body = new_body;
     }
     // The body is sent as gzip-compressed bytes whatever the client asked for.
-    void set_gzip_answer(const QByteArray &compressed)
+    void set_gzip_answer(QByteArray const& compressed)
     {
         std::lock_guard<std::mutex> lock(answer_mutex);
         status = 200;
@@ -89,13 +88,13 @@ public:
     void hang_next(int n) { hang_count = n; }
     // Bytes of an endless body handed to the network so far, and whether
     // the server stopped sending it.
-    std::atomic<qint64> endless_sent {0};
-    std::atomic<bool> endless_ended {false};
+    std::atomic<qint64> endless_sent{0};
+    std::atomic<bool> endless_ended{false};
     // Requests answered so far, held ones included once let go.
-    std::atomic<int> answered {0};
+    std::atomic<int> answered{0};
 
 private:
-    void serve(const httplib::Request &req, httplib::Response &res)
+    void serve(httplib::Request const& req, httplib::Response& res)
     {
         if (hang_count.fetch_sub(1) > 0)
             hold();
@@ -106,7 +105,7 @@ private:
         std::lock_guard<std::mutex> lock(answer_mutex);
         res.status = status;
         if (endless) {
-            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink &sink) {
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
                 static const std::string chunk(64 * 1024, ' ');
                 if (endless_sent > (qint64(1) << 30) || !sink.write(chunk.data(), chunk.size())) {
                     endless_ended = true;
@@ -124,42 +123,42 @@ private:
     }
 
     std::mutex answer_mutex;
-    std::atomic<int> hang_count {0};
+    std::atomic<int> hang_count{0};
     int status = 200;
     bool gzip = false;
     bool endless = false;
     QByteArray body;
 };
 
-QStringList toast_texts(const NotifyManager &m)
+QStringList toast_texts(NotifyManager const& m)
 {
     QStringList texts;
-    for (NotifyWnd *w : m.shownToasts())
+    for (NotifyWnd* w : m.shownToasts())
         texts << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
-                + w->data().value(QStringLiteral("body")).toString();
+                     + w->data().value(QStringLiteral("body")).toString();
     return texts;
 }
 
-const QString note_text = QStringLiteral("注：V1版本升级到V2版本，需要先升通信固件再升级驱动固件；\nV2版本变更到V1版本，"
-                                         "需要先升驱动固件再升级通信固件。");
+const QString note_text = QStringLiteral(
+    "注：V1版本升级到V2版本，需要先升通信固件再升级驱动固件；\nV2版本变更到V1版本，"
+    "需要先升驱动固件再升级通信固件。");
 const QString cloud_only_text = QStringLiteral("当前版本不支持目前所选择的升级方式，\n请通过云端升级进行升级。");
-const QString not_cloud_text =
-    QStringLiteral("当前版本不支持目前所选择的升级方式，\n请通过生产版、开发版、测试版或自定义升级进行升级。");
-const QString differ_text = QStringLiteral("当前所选择版本不一致，会导致升级失败。\n无法直接升级，\n请使用校验版本功能找到版本"
-                                           "不一致的执行器，\n并将该执行器升至同一版本后再进行升级");
+const QString not_cloud_text = QStringLiteral(
+    "当前版本不支持目前所选择的升级方式，\n请通过生产版、开发版、测试版或自定义升级进行升级。");
+const QString differ_text = QStringLiteral(
+    "当前所选择版本不一致，会导致升级失败。\n无法直接升级，\n请使用校验版本功能找到版本"
+    "不一致的执行器，\n并将该执行器升至同一版本后再进行升级");
 
 // The content the dialog shows, told from its widgets the way a user would.
-int shown_content(UpgradeConfirmation &d)
+int shown_content(UpgradeConfirmation& d)
 {
     const QString title = d.ui->label->text();
     const QString text = d.ui->label_Content->text();
-    const bool comm_row = !d.ui->label_comm->isHidden()
-        && !d.ui->label_comm_Version->isHidden()
-        && !d.ui->pushButton_upgrade_comm->isHidden();
-    const bool drv_row = !d.ui->label_drv->isHidden()
-        && !d.ui->label_drv_Version->isHidden()
-        && !d.ui->pushButton_upgrade_drv->isHidden();
-    const bool intro = !d.ui->label_2->isHidden();
+    bool const comm_row = !d.ui->label_comm->isHidden() && !d.ui->label_comm_Version->isHidden()
+                          && !d.ui->pushButton_upgrade_comm->isHidden();
+    bool const drv_row = !d.ui->label_drv->isHidden() && !d.ui->label_drv_Version->isHidden()
+                         && !d.ui->pushButton_upgrade_drv->isHidden();
+    bool const intro = !d.ui->label_2->isHidden();
     const QString notice = d.name + QStringLiteral("提示");
     const QString confirm = d.name + QStringLiteral("升级确认");
     if (title == notice && !intro && !comm_row && !drv_row) {
@@ -180,12 +179,12 @@ int shown_content(UpgradeConfirmation &d)
     return -1;
 }
 
-QVector<QString> list(const QString &text)
+QVector<QString> list(QString const& text)
 {
     QVector<QString> out;
     if (text.isEmpty())
         return out;
-    for (const QString &v : text.split(QLatin1Char(',')))
+    for (QString const& v : text.split(QLatin1Char(',')))
         out << v;
     return out;
 }
@@ -222,8 +221,8 @@ private slots:
 
 private:
     // Starts and waits until the dialog shows or a toast appears.
-    bool run(const QVector<QString> &comm, const QVector<QString> &drv, int kind, const QString &custom_comm,
-             const QString &custom_drv);
+    bool run(QVector<QString> const& comm, QVector<QString> const& drv, int kind, QString const& custom_comm,
+             QString const& custom_drv);
 
     std::unique_ptr<OtaServer> server;
     std::unique_ptr<NotifyManager> notify;
@@ -255,10 +254,10 @@ void TstInfoUpgradeDialog::cleanup()
     server.reset();
 }
 
-bool TstInfoUpgradeDialog::run(const QVector<QString> &comm, const QVector<QString> &drv, int kind,
-                               const QString &custom_comm, const QString &custom_drv)
+bool TstInfoUpgradeDialog::run(QVector<QString> const& comm, QVector<QString> const& drv, int kind,
+                               QString const& custom_comm, QString const& custom_drv)
 {
-    const int toasts_before = notify->shownToasts().size() + notify->queueLength();
+    int const toasts_before = notify->shownToasts().size() + notify->queueLength();
     dialog->start(comm, drv, static_cast<Ota>(kind), custom_comm, custom_drv);
     return QTest::qWaitFor(
         [this, toasts_before] {
@@ -277,7 +276,8 @@ void TstInfoUpgradeDialog::title_reads_as_words_data()
     QTest::addRow("zh confirm") << false << int(U::ContentConfirm) << QStringLiteral("信息升级确认");
     QTest::addRow("zh single") << false << int(U::ContentSingleFirmware) << QStringLiteral("信息升级确认");
     QTest::addRow("en notice") << true << int(U::ContentVersionsDiffer) << QStringLiteral("Information: Notice");
-    QTest::addRow("en confirm") << true << int(U::ContentConfirm) << QStringLiteral("Information: Upgrade confirmation");
+    QTest::addRow("en confirm") << true << int(U::ContentConfirm)
+                                << QStringLiteral("Information: Upgrade confirmation");
     QTest::addRow("en single") << true << int(U::ContentSingleFirmware)
                                << QStringLiteral("Information: Upgrade confirmation");
 }
@@ -304,7 +304,7 @@ void TstInfoUpgradeDialog::title_reads_as_words()
 
 void TstInfoUpgradeDialog::form_as_built()
 {
-    UpgradeConfirmation &d = *dialog;
+    UpgradeConfirmation& d = *dialog;
     QCOMPARE(d.objectName(), QStringLiteral("UpgradeConfirmation"));
     QCOMPARE(d.minimumSize(), QSize(400, 300));
     QCOMPARE(d.maximumSize(), QSize(400, 300));
@@ -423,7 +423,7 @@ void TstInfoUpgradeDialog::decision_table()
     QCOMPARE(dialog->target_drv_version, drv_target);
     QCOMPARE(dialog->ui->label_comm_Version->text(), comm_target);
     QCOMPARE(dialog->ui->label_drv_Version->text(), drv_target);
-    QCOMPARE(server->requests(), QStringList {QStringLiteral("/ota_config.json")});
+    QCOMPARE(server->requests(), QStringList{QStringLiteral("/ota_config.json")});
     // Every parse keeps all eight channel versions, one prefix letter gone.
     QCOMPARE(dialog->factory_comm_version, QStringLiteral("0.2.16.0"));
     QCOMPARE(dialog->other_drv_version, QStringLiteral("0.1.9.9"));
@@ -455,8 +455,8 @@ void TstInfoUpgradeDialog::confirm_emits_and_hides()
     QSignalSpy drv_spy(dialog.get(), &UpgradeConfirmation::drv_upgrade);
     // No actuator list: both buttons stay enabled for every kind but the
     // single-firmware one, which needs an actuator to show its content.
-    const bool single = kind == int(Ota::OtaSingleCustom);
-    const QVector<QString> versions = single ? QVector<QString> {QStringLiteral("3.0.1.0")} : QVector<QString> {};
+    bool const single = kind == int(Ota::OtaSingleCustom);
+    QVector<QString> const versions = single ? QVector<QString>{QStringLiteral("3.0.1.0")} : QVector<QString>{};
     QVERIFY(run(versions, versions, kind, single ? QStringLiteral("1.0.0.1") : QStringLiteral("0.2.17.3"),
                 single ? QStringLiteral("1.0.0.1") : QStringLiteral("0.2.6.0")));
     QVERIFY(dialog->isVisible());
@@ -470,8 +470,8 @@ void TstInfoUpgradeDialog::confirm_emits_and_hides()
                       Qt::LeftButton);
     QVERIFY(visible_during_signal);
     QVERIFY(!dialog->isVisible());
-    QSignalSpy &fired = comm_button ? comm_spy : drv_spy;
-    QSignalSpy &quiet = comm_button ? drv_spy : comm_spy;
+    QSignalSpy& fired = comm_button ? comm_spy : drv_spy;
+    QSignalSpy& quiet = comm_button ? drv_spy : comm_spy;
     QCOMPARE(fired.count(), 1);
     QCOMPARE(quiet.count(), 0);
     QCOMPARE(fired.at(0).at(0).value<Ota>(), static_cast<Ota>(kind));
@@ -480,19 +480,19 @@ void TstInfoUpgradeDialog::confirm_emits_and_hides()
 
 void TstInfoUpgradeDialog::single_firmware_then_confirm_restores_rows()
 {
-    const QVector<QString> v3 {QStringLiteral("3.0.1.0")};
+    QVector<QString> const v3{QStringLiteral("3.0.1.0")};
     QVERIFY(run(v3, v3, Ota::OtaSingleCustom, QStringLiteral("1.0.0.1"), QStringLiteral("1.0.0.1")));
     QCOMPARE(shown_content(*dialog), int(Content::ContentSingleFirmware));
     QCOMPARE(dialog->ui->label->text(), QStringLiteral("信息升级确认"));
     dialog->hide();
-    const QVector<QString> v2c {QStringLiteral("0.3.1.0")}, v2d {QStringLiteral("0.2.3.0")};
+    QVector<QString> const v2c{QStringLiteral("0.3.1.0")}, v2d{QStringLiteral("0.2.3.0")};
     QVERIFY(run(v2c, v2d, Ota::OtaTest, QString(), QString()));
     QCOMPARE(shown_content(*dialog), int(Content::ContentConfirm));
     QCOMPARE(dialog->ui->label_drv->text(), QStringLiteral("驱动固件版本："));
     QVERIFY(!dialog->ui->label_comm->isHidden());
     dialog->hide();
     // A notice, then a confirm: every row comes back.
-    const QVector<QString> old {QStringLiteral("0.2.15.4")};
+    QVector<QString> const old{QStringLiteral("0.2.15.4")};
     QVERIFY(run(old, v2d, Ota::OtaFactory, QString(), QString()));
     QCOMPARE(shown_content(*dialog), int(Content::ContentCloudOnly));
     QCOMPARE(dialog->ui->label->text(), QStringLiteral("信息提示"));
@@ -546,7 +546,7 @@ void TstInfoUpgradeDialog::failures()
     QSignalSpy comm_spy(dialog.get(), &UpgradeConfirmation::comm_upgrade);
     QVERIFY(run({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, kind, QStringLiteral("0.3.1.0"),
                 QStringLiteral("0.2.3.0")));
-    QCOMPARE(toast_texts(*notify), QStringList {toast});
+    QCOMPARE(toast_texts(*notify), QStringList{toast});
     QVERIFY(!dialog->isVisible());
     QVERIFY(wait_past(50));
     QVERIFY(!dialog->isVisible());
@@ -574,14 +574,14 @@ void TstInfoUpgradeDialog::hostile_answers_held_to_the_cap()
         server->set_gzip_answer(bomb);
     }
     dialog->reply_timeout_ms = 30000; // the cap, not the time-out, must end it
-    const bool peak_reset = reset_peak_memory();
+    bool const peak_reset = reset_peak_memory();
     const qint64 before_kib = process_memory_kib("VmRSS:");
     dialog->start({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaFactory, QString(), QString());
     // The GUI thread busy for a moment, as the whole tool's often is: the
     // network layer must not read ahead meanwhile.
     QThread::msleep(500);
     QVERIFY(QTest::qWaitFor([this] { return notify->shownToasts().size() + notify->queueLength() > 0; }, 5000));
-    QCOMPARE(toast_texts(*notify), QStringList {QStringLiteral("警告|json解析失败")});
+    QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("警告|json解析失败")});
     QVERIFY(!dialog->isVisible());
     const qint64 peak_kib = process_memory_kib(peak_reset ? "VmHWM:" : "VmRSS:");
     qInfo("resident memory: %lld kB before, %lld kB at the peak", before_kib, peak_kib);
@@ -645,7 +645,7 @@ void TstInfoUpgradeDialog::custom_versions_refused()
 
     QVERIFY(run({QStringLiteral("3.0.1.0")}, {QStringLiteral("3.0.1.0")}, kind, custom_comm, custom_drv));
     if (refused) {
-        QCOMPARE(toast_texts(*notify), QStringList {QStringLiteral("警告|自定义版本号无效")});
+        QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("警告|自定义版本号无效")});
         QVERIFY(!dialog->isVisible());
         QVERIFY(dialog->reply == nullptr);
         QVERIFY(wait_past(50));
@@ -667,7 +667,7 @@ void TstInfoUpgradeDialog::no_server_configured()
     const QString saved = MainMore::cloud_server;
     MainMore::cloud_server.clear();
     QVERIFY(run({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaFactory, QString(), QString()));
-    QCOMPARE(toast_texts(*notify), QStringList {QStringLiteral("警告|未配置文件服务器")});
+    QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("警告|未配置文件服务器")});
     QVERIFY(dialog->reply == nullptr);
     QVERIFY(wait_past(50));
     QVERIFY(!dialog->isVisible());
@@ -677,7 +677,7 @@ void TstInfoUpgradeDialog::no_server_configured()
     MainMore::cloud_server = server->address();
     QVERIFY(run({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaTest, QString(), QString()));
     QVERIFY(dialog->isVisible());
-    QCOMPARE(server->requests(), QStringList {QStringLiteral("/ota_config.json")});
+    QCOMPARE(server->requests(), QStringList{QStringLiteral("/ota_config.json")});
     MainMore::cloud_server = saved;
 }
 
@@ -708,7 +708,7 @@ void TstInfoUpgradeDialog::second_start_aborts_the_first()
     dialog->start({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaTest, QString(), QString());
     QVERIFY(QTest::qWaitFor([this] { return server->requests().size() == 3; }, 5000));
     QVERIFY(run({}, {}, Ota::OtaCustom, QString(), QString()));
-    QCOMPARE(toast_texts(*notify), QStringList {QStringLiteral("警告|自定义版本号无效")});
+    QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("警告|自定义版本号无效")});
     QVERIFY(dialog->reply == nullptr);
     server->release();
     QTRY_COMPARE_WITH_TIMEOUT(server->answered.load(), 3, 5000);
@@ -732,7 +732,7 @@ void TstInfoUpgradeDialog::silent_server_ends_as_no_network()
     clock.restart();
     QVERIFY(run({}, {}, Ota::OtaFactory, QString(), QString()));
     const qint64 silent_ms = clock.elapsed();
-    QCOMPARE(toast_texts(*notify), QStringList {QStringLiteral("警告|无网络,无法升级")});
+    QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("警告|无网络,无法升级")});
     QVERIFY(!dialog->isVisible());
     QVERIFY2(silent_ms >= 300 && silent_ms < 300 + 2000 + answered_ms,
              qPrintable(QStringLiteral("%1 ms (control %2 ms)").arg(silent_ms).arg(answered_ms)));
@@ -749,11 +749,11 @@ void TstInfoUpgradeDialog::screenshots()
 
     struct Shot
     {
-        const char *file;
+        char const* file;
         int kind;
         QVector<QString> comm, drv;
     };
-    const QList<Shot> shots {
+    QList<Shot> const shots{
         {"confirm", Ota::OtaCustom, {QStringLiteral("0.2.15.5")}, {QStringLiteral("0.1.9.9")}},
         {"cloud_only", Ota::OtaFactory, {QStringLiteral("0.2.15.4")}, {QStringLiteral("0.1.9.9")}},
         {"versions_differ",
@@ -770,20 +770,23 @@ void TstInfoUpgradeDialog::screenshots()
             QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
             QCoreApplication::installTranslator(&translator);
         }
-        for (const Shot &shot : shots) {
+        for (Shot const& shot : shots) {
             UpgradeConfirmation d(english ? QStringLiteral("Information") : QStringLiteral("信息"), nullptr);
             d.notify_manager = notify.get();
             const QString address = server->address();
             d.cloud_server_seam = [address] { return address; };
-            const bool single = shot.kind == Ota::OtaSingleCustom;
-            const bool driver_only = QLatin1String(shot.file) == QLatin1String("driver_only");
+            bool const single = shot.kind == Ota::OtaSingleCustom;
+            bool const driver_only = QLatin1String(shot.file) == QLatin1String("driver_only");
             d.start(shot.comm, shot.drv, static_cast<Ota>(shot.kind),
-                    single ? QStringLiteral("1.0.0.1") : driver_only ? QString() : QStringLiteral("0.2.16.0"),
+                    single        ? QStringLiteral("1.0.0.1")
+                    : driver_only ? QString()
+                                  : QStringLiteral("0.2.16.0"),
                     single ? QStringLiteral("1.0.0.1") : QStringLiteral("0.2.0.0"));
             QVERIFY(QTest::qWaitFor([&d] { return d.isVisible(); }, 5000));
             QVERIFY(QTest::qWaitForWindowExposed(&d));
             const QString file = QStringLiteral("upgrade_%1_%2.png")
-                                     .arg(QLatin1String(shot.file), english ? QStringLiteral("en") : QStringLiteral("zh"));
+                                     .arg(QLatin1String(shot.file),
+                                          english ? QStringLiteral("en") : QStringLiteral("zh"));
             QVERIFY(d.grab().save(QDir(out).filePath(file)));
         }
         if (english)

@@ -149,13 +149,12 @@ class TestActuatorThread : public QObject
 
     // A thread whose event loop has run and ended: its timers are gone, and
     // the test drives its slots and tick bodies directly, in the test thread.
-    std::unique_ptr<ActuatorThread> make(int protocol_version,
-                                         QString const& firmware = QStringLiteral("0.3.1.0"),
+    std::unique_ptr<ActuatorThread> make(int protocol_version, QString const& firmware = QStringLiteral("0.3.1.0"),
                                          QString const& driver = QStringLiteral("2.0.0"))
     {
         auto t = std::make_unique<ActuatorThread>(QHostAddress(QStringLiteral("127.0.0.7")),
-                                                  QStringLiteral("127.0.0.7"), firmware, driver,
-                                                  clock, protocol_version);
+                                                  QStringLiteral("127.0.0.7"), firmware, driver, clock,
+                                                  protocol_version);
         t->start();
         t->quit();
         t->wait();
@@ -293,6 +292,7 @@ void TestActuatorThread::every_name_has_one_route_and_one_handler()
 
 void TestActuatorThread::routes_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("channel");
     char const* const comm[] = {"get_comm", "get_comm_config", "set_comm_config", "reboot_comm",
@@ -317,6 +317,7 @@ void TestActuatorThread::routes_data()
     QTest::addRow("rmaio_set_ctrl_config") << "rmaio_set_ctrl_config" << "http";
     QTest::addRow("rmaio_ota_custom") << "rmaio_ota_custom" << "ota";
     QTest::addRow("rmaio_ota_driver_custom") << "rmaio_ota_driver_custom" << "ota";
+    // clang-format on
 }
 
 void TestActuatorThread::routes()
@@ -365,11 +366,10 @@ void TestActuatorThread::http_routes()
     QCOMPARE(rec.sent.size(), 3);
     QCOMPARE(rec.sent.at(2).kind, 1);
     QCOMPARE(rec.sent.at(2).ip, QHostAddress(QStringLiteral("127.0.0.7")));
-    QCOMPARE(rec.sent.at(2).url.toString(),
-             ActuatorProtocol::rmaio_firmware_host.isEmpty()
-                 ? QString()
-                 : QStringLiteral("https://") + ActuatorProtocol::rmaio_firmware_host
-                       + QStringLiteral("/v3/orxv3_basic_v1.2.3.bin"));
+    QCOMPARE(rec.sent.at(2).url.toString(), ActuatorProtocol::rmaio_firmware_host.isEmpty()
+                                                ? QString()
+                                                : QStringLiteral("https://") + ActuatorProtocol::rmaio_firmware_host
+                                                      + QStringLiteral("/v3/orxv3_basic_v1.2.3.bin"));
 }
 
 void TestActuatorThread::custom_upgrade_url_ends_at_zero_byte()
@@ -394,8 +394,7 @@ void TestActuatorThread::get_comm_reply()
     rec.attach(*t, this);
     // A page reading the record on the event finds the new values.
     QString seen_at_event;
-    connect(t.get(), &ActuatorThread::update_info_signal, this,
-            [&] { seen_at_event = t->info_data.uid.get(); });
+    connect(t.get(), &ActuatorThread::update_info_signal, this, [&] { seen_at_event = t->info_data.uid.get(); });
     t->udp_rx_comm_slot(json({{"reqTarget", "/"},
                               {"status", "OK"},
                               {"firmware_version", "0.3.1.2"},
@@ -420,29 +419,15 @@ void TestActuatorThread::measured_replies_store_samples_with_time()
     Recorder rec;
     rec.attach(*t, this);
     auto& cd = t->control_data;
-    t->udp_rx_ctrl_slot(json({{"reqTarget", "/PVCT"},
-                              {"position", 1.5},
-                              {"velocity", -2},
-                              {"current", 0.25},
-                              {"torque", 4}}),
-                        111);
-    t->udp_rx_ctrl_slot(json({{"reqTarget", "/measured"},
-                              {"position", 7},
-                              {"velocity", 8},
-                              {"current", 9}}),
-                        222);
-    t->udp_rx_ctrl_slot(json({{"reqTarget", "/foc_target_PVC"},
-                              {"position", 1},
-                              {"velocity", 2},
-                              {"current", 3}}),
+    t->udp_rx_ctrl_slot(
+        json({{"reqTarget", "/PVCT"}, {"position", 1.5}, {"velocity", -2}, {"current", 0.25}, {"torque", 4}}), 111);
+    t->udp_rx_ctrl_slot(json({{"reqTarget", "/measured"}, {"position", 7}, {"velocity", 8}, {"current", 9}}), 222);
+    t->udp_rx_ctrl_slot(json({{"reqTarget", "/foc_target_PVC"}, {"position", 1}, {"velocity", 2}, {"current", 3}}),
                         333);
-    t->udp_rx_ctrl_slot(json({{"reqTarget", "/get_ntc_temperature"},
-                              {"mos_temperature", 40},
-                              {"armature_temperature", 55}}),
-                        444);
+    t->udp_rx_ctrl_slot(
+        json({{"reqTarget", "/get_ntc_temperature"}, {"mos_temperature", 40}, {"armature_temperature", 55}}), 444);
     QCOMPARE(rec.events, (QStringList{"info|get_pvct||127.0.0.7", "info|get_pvc||127.0.0.7",
-                                      "info|get_foc_target_pvc||127.0.0.7",
-                                      "info|get_ntc_temperature||127.0.0.7"}));
+                                      "info|get_foc_target_pvc||127.0.0.7", "info|get_ntc_temperature||127.0.0.7"}));
     QCOMPARE(level0_size(cd.position), 2);
     QCOMPARE(level0_at(cd.position, 0).value, 1.5f);
     QCOMPARE(level0_at(cd.position, 0).time, 111LL);
@@ -473,12 +458,10 @@ void TestActuatorThread::rmaio_get_rt_reply()
             vbus_at_first_event = level0_size(cd.vbus);
     });
     // Head, a read body of registers 1049-1052, a read body of 1082-1084.
-    QByteArray reply = hex("00100000") + hex("2c83") + le_float(1.0f) + le_float(2.0f)
-                       + le_float(3.5f) + le_float(-1.25f) + hex("4887") + le_float(41.0f)
-                       + le_float(52.0f) + le_float(48.5f);
+    QByteArray reply = hex("00100000") + hex("2c83") + le_float(1.0f) + le_float(2.0f) + le_float(3.5f)
+                       + le_float(-1.25f) + hex("4887") + le_float(41.0f) + le_float(52.0f) + le_float(48.5f);
     t->udp_rx_ctrl_slot(reply, 999);
-    QCOMPARE(rec.events, (QStringList{"info|fast_get_pvct||127.0.0.7",
-                                      "info|get_ntc_temperature||127.0.0.7",
+    QCOMPARE(rec.events, (QStringList{"info|fast_get_pvct||127.0.0.7", "info|get_ntc_temperature||127.0.0.7",
                                       "info|vbus||127.0.0.7"}));
     QCOMPARE(level0_at(cd.position, 0).value, 1.0f * K);
     QCOMPARE(level0_at(cd.velocity, 0).value, 2.0f * K);
@@ -516,8 +499,7 @@ void TestActuatorThread::fast_frames()
     t->udp_rx_fast_slot(hex("1d3f80000040000000c040000041200000"), 78);
     t->udp_rx_fast_slot(hex("1f3f80000040000000c0400000"), 79);
     t->udp_rx_fast_slot(hex("1a3f80000040000000c04000"), 80); // 12 bytes: refused
-    QCOMPARE(rec.events, (QStringList{"info|fast_get_pvc||127.0.0.7",
-                                      "info|fast_get_pvct||127.0.0.7",
+    QCOMPARE(rec.events, (QStringList{"info|fast_get_pvc||127.0.0.7", "info|fast_get_pvct||127.0.0.7",
                                       "info|fast_get_foc_target_pvc||127.0.0.7"}));
     QCOMPARE(level0_size(cd.position), 2);
     QCOMPARE(level0_at(cd.position, 0).value, 1.0f);
@@ -530,6 +512,7 @@ void TestActuatorThread::fast_frames()
 
 void TestActuatorThread::ack_or_reading_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("event");
     QTest::addColumn<bool>("stored");
@@ -563,6 +546,7 @@ void TestActuatorThread::ack_or_reading_data()
     for (char const* u : upgrades)
         QTest::addRow("%s", u) << json({{"reqTarget", QString("/") + u}, {"status", "go"}})
                                << "info|ota|go|127.0.0.7" << false;
+    // clang-format on
 }
 
 void TestActuatorThread::ack_or_reading()
@@ -604,6 +588,7 @@ void TestActuatorThread::ack_or_reading()
 // announces nothing, in particular no "set" a page would show as written.
 void TestActuatorThread::acknowledgement_needs_a_write_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("write");
     QTest::addColumn<QString>("read");
     QTest::addColumn<bool>("on_comm");
@@ -649,6 +634,7 @@ void TestActuatorThread::acknowledgement_needs_a_write_data()
         << json({{"reqTarget", "/config"}, {"property", 7}, {"sn", "S1"}})
         << json({{"reqTarget", "/config"}, {"property", ""}, {"status", "OK"}})
         << "info|set_config||127.0.0.7" << "configuration reply without property and no write sent";
+    // clang-format on
 }
 
 void TestActuatorThread::acknowledgement_needs_a_write()
@@ -705,8 +691,7 @@ void TestActuatorThread::pid_param_imm_on_run_signal()
                                {"control_PD_kp_imm", 40},
                                {"control_PD_kd_imm", 50}}),
                          0);
-    QCOMPARE(rec2.events, (QStringList{"run|get_pid_param_imm||127.0.0.7",
-                                       "run|set_pid_param_imm||127.0.0.7"}));
+    QCOMPARE(rec2.events, (QStringList{"run|get_pid_param_imm||127.0.0.7", "run|set_pid_param_imm||127.0.0.7"}));
     {
         QReadLocker locker(&t2->info_data.pid_param_imm_lock);
         QCOMPARE(t2->info_data.control_position_kp_imm, 1.0f);
@@ -716,12 +701,11 @@ void TestActuatorThread::pid_param_imm_on_run_signal()
     auto t3 = make(3);
     Recorder rec3;
     rec3.attach(*t3, this);
-    t3->udp_rx_ctrl_slot(hex("00100000") + hex("b084") + le_float(0.5f) + le_float(1.5f)
-                             + le_float(2.5f) + le_float(3.5f) + le_float(4.5f),
+    t3->udp_rx_ctrl_slot(hex("00100000") + hex("b084") + le_float(0.5f) + le_float(1.5f) + le_float(2.5f)
+                             + le_float(3.5f) + le_float(4.5f),
                          0);
     t3->udp_rx_ctrl_slot(hex("00100000") + hex("a284") + le32(0), 0);
-    QCOMPARE(rec3.events, (QStringList{"run|get_pid_param_imm||127.0.0.7",
-                                       "run|set_pid_param_imm||127.0.0.7"}));
+    QCOMPARE(rec3.events, (QStringList{"run|get_pid_param_imm||127.0.0.7", "run|set_pid_param_imm||127.0.0.7"}));
     QReadLocker locker(&t3->info_data.pid_param_imm_lock);
     QCOMPARE(t3->info_data.control_position_kp_imm, 0.5f);
     QCOMPARE(t3->info_data.control_velocity_ki_imm, 2.5f);
@@ -802,8 +786,7 @@ void TestActuatorThread::config_replies()
     QCOMPARE(info.motor_type.get(), 2);
     QCOMPARE(info.sn.get(), QStringLiteral("S1"));
 
-    QCOMPARE(rec.events, (QStringList{"info|get_comm_config||127.0.0.7",
-                                      "info|get_ctrl_config||127.0.0.7",
+    QCOMPARE(rec.events, (QStringList{"info|get_comm_config||127.0.0.7", "info|get_ctrl_config||127.0.0.7",
                                       "info|set_config||127.0.0.7"}));
 }
 
@@ -812,12 +795,8 @@ void TestActuatorThread::error_code_replies()
     auto t2 = make(2);
     Recorder rec2;
     rec2.attach(*t2, this);
-    t2->udp_rx_ctrl_slot(json({{"reqTarget", "/error_code"},
-                               {"status", "e"},
-                               {"error_code", 5},
-                               {"ext2", 0},
-                               {"ext7", 9}}),
-                         123);
+    t2->udp_rx_ctrl_slot(
+        json({{"reqTarget", "/error_code"}, {"status", "e"}, {"error_code", 5}, {"ext2", 0}, {"ext7", 9}}), 123);
     QCOMPARE(rec2.events, QStringList{"info|get_error_code||127.0.0.7"});
     {
         QReadLocker locker(&t2->info_data.error_code_lock);
@@ -851,8 +830,8 @@ void TestActuatorThread::log_datagrams()
     t->udp_rx_log_slot("a", 1);
     t->udp_rx_log_slot("b", 2);
     t->udp_rx_log_slot(QByteArray("c\0junk", 6), 3);
-    QCOMPARE(rec.events, (QStringList{"info|udp_log|a|127.0.0.7", "info|udp_log|b|127.0.0.7",
-                                      "info|udp_log|c|127.0.0.7"}));
+    QCOMPARE(rec.events,
+             (QStringList{"info|udp_log|a|127.0.0.7", "info|udp_log|b|127.0.0.7", "info|udp_log|c|127.0.0.7"}));
     QReadLocker locker(&t->info_data.udp_log_lock);
     QCOMPARE(t->info_data.log_history, QStringLiteral("a\nb\nc\n"));
     QCOMPARE(t->info_data.log_text, QStringLiteral("c"));
@@ -897,8 +876,8 @@ void TestActuatorThread::config_image_results()
     received[100] = 'x';
     t->http_rx_ctrl_slot(received, 0);
     t->http_rx_ctrl_slot(hex("feff"), 0);
-    QCOMPARE(rec.events, (QStringList{"info|rmaio_get_ctrl_config||127.0.0.7",
-                                      "info|rmaio_set_ctrl_config||127.0.0.7"}));
+    QCOMPARE(rec.events,
+             (QStringList{"info|rmaio_get_ctrl_config||127.0.0.7", "info|rmaio_set_ctrl_config||127.0.0.7"}));
     QReadLocker locker(&t->info_data.config_image_lock);
     QCOMPARE(t->info_data.config_image.size(), 4096);
     QCOMPARE(t->info_data.config_image.at(100), 'x');
@@ -1061,7 +1040,7 @@ void TestActuatorThread::get_comm_reply_switches_measured_poll()
     Recorder rec;
     rec.attach(*t, this);
     t->control_data.run_chart_flag = true;
-    const auto poll_after_version = [&](char const* version) {
+    auto const poll_after_version = [&](char const* version) {
         if (version != nullptr)
             t->udp_rx_comm_slot(json({{"reqTarget", "/"}, {"status", "OK"}, {"firmware_version", version}}));
         rec.clear();
@@ -1097,8 +1076,7 @@ void TestActuatorThread::third_generation_polls()
     o->control_data.foc_target_current_flag = true;
     o->control_data.torque_flag = true;
     o->poll_step();
-    QCOMPARE(reco.ctrl_packets(),
-             (QList<QByteArray>{get_request("/PVCT"), get_request("/foc_target_PVC")}));
+    QCOMPARE(reco.ctrl_packets(), (QList<QByteArray>{get_request("/PVCT"), get_request("/foc_target_PVC")}));
 }
 
 void TestActuatorThread::hold_back_stops_polls_but_not_error_polls()
@@ -1189,8 +1167,7 @@ void TestActuatorThread::fast_channel_leaves_only_error_and_temperature_polls()
     fill_slot(cd.position_set, {{0, 1.0f, {}}}, 0);
     t->poll_step();
     t->temperature_step();
-    QCOMPARE(rec.ctrl_packets(), (QList<QByteArray>{get_request("/error_code"),
-                                                    get_request("/get_ntc_temperature")}));
+    QCOMPARE(rec.ctrl_packets(), (QList<QByteArray>{get_request("/error_code"), get_request("/get_ntc_temperature")}));
     QCOMPARE(level0_size(cd.position_set.chart), 0);
 }
 
@@ -1242,15 +1219,12 @@ void TestActuatorThread::streaming_per_mode_data()
     QByteArray const wo = hex("00900000");
     QTest::addRow("gen3 mode 1") << 3 << 1 << "position"
                                  << wo + hex("4181") + one + hex("c181") + two + hex("e181") + half;
-    QTest::addRow("gen3 mode 2") << 3 << 2 << "velocity"
-                                 << wo + hex("6181") + one + hex("e181") + half;
+    QTest::addRow("gen3 mode 2") << 3 << 2 << "velocity" << wo + hex("6181") + one + hex("e181") + half;
     QTest::addRow("gen3 mode 3") << 3 << 3 << "current" << wo + hex("8181") + le_float(K);
-    QTest::addRow("gen3 mode 4") << 3 << 4 << "pd"
-                                 << wo + hex("4181") + one + hex("6181") + two + hex("0182") + half;
+    QTest::addRow("gen3 mode 4") << 3 << 4 << "pd" << wo + hex("4181") + one + hex("6181") + two + hex("0182") + half;
     QTest::addRow("gen3 mode 5") << 3 << 5 << "position"
                                  << wo + hex("4181") + one + hex("c181") + two + hex("0182") + half;
-    QTest::addRow("gen3 mode 6") << 3 << 6 << "velocity"
-                                 << wo + hex("6181") + one + hex("0182") + half;
+    QTest::addRow("gen3 mode 6") << 3 << 6 << "velocity" << wo + hex("6181") + one + hex("0182") + half;
     QTest::addRow("gen3 mode 7") << 3 << 7 << "torque" << wo + hex("a181") + le_float(K);
     QTest::addRow("gen3 mode 8") << 3 << 8 << "position" << QByteArray();
     QTest::addRow("gen3 mode 0") << 3 << 0 << "position" << QByteArray();
@@ -1258,17 +1232,19 @@ void TestActuatorThread::streaming_per_mode_data()
 
     double const v = double(K);
     double const vff = double(2.0f * K);
-    QJsonObject const position{{"current_ff", 0.5}, {"method", "SET"}, {"position", v},
-                               {"property", ""}, {"reqTarget", "/position_control"},
-                               {"velocity_ff", vff}};
+    QJsonObject const position{
+        {"current_ff", 0.5}, {"method", "SET"}, {"position", v}, {"property", ""}, {"reqTarget", "/position_control"},
+        {"velocity_ff", vff}};
     QTest::addRow("gen2 mode 1") << 2 << 1 << "position" << json(position);
-    QTest::addRow("gen2 mode 2")
-        << 2 << 2 << "velocity"
-        << json({{"current_ff", 0.5}, {"method", "SET"}, {"property", ""},
-                 {"reqTarget", "/velocity_control"}, {"velocity", v}});
-    QTest::addRow("gen2 mode 3") << 2 << 3 << "current"
-                                 << json({{"current", v}, {"method", "SET"}, {"property", ""},
-                                          {"reqTarget", "/current_control"}});
+    QTest::addRow("gen2 mode 2") << 2 << 2 << "velocity"
+                                 << json({{"current_ff", 0.5},
+                                          {"method", "SET"},
+                                          {"property", ""},
+                                          {"reqTarget", "/velocity_control"},
+                                          {"velocity", v}});
+    QTest::addRow("gen2 mode 3")
+        << 2 << 3 << "current"
+        << json({{"current", v}, {"method", "SET"}, {"property", ""}, {"reqTarget", "/current_control"}});
     QTest::addRow("gen2 mode 4") << 2 << 4 << "pd" << json(position);
     QTest::addRow("gen2 mode 5") << 2 << 5 << "position" << QByteArray();
     QTest::addRow("gen2 mode 6") << 2 << 6 << "velocity" << QByteArray();
@@ -1287,7 +1263,7 @@ void TestActuatorThread::streaming_per_mode()
     Recorder rec;
     rec.attach(*t, this);
     auto& cd = t->control_data;
-    ActuatorThread::ActuatorControlData::set_data_t* s = slot == "position" ? &cd.position_set
+    ActuatorThread::ActuatorControlData::set_data_t* s = slot == "position"   ? &cd.position_set
                                                          : slot == "velocity" ? &cd.velocity_set
                                                          : slot == "current"  ? &cd.current_set
                                                          : slot == "torque"   ? &cd.torque_set
@@ -1314,8 +1290,7 @@ void TestActuatorThread::streaming_per_mode()
     if (generation == 3)
         QCOMPARE(sent.at(0), packet);
     else
-        QCOMPARE(QJsonDocument::fromJson(sent.at(0)).object(),
-                 QJsonDocument::fromJson(packet).object());
+        QCOMPARE(QJsonDocument::fromJson(sent.at(0)).object(), QJsonDocument::fromJson(packet).object());
     // The chart records the value sent, at the send time.
     QCOMPARE(level0_size(s->chart), 1);
     QCOMPARE(level0_at(s->chart, 0).value, K);
@@ -1363,8 +1338,8 @@ void TestActuatorThread::streaming_times()
         if (p.size() != 1 || p.at(0).size() != 10)
             return -1.0f;
         float v;
-        quint32 word = quint32(uchar(p.at(0)[6])) | quint32(uchar(p.at(0)[7])) << 8
-                       | quint32(uchar(p.at(0)[8])) << 16 | quint32(uchar(p.at(0)[9])) << 24;
+        quint32 word = quint32(uchar(p.at(0)[6])) | quint32(uchar(p.at(0)[7])) << 8 | quint32(uchar(p.at(0)[8])) << 16
+                       | quint32(uchar(p.at(0)[9])) << 24;
         std::memcpy(&v, &word, sizeof v);
         return v;
     };
@@ -1447,9 +1422,8 @@ void TestActuatorThread::streaming_skips_busy_or_empty_slot()
 
 void TestActuatorThread::real_timers_smoke()
 {
-    auto* t = new ActuatorThread(QHostAddress(QStringLiteral("127.0.0.9")),
-                                 QStringLiteral("127.0.0.9"), QStringLiteral("0.3.0.5"),
-                                 QStringLiteral("1"), clock, 2);
+    auto* t = new ActuatorThread(QHostAddress(QStringLiteral("127.0.0.9")), QStringLiteral("127.0.0.9"),
+                                 QStringLiteral("0.3.0.5"), QStringLiteral("1"), clock, 2);
     std::unique_ptr<ActuatorThread> owner(t);
     t->moveToThread(t);
     Recorder rec;
@@ -1460,8 +1434,7 @@ void TestActuatorThread::real_timers_smoke()
 
     // Error polls every tenth tick, measured values every tick, temperatures
     // every second; all arrive here queued from the actuator thread.
-    QTRY_VERIFY_WITH_TIMEOUT(rec.ctrl_packets().count(get_request("/get_ntc_temperature")) >= 1,
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rec.ctrl_packets().count(get_request("/get_ntc_temperature")) >= 1, 5000);
     QList<QByteArray> const packets = rec.ctrl_packets();
     QVERIFY(packets.count(get_request("/error_code")) >= 2);
     QVERIFY(packets.count(get_request("/measured")) > packets.count(get_request("/error_code")));
@@ -1488,9 +1461,8 @@ void TestActuatorThread::real_timers_smoke()
 
 void TestActuatorThread::quitting_drops_what_is_queued()
 {
-    auto* t = new ActuatorThread(QHostAddress(QStringLiteral("127.0.0.9")),
-                                 QStringLiteral("127.0.0.9"), QStringLiteral("0.3.0.5"),
-                                 QStringLiteral("1"), clock, 2);
+    auto* t = new ActuatorThread(QHostAddress(QStringLiteral("127.0.0.9")), QStringLiteral("127.0.0.9"),
+                                 QStringLiteral("0.3.0.5"), QStringLiteral("1"), clock, 2);
     std::unique_ptr<ActuatorThread> owner(t);
     t->moveToThread(t);
     t->start();
@@ -1615,10 +1587,8 @@ void TestActuatorThread::announcements_waiting_are_bounded()
 
 void TestActuatorThread::never_started_thread_is_destroyed_cleanly()
 {
-    auto t = std::make_unique<ActuatorThread>(QHostAddress(QStringLiteral("127.0.0.9")),
-                                              QStringLiteral("127.0.0.9"),
-                                              QStringLiteral("0.3.0.5"), QStringLiteral("1"),
-                                              clock, 2);
+    auto t = std::make_unique<ActuatorThread>(QHostAddress(QStringLiteral("127.0.0.9")), QStringLiteral("127.0.0.9"),
+                                              QStringLiteral("0.3.0.5"), QStringLiteral("1"), clock, 2);
     QVERIFY(t->poll_timer != nullptr);
     QVERIFY(t->temperature_timer != nullptr);
     QCOMPARE(t->poll_timer->interval(), 15);

@@ -34,9 +34,9 @@ QByteArray discovery_reply(QString const& mac)
 bool learn_comm_port(Rig& rig, QUdpSocket& peer, QHostAddress& to, quint16& port)
 {
     const QHostAddress peer_address = peer.localAddress();
-    QMetaObject::invokeMethod(rig.comm.get(), [&rig, peer_address] {
-        rig.comm->udp_comm_send_slot(QByteArrayLiteral("ping"), peer_address);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        rig.comm.get(), [&rig, peer_address] { rig.comm->udp_comm_send_slot(QByteArrayLiteral("ping"), peer_address); },
+        Qt::QueuedConnection);
     QElapsedTimer waited;
     waited.start();
     while (!peer.hasPendingDatagrams() && waited.elapsed() < 3000)
@@ -118,7 +118,7 @@ void TestLinkActuators::search_starts_one_thread_per_actuator()
     // Every actuator answered each of the three broadcasts: still one entry
     // each. A second search finds the same devices and adds nothing; a click
     // 1 s into it is ignored, so the search ends once, on time.
-    const int ends = r.ends;
+    int const ends = r.ends;
     const qint64 t0 = clock.elapsed();
     r.dev_find();
     wait_clock(clock, t0 + 1000);
@@ -151,7 +151,7 @@ void TestLinkActuators::search_starts_one_thread_per_actuator()
     QCOMPARE(r.registry.get_all_dev_ip().size(), 3);
 
     wait_clock(clock, clock.elapsed() + 1300);
-    const int before = r.ends;
+    int const before = r.ends;
     const qint64 t1 = clock.elapsed();
     r.dev_find();
     wait_clock(clock, t1 + 700); // after the first broadcast, before the end
@@ -184,7 +184,7 @@ void TestLinkActuators::known_address_with_other_mac_warns()
     QVERIFY(learn_comm_port(r, probe, channel, port));
     // Counted only while a search runs.
     wait_clock(clock, clock.elapsed() + 1300);
-    const int before = r.ends;
+    int const before = r.ends;
     const qint64 t0 = clock.elapsed();
     r.dev_find();
     wait_clock(clock, t0 + 700);
@@ -288,7 +288,7 @@ void TestLinkActuators::log_text()
     Rig& r = *rig;
     for (QString const& ip : {gen2, gen3}) {
         DevItemManager* entry = r.entry(ip);
-        const int from = r.events.size();
+        int const from = r.events.size();
         emit entry->tx_signal(QStringLiteral("udp_log"));
         RigEvent event;
         QVERIFY2(r.wait_event(QStringLiteral("udp_log"), ip, from, 3000, &event), qPrintable(ip));
@@ -307,15 +307,15 @@ void TestLinkActuators::measured_values_while_flagged()
         auto& data = thread->control_data;
         // A request on the polls' own port: its reply comes after those of
         // every poll sent before it, the simulator answering in order.
-        const bool registers = entry->protocol_version == 3;
+        bool const registers = entry->protocol_version == 3;
         const QString marker = registers ? QStringLiteral("rmaio_get_pidPD_imm") : QStringLiteral("get_pid_param");
         const QString marked = registers ? QStringLiteral("get_pid_param_imm") : QStringLiteral("get_pid_param");
-        const auto round_trip = [&] {
+        auto const round_trip = [&] {
             const int from = r.events.size();
             emit entry->tx_signal(marker);
             return r.wait_event(marked, ip, from, 5000);
         };
-        const int before = level0_size(data.position);
+        int const before = level0_size(data.position);
         const qint64 start = clock.nsecsElapsed();
         data.run_chart_flag = true;
         // 15 ms polls: some ten of them, however long a busy machine takes.
@@ -323,10 +323,10 @@ void TestLinkActuators::measured_values_while_flagged()
         data.run_chart_flag = false;
         QVERIFY(round_trip()); // the replies still on their way are in
         const qint64 end = clock.nsecsElapsed();
-        const int after = level0_size(data.position);
+        int const after = level0_size(data.position);
         QVERIFY2(after - before >= 10, qPrintable(QStringLiteral("%1: %2 samples").arg(ip).arg(after - before)));
         QReadLocker locker(&data.position.lock);
-        const auto& samples = data.position.levels[0];
+        auto const& samples = data.position.levels[0];
         for (int i = before; i < samples.size(); ++i) {
             QVERIFY(samples.at(i).time >= start && samples.at(i).time <= end);
             if (i > before)
@@ -340,9 +340,9 @@ void TestLinkActuators::measured_values_while_flagged()
         bool ok = false;
         const ActuatorThread::TimeData newest = data.get_timedata_back(data.position, ok);
         QVERIFY(ok);
-        QVERIFY2(newest.time <= end, qPrintable(QStringLiteral("%1: a sample %2 ms after the stop")
-                                                    .arg(ip)
-                                                    .arg((newest.time - end) / 1e6)));
+        QVERIFY2(
+            newest.time <= end,
+            qPrintable(QStringLiteral("%1: a sample %2 ms after the stop").arg(ip).arg((newest.time - end) / 1e6)));
     }
 }
 
@@ -363,8 +363,8 @@ void TestLinkActuators::faults_on_the_wire()
     emit json->tx_data_signal(QStringLiteral("set_pid_param"), gains);
     emit json->tx_data_signal(QStringLiteral("set_pid_param"), gains); // one of two lands, most likely
 
-    const int requests = 60;
-    const int from = r.events.size();
+    int const requests = 60;
+    int const from = r.events.size();
     json->thread->control_data.run_chart_flag = true;
     rmaio->thread->control_data.run_chart_flag = true;
     for (int i = 0; i < requests; ++i) {
@@ -384,7 +384,7 @@ void TestLinkActuators::faults_on_the_wire()
     };
     // The replies that were not lost, however long a busy machine takes
     // to bring them in.
-    const bool enough = QTest::qWaitFor(count, 10000);
+    bool const enough = QTest::qWaitFor(count, 10000);
     json->thread->control_data.run_chart_flag = false;
     rmaio->thread->control_data.run_chart_flag = false;
     // Any still on their way: the channel and the threads have had their
@@ -418,9 +418,9 @@ void TestLinkActuators::faults_on_the_wire()
 void TestLinkActuators::corrupted_replies_store_no_made_up_values()
 {
     SimProcess faulty;
-    QVERIFY(faulty.start({"--count", "1", "--first-address", "127.0.24.121", "--generations", "2",
-                          "--discovery-address", fault_discovery.toString(), "--http-port", "28081", "--corrupt",
-                          "0.3", "--seed", "5"}));
+    QVERIFY(
+        faulty.start({"--count", "1", "--first-address", "127.0.24.121", "--generations", "2", "--discovery-address",
+                      fault_discovery.toString(), "--http-port", "28081", "--corrupt", "0.3", "--seed", "5"}));
     Rig r(clock, fault_discovery);
     QVERIFY(r.search());
     DevItemManager* entry = r.entry(QStringLiteral("127.0.24.121"));
@@ -432,7 +432,7 @@ void TestLinkActuators::corrupted_replies_store_no_made_up_values()
         emit entry->tx_signal(QStringLiteral("get_foc_target_pvc"));
         QTest::qWait(5); // paced, so that the socket buffers keep up
     }
-    const auto stored_temperatures = [&cd] {
+    auto const stored_temperatures = [&cd] {
         int n = 0;
         for (auto* chart : {&cd.mos_temperature, &cd.armature_temperature}) {
             QReadLocker locker(&chart->lock);
@@ -446,9 +446,9 @@ void TestLinkActuators::corrupted_replies_store_no_made_up_values()
     cd.run_chart_flag = false;
 
     int temperatures = 0;
-    for (auto* chart : {&cd.position, &cd.velocity, &cd.current, &cd.torque, &cd.foc_target_position,
-                        &cd.foc_target_velocity, &cd.foc_target_current, &cd.mos_temperature,
-                        &cd.armature_temperature}) {
+    for (auto* chart :
+         {&cd.position, &cd.velocity, &cd.current, &cd.torque, &cd.foc_target_position, &cd.foc_target_velocity,
+          &cd.foc_target_current, &cd.mos_temperature, &cd.armature_temperature}) {
         QReadLocker locker(&chart->lock);
         for (ActuatorThread::TimeData const& d : chart->levels[0]) {
             QVERIFY2(std::isfinite(d.value) && std::fabs(d.value) < 1e30f, qPrintable(QString::number(d.value)));
@@ -469,7 +469,7 @@ void TestLinkActuators::clear_while_traffic_flows()
 {
     Rig& r = *rig;
     QList<QPointer<ActuatorThread>> old;
-    const int from = r.events.size();
+    int const from = r.events.size();
     for (auto const& entry : r.registry.get_item_manager_vect()) {
         if (entry->thread == nullptr)
             continue;

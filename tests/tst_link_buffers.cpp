@@ -93,8 +93,7 @@ struct ModelChart
 
 bool same_sample(TimeData const& a, TimeData const& b)
 {
-    return a.time == b.time
-           && (a.value == b.value || (std::isnan(a.value) && std::isnan(b.value)));
+    return a.time == b.time && (a.value == b.value || (std::isnan(a.value) && std::isnan(b.value)));
 }
 
 } // namespace
@@ -144,17 +143,15 @@ private slots:
 void TestLinkBuffers::initial_state()
 {
     ControlData data;
-    for (Chart* c : {&data.position, &data.velocity, &data.current, &data.torque,
-                     &data.mos_temperature, &data.armature_temperature,
-                     &data.foc_target_position, &data.foc_target_velocity,
+    for (Chart* c : {&data.position, &data.velocity, &data.current, &data.torque, &data.mos_temperature,
+                     &data.armature_temperature, &data.foc_target_position, &data.foc_target_velocity,
                      &data.foc_target_current, &data.error_code, &data.vbus}) {
         QCOMPARE(level_counts(*c), Counts(8, 0));
         QVERIFY(c->staging.isEmpty());
         QCOMPARE(c->min, float_max);
         QCOMPARE(c->max, -float_max);
     }
-    for (ControlData::set_data_t* s : {&data.gen_wave_set, &data.position_set,
-                                       &data.velocity_set, &data.current_set,
+    for (ControlData::set_data_t* s : {&data.gen_wave_set, &data.position_set, &data.velocity_set, &data.current_set,
                                        &data.torque_set, &data.pd_set}) {
         QVERIFY(s->samples.isEmpty());
         QCOMPARE(level_counts(s->chart), Counts(8, 0));
@@ -164,11 +161,10 @@ void TestLinkBuffers::initial_state()
         QCOMPARE(s->torque_ff, 0.0f);
         QCOMPARE(s->velocity_ff, 0.0f);
     }
-    for (std::atomic<bool>* f :
-         {&data.run_chart_flag, &data.position_flag, &data.velocity_flag, &data.current_flag,
-          &data.torque_flag, &data.mos_temperature_flag, &data.armature_temperature_flag,
-          &data.error_code_flag, &data.foc_target_position_flag, &data.foc_target_velocity_flag,
-          &data.foc_target_current_flag, &data.info_selected_flag})
+    for (std::atomic<bool>* f : {&data.run_chart_flag, &data.position_flag, &data.velocity_flag, &data.current_flag,
+                                 &data.torque_flag, &data.mos_temperature_flag, &data.armature_temperature_flag,
+                                 &data.error_code_flag, &data.foc_target_position_flag, &data.foc_target_velocity_flag,
+                                 &data.foc_target_current_flag, &data.info_selected_flag})
         QCOMPARE(f->load(), false);
     QCOMPARE(data.poll_count, 0);
     QCOMPARE(data.output_mode.load(), 0);
@@ -182,16 +178,13 @@ void TestLinkBuffers::first_samples_data()
     QTest::addColumn<float>("max");
 
     QTest::addRow("first sample") << Points{{1, 5}} << Points{{1, 5}, {1, 5}} << 5.0f << 5.0f;
-    QTest::addRow("low then high") << Points{{1, 5}, {2, 3}, {3, 8}} << Points{{2, 3}, {3, 8}}
-                                   << 3.0f << 8.0f;
+    QTest::addRow("low then high") << Points{{1, 5}, {2, 3}, {3, 8}} << Points{{2, 3}, {3, 8}} << 3.0f << 8.0f;
     QTest::addRow("equal second keeps the first twice")
         << Points{{1, 4}, {2, 4}} << Points{{1, 4}, {1, 4}} << 4.0f << 4.0f;
-    QTest::addRow("lower second") << Points{{1, 4}, {2, 2}} << Points{{1, 4}, {2, 2}} << 2.0f
-                                  << 4.0f;
-    QTest::addRow("higher second") << Points{{1, 4}, {2, 9}} << Points{{1, 4}, {2, 9}} << 4.0f
-                                   << 9.0f;
-    QTest::addRow("negative values") << Points{{1, -1}, {2, -7}, {3, -0.5f}}
-                                     << Points{{2, -7}, {3, -0.5f}} << -7.0f << -0.5f;
+    QTest::addRow("lower second") << Points{{1, 4}, {2, 2}} << Points{{1, 4}, {2, 2}} << 2.0f << 4.0f;
+    QTest::addRow("higher second") << Points{{1, 4}, {2, 9}} << Points{{1, 4}, {2, 9}} << 4.0f << 9.0f;
+    QTest::addRow("negative values") << Points{{1, -1}, {2, -7}, {3, -0.5f}} << Points{{2, -7}, {3, -0.5f}} << -7.0f
+                                     << -0.5f;
 }
 
 void TestLinkBuffers::first_samples()
@@ -448,10 +441,8 @@ void TestLinkBuffers::index_by_time_data()
     QTest::addRow("empty") << QVector<long long>{} << 5LL << -1;
     QTest::addRow("single, before") << QVector<long long>{7} << -100LL << 0;
     QTest::addRow("single, after") << QVector<long long>{7} << 100LL << 0;
-    QTest::addRow("duplicates: first met by halving") << QVector<long long>{10, 20, 20, 20, 30}
-                                                      << 20LL << 2;
-    QTest::addRow("duplicates: first met is not the first")
-        << QVector<long long>{20, 20, 20, 20, 30} << 20LL << 2;
+    QTest::addRow("duplicates: first met by halving") << QVector<long long>{10, 20, 20, 20, 30} << 20LL << 2;
+    QTest::addRow("duplicates: first met is not the first") << QVector<long long>{20, 20, 20, 20, 30} << 20LL << 2;
     QTest::addRow("extreme times") << QVector<long long>{std::numeric_limits<long long>::min(), 0,
                                                          std::numeric_limits<long long>::max()}
                                    << 1LL << 2;
@@ -503,13 +494,11 @@ void TestLinkBuffers::index_by_time_lately_data()
     QTest::addRow("empty") << QVector<long long>{} << 5LL << -1;
     QTest::addRow("single") << QVector<long long>{7} << 8LL << 0;
     QTest::addRow("distances beyond 63 bits")
-        << QVector<long long>{std::numeric_limits<long long>::min() + 1,
-                              std::numeric_limits<long long>::max() - 1}
+        << QVector<long long>{std::numeric_limits<long long>::min() + 1, std::numeric_limits<long long>::max() - 1}
         << 0LL << 1;
     QTest::addRow("distances beyond 63 bits, nearer the earlier")
-        << QVector<long long>{std::numeric_limits<long long>::min() + 1,
-                              std::numeric_limits<long long>::max()}
-        << -2LL << 0;
+        << QVector<long long>{std::numeric_limits<long long>::min() + 1, std::numeric_limits<long long>::max()} << -2LL
+        << 0;
 }
 
 void TestLinkBuffers::index_by_time_lately()
@@ -774,7 +763,7 @@ void TestLinkBuffers::sent_values_reach_their_slot()
 
     auto data = std::make_unique<ControlData>();
     ControlData::set_data_t* const play_slots[] = {&data->position_set, &data->velocity_set, &data->current_set,
-                                              &data->pd_set, &data->torque_set};
+                                                   &data->pd_set, &data->torque_set};
     QVERIFY(data->queue_sent_value(mode, 1.5f, 100));
     QVERIFY(data->queue_sent_value(mode, -2.5f, 300));
     for (auto* s : play_slots)

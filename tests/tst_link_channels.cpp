@@ -99,7 +99,8 @@ void TestLinkChannels::destroyed_while_running()
     thread->start();
     QTRY_VERIFY(thread->isRunning());
     // Into its event loop: a call queued to it has run.
-    QVERIFY(QMetaObject::invokeMethod(thread.get(), [] {}, Qt::BlockingQueuedConnection));
+    QVERIFY(QMetaObject::invokeMethod(
+        thread.get(), [] {}, Qt::BlockingQueuedConnection));
     QThread* const raw = thread.get();
     thread.reset();
     QVERIFY(raw != nullptr);
@@ -124,14 +125,14 @@ void TestLinkChannels::ctrl_port_follows_protocol_version()
 
     UdpCtrlThread ctrl(2333, registry, clock);
     start_channel(ctrl, QThread::HighPriority);
-    const auto send = [&ctrl](QByteArray const& data, QHostAddress const& ip) {
-        QMetaObject::invokeMethod(&ctrl, [&ctrl, data, ip] { ctrl.udp_ctrl_send_slot(data, ip); },
-                                  Qt::QueuedConnection);
+    auto const send = [&ctrl](QByteArray const& data, QHostAddress const& ip) {
+        QMetaObject::invokeMethod(
+            &ctrl, [&ctrl, data, ip] { ctrl.udp_ctrl_send_slot(data, ip); }, Qt::QueuedConnection);
     };
     const QByteArray packet("\x00\x01\x02\xff", 4);
     send(QByteArrayLiteral("{\"a\":1}"), address(21));
     send(packet, address(22));
-    send(QByteArrayLiteral("nobody"), address(23));              // no entry: dropped
+    send(QByteArrayLiteral("nobody"), address(23));                                    // no entry: dropped
     send(QByteArrayLiteral("v1"), QHostAddress(QStringLiteral("::ffff:127.0.23.24"))); // mapped form finds it
     QTRY_COMPARE(json21.data.size(), 1);
     QTRY_COMPARE(rmaio22.data.size(), 1);
@@ -171,7 +172,8 @@ void TestLinkChannels::ctrl_replies_routed_with_time()
 
     UdpCtrlThread ctrl(2333, registry, clock);
     start_channel(ctrl, QThread::HighPriority);
-    QMetaObject::invokeMethod(&ctrl, [&ctrl] { ctrl.udp_ctrl_send_slot("hi", address(31)); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &ctrl, [&ctrl] { ctrl.udp_ctrl_send_slot("hi", address(31)); }, Qt::QueuedConnection);
     QTRY_COMPARE(json31.data.size(), 1);
     const QHostAddress channel = json31.sender;
     const quint16 port = json31.sender_port;
@@ -179,10 +181,12 @@ void TestLinkChannels::ctrl_replies_routed_with_time()
     QList<Stamped> at31, at32;
     DevItemManager* e31 = registry.get_dev_manager(address(31));
     DevItemManager* e32 = registry.get_dev_manager(address(32));
-    connect(e31, &DevItemManager::udp_ctrl_signal, this,
-            [&](QByteArray const& data, qlonglong time) { at31 << Stamped{data, time}; });
-    connect(e32, &DevItemManager::udp_ctrl_signal, this,
-            [&](QByteArray const& data, qlonglong time) { at32 << Stamped{data, time}; });
+    connect(e31, &DevItemManager::udp_ctrl_signal, this, [&](QByteArray const& data, qlonglong time) {
+        at31 << Stamped{data, time};
+    });
+    connect(e32, &DevItemManager::udp_ctrl_signal, this, [&](QByteArray const& data, qlonglong time) {
+        at32 << Stamped{data, time};
+    });
 
     const qlonglong before = clock.nsecsElapsed();
     json31.socket.writeDatagram(QByteArrayLiteral("not even json"), channel, port);
@@ -214,7 +218,8 @@ void TestLinkChannels::ctrl_drops_while_registry_written()
     QVERIFY(json41.bound);
     UdpCtrlThread ctrl(2333, registry, clock);
     start_channel(ctrl, QThread::HighPriority);
-    QMetaObject::invokeMethod(&ctrl, [&ctrl] { ctrl.udp_ctrl_send_slot("hi", address(41)); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &ctrl, [&ctrl] { ctrl.udp_ctrl_send_slot("hi", address(41)); }, Qt::QueuedConnection);
     QTRY_COMPARE(json41.data.size(), 1);
 
     QList<QByteArray> routed;
@@ -245,9 +250,12 @@ void TestLinkChannels::log_round_trip()
 
     QList<Stamped> routed;
     connect(registry.get_dev_manager(address(51)), &DevItemManager::udp_log_signal, this,
-            [&](QByteArray const& data, qlonglong time) { routed << Stamped{data, time}; });
+            [&](QByteArray const& data, qlonglong time) {
+                routed << Stamped{data, time};
+            });
 
-    QMetaObject::invokeMethod(&log, [&log] { log.udp_log_send_slot("log?", address(51)); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &log, [&log] { log.udp_log_send_slot("log?", address(51)); }, Qt::QueuedConnection);
     QTRY_COMPARE(log51.data.size(), 1);
     QCOMPARE(log51.data.front(), QByteArray("log?"));
 

@@ -84,7 +84,8 @@ void dev_find(UdpCommThread& comm)
 qint64 last_find_ms(UdpCommThread& comm)
 {
     qint64 ns = 0;
-    QMetaObject::invokeMethod(&comm, [&] { ns = comm.last_find_time; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &comm, [&] { ns = comm.last_find_time; }, Qt::BlockingQueuedConnection);
     return ns / 1000000;
 }
 
@@ -96,7 +97,7 @@ struct Probe
     qint64 before_ms = 0;
     qint64 after_ms = 0;
     qint64 last_find_ms = 0;
-    int broadcasts_before = 0;   // of the search under way when it came
+    int broadcasts_before = 0; // of the search under way when it came
     bool searching_before = false;
 };
 
@@ -187,25 +188,29 @@ void TestLinkDiscovery::search_timing()
     connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
     start_channel(comm);
     // Into its event loop: a call queued to it has run.
-    QVERIFY(QMetaObject::invokeMethod(&comm, [] {}, Qt::BlockingQueuedConnection));
+    QVERIFY(QMetaObject::invokeMethod(
+        &comm, [] {}, Qt::BlockingQueuedConnection));
 
     ThreadControl control;
     qint64 t0 = 0;
-    QMetaObject::invokeMethod(&comm, [&] {
-        control.socket = std::make_unique<QUdpSocket>();
-        control.socket->bind(QHostAddress(QStringLiteral("127.0.2.252")), 0);
-        control.timer = std::make_unique<QTimer>();
-        control.timer->setTimerType(Qt::PreciseTimer);
-        control.timer->setInterval(400);
-        QObject::connect(control.timer.get(), &QTimer::timeout, control.timer.get(), [&control] {
-            control.socket->writeDatagram(QByteArray("tick"), fake(251), comm_port);
-            if (++control.ticks == 4)
-                control.timer->stop();
-        });
-        t0 = clock.elapsed();
-        control.timer->start();
-        comm.dev_find();
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &comm,
+        [&] {
+            control.socket = std::make_unique<QUdpSocket>();
+            control.socket->bind(QHostAddress(QStringLiteral("127.0.2.252")), 0);
+            control.timer = std::make_unique<QTimer>();
+            control.timer->setTimerType(Qt::PreciseTimer);
+            control.timer->setInterval(400);
+            QObject::connect(control.timer.get(), &QTimer::timeout, control.timer.get(), [&control] {
+                control.socket->writeDatagram(QByteArray("tick"), fake(251), comm_port);
+                if (++control.ticks == 4)
+                    control.timer->stop();
+            });
+            t0 = clock.elapsed();
+            control.timer->start();
+            comm.dev_find();
+        },
+        Qt::BlockingQueuedConnection);
     QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 4000);
     QTRY_COMPARE_WITH_TIMEOUT(control_listener.data.size(), 4, 4000);
     // Long enough for a stray fourth broadcast or end: the channel's own
@@ -214,10 +219,13 @@ void TestLinkDiscovery::search_timing()
     drain(comm);
     listener.read_pending();
     // The control lives in the channel's thread: it goes in that thread.
-    QMetaObject::invokeMethod(&comm, [&control] {
-        control.timer.reset();
-        control.socket.reset();
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &comm,
+        [&control] {
+            control.timer.reset();
+            control.socket.reset();
+        },
+        Qt::BlockingQueuedConnection);
     QVERIFY(stop_channel(comm));
 
     QCOMPARE(listener.data.size(), 3);
@@ -311,9 +319,8 @@ void TestLinkDiscovery::second_click_within_1300ms_ignored()
         // After the guard: accepted, whenever it came.
         const Probe late = probe_at(comm, clock, accepted + 1350);
         QVERIFY2(late.last_find_ms >= accepted + 1300, qPrintable(describe(late)));
-        QVERIFY2(late.last_find_ms >= late.before_ms && late.last_find_ms <= late.after_ms,
-                 qPrintable(describe(late)));
-        const bool judged = early.before_ms >= accepted + 1250 && late.after_ms <= accepted + 1400;
+        QVERIFY2(late.last_find_ms >= late.before_ms && late.last_find_ms <= late.after_ms, qPrintable(describe(late)));
+        bool const judged = early.before_ms >= accepted + 1250 && late.after_ms <= accepted + 1400;
         if (!judged) {
             qWarning() << "loaded machine, round" << round << "judged nothing:" << describe(early) << describe(late);
             QVERIFY(stop_channel(comm));
@@ -351,9 +358,8 @@ void TestLinkDiscovery::first_click_probed_close_to_1300ms()
         QVERIFY2(early.last_find_ms == 0, qPrintable(describe(early)));
         const Probe late = probe_at(comm, fresh, 1350);
         QVERIFY2(late.last_find_ms >= 1300, qPrintable(describe(late)));
-        QVERIFY2(late.last_find_ms >= late.before_ms && late.last_find_ms <= late.after_ms,
-                 qPrintable(describe(late)));
-        const bool judged = early.before_ms >= 1250 && late.after_ms <= 1400;
+        QVERIFY2(late.last_find_ms >= late.before_ms && late.last_find_ms <= late.after_ms, qPrintable(describe(late)));
+        bool const judged = early.before_ms >= 1250 && late.after_ms <= 1400;
         if (!judged) {
             qWarning() << "loaded machine, round" << round << "judged nothing:" << describe(early) << describe(late);
             QVERIFY(stop_channel(comm));
@@ -416,8 +422,8 @@ void TestLinkDiscovery::replies_in_a_burst_with_junk()
     start_channel(comm);
 
     // Learn the channel's own port from a datagram it sends.
-    QMetaObject::invokeMethod(&comm, [&comm] { comm.udp_comm_send_slot(QByteArrayLiteral("hello"), fake(11)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &comm, [&comm] { comm.udp_comm_send_slot(QByteArrayLiteral("hello"), fake(11)); }, Qt::QueuedConnection);
     QTRY_COMPARE(a11.data.size(), 1);
     QCOMPARE(a11.data.front(), QByteArray("hello"));
     const QHostAddress channel = a11.sender;
@@ -456,8 +462,8 @@ void TestLinkDiscovery::comm_datagrams_reach_their_entry()
     QVERIFY(a15.bound && stranger.bound);
     UdpCommThread comm(comm_port, registry, clock, fake_broadcast);
     start_channel(comm);
-    QMetaObject::invokeMethod(&comm, [&comm] { comm.udp_comm_send_slot(QByteArrayLiteral("x"), fake(15)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &comm, [&comm] { comm.udp_comm_send_slot(QByteArrayLiteral("x"), fake(15)); }, Qt::QueuedConnection);
     QTRY_COMPARE(a15.data.size(), 1);
     const QHostAddress channel = a15.sender;
     const quint16 port = a15.sender_port;
@@ -497,8 +503,8 @@ void TestLinkDiscovery::discovery_replies_count_only_during_a_search()
     QList<qint64> ends;
     connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ends << clock.elapsed(); });
     start_channel(comm);
-    QMetaObject::invokeMethod(&comm, [&comm] { comm.udp_comm_send_slot(QByteArrayLiteral("x"), fake(17)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &comm, [&comm] { comm.udp_comm_send_slot(QByteArrayLiteral("x"), fake(17)); }, Qt::QueuedConnection);
     QTRY_COMPARE(a17.data.size(), 1);
     const QHostAddress channel = a17.sender;
     const quint16 port = a17.sender_port;
@@ -564,8 +570,8 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
     int ends = 0;
     connect(&comm, &UdpCommThread::dev_find_ok_slot, this, [&] { ++ends; });
     start_channel(comm);
-    QMetaObject::invokeMethod(&comm, [&comm] { comm.udp_comm_send_slot(QByteArrayLiteral("x"), fake(11)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &comm, [&comm] { comm.udp_comm_send_slot(QByteArrayLiteral("x"), fake(11)); }, Qt::QueuedConnection);
     QTRY_COMPARE(a11.data.size(), 1);
     const QHostAddress channel = a11.sender;
     const quint16 port = a11.sender_port;
@@ -579,7 +585,7 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
         outside << QStringLiteral("127.0.3.%1").arg(host);
     std::vector<std::unique_ptr<QUdpSocket>> senders;
     // Outsiders first: the registry's cap alone would not keep them out.
-    for (const QString& ip : outside + inside) {
+    for (QString const& ip : outside + inside) {
         auto socket = std::make_unique<QUdpSocket>();
         QVERIFY2(socket->bind(QHostAddress(ip), 0), qPrintable(ip));
         senders.push_back(std::move(socket));
@@ -652,7 +658,7 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
     registry.create_dev_item_thread(std::unique_ptr<UdpCommThread>(), std::unique_ptr<UdpCtrlThread>(),
                                     std::unique_ptr<UdpFastThread>(), std::unique_ptr<UdpLogThread>(),
                                     std::unique_ptr<HttpThread>());
-    const auto all_started = [&registry] {
+    auto const all_started = [&registry] {
         for (const auto& entry : registry.get_item_manager_vect()) {
             if (entry->thread == nullptr)
                 return false;
@@ -662,17 +668,17 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
     QTRY_VERIFY_WITH_TIMEOUT(all_started(), 10000);
     const qint64 fill_ms = took.elapsed();
     // The probe's next tick, after the last of that work.
-    const int filled_at = ticks;
+    int const filled_at = ticks;
     QTRY_VERIFY(ticks > filled_at);
-    const double fill_late = double(worst) / 1e6;
+    double const fill_late = double(worst) / 1e6;
     last = probe_clock.nsecsElapsed();
     worst = 0;
     // A window of the probe as long as the work: a measurement, not a wait
     // for something.
     QTest::qWait(int(std::max<qint64>(fill_ms, 200)));
-    const double idle_late = double(worst) / 1e6;
-    qInfo() << "starting the threads of 254 devices took" << fill_ms << "ms; GUI thread late by"
-            << fill_late << "ms (idle:" << idle_late << "ms; 24 devices at once:" << robot_ms << "ms)";
+    double const idle_late = double(worst) / 1e6;
+    qInfo() << "starting the threads of 254 devices took" << fill_ms << "ms; GUI thread late by" << fill_late
+            << "ms (idle:" << idle_late << "ms; 24 devices at once:" << robot_ms << "ms)";
 #if defined(ORX_SANITIZER_ALLOCATOR)
     // A sanitizer makes each thread's start several times as costly; the
     // turns keep their size, so the figure above is only reported.
@@ -682,7 +688,7 @@ void TestLinkDiscovery::search_takes_the_broadcast_subnet_only()
     QVERIFY2(fill_late < 2.0 * double(robot_ms) + idle_late + 50.0,
              qPrintable(QStringLiteral("%1 ms (24 devices: %2 ms)").arg(fill_late).arg(robot_ms)));
 #endif
-    for (const auto& entry : registry.get_item_manager_vect())
+    for (auto const& entry : registry.get_item_manager_vect())
         QVERIFY(entry->thread != nullptr);
     QVERIFY(stop_channel(comm));
     registry.clear_dev_item();

@@ -210,9 +210,9 @@ private:
         for (;;) {
             char buffer[2048];
             char control[CMSG_SPACE(sizeof(struct timespec))];
-            sockaddr_in from {};
-            iovec io {buffer, sizeof buffer};
-            msghdr message {};
+            sockaddr_in from{};
+            iovec io{buffer, sizeof buffer};
+            msghdr message{};
             message.msg_name = &from;
             message.msg_namelen = sizeof from;
             message.msg_iov = &io;
@@ -228,7 +228,7 @@ private:
             r.from_port = ntohs(from.sin_port);
             for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
                 if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
-                    timespec t {};
+                    timespec t{};
                     std::memcpy(&t, CMSG_DATA(c), sizeof t);
                     r.stamp = qint64(t.tv_sec) * 1000000000LL + t.tv_nsec;
                 }
@@ -262,14 +262,10 @@ public:
     void add(QString const& ip, QString const& firmware, int protocol_version)
     {
         registry.add_dev_item(QHostAddress(ip), QStringLiteral("Actuator"), QStringLiteral("1.0.0"), firmware,
-                              QStringLiteral("02:00:00:00:07:") + ip.section(QLatin1Char('.'), 3),
-                              protocol_version);
+                              QStringLiteral("02:00:00:00:07:") + ip.section(QLatin1Char('.'), 3), protocol_version);
     }
 
-    void start_threads()
-    {
-        registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http);
-    }
+    void start_threads() { registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http); }
 
     void start() { start_channel(fast, QThread::HighestPriority); }
 
@@ -361,9 +357,8 @@ qint64 mean_gap(QList<Received> const& list)
 bool one_per_tick(QList<Received> const& list, QStringList const& log, QString& why)
 {
     qint64 const gap = mean_gap(list);
-    bool const late_logged = std::any_of(log.begin(), log.end(), [](QString const& line) {
-        return line.startsWith(QLatin1String("time jitter!"));
-    });
+    bool const late_logged = std::any_of(
+        log.begin(), log.end(), [](QString const& line) { return line.startsWith(QLatin1String("time jitter!")); });
     why = QStringLiteral("mean gap %1 ns, late ticks logged: %2").arg(gap).arg(late_logged);
     if (gap <= 1000000)
         return false;
@@ -450,7 +445,8 @@ void TstLinkFast::schedule()
     QCOMPARE(got, next);
     if (jitter_line) {
         QCOMPARE(lines.size(), 1);
-        QCOMPARE(lines.at(0), QStringLiteral("time jitter! next_run_time_ns:  %1  get_time:  %2").arg(planned).arg(now));
+        QCOMPARE(lines.at(0),
+                 QStringLiteral("time jitter! next_run_time_ns:  %1  get_time:  %2").arg(planned).arg(now));
     } else {
         QVERIFY2(lines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
     }
@@ -458,6 +454,7 @@ void TstLinkFast::schedule()
 
 void TstLinkFast::measured_polls_data()
 {
+    // clang-format off
     QTest::addColumn<int>("protocol_version");
     QTest::addColumn<QString>("firmware");
     QTest::addColumn<QString>("flag");
@@ -473,6 +470,7 @@ void TstLinkFast::measured_polls_data()
                                                 << hex("00 10 00 00 2C 83 48 87");
     QTest::addRow("generation 3 torque") << 3 << "3.0.1.2" << "torque" << quint16(2340)
                                          << hex("00 10 00 00 2C 83 48 87");
+    // clang-format on
 }
 
 void TstLinkFast::measured_polls()
@@ -573,8 +571,7 @@ void TstLinkFast::set_points_data()
     // Older actuators: opcode, then big-endian single floats as they are.
     QTest::addRow("older position") << 2 << 1 << 1.0f << 2.0f << -1.0f << quint16(2335)
                                     << hex("0A 3F800000 40000000 BF800000");
-    QTest::addRow("older velocity") << 2 << 2 << 1.0f << 2.0f << -1.0f << quint16(2335)
-                                    << hex("0B 3F800000 BF800000");
+    QTest::addRow("older velocity") << 2 << 2 << 1.0f << 2.0f << -1.0f << quint16(2335) << hex("0B 3F800000 BF800000");
     QTest::addRow("older current 0.5") << 2 << 3 << 0.5f << 2.0f << -1.0f << quint16(2335) << hex("0D 3F000000");
     QTest::addRow("older PD") << 2 << 4 << -2.0f << 0.5f << 0.25f << quint16(2335)
                               << hex("0A C0000000 3F000000 3E800000");
@@ -585,8 +582,8 @@ void TstLinkFast::set_points_data()
                                        << hex("00 90 00 00 41 81 0000803F C1 81 00000040 E1 81 0000003F");
     QTest::addRow("register velocity") << 3 << 2 << K << 2.0f * K << 0.5f << quint16(2340)
                                        << hex("00 90 00 00 61 81 0000803F E1 81 0000003F");
-    QTest::addRow("register current 1.0") << 3 << 3 << 1.0f << 2.0f << 0.5f << quint16(2340)
-                                          << hex("00 90 00 00 81 81 00 00 80 3F");
+    QTest::addRow("register current 1.0")
+        << 3 << 3 << 1.0f << 2.0f << 0.5f << quint16(2340) << hex("00 90 00 00 81 81 00 00 80 3F");
     QTest::addRow("register PD") << 3 << 4 << K << 2.0f * K << 0.5f << quint16(2340)
                                  << hex("00 90 00 00 41 81 0000803F C1 81 00000040 01 82 0000003F");
 }
@@ -902,8 +899,8 @@ void TstLinkFast::quit_is_prompt()
 void TstLinkFast::simulated_actuators()
 {
     SimProcess sim;
-    QVERIFY(sim.start({"--count", "3", "--first-address", "127.0.7.10", "--generations", "1,2,3",
-                       "--discovery-address", "127.0.7.250"}));
+    QVERIFY(sim.start({"--count", "3", "--first-address", "127.0.7.10", "--generations", "1,2,3", "--discovery-address",
+                       "127.0.7.250"}));
     QStringList const ips = {"127.0.7.10", "127.0.7.11", "127.0.7.12"};
     QStringList const firmware = {"0.2.9.9", "0.3.0.6", "3.0.1.2"};
 
@@ -942,10 +939,8 @@ void TstLinkFast::simulated_actuators()
         // Older actuators answer two polls per tick, generation 3 one.
         int const per_tick = i < 2 ? 2 : 1;
         qint64 const ticks = ran / 2;
-        QVERIFY2(t.times.size() >= ticks * per_tick / 2, qPrintable(QStringLiteral("%1: %2 replies in %3 ms")
-                                                                        .arg(ips.at(i))
-                                                                        .arg(t.times.size())
-                                                                        .arg(ran)));
+        QVERIFY2(t.times.size() >= ticks * per_tick / 2,
+                 qPrintable(QStringLiteral("%1: %2 replies in %3 ms").arg(ips.at(i)).arg(t.times.size()).arg(ran)));
         QVERIFY(t.times.size() <= (ticks + 10) * per_tick);
     }
     QCOMPARE(tally.at(0).kinds, (QSet<char>{0x1A, 0x1F}));
@@ -1002,8 +997,8 @@ void TstLinkFast::tick_neither_allocates_nor_faults()
     QSKIP("allocations are counted only with the C library's own allocator");
 #else
     SimProcess sim;
-    QVERIFY(sim.start({"--count", "6", "--first-address", "127.0.7.70", "--generations", "1,2,3",
-                       "--discovery-address", "127.0.7.250"}));
+    QVERIFY(sim.start({"--count", "6", "--first-address", "127.0.7.70", "--generations", "1,2,3", "--discovery-address",
+                       "127.0.7.250"}));
     QStringList const firmware = {"0.2.9.9", "0.3.0.6", "3.0.1.2"};
     FastBed bed(clock);
     for (int i = 0; i < 6; ++i)
@@ -1035,9 +1030,8 @@ void TstLinkFast::tick_neither_allocates_nor_faults()
 
     auto late_lines = [&log] {
         QStringList const lines = log.lines();
-        return std::count_if(lines.begin(), lines.end(), [](QString const& line) {
-            return line.startsWith(QLatin1String("time jitter!"));
-        });
+        return std::count_if(lines.begin(), lines.end(),
+                             [](QString const& line) { return line.startsWith(QLatin1String("time jitter!")); });
     };
     auto const late_before = late_lines();
     qint64 const faults_before = page_faults_of(tid);

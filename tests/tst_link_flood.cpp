@@ -319,7 +319,7 @@ void TestLinkFlood::flood()
         long long sent = 0;
         bool runaway = false;
     };
-    const auto window = [&](QString const& ip, int ms) {
+    auto const window = [&](QString const& ip, int ms) {
         Window w;
         w.start_mib = rss_mib();
         w.max_mib = w.start_mib;
@@ -362,8 +362,8 @@ void TestLinkFlood::flood()
     for (int round = 1; round < 4 && excess >= 50.0; ++round) {
         Window const c = window(stranger_ip, 1500);
         Window const f = window(actuator_ip, 3000);
-        qInfo().nospace() << "round " << round + 1 << ": control GUI late " << c.late << " ms (90%), flood "
-                          << f.late << " ms (90%)";
+        qInfo().nospace() << "round " << round + 1 << ": control GUI late " << c.late << " ms (90%), flood " << f.late
+                          << " ms (90%)";
         QVERIFY2(!f.runaway, "the flood grew the process by more than 1 GiB");
         excess = std::min(excess, f.late - c.late);
     }

@@ -131,10 +131,11 @@ QByteArray marked(QByteArray image)
 int free_port()
 {
     for (int attempt = 0; attempt < 200; ++attempt) {
-        const int port = QRandomGenerator::global()->bounded(20000, 32000);
+        int const port = QRandomGenerator::global()->bounded(20000, 32000);
         QTcpServer first;
         QTcpServer second;
-        if (first.listen(QHostAddress::AnyIPv4, quint16(port)) && second.listen(QHostAddress::AnyIPv4, quint16(port + 1)))
+        if (first.listen(QHostAddress::AnyIPv4, quint16(port))
+            && second.listen(QHostAddress::AnyIPv4, quint16(port + 1)))
             return port;
     }
     return 0;
@@ -144,7 +145,7 @@ bool port_open(int port)
 {
     QTcpSocket socket;
     socket.connectToHost(pc, quint16(port));
-    const bool open = socket.waitForConnected(1000);
+    bool const open = socket.waitForConnected(1000);
     socket.abort();
     return open;
 }
@@ -188,7 +189,7 @@ Fetch fetch_ota(QHostAddress const& from, int port, QByteArray const& path = "/o
         raw += socket.readAll();
     }
     raw += socket.readAll();
-    const int head_end = raw.indexOf("\r\n\r\n");
+    int const head_end = raw.indexOf("\r\n\r\n");
     if (head_end < 0 || !raw.startsWith("HTTP/1.1 "))
         return result;
     result.status = raw.mid(9, 3).toInt();
@@ -262,7 +263,7 @@ private:
 
     QList<QPair<QByteArray, QHostAddress>> instructions;
     QList<Toast> toasts;
-    std::atomic<bool> no_local_address {false};
+    std::atomic<bool> no_local_address{false};
 };
 
 void TestLinkHttp::initTestCase()
@@ -284,11 +285,12 @@ std::unique_ptr<HttpThread> TestLinkHttp::make_thread(DevListManager& registry, 
 {
     auto http = std::make_unique<HttpThread>(registry, first_port > 0 ? first_port : free_port());
     http->set_transfer_timeout(500);
-    http->set_address_finder([this](QHostAddress const&) {
-        return no_local_address ? QString() : QStringLiteral("127.0.0.1");
-    });
+    http->set_address_finder(
+        [this](QHostAddress const&) { return no_local_address ? QString() : QStringLiteral("127.0.0.1"); });
     connect(http.get(), &HttpThread::udp_comm_send_signal, this,
-            [this](QByteArray const& data, QHostAddress const& ip) { instructions.append({data, ip}); });
+            [this](QByteArray const& data, QHostAddress const& ip) {
+                instructions.append({data, ip});
+            });
     connect(http.get(), &HttpThread::get_state_signal, this,
             [this](QString title, QString body, QMap<QString, QVariant> icon) {
                 toasts.append({title, body, icon.value(QStringLiteral("icon")).toString()});
@@ -300,14 +302,14 @@ std::unique_ptr<HttpThread> TestLinkHttp::make_thread(DevListManager& registry, 
 
 void TestLinkHttp::invoke_send(HttpThread& http, QUrl const& url, QByteArray const& data, bool get)
 {
-    QMetaObject::invokeMethod(&http, [&http, url, data, get] { http.http_send_slot(url, data, get); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &http, [&http, url, data, get] { http.http_send_slot(url, data, get); }, Qt::QueuedConnection);
 }
 
 void TestLinkHttp::invoke_ota(HttpThread& http, QUrl const& url, QHostAddress const& ip, int kind)
 {
-    QMetaObject::invokeMethod(&http, [&http, url, ip, kind] { http.http_ota_slot(url, ip, kind); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &http, [&http, url, ip, kind] { http.http_ota_slot(url, ip, kind); }, Qt::QueuedConnection);
 }
 
 // --- Configuration image ---
@@ -366,7 +368,7 @@ void TestLinkHttp::image_read_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QByteArray>("handed");  // empty: nothing handed on
+    QTest::addColumn<QByteArray>("handed"); // empty: nothing handed on
     QTest::addColumn<QString>("debug");
 
     const QByteArray good = sealed_image(7);
@@ -546,20 +548,19 @@ void TestLinkHttp::image_answer_over_the_cap_aborted()
     FakeHttp actuator(address(22));
     QVERIFY(actuator.port > 0);
     std::atomic<qint64> served{0};
-    const auto answer = [&](httplib::Request const&, httplib::Response& response) {
+    auto const answer = [&](httplib::Request const&, httplib::Response& response) {
         if (!endless) {
             response.set_content(finite.toStdString(), "application/octet-stream");
             return;
         }
-        response.set_chunked_content_provider("application/octet-stream",
-                                              [&, chunk = std::string(16384, 'x')](size_t, httplib::DataSink& sink) {
-                                                  if (served.load() == 0)
-                                                      sink.write(image.constData(), size_t(image.size()));
-                                                  served += qint64(chunk.size());
-                                                  // Stops only when the tool hangs up (or at 1 GiB).
-                                                  return sink.write(chunk.data(), chunk.size())
-                                                      && served.load() < (qint64(1) << 30);
-                                              });
+        response.set_chunked_content_provider(
+            "application/octet-stream", [&, chunk = std::string(16384, 'x')](size_t, httplib::DataSink& sink) {
+                if (served.load() == 0)
+                    sink.write(image.constData(), size_t(image.size()));
+                served += qint64(chunk.size());
+                // Stops only when the tool hangs up (or at 1 GiB).
+                return sink.write(chunk.data(), chunk.size()) && served.load() < (qint64(1) << 30);
+            });
     };
     actuator.server.Get("/param_list", answer);
     actuator.server.Put("/param_list", answer);
@@ -611,8 +612,8 @@ void TestLinkHttp::gzip_answers_held_to_their_caps()
     QVERIFY(bomb.size() > 0 && bomb.size() < 1024 * 1024);
     FakeHttp peer(address(23));
     QVERIFY(peer.port > 0);
-    std::atomic<int> answered {0};
-    const auto answer = [&](httplib::Request const&, httplib::Response& response) {
+    std::atomic<int> answered{0};
+    auto const answer = [&](httplib::Request const&, httplib::Response& response) {
         response.set_header("Content-Encoding", "gzip");
         // A type the server library never compresses itself.
         response.set_content(bomb.toStdString(), "application/octet-stream");
@@ -629,7 +630,7 @@ void TestLinkHttp::gzip_answers_held_to_their_caps()
     auto http = make_thread(registry);
     http->set_transfer_timeout(30000);
 
-    const bool peak_reset = reset_peak_memory();
+    bool const peak_reset = reset_peak_memory();
     const qint64 before_kib = process_memory_kib("VmRSS:");
     const QString base = QStringLiteral("http://%1:%2").arg(address(23).toString()).arg(peer.port);
     if (request == QLatin1String("firmware")) {
@@ -637,10 +638,12 @@ void TestLinkHttp::gzip_answers_held_to_their_caps()
         // Started, then ended either way (an image or a failure).
         QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2, 20000);
     } else {
-        invoke_send(*http, QUrl(base + QStringLiteral("/param_list")), sealed_image(3), request == QLatin1String("get"));
+        invoke_send(*http, QUrl(base + QStringLiteral("/param_list")), sealed_image(3),
+                    request == QLatin1String("get"));
         // Whatever came is no configuration image, nor an acknowledged write.
         QTRY_VERIFY_WITH_TIMEOUT(log_count(QStringLiteral("param_list")) + log_count(QStringLiteral("请求错误:"))
-                                         + log_count(QStringLiteral("网络错误:")) + log_count(QStringLiteral("PUT请求失败"))
+                                         + log_count(QStringLiteral("网络错误:"))
+                                         + log_count(QStringLiteral("PUT请求失败"))
                                      >= 1,
                                  20000);
         QVERIFY(wait_past_in(*http, 100));
@@ -660,7 +663,7 @@ void TestLinkHttp::image_result_for_cleared_actuator_dropped()
 {
     FakeHttp actuator(address(22));
     QVERIFY(actuator.port > 0);
-    std::atomic<int> answered {0};
+    std::atomic<int> answered{0};
     const QByteArray good = sealed_image(5);
     actuator.server.Get("/param_list", [&](httplib::Request const&, httplib::Response& response) {
         response.set_content(good.toStdString(), "application/octet-stream");
@@ -696,9 +699,8 @@ void TestLinkHttp::image_read_and_write_reach_their_own_actuators()
     first.server.Get("/param_list", [&](httplib::Request const&, httplib::Response& response) {
         response.set_content(good.toStdString(), "application/octet-stream");
     });
-    second.server.Put("/param_list", [](httplib::Request const&, httplib::Response& response) {
-        response.status = 201;
-    });
+    second.server.Put("/param_list",
+                      [](httplib::Request const&, httplib::Response& response) { response.status = 201; });
     DevListManager registry;
     registry.add_dev_item(address(23), {}, {}, {}, QStringLiteral("a"), 3);
     registry.add_dev_item(address(24), {}, {}, {}, QStringLiteral("b"), 3);
@@ -709,8 +711,8 @@ void TestLinkHttp::image_read_and_write_reach_their_own_actuators()
             [&at24](QByteArray const& data, qlonglong) { at24 << data; });
     auto http = make_thread(registry);
 
-    invoke_send(*http, QUrl(QStringLiteral("http://%1:%2/param_list").arg(address(23).toString()).arg(first.port)),
-                {}, true);
+    invoke_send(*http, QUrl(QStringLiteral("http://%1:%2/param_list").arg(address(23).toString()).arg(first.port)), {},
+                true);
     invoke_send(*http, QUrl(QStringLiteral("http://%1:%2/param_list").arg(address(24).toString()).arg(second.port)),
                 good, false);
     QTRY_COMPARE_WITH_TIMEOUT(at23.size(), 1, 5000);
@@ -745,7 +747,7 @@ void TestLinkHttp::image_through_actuator_thread()
     QStringList events;
     connect(entry->thread, &ActuatorThread::update_info_signal, this,
             [&events](QString const& str, QString const&, QString const&) { events << str; });
-    const auto stored_image = [entry] {
+    auto const stored_image = [entry] {
         QReadLocker locker(&entry->thread->info_data.config_image_lock);
         return entry->thread->info_data.config_image;
     };
@@ -778,6 +780,7 @@ void TestLinkHttp::image_through_actuator_thread()
 // Address arithmetic only: these addresses are compared, never sent to.
 void TestLinkHttp::same_network_segment_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<QString>("mask");
@@ -789,6 +792,7 @@ void TestLinkHttp::same_network_segment_data()
     QTest::addRow("zero mask") << "1.2.3.4" << "200.1.1.1" << "0.0.0.0" << true;
     QTest::addRow("host mask, equal") << "127.0.0.7" << "127.0.0.7" << "255.255.255.255" << true;
     QTest::addRow("host mask, other") << "127.0.0.7" << "127.0.0.8" << "255.255.255.255" << false;
+    // clang-format on
 }
 
 void TestLinkHttp::same_network_segment()
@@ -810,7 +814,7 @@ void TestLinkHttp::local_address_search()
     // Where the machine has a wired IPv4 interface, a device on its subnet
     // finds an address of that subnet (only the interface list is read).
     for (QNetworkInterface const& interface : QNetworkInterface::allInterfaces()) {
-        const auto flags = interface.flags();
+        auto const flags = interface.flags();
         if (interface.type() != QNetworkInterface::Ethernet || !flags.testFlag(QNetworkInterface::IsUp)
             || !flags.testFlag(QNetworkInterface::IsRunning) || flags.testFlag(QNetworkInterface::IsLoopBack))
             continue;
@@ -822,7 +826,8 @@ void TestLinkHttp::local_address_search()
             const QHostAddress device((entry.ip().toIPv4Address() & mask) | (~mask & 1u));
             const QString found = HttpThread::getActiveIPv4Address(device);
             QVERIFY(!found.isEmpty());
-            QVERIFY(HttpThread::Same_network_segment(QHostAddress(found).toIPv4Address(), device.toIPv4Address(), mask));
+            QVERIFY(
+                HttpThread::Same_network_segment(QHostAddress(found).toIPv4Address(), device.toIPv4Address(), mask));
         }
     }
 }
@@ -899,7 +904,7 @@ void TestLinkHttp::upgrade_through_simulator()
     cloud.put("orxv3_basic_v3.1.0.bin", firmware);
 
     DevListManager registry;
-    const int first_port = free_port();
+    int const first_port = free_port();
     auto http = make_thread(registry, first_port);
     // The comm channel, as the main window wires it, from the PC address.
     QUdpSocket comm;
@@ -916,7 +921,7 @@ void TestLinkHttp::upgrade_through_simulator()
     QCOMPARE(instruction.value(QStringLiteral("reqTarget")).toString(), QStringLiteral("/ota_custom"));
     QCOMPARE(instruction.value(QStringLiteral("property")).toString(),
              QStringLiteral("http://127.0.0.1:%1/ota.bin").arg(first_port));
-    QVERIFY(instructions.front().first.contains("\n    \""));  // indented form
+    QVERIFY(instructions.front().first.contains("\n    \"")); // indented form
     QCOMPARE(toasts.size(), 2);
     QCOMPARE(toasts.at(0).body, QStringLiteral("开始下载固件"));
     QCOMPARE(toasts.at(0).icon, QStringLiteral(":img/ok.svg"));
@@ -965,7 +970,7 @@ void TestLinkHttp::two_instructions_and_strangers()
     QCOMPARE(toasts.size(), 2);
     QCOMPARE(instructions.at(1).second, address(41));
     QCOMPARE(http->pending_count(), 2);
-    const int port = instruction_port(instructions.at(0).first);
+    int const port = instruction_port(instructions.at(0).first);
     QCOMPARE(instruction_port(instructions.at(1).first), port);
 
     // Not instructed: refused, counts nothing.
@@ -1007,7 +1012,7 @@ void TestLinkHttp::repeated_address()
     QCOMPARE(instruction_object(instructions.at(0).first).value(QStringLiteral("reqTarget")).toString(),
              QStringLiteral("/ota_driver_custom"));
     QCOMPARE(http->pending_count(), 2);
-    const int port = instruction_port(instructions.at(0).first);
+    int const port = instruction_port(instructions.at(0).first);
     QCOMPARE(fetch_ota(address(43), port).body, firmware);
     QTRY_COMPARE(http->pending_count(), 1);
     QVERIFY(http->ota_server_running());
@@ -1035,7 +1040,7 @@ void TestLinkHttp::each_instruction_gets_its_own_image()
     invoke_ota(*http, cloud.file_url(QStringLiteral("two.bin")), address(46), 0);
     QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 3, 5000);
     QCOMPARE(cloud.hit_count("two.bin"), 2);
-    const int port = instruction_port(instructions.at(0).first);
+    int const port = instruction_port(instructions.at(0).first);
 
     QCOMPARE(fetch_ota(address(45), port).body, two);
     QCOMPARE(fetch_ota(address(44), port).body, one);
@@ -1050,7 +1055,7 @@ void TestLinkHttp::rebind_on_next_port()
     const QByteArray firmware = pattern(4000, 5);
     cloud.put("a.bin", firmware);
     DevListManager registry;
-    const int first_port = free_port();
+    int const first_port = free_port();
     auto http = make_thread(registry, first_port);
 
     invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(47), 0);
@@ -1095,7 +1100,7 @@ void TestLinkHttp::bind_failure_tells_nobody()
     DevListManager registry;
     QTcpServer squatter;
     QVERIFY(squatter.listen(QHostAddress::AnyIPv4, 0));
-    const int port = squatter.serverPort();
+    int const port = squatter.serverPort();
     auto http = make_thread(registry, port);
 
     invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(50), 0);
@@ -1131,7 +1136,7 @@ void TestLinkHttp::client_disconnects_mid_transfer()
 
     invoke_ota(*http, cloud.file_url(QStringLiteral("big.bin")), address(51), 0);
     QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 1, 10000);
-    const int port = instruction_port(instructions.at(0).first);
+    int const port = instruction_port(instructions.at(0).first);
 
     {
         QTcpSocket socket;
@@ -1266,15 +1271,14 @@ void TestLinkHttp::destructor_stops_server()
         port = instruction_port(instructions.at(0).first);
         QVERIFY(port_open(port));
         // Requests still in flight are abandoned with the thread.
-        const QUrl stuck(QStringLiteral("http://%1:%2/param_list")
-                             .arg(address(55).toString())
-                             .arg(silent.server.serverPort()));
+        const QUrl stuck(
+            QStringLiteral("http://%1:%2/param_list").arg(address(55).toString()).arg(silent.server.serverPort()));
         invoke_send(*http, stuck, {}, true);
         invoke_send(*http, stuck, sealed_image(2), false);
-        invoke_ota(*http, QUrl(QStringLiteral("http://%1:%2/v3/b.bin")
-                                   .arg(address(55).toString())
-                                   .arg(silent.server.serverPort())),
-                   address(54), 1);
+        invoke_ota(
+            *http,
+            QUrl(QStringLiteral("http://%1:%2/v3/b.bin").arg(address(55).toString()).arg(silent.server.serverPort())),
+            address(54), 1);
         // In flight: all three have reached the peer, which never answers.
         int reached = 0;
         QObject::connect(&silent.server, &QTcpServer::newConnection, &silent.server, [&] {
@@ -1300,10 +1304,10 @@ void TestLinkHttp::destructor_stops_server()
 // on 192.168.137.101), where the product's defaults are used unchanged.
 void TestLinkHttp::unmodified_path_in_testbed()
 {
-    ORX_RERUN_IN_TESTBED((QStringList{QStringLiteral("--count"), QStringLiteral("1"),
-                          QStringLiteral("--generations"), QStringLiteral("3"),
-                          QStringLiteral("--sim-option"), QStringLiteral("--ota-delay-ms=100")}),
-                         120000);
+    ORX_RERUN_IN_TESTBED(
+        (QStringList{QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--generations"),
+                     QStringLiteral("3"), QStringLiteral("--sim-option"), QStringLiteral("--ota-delay-ms=100")}),
+        120000);
 }
 
 // Inside the bed: the PC holds 192.168.137.1 on a wired (veth) interface;
@@ -1348,22 +1352,24 @@ private slots:
                 [&sent](QByteArray const& data, QHostAddress const&) { sent << data; });
         start_channel(*http, QThread::HighPriority);
         start_channel(*comm);
-        registry.create_dev_item_thread(comm, none<UdpCtrlThread>(), none<UdpFastThread>(), none<UdpLogThread>(),
-                                        http);
+        registry.create_dev_item_thread(comm, none<UdpCtrlThread>(), none<UdpFastThread>(), none<UdpLogThread>(), http);
         DevItemManager* entry = registry.get_dev_manager(actuator);
         QVERIFY(entry != nullptr && entry->thread != nullptr);
 
         // Firmware: found address, port 49152, fetched by the actuator.
         QMetaObject::invokeMethod(
             http.get(),
-            [&http, &cloud, this] { http->http_ota_slot(cloud.file_url(QStringLiteral("orxv3_basic_v3.2.0.bin")), actuator, 0); },
+            [&http, &cloud, this] {
+                http->http_ota_slot(cloud.file_url(QStringLiteral("orxv3_basic_v3.2.0.bin")), actuator, 0);
+            },
             Qt::QueuedConnection);
         QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 10000);
         QCOMPARE(instruction_object(sent.front()).value(QStringLiteral("property")).toString(),
                  QStringLiteral("http://192.168.137.1:49152/ota.bin"));
         const QByteArray report = QStringLiteral("fetched %1 bytes (crc32 %2)")
                                       .arg(firmware.size())
-                                      .arg(reference_crc32(firmware.constData(), firmware.size()), 8, 16, QLatin1Char('0'))
+                                      .arg(reference_crc32(firmware.constData(), firmware.size()), 8, 16,
+                                           QLatin1Char('0'))
                                       .toUtf8();
         QUdpSocket log;
         QVERIFY(log.bind(QHostAddress(QStringLiteral("192.168.137.1")), 0));
@@ -1398,7 +1404,7 @@ private slots:
 
 private:
     QElapsedTimer clock;
-    const QHostAddress actuator {QStringLiteral("192.168.137.101")};
+    const QHostAddress actuator{QStringLiteral("192.168.137.101")};
 };
 
 int main(int argc, char** argv)

@@ -50,6 +50,7 @@ private slots:
 
 void TestLinkRegistry::reply_reading_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<int>("protocol_version");
     QTest::addColumn<QString>("mac");
@@ -68,6 +69,7 @@ void TestLinkRegistry::reply_reading_data()
     QTest::addRow("version negative") << QByteArray(R"({"protocol_version":-1})") << -1 << "" << "" << "" << "";
     QTest::addRow("texts of other types") << QByteArray(R"({"mac_address":12,"firmware_version":[1],"driver_version":{},"type":false})")
                                           << 2 << "" << "" << "" << "";
+    // clang-format on
 }
 
 void TestLinkRegistry::reply_reading()
@@ -98,8 +100,8 @@ void TestLinkRegistry::address_order_data()
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QStringList>("ordered");
 
-    QTest::addRow("higher last octet first") << QStringList{"192.168.137.100", "192.168.137.20"}
-                                             << QStringList{"192.168.137.20", "192.168.137.100"};
+    QTest::addRow("higher last octet first")
+        << QStringList{"192.168.137.100", "192.168.137.20"} << QStringList{"192.168.137.20", "192.168.137.100"};
     QTest::addRow("numeric, not text") << QStringList{"192.168.137.9", "192.168.137.10", "192.168.137.1"}
                                        << QStringList{"192.168.137.1", "192.168.137.9", "192.168.137.10"};
     QTest::addRow("unsigned across the top bit") << QStringList{"200.0.0.1", "10.0.0.1", "192.168.137.1", "127.0.0.1"}

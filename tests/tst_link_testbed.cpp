@@ -12,7 +12,6 @@
 #include <QtTest>
 
 
-
 // Outside the bed: run this very program inside it.
 class TestLinkTestbedOutside : public QObject
 {
@@ -22,7 +21,7 @@ private slots:
     void run_inside_testbed()
     {
         ORX_RERUN_IN_TESTBED((QStringList{QStringLiteral("--count"), QStringLiteral("3"),
-                              QStringLiteral("--generations"), QStringLiteral("2,3,2")}),
+                                          QStringLiteral("--generations"), QStringLiteral("2,3,2")}),
                              240000);
     }
 };
@@ -60,7 +59,7 @@ private slots:
         // PID gains of the first actuator, through its thread and the ctrl
         // channel and back.
         DevItemManager* entry = rig.registry.get_item_manager_vect().front().get();
-        const int from = rig.events.size();
+        int const from = rig.events.size();
         emit entry->tx_signal(QStringLiteral("get_pid_param"));
         QVERIFY(rig.wait_event(QStringLiteral("get_pid_param"), entry->ip_str, from));
         QVERIFY(rig.shut_down());

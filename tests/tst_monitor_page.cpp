@@ -129,8 +129,8 @@ struct Bench
 
     ActuatorThread* add_device(QString const& ip, bool live = true)
     {
-        registry.add_dev_item(QHostAddress(ip), QStringLiteral("t"), QStringLiteral("1.0"),
-                              QStringLiteral("0.3.0.6"), QStringLiteral("mac-") + ip, 2);
+        registry.add_dev_item(QHostAddress(ip), QStringLiteral("t"), QStringLiteral("1.0"), QStringLiteral("0.3.0.6"),
+                              QStringLiteral("mac-") + ip, 2);
         DevItemManager* entry = registry.get_dev_manager(QHostAddress(ip));
         if (live && entry->thread == nullptr)
             entry->thread = new ActuatorThread(entry->address, ip, QStringLiteral("0.3.0.6"), QStringLiteral("1.0"),
@@ -440,10 +440,11 @@ void TestMonitorPage::scatter_styles_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("shape");
     QStringList const keys{"无", "单点", "十字", "圆形", "星形", "三角形", "正方形", "菱形", "倒三角形"};
-    QStringList const aliases{"None", "single-point", "cross", "round", "star", "triangle", "square", "rhombus", "inv triangle"};
-    int const shapes[] = {QCPScatterStyle::ssNone,     QCPScatterStyle::ssDot,     QCPScatterStyle::ssPlus,
-                          QCPScatterStyle::ssCircle,   QCPScatterStyle::ssStar,    QCPScatterStyle::ssTriangle,
-                          QCPScatterStyle::ssSquare,   QCPScatterStyle::ssDiamond, QCPScatterStyle::ssTriangleInverted};
+    QStringList const aliases{"None",     "single-point", "cross",   "round",       "star",
+                              "triangle", "square",       "rhombus", "inv triangle"};
+    int const shapes[] = {QCPScatterStyle::ssNone,   QCPScatterStyle::ssDot,     QCPScatterStyle::ssPlus,
+                          QCPScatterStyle::ssCircle, QCPScatterStyle::ssStar,    QCPScatterStyle::ssTriangle,
+                          QCPScatterStyle::ssSquare, QCPScatterStyle::ssDiamond, QCPScatterStyle::ssTriangleInverted};
     for (int i = 0; i < keys.size(); ++i) {
         QTest::addRow("%s", qPrintable(keys.at(i))) << keys.at(i) << shapes[i];
         QTest::addRow("alias %s", qPrintable(aliases.at(i))) << aliases.at(i) << shapes[i];
@@ -911,7 +912,8 @@ void TestMonitorPage::value_cells_data()
     QTest::addColumn<QString>("min");
     QTest::addRow("negative") << -0.456f << QStringLiteral("-0.45") << QStringLiteral("5.5") << QStringLiteral("-0.45");
     QTest::addRow("positive") << 0.456f << QStringLiteral(" 0.45") << QStringLiteral("5.5") << QStringLiteral("0.45");
-    QTest::addRow("truncated") << 12.999f << QStringLiteral(" 12.99") << QStringLiteral("12.99") << QStringLiteral("5.5");
+    QTest::addRow("truncated") << 12.999f << QStringLiteral(" 12.99") << QStringLiteral("12.99")
+                               << QStringLiteral("5.5");
     QTest::addRow("zero") << 0.0f << QStringLiteral(" 0") << QStringLiteral("5.5") << QStringLiteral("0");
     QTest::addRow("large") << 1234567.0f << QStringLiteral(" 1.23457e+06") << QStringLiteral("1.23457e+06")
                            << QStringLiteral("5.5");
@@ -919,7 +921,8 @@ void TestMonitorPage::value_cells_data()
     QTest::addRow("-36.6") << -36.6f << QStringLiteral("-36.6") << QStringLiteral("5.5") << QStringLiteral("-36.6");
     QTest::addRow("0.29") << 0.29f << QStringLiteral(" 0.29") << QStringLiteral("5.5") << QStringLiteral("0.29");
     QTest::addRow("1.15") << 1.15f << QStringLiteral(" 1.15") << QStringLiteral("5.5") << QStringLiteral("1.15");
-    QTest::addRow("100.07") << 100.07f << QStringLiteral(" 100.07") << QStringLiteral("100.07") << QStringLiteral("5.5");
+    QTest::addRow("100.07") << 100.07f << QStringLiteral(" 100.07") << QStringLiteral("100.07")
+                            << QStringLiteral("5.5");
     QTest::addRow("tiny negative") << -0.001f << QStringLiteral(" 0") << QStringLiteral("5.5") << QStringLiteral("0");
 }
 
@@ -970,6 +973,7 @@ void TestMonitorPage::hidden_page_sets_nothing()
 
 void TestMonitorPage::flags_by_quantity_data()
 {
+    // clang-format off
     QTest::addColumn<int>("quantity");
     QTest::addColumn<QString>("flag");
     QTest::addColumn<QString>("mark");
@@ -980,6 +984,7 @@ void TestMonitorPage::flags_by_quantity_data()
                                  "0000010000", "", "", "", "", "", "0000001000", "0000000100", "0000000010"};
     for (int q = 0; q < 14; ++q)
         QTest::addRow("quantity %d", q) << q << QString::fromLatin1(flags[q]) << QString::fromLatin1(marks[q]);
+    // clang-format on
 }
 
 void TestMonitorPage::flags_by_quantity()
@@ -994,10 +999,20 @@ void TestMonitorPage::flags_by_quantity()
     page.add_(QStringLiteral("127.0.21.10"), quantity);
     page.save_map.clear();
     // The row draws its own buffer: give every candidate a distinct value.
-    CD::chart_data_t* buffers[] = {&d.position, &d.velocity, &d.current, &d.torque, &d.mos_temperature,
-                                   &d.armature_temperature, &d.position_set.chart, &d.velocity_set.chart,
-                                   &d.current_set.chart, &d.torque_set.chart, &d.pd_set.chart,
-                                   &d.foc_target_position, &d.foc_target_velocity, &d.foc_target_current};
+    CD::chart_data_t* buffers[] = {&d.position,
+                                   &d.velocity,
+                                   &d.current,
+                                   &d.torque,
+                                   &d.mos_temperature,
+                                   &d.armature_temperature,
+                                   &d.position_set.chart,
+                                   &d.velocity_set.chart,
+                                   &d.current_set.chart,
+                                   &d.torque_set.chart,
+                                   &d.pd_set.chart,
+                                   &d.foc_target_position,
+                                   &d.foc_target_velocity,
+                                   &d.foc_target_current};
     for (int q = 0; q < 14; ++q)
         feed(d, *buffers[q], {t_ms(0), t_ms(1)}, {float(q + 100), float(q + 100)});
     page.updata();
@@ -1346,7 +1361,8 @@ void TestMonitorPage::spectrum_beside_gui_thread()
     }
     QVERIFY(!page.spectrum_busy());
     QVERIFY(ui_of(page).custompolt_frequency->graph(0)->dataCount() > 0);
-    QVERIFY2(worst < control / 4, qPrintable(QStringLiteral("worst refresh %1 ms, one transform %2 ms").arg(worst).arg(control)));
+    QVERIFY2(worst < control / 4,
+             qPrintable(QStringLiteral("worst refresh %1 ms, one transform %2 ms").arg(worst).arg(control)));
 }
 
 namespace {
@@ -1367,11 +1383,10 @@ Monitor& open_spectra(Bench& bench, int n)
     CD& d = a->control_data;
     for (int k = 0; k <= n + 5; ++k) {
         double const x = k * 0.001;
-        d.add_timedata_rt(float(3.0 * std::sin(2 * M_PI * 37.0 * x) + 0.5 * std::sin(2 * M_PI * 211.0 * x)
-                                + 0.1 * (k % 13)),
-                          t_ms(k), d.position);
-        d.add_timedata_rt(float(20.0 * std::sin(2 * M_PI * 5.0 * x) + (k % 29 == 0 ? 4.0 : 0.0)), t_ms(k),
-                          d.velocity);
+        d.add_timedata_rt(
+            float(3.0 * std::sin(2 * M_PI * 37.0 * x) + 0.5 * std::sin(2 * M_PI * 211.0 * x) + 0.1 * (k % 13)), t_ms(k),
+            d.position);
+        d.add_timedata_rt(float(20.0 * std::sin(2 * M_PI * 5.0 * x) + (k % 29 == 0 ? 4.0 : 0.0)), t_ms(k), d.velocity);
         d.add_timedata_rt(float(0.3 * std::cos(2 * M_PI * 120.0 * x) + 0.01 * (k % 7)), t_ms(k), d.current);
         d.add_timedata_rt(float(std::sin(2 * M_PI * 0.7 * x) * std::sin(2 * M_PI * 90.0 * x)), t_ms(k), d.torque);
     }
@@ -1601,7 +1616,12 @@ void TestMonitorPage::dense_curve_pixels()
         QVERIFY(a.first >= 0 && b.first >= 0);
         QVERIFY2(b.first <= a.second + 1 && b.second >= a.first - 1,
                  qPrintable(QStringLiteral("columns %1 and %2: rows %3-%4 and %5-%6")
-                                .arg(x).arg(x + 1).arg(a.first).arg(a.second).arg(b.first).arg(b.second)));
+                                .arg(x)
+                                .arg(x + 1)
+                                .arg(a.first)
+                                .arg(a.second)
+                                .arg(b.first)
+                                .arg(b.second)));
     }
 }
 
@@ -1649,7 +1669,9 @@ void TestMonitorPage::dense_curves_overlap_in_row_order()
     Monitor& page = bench.open();
     for (int i = 0; i <= over; ++i) {
         page.add_(QStringLiteral("127.0.21.10"), 0);
-        table(page)->item(i, page.colour_column)->setBackground(QBrush(i < over ? QColor(255, 0, 255) : QColor(0, 255, 0)));
+        table(page)
+            ->item(i, page.colour_column)
+            ->setBackground(QBrush(i < over ? QColor(255, 0, 255) : QColor(0, 255, 0)));
     }
     page.add_(QStringLiteral("127.0.21.10"), 1); // one more curve, elsewhere
     table(page)->item(over + 1, page.colour_column)->setBackground(QBrush(QColor(0, 0, 255)));
@@ -1678,7 +1700,8 @@ void TestMonitorPage::dense_curves_overlap_in_row_order()
     for (int x = inside.left(); x <= inside.right(); ++x) {
         for (int y = inside.top(); y <= inside.bottom(); ++y) {
             QColor const c = image.pixelColor(x, y);
-            QVERIFY2(c != QColor(255, 0, 255), qPrintable(QStringLiteral("an earlier row's colour at (%1, %2)").arg(x).arg(y)));
+            QVERIFY2(c != QColor(255, 0, 255),
+                     qPrintable(QStringLiteral("an earlier row's colour at (%1, %2)").arg(x).arg(y)));
             green += c == QColor(0, 255, 0);
             blue += c == QColor(0, 0, 255);
         }
@@ -1694,7 +1717,7 @@ void TestMonitorPage::dense_curves_overlap_in_row_order()
 void TestMonitorPage::kept_columns_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::addColumn<double>("seconds"); // the window's width
+    QTest::addColumn<double>("seconds");     // the window's width
     QTest::addColumn<bool>("follow_values"); // the value axis follows the curve
     QTest::addRow("new samples") << QStringLiteral("new") << 4.0 << false;
     QTest::addRow("window scrolled") << QStringLiteral("scroll") << 4.0 << false;
@@ -2074,7 +2097,7 @@ void TestMonitorPage::record_golden()
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.5"));
     Monitor& page = bench.open();
-    page.add_(QStringLiteral("127.0.21.5"), 0);  // the reference row
+    page.add_(QStringLiteral("127.0.21.5"), 0); // the reference row
     page.add_(QStringLiteral("127.0.21.10"), 3);
     page.add_(QStringLiteral("127.0.21.10"), 2);
     page.save_map[QStringLiteral("10")].error_code = true;
@@ -2106,7 +2129,8 @@ void TestMonitorPage::record_golden()
     QCOMPARE(page.record_files.size(), 1);
     QString const path = page.record_files.at(0);
     QCOMPARE(QFileInfo(path).absolutePath(), QDir(QStringLiteral("wave_data")).absolutePath());
-    QVERIFY(QFileInfo(path).fileName().contains(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.csv$"))));
+    QVERIFY(QFileInfo(path).fileName().contains(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.csv$"))));
     QTRY_VERIFY(read_lines(path).size() == 4);
     page.record_timer->stop();
 
@@ -2141,7 +2165,8 @@ void TestMonitorPage::record_golden()
     page.record_tick();
     QStringList const more = read_lines(path);
     QCOMPARE(more.size(), 5);
-    QCOMPARE(more.at(4), stamp(2000000000LL) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\",7,,,,,,,,,,,,,,,,,,,"));
+    QCOMPARE(more.at(4),
+             stamp(2000000000LL) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\",7,,,,,,,,,,,,,,,,,,,"));
 
     // Stop onto the first file itself: nothing copied, one success toast.
     seams.chosen = path;
@@ -2191,7 +2216,8 @@ void TestMonitorPage::record_unique_names()
     }
     // The copies were made before the next recording.
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(read_lines(QDir(work.dir.path()).filePath(QStringLiteral("copy%1.csv").arg(i))), read_lines(firsts.at(i)));
+        QCOMPARE(read_lines(QDir(work.dir.path()).filePath(QStringLiteral("copy%1.csv").arg(i))),
+                 read_lines(firsts.at(i)));
 }
 
 // Samples arrive while the recording runs, far more than the buffer keeps
@@ -2263,7 +2289,8 @@ void TestMonitorPage::record_rotation_and_copy()
     QCOMPARE(page.record_files.size(), 1);
     QFileInfo const first(page.record_files.at(0));
     // Something else takes the name of the first continuation meanwhile.
-    QString const foreign = first.absolutePath() + QLatin1Char('/') + first.completeBaseName() + QStringLiteral("(1).csv");
+    QString const foreign = first.absolutePath() + QLatin1Char('/') + first.completeBaseName()
+                            + QStringLiteral("(1).csv");
     QFile other(foreign);
     QVERIFY(other.open(QIODevice::WriteOnly));
     other.write("not ours\n");
@@ -2376,7 +2403,7 @@ void TestMonitorPage::record_killed()
     }
     QCOMPARE(ticks, 4);
     QTest::qWait(500); // into the next second
-    child.kill(); // SIGKILL
+    child.kill();      // SIGKILL
     QVERIFY(child.waitForFinished(5000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
@@ -2584,7 +2611,8 @@ void TestMonitorPage::record_copy_keeps_unconfirmed()
     // Two continuation files, as a long recording has them.
     for (int n : {1, 2}) {
         QString const path = QFileInfo(page.record_files.at(0)).absolutePath() + QLatin1Char('/')
-                             + QFileInfo(page.record_files.at(0)).completeBaseName() + QStringLiteral("(%1).csv").arg(n);
+                             + QFileInfo(page.record_files.at(0)).completeBaseName()
+                             + QStringLiteral("(%1).csv").arg(n);
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("continuation %1\n").arg(n).toUtf8());

@@ -290,8 +290,8 @@ private slots:
                 p.ui().set_position->setText(QString::number(double(value)));
                 p.ui().set_position_simple->click();
             } else {
-                wt.wave_generate_slot(dev, QStringLiteral("正弦"), true, 2.0, 0, 0, double(value), 1.0, 0.5, 0, 0,
-                                      0, 0, 0);
+                wt.wave_generate_slot(dev, QStringLiteral("正弦"), true, 2.0, 0, 0, double(value), 1.0, 0.5, 0, 0, 0, 0,
+                                      0);
             }
             p.run->refresh_charts();
             QCOMPARE(values(), QSet<double>{double(value)});
@@ -333,7 +333,7 @@ private slots:
         Cd& cd = p.cd();
         qint64 const t0 = p.clock.nsecsElapsed();
         p.run->chart_start_time = t0;
-        fill(cd, cd.position, 5, t0, [](int i) { return float(i); });           // 0..4
+        fill(cd, cd.position, 5, t0, [](int i) { return float(i); });            // 0..4
         fill(cd, cd.current, 5, t0, [](int i) { return i % 2 ? -2.0f : 2.0f; }); // |.| = 2
         fill(cd, cd.position_set.chart, 5, t0, [](int) { return 9.0f; });
         cd.output_mode.store(1);
@@ -382,8 +382,8 @@ private slots:
         QCPRange const dragged(t0 / 1e9 + 0.5, t0 / 1e9 + 0.9);
         p.ui().velocity_qcp->xAxis->setRange(dragged);
         p.run->refresh_charts();
-        for (QCustomPlot* plot : {p.ui().position_qcp, p.ui().velocity_qcp, p.ui().current_qcp, p.ui().torque_qcp,
-                                  p.ui().temp_qcp}) {
+        for (QCustomPlot* plot :
+             {p.ui().position_qcp, p.ui().velocity_qcp, p.ui().current_qcp, p.ui().torque_qcp, p.ui().temp_qcp}) {
             QCOMPARE(plot->xAxis->range().lower, dragged.lower);
             QCOMPARE(plot->xAxis->range().upper, dragged.upper);
         }
@@ -573,13 +573,20 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
-        QTest::addRow("no suffix") << "/tmp/x/chart" << "/tmp/x/chart.pdf";
-        QTest::addRow("upper case") << "/tmp/x/chart.PDF" << "/tmp/x/chart.pdf";
-        QTest::addRow("png") << "/tmp/x/chart.png" << "/tmp/x/chart.pdf";
-        QTest::addRow("trailing dot") << "/tmp/x/chart." << "/tmp/x/chart.pdf";
-        QTest::addRow("two dots") << "/tmp/x/a.b.c" << "/tmp/x/a.b.pdf";
-        QTest::addRow("dotted directory") << "/tmp/run.2/chart" << "/tmp/run.2/chart.pdf";
-        QTest::addRow("already pdf") << "chart.pdf" << "chart.pdf";
+        QTest::addRow("no suffix") << "/tmp/x/chart"
+                                   << "/tmp/x/chart.pdf";
+        QTest::addRow("upper case") << "/tmp/x/chart.PDF"
+                                    << "/tmp/x/chart.pdf";
+        QTest::addRow("png") << "/tmp/x/chart.png"
+                             << "/tmp/x/chart.pdf";
+        QTest::addRow("trailing dot") << "/tmp/x/chart."
+                                      << "/tmp/x/chart.pdf";
+        QTest::addRow("two dots") << "/tmp/x/a.b.c"
+                                  << "/tmp/x/a.b.pdf";
+        QTest::addRow("dotted directory") << "/tmp/run.2/chart"
+                                          << "/tmp/run.2/chart.pdf";
+        QTest::addRow("already pdf") << "chart.pdf"
+                                     << "chart.pdf";
     }
 
     void pdf_file_name()
@@ -636,8 +643,9 @@ private slots:
         QVERIFY2(m.hasMatch(), qPrintable(out));
         double const w_mm = m.captured(1).toDouble() / 72.0 * 25.4;
         double const h_mm = m.captured(2).toDouble() / 72.0 * 25.4;
-        QVERIFY2(std::fabs(w_mm - mm.width()) < 0.5 && std::fabs(h_mm - mm.height()) < 0.5,
-                 qPrintable(QString("%1 x %2 mm, expected %3 x %4").arg(w_mm).arg(h_mm).arg(mm.width()).arg(mm.height())));
+        QVERIFY2(
+            std::fabs(w_mm - mm.width()) < 0.5 && std::fabs(h_mm - mm.height()) < 0.5,
+            qPrintable(QString("%1 x %2 mm, expected %3 x %4").arg(w_mm).arg(h_mm).arg(mm.width()).arg(mm.height())));
         // A cancelled dialog writes nothing.
         p.run->ask_pdf_file_name = [](QWidget*) { return QString(); };
         QFile::remove(file);

@@ -177,10 +177,9 @@ private slots:
         Ui_Run& ui = p.ui();
         // Every field of the wave, with a value the user typed.
         QList<QPair<QLineEdit*, QString>> const typed = {
-            {ui.start_time, "+9"},      {ui.amplitude, "3"},     {ui.start_frequency, "1.5"},
-            {ui.phase, "0.25"},         {ui.end_frequency, "8"}, {ui.vertical, "-2"},
-            {ui.chenge_frequency, "0.5"}, {ui.frequency, "2"},   {ui.change_time, "4"},
-            {ui.time_sum, "30"},        {ui.change_cycle, "6"},  {ui.set_position, "12"}};
+            {ui.start_time, "+9"},   {ui.amplitude, "3"}, {ui.start_frequency, "1.5"},  {ui.phase, "0.25"},
+            {ui.end_frequency, "8"}, {ui.vertical, "-2"}, {ui.chenge_frequency, "0.5"}, {ui.frequency, "2"},
+            {ui.change_time, "4"},   {ui.time_sum, "30"}, {ui.change_cycle, "6"},       {ui.set_position, "12"}};
         for (auto const& field : typed)
             field.first->setText(field.second);
         QTranslator en;
@@ -256,13 +255,17 @@ private slots:
         QTest::addColumn<QStringList>("ticks");
         QTest::addRow("json") << old_ip
                               << QStringList{"set_position_control", "set_position_control", "set_velocity_control",
-                                             "set_velocity_control", "set_current_control", "set_current_control",
+                                             "set_velocity_control", "set_current_control",  "set_current_control",
                                              "set_control_word"};
         QString const p3 = "rmaio_set_pffvffc rmaio_set_pvfft rmaio_set_pffvfft";
         QTest::addRow("register") << third_ip
-                                  << QStringList{p3, p3, "rmaio_set_vffc rmaio_set_vfft",
-                                                 "rmaio_set_vffc rmaio_set_vfft", "rmaio_set_c rmaio_set_t",
-                                                 "rmaio_set_c rmaio_set_t", "rmaio_set_ctrl_word"};
+                                  << QStringList{p3,
+                                                 p3,
+                                                 "rmaio_set_vffc rmaio_set_vfft",
+                                                 "rmaio_set_vffc rmaio_set_vfft",
+                                                 "rmaio_set_c rmaio_set_t",
+                                                 "rmaio_set_c rmaio_set_t",
+                                                 "rmaio_set_ctrl_word"};
     }
 
     void enable_sequence()
@@ -285,11 +288,10 @@ private slots:
         control.setTimerType(p.run->enable_timer.timerType());
         control.setInterval(50);
         connect(&control, &QTimer::timeout, &p.list, [&] { ++control_ticks; });
-        QMetaObject::Connection const ends =
-            connect(&p.run->enable_timer, &QTimer::timeout, &p.list, [&] {
-                tick_ends << p.sent.size();
-                control_at_tick << control_ticks;
-            });
+        QMetaObject::Connection const ends = connect(&p.run->enable_timer, &QTimer::timeout, &p.list, [&] {
+            tick_ends << p.sent.size();
+            control_at_tick << control_ticks;
+        });
         qint64 const clicked = p.clock.elapsed();
         control.start();
         p.ui().enable->click();
@@ -488,7 +490,8 @@ private slots:
             int const expected = t > 1000 ? 6 : t > 600 ? 6 : t > 300 ? 163 : 6;
             // Words near a threshold may fall either way of it.
             bool const near = std::abs(t - 300) < 15 || std::abs(t - 600) < 15;
-            QVERIFY2(near || s.data.control_word == expected, qPrintable(QString("%1 ms: %2").arg(t).arg(s.data.control_word)));
+            QVERIFY2(near || s.data.control_word == expected,
+                     qPrintable(QString("%1 ms: %2").arg(t).arg(s.data.control_word)));
             words << QString::number(s.data.control_word);
         }
         // One word a tick of 100 ms, for a second.
@@ -596,8 +599,7 @@ private slots:
     {
         Page p;
         p.select(old_ip);
-        ActuatorThread::ActuatorInfoData& info =
-            p.registry.get_dev_manager(QHostAddress(old_ip))->thread->info_data;
+        ActuatorThread::ActuatorInfoData& info = p.registry.get_dev_manager(QHostAddress(old_ip))->thread->info_data;
         {
             QWriteLocker lock(&info.pid_param_imm_lock);
             info.control_position_kp_imm = 1.234567f;
@@ -652,28 +654,28 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("request");
         QTest::addColumn<int>("request_value");
-        QTest::addRow("json position") << old_ip << false << "set_position_simple" << "set_position" << 0 << 1
-                                       << "set_mode_of_operation" << 1;
-        QTest::addRow("json velocity") << old_ip << false << "set_velocity_simple" << "set_velocity" << 1 << 2
-                                       << "set_mode_of_operation" << 3;
-        QTest::addRow("json current") << old_ip << false << "set_current_simple" << "set_current" << 2 << 3
-                                      << "set_mode_of_operation" << 4;
-        QTest::addRow("json PD") << old_ip << false << "set_PD_simple" << "set_PD_position" << 3 << 4
-                                 << "set_mode_of_operation" << 7;
-        QTest::addRow("register position") << third_ip << false << "set_position_simple" << "set_position" << 0 << 1
-                                           << "rmaio_set_ctrl_mode" << 3;
-        QTest::addRow("register velocity") << third_ip << false << "set_velocity_simple" << "set_velocity" << 1 << 2
-                                           << "rmaio_set_ctrl_mode" << 2;
-        QTest::addRow("register current") << third_ip << false << "set_current_simple" << "set_current" << 2 << 3
-                                          << "rmaio_set_ctrl_mode" << 1;
-        QTest::addRow("register PD") << third_ip << false << "set_PD_simple" << "set_PD_position" << 3 << 4
-                                     << "rmaio_set_ctrl_mode" << 7;
-        QTest::addRow("torque-position") << third_ip << true << "set_position_simple" << "set_position" << 0 << 5
-                                         << "rmaio_set_ctrl_mode" << 6;
-        QTest::addRow("torque-velocity") << third_ip << true << "set_velocity_simple" << "set_velocity" << 1 << 6
-                                         << "rmaio_set_ctrl_mode" << 5;
-        QTest::addRow("torque") << third_ip << true << "set_current_simple" << "set_current" << 4 << 7
-                                << "rmaio_set_ctrl_mode" << 4;
+        QTest::addRow("json position") << old_ip << false << "set_position_simple"
+                                       << "set_position" << 0 << 1 << "set_mode_of_operation" << 1;
+        QTest::addRow("json velocity") << old_ip << false << "set_velocity_simple"
+                                       << "set_velocity" << 1 << 2 << "set_mode_of_operation" << 3;
+        QTest::addRow("json current") << old_ip << false << "set_current_simple"
+                                      << "set_current" << 2 << 3 << "set_mode_of_operation" << 4;
+        QTest::addRow("json PD") << old_ip << false << "set_PD_simple"
+                                 << "set_PD_position" << 3 << 4 << "set_mode_of_operation" << 7;
+        QTest::addRow("register position") << third_ip << false << "set_position_simple"
+                                           << "set_position" << 0 << 1 << "rmaio_set_ctrl_mode" << 3;
+        QTest::addRow("register velocity") << third_ip << false << "set_velocity_simple"
+                                           << "set_velocity" << 1 << 2 << "rmaio_set_ctrl_mode" << 2;
+        QTest::addRow("register current") << third_ip << false << "set_current_simple"
+                                          << "set_current" << 2 << 3 << "rmaio_set_ctrl_mode" << 1;
+        QTest::addRow("register PD") << third_ip << false << "set_PD_simple"
+                                     << "set_PD_position" << 3 << 4 << "rmaio_set_ctrl_mode" << 7;
+        QTest::addRow("torque-position") << third_ip << true << "set_position_simple"
+                                         << "set_position" << 0 << 5 << "rmaio_set_ctrl_mode" << 6;
+        QTest::addRow("torque-velocity") << third_ip << true << "set_velocity_simple"
+                                         << "set_velocity" << 1 << 6 << "rmaio_set_ctrl_mode" << 5;
+        QTest::addRow("torque") << third_ip << true << "set_current_simple"
+                                << "set_current" << 4 << 7 << "rmaio_set_ctrl_mode" << 4;
     }
 
     void simple_buttons()
@@ -774,15 +776,31 @@ private slots:
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ff");
-        QTest::addRow("empty position") << "set_position_simple" << "set_position" << "" << false;
-        QTest::addRow("letters velocity") << "set_velocity_simple" << "set_velocity" << "fast" << false;
-        QTest::addRow("nan current") << "set_current_simple" << "set_current" << "nan" << false;
-        QTest::addRow("empty feed-forward") << "set_PD_simple" << "lineEdit_PD_torque_ff" << "" << true;
+        QTest::addRow("empty position") << "set_position_simple"
+                                        << "set_position"
+                                        << "" << false;
+        QTest::addRow("letters velocity") << "set_velocity_simple"
+                                          << "set_velocity"
+                                          << "fast" << false;
+        QTest::addRow("nan current") << "set_current_simple"
+                                     << "set_current"
+                                     << "nan" << false;
+        QTest::addRow("empty feed-forward") << "set_PD_simple"
+                                            << "lineEdit_PD_torque_ff"
+                                            << "" << true;
         // Finite doubles that no float holds would go out as infinite set-points.
-        QTest::addRow("position 1e39") << "set_position_simple" << "set_position" << "1e39" << false;
-        QTest::addRow("position 3.5e38") << "set_position_simple" << "set_position" << "3.5e38" << false;
-        QTest::addRow("current -1e39") << "set_current_simple" << "set_current" << "-1e39" << false;
-        QTest::addRow("feed-forward beyond float") << "set_PD_simple" << "lineEdit_PD_velocity" << "4e38" << true;
+        QTest::addRow("position 1e39") << "set_position_simple"
+                                       << "set_position"
+                                       << "1e39" << false;
+        QTest::addRow("position 3.5e38") << "set_position_simple"
+                                         << "set_position"
+                                         << "3.5e38" << false;
+        QTest::addRow("current -1e39") << "set_current_simple"
+                                       << "set_current"
+                                       << "-1e39" << false;
+        QTest::addRow("feed-forward beyond float") << "set_PD_simple"
+                                                   << "lineEdit_PD_velocity"
+                                                   << "4e38" << true;
     }
 
     void set_points_that_are_not_numbers()
@@ -794,8 +812,8 @@ private slots:
         Page p;
         p.select(old_ip);
         p.sent.clear();
-        for (char const* e : {"set_position", "set_velocity", "set_current", "set_PD_position",
-                              "lineEdit_PD_velocity", "lineEdit_PD_torque_ff"})
+        for (char const* e : {"set_position", "set_velocity", "set_current", "set_PD_position", "lineEdit_PD_velocity",
+                              "lineEdit_PD_torque_ff"})
             p.run->findChild<QLineEdit*>(e)->setText("1");
         p.ui().checkBox_set_ff->setChecked(ff);
         p.run->findChild<QLineEdit*>(edit)->setText(text);
@@ -838,8 +856,10 @@ private slots:
         QTest::addRow("json velocity") << old_ip << "set_velocity_advanced" << 1 << 2 << "set_mode_of_operation" << 3;
         QTest::addRow("json current") << old_ip << "set_current_advanced" << 2 << 3 << "set_mode_of_operation" << 4;
         QTest::addRow("json PD") << old_ip << "set_PD_advanced" << 3 << 4 << "set_mode_of_operation" << 7;
-        QTest::addRow("register position") << third_ip << "set_position_advanced" << 0 << 1 << "rmaio_set_ctrl_mode" << 3;
-        QTest::addRow("register velocity") << third_ip << "set_velocity_advanced" << 1 << 2 << "rmaio_set_ctrl_mode" << 2;
+        QTest::addRow("register position")
+            << third_ip << "set_position_advanced" << 0 << 1 << "rmaio_set_ctrl_mode" << 3;
+        QTest::addRow("register velocity")
+            << third_ip << "set_velocity_advanced" << 1 << 2 << "rmaio_set_ctrl_mode" << 2;
         QTest::addRow("register current") << third_ip << "set_current_advanced" << 2 << 3 << "rmaio_set_ctrl_mode" << 1;
         QTest::addRow("register PD") << third_ip << "set_PD_advanced" << 3 << 4 << "rmaio_set_ctrl_mode" << 7;
     }
@@ -920,15 +940,16 @@ private slots:
         QTest::addColumn<bool>("is_period");
         QTest::addRow("sine one period") << "正弦" << QStringList{"amplitude=1", "frequency=2", "time_sum="} << true
                                          << 5000 << true;
-        QTest::addRow("sine absolute start") << "正弦" << QStringList{"amplitude=1", "frequency=2", "time_sum=1"}
-                                             << false << 10000 << true;
-        QTest::addRow("chirp never loops") << "线性变频正弦"
-                                           << QStringList{"amplitude=1", "start_frequency=1", "end_frequency=5",
-                                                          "time_sum=2", "frequency="}
-                                           << true << 20000 << false;
+        QTest::addRow("sine absolute start")
+            << "正弦" << QStringList{"amplitude=1", "frequency=2", "time_sum=1"} << false << 10000 << true;
+        QTest::addRow("chirp never loops")
+            << "线性变频正弦"
+            << QStringList{"amplitude=1", "start_frequency=1", "end_frequency=5", "time_sum=2", "frequency="} << true
+            << 20000 << false;
         QTest::addRow("stepped by time") << "时间变频正弦"
-                                         << QStringList{"amplitude=1", "start_frequency=1", "end_frequency=3",
-                                                        "chenge_frequency=1", "change_time=1", "time_sum=", "frequency="}
+                                         << QStringList{"amplitude=1",        "start_frequency=1", "end_frequency=3",
+                                                        "chenge_frequency=1", "change_time=1",     "time_sum=",
+                                                        "frequency="}
                                          << true << 30000 << false;
     }
 
@@ -967,14 +988,13 @@ private slots:
                                      << "频率必须大于0且不超过采样率10000Hz";
         QTest::addRow("amplitude empty") << QStringList{"amplitude=", "frequency=1", "time_sum=1"}
                                          << "请输入有效的数字";
-        QTest::addRow("frequency letters") << QStringList{"amplitude=1", "frequency=abc", "time_sum=1"}
-                                           << "请输入有效的数字";
+        QTest::addRow("frequency letters")
+            << QStringList{"amplitude=1", "frequency=abc", "time_sum=1"} << "请输入有效的数字";
         QTest::addRow("an hour") << QStringList{"amplitude=1", "frequency=1", "time_sum=3600"} << "波形过长，最长600秒";
-        QTest::addRow("amplitude beyond float") << QStringList{"amplitude=1e39", "frequency=1", "time_sum=1"}
-                                                << "波形参数不是有效的数字";
-        QTest::addRow("offset beyond float") << QStringList{"amplitude=1", "vertical=-3.5e38", "frequency=1",
-                                                            "time_sum=1"}
-                                             << "波形参数不是有效的数字";
+        QTest::addRow("amplitude beyond float")
+            << QStringList{"amplitude=1e39", "frequency=1", "time_sum=1"} << "波形参数不是有效的数字";
+        QTest::addRow("offset beyond float")
+            << QStringList{"amplitude=1", "vertical=-3.5e38", "frequency=1", "time_sum=1"} << "波形参数不是有效的数字";
     }
 
     void generate_refusals()
@@ -995,13 +1015,20 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("on"); // is_period frequency time_sum start/end step change_time change_cycle
-        QTest::addRow("square") << "方波" << "1110000";
-        QTest::addRow("sine") << "正弦" << "1110000";
-        QTest::addRow("sawtooth") << "锯齿波" << "1110000";
-        QTest::addRow("chirp") << "线性变频正弦" << "0011000";
-        QTest::addRow("by time") << "时间变频正弦" << "0001110";
-        QTest::addRow("by cycle") << "周期变频正弦" << "0001101";
-        QTest::addRow("other") << "噪声" << "1111111";
+        QTest::addRow("square") << "方波"
+                                << "1110000";
+        QTest::addRow("sine") << "正弦"
+                              << "1110000";
+        QTest::addRow("sawtooth") << "锯齿波"
+                                  << "1110000";
+        QTest::addRow("chirp") << "线性变频正弦"
+                               << "0011000";
+        QTest::addRow("by time") << "时间变频正弦"
+                                 << "0001110";
+        QTest::addRow("by cycle") << "周期变频正弦"
+                                  << "0001101";
+        QTest::addRow("other") << "噪声"
+                               << "1111111";
     }
 
     void fields_by_wave_type()
@@ -1013,8 +1040,8 @@ private slots:
         if (ui.wave_type->findText(type) < 0)
             ui.wave_type->addItem(type);
         ui.wave_type->setCurrentText(type);
-        QWidget* const w[] = {ui.is_period, ui.frequency, ui.time_sum, ui.start_frequency, ui.chenge_frequency,
-                              ui.change_time, ui.change_cycle};
+        QWidget* const w[] = {ui.is_period,        ui.frequency,   ui.time_sum,    ui.start_frequency,
+                              ui.chenge_frequency, ui.change_time, ui.change_cycle};
         for (int i = 0; i < 7; ++i)
             QCOMPARE(w[i]->isEnabled(), on.at(i) == '1');
         QCOMPARE(ui.end_frequency->isEnabled(), on.at(3) == '1');
@@ -1098,7 +1125,8 @@ private slots:
             QSKIP("the generation was over before the later request; nothing was queued to judge");
         QCOMPARE(p.cd(ip).output_mode.load(), mode);
         // Everything queued before has run.
-        QMetaObject::invokeMethod(wt.get(), [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            wt.get(), [] {}, Qt::BlockingQueuedConnection);
         Cd& cd = p.cd(ip);
         QCOMPARE(samples_of(cd.gen_wave_set).size(), 5000000);
         QCOMPARE(cd.output_mode.load(), mode);
@@ -1172,10 +1200,14 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<bool>("refused");
-        QTest::addRow("torque-position") << "set_position_simple" << "set_position" << true;
-        QTest::addRow("torque-velocity") << "set_velocity_simple" << "set_velocity" << true;
-        QTest::addRow("torque") << "set_current_simple" << "set_current" << true;
-        QTest::addRow("PD still streams") << "set_PD_simple" << "set_PD_position" << false;
+        QTest::addRow("torque-position") << "set_position_simple"
+                                         << "set_position" << true;
+        QTest::addRow("torque-velocity") << "set_velocity_simple"
+                                         << "set_velocity" << true;
+        QTest::addRow("torque") << "set_current_simple"
+                                << "set_current" << true;
+        QTest::addRow("PD still streams") << "set_PD_simple"
+                                          << "set_PD_position" << false;
     }
 
     void torque_set_points_with_the_fast_channel()
@@ -1235,14 +1267,16 @@ private slots:
         ui.set_position_simple->click();
         qint64 const busy_ns = t.nsecsElapsed();
         int const drawn = level0_of(cd.gen_wave_set.chart).size();
-        qInfo() << "set-point click: idle" << idle_ns / 1e6 << "ms, during a preview" << busy_ns / 1e6 << "ms;"
-                << drawn << "preview samples";
+        qInfo() << "set-point click: idle" << idle_ns / 1e6 << "ms, during a preview" << busy_ns / 1e6 << "ms;" << drawn
+                << "preview samples";
         QVERIFY2(busy_ns < idle_ns + 100000000LL,
                  qPrintable(QString("%1 ms against %2 ms").arg(busy_ns / 1e6).arg(idle_ns / 1e6)));
-        QMetaObject::invokeMethod(wt.get(), [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            wt.get(), [] {}, Qt::BlockingQueuedConnection);
         // Past the next turns of the preview drawing (a breather is 50 ms).
         QVERIFY(wait_past(wt.get(), 100));
-        QMetaObject::invokeMethod(wt.get(), [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            wt.get(), [] {}, Qt::BlockingQueuedConnection);
         auto const preview = level0_of(cd.gen_wave_set.chart);
         QCOMPARE(preview.size(), 100);
         for (auto const& s : preview)
@@ -1426,7 +1460,8 @@ private slots:
         ActuatorThread::TimeData const turning_to = position_after(cd, clock, 600);
         QVERIFY(turning_from.time >= 0 && turning_to.time >= 0);
         double const turned = std::fabs(double(turning_to.value - turning_from.value));
-        QVERIFY2(turned > 30.0, qPrintable(QStringLiteral("%1 deg in %2 s").arg(turned).arg(apart_s(turning_from, turning_to))));
+        QVERIFY2(turned > 30.0,
+                 qPrintable(QStringLiteral("%1 deg in %2 s").arg(turned).arg(apart_s(turning_from, turning_to))));
 
         run.ui->disable->click();
         QVERIFY(position_after(cd, clock, 500).time >= 0);

@@ -109,11 +109,10 @@ private slots:
         QTest::addRow("sine 37") << sine << 100 << 37
                                  << (std::sin(37 * (full_turn / (10000.0 / 25.0)) + 0.5) * 2.0 + 1.0)
                                  << qint64(3700000);
-        QTest::addRow("sine last") << sine << 100 << 99
-                                   << (std::sin(99 * (full_turn / 400.0) + 0.5) * 2.0 + 1.0) << qint64(9900000);
-        QTest::addRow("sine third of a second") << wave::sin_generate(1, 0, 0, 1, 1.0 / 3.0, 10000) << 3334
-                                                << 3333 << std::sin(3333 * (full_turn / 10000.0))
-                                                << qint64(333300000);
+        QTest::addRow("sine last") << sine << 100 << 99 << (std::sin(99 * (full_turn / 400.0) + 0.5) * 2.0 + 1.0)
+                                   << qint64(9900000);
+        QTest::addRow("sine third of a second") << wave::sin_generate(1, 0, 0, 1, 1.0 / 3.0, 10000) << 3334 << 3333
+                                                << std::sin(3333 * (full_turn / 10000.0)) << qint64(333300000);
         QTest::addRow("sine amplitude 0 is constant")
             << wave::sin_generate(0, 0, 35.5, 1.0, 0.01, 10000) << 100 << 57 << 35.5 << qint64(5700000);
         QTest::addRow("sine other rate") << wave::sin_generate(1, 0, 0, 10, 0.5, 1000) << 500 << 3
@@ -129,9 +128,9 @@ private slots:
         auto const triangle = wave::triangle_generate(2.0, 0.0, 1.0, 2.0, 1.0, 10000);
         double const w2 = full_turn / (10000.0 / 2.0);
         QTest::addRow("triangle 0") << triangle << 10000 << 0 << 1.0 << qint64(0);
-        QTest::addRow("triangle quarter") << triangle << 10000 << 1250
-                                          << (std::asin(std::sin(1250 * w2)) * 2.0 / half_turn * 2 + 1.0)
-                                          << qint64(125000000);
+        QTest::addRow("triangle quarter")
+            << triangle << 10000 << 1250 << (std::asin(std::sin(1250 * w2)) * 2.0 / half_turn * 2 + 1.0)
+            << qint64(125000000);
         QTest::addRow("triangle 600") << triangle << 10000 << 600
                                       << (std::asin(std::sin(600 * w2)) * 2.0 / half_turn * 2 + 1.0)
                                       << qint64(60000000);
@@ -146,12 +145,11 @@ private slots:
         // Sawtooth 1 Hz: P = 10000, k = (i + 5000) mod 10000, slope 2A/P.
         auto const saw = wave::sawtooth_generate(2.0, 0.0, 1.0, 1.0, 2.0, 10000);
         QTest::addRow("sawtooth start") << saw << 20000 << 0 << 1.0 << qint64(0);
-        QTest::addRow("sawtooth before drop") << saw << 20000 << 4999 << (1.0 + (9999 * 4.0 / 10000.0 - 2.0))
-                                              << qint64(499900000);
+        QTest::addRow("sawtooth before drop")
+            << saw << 20000 << 4999 << (1.0 + (9999 * 4.0 / 10000.0 - 2.0)) << qint64(499900000);
         QTest::addRow("sawtooth drop") << saw << 20000 << 5000 << -1.0 << qint64(500000000);
-        QTest::addRow("sawtooth phase in samples")
-            << wave::sawtooth_generate(2.0, 100.0, 1.0, 1.0, 1.0, 10000) << 10000 << 0
-            << (1.0 + (5100 * 4.0 / 10000.0 - 2.0)) << qint64(0);
+        QTest::addRow("sawtooth phase in samples") << wave::sawtooth_generate(2.0, 100.0, 1.0, 1.0, 1.0, 10000) << 10000
+                                                   << 0 << (1.0 + (5100 * 4.0 / 10000.0 - 2.0)) << qint64(0);
 
         // Chirp: f advances by s before each sample.
         auto const chirp = wave::sin_change_frequency_generate(1.5, 0.25, 0.5, 1.0, 11.0, 2.0, 10000);
@@ -168,19 +166,18 @@ private slots:
         auto const by_time = wave::sin_change_time_generate(1.0, 0.0, 0.0, 1.0, 1.0, 3.0, 1.0, 10000);
         QTest::addRow("by time segment 2 start") << by_time << 30000 << 10000 << 0.0 << qint64(1000000000);
         QTest::addRow("by time segment 3 start") << by_time << 30000 << 20000 << 0.0 << qint64(2000000000);
-        QTest::addRow("by time in segment 2") << by_time << 30000 << 10001 << std::sin(full_turn / 5000.0)
-                                              << qint64(1000100000);
-        QTest::addRow("by time in segment 3") << by_time << 30000 << 20100 << std::sin(100 * full_turn / (10000.0 / 3))
-                                              << qint64(2010000000);
-        QTest::addRow("by time half period") << wave::sin_change_time_generate(1, 0, 0, 1, 1, 1, 0.3, 10000)
-                                             << 5000 << 4999 << std::sin(4999 * full_turn / 10000.0)
-                                             << qint64(499900000);
-        QTest::addRow("by time downwards") << wave::sin_change_time_generate(1, 0, 0, 3, -1, 1, 1, 10000)
-                                           << 30000 << 20000 << 0.0 << qint64(2000000000);
+        QTest::addRow("by time in segment 2")
+            << by_time << 30000 << 10001 << std::sin(full_turn / 5000.0) << qint64(1000100000);
+        QTest::addRow("by time in segment 3")
+            << by_time << 30000 << 20100 << std::sin(100 * full_turn / (10000.0 / 3)) << qint64(2010000000);
+        QTest::addRow("by time half period") << wave::sin_change_time_generate(1, 0, 0, 1, 1, 1, 0.3, 10000) << 5000
+                                             << 4999 << std::sin(4999 * full_turn / 10000.0) << qint64(499900000);
+        QTest::addRow("by time downwards") << wave::sin_change_time_generate(1, 0, 0, 3, -1, 1, 1, 10000) << 30000
+                                           << 20000 << 0.0 << qint64(2000000000);
         auto const by_cycle = wave::sin_change_cycle_generate(1.0, 0.0, 0.0, 1.0, 1.0, 2.0, 2, 10000);
         QTest::addRow("by cycle 2 Hz start") << by_cycle << 30000 << 20000 << 0.0 << qint64(2000000000);
-        QTest::addRow("by cycle in 2 Hz") << by_cycle << 30000 << 20500 << std::sin(500 * full_turn / 5000.0)
-                                          << qint64(2050000000);
+        QTest::addRow("by cycle in 2 Hz")
+            << by_cycle << 30000 << 20500 << std::sin(500 * full_turn / 5000.0) << qint64(2050000000);
     }
 
     void shapes()
@@ -377,9 +374,10 @@ private slots:
         QVERIFY2(count > 100000, qPrintable(QString::number(count)));
         QElapsedTimer t;
         t.start();
-        QVector<wave_data> const stepped =
-            by_time ? wave::sin_change_time_generate(1, 0, 0, p[0], p[1], p[2], p[3], 10000)
-                    : wave::sin_change_cycle_generate(1, 0, 0, p[0], p[1], p[2], int(p[3]), 10000);
+        QVector<wave_data> const stepped = by_time
+                                               ? wave::sin_change_time_generate(1, 0, 0, p[0], p[1], p[2], p[3], 10000)
+                                               : wave::sin_change_cycle_generate(1, 0, 0, p[0], p[1], p[2], int(p[3]),
+                                                                                 10000);
         qint64 const stepped_ns = t.nsecsElapsed();
         t.restart();
         QVector<wave_data> const plain = wave::sin_generate(1, 0, 0, 1, double(count) / 10000.0, 10000);
@@ -419,9 +417,10 @@ private slots:
                 wave::wave_add(expected, segment);
             f = f + p[4];
         }
-        QVector<wave_data> const got = by_time
-            ? wave::sin_change_time_generate(p[0], p[1], p[2], p[3], p[4], p[5], p[6], 10000)
-            : wave::sin_change_cycle_generate(p[0], p[1], p[2], p[3], p[4], p[5], int(p[6]), 10000);
+        QVector<wave_data> const got = by_time ? wave::sin_change_time_generate(p[0], p[1], p[2], p[3], p[4], p[5],
+                                                                                p[6], 10000)
+                                               : wave::sin_change_cycle_generate(p[0], p[1], p[2], p[3], p[4], p[5],
+                                                                                 int(p[6]), 10000);
         QVERIFY(expected.size() > 10);
         QCOMPARE(got.size(), expected.size());
         for (int i = 0; i < got.size(); ++i) {
@@ -433,7 +432,7 @@ private slots:
     // A set cancel flag ends a long generation at once, with nothing.
     void cancelled_generation_returns_nothing_data()
     {
-        QTest::addColumn<int>("type"); // index in the waveform thread's table
+        QTest::addColumn<int>("type");          // index in the waveform thread's table
         QTest::addColumn<QVector<double>>("p"); // amp, f or start Hz, T or step, end Hz, change time or cycles
         QTest::addRow("sine") << 2 << QVector<double>{1, 1, 600, 0, 0};
         QTest::addRow("sawtooth") << 7 << QVector<double>{1, 1, 600, 0, 0};
@@ -448,11 +447,16 @@ private slots:
         QFETCH(QVector<double>, p);
         auto generate = [&](std::atomic<bool> const* cancel) {
             switch (type) {
-            case 2: return wave::sin_generate(p[0], 0, 0, p[1], p[2], 10000, cancel);
-            case 7: return wave::sawtooth_generate(p[0], 0, 0, p[1], p[2], 10000, cancel);
-            case 3: return wave::sin_change_frequency_generate(p[0], 0, 0, p[1], p[3], p[2], 10000, cancel);
-            case 4: return wave::sin_change_time_generate(p[0], 0, 0, p[1], p[2], p[3], p[4], 10000, cancel);
-            default: return wave::sin_change_cycle_generate(p[0], 0, 0, p[1], p[2], p[3], int(p[4]), 10000, cancel);
+            case 2:
+                return wave::sin_generate(p[0], 0, 0, p[1], p[2], 10000, cancel);
+            case 7:
+                return wave::sawtooth_generate(p[0], 0, 0, p[1], p[2], 10000, cancel);
+            case 3:
+                return wave::sin_change_frequency_generate(p[0], 0, 0, p[1], p[3], p[2], 10000, cancel);
+            case 4:
+                return wave::sin_change_time_generate(p[0], 0, 0, p[1], p[2], p[3], p[4], 10000, cancel);
+            default:
+                return wave::sin_change_cycle_generate(p[0], 0, 0, p[1], p[2], p[3], int(p[4]), 10000, cancel);
             }
         };
         std::atomic<bool> cancel{true};
@@ -474,20 +478,38 @@ private slots:
         QFETCH(bool, refused);
         QElapsedTimer t;
         t.start();
-        QString const why = WaveThread::refusal(type, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10]);
+        QString const why = WaveThread::refusal(type, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9],
+                                                p[10]);
         QCOMPARE(!why.isEmpty(), refused);
         // The generators themselves must return promptly on the same input.
         QVector<wave_data> w;
         switch (WaveThread::wave_type_index(type)) {
-        case 0: w = wave::square_generate(p[1], p[2], p[3], p[4], p[5], 10000); break;
-        case 1: w = wave::triangle_generate(p[1], p[2], p[3], p[4], p[5], 10000); break;
-        case 2: w = wave::sin_generate(p[1], p[2], p[3], p[4], p[5], 10000); break;
-        case 3: w = wave::sin_change_frequency_generate(p[1], p[2], p[3], p[6], p[7], p[5], 10000); break;
-        case 4: w = wave::sin_change_time_generate(p[1], p[2], p[3], p[6], p[8], p[7], p[9], 10000); break;
-        case 5: w = wave::sin_change_cycle_generate(p[1], p[2], p[3], p[6], p[8], p[7], int(p[10]), 10000); break;
-        case 6: w = wave::trapezoid_generate(p[1], p[2], p[3], p[4], p[5], 10000); break;
-        case 7: w = wave::sawtooth_generate(p[1], p[2], p[3], p[4], p[5], 10000); break;
-        default: break;
+        case 0:
+            w = wave::square_generate(p[1], p[2], p[3], p[4], p[5], 10000);
+            break;
+        case 1:
+            w = wave::triangle_generate(p[1], p[2], p[3], p[4], p[5], 10000);
+            break;
+        case 2:
+            w = wave::sin_generate(p[1], p[2], p[3], p[4], p[5], 10000);
+            break;
+        case 3:
+            w = wave::sin_change_frequency_generate(p[1], p[2], p[3], p[6], p[7], p[5], 10000);
+            break;
+        case 4:
+            w = wave::sin_change_time_generate(p[1], p[2], p[3], p[6], p[8], p[7], p[9], 10000);
+            break;
+        case 5:
+            w = wave::sin_change_cycle_generate(p[1], p[2], p[3], p[6], p[8], p[7], int(p[10]), 10000);
+            break;
+        case 6:
+            w = wave::trapezoid_generate(p[1], p[2], p[3], p[4], p[5], 10000);
+            break;
+        case 7:
+            w = wave::sawtooth_generate(p[1], p[2], p[3], p[4], p[5], 10000);
+            break;
+        default:
+            break;
         }
         QVERIFY(w.size() <= wave::max_samples);
         QVERIFY2(t.elapsed() < 5000, "a generator did not return promptly");
@@ -507,14 +529,22 @@ private slots:
         QTest::addColumn<QString>("chinese");
         QTest::addColumn<QString>("english");
         QTest::addColumn<int>("index");
-        QTest::addRow("square") << "方波" << "square" << 0;
-        QTest::addRow("triangle") << "三角波" << "triangle" << 1;
-        QTest::addRow("sine") << "正弦" << "sine" << 2;
-        QTest::addRow("chirp") << "线性变频正弦" << "linear chirp" << 3;
-        QTest::addRow("by time") << "时间变频正弦" << "stepped sine, timed" << 4;
-        QTest::addRow("by cycle") << "周期变频正弦" << "stepped sine, by periods" << 5;
-        QTest::addRow("trapezoid") << "梯形波" << "trapezoid" << 6;
-        QTest::addRow("sawtooth") << "锯齿波" << "sawtooth" << 7;
+        QTest::addRow("square") << "方波"
+                                << "square" << 0;
+        QTest::addRow("triangle") << "三角波"
+                                  << "triangle" << 1;
+        QTest::addRow("sine") << "正弦"
+                              << "sine" << 2;
+        QTest::addRow("chirp") << "线性变频正弦"
+                               << "linear chirp" << 3;
+        QTest::addRow("by time") << "时间变频正弦"
+                                 << "stepped sine, timed" << 4;
+        QTest::addRow("by cycle") << "周期变频正弦"
+                                  << "stepped sine, by periods" << 5;
+        QTest::addRow("trapezoid") << "梯形波"
+                                   << "trapezoid" << 6;
+        QTest::addRow("sawtooth") << "锯齿波"
+                                  << "sawtooth" << 7;
     }
 
     void type_names_in_both_languages()
@@ -570,8 +600,10 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<double>("frequency");
         QTest::addRow("unknown type") << dev_a << "噪声" << 1.0;
-        QTest::addRow("unknown address") << "127.0.50.99" << "正弦" << 1.0;
-        QTest::addRow("not an address") << "no.such.host" << "正弦" << 1.0;
+        QTest::addRow("unknown address") << "127.0.50.99"
+                                         << "正弦" << 1.0;
+        QTest::addRow("not an address") << "no.such.host"
+                                        << "正弦" << 1.0;
         QTest::addRow("refused request") << dev_a << "锯齿波" << 0.0;
     }
 
@@ -676,7 +708,10 @@ private slots:
         WaveThread* const w = wt.get();
         auto gen = [&](QString const& type, double frequency, double time_sum) {
             QMetaObject::invokeMethod(
-                w, [=] { w->wave_generate_slot(dev_a, type, true, 0.0, 1.0, 0.0, 0.0, frequency, time_sum, 0, 0, 0, 0, 0); },
+                w,
+                [=] {
+                    w->wave_generate_slot(dev_a, type, true, 0.0, 1.0, 0.0, 0.0, frequency, time_sum, 0, 0, 0, 0, 0);
+                },
                 Qt::QueuedConnection);
         };
         gen(QStringLiteral("正弦"), 1.0, 30.0);
@@ -710,7 +745,10 @@ private slots:
         for (int round = 0; round < 3; ++round) {
             WaveThread* const w = wt.get();
             QMetaObject::invokeMethod(
-                w, [=] { w->wave_generate_slot(dev_a, QStringLiteral("正弦"), true, 0, 0, 0, 1.0, 1.0, 5.0, 0, 0, 0, 0, 0); },
+                w,
+                [=] {
+                    w->wave_generate_slot(dev_a, QStringLiteral("正弦"), true, 0, 0, 0, 1.0, 1.0, 5.0, 0, 0, 0, 0, 0);
+                },
                 Qt::QueuedConnection);
             WaveThread local(r.registry, r.clock);
             local.wave_generate_slot(dev_a, QStringLiteral("正弦"), true, 0, 0, 0, 2.0, 1, 0.01, 0, 0, 0, 0, 0);

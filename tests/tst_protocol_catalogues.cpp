@@ -17,9 +17,8 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
-QByteArray fixture(const char* name)
+namespace {
+QByteArray fixture(char const* name)
 {
     QFile file(QStringLiteral(ORX_TEST_DATA_DIR "/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
@@ -31,9 +30,9 @@ QByteArray fixture(const char* name)
 // translation, and the data-file key each one stands for.
 struct LabelRow
 {
-    const char* chinese;
-    const char* english;
-    const char* key;
+    char const* chinese;
+    char const* english;
+    char const* key;
 };
 
 const LabelRow label_rows[] = {
@@ -60,11 +59,11 @@ class EnglishLabels : public QTranslator
 public:
     EnglishLabels()
     {
-        for (const LabelRow& row : label_rows)
+        for (LabelRow const& row : label_rows)
             texts.insert(QString::fromUtf8(row.chinese), QString::fromUtf8(row.english));
     }
     bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char* disambiguation = nullptr,
+    QString translate(char const* context, char const* source, char const* disambiguation = nullptr,
                       int n = -1) const override
     {
         Q_UNUSED(disambiguation)
@@ -81,17 +80,11 @@ private:
 // Parameter files whose catalogues only agree with themselves: a reader
 // that mixed two of them would see a name from one and a label from the
 // other, or a type that matches neither.
-QByteArray consistent_param_file(const QString& tag, int code)
+QByteArray consistent_param_file(QString const& tag, int code)
 {
-    QJsonObject entry{{"ActuatorDirection", tag},
-                      {"MotorDirection", tag},
-                      {"MotorType", tag},
-                      {"MotorHardwareType", tag},
-                      {"ActuatorCommHardwareType", tag},
-                      {"ActuatorReductionRatio", 10},
-                      {"MotorMaxSpeed", 100},
-                      {"MotorMaxAcceleration", 1000},
-                      {"MotorMaxCurrent", 5}};
+    QJsonObject entry{{"ActuatorDirection", tag}, {"MotorDirection", tag},           {"MotorType", tag},
+                      {"MotorHardwareType", tag}, {"ActuatorCommHardwareType", tag}, {"ActuatorReductionRatio", 10},
+                      {"MotorMaxSpeed", 100},     {"MotorMaxAcceleration", 1000},    {"MotorMaxCurrent", 5}};
     QJsonObject enumeration{{tag, code}};
     QJsonObject root{
         {"ActuatorType", QJsonObject{{tag, QJsonObject{{"SubVersion", QJsonObject{{"sv-" + tag, entry}}}}}}},
@@ -105,7 +98,7 @@ QByteArray consistent_param_file(const QString& tag, int code)
     return QJsonDocument(root).toJson();
 }
 
-QByteArray consistent_error_file(const QString& tag)
+QByteArray consistent_error_file(QString const& tag)
 {
     QJsonObject table{{"0", QJsonObject{{"1", tag}}}};
     return QJsonDocument(QJsonObject{{"v2_errcodes_map", table}, {"v3_errcodes_map", table}}).toJson();
@@ -156,14 +149,14 @@ void TestProtocolCatalogues::before_any_load()
     QCOMPARE(ActuatorProtocol::find_V3_config::get_value("Dirction", "正向"), 0);
     QCOMPARE(ActuatorProtocol::find_V3_config::get_string("Dirction", 0), QStringLiteral("Unknown"));
     QVERIFY(ActuatorProtocol::config_map.isEmpty());
-    for (const LabelRow& row : label_rows)
+    for (LabelRow const& row : label_rows)
         QCOMPARE(ActuatorProtocol::config_map.value(QString::fromUtf8(row.chinese)), QString());
     QVERIFY(ActuatorProtocol::actuator_type_json.isEmpty());
     QVERIFY(ActuatorProtocol::v3_actuator_type_json.isEmpty());
     QVERIFY(ActuatorProtocol::sn_check_condition_json.isEmpty());
     QVERIFY(ActuatorProtocol::v2_error_json.isEmpty());
     QVERIFY(ActuatorProtocol::v3_error_json.isEmpty());
-    const QVector<QString> texts = ActuatorProtocol::MotorErrorCode::get_error_info({0, 4}, 2);
+    QVector<QString> const texts = ActuatorProtocol::MotorErrorCode::get_error_info({0, 4}, 2);
     QCOMPARE(texts, (QVector<QString>{QString(), QString()}));
 }
 
@@ -171,12 +164,8 @@ void TestProtocolCatalogues::load_parameter_file()
 {
     QVERIFY(ActuatorProtocol::datafile_init(fixture("catalog_orx_ctrl_param.json")));
     QCOMPARE(ActuatorProtocol::actuator_type_json.keys(), QStringList{"ORX-60"});
-    const QJsonObject v1 = ActuatorProtocol::actuator_type_json["ORX-60"]
-                               .toObject()
-                               .value("SubVersion")
-                               .toObject()
-                               .value("V1")
-                               .toObject();
+    const QJsonObject v1 =
+        ActuatorProtocol::actuator_type_json["ORX-60"].toObject().value("SubVersion").toObject().value("V1").toObject();
     QCOMPARE(v1.value("ActuatorCfgAbsFlag").toInt(), 1);
     QCOMPARE(v1.value("MotorType").toString(), QStringLiteral("BLDC"));
     QCOMPARE(ActuatorProtocol::motor_type_json.keys(), (QStringList{"BLDC", "Half", "Texty"}));
@@ -225,6 +214,7 @@ void TestProtocolCatalogues::enumeration_lookup()
 
 void TestProtocolCatalogues::v3_value_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("expected");
@@ -238,6 +228,7 @@ void TestProtocolCatalogues::v3_value_data()
     QTest::addRow("absent label") << "CtrlMode" << "torque" << 0;
     QTest::addRow("empty label") << "CtrlMode" << "" << 0;
     QTest::addRow("absent key") << "Direction" << "反向" << 0;
+    // clang-format on
 }
 
 void TestProtocolCatalogues::v3_value()
@@ -274,7 +265,7 @@ void TestProtocolCatalogues::config_map_keys()
 {
     // No translator installed: the labels stay Chinese.
     QCOMPARE(ActuatorProtocol::config_map.size(), 15);
-    for (const LabelRow& row : label_rows)
+    for (LabelRow const& row : label_rows)
         QCOMPARE(ActuatorProtocol::config_map.value(QString::fromUtf8(row.chinese)), QString::fromLatin1(row.key));
     QCOMPARE(ActuatorProtocol::config_map.value(QStringLiteral("not a label")), QString());
 }
@@ -291,10 +282,8 @@ void TestProtocolCatalogues::misspelled_keys_kept()
 
 void TestProtocolCatalogues::presets_and_serial_rules()
 {
-    const QJsonObject preset = ActuatorProtocol::v3_actuator_type_json["ORX-V3-80"]
-                                   .toObject()["SubVersion"]
-                                   .toObject()["standard"]
-                                   .toObject();
+    const QJsonObject preset =
+        ActuatorProtocol::v3_actuator_type_json["ORX-V3-80"].toObject()["SubVersion"].toObject()["standard"].toObject();
     QCOMPARE(preset["filename"].toString(), QStringLiteral("orx_v3_80_standard.bin"));
     QVERIFY(!preset["cloud_url"].toString().isEmpty());
     QCOMPARE(ActuatorProtocol::sn_check_condition_json["ORX_sn"].toObject()["Digits"].toInt(), 16);
@@ -304,7 +293,7 @@ void TestProtocolCatalogues::presets_and_serial_rules()
 
 void TestProtocolCatalogues::lookups_never_add_keys()
 {
-    const int before = ActuatorProtocol::v3_config_json.size();
+    int const before = ActuatorProtocol::v3_config_json.size();
     QCOMPARE(ActuatorProtocol::find_V3_config::get_value("Absent", "x"), 0);
     QCOMPARE(ActuatorProtocol::find_V3_config::get_string("Absent", 1), QStringLiteral("Unknown"));
     QCOMPARE(ActuatorProtocol::v3_config_json["AlsoAbsent"].type(), QJsonValue::Undefined);
@@ -380,16 +369,16 @@ void TestProtocolCatalogues::english_labels()
 {
     EnglishLabels english;
     QVERIFY(QCoreApplication::installTranslator(&english));
-    const bool loaded = ActuatorProtocol::datafile_init(fixture("catalog_orx_ctrl_param.json"));
+    bool const loaded = ActuatorProtocol::datafile_init(fixture("catalog_orx_ctrl_param.json"));
     QCoreApplication::removeTranslator(&english);
     QVERIFY(loaded);
 
     QCOMPARE(ActuatorProtocol::config_map.size(), 15);
     QCOMPARE(ActuatorProtocol::config_map.value("Soft limits enabled"), QStringLiteral("Enable"));
-    for (const LabelRow& row : label_rows)
+    for (LabelRow const& row : label_rows)
         QCOMPARE(ActuatorProtocol::config_map.value(QString::fromUtf8(row.english)), QString::fromLatin1(row.key));
     const QRegularExpression han(QStringLiteral("\\p{Han}"));
-    for (const QString& key : ActuatorProtocol::config_map.keys())
+    for (QString const& key : ActuatorProtocol::config_map.keys())
         QVERIFY2(!han.match(key).hasMatch(), qPrintable(key));
 
     // The map keeps its language until the next load.

@@ -8,9 +8,8 @@
 
 #include <cmath>
 
-namespace
-{
-QByteArray hex(const char* text)
+namespace {
+QByteArray hex(char const* text)
 {
     return QByteArray::fromHex(QByteArray(text));
 }
@@ -26,11 +25,11 @@ QByteArray pattern_image(int size = 4096)
 }
 const quint32 pattern_seal = 0x94B24857u;
 
-bool all_zero(const ActuatorProtocol::ActuatorRxData& rx)
+bool all_zero(ActuatorProtocol::ActuatorRxData const& rx)
 {
     return rx.position == 0.0f && rx.velocity == 0.0f && rx.current == 0.0f && rx.torque == 0.0f
-        && rx.foc_target_position == 0.0f && rx.foc_target_velocity == 0.0f && rx.foc_target_current == 0.0f
-        && rx.log_text.isEmpty() && rx.config_image.isEmpty();
+           && rx.foc_target_position == 0.0f && rx.foc_target_velocity == 0.0f && rx.foc_target_current == 0.0f
+           && rx.log_text.isEmpty() && rx.config_image.isEmpty();
 }
 
 quint32 crc_of(QByteArray bytes)
@@ -112,7 +111,9 @@ void TestProtocolFrames::fast_pvct()
     ActuatorProtocol protocol(QStringLiteral("0.3.0.6"));
     ActuatorProtocol::ActuatorRxData rx;
     // 90.5, -720.25, 0.125, 1.5 as big-endian singles.
-    QVERIFY(protocol.rx_fast_get_pvct(hex("1D42B50000C4341000" "3E0000003FC00000"), rx));
+    QVERIFY(protocol.rx_fast_get_pvct(hex("1D42B50000C4341000"
+                                          "3E0000003FC00000"),
+                                      rx));
     QCOMPARE(rx.position, 90.5f);
     QCOMPARE(rx.velocity, -720.25f);
     QCOMPARE(rx.current, 0.125f);
@@ -190,7 +191,7 @@ void TestProtocolFrames::fast_damaged_values_data()
     QTest::addColumn<bool>("accepted");
     const struct
     {
-        const char* name;
+        char const* name;
         int parser;
         QByteArray frame; // 1.0, 2.0, -3.0 (and 4.0)
         int values;
@@ -201,8 +202,8 @@ void TestProtocolFrames::fast_damaged_values_data()
     };
     const struct
     {
-        const char* name;
-        const char* word;
+        char const* name;
+        char const* word;
         bool accepted;
     } words[] = {
         {"quiet NaN", "7FC00000", false},
@@ -217,9 +218,9 @@ void TestProtocolFrames::fast_damaged_values_data()
         {"-1e30", "F149F2CA", true},
         {"smallest subnormal", "00000001", true},
     };
-    for (const auto& f : frames) {
+    for (auto const& f : frames) {
         for (int v = 0; v < f.values; ++v) {
-            for (const auto& w : words) {
+            for (auto const& w : words) {
                 QByteArray frame = f.frame;
                 frame.replace(1 + 4 * v, 4, hex(w.word));
                 QTest::addRow("%s value %d %s", f.name, v, w.name) << f.parser << frame << w.accepted;
@@ -255,7 +256,7 @@ void TestProtocolFrames::fast_damaged_values()
         QVERIFY(all_zero(rx));
         return;
     }
-    const float read[] = {parser == 2 ? rx.foc_target_position : rx.position,
+    float const read[] = {parser == 2 ? rx.foc_target_position : rx.position,
                           parser == 2 ? rx.foc_target_velocity : rx.velocity,
                           parser == 2 ? rx.foc_target_current : rx.current};
     for (float v : read)
@@ -267,9 +268,9 @@ void TestProtocolFrames::fast_frame_through_dispatch()
     ActuatorProtocol protocol(QStringLiteral("0.3.0.6"));
     QVector<ActuatorProtocol::ActuatorRxData> seen;
     QVERIFY(protocol.register_rx_callback("fast_get_pvct",
-                                          [&](const ActuatorProtocol::ActuatorRxData& rx) { seen.append(rx); }));
+                                          [&](ActuatorProtocol::ActuatorRxData const& rx) { seen.append(rx); }));
     QVERIFY(protocol.register_rx_callback("fast_get_pvc",
-                                          [&](const ActuatorProtocol::ActuatorRxData& rx) { seen.append(rx); }));
+                                          [&](ActuatorProtocol::ActuatorRxData const& rx) { seen.append(rx); }));
     const ActuatorProtocol::Type fast = ActuatorProtocol::Type::FAST;
     const qint64 time = 123456789;
     QVERIFY(protocol.rx(hex("1D3F80000040000000C040000040800000"), fast, time));
@@ -290,17 +291,21 @@ void TestProtocolFrames::log_and_image_through_dispatch()
     QVector<QByteArray> images;
     int acks = 0;
     QByteArray sent;
-    QVERIFY(protocol.register_rx_callback("udp_log",
-                                          [&](const ActuatorProtocol::ActuatorRxData& rx) { logs.append(rx.log_text); }));
     QVERIFY(protocol.register_rx_callback(
-        "rmaio_get_ctrl_config", [&](const ActuatorProtocol::ActuatorRxData& rx) { images.append(rx.config_image); }));
+        "udp_log", [&](ActuatorProtocol::ActuatorRxData const& rx) { logs.append(rx.log_text); }));
+    QVERIFY(protocol.register_rx_callback(
+        "rmaio_get_ctrl_config", [&](ActuatorProtocol::ActuatorRxData const& rx) { images.append(rx.config_image); }));
     QVERIFY(protocol.register_rx_callback("rmaio_set_ctrl_config",
-                                          [&](const ActuatorProtocol::ActuatorRxData&) { ++acks; }));
-    QVERIFY(protocol.register_tx_callback("rmaio_set_ctrl_config", [&](const QByteArray& packet) { sent = packet; }));
+                                          [&](ActuatorProtocol::ActuatorRxData const&) { ++acks; }));
+    QVERIFY(protocol.register_tx_callback("rmaio_set_ctrl_config", [&](QByteArray const& packet) { sent = packet; }));
 
     const qint64 time = 0;
-    QVERIFY(protocol.rx(QByteArray("\x05" "boot\0", 6), ActuatorProtocol::Type::LOG, time));
-    QCOMPARE(logs, QStringList{QStringLiteral("\x05" "boot")});
+    QVERIFY(protocol.rx(QByteArray("\x05"
+                                   "boot\0",
+                                   6),
+                        ActuatorProtocol::Type::LOG, time));
+    QCOMPARE(logs, QStringList{QStringLiteral("\x05"
+                                              "boot")});
 
     ActuatorProtocol::ActuatorTxData request;
     request.config_image = pattern_image();
@@ -327,7 +332,10 @@ void TestProtocolFrames::log_text_data()
     QTest::addRow("empty datagram") << QByteArray() << "";
     QTest::addRow("utf-8 text") << QByteArray("温度过高\0junk", 17) << QString::fromUtf8("温度过高");
     QTest::addRow("first byte not zero is text") << QByteArray("\x01x") << QString::fromUtf8("\x01x");
-    QTest::addRow("invalid utf-8 does not throw") << QByteArray("\xff\xfe" "ok") << QString::fromUtf8("\xff\xfe" "ok");
+    QTest::addRow("invalid utf-8 does not throw") << QByteArray("\xff\xfe"
+                                                                "ok")
+                                                  << QString::fromUtf8("\xff\xfe"
+                                                                       "ok");
 }
 
 void TestProtocolFrames::log_text()
@@ -443,8 +451,7 @@ void TestProtocolFrames::short_image_is_not_sent()
     // Through the registry the refused image must never reach the route:
     // an empty packet there would become an empty write to the actuator.
     bool route_called = false;
-    QVERIFY(protocol.register_tx_callback("rmaio_set_ctrl_config",
-                                          [&](const QByteArray&) { route_called = true; }));
+    QVERIFY(protocol.register_tx_callback("rmaio_set_ctrl_config", [&](QByteArray const&) { route_called = true; }));
     ActuatorProtocol::ActuatorTxData request;
     request.config_image = pattern_image(4095);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("config_image")));
@@ -472,7 +479,7 @@ void TestProtocolFrames::long_image_keeps_tail()
 void TestProtocolFrames::unseal_short_image()
 {
     ActuatorProtocol protocol(QStringLiteral("0.3.0.6"));
-    for (const QByteArray& data : {hex("FFFF"), QByteArray(4095, '\0')}) {
+    for (QByteArray const& data : {hex("FFFF"), QByteArray(4095, '\0')}) {
         ActuatorProtocol::ActuatorRxData rx;
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("config_image")));
         QVERIFY(!protocol.rx_get_ctrl_config(data, rx));

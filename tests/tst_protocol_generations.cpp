@@ -10,23 +10,23 @@
 
 namespace {
 
-QByteArray hex(const char* text)
+QByteArray hex(char const* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
 // Sends a request through a protocol object of that generation's firmware;
 // what reached the request's route, or "<refused>".
-QByteArray sent(int protocol_version, const QString& name, const ActuatorProtocol::ActuatorTxData* data)
+QByteArray sent(int protocol_version, QString const& name, ActuatorProtocol::ActuatorTxData const* data)
 {
     ActuatorProtocol protocol(protocol_version == 3 ? QStringLiteral("3.0.1.2") : QStringLiteral("0.3.0.6"));
     QByteArray packet;
     int calls = 0;
-    protocol.register_tx_callback(name, [&](const QByteArray& bytes) {
+    protocol.register_tx_callback(name, [&](QByteArray const& bytes) {
         packet = bytes;
         ++calls;
     });
-    const bool ok = data != nullptr ? protocol.tx(name, *data) : protocol.tx(name);
+    bool const ok = data != nullptr ? protocol.tx(name, *data) : protocol.tx(name);
     return ok && calls == 1 ? packet : QByteArrayLiteral("<refused>");
 }
 
@@ -83,7 +83,8 @@ void TestProtocolGenerations::enable_words_data()
     }
     // Register write of the control word (0x8021), little-endian value.
     QTest::addRow("generation 3 enable") << 3 << true << "rmaio_set_ctrl_word" << hex("00 90 00 00 21 80 02 F0 00 00");
-    QTest::addRow("generation 3 disable") << 3 << false << "rmaio_set_ctrl_word" << hex("00 90 00 00 21 80 01 F0 00 00");
+    QTest::addRow("generation 3 disable")
+        << 3 << false << "rmaio_set_ctrl_word" << hex("00 90 00 00 21 80 01 F0 00 00");
 }
 
 void TestProtocolGenerations::enable_words()
@@ -111,8 +112,8 @@ void TestProtocolGenerations::upgrade_requests_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("wire");
 
-    const char* const channels[] = {"ota", "ota_test", "ota_devel", "ota_cloud"};
-    const char* const drivers[] = {"ota_driver", "ota_driver_test", "ota_driver_devel", "ota_driver_cloud"};
+    char const* const channels[] = {"ota", "ota_test", "ota_devel", "ota_cloud"};
+    char const* const drivers[] = {"ota_driver", "ota_driver_test", "ota_driver_devel", "ota_driver_cloud"};
     for (int version : {1, 2}) {
         for (int kind = 0; kind < 4; ++kind) {
             for (bool driver : {false, true}) {

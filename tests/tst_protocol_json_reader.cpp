@@ -34,22 +34,22 @@ void TestJsonReader::repeated_keys_removed_data()
                                    << QByteArray(R"({"a": [1], "b": {"a": 2}})");
     QTest::addRow("array value") << QByteArray(R"({"a":[1],"a":[2]})") << QByteArray(R"({"a":[2]})");
     QTest::addRow("object value") << QByteArray(R"({"a":{"x":1},"a":{"y":2}})") << QByteArray(R"({"a":{"y":2}})");
-    QTest::addRow("scalar value, other key between") << QByteArray(R"({"a": 1, "b": 2, "a": 3})")
-                                                     << QByteArray(R"({"b": 2, "a": 3})");
+    QTest::addRow("scalar value, other key between")
+        << QByteArray(R"({"a": 1, "b": 2, "a": 3})") << QByteArray(R"({"b": 2, "a": 3})");
     QTest::addRow("three times") << QByteArray(R"({"a":1,"a":[2],"a":3})") << QByteArray(R"({"a":3})");
     QTest::addRow("spelled with an escape") << QByteArray(R"({"\u0061":[1],"a":[2]})") << QByteArray(R"({"a":[2]})");
-    QTest::addRow("escaped quote in key") << QByteArray(R"({"a\"b":[1],"a\u0022b":[2]})")
-                                          << QByteArray(R"({"a\u0022b":[2]})");
-    QTest::addRow("inside a dropped member") << QByteArray(R"({"x":{"a":[1],"a":[2]},"x":{"b":1}})")
-                                             << QByteArray(R"({"x":{"b":1}})");
-    QTest::addRow("inside a kept member") << QByteArray(R"({"x":{"a":[1],"a":{"k":2}}})")
-                                          << QByteArray(R"({"x":{"a":{"k":2}}})");
+    QTest::addRow("escaped quote in key")
+        << QByteArray(R"({"a\"b":[1],"a\u0022b":[2]})") << QByteArray(R"({"a\u0022b":[2]})");
+    QTest::addRow("inside a dropped member")
+        << QByteArray(R"({"x":{"a":[1],"a":[2]},"x":{"b":1}})") << QByteArray(R"({"x":{"b":1}})");
+    QTest::addRow("inside a kept member")
+        << QByteArray(R"({"x":{"a":[1],"a":{"k":2}}})") << QByteArray(R"({"x":{"a":{"k":2}}})");
     QTest::addRow("objects in an array") << QByteArray(R"([{"a":1,"a":2},{"a":3}])")
                                          << QByteArray(R"([{"a":2},{"a":3}])");
-    QTest::addRow("same key in two objects") << QByteArray(R"({"o":{"a":1},"a":2})")
-                                             << QByteArray(R"({"o":{"a":1},"a":2})");
-    QTest::addRow("key text inside a value") << QByteArray(R"({"s":"\"a\":1,","a":2})")
-                                             << QByteArray(R"({"s":"\"a\":1,","a":2})");
+    QTest::addRow("same key in two objects")
+        << QByteArray(R"({"o":{"a":1},"a":2})") << QByteArray(R"({"o":{"a":1},"a":2})");
+    QTest::addRow("key text inside a value")
+        << QByteArray(R"({"s":"\"a\":1,","a":2})") << QByteArray(R"({"s":"\"a\":1,","a":2})");
     QTest::addRow("indented") << QByteArray("{\n    \"a\": [\n        1\n    ],\n    \"a\": 2\n}\n")
                               << QByteArray("{\n    \"a\": 2\n}\n");
     QTest::addRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"a\":[1],\"a\":[2]}")
@@ -138,7 +138,7 @@ void TestJsonReader::unclosed_text_refused()
 // character like any other to both.
 // The whole literal, NUL bytes included.
 template <int N>
-QByteArray with_nul(const char (&text)[N])
+QByteArray with_nul(char const (&text)[N])
 {
     return QByteArray(text, N - 1);
 }
@@ -146,9 +146,13 @@ QByteArray with_nul(const char (&text)[N])
 void TestJsonReader::raw_nul_in_string_refused_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addRow("keys differing after a NUL") << with_nul("{\"\x00" "t\":[1],\"\x00" "}\":[]}");
-    QTest::addRow("NUL inside a key") << with_nul("{\"a\x00" "b\":{\"c\":[1]}}");
-    QTest::addRow("NUL inside a value") << with_nul("{\"a\":\"x\x00" "y\"}");
+    QTest::addRow("keys differing after a NUL") << with_nul("{\"\x00"
+                                                            "t\":[1],\"\x00"
+                                                            "}\":[]}");
+    QTest::addRow("NUL inside a key") << with_nul("{\"a\x00"
+                                                  "b\":{\"c\":[1]}}");
+    QTest::addRow("NUL inside a value") << with_nul("{\"a\":\"x\x00"
+                                                    "y\"}");
 }
 
 void TestJsonReader::raw_nul_in_string_refused()
@@ -177,13 +181,13 @@ void TestJsonReader::flood_of_repeated_keys_does_not_grow_the_heap()
     ActuatorProtocol protocol(QStringLiteral("0.3.0.6"));
     int handled = 0;
     QVERIFY(protocol.register_rx_callback(QStringLiteral("get_pvc"),
-                                          [&](const ActuatorProtocol::ActuatorRxData&) { ++handled; }));
+                                          [&](ActuatorProtocol::ActuatorRxData const&) { ++handled; }));
     QByteArray datagram = R"({"reqTarget": "/measured", )";
     for (int i = 0; i < 50; ++i)
         datagram += R"("a": [1, 2, 3], "a": {"b": [4]}, )";
     datagram += R"("position": 1, "velocity": 2, "current": 3})";
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    const auto run = [&](int count) {
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, QMessageLogContext const&, QString const&) {});
+    auto const run = [&](int count) {
         for (int i = 0; i < count; ++i)
             protocol.rx(datagram, ActuatorProtocol::Type::JSON, 0);
     };

@@ -17,11 +17,11 @@ Q_DECLARE_METATYPE(ActuatorProtocol::RxFun)
 namespace {
 
 // Parses one reply with a fresh record, as the dispatcher does.
-RxData parse(Parser parser, const QByteArray& json, bool* ok = nullptr)
+RxData parse(Parser parser, QByteArray const& json, bool* ok = nullptr)
 {
     Protocol protocol(QStringLiteral("0.3.0.6"));
     RxData record;
-    const bool result = (protocol.*parser)(json, record);
+    bool const result = (protocol.*parser)(json, record);
     if (ok != nullptr) {
         *ok = result;
     }
@@ -30,7 +30,7 @@ RxData parse(Parser parser, const QByteArray& json, bool* ok = nullptr)
 
 // Field-by-field comparison with a default record, so "nothing else written"
 // is checked for every field without listing them twice.
-QStringList changed_fields(const RxData& r)
+QStringList changed_fields(RxData const& r)
 {
     return record_differences(r, RxData());
 }
@@ -116,12 +116,12 @@ private slots:
         QTest::addRow("values") << QByteArray(R"({"flag_do_use_store_motor_param": 1, "flag_do_use_store_pid_param": 0,
                                                "actuator_double_encoder_enable": 1})")
                                 << 0 << 1 << 0 << 1;
-        QTest::addRow("acknowledgement") << QByteArray(R"({"reqTarget": "/flag_of_operation", "status": "OK"})")
-                                         << 1 << 0 << 0 << 0;
+        QTest::addRow("acknowledgement") << QByteArray(R"({"reqTarget": "/flag_of_operation", "status": "OK"})") << 1
+                                         << 0 << 0 << 0;
         QTest::addRow("whole numbers written as fractions") << QByteArray(R"({"flag_do_use_store_motor_param": 0.0,
                                                           "flag_do_use_store_pid_param": 1e0,
                                                           "actuator_double_encoder_enable": -2147483648})")
-                                                          << 0 << 0 << 1 << int(std::numeric_limits<int32_t>::min());
+                                                            << 0 << 0 << 1 << int(std::numeric_limits<int32_t>::min());
         QTest::addRow("the other double-encoder key is not a flag")
             << QByteArray(R"({"flag_actuator_double_encoder_enable": 1})") << 1 << 0 << 0 << 0;
     }
@@ -154,16 +154,16 @@ private slots:
                                "actuator_double_encoder_enable"};
         const struct
         {
-            const char* name;
-            const char* value; // null: the key is left out
+            char const* name;
+            char const* value; // null: the key is left out
         } damages[] = {
-            {"missing", nullptr}, {"null", "null"},   {"string", "\"1\""},      {"bool", "true"},
-            {"fraction", "1.5"},  {"array", "[1]"},   {"object", "{}"},         {"beyond 32 bits", "2147483648"},
+            {"missing", nullptr}, {"null", "null"}, {"string", "\"1\""}, {"bool", "true"},
+            {"fraction", "1.5"},  {"array", "[1]"}, {"object", "{}"},    {"beyond 32 bits", "2147483648"},
         };
-        for (const QString& key : keys) {
-            for (const auto& d : damages) {
+        for (QString const& key : keys) {
+            for (auto const& d : damages) {
                 QStringList members{QStringLiteral("\"reqTarget\": \"/flag_of_operation\"")};
-                for (const QString& other : keys) {
+                for (QString const& other : keys) {
                     if (other != key)
                         members << QStringLiteral("\"%1\": 1").arg(other);
                     else if (d.value != nullptr)
@@ -198,18 +198,17 @@ private slots:
 
         const Parser pid = &Protocol::rx_pid_param;
         const Parser imm = &Protocol::rx_pid_param_imm;
-        QTest::addRow("pid values") << pid
-                                    << QByteArray(R"({"control_position_kp": 1, "control_velocity_kp": 2,
+        QTest::addRow("pid values") << pid << QByteArray(R"({"control_position_kp": 1, "control_velocity_kp": 2,
                                                     "control_velocity_ki": 3, "control_PD_kp": 4, "control_PD_kd": 5})")
                                     << 0 << QVector<float>{1, 2, 3, 4, 5};
-        QTest::addRow("pid acknowledgement") << pid << QByteArray(R"({"reqTarget": "/pid_param", "status": "OK"})")
-                                             << 1 << QVector<float>{0, 0, 0, 0, 0};
+        QTest::addRow("pid acknowledgement") << pid << QByteArray(R"({"reqTarget": "/pid_param", "status": "OK"})") << 1
+                                             << QVector<float>{0, 0, 0, 0, 0};
         QTest::addRow("pid only PD kd") << pid << QByteArray(R"({"control_PD_kd": 3})") << 0
                                         << QVector<float>{0, 0, 0, 0, 3};
-        QTest::addRow("pid null position gain") << pid << QByteArray(R"({"control_position_kp": null})") << 0
-                                                << QVector<float>{0, 0, 0, 0, 0};
-        QTest::addRow("pid immediate keys do not count") << pid << QByteArray(R"({"control_position_kp_imm": 1})") << 1
-                                                         << QVector<float>{0, 0, 0, 0, 0};
+        QTest::addRow("pid null position gain")
+            << pid << QByteArray(R"({"control_position_kp": null})") << 0 << QVector<float>{0, 0, 0, 0, 0};
+        QTest::addRow("pid immediate keys do not count")
+            << pid << QByteArray(R"({"control_position_kp_imm": 1})") << 1 << QVector<float>{0, 0, 0, 0, 0};
         QTest::addRow("imm values") << imm
                                     << QByteArray(R"({"control_position_kp_imm": 0.5, "control_velocity_kp_imm": 1.5,
                                                     "control_velocity_ki_imm": 2.5, "control_PD_kp_imm": 3.5,
@@ -218,8 +217,9 @@ private slots:
         QTest::addRow("imm PD gains alone are an acknowledgement")
             << imm << QByteArray(R"({"control_PD_kp_imm": 3, "control_PD_kd_imm": 4})") << 1
             << QVector<float>{0, 0, 0, 0, 0};
-        QTest::addRow("imm velocity ki alone") << imm << QByteArray(R"({"control_velocity_ki_imm": 2, "control_PD_kd_imm": 4})")
-                                               << 0 << QVector<float>{0, 0, 2, 0, 4};
+        QTest::addRow("imm velocity ki alone")
+            << imm << QByteArray(R"({"control_velocity_ki_imm": 2, "control_PD_kd_imm": 4})") << 0
+            << QVector<float>{0, 0, 2, 0, 4};
     }
 
     void gains()
@@ -232,8 +232,8 @@ private slots:
         const RxData r = parse(parser, json, &ok);
         QVERIFY(ok);
         QCOMPARE(r.set_ack, ack);
-        const bool imm = parser == Parser(&Protocol::rx_pid_param_imm);
-        const QVector<float> got = imm ? QVector<float>{r.control_position_kp_imm, r.control_velocity_kp_imm,
+        bool const imm = parser == Parser(&Protocol::rx_pid_param_imm);
+        QVector<float> const got = imm ? QVector<float>{r.control_position_kp_imm, r.control_velocity_kp_imm,
                                                         r.control_velocity_ki_imm, r.control_PD_kp_imm,
                                                         r.control_PD_kd_imm}
                                        : QVector<float>{r.control_position_kp, r.control_velocity_kp,
@@ -294,14 +294,13 @@ private slots:
     {
         QFETCH(QByteArray, value);
         QFETCH(QString, text);
-        const RxData r = parse(&Protocol::rx_config,
-                               R"({"property": "get_comm_config", "static_IP": )" + value + "}");
+        const RxData r = parse(&Protocol::rx_config, R"({"property": "get_comm_config", "static_IP": )" + value + "}");
         QCOMPARE(r.static_IP, text);
     }
 
     void dhcp_is_only_the_literal_true()
     {
-        for (const char* value : {"1", "\"true\"", "null", "false", "[true]"}) {
+        for (char const* value : {"1", "\"true\"", "null", "false", "[true]"}) {
             const RxData r = parse(&Protocol::rx_config,
                                    QByteArray(R"({"property": "get_comm_config", "DHCP_enable": )") + value + "}");
             QVERIFY2(!r.DHCP_enable, value);
@@ -321,12 +320,12 @@ private slots:
         QTest::addRow("property null") << QByteArray(R"({"property": null})") << 1 << 0 << false;
         QTest::addRow("comm") << QByteArray(R"({"property": "get_comm_config", "sn": "S"})") << 0 << 1 << true;
         QTest::addRow("ctrl") << QByteArray(R"({"property": "get_ctrl_config", "motor_type": 3})") << 0 << 0 << true;
-        QTest::addRow("ctrl in other case") << QByteArray(R"({"property": "Get_ctrl_config", "motor_type": 3})") << 0
-                                            << 0 << false;
-        QTest::addRow("comm in other case") << QByteArray(R"({"property": "get_comm_Config", "sn": "S"})") << 0 << 0
-                                            << false;
-        QTest::addRow("unknown property") << QByteArray(R"({"property": "set_comm_config", "sn": "S"})") << 0 << 0
-                                          << false;
+        QTest::addRow("ctrl in other case")
+            << QByteArray(R"({"property": "Get_ctrl_config", "motor_type": 3})") << 0 << 0 << false;
+        QTest::addRow("comm in other case")
+            << QByteArray(R"({"property": "get_comm_Config", "sn": "S"})") << 0 << 0 << false;
+        QTest::addRow("unknown property")
+            << QByteArray(R"({"property": "set_comm_config", "sn": "S"})") << 0 << 0 << false;
     }
 
     void config_markers()
@@ -341,7 +340,7 @@ private slots:
         QCOMPARE(r.set_ack, ack);
         QCOMPARE(r.comm_config_flag, comm);
         const QStringList changed = changed_fields(r);
-        const bool values = !(changed.isEmpty() || changed == QStringList{QStringLiteral("set_ack")});
+        bool const values = !(changed.isEmpty() || changed == QStringList{QStringLiteral("set_ack")});
         QCOMPARE(values, writes_values);
     }
 
@@ -427,7 +426,8 @@ private slots:
         QFETCH(float, expected);
         // The lenient rule holds for values that are no measurement (gains);
         // measured values are refused instead, see measured_value_missing.
-        const RxData r = parse(&Protocol::rx_get_pid_param, R"({"reqTarget": "/pid_param", "control_velocity_kp": )" + value + "}");
+        const RxData r = parse(&Protocol::rx_get_pid_param,
+                               R"({"reqTarget": "/pid_param", "control_velocity_kp": )" + value + "}");
         QCOMPARE(r.control_velocity_kp, expected);
     }
 
@@ -440,15 +440,14 @@ private slots:
         QTest::addColumn<bool>("accepted");
         const struct
         {
-            const char* name;
+            char const* name;
             Parser parser;
-            const char* head;
-            const char* key;
+            char const* head;
+            char const* key;
         } readers[] = {
-            {"get_pvc", &Protocol::rx_get_pvc, R"("reqTarget": "/measured", "velocity": 1, "current": 1)",
-             "position"},
-            {"get_pvct", &Protocol::rx_get_pvct,
-             R"("reqTarget": "/PVCT", "position": 1, "velocity": 1, "current": 1)", "torque"},
+            {"get_pvc", &Protocol::rx_get_pvc, R"("reqTarget": "/measured", "velocity": 1, "current": 1)", "position"},
+            {"get_pvct", &Protocol::rx_get_pvct, R"("reqTarget": "/PVCT", "position": 1, "velocity": 1, "current": 1)",
+             "torque"},
             {"foc target", &Protocol::rx_foc_target_pvc,
              R"("reqTarget": "/foc_target_PVC", "position": 1, "velocity": 1)", "current"},
             {"temperature", &Protocol::rx_get_ntc_temperature,
@@ -459,8 +458,8 @@ private slots:
         };
         const struct
         {
-            const char* name;
-            const char* value;
+            char const* name;
+            char const* value;
             bool accepted;
         } values[] = {
             {"1e300", "1e300", false},
@@ -469,11 +468,10 @@ private slots:
             {"float max", "3.4028234e38", true},
             {"tiny", "1e-300", true},
         };
-        for (const auto& reader : readers) {
-            for (const auto& value : values) {
+        for (auto const& reader : readers) {
+            for (auto const& value : values) {
                 QTest::addRow("%s %s", reader.name, value.name)
-                    << reader.parser
-                    << QByteArray("{") + reader.head + ", \"" + reader.key + "\": " + value.value + "}"
+                    << reader.parser << QByteArray("{") + reader.head + ", \"" + reader.key + "\": " + value.value + "}"
                     << value.accepted;
             }
         }
@@ -497,7 +495,7 @@ private slots:
     {
         Protocol protocol(QStringLiteral("0.3.0.6"));
         int handled = 0;
-        QVERIFY(protocol.register_rx_callback(QStringLiteral("get_pvc"), [&](const RxData&) { ++handled; }));
+        QVERIFY(protocol.register_rx_callback(QStringLiteral("get_pvc"), [&](RxData const&) { ++handled; }));
         protocol.rx(R"({"reqTarget": "/measured", "position": 1e400, "velocity": 0, "current": 0})",
                     Protocol::Type::JSON, 0);
         QCOMPARE(handled, 0);
@@ -508,7 +506,7 @@ private slots:
 
     void string_rule()
     {
-        for (const char* value : {"5", "null", "true", "[\"a\"]", "{\"a\": \"b\"}"}) {
+        for (char const* value : {"5", "null", "true", "[\"a\"]", "{\"a\": \"b\"}"}) {
             const RxData r = parse(&Protocol::rx_universal_fun, QByteArray(R"({"status": )") + value + "}");
             QVERIFY2(r.status.isEmpty(), value);
         }
@@ -527,8 +525,8 @@ private slots:
                                          << QVector<int32_t>{5, 0, 0, 0, 0, 0, 9, 0};
         QTest::addRow("ext2 null still means eight")
             << QByteArray(R"({"error_code": 1, "ext2": null, "ext3": 3})") << QVector<int32_t>{1, 0, 3, 0, 0, 0, 0, 0};
-        QTest::addRow("ext3 without ext2") << QByteArray(R"({"error_code": 5, "ext3": 7, "ext8": 1})")
-                                           << QVector<int32_t>{5};
+        QTest::addRow("ext3 without ext2")
+            << QByteArray(R"({"error_code": 5, "ext3": 7, "ext8": 1})") << QVector<int32_t>{5};
         QTest::addRow("no error_code") << QByteArray(R"({"reqTarget": "/error_code"})") << QVector<int32_t>{0};
         QTest::addRow("mistyped word") << QByteArray(R"({"error_code": "12"})") << QVector<int32_t>{0};
         QTest::addRow("fractional word") << QByteArray(R"({"error_code": 2.5})") << QVector<int32_t>{0};
@@ -560,7 +558,7 @@ private slots:
         QTest::addColumn<Parser>("parser");
         QTest::addColumn<QByteArray>("json");
 
-        const QList<QPair<const char*, Parser>> parsers = {
+        QList<QPair<char const*, Parser>> const parsers = {
             {"universal", &Protocol::rx_universal_fun},
             {"get_comm", &Protocol::rx_get_comm},
             {"pvc", &Protocol::rx_get_pvc},
@@ -575,7 +573,7 @@ private slots:
             {"error", &Protocol::rx_get_error_code},
             {"config", &Protocol::rx_config},
         };
-        const QList<QPair<const char*, QByteArray>> inputs = {
+        QList<QPair<char const*, QByteArray>> const inputs = {
             {"empty", QByteArray()},
             {"truncated", QByteArray("{\"reqTarget\": \"/config\", \"property\": \"get_comm")},
             {"not json", QByteArray("\x00\x01\x02 not json", 12)},
@@ -583,8 +581,8 @@ private slots:
             {"bare string", QByteArray(R"("status")")},
             {"bare number", QByteArray("42")},
         };
-        for (const auto& p : parsers) {
-            for (const auto& in : inputs) {
+        for (auto const& p : parsers) {
+            for (auto const& in : inputs) {
                 QTest::addRow("%s %s", p.first, in.first) << p.second << in.second;
             }
         }
@@ -643,31 +641,32 @@ private slots:
         QTest::addColumn<QString>("key");
         const struct
         {
-            const char* name;
+            char const* name;
             Parser parser;
-            const char* target;
+            char const* target;
             QStringList keys;
         } readers[] = {
             {"pvc", &Protocol::rx_get_pvc, "/measured", {"position", "velocity", "current"}},
             {"pvct", &Protocol::rx_get_pvct, "/PVCT", {"position", "velocity", "current", "torque"}},
             {"foc", &Protocol::rx_foc_target_pvc, "/foc_target_PVC", {"position", "velocity", "current"}},
-            {"ntc", &Protocol::rx_get_ntc_temperature, "/get_ntc_temperature",
+            {"ntc",
+             &Protocol::rx_get_ntc_temperature,
+             "/get_ntc_temperature",
              {"mos_temperature", "armature_temperature"}},
         };
         const struct
         {
-            const char* name;
-            const char* value; // null: the key is left out
+            char const* name;
+            char const* value; // null: the key is left out
         } damages[] = {
-            {"missing", nullptr},       {"renamed", "RENAMED"}, {"null", "null"},
-            {"string", "\"1.5\""},    {"bool", "true"},       {"array", "[1.5]"},
-            {"object", "{}"},
+            {"missing", nullptr}, {"renamed", "RENAMED"}, {"null", "null"}, {"string", "\"1.5\""},
+            {"bool", "true"},     {"array", "[1.5]"},     {"object", "{}"},
         };
-        for (const auto& r : readers) {
-            for (const QString& key : r.keys) {
-                for (const auto& d : damages) {
+        for (auto const& r : readers) {
+            for (QString const& key : r.keys) {
+                for (auto const& d : damages) {
                     QStringList members{QStringLiteral("\"reqTarget\": \"%1\"").arg(QLatin1String(r.target))};
-                    for (const QString& other : r.keys) {
+                    for (QString const& other : r.keys) {
                         if (other != key)
                             members << QStringLiteral("\"%1\": 12.5").arg(other);
                         else if (d.value == nullptr)
@@ -689,8 +688,7 @@ private slots:
         QFETCH(Parser, parser);
         QFETCH(QByteArray, json);
         QFETCH(QString, key);
-        QTest::ignoreMessage(QtDebugMsg,
-                             QRegularExpression("reply refused: " + key + " is missing or no number"));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("reply refused: " + key + " is missing or no number"));
         bool ok = true;
         parse(parser, json, &ok);
         QVERIFY(!ok);

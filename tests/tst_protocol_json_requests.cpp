@@ -16,16 +16,16 @@ class TestJsonRequests : public QObject
 
 private:
     // Sends one request through the registry and returns what reached the route.
-    static QByteArray sent(const QString& name, const TxData* data, bool* ok = nullptr)
+    static QByteArray sent(QString const& name, TxData const* data, bool* ok = nullptr)
     {
         ActuatorProtocol protocol(QStringLiteral("0.3.0.6"));
         QByteArray packet;
         int calls = 0;
-        protocol.register_tx_callback(name, [&](const QByteArray& bytes) {
+        protocol.register_tx_callback(name, [&](QByteArray const& bytes) {
             packet = bytes;
             ++calls;
         });
-        const bool result = data != nullptr ? protocol.tx(name, *data) : protocol.tx(name);
+        bool const result = data != nullptr ? protocol.tx(name, *data) : protocol.tx(name);
         if (ok != nullptr) {
             *ok = result && calls == 1;
         }
@@ -47,9 +47,9 @@ private slots:
 
         struct Plain
         {
-            const char* name;
-            const char* method;
-            const char* target;
+            char const* name;
+            char const* method;
+            char const* target;
         };
         const Plain plain[] = {
             {"get_comm", "GET", "/"},
@@ -71,9 +71,9 @@ private slots:
             {"ota_driver_devel", "SET", "/ota_driver_devel"},
             {"ota_driver_cloud", "SET", "/ota_driver_cloud"},
         };
-        for (const Plain& p : plain) {
-            const QByteArray expected = QByteArray("{\n    \"method\": \"") + p.method + "\",\n    \"reqTarget\": \"" +
-                                        p.target + "\"\n}\n";
+        for (Plain const& p : plain) {
+            const QByteArray expected = QByteArray("{\n    \"method\": \"") + p.method + "\",\n    \"reqTarget\": \""
+                                        + p.target + "\"\n}\n";
             QTest::addRow("%s", p.name) << p.name << true << none << false << expected;
         }
 
@@ -161,7 +161,8 @@ private slots:
     "reqTarget": "/pid_param"
 }
 )");
-        QTest::addRow("set_pid_param by name is all zero") << "set_pid_param" << true << none << false << QByteArray(R"({
+        QTest::addRow("set_pid_param by name is all zero")
+            << "set_pid_param" << true << none << false << QByteArray(R"({
     "control_PD_kd": 0,
     "control_PD_kp": 0,
     "control_position_kp": 0,
@@ -297,7 +298,7 @@ private slots:
         comm.sn = QStringLiteral("ORX0001");
         comm.PCBA_sn = QStringLiteral("P-9");
         comm.gearbox_sn = QString();
-        const char* comm_common_tail = R"(
+        char const* comm_common_tail = R"(
     "static_IP": [
         192,
         168,
@@ -312,8 +313,7 @@ private slots:
     ]
 }
 )";
-        QTest::addRow("set_comm_config serials off")
-            << "set_comm_config" << false << comm << false << (QByteArray(R"({
+        QTest::addRow("set_comm_config serials off") << "set_comm_config" << false << comm << false << (QByteArray(R"({
     "DHCP_enable": true,
     "dns_1": [
         1,
@@ -333,8 +333,7 @@ private slots:
     "method": "SET",
     "property": "",
     "reqTarget": "/config",)") + comm_common_tail);
-        QTest::addRow("set_comm_config serials on")
-            << "set_comm_config" << false << comm << true << (QByteArray(R"({
+        QTest::addRow("set_comm_config serials on") << "set_comm_config" << false << comm << true << (QByteArray(R"({
     "DHCP_enable": true,
     "PCBA_sn": "P-9",
     "dns_1": [
@@ -445,7 +444,7 @@ private slots:
         // The same protocol object follows the setting from one send to the next.
         ActuatorProtocol protocol(QString{});
         QByteArray packet;
-        protocol.register_tx_callback(QStringLiteral("set_comm_config"), [&](const QByteArray& b) { packet = b; });
+        protocol.register_tx_callback(QStringLiteral("set_comm_config"), [&](QByteArray const& b) { packet = b; });
         TxData data;
         data.sn = QStringLiteral("X");
         SettingsFlags::open_set_sn = true;
@@ -470,11 +469,11 @@ private slots:
     void builder_does_not_touch_the_registry_entry()
     {
         ActuatorProtocol protocol(QString{});
-        protocol.register_tx_callback(QStringLiteral("set_pid_param"), [](const QByteArray&) {});
+        protocol.register_tx_callback(QStringLiteral("set_pid_param"), [](QByteArray const&) {});
         TxData data;
         data.control_PD_kd = 5.0f;
         QVERIFY(protocol.tx(QStringLiteral("set_pid_param"), data));
-        const ActuatorProtocol::TxProtocol& entry = protocol.tx_protocol_map.at(QStringLiteral("set_pid_param"));
+        ActuatorProtocol::TxProtocol const& entry = protocol.tx_protocol_map.at(QStringLiteral("set_pid_param"));
         QVERIFY(entry.data.isEmpty());
         QCOMPARE(entry.tx_data.control_PD_kd, 0.0f);
     }

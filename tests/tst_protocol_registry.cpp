@@ -15,9 +15,9 @@ namespace {
 
 struct TxRow
 {
-    const char* name;
-    const char* method;
-    const char* target;
+    char const* name;
+    char const* method;
+    char const* target;
 };
 
 // Requests as the registry must hold them: JSON with method and target,
@@ -78,7 +78,7 @@ const TxRow tx_rows[] = {
 
 struct RxRow
 {
-    const char* name;
+    char const* name;
     QByteArray key;
 };
 
@@ -91,9 +91,9 @@ QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
-const QList<RxRow>& rx_rows()
+QList<RxRow> const& rx_rows()
 {
-    static const QList<RxRow> rows = {
+    static QList<RxRow> const rows = {
         {"get_comm", "/"},
         {"reboot_comm", "/reboot"},
         {"ota", "/ota"},
@@ -139,9 +139,9 @@ struct Bound
 
     Bound()
     {
-        for (const RxRow& row : rx_rows()) {
+        for (RxRow const& row : rx_rows()) {
             const QString name = QString::fromLatin1(row.name);
-            protocol.register_rx_callback(name, [this, name](const Protocol::ActuatorRxData& r) {
+            protocol.register_rx_callback(name, [this, name](Protocol::ActuatorRxData const& r) {
                 handled << name;
                 records << r;
             });
@@ -160,10 +160,10 @@ private slots:
     {
         Protocol protocol(QStringLiteral("0.3.0.6"));
         QCOMPARE(protocol.tx_protocol_map.size(), std::size(tx_rows));
-        for (const TxRow& row : tx_rows) {
-            const auto it = protocol.tx_protocol_map.find(QString::fromLatin1(row.name));
+        for (TxRow const& row : tx_rows) {
+            auto const it = protocol.tx_protocol_map.find(QString::fromLatin1(row.name));
             QVERIFY2(it != protocol.tx_protocol_map.end(), row.name);
-            const Protocol::TxProtocol& entry = it->second;
+            Protocol::TxProtocol const& entry = it->second;
             QCOMPARE(entry.protocol_name, QString::fromLatin1(row.name));
             QCOMPARE(entry.method, QString::fromLatin1(row.method));
             QCOMPARE(entry.req_target, QString::fromLatin1(row.target));
@@ -181,8 +181,8 @@ private slots:
     {
         Protocol protocol(QString{});
         QCOMPARE(protocol.rx_protocol_map.size(), size_t(32));
-        for (const RxRow& row : rx_rows()) {
-            const auto it = protocol.rx_protocol_map.find(row.key);
+        for (RxRow const& row : rx_rows()) {
+            auto const it = protocol.rx_protocol_map.find(row.key);
             QVERIFY2(it != protocol.rx_protocol_map.end(), row.name);
             QCOMPARE(it->second.protocol_name, QString::fromLatin1(row.name));
             QCOMPARE(it->second.key, row.key);
@@ -194,10 +194,10 @@ private slots:
     void every_builder_and_parser_is_wired()
     {
         Protocol protocol(QString{});
-        for (const TxRow& row : tx_rows) {
+        for (TxRow const& row : tx_rows) {
             QVERIFY2(protocol.tx_protocol_map.at(QString::fromLatin1(row.name)).fun_protocol != nullptr, row.name);
         }
-        for (const RxRow& row : rx_rows()) {
+        for (RxRow const& row : rx_rows()) {
             QVERIFY2(protocol.rx_protocol_map.at(row.key).fun_protocol != nullptr, row.name);
         }
     }
@@ -205,12 +205,12 @@ private slots:
     void routes_bind_by_request_name()
     {
         Protocol protocol(QString{});
-        for (const TxRow& row : tx_rows) {
-            QVERIFY2(protocol.register_tx_callback(QString::fromLatin1(row.name), [](const QByteArray&) {}), row.name);
+        for (TxRow const& row : tx_rows) {
+            QVERIFY2(protocol.register_tx_callback(QString::fromLatin1(row.name), [](QByteArray const&) {}), row.name);
         }
         QCOMPARE(protocol.tx_callback_map.size(), std::size(tx_rows));
-        QVERIFY(!protocol.register_tx_callback(QStringLiteral("no_such_request"), [](const QByteArray&) {}));
-        QVERIFY(!protocol.register_tx_callback(QStringLiteral("config"), [](const QByteArray&) {}));
+        QVERIFY(!protocol.register_tx_callback(QStringLiteral("no_such_request"), [](QByteArray const&) {}));
+        QVERIFY(!protocol.register_tx_callback(QStringLiteral("config"), [](QByteArray const&) {}));
         QCOMPARE(protocol.tx_callback_map.count(QStringLiteral("no_such_request")), size_t(0));
         QCOMPARE(protocol.tx_callback_map.size(), std::size(tx_rows));
     }
@@ -218,14 +218,16 @@ private slots:
     void handlers_bind_by_reply_name()
     {
         Protocol protocol(QString{});
-        for (const RxRow& row : rx_rows()) {
-            QVERIFY2(protocol.register_rx_callback(QString::fromLatin1(row.name), [](const Protocol::ActuatorRxData&) {}),
-                     row.name);
+        for (RxRow const& row : rx_rows()) {
+            QVERIFY2(
+                protocol.register_rx_callback(QString::fromLatin1(row.name), [](Protocol::ActuatorRxData const&) {}),
+                row.name);
         }
         QCOMPARE(protocol.rx_callback_map.size(), size_t(32));
         // Request names that have no reply of their own are not reply names.
-        QVERIFY(!protocol.register_rx_callback(QStringLiteral("set_control_word"), [](const Protocol::ActuatorRxData&) {}));
-        QVERIFY(!protocol.register_rx_callback(QStringLiteral("/config"), [](const Protocol::ActuatorRxData&) {}));
+        QVERIFY(
+            !protocol.register_rx_callback(QStringLiteral("set_control_word"), [](Protocol::ActuatorRxData const&) {}));
+        QVERIFY(!protocol.register_rx_callback(QStringLiteral("/config"), [](Protocol::ActuatorRxData const&) {}));
         QCOMPARE(protocol.rx_callback_map.size(), size_t(32));
     }
 
@@ -233,7 +235,7 @@ private slots:
     {
         Protocol protocol(QString{});
         int calls = 0;
-        protocol.register_tx_callback(QStringLiteral("get_comm"), [&](const QByteArray&) { ++calls; });
+        protocol.register_tx_callback(QStringLiteral("get_comm"), [&](QByteArray const&) { ++calls; });
         QTest::ignoreMessage(QtDebugMsg, "执行器协议中无名为get_com的协议");
         QVERIFY(!protocol.tx(QStringLiteral("get_com")));
         QTest::ignoreMessage(QtDebugMsg, "执行器协议中无名为GET_COMM的协议");
@@ -253,7 +255,7 @@ private slots:
         QVERIFY(!protocol.tx(QStringLiteral("get_comm")));
 
         QByteArray packet;
-        QVERIFY(protocol.register_tx_callback(QStringLiteral("get_comm"), [&](const QByteArray& b) { packet = b; }));
+        QVERIFY(protocol.register_tx_callback(QStringLiteral("get_comm"), [&](QByteArray const& b) { packet = b; }));
         QVERIFY(protocol.tx(QStringLiteral("get_comm")));
         QCOMPARE(packet.size(), 46);
     }
@@ -263,7 +265,7 @@ private slots:
         Protocol protocol(QString{});
         int calls = 0;
         protocol.add_tx_protocol(QStringLiteral("no_builder"), QStringLiteral("GET"), QStringLiteral("/x"), nullptr);
-        QVERIFY(protocol.register_tx_callback(QStringLiteral("no_builder"), [&](const QByteArray&) { ++calls; }));
+        QVERIFY(protocol.register_tx_callback(QStringLiteral("no_builder"), [&](QByteArray const&) { ++calls; }));
         QTest::ignoreMessage(QtDebugMsg, "no_builder的tx_protocol.fun_protocol为空指针");
         QVERIFY(!protocol.tx(QStringLiteral("no_builder")));
 
@@ -279,8 +281,8 @@ private slots:
         Protocol protocol(QString{});
         int first = 0;
         int second = 0;
-        protocol.register_tx_callback(QStringLiteral("get_pvc"), [&](const QByteArray&) { ++first; });
-        protocol.register_tx_callback(QStringLiteral("get_pvc"), [&](const QByteArray&) { ++second; });
+        protocol.register_tx_callback(QStringLiteral("get_pvc"), [&](QByteArray const&) { ++first; });
+        protocol.register_tx_callback(QStringLiteral("get_pvc"), [&](QByteArray const&) { ++second; });
         QVERIFY(protocol.tx(QStringLiteral("get_pvc")));
         QCOMPARE(first, 0);
         QCOMPARE(second, 1);
@@ -290,7 +292,7 @@ private slots:
     {
         Protocol protocol(QString{});
         QList<QByteArray> packets;
-        protocol.register_tx_callback(QStringLiteral("set_control_word"), [&](const QByteArray& b) { packets << b; });
+        protocol.register_tx_callback(QStringLiteral("set_control_word"), [&](QByteArray const& b) { packets << b; });
         Protocol::ActuatorTxData data;
         data.control_word = 15;
         QVERIFY(protocol.tx(QStringLiteral("set_control_word"), data));
@@ -304,7 +306,7 @@ private slots:
     {
         Protocol protocol(QString{});
         QByteArray packet("unset");
-        protocol.register_tx_callback(QStringLiteral("udp_log"), [&](const QByteArray& b) { packet = b; });
+        protocol.register_tx_callback(QStringLiteral("udp_log"), [&](QByteArray const& b) { packet = b; });
         QVERIFY(protocol.tx(QStringLiteral("udp_log")));
         QCOMPARE(packet, QByteArray(1, '\0'));
     }
@@ -313,7 +315,8 @@ private slots:
     {
         Protocol protocol(QString{});
         QByteArray packet("unset");
-        protocol.register_tx_callback(QStringLiteral("rmaio_get_ctrl_config"), [&](const QByteArray& b) { packet = b; });
+        protocol.register_tx_callback(QStringLiteral("rmaio_get_ctrl_config"),
+                                      [&](QByteArray const& b) { packet = b; });
         QVERIFY(protocol.tx(QStringLiteral("rmaio_get_ctrl_config")));
         QVERIFY(packet.isEmpty());
     }
@@ -338,14 +341,14 @@ private slots:
         QTest::addRow("not json") << QByteArray("hello") << Type::JSON << parse_error;
         QTest::addRow("truncated json") << QByteArray(R"({"reqTarget": "/measured", "position": 1)") << Type::JSON
                                         << parse_error;
-        QTest::addRow("json with trailing garbage") << QByteArray(R"({"reqTarget": "/"} x)") << Type::JSON
-                                                    << parse_error;
+        QTest::addRow("json with trailing garbage")
+            << QByteArray(R"({"reqTarget": "/"} x)") << Type::JSON << parse_error;
 
-        auto no_target = [](const QString& key) {
+        auto no_target = [](QString const& key) {
             return QStringList{QStringLiteral("rx req_target = ") + key,
                                QStringLiteral("rx_protocol_map.count(req_target) == 0")};
         };
-        for (const char* target : {"/control_word", "/mode_of_operation", "/velocity_control", "/position_control",
+        for (char const* target : {"/control_word", "/mode_of_operation", "/velocity_control", "/position_control",
                                    "/current_control", "/broadcast", "/CONFIG", "config"}) {
             QTest::addRow("json target %s", target)
                 << (QByteArray(R"({"reqTarget": ")") + target + "\"}") << Type::JSON << no_target(target);
@@ -362,18 +365,18 @@ private slots:
         QTest::addRow("fast 00 is not a log line") << bytes({0x00, 'a', 'b'}) << Type::FAST << no_index;
         QTest::addRow("fast json text") << QByteArray(R"({"reqTarget": "/"})") << Type::FAST << no_index;
 
-        auto no_head = [](const QString& hex) {
+        auto no_head = [](QString const& hex) {
             return QStringList{hex.isEmpty() ? QStringLiteral("body_head") : QStringLiteral("body_head ") + hex,
                                QStringLiteral("rx_protocol_map.count(body_head) == 0")};
         };
         QTest::addRow("rmaio 3 bytes") << bytes({0x00, 0x10, 0x00}) << Type::RMAIO << no_head("");
         QTest::addRow("rmaio 5 bytes") << bytes({0x00, 0x10, 0x00, 0x00, 0x2C}) << Type::RMAIO << no_head("2C");
-        QTest::addRow("rmaio 5 bytes led by log key") << bytes({0x00, 0x10, 0x00, 0x00, 0x00}) << Type::RMAIO
-                                                      << no_head("00");
-        QTest::addRow("rmaio unknown head") << bytes({0x00, 0x10, 0x00, 0x00, 0x2D, 0x83, 0, 0, 0, 0}) << Type::RMAIO
-                                            << no_head("2D 83");
-        QTest::addRow("rmaio image marker") << bytes({0x00, 0x10, 0x00, 0x00, 0xFF, 0xFF, 1, 2, 3, 4}) << Type::RMAIO
-                                            << no_head("FF FF");
+        QTest::addRow("rmaio 5 bytes led by log key")
+            << bytes({0x00, 0x10, 0x00, 0x00, 0x00}) << Type::RMAIO << no_head("00");
+        QTest::addRow("rmaio unknown head")
+            << bytes({0x00, 0x10, 0x00, 0x00, 0x2D, 0x83, 0, 0, 0, 0}) << Type::RMAIO << no_head("2D 83");
+        QTest::addRow("rmaio image marker")
+            << bytes({0x00, 0x10, 0x00, 0x00, 0xFF, 0xFF, 1, 2, 3, 4}) << Type::RMAIO << no_head("FF FF");
         QTest::addRow("http 1 byte") << bytes({0xFF}) << Type::HTTP << no_head("FF");
         QTest::addRow("http register head") << bytes({0x2C, 0x83, 0, 0}) << Type::HTTP << no_head("2C 83");
         QTest::addRow("http 1A") << bytes({0x1A, 0x00}) << Type::HTTP << no_head("1A 00");
@@ -386,7 +389,7 @@ private slots:
         QFETCH(QStringList, lines);
 
         Bound bound;
-        for (const QString& line : lines) {
+        for (QString const& line : lines) {
             QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
         }
         QVERIFY(!bound.protocol.rx(data, type, 5));
@@ -404,8 +407,9 @@ private slots:
     void rx_json_reaches_its_handler_with_time()
     {
         Bound bound;
-        QVERIFY(bound.protocol.rx(QByteArray(R"({"reqTarget": "/measured", "position": 1.5, "velocity": 0, "current": 0})"),
-                                  Type::JSON, 123456789));
+        QVERIFY(
+            bound.protocol.rx(QByteArray(R"({"reqTarget": "/measured", "position": 1.5, "velocity": 0, "current": 0})"),
+                              Type::JSON, 123456789));
         QCOMPARE(bound.handled, QStringList{QStringLiteral("get_pvc")});
         QCOMPARE(bound.records[0].position, 1.5f);
         QCOMPARE(bound.records[0].time, qint64(123456789));
@@ -421,7 +425,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QString>("name");
-        for (const RxRow& row : rx_rows()) {
+        for (RxRow const& row : rx_rows()) {
             if (row.key.startsWith('/')) {
                 QTest::addRow("%s", row.name) << row.key << QString::fromLatin1(row.name);
             }
@@ -434,7 +438,7 @@ private slots:
         QFETCH(QString, name);
         Bound bound;
         // A measured-value reply reaches its handler only with its values.
-        const QMap<QString, QByteArray> values = {
+        QMap<QString, QByteArray> const values = {
             {"get_pvc", R"(, "position": 1, "velocity": 2, "current": 3)"},
             {"get_pvct", R"(, "position": 1, "velocity": 2, "current": 3, "torque": 4)"},
             {"get_foc_target_pvc", R"(, "position": 1, "velocity": 2, "current": 3)"},
@@ -473,7 +477,7 @@ private slots:
         Protocol protocol(QString{});
         int calls = 0;
         protocol.add_rx_protocol(QStringLiteral("get_pvc"), "/measured", nullptr);
-        protocol.register_rx_callback(QStringLiteral("get_pvc"), [&](const Protocol::ActuatorRxData&) { ++calls; });
+        protocol.register_rx_callback(QStringLiteral("get_pvc"), [&](Protocol::ActuatorRxData const&) { ++calls; });
         QTest::ignoreMessage(QtDebugMsg, "rx_protocol.protocol_name = get_pvc");
         QTest::ignoreMessage(QtDebugMsg, "rx_protocol.fun_protocol == nullptr");
         QVERIFY(!protocol.rx(QByteArray(R"({"reqTarget": "/measured"})"), Type::JSON, 1));
@@ -507,7 +511,7 @@ private slots:
         Protocol protocol(QString{});
         protocol.add_rx_protocol(QStringLiteral("udp_log"), QByteArray(1, '\0'), nullptr);
         int calls = 0;
-        protocol.register_rx_callback(QStringLiteral("udp_log"), [&](const Protocol::ActuatorRxData&) { ++calls; });
+        protocol.register_rx_callback(QStringLiteral("udp_log"), [&](Protocol::ActuatorRxData const&) { ++calls; });
         QTest::ignoreMessage(QtDebugMsg, "rx_protocol.protocol_name = udp_log");
         QTest::ignoreMessage(QtDebugMsg, "rx_protocol.fun_protocol == nullptr");
         QVERIFY(!protocol.rx(QByteArray("abc"), Type::LOG, 1));
@@ -553,8 +557,8 @@ private slots:
                                       << Type::RMAIO << "rmaio_get_err";
         QTest::addRow("rmaio gains") << (bytes({0x00, 0x10, 0x00, 0x00, 0xB0, 0x84}) + QByteArray(20, '\0'))
                                      << Type::RMAIO << "rmaio_get_pidPD_imm";
-        QTest::addRow("rmaio gains written") << bytes({0x00, 0x10, 0x00, 0x00, 0xA2, 0x84, 0, 0, 0, 0}) << Type::RMAIO
-                                             << "rmaio_set_pidPD_imm";
+        QTest::addRow("rmaio gains written")
+            << bytes({0x00, 0x10, 0x00, 0x00, 0xA2, 0x84, 0, 0, 0, 0}) << Type::RMAIO << "rmaio_set_pidPD_imm";
         QTest::addRow("image read") << (bytes({0xFF, 0xFF}) + QByteArray(4094, '\0')) << Type::HTTP
                                     << "rmaio_get_ctrl_config";
         QTest::addRow("image written") << bytes({0xFE, 0xFF}) << Type::HTTP << "rmaio_set_ctrl_config";
@@ -577,7 +581,7 @@ private slots:
         Protocol protocol(QString{});
         int first = 0;
         int second = 0;
-        protocol.register_rx_callback(QStringLiteral("get_comm"), [&](const Protocol::ActuatorRxData&) {
+        protocol.register_rx_callback(QStringLiteral("get_comm"), [&](Protocol::ActuatorRxData const&) {
             ++first;
             protocol.register_rx_callback(QStringLiteral("get_comm"),
                                           [&](const Protocol::ActuatorRxData&) { ++second; });

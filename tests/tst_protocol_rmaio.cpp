@@ -21,7 +21,7 @@ namespace {
 
 constexpr float K = 57.29578f;
 
-QByteArray hex(const char* text)
+QByteArray hex(char const* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
@@ -64,10 +64,10 @@ private:
 };
 
 // The test log shares standard output; only the parser's own prints count.
-QByteArray without_debug_lines(const QByteArray& text)
+QByteArray without_debug_lines(QByteArray const& text)
 {
     QByteArray kept;
-    for (const QByteArray& line : text.split('\n')) {
+    for (QByteArray const& line : text.split('\n')) {
         if (!line.isEmpty() && !line.startsWith("QDEBUG"))
             kept += line + '\n';
     }
@@ -77,12 +77,12 @@ QByteArray without_debug_lines(const QByteArray& text)
 using RegMap = std::map<int, quint32>;
 
 // Parses `datagram` through a fresh record; returns what was printed.
-QByteArray parse_datagram(const QByteArray& datagram, RMAIO_Orx2Pc& reply, bool* complete = nullptr)
+QByteArray parse_datagram(QByteArray const& datagram, RMAIO_Orx2Pc& reply, bool* complete = nullptr)
 {
-    const int n = std::min<int>(datagram.size(), sizeof reply.recv_data);
+    int const n = std::min<int>(datagram.size(), sizeof reply.recv_data);
     std::memcpy(reply.recv_data, datagram.constData(), static_cast<size_t>(n));
     StdoutCapture capture;
-    const bool result = reply.parse(static_cast<quint16>(datagram.size()));
+    bool const result = reply.parse(static_cast<quint16>(datagram.size()));
     if (complete)
         *complete = result;
     return without_debug_lines(capture.finish());
@@ -90,12 +90,14 @@ QByteArray parse_datagram(const QByteArray& datagram, RMAIO_Orx2Pc& reply, bool*
 
 // Compares the register image and the marks of carried registers: exactly
 // the registers of `expected` are marked, with their values; all others 0.
-QString first_difference(const RMAIO_Orx2Pc& reply, const RegMap& expected)
+QString first_difference(RMAIO_Orx2Pc const& reply, RegMap const& expected)
 {
     for (int r = 0; r < 2048; ++r) {
-        const auto it = expected.find(r);
+        auto const it = expected.find(r);
         if (reply.stored.test(static_cast<size_t>(r)) != (it != expected.end()))
-            return QStringLiteral("register %1 is %2 as carried").arg(r).arg(reply.stored.test(size_t(r)) ? "marked" : "not marked");
+            return QStringLiteral("register %1 is %2 as carried")
+                .arg(r)
+                .arg(reply.stored.test(size_t(r)) ? "marked" : "not marked");
         const quint32 want = it == expected.end() ? 0u : it->second;
         if (reply.regs[r] != want)
             return QStringLiteral("register %1 is 0x%2, expected 0x%3")
@@ -156,8 +158,7 @@ void TestProtocolRmaio::request_bytes_data()
 
     QTest::addRow("get_rt") << &ActuatorProtocol::tx_rmaio_get_rt << none << hex("00 10 00 00 2C 83 48 87");
     QTest::addRow("get_err") << &ActuatorProtocol::tx_rmaio_get_err << none << hex("00 10 00 00 5C 86");
-    QTest::addRow("get_pidPD_imm") << &ActuatorProtocol::tx_rmaio_get_pidPD_imm << none
-                                   << hex("00 10 00 00 B0 84");
+    QTest::addRow("get_pidPD_imm") << &ActuatorProtocol::tx_rmaio_get_pidPD_imm << none << hex("00 10 00 00 B0 84");
     QTest::addRow("set_pidPD_imm") << &ActuatorProtocol::tx_rmaio_set_pidPD_imm
                                    << TxSetup([](ActuatorProtocol::ActuatorTxData& d) {
                                           d.control_position_kp_imm = 1.0f;
@@ -167,19 +168,17 @@ void TestProtocolRmaio::request_bytes_data()
                                           d.control_PD_kd_imm = 4.0f;
                                       })
                                    << hex("00 10 00 00 B2 84 0000803F 00000040 0000003F 000080BF 00008040");
-    QTest::addRow("set_ctrl_word 0xF002") << &ActuatorProtocol::tx_rmaio_set_ctrl_word
-                                          << TxSetup([](ActuatorProtocol::ActuatorTxData& d) {
-                                                 d.rmaio_ctrl_word = 0xF002;
-                                             })
-                                          << hex("00 90 00 00 21 80 02 F0 00 00");
+    QTest::addRow("set_ctrl_word 0xF002")
+        << &ActuatorProtocol::tx_rmaio_set_ctrl_word
+        << TxSetup([](ActuatorProtocol::ActuatorTxData& d) { d.rmaio_ctrl_word = 0xF002; })
+        << hex("00 90 00 00 21 80 02 F0 00 00");
     QTest::addRow("set_ctrl_mode 5") << &ActuatorProtocol::tx_rmaio_set_ctrl_mode
                                      << TxSetup([](ActuatorProtocol::ActuatorTxData& d) { d.rmaio_ctrl_mode = 5; })
                                      << hex("00 90 00 00 01 80 05 00 00 00");
-    QTest::addRow("set_ctrl_word all bits") << &ActuatorProtocol::tx_rmaio_set_ctrl_word
-                                            << TxSetup([](ActuatorProtocol::ActuatorTxData& d) {
-                                                   d.rmaio_ctrl_word = 0x80000001u;
-                                               })
-                                            << hex("00 90 00 00 21 80 01 00 00 80");
+    QTest::addRow("set_ctrl_word all bits")
+        << &ActuatorProtocol::tx_rmaio_set_ctrl_word
+        << TxSetup([](ActuatorProtocol::ActuatorTxData& d) { d.rmaio_ctrl_word = 0x80000001u; })
+        << hex("00 90 00 00 21 80 01 00 00 80");
     QTest::addRow("set_pffvffc") << &ActuatorProtocol::tx_rmaio_set_pffvffc
                                  << TxSetup([](ActuatorProtocol::ActuatorTxData& d) {
                                         d.position = 57.29578f;
@@ -220,13 +219,13 @@ void TestProtocolRmaio::request_bytes_data()
                            << TxSetup([](ActuatorProtocol::ActuatorTxData& d) { d.torque = -0.5f; })
                            << hex("00 90 00 00 A1 81 000000BF");
     // Fields a request does not read leave its packet untouched.
-    QTest::addRow("set_c ignores others") << &ActuatorProtocol::tx_rmaio_set_c
-                                          << TxSetup([](ActuatorProtocol::ActuatorTxData& d) {
-                                                 d.position = 90.0f;
-                                                 d.torque = 7.0f;
-                                                 d.current = -1.0f;
-                                             })
-                                          << hex("00 90 00 00 81 81 00 00 80 BF");
+    QTest::addRow("set_c ignores others")
+        << &ActuatorProtocol::tx_rmaio_set_c << TxSetup([](ActuatorProtocol::ActuatorTxData& d) {
+               d.position = 90.0f;
+               d.torque = 7.0f;
+               d.current = -1.0f;
+           })
+        << hex("00 90 00 00 81 81 00 00 80 BF");
 }
 
 void TestProtocolRmaio::request_bytes()
@@ -250,10 +249,10 @@ void TestProtocolRmaio::head_fields_are_cut_to_width()
     // direct_write 3 -> 1, no_response 2 -> 0.
     packet.generate_head(0x1F, 0x12, 0x0F, 0x0A, 3, 2, 0x1234);
     QCOMPARE(packet.send_len, quint16(4));
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(packet.send_data), 4).toHex(' '), QByteArray("2f 57 34 12"));
+    QCOMPARE(QByteArray(reinterpret_cast<char const*>(packet.send_data), 4).toHex(' '), QByteArray("2f 57 34 12"));
 
     packet.generate_head(0, 0, 0, 2, 0, 1, 0);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(packet.send_data), 4).toHex(' '), QByteArray("00 90 00 00"));
+    QCOMPARE(QByteArray(reinterpret_cast<char const*>(packet.send_data), 4).toHex(' '), QByteArray("00 90 00 00"));
 }
 
 void TestProtocolRmaio::body_heads_and_keys()
@@ -265,7 +264,7 @@ void TestProtocolRmaio::body_heads_and_keys()
     const quint32 words[2] = {0x11223344u, 0xAABBCCDDu};
     QVERIFY(packet.add_write_feedback(1061, words, 2));
     QCOMPARE(packet.send_len, quint16(4 + 2 + 2 + 2 + 8));
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(packet.send_data), packet.send_len).toHex(' '),
+    QCOMPARE(QByteArray(reinterpret_cast<char const*>(packet.send_data), packet.send_len).toHex(' '),
              hex("00 10 00 00 48 87 5C 86 A6 84 44 33 22 11 DD CC BB AA").toHex(' '));
 
     QCOMPARE(RMAIO_Orx2Pc::get_read_body_head(1049, 4), quint16(0x832C));
@@ -343,18 +342,19 @@ void TestProtocolRmaio::parse_data()
                                       << RegMap{{1049, 0x04030201u}} << true;
     QTest::addRow("empty") << QByteArray() << QByteArray("Head error, 0\n") << RegMap{} << false;
     QTest::addRow("three bytes") << hex("00 10 00") << QByteArray("Head error, 3\n") << RegMap{} << false;
-    QTest::addRow("version") << hex("03 10 00 00 20 83 01 02 03 04") << QByteArray("version error, 3\n") << RegMap{} << false;
+    QTest::addRow("version") << hex("03 10 00 00 20 83 01 02 03 04") << QByteArray("version error, 3\n") << RegMap{}
+                             << false;
     QTest::addRow("type") << hex("20 10 00 00 20 83 01 02 03 04") << QByteArray("type error, 2\n") << RegMap{} << false;
-    QTest::addRow("encrypt") << hex("00 15 00 00 20 83 01 02 03 04") << QByteArray("encrypt error, 5\n")
-                             << RegMap{} << false;
+    QTest::addRow("encrypt") << hex("00 15 00 00 20 83 01 02 03 04") << QByteArray("encrypt error, 5\n") << RegMap{}
+                             << false;
     QTest::addRow("atomic warning") << hex("00 80 00 00 20 83 01 02 03 04") << QByteArray("atomic_warning!\n")
                                     << RegMap{{1049, 0x04030201u}} << true;
     QTest::addRow("read of rt") << hex("00 10 00 00 2C 83 0000803F 000000C0 0000C03F 0000803E"
                                        " 48 87 00002042 00005E42 00004042")
-                                << QByteArray()
-                                << RegMap{{1049, 0x3F800000u}, {1050, 0xC0000000u}, {1051, 0x3FC00000u},
-                                          {1052, 0x3E800000u}, {1082, 0x42200000u}, {1083, 0x425E0000u},
-                                          {1084, 0x42400000u}} << true;
+                                << QByteArray() << RegMap{{1049, 0x3F800000u}, {1050, 0xC0000000u}, {1051, 0x3FC00000u},
+                                                          {1052, 0x3E800000u}, {1082, 0x42200000u}, {1083, 0x425E0000u},
+                                                          {1084, 0x42400000u}}
+                                << true;
     QTest::addRow("one byte over") << hex("00 10 00 00 20 83 01 02 03 04 FF") << QByteArray("Body error, 11\n")
                                    << RegMap{{1049, 0x04030201u}} << false;
     QTest::addRow("ack then read") << hex("00 10 00 00 A2 84 F0 FF FF FF 20 83 01 02 03 04") << QByteArray()
@@ -368,16 +368,16 @@ void TestProtocolRmaio::parse_data()
         << RegMap{{2040, 1}, {2041, 2}, {2042, 3}, {2043, 4}, {2044, 5}, {2045, 6}, {2046, 7}, {2047, 8}} << true;
 
     // Malformed bodies: nothing of the datagram is stored.
-    QTest::addRow("truncated word") << hex("00 10 00 00 20 83 01 02 03") << QByteArray("Body error, 9\n")
-                                    << RegMap{} << false;
+    QTest::addRow("truncated word") << hex("00 10 00 00 20 83 01 02 03") << QByteArray("Body error, 9\n") << RegMap{}
+                                    << false;
     QTest::addRow("body past end") << hex("00 10 00 00 2C 83 0000803F 0000") << QByteArray("Body error, 12\n")
                                    << RegMap{} << false;
     QTest::addRow("second body past end") << hex("00 10 00 00 2C 83 0000803F 000000C0 0000C03F 0000803E"
                                                  " 48 87 00002042 00005E42 0000")
                                           << QByteArray("Body error, 34\n") << RegMap{} << false;
     QTest::addRow("body head only") << hex("00 10 00 00 20 83") << QByteArray("Body error, 6\n") << RegMap{} << false;
-    QTest::addRow("past register 2047") << hex("00 10 00 00 E4 FF 01000000 02000000")
-                                        << QByteArray("Body error, 14\n") << RegMap{} << false;
+    QTest::addRow("past register 2047") << hex("00 10 00 00 E4 FF 01000000 02000000") << QByteArray("Body error, 14\n")
+                                        << RegMap{} << false;
     QTest::addRow("eight past register 2047")
         << hex("00 10 00 00 3C FF 01000000 02000000 03000000 04000000 05000000 06000000 07000000 08000000")
         << QByteArray("Body error, 38\n") << RegMap{} << false;
@@ -482,19 +482,15 @@ void TestProtocolRmaio::reply_get_rt_damaged_data()
     QTest::addColumn<bool>("accepted");
     const struct
     {
-        const char* name;
-        const char* bytes; // little-endian
+        char const* name;
+        char const* bytes; // little-endian
         bool accepted;
     } values[] = {
-        {"NaN", "0000C07F", false},
-        {"+inf", "0000807F", false},
-        {"-inf", "000080FF", false},
-        {"float max", "FFFF7F7F", false},
-        {"3.4e38", "9EC97F7F", false},
-        {"-2.5", "000020C0", true},
+        {"NaN", "0000C07F", false},       {"+inf", "0000807F", false},   {"-inf", "000080FF", false},
+        {"float max", "FFFF7F7F", false}, {"3.4e38", "9EC97F7F", false}, {"-2.5", "000020C0", true},
     };
     for (int word = 0; word < 7; ++word) {
-        for (const auto& v : values)
+        for (auto const& v : values)
             QTest::addRow("register %d %s", word, v.name) << word << hex(v.bytes) << v.accepted;
     }
 }
@@ -507,7 +503,7 @@ void TestProtocolRmaio::reply_get_rt_damaged()
     // Position, velocity, current, torque; then temperatures and bus voltage.
     QByteArray reply = hex("00 10 00 00 2C 83 0000803F 000000C0 0000C03F 0000803E"
                            " 48 87 00002042 00005E42 00004042");
-    const int offset = word < 4 ? 6 + 4 * word : 6 + 16 + 2 + 4 * (word - 4);
+    int const offset = word < 4 ? 6 + 4 * word : 6 + 16 + 2 + 4 * (word - 4);
     reply.replace(offset, 4, bytes);
     ActuatorProtocol proto(QStringLiteral("1.0.0"));
     ActuatorProtocol::ActuatorRxData rx;
@@ -527,7 +523,7 @@ void TestProtocolRmaio::reply_get_err()
     const QByteArray reply = hex("00 10 00 00 5C 86 01000000 00000080 FFFFFFFF 00000000"
                                  " 10000000 00010000 00000100 78563412");
     QVERIFY(proto.rx_rmaio_get_err(reply, rx));
-    const QVector<qint32> expected = {1, INT32_MIN, -1, 0, 0x10, 0x100, 0x10000, 0x12345678};
+    QVector<qint32> const expected = {1, INT32_MIN, -1, 0, 0x10, 0x100, 0x10000, 0x12345678};
     QCOMPARE(rx.error_words, expected);
     QCOMPARE(rx.error_texts.size(), 8);
 }
@@ -536,8 +532,7 @@ void TestProtocolRmaio::reply_get_pidPD_imm()
 {
     ActuatorProtocol proto(QStringLiteral("1.0.0"));
     ActuatorProtocol::ActuatorRxData rx;
-    QVERIFY(proto.rx_rmaio_get_pidPD_imm(
-        hex("00 10 00 00 B0 84 0000803F 00000040 0000003F 000080BF 00008040"), rx));
+    QVERIFY(proto.rx_rmaio_get_pidPD_imm(hex("00 10 00 00 B0 84 0000803F 00000040 0000003F 000080BF 00008040"), rx));
     // Gains pass unchanged, no angle conversion.
     QCOMPARE(rx.control_position_kp_imm, 1.0f);
     QCOMPARE(rx.control_velocity_kp_imm, 2.0f);
@@ -563,9 +558,11 @@ void TestProtocolRmaio::reply_malformed_decodes_nothing_data()
                                   << QByteArray("Body error, ") + QByteArray::number(good.size() - 1) + "\n";
     QTest::addRow("rt one byte over") << rt << good + hex("00")
                                       << QByteArray("Body error, ") + QByteArray::number(good.size() + 1) + "\n";
-    QTest::addRow("rt wrong version") << rt << QByteArray(good).replace(0, 1, "\x01") << QByteArray("version error, 1\n");
+    QTest::addRow("rt wrong version") << rt << QByteArray(good).replace(0, 1, "\x01")
+                                      << QByteArray("version error, 1\n");
     QTest::addRow("rt wrong type") << rt << QByteArray(good).replace(0, 1, "\x10") << QByteArray("type error, 1\n");
-    QTest::addRow("rt wrong encrypt") << rt << QByteArray(good).replace(1, 1, "\x17") << QByteArray("encrypt error, 7\n");
+    QTest::addRow("rt wrong encrypt") << rt << QByteArray(good).replace(1, 1, "\x17")
+                                      << QByteArray("encrypt error, 7\n");
     QByteArray oversized = good;
     oversized.append(QByteArray(2000 - good.size(), '\0'));
     QTest::addRow("rt oversized") << rt << oversized << QByteArray("Head error, 2000\n");
@@ -580,10 +577,10 @@ void TestProtocolRmaio::reply_malformed_decodes_nothing_data()
     // Well formed, but without the temperature body: 0 degrees and 0 V
     // would be charted as measured.
     QTest::addRow("rt without 1082 body") << rt << good.left(22) << QByteArray();
-    QTest::addRow("rt without 1049 body") << rt << hex("00 10 00 00 48 87 00002042 00005E42 00004042")
-                                          << QByteArray();
-    QTest::addRow("rt 1049 body of 3") << rt << hex("00 10 00 00 28 83 0000803F 000000C0 0000C03F"
-                                                    " 48 87 00002042 00005E42 00004042")
+    QTest::addRow("rt without 1049 body") << rt << hex("00 10 00 00 48 87 00002042 00005E42 00004042") << QByteArray();
+    QTest::addRow("rt 1049 body of 3") << rt
+                                       << hex("00 10 00 00 28 83 0000803F 000000C0 0000C03F"
+                                              " 48 87 00002042 00005E42 00004042")
                                        << QByteArray();
 
     // "No error" must never stand for a reply that said nothing.
@@ -613,7 +610,7 @@ void TestProtocolRmaio::reply_malformed_decodes_nothing()
     ActuatorProtocol::ActuatorRxData rx;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^rmaio_\\w+ reply refused: "));
     StdoutCapture capture;
-    const bool ok = (proto.*parser)(datagram, rx);
+    bool const ok = (proto.*parser)(datagram, rx);
     QCOMPARE(without_debug_lines(capture.finish()), printed);
     QVERIFY(!ok); // refused: the handler never sees the zeroed image
 }
@@ -629,7 +626,8 @@ void TestProtocolRmaio::reply_accepted_data()
     QTest::addRow("atomic warning") << hex("00 80 00 00") + pvct + temps << QByteArray("atomic_warning!\n");
     QTest::addRow("bodies swapped") << hex("00 10 00 00") + temps + pvct << QByteArray();
     QTest::addRow("write ack between") << hex("00 10 00 00") + pvct + hex("A2 84 00 00 00 00") + temps << QByteArray();
-    QTest::addRow("truncated write ack after") << hex("00 10 00 00") + pvct + temps + hex("A2 84 00 00") << QByteArray();
+    QTest::addRow("truncated write ack after")
+        << hex("00 10 00 00") + pvct + temps + hex("A2 84 00 00") << QByteArray();
 }
 
 void TestProtocolRmaio::reply_accepted()
@@ -640,7 +638,7 @@ void TestProtocolRmaio::reply_accepted()
     ActuatorProtocol proto(QStringLiteral("1.0.0"));
     ActuatorProtocol::ActuatorRxData rx;
     StdoutCapture capture;
-    const bool ok = proto.rx_rmaio_get_rt(datagram, rx);
+    bool const ok = proto.rx_rmaio_get_rt(datagram, rx);
     QCOMPARE(without_debug_lines(capture.finish()), printed);
     QVERIFY(ok);
     QCOMPARE(rx.position, K);
@@ -658,10 +656,10 @@ void TestProtocolRmaio::refused_reply_reaches_no_handler()
     // show "no error" for a third-generation actuator.
     ActuatorProtocol proto(QStringLiteral("1.0.0"));
     int handled = 0;
-    for (const char* name : {"rmaio_get_rt", "rmaio_get_err", "rmaio_get_pidPD_imm"})
+    for (char const* name : {"rmaio_get_rt", "rmaio_get_err", "rmaio_get_pidPD_imm"})
         QVERIFY(proto.register_rx_callback(QLatin1String(name),
-                                           [&](const ActuatorProtocol::ActuatorRxData&) { ++handled; }));
-    const auto type = ActuatorProtocol::Type::RMAIO;
+                                           [&](ActuatorProtocol::ActuatorRxData const&) { ++handled; }));
+    auto const type = ActuatorProtocol::Type::RMAIO;
     StdoutCapture capture;
     QVERIFY(!proto.rx(hex("01 10 00 00 5C 86 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000"),
                       type, 1));
@@ -694,9 +692,9 @@ void TestProtocolRmaio::dumps()
     StdoutCapture capture;
     reply.print();
     const QByteArray text = capture.finish();
-    const int success = text.indexOf("SUCCESS");
-    const int not_written = text.indexOf("PC NOT WRITE");
-    const int error = text.indexOf("ERROR");
+    int const success = text.indexOf("SUCCESS");
+    int const not_written = text.indexOf("PC NOT WRITE");
+    int const error = text.indexOf("ERROR");
     QVERIFY2(success >= 0 && success < not_written && not_written < error, text.constData());
 
     // A length beyond the buffer dumps only what the buffer holds.
@@ -717,24 +715,24 @@ void TestProtocolRmaio::registry_round_trip()
 {
     ActuatorProtocol proto(QStringLiteral("1.0.0"));
     QByteArray sent;
-    QVERIFY(proto.register_tx_callback(QStringLiteral("rmaio_set_c"), [&](const QByteArray& d) { sent = d; }));
+    QVERIFY(proto.register_tx_callback(QStringLiteral("rmaio_set_c"), [&](QByteArray const& d) { sent = d; }));
     ActuatorProtocol::ActuatorTxData d;
     d.current = 1.0f;
     QVERIFY(proto.tx(QStringLiteral("rmaio_set_c"), d));
     QCOMPARE(sent.toHex(' '), hex("00 90 00 00 81 81 00 00 80 3F").toHex(' '));
 
-    QVERIFY(proto.register_tx_callback(QStringLiteral("rmaio_get_rt"), [&](const QByteArray& d) { sent = d; }));
+    QVERIFY(proto.register_tx_callback(QStringLiteral("rmaio_get_rt"), [&](QByteArray const& d) { sent = d; }));
     QVERIFY(proto.tx(QStringLiteral("rmaio_get_rt")));
     QCOMPARE(sent.toHex(' '), hex("00 10 00 00 2C 83 48 87").toHex(' '));
 
     int handled = 0;
     ActuatorProtocol::ActuatorRxData got;
-    QVERIFY(proto.register_rx_callback(QStringLiteral("rmaio_get_rt"), [&](const ActuatorProtocol::ActuatorRxData& r) {
+    QVERIFY(proto.register_rx_callback(QStringLiteral("rmaio_get_rt"), [&](ActuatorProtocol::ActuatorRxData const& r) {
         got = r;
         ++handled;
     }));
     QVERIFY(proto.register_rx_callback(QStringLiteral("rmaio_set_pidPD_imm"),
-                                       [&](const ActuatorProtocol::ActuatorRxData&) { ++handled; }));
+                                       [&](ActuatorProtocol::ActuatorRxData const&) { ++handled; }));
     const ActuatorProtocol::Type type = ActuatorProtocol::Type::RMAIO;
     const qint64 time = 123456789;
     QVERIFY(proto.rx(hex("00 10 00 00 2C 83 0000803F 00000000 00000000 00000000 48 87 00000000 00000000 00004042"),

@@ -6,9 +6,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
-namespace
-{
-QByteArray fixture(const char* name)
+namespace {
+QByteArray fixture(char const* name)
 {
     QFile file(QStringLiteral(ORX_TEST_DATA_DIR "/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
@@ -41,22 +40,26 @@ QJsonObject matching_params()
 QJsonObject base_entry()
 {
     return QJsonObject{
-        {"ActuatorDirection", "Fwd"},    {"MotorDirection", "CW"},
-        {"MotorType", "BLDC"},           {"MotorHardwareType", "HW1"},
+        {"ActuatorDirection", "Fwd"},
+        {"MotorDirection", "CW"},
+        {"MotorType", "BLDC"},
+        {"MotorHardwareType", "HW1"},
         {"ActuatorCommHardwareType", "Eth1"},
-        {"ActuatorReductionRatio", 9.98}, {"MotorMaxSpeed", 3000},
-        {"MotorMaxAcceleration", 50000}, {"MotorMaxCurrent", 10.5},
+        {"ActuatorReductionRatio", 9.98},
+        {"MotorMaxSpeed", 3000},
+        {"MotorMaxAcceleration", 50000},
+        {"MotorMaxCurrent", 10.5},
         {"ActuatorCfgAbsFlag", 1},
     };
 }
 
-QJsonObject with(QJsonObject entry, const QString& key, const QJsonValue& value)
+QJsonObject with(QJsonObject entry, QString const& key, QJsonValue const& value)
 {
     entry.insert(key, value);
     return entry;
 }
 
-QJsonObject type_of(const QJsonObject& sub_versions)
+QJsonObject type_of(QJsonObject const& sub_versions)
 {
     return QJsonObject{{"SubVersion", sub_versions}};
 }
@@ -105,6 +108,7 @@ void TestProtocolVersions::initTestCase()
 
 void TestProtocolVersions::compare_version_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("expected");
@@ -130,6 +134,7 @@ void TestProtocolVersions::compare_version_data()
     QTest::addRow("sign is not a digit") << "-1" << "0" << 0;
     QTest::addRow("older than 0.3.0.6") << "0.3.0.5" << "0.3.0.6" << -1;
     QTest::addRow("upgrade class 3.0.0.0") << "3.0.0.1" << "3.0.0.0" << 1;
+    // clang-format on
 }
 
 void TestProtocolVersions::compare_version()
@@ -158,38 +163,34 @@ void TestProtocolVersions::error_texts_data()
     QTest::addRow("key 10 sorts before key 4") << 2 << W{0, 20} << T{no_error, "mask10 mask4 "};
     QTest::addRow("level 1 mask 4") << 2 << W{0, 0, 5} << T{no_error, no_error, "X"};
     QTest::addRow("level 2 mask 4") << 2 << W{0, 0, 6} << T{no_error, no_error, "Y"};
-    QTest::addRow("level words 0 to 3 no error")
-        << 2 << W{0, 0, 3} << T{no_error, no_error, no_error};
+    QTest::addRow("level words 0 to 3 no error") << 2 << W{0, 0, 3} << T{no_error, no_error, no_error};
     QTest::addRow("level 0 without element") << 2 << W{0, 0, 4} << T{no_error, no_error, QString()};
     QTest::addRow("same level twice in array order")
         << 2 << W{0, 0, 0, 5} << T{no_error, no_error, no_error, "first second "};
-    QTest::addRow("text entry gives empty") << 2 << W{0, 0, 0, 0, 12} << T{no_error, no_error, no_error, no_error, QString()};
+    QTest::addRow("text entry gives empty")
+        << 2 << W{0, 0, 0, 0, 12} << T{no_error, no_error, no_error, no_error, QString()};
     QTest::addRow("number entry gives empty")
         << 2 << W{0, 0, 0, 0, 0, 12} << T{no_error, no_error, no_error, no_error, QString(), QString()};
     QTest::addRow("position without entry")
         << 2 << W{0, 0, 0, 0, 0, 0, 0, 12}
         << T{no_error, no_error, no_error, no_error, QString(), QString(), no_error, QString()};
-    QTest::addRow("bit 31 mask matches")
-        << 2 << W{0, 0, 0, 0, 0, 0, bit31} << T{no_error, no_error, no_error, no_error, QString(), QString(), "top "};
+    QTest::addRow("bit 31 mask matches") << 2 << W{0, 0, 0, 0, 0, 0, bit31}
+                                         << T{no_error, no_error, no_error, no_error, QString(), QString(), "top "};
     QTest::addRow("prefix in either case, sorted")
         << 2 << W{0, 0, 0, 0, 0, 0, qint32(0x80000001u)}
         << T{no_error, no_error, no_error, no_error, QString(), QString(), "low top "};
     QTest::addRow("non-hex and too-wide keys never match")
-        << 2 << W{0, 0, 0, 0, 0, 0, -1}
-        << T{no_error, no_error, no_error, no_error, QString(), QString(), "low top "};
+        << 2 << W{0, 0, 0, 0, 0, 0, -1} << T{no_error, no_error, no_error, no_error, QString(), QString(), "low top "};
     QTest::addRow("generation 1 uses v2") << 1 << W{12} << T{"AB"};
     QTest::addRow("generation 0 uses v2") << 0 << W{12} << T{"AB"};
     QTest::addRow("v3 level shape with bit 31") << 3 << W{bit31} << T{"v3 top level0 "};
-    QTest::addRow("v3 level 1 bit 2 and bit 31")
-        << 3 << W{qint32(0x80000005u)} << T{"v3 bit2 level1 v3 top level1 "};
+    QTest::addRow("v3 level 1 bit 2 and bit 31") << 3 << W{qint32(0x80000005u)} << T{"v3 bit2 level1 v3 top level1 "};
     QTest::addRow("v3 bit 31 is never no error") << 3 << W{qint32(0x80000003u)} << T{QString()};
     QTest::addRow("v3 level rest zero") << 3 << W{3} << T{no_error};
-    QTest::addRow("v3 mask bit 31")
-        << 3 << W{0, bit31} << T{no_error, "v3 top "};
+    QTest::addRow("v3 mask bit 31") << 3 << W{0, bit31} << T{no_error, "v3 top "};
     QTest::addRow("v3 mask all bits") << 3 << W{0, -1} << T{no_error, "v3 low v3 top "};
-    QTest::addRow("v3 eight words")
-        << 3 << W{0, 1, 0, 0, 0, 0, 0, 0}
-        << T{no_error, "v3 low ", QString(), QString(), QString(), QString(), QString(), QString()};
+    QTest::addRow("v3 eight words") << 3 << W{0, 1, 0, 0, 0, 0, 0, 0} << T{no_error,  "v3 low ", QString(), QString(),
+                                                                           QString(), QString(), QString(), QString()};
 }
 
 void TestProtocolVersions::error_texts()
@@ -197,7 +198,7 @@ void TestProtocolVersions::error_texts()
     QFETCH(int, generation);
     QFETCH(QVector<qint32>, words);
     QFETCH(QVector<QString>, expected);
-    const QVector<QString> texts = ActuatorProtocol::MotorErrorCode::get_error_info(words, generation);
+    QVector<QString> const texts = ActuatorProtocol::MotorErrorCode::get_error_info(words, generation);
     QCOMPARE(texts.size(), words.size());
     QCOMPARE(texts, expected);
 }
@@ -212,6 +213,7 @@ void TestProtocolVersions::error_texts_follow_the_table_in_force()
 
 void TestProtocolVersions::matching_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("firmware");
     QTest::addColumn<QJsonObject>("types");
     QTest::addColumn<Reported>("reported_config");
@@ -302,6 +304,7 @@ void TestProtocolVersions::matching_data()
     QTest::addRow("type entry without SubVersion")
         << "0.3.0.6" << QJsonObject{{"T", QJsonObject{{"v", base}}}, {"U", "not an object"}} << rx << QStringList()
         << QStringList();
+    // clang-format on
 }
 
 void TestProtocolVersions::matching()

@@ -27,7 +27,7 @@ namespace {
 constexpr float K = 57.29578f;
 constexpr qint64 reception_time = 777000;
 
-QByteArray hex(const char* text)
+QByteArray hex(char const* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
@@ -35,20 +35,20 @@ QByteArray hex(const char* text)
 // --- JSON requests in the indented form, written out member by member ---
 // Members are given in the order they must appear; the helper only adds the
 // indentation, the separators and the braces.
-using Member = std::pair<const char*, QByteArray>;
+using Member = std::pair<char const*, QByteArray>;
 
 QByteArray json_text(std::initializer_list<Member> members)
 {
     QByteArray out = "{\n";
     int i = 0;
-    for (const Member& m : members) {
+    for (Member const& m : members) {
         out += "    \"" + QByteArray(m.first) + "\": " + m.second;
         out += ++i < int(members.size()) ? ",\n" : "\n";
     }
     return out + "}\n";
 }
 
-QByteArray str(const char* text)
+QByteArray str(char const* text)
 {
     return QByteArray("\"") + text + "\"";
 }
@@ -69,7 +69,7 @@ const QByteArray SET = str("SET");
 const QByteArray TRUE = "true";
 const QByteArray EMPTY = str("");
 
-QByteArray plain(const char* method_text, const char* target)
+QByteArray plain(char const* method_text, char const* target)
 {
     return json_text({{"method", str(method_text)}, {"reqTarget", str(target)}});
 }
@@ -130,8 +130,8 @@ TxData full_record()
     d.mode_of_operation = 8;
     d.rmaio_ctrl_word = 0xF002;
     d.rmaio_ctrl_mode = 5;
-    d.position = 2.0f * K;  // 2 rad
-    d.velocity = -K;        // -1 rad/s
+    d.position = 2.0f * K; // 2 rad
+    d.velocity = -K;       // -1 rad/s
     d.current = 1.25f;
     d.torque = -2.5f;
     d.velocity_ff = 0.5f * K; // 0.5 rad/s
@@ -144,7 +144,7 @@ TxData full_record()
 
 // The record a handler must receive: defaults, the reception time, and what
 // the row sets.
-RxData expect(const std::function<void(RxData&)>& fill)
+RxData expect(std::function<void(RxData&)> const& fill)
 {
     RxData r;
     r.time = reception_time;
@@ -152,12 +152,38 @@ RxData expect(const std::function<void(RxData&)>& fill)
     return r;
 }
 
-const char* const reply_names[] = {
-    "get_comm", "reboot_comm", "ota", "ota_test", "ota_devel", "ota_cloud", "ota_custom", "ota_driver",
-    "ota_driver_test", "ota_driver_devel", "ota_driver_cloud", "ota_driver_custom", "get_error_code", "get_pvc",
-    "get_pvct", "get_foc_target_pvc", "get_ntc_temperature", "flag_of_operation", "pid_param", "pid_param_imm",
-    "set_abs_zero", "config", "fast_get_pvc", "fast_get_pvct", "fast_get_foc_target_pvc", "udp_log",
-    "rmaio_get_rt", "rmaio_get_err", "rmaio_get_pidPD_imm", "rmaio_set_pidPD_imm", "rmaio_get_ctrl_config",
+char const* const reply_names[] = {
+    "get_comm",
+    "reboot_comm",
+    "ota",
+    "ota_test",
+    "ota_devel",
+    "ota_cloud",
+    "ota_custom",
+    "ota_driver",
+    "ota_driver_test",
+    "ota_driver_devel",
+    "ota_driver_cloud",
+    "ota_driver_custom",
+    "get_error_code",
+    "get_pvc",
+    "get_pvct",
+    "get_foc_target_pvc",
+    "get_ntc_temperature",
+    "flag_of_operation",
+    "pid_param",
+    "pid_param_imm",
+    "set_abs_zero",
+    "config",
+    "fast_get_pvc",
+    "fast_get_pvct",
+    "fast_get_foc_target_pvc",
+    "udp_log",
+    "rmaio_get_rt",
+    "rmaio_get_err",
+    "rmaio_get_pidPD_imm",
+    "rmaio_set_pidPD_imm",
+    "rmaio_get_ctrl_config",
     "rmaio_set_ctrl_config",
 };
 
@@ -211,7 +237,7 @@ void TestProtocolWiring::request_datagrams_data()
     QTest::addColumn<QByteArray>("expected");
 
     request_rows_.clear();
-    const auto row = [this](const char* name, const QByteArray& expected, bool with_sn = false) {
+    auto const row = [this](char const* name, QByteArray const& expected, bool with_sn = false) {
         request_rows_.insert(QString::fromLatin1(name));
         QTest::addRow("%s%s", name, with_sn ? " with serial numbers" : "")
             << QString::fromLatin1(name) << with_sn << expected;
@@ -327,10 +353,8 @@ void TestProtocolWiring::request_datagrams_data()
                                            {"property", EMPTY},
                                            {"reqTarget", str("/position_control")},
                                            {"velocity_ff", "28.647890090942383"}}));
-    row("set_current_control", json_text({{"current", "1.25"},
-                                          {"method", SET},
-                                          {"property", EMPTY},
-                                          {"reqTarget", str("/current_control")}}));
+    row("set_current_control",
+        json_text({{"current", "1.25"}, {"method", SET}, {"property", EMPTY}, {"reqTarget", str("/current_control")}}));
     row("set_abs_zero", json_text({{"method", SET}, {"reply_enable", TRUE}, {"reqTarget", str("/set_abs_zero")}}));
 
     // Binary requests. Register writes: body head = register << 5 | (count - 1)
@@ -368,21 +392,21 @@ void TestProtocolWiring::request_datagrams()
     // a datagram handed to the wrong route shows.
     Protocol protocol(QStringLiteral("0.3.0.6"));
     QList<QPair<QString, QByteArray>> sent;
-    for (const auto& entry : protocol.tx_protocol_map) {
+    for (auto const& entry : protocol.tx_protocol_map) {
         const QString route = entry.first;
-        QVERIFY(protocol.register_tx_callback(route, [&sent, route](const QByteArray& d) { sent.append({route, d}); }));
+        QVERIFY(protocol.register_tx_callback(route, [&sent, route](QByteArray const& d) { sent.append({route, d}); }));
     }
 
-    const bool saved = SettingsFlags::open_set_sn;
+    bool const saved = SettingsFlags::open_set_sn;
     SettingsFlags::open_set_sn = with_sn;
     const TxData record = full_record();
-    const bool ok = protocol.tx(name, record);
+    bool const ok = protocol.tx(name, record);
     SettingsFlags::open_set_sn = saved;
 
     QVERIFY(ok);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().first, name);
-    const QByteArray& got = sent.first().second;
+    QByteArray const& got = sent.first().second;
     if (expected.startsWith('{'))
         QCOMPARE(QString::fromUtf8(got), QString::fromUtf8(expected));
     else
@@ -397,7 +421,7 @@ void TestProtocolWiring::every_request_name_has_a_row()
 {
     Protocol protocol(QStringLiteral("0.3.0.6"));
     QCOMPARE(int(protocol.tx_protocol_map.size()), 51);
-    for (const auto& entry : protocol.tx_protocol_map)
+    for (auto const& entry : protocol.tx_protocol_map)
         QVERIFY2(request_rows_.contains(entry.first), qPrintable(entry.first));
     QCOMPARE(request_rows_.size(), 51);
 }
@@ -406,7 +430,7 @@ void TestProtocolWiring::every_reply_key_has_a_row()
 {
     Protocol protocol(QStringLiteral("0.3.0.6"));
     QCOMPARE(int(protocol.rx_protocol_map.size()), 32);
-    for (const auto& entry : protocol.rx_protocol_map) {
+    for (auto const& entry : protocol.rx_protocol_map) {
         QVERIFY2(reply_keys_.contains(entry.first), entry.first.toHex(' ').constData());
         QVERIFY2(reply_handlers_.contains(entry.second.protocol_name), qPrintable(entry.second.protocol_name));
     }
@@ -423,7 +447,7 @@ void TestProtocolWiring::reply_records_data()
     reply_keys_.clear();
     reply_handlers_.clear();
     // The key a datagram is dispatched by, as each channel takes it.
-    const auto key_of = [](const QByteArray& datagram, Type type) -> QByteArray {
+    auto const key_of = [](QByteArray const& datagram, Type type) -> QByteArray {
         switch (type) {
         case Type::JSON:
             return QJsonDocument::fromJson(datagram).object().value("reqTarget").toString().toUtf8();
@@ -438,8 +462,8 @@ void TestProtocolWiring::reply_records_data()
         }
         return QByteArray();
     };
-    const auto row = [&](const char* title, const QByteArray& datagram, Type type, const char* handler,
-                         const RxData& expected) {
+    auto const row = [&](char const* title, QByteArray const& datagram, Type type, char const* handler,
+                         RxData const& expected) {
         reply_keys_.insert(key_of(datagram, type));
         reply_handlers_.insert(QString::fromLatin1(handler));
         QTest::addRow("%s", title) << datagram << type << QString::fromLatin1(handler) << expected;
@@ -458,11 +482,11 @@ void TestProtocolWiring::reply_records_data()
         }));
     row("/reboot", R"({"reqTarget": "/reboot", "status": "rebooting"})", Type::JSON, "reboot_comm",
         expect([](RxData& r) { r.status = "rebooting"; }));
-    for (const char* ota : {"ota", "ota_test", "ota_devel", "ota_cloud", "ota_custom", "ota_driver", "ota_driver_test",
+    for (char const* ota : {"ota", "ota_test", "ota_devel", "ota_cloud", "ota_custom", "ota_driver", "ota_driver_test",
                             "ota_driver_devel", "ota_driver_cloud", "ota_driver_custom"}) {
         const QByteArray target = QByteArray("/") + ota;
-        row(target.constData(), R"({"reqTarget": ")" + target + R"(", "status": ")" + ota + R"( started"})",
-            Type::JSON, ota, expect([ota](RxData& r) { r.status = QString::fromLatin1(ota) + " started"; }));
+        row(target.constData(), R"({"reqTarget": ")" + target + R"(", "status": ")" + ota + R"( started"})", Type::JSON,
+            ota, expect([ota](RxData& r) { r.status = QString::fromLatin1(ota) + " started"; }));
     }
     // JSON error words read the JSON generation's table.
     row("/error_code",
@@ -494,8 +518,8 @@ void TestProtocolWiring::reply_records_data()
             r.foc_target_current = 0.25f;
         }));
     row("/get_ntc_temperature",
-        R"({"reqTarget": "/get_ntc_temperature", "mos_temperature": 41.5, "armature_temperature": 60.25})",
-        Type::JSON, "get_ntc_temperature", expect([](RxData& r) {
+        R"({"reqTarget": "/get_ntc_temperature", "mos_temperature": 41.5, "armature_temperature": 60.25})", Type::JSON,
+        "get_ntc_temperature", expect([](RxData& r) {
             r.mos_temperature = 41.5f;
             r.armature_temperature = 60.25f;
         }));
@@ -552,8 +576,8 @@ void TestProtocolWiring::reply_records_data()
             r.dns_1 = "8.8.8.8";
             r.dns_2 = "1.1.1.1";
         }));
-    row("/config acknowledgement", R"({"reqTarget": "/config", "property": "", "status": "OK"})", Type::JSON,
-        "config", expect([](RxData& r) { r.set_ack = 1; }));
+    row("/config acknowledgement", R"({"reqTarget": "/config", "property": "", "status": "OK"})", Type::JSON, "config",
+        expect([](RxData& r) { r.set_ack = 1; }));
     row("/config control",
         R"({"reqTarget": "/config", "property": "get_ctrl_config", "actuator_type": "ORX-A", "sub_version": "v2",
             "actuator_direction": 21, "motor_type": 22, "motor_hardware_type": 23, "motor_direction": 24,
@@ -581,15 +605,13 @@ void TestProtocolWiring::reply_records_data()
             r.velocity = -2.5f;
             r.current = 0.25f;
         }));
-    row("fast 1D", hex("1D 3FC00000 C0200000 3E800000 40900000"), Type::FAST, "fast_get_pvct",
-        expect([](RxData& r) {
+    row("fast 1D", hex("1D 3FC00000 C0200000 3E800000 40900000"), Type::FAST, "fast_get_pvct", expect([](RxData& r) {
             r.position = 1.5f;
             r.velocity = -2.5f;
             r.current = 0.25f;
             r.torque = 4.5f;
         }));
-    row("fast 1F", hex("1F 3FC00000 C0200000 3E800000"), Type::FAST, "fast_get_foc_target_pvc",
-        expect([](RxData& r) {
+    row("fast 1F", hex("1F 3FC00000 C0200000 3E800000"), Type::FAST, "fast_get_foc_target_pvc", expect([](RxData& r) {
             r.foc_target_position = 1.5f;
             r.foc_target_velocity = -2.5f;
             r.foc_target_current = 0.25f;
@@ -648,9 +670,9 @@ void TestProtocolWiring::reply_records()
     Protocol protocol(QStringLiteral("0.3.0.6"));
     QStringList handled;
     RxData got;
-    for (const char* name : reply_names) {
+    for (char const* name : reply_names) {
         const QString reply = QString::fromLatin1(name);
-        QVERIFY(protocol.register_rx_callback(reply, [&, reply](const RxData& r) {
+        QVERIFY(protocol.register_rx_callback(reply, [&, reply](RxData const& r) {
             handled << reply;
             got = r;
         }));

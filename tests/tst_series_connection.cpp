@@ -40,17 +40,13 @@
 #include <csignal>
 #include <sys/types.h>
 
-namespace
-{
+namespace {
 // Reads how many receivers a box's clicked signal has. `receivers` is
 // protected: a pointer to it, taken inside a subclass, may be called on any
 // QObject (casting the box to a subclass it is not would be undefined).
 struct ReceiverCount : QObject
 {
-    static int clicked(QCheckBox const* box)
-    {
-        return (box->*(&ReceiverCount::receivers))(SIGNAL(clicked(bool)));
-    }
+    static int clicked(QCheckBox const* box) { return (box->*(&ReceiverCount::receivers))(SIGNAL(clicked(bool))); }
 };
 
 QString record(QString const& ip, QString const& name, ActuatorProtocol::ActuatorTxData const* d, bool held)
@@ -112,8 +108,8 @@ struct Fixture
     {
         QStringList out;
         for (NotifyWnd* w : notes.shownToasts())
-            out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('/') +
-                       w->data().value(QStringLiteral("body")).toString();
+            out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('/')
+                       + w->data().value(QStringLiteral("body")).toString();
         return out;
     }
 
@@ -195,7 +191,7 @@ private slots:
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<int>("people");
-        QTest::addColumn<QStringList>("groups");  // group box name : addresses
+        QTest::addColumn<QStringList>("groups"); // group box name : addresses
         QTest::addRow("humanoid p1") << 0 << 0
                                      << QStringList{"head_p1:" + octets("93 94 95"),
                                                     "lefthand_p1:" + octets("10 11 12 13 14 15 16 17"),
@@ -258,8 +254,8 @@ private slots:
     void regrid_data()
     {
         QTest::addColumn<int>("width");
-        QTest::addColumn<QPoint>("waist");     // row, column of checkBox_waist_p2_3
-        QTest::addColumn<QPoint>("lefthand");  // of checkBox_lefthand_p2_6
+        QTest::addColumn<QPoint>("waist");    // row, column of checkBox_waist_p2_3
+        QTest::addColumn<QPoint>("lefthand"); // of checkBox_lefthand_p2_6
         QTest::addRow("1101 px, 8 columns") << 1101 << QPoint(0, 2) << QPoint(0, 5);
         QTest::addRow("1100 px, 4 columns") << 1100 << QPoint(0, 2) << QPoint(1, 1);
         QTest::addRow("601 px, 4 columns") << 601 << QPoint(0, 2) << QPoint(1, 1);
@@ -296,7 +292,7 @@ private slots:
     {
         QTest::addColumn<bool>("english");
         QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("whole");  // every upgrade caption shown whole
+        QTest::addColumn<bool>("whole"); // every upgrade caption shown whole
         QTest::addRow("en 1200 px") << true << 1200 << true;
         QTest::addRow("zh 1200 px") << false << 1200 << true;
         QTest::addRow("en 700 px") << true << 700 << true;
@@ -325,24 +321,24 @@ private slots:
         f.page.resize(width, 700);
         f.page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.page));
-        f.page.grab();  // paints every button, which settles its tooltip
+        f.page.grab(); // paints every button, which settles its tooltip
 
-        QPushButton* const upgrade[] = {ui.comm_factory_btn, ui.comm_test_btn, ui.comm_devel_btn, ui.comm_cloud_btn,
-                                        ui.comm_custom_btn,  ui.drv_factory_btn, ui.drv_test_btn, ui.drv_devel_btn,
+        QPushButton* const upgrade[] = {ui.comm_factory_btn, ui.comm_test_btn,   ui.comm_devel_btn, ui.comm_cloud_btn,
+                                        ui.comm_custom_btn,  ui.drv_factory_btn, ui.drv_test_btn,   ui.drv_devel_btn,
                                         ui.drv_cloud_btn,    ui.drv_custom_btn};
         int elided = 0;
         for (QPushButton* b : upgrade) {
-            const int needed = b->fontMetrics().horizontalAdvance(b->text()) + b->iconSize().width() + 4;
+            int const needed = b->fontMetrics().horizontalAdvance(b->text()) + b->iconSize().width() + 4;
             if (whole) {
-                QVERIFY2(needed <= b->width(), qPrintable(b->objectName() + QStringLiteral(" cut, ") +
-                                                          QString::number(needed) + QStringLiteral(" > ") +
-                                                          QString::number(b->width())));
+                QVERIFY2(needed <= b->width(),
+                         qPrintable(b->objectName() + QStringLiteral(" cut, ") + QString::number(needed)
+                                    + QStringLiteral(" > ") + QString::number(b->width())));
                 QCOMPARE(b->toolTip(), QString());
             } else if (needed > b->width()) {
                 ++elided;
-                QVERIFY2(b->toolTip() == b->text(), qPrintable(b->objectName() + QStringLiteral(" clipped, ") +
-                                                               QString::number(needed) + QStringLiteral(" > ") +
-                                                               QString::number(b->width())));
+                QVERIFY2(b->toolTip() == b->text(),
+                         qPrintable(b->objectName() + QStringLiteral(" clipped, ") + QString::number(needed)
+                                    + QStringLiteral(" > ") + QString::number(b->width())));
             } else {
                 QCOMPARE(b->toolTip(), QString());
             }
@@ -377,8 +373,8 @@ private slots:
     void wrapping_row_data()
     {
         QTest::addColumn<int>("width");
-        QTest::addColumn<QString>("lines");  // line of each of the five controls
-        QTest::addColumn<int>("second_x");   // where the second line begins
+        QTest::addColumn<QString>("lines"); // line of each of the five controls
+        QTest::addColumn<int>("second_x");  // where the second line begins
         QTest::addRow("one line at its preferred width") << 590 << "00000" << -1;
         QTest::addRow("second line under the first control") << 589 << "00011" << 50;
         QTest::addRow("a control moves down when the first line is short") << 340 << "00111" << 0;
@@ -430,7 +426,7 @@ private slots:
         f.page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.page));
         QCOMPARE(ui.scrollArea_p1->size(), ui.tab->size());
-        const int tab_height = ui.tab->height();
+        int const tab_height = ui.tab->height();
         QTranslator translator;
         QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
         QCoreApplication::installTranslator(&translator);
@@ -449,7 +445,7 @@ private slots:
         for (auto const& group : f.page.checkbox_groups)
             for (QCheckBox* b : group)
                 QVERIFY2(b->isChecked(), qPrintable(b->objectName()));
-        QVERIFY(!f.box("checkBox_head_p2_1")->isChecked());  // other layouts keep theirs
+        QVERIFY(!f.box("checkBox_head_p2_1")->isChecked()); // other layouts keep theirs
         // Unticking one address box leaves its group box and the all-box ticked.
         f.box("checkBox_head_p1_2")->click();
         QVERIFY(f.box("checkBox_head_p1")->isChecked());
@@ -501,26 +497,29 @@ private slots:
         QTest::addColumn<QString>("velocity");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QStringList>("toasts");
-        const QString a = QStringLiteral("192.168.137.10");  // third generation
-        const QString b = QStringLiteral("192.168.137.11");  // second generation
-        QTest::addRow("enable") << "pushButton_enable" << "0"
+        const QString a = QStringLiteral("192.168.137.10"); // third generation
+        const QString b = QStringLiteral("192.168.137.11"); // second generation
+        QTest::addRow("enable") << "pushButton_enable"
+                                << "0"
                                 << QStringList{a + "|rmaio_set_ctrl_word|rw=0xf002", b + "|set_control_word|cw=15"}
                                 << QStringList{};
-        QTest::addRow("disable") << "pushButton_disable" << "0"
+        QTest::addRow("disable") << "pushButton_disable"
+                                 << "0"
                                  << QStringList{a + "|rmaio_set_ctrl_word|rw=0xf001", b + "|set_control_word|cw=6"}
                                  << QStringList{};
-        QTest::addRow("velocity") << "pushButton_start" << "12.5"
+        QTest::addRow("velocity") << "pushButton_start"
+                                  << "12.5"
                                   << QStringList{a + "|rmaio_set_ctrl_mode|rmode=2|vel=12.5",
                                                  a + "|rmaio_set_vffc|rmode=2|vel=12.5",
                                                  b + "|set_mode_of_operation|mode=3|vel=12.5",
                                                  b + "|set_velocity_control|mode=3|vel=12.5"}
                                   << QStringList{"警告/IP192.168.137.12不存在"};
-        QTest::addRow("velocity not a number") << "pushButton_start" << "fast"
-                                               << QStringList{a + "|rmaio_set_ctrl_mode|rmode=2",
-                                                              a + "|rmaio_set_vffc|rmode=2",
-                                                              b + "|set_mode_of_operation|mode=3",
-                                                              b + "|set_velocity_control|mode=3"}
-                                               << QStringList{"警告/IP192.168.137.12不存在"};
+        QTest::addRow("velocity not a number")
+            << "pushButton_start"
+            << "fast"
+            << QStringList{a + "|rmaio_set_ctrl_mode|rmode=2", a + "|rmaio_set_vffc|rmode=2",
+                           b + "|set_mode_of_operation|mode=3", b + "|set_velocity_control|mode=3"}
+            << QStringList{"警告/IP192.168.137.12不存在"};
     }
 
     void batch_commands()
@@ -532,10 +531,10 @@ private slots:
         Fixture f;
         f.add(QStringLiteral("192.168.137.10"), 3, false);
         f.add(QStringLiteral("192.168.137.11"), 2, false);
-        f.add(QStringLiteral("192.168.137.13"), 2, false);  // not ticked
-        f.add(QStringLiteral("192.168.137.93"), 2, false);  // only its group box ticked
-        for (char const* name : {"checkBox_lefthand_p1_1", "checkBox_lefthand_p1_2", "checkBox_lefthand_p1_3",
-                                 "checkBox_head_p1"})
+        f.add(QStringLiteral("192.168.137.13"), 2, false); // not ticked
+        f.add(QStringLiteral("192.168.137.93"), 2, false); // only its group box ticked
+        for (char const* name :
+             {"checkBox_lefthand_p1_1", "checkBox_lefthand_p1_2", "checkBox_lefthand_p1_3", "checkBox_head_p1"})
             f.box(QLatin1String(name))->setChecked(true);
         f.page.ui->set_velocity_lineedit->setText(velocity);
         f.page.findChild<QPushButton*>(button)->click();
@@ -589,19 +588,25 @@ private slots:
 
     void verification_data()
     {
-        QTest::addColumn<int>("row");     // drop-down row, or -1 for the edits
+        QTest::addColumn<int>("row"); // drop-down row, or -1 for the edits
         QTest::addColumn<QString>("comm");
         QTest::addColumn<QString>("drv");
-        QTest::addColumn<QStringList>("colours");  // .10 .11 .12 .13
+        QTest::addColumn<QStringList>("colours"); // .10 .11 .12 .13
         const QString g = QStringLiteral("color:rgb(0,255,0)");
         const QString r = QStringLiteral("color:rgb(255,0,0)");
         const QString y = QStringLiteral("color:rgb(255,255,0)");
-        QTest::addRow("drop-down row 0, empty") << 0 << "" << "" << QStringList{g, g, y, y};
-        QTest::addRow("drop-down row 1") << 1 << "" << "" << QStringList{g, r, y, y};
-        QTest::addRow("comm only") << -1 << "0.3.0.6" << "" << QStringList{g, r, y, y};
-        QTest::addRow("driver only") << -1 << "" << "1.1" << QStringList{g, g, y, y};
-        QTest::addRow("both, driver wrong") << -1 << "0.3.0.6" << "1.2" << QStringList{r, r, y, y};
-        QTest::addRow("trailing space") << -1 << "0.3.0.6 " << "" << QStringList{r, r, y, y};
+        QTest::addRow("drop-down row 0, empty") << 0 << ""
+                                                << "" << QStringList{g, g, y, y};
+        QTest::addRow("drop-down row 1") << 1 << ""
+                                         << "" << QStringList{g, r, y, y};
+        QTest::addRow("comm only") << -1 << "0.3.0.6"
+                                   << "" << QStringList{g, r, y, y};
+        QTest::addRow("driver only") << -1 << ""
+                                     << "1.1" << QStringList{g, g, y, y};
+        QTest::addRow("both, driver wrong") << -1 << "0.3.0.6"
+                                            << "1.2" << QStringList{r, r, y, y};
+        QTest::addRow("trailing space") << -1 << "0.3.0.6 "
+                                        << "" << QStringList{r, r, y, y};
     }
 
     void verification()
@@ -613,7 +618,7 @@ private slots:
         Fixture f;
         f.add(QStringLiteral("192.168.137.10"), 3, true, QStringLiteral("0.3.0.6"), QStringLiteral("1.1"));
         f.add(QStringLiteral("192.168.137.11"), 2, true, QStringLiteral("0.3.0.7"), QStringLiteral("1.1"));
-        f.add(QStringLiteral("192.168.137.12"), 2, false);  // no thread yet
+        f.add(QStringLiteral("192.168.137.12"), 2, false); // no thread yet
         if (row >= 0) {
             f.page.ui->comm_combobox_edit->setCurrentIndex(row);
         } else {
@@ -623,7 +628,8 @@ private slots:
         }
         f.page.ui->pushButton_check_version->click();
         // Every address box of the layout is asked, ticked or not.
-        QCOMPARE(f.sent, (QStringList{"192.168.137.10|get_comm", "192.168.137.11|get_comm", "192.168.137.12|get_comm"}));
+        QCOMPARE(f.sent,
+                 (QStringList{"192.168.137.10|get_comm", "192.168.137.11|get_comm", "192.168.137.12|get_comm"}));
         // Both threads report their answers.
         for (char const* ip : {"192.168.137.10", "192.168.137.11"})
             emit f.registry.get_dev_manager(QHostAddress(QLatin1String(ip)))
@@ -632,8 +638,8 @@ private slots:
         QCOMPARE(f.page.verify_timer.interval(), 1000);
         QTRY_VERIFY_WITH_TIMEOUT(!f.page.verify_timer.isActive(), 3000);
         QStringList got;
-        for (char const* name : {"checkBox_lefthand_p1_1", "checkBox_lefthand_p1_2", "checkBox_lefthand_p1_3",
-                                 "checkBox_lefthand_p1_4"})
+        for (char const* name :
+             {"checkBox_lefthand_p1_1", "checkBox_lefthand_p1_2", "checkBox_lefthand_p1_3", "checkBox_lefthand_p1_4"})
             got << f.box(QLatin1String(name))->styleSheet();
         QCOMPARE(got, colours);
     }
@@ -668,32 +674,66 @@ private slots:
         QTest::addColumn<QString>("comm_text");
         QTest::addColumn<QString>("drv_text");
         QTest::addColumn<QString>("started");  // comm versions/driver versions/kind/custom comm/custom driver
-        QTest::addColumn<QString>("left_out");  // the actuator of the other generation
+        QTest::addColumn<QString>("left_out"); // the actuator of the other generation
         // The release channels hold older-generation firmware: the third-
         // generation actuator (.10) is left out and named.
         const QString v2 = QStringLiteral("0.3.0.6/1.1/");
-        QTest::addRow("comm factory") << "comm_factory_btn" << "" << "" << v2 + "0//" << "192.168.137.10";
-        QTest::addRow("comm test") << "comm_test_btn" << "" << "" << v2 + "1//" << "192.168.137.10";
-        QTest::addRow("comm devel") << "comm_devel_btn" << "" << "" << v2 + "2//" << "192.168.137.10";
-        QTest::addRow("comm cloud") << "comm_cloud_btn" << "" << "" << v2 + "3//" << "192.168.137.10";
-        QTest::addRow("drv factory") << "drv_factory_btn" << "" << "" << v2 + "0//" << "192.168.137.10";
-        QTest::addRow("drv test") << "drv_test_btn" << "" << "" << v2 + "1//" << "192.168.137.10";
-        QTest::addRow("drv devel") << "drv_devel_btn" << "" << "" << v2 + "2//" << "192.168.137.10";
-        QTest::addRow("drv cloud") << "drv_cloud_btn" << "" << "" << v2 + "3//" << "192.168.137.10";
+        QTest::addRow("comm factory") << "comm_factory_btn"
+                                      << ""
+                                      << "" << v2 + "0//"
+                                      << "192.168.137.10";
+        QTest::addRow("comm test") << "comm_test_btn"
+                                   << ""
+                                   << "" << v2 + "1//"
+                                   << "192.168.137.10";
+        QTest::addRow("comm devel") << "comm_devel_btn"
+                                    << ""
+                                    << "" << v2 + "2//"
+                                    << "192.168.137.10";
+        QTest::addRow("comm cloud") << "comm_cloud_btn"
+                                    << ""
+                                    << "" << v2 + "3//"
+                                    << "192.168.137.10";
+        QTest::addRow("drv factory") << "drv_factory_btn"
+                                     << ""
+                                     << "" << v2 + "0//"
+                                     << "192.168.137.10";
+        QTest::addRow("drv test") << "drv_test_btn"
+                                  << ""
+                                  << "" << v2 + "1//"
+                                  << "192.168.137.10";
+        QTest::addRow("drv devel") << "drv_devel_btn"
+                                   << ""
+                                   << "" << v2 + "2//"
+                                   << "192.168.137.10";
+        QTest::addRow("drv cloud") << "drv_cloud_btn"
+                                   << ""
+                                   << "" << v2 + "3//"
+                                   << "192.168.137.10";
         // A custom older-generation pair: both versions, the older actuator.
-        QTest::addRow("comm custom, older generation")
-            << "comm_custom_btn" << "0.3.7.0" << "0.2.8.3" << v2 + "4/0.3.7.0/0.2.8.3" << "192.168.137.10";
-        QTest::addRow("drv custom, older generation")
-            << "drv_custom_btn" << "0.3.7.0" << "0.2.8.3" << v2 + "4/0.3.7.0/0.2.8.3" << "192.168.137.10";
+        QTest::addRow("comm custom, older generation") << "comm_custom_btn"
+                                                       << "0.3.7.0"
+                                                       << "0.2.8.3" << v2 + "4/0.3.7.0/0.2.8.3"
+                                                       << "192.168.137.10";
+        QTest::addRow("drv custom, older generation") << "drv_custom_btn"
+                                                      << "0.3.7.0"
+                                                      << "0.2.8.3" << v2 + "4/0.3.7.0/0.2.8.3"
+                                                      << "192.168.137.10";
         // A third-generation version: one image, as the information page
         // upgrades such an actuator; the older actuator (.11) is left out.
         const QString v3 = QStringLiteral("3.0.1.2/3.0.1.2/5/");
-        QTest::addRow("drv custom, third generation")
-            << "drv_custom_btn" << "" << "3.1.0" << v3 + "3.1.0/3.1.0" << "192.168.137.11";
-        QTest::addRow("comm custom, third generation")
-            << "comm_custom_btn" << "3.1.0" << "" << v3 + "3.1.0/3.1.0" << "192.168.137.11";
-        QTest::addRow("comm custom, third generation in the driver edit")
-            << "comm_custom_btn" << "" << "3.0.2.0" << v3 + "3.0.2.0/3.0.2.0" << "192.168.137.11";
+        QTest::addRow("drv custom, third generation") << "drv_custom_btn"
+                                                      << ""
+                                                      << "3.1.0" << v3 + "3.1.0/3.1.0"
+                                                      << "192.168.137.11";
+        QTest::addRow("comm custom, third generation") << "comm_custom_btn"
+                                                       << "3.1.0"
+                                                       << "" << v3 + "3.1.0/3.1.0"
+                                                       << "192.168.137.11";
+        QTest::addRow("comm custom, third generation in the driver edit") << "comm_custom_btn"
+                                                                          << ""
+                                                                          << "3.0.2.0" << v3 + "3.0.2.0/3.0.2.0"
+                                                                          << "192.168.137.11";
     }
 
     void upgrade_buttons()
@@ -712,10 +752,10 @@ private slots:
         f.page.ui->comm_custom_edit->setText(comm_text);
         f.page.ui->drv_custom_edit->setText(drv_text);
         QStringList starts;
-        f.page.start_upgrade_seam = [&](QVector<QString> const& c, QVector<QString> const& d, int k,
-                                        QString const& cc, QString const& cd) {
-            starts << QStringList(c.toList()).join(',') + "/" + QStringList(d.toList()).join(',') + "/" +
-                          QString::number(k) + "/" + cc + "/" + cd;
+        f.page.start_upgrade_seam = [&](QVector<QString> const& c, QVector<QString> const& d, int k, QString const& cc,
+                                        QString const& cd) {
+            starts << QStringList(c.toList()).join(',') + "/" + QStringList(d.toList()).join(',') + "/"
+                          + QString::number(k) + "/" + cc + "/" + cd;
         };
         QElapsedTimer pause;
         pause.start();
@@ -723,8 +763,8 @@ private slots:
         QVERIFY(pause.elapsed() >= 100);
         QCOMPARE(f.sent, (QStringList{"192.168.137.10|get_comm", "192.168.137.11|get_comm"}));
         QCOMPARE(starts, QStringList{started});
-        QCOMPARE(f.toasts(), (QStringList{"警告/IP192.168.137.12不存在",
-                                          "警告/以下执行器与固件代别不符，未升级：" + left_out}));
+        QCOMPARE(f.toasts(),
+                 (QStringList{"警告/IP192.168.137.12不存在", "警告/以下执行器与固件代别不符，未升级：" + left_out}));
     }
 
     void upgrade_requests_data()
@@ -751,12 +791,11 @@ private slots:
         QTest::addRow("drv 3") << true << 3 << "" << QStringList{v2_off, to2 + "ota_driver_cloud|held"}
                                << "192.168.137.10";
         // Custom versions go to their own generation, with its requests.
-        QTest::addRow("comm 4, older version") << false << 4 << "0.3.7.0"
-                                               << QStringList{v2_off, to2 + "ota_custom|ota=0.3.7.0|held"}
-                                               << "192.168.137.10";
-        QTest::addRow("drv 4, older version") << true << 4 << "0.2.8.3"
-                                              << QStringList{v2_off, to2 + "ota_driver_custom|ota=0.2.8.3|held"}
-                                              << "192.168.137.10";
+        QTest::addRow("comm 4, older version")
+            << false << 4 << "0.3.7.0" << QStringList{v2_off, to2 + "ota_custom|ota=0.3.7.0|held"} << "192.168.137.10";
+        QTest::addRow("drv 4, older version")
+            << true << 4 << "0.2.8.3" << QStringList{v2_off, to2 + "ota_driver_custom|ota=0.2.8.3|held"}
+            << "192.168.137.10";
         QTest::addRow("drv 5, third-generation version")
             << true << 5 << "3.1.0" << QStringList{v3_off, to3 + "rmaio_ota_driver_custom|ota=3.1.0|held"}
             << "192.168.137.11";
@@ -833,10 +872,10 @@ private slots:
         emit f.page.upgrade_dialog.drv_upgrade(UpgradeConfirmation::OtaSingleCustom, QStringLiteral("3.1.0"));
         emit f.page.upgrade_dialog.comm_upgrade(UpgradeConfirmation::OtaCustom, QStringLiteral("0.3.7.0"));
         SettingsFlags::open_fast = false;
-        QCOMPARE(f.sent, (QStringList{"192.168.137.10|rmaio_set_ctrl_word|rw=0xf001",
-                                      "192.168.137.10|rmaio_ota_driver_custom|ota=3.1.0|held",
-                                      "192.168.137.11|set_control_word|cw=6",
-                                      "192.168.137.11|ota_custom|ota=0.3.7.0|held"}));
+        QCOMPARE(f.sent,
+                 (QStringList{"192.168.137.10|rmaio_set_ctrl_word|rw=0xf001",
+                              "192.168.137.10|rmaio_ota_driver_custom|ota=3.1.0|held",
+                              "192.168.137.11|set_control_word|cw=6", "192.168.137.11|ota_custom|ota=0.3.7.0|held"}));
         QMessageBox* box = Info::fast_port_warning();
         QVERIFY(box != nullptr);
         QVERIFY(box->isVisible());
@@ -849,8 +888,8 @@ private slots:
         emit f.page.upgrade_dialog.drv_upgrade(UpgradeConfirmation::OtaTest, QString());
         // Still held back from the first upgrade; the release channel's
         // firmware is not the third generation's.
-        QCOMPARE(f.sent, (QStringList{"192.168.137.11|set_control_word|cw=6|held",
-                                      "192.168.137.11|ota_driver_test|held"}));
+        QCOMPARE(f.sent,
+                 (QStringList{"192.168.137.11|set_control_word|cw=6|held", "192.168.137.11|ota_driver_test|held"}));
     }
 
     void dialog_name_follows_language()
@@ -885,13 +924,15 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QDir::setCurrent(dir.path()));
         Fixture f;
-        DevItemManager* a = f.add(QStringLiteral("192.168.137.10"), 2, true, QStringLiteral("0.3.0.6"), QStringLiteral("1.1"));
+        DevItemManager* a = f.add(QStringLiteral("192.168.137.10"), 2, true, QStringLiteral("0.3.0.6"),
+                                  QStringLiteral("1.1"));
         f.add(QStringLiteral("192.168.137.11"), 2, true, QStringLiteral("0.3.0.7"), QStringLiteral("1.2"));
         f.add(QStringLiteral("192.168.137.12"), 3, false, QStringLiteral("3.0.1.2"), QStringLiteral("3.0.1.2"));
         auto& d = a->thread->info_data;
         d.sn.set(QStringLiteral("SN1"));
         // A reported text that holds the separator must not shift the columns.
-        f.registry.get_dev_manager(QHostAddress("192.168.137.10"))->thread->info_data.actuator_type.set(QStringLiteral("ORX,\"60\""));
+        f.registry.get_dev_manager(QHostAddress("192.168.137.10"))
+            ->thread->info_data.actuator_type.set(QStringLiteral("ORX,\"60\""));
         d.gearbox_sn.set(QStringLiteral("GB1"));
         d.PCBA_sn.set(QStringLiteral("PC1"));
         d.sub_version.set(QStringLiteral("A"));
@@ -934,10 +975,10 @@ private slots:
         f.page.export_timer.start(0);
         QTRY_VERIFY(!f.page.export_timer.isActive());
         const QString expected =
-            (english ? header_en : header_zh) +
-            "192.168.137.10,SN1,GB1,PC1,0.3.0.6,1.1,\"ORX,\"\"60\"\"\",A,Left,a,36,Unknown,HW-Neg,EthB,0.5,3000,1.23457e+06,1,0,1\n"
-            "192.168.137.11,,,,0.3.0.7,1.2,,,,,,,,,,,,,,\n"
-            "192.168.137.12,,,,3.0.1.2,3.0.1.2,,,,,,,,,,,,,,\n";
+            (english ? header_en : header_zh)
+            + "192.168.137.10,SN1,GB1,PC1,0.3.0.6,1.1,\"ORX,\"\"60\"\"\",A,Left,a,36,Unknown,HW-Neg,EthB,0.5,3000,1.23457e+06,1,0,1\n"
+              "192.168.137.11,,,,0.3.0.7,1.2,,,,,,,,,,,,,,\n"
+              "192.168.137.12,,,,3.0.1.2,3.0.1.2,,,,,,,,,,,,,,\n";
         QCOMPARE(read_export(path), expected);
         const QStringList toasts = f.toasts();
         QCOMPARE(toasts.size(), 3);
@@ -962,7 +1003,9 @@ private slots:
         QVERIFY(!f.page.export_timer.isActive());
         QVERIFY(f.toasts().isEmpty());
         const QString bad = dir.filePath(QStringLiteral("no/such/folder/x.csv"));
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return bad; };
+        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
+            return bad;
+        };
         f.page.ui->export_actuator_info->click();
         SeriesConnection::save_file_seam = nullptr;
         f.page.export_timer.start(0);
@@ -981,7 +1024,9 @@ private slots:
         old.write(QByteArray(5000, 'x'));
         old.close();
         Fixture f;
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
+        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
+            return path;
+        };
         f.page.ui->export_actuator_info->click();
         SeriesConnection::save_file_seam = nullptr;
         f.page.export_timer.start(0);
@@ -1005,8 +1050,7 @@ private slots:
         SimProcess sim;
         QVERIFY(sim.start({"--count", "3", "--first-address", "127.0.72.1", "--generations", "2,3,2",
                            "--discovery-address", "127.0.72.250"}));
-        run_against_simulator(QHostAddress(QStringLiteral("127.0.72.250")),
-                              {"127.0.72.1", "127.0.72.2", "127.0.72.3"});
+        run_against_simulator(QHostAddress(QStringLiteral("127.0.72.250")), {"127.0.72.1", "127.0.72.2", "127.0.72.3"});
     }
 
     // A stopped actuator process still has its versions stored: the
@@ -1036,7 +1080,7 @@ private slots:
                 out << page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i))->styleSheet();
             return out;
         };
-        page.ui->comm_combobox_choose->click();  // the empty edits: every answering actuator passes
+        page.ui->comm_combobox_choose->click(); // the empty edits: every answering actuator passes
 
         // Control: both answer.
         page.ui->pushButton_check_version->click();
@@ -1065,7 +1109,8 @@ private slots:
         QStringList bodies;
         for (NotifyWnd* w : notes.shownToasts())
             bodies << w->data().value(QStringLiteral("body")).toString();
-        QVERIFY2(bodies.contains(QStringLiteral("以下执行器与固件代别不符，未升级：127.0.72.42")), qPrintable(bodies.join('|')));
+        QVERIFY2(bodies.contains(QStringLiteral("以下执行器与固件代别不符，未升级：127.0.72.42")),
+                 qPrintable(bodies.join('|')));
         auto version = [&rig](QString const& ip) {
             const int from = rig.events.size();
             emit rig.entry(ip)->tx_signal(QStringLiteral("get_comm"));
@@ -1107,8 +1152,8 @@ private slots:
             SeriesConnection page(rig.registry, clock, nullptr);
             page.notify_manager = &notes;
             // The first boxes of each layout name the simulated actuators.
-            for (char const* prefix : {"checkBox_lefthand_p1_", "checkBox_lefthand_p2_", "checkBox_lf_leg_",
-                                       "checkBox_lefthand_centaur_"})
+            for (char const* prefix :
+                 {"checkBox_lefthand_p1_", "checkBox_lefthand_p2_", "checkBox_lf_leg_", "checkBox_lefthand_centaur_"})
                 for (int i = 1; i <= 3; ++i)
                     page.findChild<QCheckBox*>(QLatin1String(prefix) + QString::number(i))
                         ->setText(QStringLiteral("127.0.72.%1").arg(40 + i));
@@ -1210,7 +1255,9 @@ public:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("robot.csv"));
         QVERIFY(QDir::setCurrent(dir.path()));
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
+        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
+            return path;
+        };
         page.ui->export_actuator_info->click();
         SeriesConnection::save_file_seam = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 8000);
@@ -1220,8 +1267,8 @@ public:
             const QStringList cells = lines.at(i + 1).split(QLatin1Char(','));
             QCOMPARE(cells.size(), 20);
             QCOMPARE(cells.at(0), ips.at(i));
-            QVERIFY2(!cells.at(1).isEmpty(), qPrintable(lines.at(i + 1)));  // every generation names its SN
-            const bool v3 = i == 1;
+            QVERIFY2(!cells.at(1).isEmpty(), qPrintable(lines.at(i + 1))); // every generation names its SN
+            bool const v3 = i == 1;
             QCOMPARE(cells.at(6).isEmpty(), v3);
             QCOMPARE(cells.at(17).isEmpty(), v3);
         }
@@ -1249,8 +1296,8 @@ private slots:
             QFAIL(qPrintable(QStringLiteral("refusing to broadcast: ") + why));
         qRegisterMetaType<QHostAddress>("QHostAddress");
         init_shell_resources();
-        TestSeriesConnection::run_against_simulator(
-            QHostAddress(), {"192.168.137.101", "192.168.137.102", "192.168.137.103"});
+        TestSeriesConnection::run_against_simulator(QHostAddress(),
+                                                    {"192.168.137.101", "192.168.137.102", "192.168.137.103"});
     }
 };
 

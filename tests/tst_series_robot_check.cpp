@@ -27,8 +27,7 @@
 #include <csignal>
 #include <sys/types.h>
 
-namespace
-{
+namespace {
 QByteArray fixture(char const* name)
 {
     QFile f(QStringLiteral(ORX_TEST_DATA_DIR "/series/") + QLatin1String(name));
@@ -53,7 +52,8 @@ struct Offline
         if (thread)
             entry->thread = new ActuatorThread(entry->address, ip, QStringLiteral("0.3.0.6"), QStringLiteral("1.1"),
                                                clock, generation);
-        QObject::connect(entry, &DevItemManager::tx_signal, &wizard, [this, ip](QString const& n) { sent << ip + "|" + n; });
+        QObject::connect(entry, &DevItemManager::tx_signal, &wizard,
+                         [this, ip](QString const& n) { sent << ip + "|" + n; });
         return entry->thread;
     }
 
@@ -77,9 +77,8 @@ const QByteArray offline_file = R"({"robot_type": {
 }})";
 } // namespace
 
-namespace
-{
-using Gains = QStringList;  // position kp, velocity kp, velocity ki as 'g' 6 texts
+namespace {
+using Gains = QStringList; // position kp, velocity kp, velocity ki as 'g' 6 texts
 
 // Three simulated actuators (second, third, second generation) found on
 // loopback, and a wizard on them with the fixture robot-type file. Every
@@ -93,8 +92,14 @@ struct Sim
     {
         if (!RobotCheck::robot_type_file_init(fixture(file)))
             return false;
-        QStringList arguments{"--count", QString::number(generations.split(',').size()), "--first-address",
-                              "127.0.73.1", "--generations", generations, "--discovery-address", "127.0.73.250"};
+        QStringList arguments{"--count",
+                              QString::number(generations.split(',').size()),
+                              "--first-address",
+                              "127.0.73.1",
+                              "--generations",
+                              generations,
+                              "--discovery-address",
+                              "127.0.73.250"};
         if (delay_ms > 0)
             arguments << "--delay-ms" << QString::number(delay_ms);
         if (!process.start(arguments))
@@ -138,15 +143,14 @@ struct Sim
                                  if (n == "rmaio_set_ctrl_word")
                                      line += "|0x" + QString::number(d.rmaio_ctrl_word, 16);
                                  note(line);
-                                 const bool enable = (n == "set_control_word" && d.control_word == 15) ||
-                                                     (n == "rmaio_set_ctrl_word" && d.rmaio_ctrl_word == 0xF002);
+                                 const bool enable = (n == "set_control_word" && d.control_word == 15)
+                                                     || (n == "rmaio_set_ctrl_word" && d.rmaio_ctrl_word == 0xF002);
                                  if (enable && e->ip_str == hold_joint) {
                                      ActuatorProtocol::ActuatorTxData off;
                                      off.control_word = 6;
                                      off.rmaio_ctrl_word = 0xF001;
-                                     emit e->tx_data_signal(e->protocol_version == 3 ? "rmaio_set_ctrl_word"
-                                                                                     : "set_control_word",
-                                                            off);
+                                     emit e->tx_data_signal(
+                                         e->protocol_version == 3 ? "rmaio_set_ctrl_word" : "set_control_word", off);
                                  }
                              });
             QObject::connect(e->thread, &ActuatorThread::update_info_signal, wizard.get(),
@@ -238,8 +242,8 @@ struct Sim
 
     bool idle() const
     {
-        return !wizard->prepare_timer.isActive() && !wizard->motion_timer.isActive() &&
-               !wizard->restore_timer.isActive();
+        return !wizard->prepare_timer.isActive() && !wizard->motion_timer.isActive()
+               && !wizard->restore_timer.isActive();
     }
 
     // Waits until the check has stopped touching actuators: no worker has
@@ -302,7 +306,7 @@ struct Sim
     // Gains as the actuator reports them now, read through its own thread.
     Gains gains(QString const& ip)
     {
-        const int from = rig->events.size();
+        int const from = rig->events.size();
         emit rig->entry(ip)->tx_signal(rig->entry(ip)->protocol_version == 3 ? "rmaio_get_pidPD_imm"
                                                                              : "get_pid_param_imm");
         if (!rig->wait_event("get_pid_param_imm", ip, from))
@@ -321,7 +325,7 @@ struct Sim
 
     int pid_flag(QString const& ip)
     {
-        const int from = rig->events.size();
+        int const from = rig->events.size();
         emit rig->entry(ip)->tx_signal("get_flag_of_operation");
         if (!rig->wait_event("get_flag_of_operation", ip, from))
             return -1;
@@ -334,7 +338,7 @@ struct Sim
         // shows the actuator has taken every word sent to it before.
         if (gains(ip).value(0) == "no reply")
             return "silent";
-        const int from = rig->events.size();
+        int const from = rig->events.size();
         emit rig->entry(ip)->tx_signal("udp_log");
         RigEvent ev;
         if (!rig->wait_event("udp_log", ip, from, 3000, &ev))
@@ -347,7 +351,7 @@ struct Sim
     QMap<QString, QString> values()
     {
         QMap<QString, QString> out;
-        const int from = rig->events.size();
+        int const from = rig->events.size();
         auto const& entries = rig->registry.get_item_manager_vect();
         for (auto const& e : entries) {
             emit e->tx_signal(e->protocol_version == 3 ? "rmaio_get_pidPD_imm" : "get_pid_param_imm");
@@ -377,7 +381,7 @@ struct Sim
     {
         auto const& entries = rig->registry.get_item_manager_vect();
         for (int round = 0; round < 2; ++round) {
-            const int from = rig->events.size();
+            int const from = rig->events.size();
             for (auto const& e : entries)
                 if (e->protocol_version != 3)
                     emit e->tx_signal("get_flag_of_operation");
@@ -432,8 +436,8 @@ struct Sim
                 flags = true;
             if (line.endsWith("|reply gains"))
                 gains = true;
-            if (line.contains("|set_flag_of_operation") || line.contains("|set_pid_param_imm") ||
-                line.contains("|rmaio_set_pidPD_imm"))
+            if (line.contains("|set_flag_of_operation") || line.contains("|set_pid_param_imm")
+                || line.contains("|rmaio_set_pidPD_imm"))
                 return flags && gains;
         }
         return false;
@@ -456,13 +460,13 @@ struct Sim
 // Continue until `part` shows (see Sim::continue_until); a case whose motion
 // the tool refused on a busy machine, asking to retry, judges nothing and
 // says so.
-#define CONTINUE_UNTIL(sim, part)                                                                          \
-    do {                                                                                                   \
-        bool retry_asked_ = false;                                                                         \
-        const bool reached_ = (sim).continue_until(QStringLiteral(part), retry_asked_);                    \
-        if (!reached_ && retry_asked_)                                                                     \
+#define CONTINUE_UNTIL(sim, part)                                                                         \
+    do {                                                                                                  \
+        bool retry_asked_ = false;                                                                        \
+        bool const reached_ = (sim).continue_until(QStringLiteral(part), retry_asked_);                   \
+        if (!reached_ && retry_asked_)                                                                    \
             QSKIP("the position sample came too late for a motion on this busy machine: nothing judged"); \
-        QVERIFY(reached_);                                                                                 \
+        QVERIFY(reached_);                                                                                \
     } while (false)
 
 class TestSeriesRobotCheck : public QObject
@@ -526,11 +530,15 @@ private slots:
         }})";
         QVERIFY(RobotCheck::robot_type_file_init(file));
         QCOMPARE(RobotCheck::robot_type_config_json.keys(), (QStringList{"WQ1-N2", "WQ2-N5"}));
-        QCOMPARE(RobotCheck::robot_type_config_json.value("WQ2-N5").toObject().value("192.168.137.11").toObject()
-                     .value("type").toString(),
+        QCOMPARE(RobotCheck::robot_type_config_json.value("WQ2-N5")
+                     .toObject()
+                     .value("192.168.137.11")
+                     .toObject()
+                     .value("type")
+                     .toString(),
                  QStringLiteral("A"));
         QCOMPARE(RobotCheck::robot_type_ip.keys(), (QStringList{"WQ1-N2", "WQ2-N5"}));
-        const auto& n5 = RobotCheck::robot_type_ip.value("WQ2-N5");
+        auto const& n5 = RobotCheck::robot_type_ip.value("WQ2-N5");
         // Keys in text order: .101 before .11; "pid" is no address; a name
         // without "_" is its own prefix, an empty or missing one the empty prefix.
         QCOMPARE(n5.keys(), (QStringList{"", "LeftLeg", "Waist"}));
@@ -582,13 +590,14 @@ private slots:
         for (char const* model : {"WQ1-N2", "WQ2-N5"}) {
             QVERIFY(!QImage(QStringLiteral(":/img/%1.png").arg(QLatin1String(model))).isNull());
             for (char const* region : {"Head", "LeftHand", "RightHand", "Waist", "LeftLeg", "RightLeg"})
-                QVERIFY(!QImage(QStringLiteral(":/img/%1_%2.png").arg(QLatin1String(model), QLatin1String(region))).isNull());
+                QVERIFY(!QImage(QStringLiteral(":/img/%1_%2.png").arg(QLatin1String(model), QLatin1String(region)))
+                             .isNull());
             QVector<int> octets;
             for (int first : {10, 30, 50, 70})
                 for (int o = first; o < first + (first < 50 ? 7 : 6); ++o)
                     octets << o;
             octets << (QLatin1String(model) == QLatin1String("WQ1-N2") ? QVector<int>{90, 91, 92, 93, 94, 95}
-                                                                         : QVector<int>{90, 93, 95});
+                                                                       : QVector<int>{90, 93, 95});
             for (int o : octets)
                 for (char const* way : {"normal", "reverse"})
                     QVERIFY2(QFile::exists(QStringLiteral(":/img/%1_192.168.137.%2_%3.png")
@@ -619,8 +628,8 @@ private slots:
             for (QToolButton* model : {ui->toolButton_WQ1N2, ui->toolButton_WQ2N5}) {
                 // The caption sits under the drawn picture, inside the button,
                 // and the button inside its panel.
-                const int picture = model->icon().actualSize(model->iconSize()).height();
-                const int caption = model->fontMetrics().height();
+                int const picture = model->icon().actualSize(model->iconSize()).height();
+                int const caption = model->fontMetrics().height();
                 QVERIFY2(picture + 4 + caption <= model->height(), qPrintable(QString::number(model->height())));
                 QVERIFY(model->geometry().bottom() < ui->gridWidget->height());
                 QVERIFY(picture >= 250);
@@ -639,13 +648,18 @@ private slots:
     {
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("page");
-        QTest::addColumn<QString>("previous");  // empty: hidden
+        QTest::addColumn<QString>("previous"); // empty: hidden
         QTest::addColumn<QString>("next");
-        QTest::addRow("model choice") << 0 << 0 << "" << "";
-        QTest::addRow("presence") << 1 << 1 << "上一步(机型选择)" << "下一步(版本检查)";
-        QTest::addRow("version") << 2 << 2 << "上一步(ip检查)" << "下一步(配置检查)";
-        QTest::addRow("configuration") << 3 << 4 << "上一步(版本检查)" << "下一步(装配准确性检查)";
-        QTest::addRow("assembly") << 4 << 5 << "上一步(配置检查)" << "";
+        QTest::addRow("model choice") << 0 << 0 << ""
+                                      << "";
+        QTest::addRow("presence") << 1 << 1 << "上一步(机型选择)"
+                                  << "下一步(版本检查)";
+        QTest::addRow("version") << 2 << 2 << "上一步(ip检查)"
+                                 << "下一步(配置检查)";
+        QTest::addRow("configuration") << 3 << 4 << "上一步(版本检查)"
+                                       << "下一步(装配准确性检查)";
+        QTest::addRow("assembly") << 4 << 5 << "上一步(配置检查)"
+                                  << "";
     }
 
     void wizard_steps()
@@ -692,7 +706,7 @@ private slots:
         o.choose(o.wizard.ui->toolButton_WQ2N5);
         o.wizard.ui->push_next->click();
         o.wizard.ui->lineEdit_comm->setText("0.3.0.6");
-        o.wizard.ui->push_next->click();  // configuration: requests sent
+        o.wizard.ui->push_next->click(); // configuration: requests sent
         QCOMPARE(o.sent, QStringList{"192.168.137.10|get_ctrl_config"});
         o.wizard.ui->push_return->click();
         QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), 2);
@@ -716,17 +730,18 @@ private slots:
         const QString advice = QStringLiteral(
             "以上ip对应执行器未搜索到，请退出自检后，重新尝试搜索后再进行自检,若仍搜索不到，请检查ip是否配置错误，以及执行器是否正常");
         QTest::addRow("all present") << "WQ2-N5"
-                                     << QStringList{"192.168.137.10", "192.168.137.11", "192.168.137.12", "192.168.137.13"}
+                                     << QStringList{"192.168.137.10", "192.168.137.11", "192.168.137.12",
+                                                    "192.168.137.13"}
                                      << "所有执行器均存在，ip自检一切正常。";
-        QTest::addRow("head and encoder missing")
-            << "WQ2-N5" << QStringList{"192.168.137.12", "192.168.137.13"}
-            << "头部192.168.137.10  编码器192.168.137.11  \n" + advice;
-        QTest::addRow("other prefix missing") << "WQ2-N5"
-                                              << QStringList{"192.168.137.10", "192.168.137.11", "192.168.137.12"}
-                                              << "Odd192.168.137.13  \n" + advice;
+        QTest::addRow("head and encoder missing") << "WQ2-N5" << QStringList{"192.168.137.12", "192.168.137.13"}
+                                                  << "头部192.168.137.10  编码器192.168.137.11  \n" + advice;
+        QTest::addRow("other prefix missing")
+            << "WQ2-N5" << QStringList{"192.168.137.10", "192.168.137.11", "192.168.137.12"}
+            << "Odd192.168.137.13  \n" + advice;
         QTest::addRow("only pid") << "WQ1-N2" << QStringList{} << "所有执行器均存在，ip自检一切正常。";
-        QTest::addRow("not in the file") << "WQ9" << QStringList{}
-                                         << "您所选择的机器人类型暂不支持自检，请联网自动更新配置文件,若仍不成功请耐心等待后续支持";
+        QTest::addRow("not in the file")
+            << "WQ9" << QStringList{}
+            << "您所选择的机器人类型暂不支持自检，请联网自动更新配置文件,若仍不成功请耐心等待后续支持";
     }
 
     void presence()
@@ -739,7 +754,7 @@ private slots:
         for (QString const& ip : present)
             o.add(ip);
         if (!present.contains("192.168.137.11"))
-            o.add("192.168.137.11", 2, false);  // found, no thread yet: not present
+            o.add("192.168.137.11", 2, false); // found, no thread yet: not present
         o.wizard.selected_robot_type = model;
         o.wizard.ip_check();
         QCOMPARE(o.wizard.ui->textBrowser_lack_ip->toPlainText(), text);
@@ -751,31 +766,46 @@ private slots:
         QTest::addColumn<QString>("comm");
         QTest::addColumn<QString>("drv");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("silent");  // an actuator that does not answer this check
+        QTest::addColumn<QString>("silent"); // an actuator that does not answer this check
         QTest::addColumn<bool>("english");
-        QTest::addRow("both empty") << "" << "" << "注意：驱动版本和通讯版本均未输入，不进行检查" << QString() << false;
-        QTest::addRow("both right") << "0.3.0.6" << "1.1" << "目前所有存在的执行器,版本均检查通过" << QString() << false;
-        QTest::addRow("comm only, right") << "0.3.0.6" << ""
-                                          << "目前所有存在的执行器,版本均检查通过\n注意：驱动版本未输入，将只检查通讯版本" << QString() << false;
-        QTest::addRow("trailing space") << "0.3.0.6 " << ""
+        QTest::addRow("both empty") << ""
+                                    << ""
+                                    << "注意：驱动版本和通讯版本均未输入，不进行检查" << QString() << false;
+        QTest::addRow("both right") << "0.3.0.6"
+                                    << "1.1"
+                                    << "目前所有存在的执行器,版本均检查通过" << QString() << false;
+        QTest::addRow("comm only, right")
+            << "0.3.0.6"
+            << ""
+            << "目前所有存在的执行器,版本均检查通过\n注意：驱动版本未输入，将只检查通讯版本" << QString() << false;
+        QTest::addRow("trailing space") << "0.3.0.6 "
+                                        << ""
                                         << "头部192.168.137.10,通讯版本未通过检查，其通讯版本为0.3.0.6\n"
                                            "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6\n"
-                                           "注意：驱动版本未输入，将只检查通讯版本" << QString() << false;
-        QTest::addRow("both wrong") << "1" << "2"
-                                    << "头部192.168.137.10,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1\n"
-                                       "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1" << QString() << false;
-        QTest::addRow("driver only, wrong") << "" << "2"
+                                           "注意：驱动版本未输入，将只检查通讯版本"
+                                        << QString() << false;
+        QTest::addRow("both wrong")
+            << "1"
+            << "2"
+            << "头部192.168.137.10,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1\n"
+               "编码器192.168.137.11,通讯版本未通过检查，其通讯版本为0.3.0.6,驱动版本未通过检查，其驱动版本为1.1"
+            << QString() << false;
+        QTest::addRow("driver only, wrong") << ""
+                                            << "2"
                                             << "头部192.168.137.10,驱动版本未通过检查，其驱动版本为1.1\n"
                                                "编码器192.168.137.11,驱动版本未通过检查，其驱动版本为1.1\n"
-                                               "注意：通讯版本未输入，将只检查驱动版本" << QString() << false;
+                                               "注意：通讯版本未输入，将只检查驱动版本"
+                                            << QString() << false;
         // The encoder stored the right versions earlier but is silent now.
-        QTest::addRow("one silent") << "0.3.0.6" << "1.1"
+        QTest::addRow("one silent") << "0.3.0.6"
+                                    << "1.1"
                                     << "编码器192.168.137.11丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在"
                                     << "192.168.137.11" << false;
         // In English the area's name, the address and each result stand
         // apart.
         QTest::addRow("both wrong, english")
-            << "1" << "2"
+            << "1"
+            << "2"
             << "head 192.168.137.10, communication version check failed: the actuator has 0.3.0.6, driver version "
                "check failed: the actuator has 1.1\n"
                "encoder 192.168.137.11, communication version check failed: the actuator has 0.3.0.6, driver "
@@ -827,8 +857,9 @@ private slots:
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("text");
         QTest::addRow("chinese") << false
-                                 << QStringLiteral("头部192.168.137.10丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在\n"
-                                                   "注意：驱动版本未输入，将只检查通讯版本");
+                                 << QStringLiteral(
+                                        "头部192.168.137.10丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在\n"
+                                        "注意：驱动版本未输入，将只检查通讯版本");
         // The address stands apart from the area's name.
         QTest::addRow("english") << true
                                  << QStringLiteral("192.168.137.10 (head) is missing. Leave the self-check and search "
@@ -902,16 +933,19 @@ private slots:
                               << "目前所有存在的执行器,配置均检查通过" << 2;
         QTest::addRow("pass, WQ1-N2 note") << "WQ1-N2" << QStringList{"ORX-60"} << QStringList{"A"}
                                            << "目前所有存在的执行器,配置均检查通过" + note << 2;
-        QTest::addRow("nothing matched") << "WQ2-N5" << QStringList{} << QStringList{}
-                                         << "头部192.168.137.10,执行器配置错误,正确的配置版本为ORX-60正确的配置子版本为A,"
-                                            "当前的配置型号未知，当前的配置子版本未知，无执行器配置型号为当前配置" << 2;
+        QTest::addRow("nothing matched")
+            << "WQ2-N5" << QStringList{} << QStringList{}
+            << "头部192.168.137.10,执行器配置错误,正确的配置版本为ORX-60正确的配置子版本为A,"
+               "当前的配置型号未知，当前的配置子版本未知，无执行器配置型号为当前配置"
+            << 2;
         QTest::addRow("type and sub-version apart")
             << "WQ2-N5" << QStringList{"ORX-60", "ORX-80"} << QStringList{"B", "A"}
-            << "头部192.168.137.10,执行器配置错误,正确的配置版本为ORX-60正确的配置子版本为A,当前的配置型号为ORX-60,当前的配置子版本为B" << 2;
+            << "头部192.168.137.10,执行器配置错误,正确的配置版本为ORX-60正确的配置子版本为A,当前的配置型号为ORX-60,当前的配置子版本为B"
+            << 2;
         // The third generation does not answer the named request: not
         // checked, which is no failure.
-        QTest::addRow("third generation") << "WQ2-N5" << QStringList{} << QStringList{}
-                                          << "头部192.168.137.10,第三代执行器，配置未检查" << 3;
+        QTest::addRow("third generation")
+            << "WQ2-N5" << QStringList{} << QStringList{} << "头部192.168.137.10,第三代执行器，配置未检查" << 3;
     }
 
     void configuration()
@@ -978,7 +1012,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->edition_timer.isActive(), 3000);
         const QString control = s.wizard->ui->textBrowser_edition_results->toPlainText();
         QVERIFY2(!control.contains(QStringLiteral("丢失")), qPrintable(control));
-        QVERIFY2(control.contains(QStringLiteral("127.0.73.2,通讯版本未通过检查，其通讯版本为3.0.1.2")), qPrintable(control));
+        QVERIFY2(control.contains(QStringLiteral("127.0.73.2,通讯版本未通过检查，其通讯版本为3.0.1.2")),
+                 qPrintable(control));
         QCOMPARE(::kill(pid_t(s.process.process.processId()), SIGSTOP), 0);
         s.wizard->edition_check(QStringLiteral("0.3.0.6"), QString());
         QCOMPARE(s.wizard->edition_timer.interval(), 1000);
@@ -999,7 +1034,7 @@ private slots:
         Sim s;
         QVERIFY(s.up());
         const Gains before1 = s.gains("127.0.73.1"), before2 = s.gains("127.0.73.2");
-        const int flag1 = s.pid_flag("127.0.73.1");
+        int const flag1 = s.pid_flag("127.0.73.1");
         s.to_region(2);
         QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
         // Read (and answered) before anything was written.
@@ -1012,7 +1047,8 @@ private slots:
         QVERIFY(s.wait_text("ip为127.0.73.2的执行器的装配准确性检查的准备工作已完成", 10000));
         QVERIFY2(s.first_write_after_reads("127.0.73.2"), qPrintable(s.timeline.join('\n')));
         CONTINUE_UNTIL(s, "ip为127.0.73.2的执行器正转到位");
-        CONTINUE_UNTIL(s, "ip为127.0.73.2的执行器反转到位,请人工观察运动方向以及运动电机是否正常,(继续将恢复临时pid参数)");
+        CONTINUE_UNTIL(s,
+                       "ip为127.0.73.2的执行器反转到位,请人工观察运动方向以及运动电机是否正常,(继续将恢复临时pid参数)");
         s.click("pushButton_continue");
         QVERIFY(s.wait_text("该区域的所有存在的执行器均检查完毕", 10000));
         // Next region: the right arm's only actuator has no usable gains.
@@ -1040,12 +1076,12 @@ private slots:
         const Gains before1 = s.gains("127.0.73.1"), before2 = s.gains("127.0.73.2");
         s.to_region(2);
         QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
-        s.hold_joint = "127.0.73.1";  // the joint is switched off again right after each enable
+        s.hold_joint = "127.0.73.1"; // the joint is switched off again right after each enable
         // The motion's ticks: four steps to the start, then the time-out
         // with the seventieth tick of waiting, seven seconds of 100 ms.
         int ticks = 0;
-        const QMetaObject::Connection counter =
-            connect(&s.wizard->motion_timer, &QTimer::timeout, s.wizard.get(), [&ticks] { ++ticks; });
+        const QMetaObject::Connection counter = connect(&s.wizard->motion_timer, &QTimer::timeout, s.wizard.get(),
+                                                        [&ticks] { ++ticks; });
         CONTINUE_UNTIL(s, "ip为127.0.73.1的执行器,正在开始正转");
         QCOMPARE(s.wizard->motion_timer.interval(), 100);
         // The joint cannot arrive: the seven seconds of waiting are cut short.
@@ -1093,13 +1129,14 @@ private slots:
         QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
         s.click("pushButton_skip");
         QVERIFY(s.wait_text("ip为127.0.73.2的执行器的装配准确性检查的准备工作已完成", 10000));
-        s.hold_joint = "127.0.73.2";  // keeps it from arriving while we close
+        s.hold_joint = "127.0.73.2"; // keeps it from arriving while we close
         CONTINUE_UNTIL(s, "ip为127.0.73.2的执行器,正在开始正转");
         QTRY_VERIFY_WITH_TIMEOUT(s.timeline.filter("127.0.73.2|rmaio_set_ctrl_word|0xf002").size() == 1, 3000);
         s.hold_joint.clear();
         s.wizard->close();
         QVERIFY(!s.wizard->motion_timer.isActive());
-        QCOMPARE(s.timeline.filter("127.0.73.2|rmaio_set_ctrl_word").last(), QStringLiteral("127.0.73.2|rmaio_set_ctrl_word|0xf001"));
+        QCOMPARE(s.timeline.filter("127.0.73.2|rmaio_set_ctrl_word").last(),
+                 QStringLiteral("127.0.73.2|rmaio_set_ctrl_word|0xf001"));
         QVERIFY(!s.thread("127.0.73.2")->control_data.position_flag);
         QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->restore_timer.isActive(), 5000);
         QCOMPARE(s.gains("127.0.73.2"), before);
@@ -1140,7 +1177,8 @@ private slots:
         s.wizard->ui->push_return->click();
         QCOMPARE(s.wizard->step, 3);
         QVERIFY(!s.wizard->motion_timer.isActive());
-        QCOMPARE(s.timeline.filter("127.0.73.1|set_control_word").last(), QStringLiteral("127.0.73.1|set_control_word|6"));
+        QCOMPARE(s.timeline.filter("127.0.73.1|set_control_word").last(),
+                 QStringLiteral("127.0.73.1|set_control_word|6"));
         QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->restore_timer.isActive(), 5000);
         QCOMPARE(s.gains("127.0.73.1"), before);
         QCOMPARE(s.joint("127.0.73.1"), QStringLiteral("disabled"));
@@ -1240,11 +1278,16 @@ private slots:
         QTest::addColumn<int>("delay");
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("leave");
-        QTest::addRow("continue, then close, 150 ms") << 150 << "continue" << "close";
-        QTest::addRow("continue, then return, 150 ms") << 150 << "continue" << "return";
-        QTest::addRow("skip, then close, 150 ms") << 150 << "skip" << "close";
-        QTest::addRow("skip, then close, 300 ms") << 300 << "skip" << "close";
-        QTest::addRow("skip, then return, 300 ms") << 300 << "skip" << "return";
+        QTest::addRow("continue, then close, 150 ms") << 150 << "continue"
+                                                      << "close";
+        QTest::addRow("continue, then return, 150 ms") << 150 << "continue"
+                                                       << "return";
+        QTest::addRow("skip, then close, 150 ms") << 150 << "skip"
+                                                  << "close";
+        QTest::addRow("skip, then close, 300 ms") << 300 << "skip"
+                                                  << "close";
+        QTest::addRow("skip, then return, 300 ms") << 300 << "skip"
+                                                   << "return";
     }
 
     void assembly_slow_leave_with_advance_waiting()
@@ -1336,7 +1379,8 @@ private slots:
                         QTextDocument::ImageResource,
                         QUrl(QStringLiteral("qrc:/img/WQ2-N5_127.0.73.1_%1.png").arg(QLatin1String(way))),
                         QImage(QStringLiteral(":/img/WQ2-N5_192.168.137.10_%1.png").arg(QLatin1String(way))));
-                QVERIFY(s.wizard->grab().save(QDir(out).filePath(QStringLiteral("self_check_%1_%2.png").arg(name, lang))));
+                QVERIFY(
+                    s.wizard->grab().save(QDir(out).filePath(QStringLiteral("self_check_%1_%2.png").arg(name, lang))));
             };
             s.wizard->show();
             QVERIFY(QTest::qWaitForWindowExposed(s.wizard.get()));

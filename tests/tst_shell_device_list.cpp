@@ -65,12 +65,14 @@ private slots:
 
 void TestShellDeviceList::picture_by_type_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("picture");
     QTest::addRow("Actuator") << "Actuator" << ":/img/motor_new.png";
     QTest::addRow("other type") << "ORX-SIM-G2" << ":/img/motor.png";
     QTest::addRow("case matters") << "actuator" << ":/img/motor.png";
     QTest::addRow("no type") << "" << ":/img/motor.png";
+    // clang-format on
 }
 
 void TestShellDeviceList::picture_by_type()
@@ -87,7 +89,8 @@ void TestShellDeviceList::picture_by_type()
     rows.init(&list);
     registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.8")), type, {}, {}, QStringLiteral("m"), 2);
     rows.show_dev_item(list);
-    const QPixmap shown = label(rows.dev_item(registry.get_item_manager_vect().front().get()), "type_label")->pixmap(Qt::ReturnByValue);
+    const QPixmap shown =
+        label(rows.dev_item(registry.get_item_manager_vect().front().get()), "type_label")->pixmap(Qt::ReturnByValue);
     QVERIFY(!shown.isNull());
     // Scaled down to fit 42 by 42, never enlarged, aspect kept.
     QVERIFY(shown.width() <= 42 && shown.height() <= 42);
@@ -105,8 +108,8 @@ void TestShellDeviceList::language_switch()
     DevListManager registry;
     DevList rows(registry);
     rows.init(&list);
-    registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.9")), {}, QStringLiteral("2.0"),
-                          QStringLiteral("1.0"), QStringLiteral("m"), 2);
+    registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.9")), {}, QStringLiteral("2.0"), QStringLiteral("1.0"),
+                          QStringLiteral("m"), 2);
     rows.show_dev_item(list);
     DevItem* row = rows.dev_item(registry.get_item_manager_vect().front().get());
 
@@ -142,8 +145,7 @@ void TestShellDeviceList::rows_follow_searches()
     QCOMPARE(list.count(), 2);
     rows.show_dev_item(list);
     QCOMPARE(list_texts(list), (QStringList{"IP:192.168.137.20", "IP:192.168.137.100", "IP:192.168.137.5"}));
-    QCOMPARE(registry.get_all_dev_ip().toList(),
-             (QStringList{"192.168.137.5", "192.168.137.20", "192.168.137.100"}));
+    QCOMPARE(registry.get_all_dev_ip().toList(), (QStringList{"192.168.137.5", "192.168.137.20", "192.168.137.100"}));
 }
 
 void TestShellDeviceList::row_contents()
@@ -196,8 +198,8 @@ void TestShellDeviceList::retranslate_skips_entries_without_row()
     DevListManager registry;
     DevList rows(registry);
     rows.init(&list);
-    registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.2")), {}, QStringLiteral("d"),
-                          QStringLiteral("c"), QStringLiteral("m"), 2);
+    registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.2")), {}, QStringLiteral("d"), QStringLiteral("c"),
+                          QStringLiteral("m"), 2);
     rows.show_dev_item(list);
     registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.1")), {}, {}, {}, QStringLiteral("n"), 2);
     rows.retranslateUi();
@@ -223,8 +225,8 @@ void TestShellDeviceList::rows_in_turns()
     DevList rows(registry);
     rows.init(&list);
     for (int i = 1; i <= 60; ++i)
-        registry.add_dev_item(QHostAddress(quint32(0x0A000000u + quint32(i))), {}, {}, {},
-                              QStringLiteral("m%1").arg(i), 2);
+        registry.add_dev_item(QHostAddress(quint32(0x0A000000u + quint32(i))), {}, {}, {}, QStringLiteral("m%1").arg(i),
+                              2);
     rows.show_dev_item(list);
     QList<int> counts{list.count()};
     QElapsedTimer waited;

@@ -270,12 +270,19 @@ QList<ActuatorThread*> actuator_threads(MainWindow const& window)
 
 QStringList simulator_arguments(QString const& first, QString const& generations, QHostAddress const& discovery)
 {
-    const int count = generations.split(QLatin1Char(',')).size();
+    int const count = generations.split(QLatin1Char(',')).size();
     // The information tools never fetch an image here; keep the simulated
     // HTTP servers off the privileged port.
-    return {QStringLiteral("--count"), QString::number(count), QStringLiteral("--first-address"), first,
-            QStringLiteral("--generations"), generations, QStringLiteral("--discovery-address"),
-            discovery.toString(), QStringLiteral("--http-port"), QStringLiteral("18080")};
+    return {QStringLiteral("--count"),
+            QString::number(count),
+            QStringLiteral("--first-address"),
+            first,
+            QStringLiteral("--generations"),
+            generations,
+            QStringLiteral("--discovery-address"),
+            discovery.toString(),
+            QStringLiteral("--http-port"),
+            QStringLiteral("18080")};
 }
 
 } // namespace
@@ -305,16 +312,18 @@ private slots:
                                  "dev_btn_layout3", "horizontalLayout"})
             QVERIFY2(window.findChild<QLayout*>(QLatin1String(name)) != nullptr, name);
 
-        const QList<QPair<QString, QString>> nav = {{"info_btn", " 信  息"}, {"run_btn", " 运  动"},
-                                                    {"monitor_btn", " 监  控"}, {"series_btn", " 串  联"}};
+        QList<QPair<QString, QString>> const nav = {
+            {"info_btn", " 信  息"}, {"run_btn", " 运  动"}, {"monitor_btn", " 监  控"}, {"series_btn", " 串  联"}};
         for (auto const& [name, caption] : nav) {
             auto* button = window.findChild<MyPushButton*>(name);
             QVERIFY2(button != nullptr, qPrintable(name));
             QCOMPARE(button->text(), caption);
             QCOMPARE(button->size(), QSize(200, 40));
         }
-        const QList<QPair<QString, QString>> panel = {
-            {"dev_cfg_btn", "广播设置"}, {"dev_clean_btn", "清除"}, {"dev_find_btn", "搜索"}, {"dev_filter_btn", "筛选"}};
+        QList<QPair<QString, QString>> const panel = {{"dev_cfg_btn", "广播设置"},
+                                                      {"dev_clean_btn", "清除"},
+                                                      {"dev_find_btn", "搜索"},
+                                                      {"dev_filter_btn", "筛选"}};
         for (auto const& [name, caption] : panel) {
             auto* button = window.findChild<QToolButton*>(name);
             QVERIFY2(button != nullptr, qPrintable(name));
@@ -341,9 +350,10 @@ private slots:
         QVERIFY(window.series_connection->isHidden());
         QVERIFY(window.monitor->isHidden());
         QVERIFY(form(window).empty_widget->isHidden());
-        for (QWidget* page : {static_cast<QWidget*>(window.info.get()), static_cast<QWidget*>(window.run.get()),
-                              static_cast<QWidget*>(window.series_connection.get()),
-                              static_cast<QWidget*>(window.monitor.get()), static_cast<QWidget*>(window.main_more.get())})
+        for (QWidget* page :
+             {static_cast<QWidget*>(window.info.get()), static_cast<QWidget*>(window.run.get()),
+              static_cast<QWidget*>(window.series_connection.get()), static_cast<QWidget*>(window.monitor.get()),
+              static_cast<QWidget*>(window.main_more.get())})
             QVERIFY(!page->testAttribute(Qt::WA_QuitOnClose));
         QVERIFY(window.main_more->parent() == nullptr);
 
@@ -393,7 +403,8 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("ORX Assistant V0.0.1.24"));
         QVERIFY(search(window));
         QCOMPARE(form(window).dev_list->count(), 1);
-        QLabel* comm = form(window).dev_list->itemWidget(form(window).dev_list->item(0))
+        QLabel* comm = form(window)
+                           .dev_list->itemWidget(form(window).dev_list->item(0))
                            ->findChild<QLabel*>(QStringLiteral("comm_label"));
         QVERIFY(comm != nullptr);
         const QString english_comm = comm->text();
@@ -471,7 +482,8 @@ private slots:
     void search_lists_devices_and_shutdown_is_bounded()
     {
         SimProcess sim;
-        QVERIFY(sim.start(simulator_arguments(QStringLiteral("127.0.8.101"), QStringLiteral("2,3,2,3"), sim_discovery)));
+        QVERIFY(
+            sim.start(simulator_arguments(QStringLiteral("127.0.8.101"), QStringLiteral("2,3,2,3"), sim_discovery)));
         DesktopRecorder desktop;
         WorkDir work;
         auto window = std::make_unique<MainWindow>(loopback_link(sim_discovery));
@@ -485,7 +497,7 @@ private slots:
         for (auto const& entry : window->dev_list_manager.get_item_manager_vect())
             versions << entry->protocol_version;
         QCOMPARE(versions, (QList<int>{2, 3, 2, 3}));
-        const QList<ActuatorThread*> threads = actuator_threads(*window);
+        QList<ActuatorThread*> const threads = actuator_threads(*window);
         for (ActuatorThread* thread : threads) {
             QVERIFY(thread != nullptr);
             QTRY_VERIFY(thread->isRunning());
@@ -517,8 +529,8 @@ private slots:
         WorkDir work;
         // Nearly six million samples of stepped sine: the largest kind of wave.
         auto request = [](MainWindow& window) {
-            emit window.run->wave_generate_signal(QStringLiteral("127.0.8.121"), QStringLiteral("时间变频正弦"),
-                                                  false, 0, 1, 0, 0, 0, 0, 5000, 5005.9, 1e-6, 1e-9, 0, 0, 0);
+            emit window.run->wave_generate_signal(QStringLiteral("127.0.8.121"), QStringLiteral("时间变频正弦"), false,
+                                                  0, 1, 0, 0, 0, 0, 5000, 5005.9, 1e-6, 1e-9, 0, 0, 0);
         };
         auto preview_size = [](MainWindow& window) {
             ActuatorThread::ActuatorControlData& cd = actuator_threads(window).value(0)->control_data;
@@ -537,7 +549,8 @@ private slots:
             QElapsedTimer t;
             t.start();
             request(*window);
-            QMetaObject::invokeMethod(window->wave_thread.get(), [] {}, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                window->wave_thread.get(), [] {}, Qt::BlockingQueuedConnection);
             generation_ms = t.elapsed();
             QTRY_COMPARE_WITH_TIMEOUT(preview_size(*window), 5900000, 60000);
             t.restart();
@@ -650,15 +663,16 @@ private slots:
         guard.setSingleShot(true);
         connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
         guard.start(5000);
-        const int code = QCoreApplication::exec();
+        int const code = QCoreApplication::exec();
         QCOMPARE(code, restart_exit_code);
 
         QStringList started;
         QStringList arguments = {QStringLiteral("unset")};
-        const int result = finish_event_loop(code, [&](QString const& program, QStringList const& args, QProcessEnvironment const&) {
-            started << program;
-            arguments = args;
-        });
+        int const result = finish_event_loop(
+            code, [&](QString const& program, QStringList const& args, QProcessEnvironment const&) {
+                started << program;
+                arguments = args;
+            });
         QCOMPARE(result, 0);
         QCOMPARE(started, QStringList{QCoreApplication::applicationFilePath()});
         QVERIFY(arguments.isEmpty());
@@ -819,16 +833,28 @@ private slots:
             }
             return QString();
         };
-        const QList<QWidget*> simple = {ui.set_position,         ui.set_pvelocity_ff,     ui.set_pcurrent_ff,
-                                        ui.set_position_simple,  ui.set_velocity,         ui.set_vcurrent_ff,
-                                        ui.set_velocity_simple,  ui.set_current,          ui.set_current_simple,
-                                        ui.set_PD_position,      ui.lineEdit_PD_velocity, ui.lineEdit_PD_torque_ff,
-                                        ui.set_PD_simple,        ui.set_stop_simple};
-        const QList<QWidget*> advanced = {ui.set_PD_advanced, ui.set_position_advanced, ui.set_velocity_advanced,
-                                          ui.set_current_advanced, ui.set_stop_advanced, ui.gen_wave,
-                                          ui.start_time, ui.amplitude, ui.start_frequency, ui.phase,
-                                          ui.end_frequency, ui.vertical, ui.chenge_frequency, ui.frequency,
-                                          ui.change_time, ui.time_sum, ui.change_cycle};
+        QList<QWidget*> const simple = {ui.set_position,        ui.set_pvelocity_ff,     ui.set_pcurrent_ff,
+                                        ui.set_position_simple, ui.set_velocity,         ui.set_vcurrent_ff,
+                                        ui.set_velocity_simple, ui.set_current,          ui.set_current_simple,
+                                        ui.set_PD_position,     ui.lineEdit_PD_velocity, ui.lineEdit_PD_torque_ff,
+                                        ui.set_PD_simple,       ui.set_stop_simple};
+        QList<QWidget*> const advanced = {ui.set_PD_advanced,
+                                          ui.set_position_advanced,
+                                          ui.set_velocity_advanced,
+                                          ui.set_current_advanced,
+                                          ui.set_stop_advanced,
+                                          ui.gen_wave,
+                                          ui.start_time,
+                                          ui.amplitude,
+                                          ui.start_frequency,
+                                          ui.phase,
+                                          ui.end_frequency,
+                                          ui.vertical,
+                                          ui.chenge_frequency,
+                                          ui.frequency,
+                                          ui.change_time,
+                                          ui.time_sum,
+                                          ui.change_cycle};
         for (QWidget* w : simple) {
             QTRY_VERIFY2_WITH_TIMEOUT(w->isVisible(), qPrintable(w->objectName()), 5000);
             QString fault;
@@ -865,8 +891,10 @@ private slots:
         // On a large screen the column shows whole, without a scroll bar.
         window.resize(1920, 1080);
         QTRY_VERIFY_WITH_TIMEOUT(scroll == nullptr || !scroll->verticalScrollBar()->isVisible(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(ui.widget->height(), page->height() - page->layout()->contentsMargins().top() -
-                                                           page->layout()->contentsMargins().bottom(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ui.widget->height(),
+                                  page->height() - page->layout()->contentsMargins().top()
+                                      - page->layout()->contentsMargins().bottom(),
+                                  5000);
     }
 
     void window_never_opens_larger_than_the_screen()
@@ -937,10 +965,10 @@ private slots:
         MainWindow window(loopback_link(silent_discovery));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QList<QPair<MyPushButton*, QWidget*>> pages = {{form(window).info_btn, window.info.get()},
-                                                            {form(window).run_btn, window.run.get()},
-                                                            {form(window).monitor_btn, window.monitor.get()},
-                                                            {form(window).series_btn, window.series_connection.get()}};
+        QList<QPair<MyPushButton*, QWidget*>> const pages = {{form(window).info_btn, window.info.get()},
+                                                             {form(window).run_btn, window.run.get()},
+                                                             {form(window).monitor_btn, window.monitor.get()},
+                                                             {form(window).series_btn, window.series_connection.get()}};
         const QStringList chinese = {"信息", "运动", "监控", "串联"};
         const QStringList english = {"Information", "Run", "Monitor", "Series"};
         const QSize central(form(window).central_widget->width() - form(window).left_widget->width(),
@@ -991,7 +1019,7 @@ private slots:
 
         // An actuator streams its output mode: modes 1 to 7 hold the restart.
         QVERIFY(search(window));
-        const QList<ActuatorThread*> threads = actuator_threads(window);
+        QList<ActuatorThread*> const threads = actuator_threads(window);
         QCOMPARE(threads.size(), 1);
         std::atomic<int>& mode = threads.front()->control_data.output_mode;
         for (int value : {1, 3, 7}) {
@@ -1013,7 +1041,7 @@ private slots:
         files.Get("/fw.bin", [&firmware](httplib::Request const&, httplib::Response& res) {
             res.set_content(firmware, "application/octet-stream");
         });
-        const int port = files.bind_to_any_port("127.0.0.1");
+        int const port = files.bind_to_any_port("127.0.0.1");
         QVERIFY(port > 0);
         std::thread serving([&files] { files.listen_after_bind(); });
         HttpThread* http = window.http_thread.get();
@@ -1035,7 +1063,7 @@ private slots:
         MainWindow window(loopback_link(silent_discovery));
         const QString saved = MainMore::help_url;
         MainMore::help_url = QStringLiteral("https://help.example/orx");
-        const int before = desktop.opened.size();
+        int const before = desktop.opened.size();
         form(window).help_btn->click();
         QCOMPARE(desktop.opened.mid(before), QList<QUrl>{QUrl(QStringLiteral("https://help.example/orx"))});
         MainMore::help_url = saved;
@@ -1091,10 +1119,11 @@ private slots:
 
         // Every page docked in the main window: the window's dark scheme is
         // scoped to its central widget, so a page must bring its own.
-        const QList<QPair<MyPushButton*, QString>> docked = {{form(window).run_btn, QStringLiteral("docked_run")},
-                                                             {form(window).monitor_btn, QStringLiteral("docked_monitor")},
-                                                             {form(window).series_btn, QStringLiteral("docked_series")},
-                                                             {form(window).info_btn, QStringLiteral("docked_info")}};
+        QList<QPair<MyPushButton*, QString>> const docked = {
+            {form(window).run_btn, QStringLiteral("docked_run")},
+            {form(window).monitor_btn, QStringLiteral("docked_monitor")},
+            {form(window).series_btn, QStringLiteral("docked_series")},
+            {form(window).info_btn, QStringLiteral("docked_info")}};
         for (QString const& ip : window.dev_list_manager.get_all_dev_ip().mid(0, 2))
             window.monitor->add_(ip, 0);
         for (auto const& page : docked) {
@@ -1201,8 +1230,8 @@ private slots:
         window.series_connection->close();
 
         // Thirteen toasts: ten on screen, three waiting behind the counter.
-        const QList<QPair<char const*, char const*>> texts = {{"警告,请重启", "数据文件有更新"},
-                                                            {"等待重启", "升级或运动进行中"}};
+        QList<QPair<char const*, char const*>> const texts = {{"警告,请重启", "数据文件有更新"},
+                                                              {"等待重启", "升级或运动进行中"}};
         for (int i = 1; i <= 13; ++i) {
             QVariantMap data;
             QString title = QStringLiteral("127.0.8.%1").arg(110 + i);
@@ -1278,7 +1307,7 @@ private slots:
     void search_inside_testbed()
     {
         ORX_RERUN_IN_TESTBED((QStringList{QStringLiteral("--count"), QStringLiteral("3"),
-                              QStringLiteral("--generations"), QStringLiteral("2,3,2")}),
+                                          QStringLiteral("--generations"), QStringLiteral("2,3,2")}),
                              240000);
     }
 };

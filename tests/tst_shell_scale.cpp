@@ -19,22 +19,21 @@
 
 namespace {
 
-const char *const child_out_key = "ORX_SCALE_CHILD_OUT";
-const char *const child_generations_key = "ORX_SCALE_CHILD_GENERATIONS";
+char const* const child_out_key = "ORX_SCALE_CHILD_OUT";
+char const* const child_generations_key = "ORX_SCALE_CHILD_GENERATIONS";
 
 // What the tool's main() does up to the event loop, then one line
 // "generations|scale factors|platform|arguments|screen width" per start.
-int run_as_tool(int argc, char **argv)
+int run_as_tool(int argc, char** argv)
 {
     prepare_screen_scaling(argc, argv);
     QApplication app(argc, argv);
-    const int generations = qEnvironmentVariableIntValue(child_generations_key);
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QStringList fields {QString::number(generations),
-                              QString::fromLocal8Bit(qgetenv("QT_SCREEN_SCALE_FACTORS")),
-                              QGuiApplication::platformName(),
-                              QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')),
-                              screen ? QString::number(screen->geometry().width()) : QStringLiteral("none")};
+    int const generations = qEnvironmentVariableIntValue(child_generations_key);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QStringList fields{QString::number(generations), QString::fromLocal8Bit(qgetenv("QT_SCREEN_SCALE_FACTORS")),
+                             QGuiApplication::platformName(),
+                             QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')),
+                             screen ? QString::number(screen->geometry().width()) : QStringLiteral("none")};
     QFile out(qEnvironmentVariable(child_out_key));
     if (!out.open(QIODevice::Append))
         return 2;
@@ -47,7 +46,7 @@ int run_as_tool(int argc, char **argv)
     return 0;
 }
 
-QStringList read_lines(const QString &path)
+QStringList read_lines(QString const& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -56,10 +55,10 @@ QStringList read_lines(const QString &path)
 }
 
 // The tool's environment with nothing of this test's own display.
-QProcessEnvironment tool_environment(const QString &out, int generations)
+QProcessEnvironment tool_environment(QString const& out, int generations)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : own_environment_variables())
+    for (QString const& name : own_environment_variables())
         env.remove(name);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("DISPLAY"));
@@ -72,7 +71,7 @@ QProcessEnvironment tool_environment(const QString &out, int generations)
 // An Xvfb server of that screen on a free display, reached through its Unix
 // socket only. Returns the display (":N"), ":" when the server gave no
 // number, or nothing when it could not be started.
-QString start_xvfb(QProcess &xvfb, const QString &screen, int dpi)
+QString start_xvfb(QProcess& xvfb, QString const& screen, int dpi)
 {
     xvfb.start(QStringLiteral("Xvfb"),
                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
@@ -163,8 +162,10 @@ void TstShellScale::scale_table_data()
     QTest::addRow("3840 monitor 27in") << deb << 3840.f << 1.0f << 27.f << false << QByteArray("1.25");
     QTest::addRow("wide diagonal exactly 20") << deb << 3840.f << 1.0f << 20.f << false << QByteArray("1.25");
     // The DPI ratio plays no part off Windows.
-    QTest::addRow("osx high dpi ignored") << QStringLiteral("osx") << 1920.f << 2.0f << 24.f << false << QByteArray("1");
-    QTest::addRow("empty product type is not windows") << QString() << 1920.f << 1.0f << 13.3f << false << QByteArray("1.25");
+    QTest::addRow("osx high dpi ignored")
+        << QStringLiteral("osx") << 1920.f << 2.0f << 24.f << false << QByteArray("1");
+    QTest::addRow("empty product type is not windows")
+        << QString() << 1920.f << 1.0f << 13.3f << false << QByteArray("1.25");
 }
 
 void TstShellScale::scale_table()
@@ -197,28 +198,43 @@ void TstShellScale::scale_fits_the_available_area_data()
     const QString win = QStringLiteral("windows");
     // The table gives "1.25" to these laptops; 1400 x 780 at 1.25 needs
     // 1750 x 975 pixels of them.
-    QTest::addRow("1366x768 14in with panel") << deb << 1366.f << 1.0f << 14.f << QSizeF(1366, 728) << false << QByteArray("1");
-    QTest::addRow("1366x768 14in whole screen") << deb << 1366.f << 1.0f << 14.f << QSizeF(1366, 768) << false << QByteArray("1");
+    QTest::addRow("1366x768 14in with panel")
+        << deb << 1366.f << 1.0f << 14.f << QSizeF(1366, 728) << false << QByteArray("1");
+    QTest::addRow("1366x768 14in whole screen")
+        << deb << 1366.f << 1.0f << 14.f << QSizeF(1366, 768) << false << QByteArray("1");
     QTest::addRow("1600x900 14in") << deb << 1600.f << 1.0f << 14.f << QSizeF(1600, 860) << false << QByteArray("1");
-    QTest::addRow("exactly 1750x975 holds") << deb << 1750.f << 1.0f << 14.f << QSizeF(1750, 975) << false << QByteArray("1.25");
-    QTest::addRow("1749 wide does not") << deb << 1750.f << 1.0f << 14.f << QSizeF(1749, 975) << false << QByteArray("1");
-    QTest::addRow("974 high does not") << deb << 1750.f << 1.0f << 14.f << QSizeF(1750, 974) << false << QByteArray("1");
-    QTest::addRow("1920x1080 13.3in with panel") << deb << 1920.f << 1.0f << 13.3f << QSizeF(1920, 1040) << false << QByteArray("1.25");
+    QTest::addRow("exactly 1750x975 holds")
+        << deb << 1750.f << 1.0f << 14.f << QSizeF(1750, 975) << false << QByteArray("1.25");
+    QTest::addRow("1749 wide does not") << deb << 1750.f << 1.0f << 14.f << QSizeF(1749, 975) << false
+                                        << QByteArray("1");
+    QTest::addRow("974 high does not") << deb << 1750.f << 1.0f << 14.f << QSizeF(1750, 974) << false
+                                       << QByteArray("1");
+    QTest::addRow("1920x1080 13.3in with panel")
+        << deb << 1920.f << 1.0f << 13.3f << QSizeF(1920, 1040) << false << QByteArray("1.25");
     QTest::addRow("nothing available") << deb << 1920.f << 1.0f << 13.3f << QSizeF(0, 0) << false << QByteArray("1");
     // Middle and wide bands.
-    QTest::addRow("2560x1440 13in") << deb << 2560.f << 1.0f << 13.f << QSizeF(2560, 1400) << false << QByteArray("1.5");
-    QTest::addRow("2560x1600 short area") << deb << 2560.f << 1.0f << 13.f << QSizeF(2560, 1160) << false << QByteArray("1");
-    QTest::addRow("3840x2160 15.6in") << deb << 3840.f << 1.0f << 15.6f << QSizeF(3840, 2120) << false << QByteArray("2");
+    QTest::addRow("2560x1440 13in") << deb << 2560.f << 1.0f << 13.f << QSizeF(2560, 1400) << false
+                                    << QByteArray("1.5");
+    QTest::addRow("2560x1600 short area")
+        << deb << 2560.f << 1.0f << 13.f << QSizeF(2560, 1160) << false << QByteArray("1");
+    QTest::addRow("3840x2160 15.6in") << deb << 3840.f << 1.0f << 15.6f << QSizeF(3840, 2120) << false
+                                      << QByteArray("2");
     QTest::addRow("3200x1200 13in") << deb << 3200.f << 1.0f << 13.f << QSizeF(3200, 1200) << false << QByteArray("1");
-    QTest::addRow("3840 monitor 27in") << deb << 3840.f << 1.0f << 27.f << QSizeF(3840, 2120) << false << QByteArray("1.25");
-    QTest::addRow("monitor factor 1 stays") << deb << 1920.f << 1.0f << 24.f << QSizeF(1000, 600) << false << QByteArray("1");
+    QTest::addRow("3840 monitor 27in") << deb << 3840.f << 1.0f << 27.f << QSizeF(3840, 2120) << false
+                                       << QByteArray("1.25");
+    QTest::addRow("monitor factor 1 stays")
+        << deb << 1920.f << 1.0f << 24.f << QSizeF(1000, 600) << false << QByteArray("1");
     // Windows: a fixed factor follows the same rule; pass-through is left to
     // the system.
     QTest::addRow("win 1366 144dpi") << win << 1366.f << 1.5f << 14.f << QSizeF(1366, 728) << false << QByteArray("1");
-    QTest::addRow("win 1920 144dpi") << win << 1920.f << 1.5f << 14.f << QSizeF(1920, 1040) << false << QByteArray("1.25");
-    QTest::addRow("win 3840 300 percent") << win << 3840.f << 3.0f << 15.6f << QSizeF(3840, 2120) << false << QByteArray("2.5");
-    QTest::addRow("win 3200x1800 300 percent") << win << 3200.f << 3.0f << 13.3f << QSizeF(3200, 1760) << false << QByteArray("1");
-    QTest::addRow("win 1366 96dpi pass-through") << win << 1366.f << 1.0f << 14.f << QSizeF(1366, 728) << true << QByteArray();
+    QTest::addRow("win 1920 144dpi") << win << 1920.f << 1.5f << 14.f << QSizeF(1920, 1040) << false
+                                     << QByteArray("1.25");
+    QTest::addRow("win 3840 300 percent")
+        << win << 3840.f << 3.0f << 15.6f << QSizeF(3840, 2120) << false << QByteArray("2.5");
+    QTest::addRow("win 3200x1800 300 percent")
+        << win << 3200.f << 3.0f << 13.3f << QSizeF(3200, 1760) << false << QByteArray("1");
+    QTest::addRow("win 1366 96dpi pass-through")
+        << win << 1366.f << 1.0f << 14.f << QSizeF(1366, 728) << true << QByteArray();
 }
 
 void TstShellScale::scale_fits_the_available_area()
@@ -282,8 +298,8 @@ void TstShellScale::finish_event_loop_codes()
     QFETCH(int, result);
     QFETCH(bool, restarts);
     int starts = 0;
-    const int got = finish_event_loop(
-        code, [&starts](const QString &, const QStringList &, const QProcessEnvironment &) { ++starts; });
+    int const got = finish_event_loop(
+        code, [&starts](QString const&, QStringList const&, QProcessEnvironment const&) { ++starts; });
     QCOMPARE(got, result);
     QCOMPARE(starts, restarts ? 1 : 0);
 }
@@ -291,9 +307,9 @@ void TstShellScale::finish_event_loop_codes()
 void TstShellScale::restart_starts_own_executable_without_arguments()
 {
     QString program;
-    QStringList arguments {QStringLiteral("not called")};
-    const int got = finish_event_loop(restart_exit_code,
-                                      [&](const QString &p, const QStringList &a, const QProcessEnvironment &) {
+    QStringList arguments{QStringLiteral("not called")};
+    int const got = finish_event_loop(restart_exit_code,
+                                      [&](QString const& p, QStringList const& a, QProcessEnvironment const&) {
                                           program = p;
                                           arguments = a;
                                       });
@@ -322,7 +338,7 @@ void TstShellScale::resources_resolve_both_path_forms()
 
 void TstShellScale::restart_environment_puts_back_what_start_up_set()
 {
-    QCOMPARE(own_environment_variables(), QStringList {QStringLiteral("QT_SCREEN_SCALE_FACTORS")});
+    QCOMPARE(own_environment_variables(), QStringList{QStringLiteral("QT_SCREEN_SCALE_FACTORS")});
     // This process never ran the start-up: the environment passes unchanged.
     qputenv("QT_SCREEN_SCALE_FACTORS", "1.75");
     QCOMPARE(restart_environment().value(QStringLiteral("QT_SCREEN_SCALE_FACTORS")), QStringLiteral("1.75"));
@@ -330,9 +346,8 @@ void TstShellScale::restart_environment_puts_back_what_start_up_set()
     QVERIFY(!restart_environment().contains(QStringLiteral("QT_SCREEN_SCALE_FACTORS")));
 
     QProcessEnvironment handed;
-    finish_event_loop(restart_exit_code, [&](const QString &, const QStringList &, const QProcessEnvironment &env) {
-        handed = env;
-    });
+    finish_event_loop(restart_exit_code,
+                      [&](QString const&, QStringList const&, QProcessEnvironment const& env) { handed = env; });
     QVERIFY(!handed.isEmpty());
     QCOMPARE(handed.value(QStringLiteral("PATH")), QString::fromLocal8Bit(qgetenv("PATH")));
 }
@@ -346,9 +361,8 @@ void TstShellScale::qt_options_reach_the_real_application()
     const QString out = dir.filePath(QStringLiteral("starts.txt"));
     QProcess tool;
     tool.setProcessEnvironment(tool_environment(out, 1));
-    tool.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("extra"),
-                QStringLiteral("--keep")});
+    tool.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                                                         QStringLiteral("extra"), QStringLiteral("--keep")});
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool.exitCode(), 0);
@@ -389,13 +403,13 @@ void TstShellScale::restarts_choose_the_same_scale()
     // The later starts are detached copies, started by the restart path.
     QTRY_COMPARE_WITH_TIMEOUT(read_lines(out).size(), 3, 30000);
     QStringList scales;
-    for (const QString &line : read_lines(out)) {
+    for (QString const& line : read_lines(out)) {
         const QStringList fields = line.split(QLatin1Char('|'));
         QCOMPARE(fields.size(), 5);
         scales << fields[0] + QLatin1Char(' ') + fields[1] + QLatin1Char(' ') + fields[4];
     }
-    QCOMPARE(scales, (QStringList {QStringLiteral("3 1.5 1707"), QStringLiteral("2 1.5 1707"),
-                                   QStringLiteral("1 1.5 1707")}));
+    QCOMPARE(scales,
+             (QStringList{QStringLiteral("3 1.5 1707"), QStringLiteral("2 1.5 1707"), QStringLiteral("1 1.5 1707")}));
     xvfb.terminate();
     xvfb.waitForFinished(5000);
 }
@@ -430,7 +444,7 @@ void TstShellScale::laptop_screen_starts_at_scale_one()
     xvfb.waitForFinished(5000);
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet(child_out_key))
         return run_as_tool(argc, argv);

@@ -28,7 +28,7 @@
 
 namespace {
 
-QByteArray read_file(const QString &path)
+QByteArray read_file(QString const& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -36,7 +36,7 @@ QByteArray read_file(const QString &path)
     return f.readAll();
 }
 
-void write(const QString &path, const QByteArray &data)
+void write(QString const& path, QByteArray const& data)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
@@ -56,9 +56,9 @@ struct Question
 };
 
 template <typename T>
-T *child(QWidget &w, const char *name)
+T* child(QWidget& w, char const* name)
 {
-    T *c = w.findChild<T *>(QLatin1String(name));
+    T* c = w.findChild<T*>(QLatin1String(name));
     if (!c)
         qWarning() << "missing child" << name;
     return c;
@@ -66,16 +66,17 @@ T *child(QWidget &w, const char *name)
 
 QByteArray version_file()
 {
-    const QJsonObject versions {
-        {"V0.0.1.24", QJsonObject {{"url", "https://dl.example.org/24"}, {"about", "第24版"}, {"about_en", "Release 24"}}},
-        {"V0.0.1.30", QJsonObject {{"url", "file:///etc/passwd"}, {"about", "<b>第30版</b>"},
-                                   {"about_en", "<b>Release 30</b>"}}}};
-    const QJsonObject root {
+    const QJsonObject versions{
+        {"V0.0.1.24",
+         QJsonObject{{"url", "https://dl.example.org/24"}, {"about", "第24版"}, {"about_en", "Release 24"}}},
+        {"V0.0.1.30",
+         QJsonObject{{"url", "file:///etc/passwd"}, {"about", "<b>第30版</b>"}, {"about_en", "<b>Release 30</b>"}}}};
+    const QJsonObject root{
         {"help", "https://help.example.org/orx"},
         {"feedback", "https://feedback.example.org/orx"},
         {"ORX_Assistant_version", versions},
-        {"ORX_version", QJsonArray {QJsonObject {{"comm_version", "1.2.3.4"}, {"drv_version", "5.6.7.8"}}}},
-        {"V3_ORX_version", QJsonArray {"3.0.1", "3.0.2"}}};
+        {"ORX_version", QJsonArray{QJsonObject{{"comm_version", "1.2.3.4"}, {"drv_version", "5.6.7.8"}}}},
+        {"V3_ORX_version", QJsonArray{"3.0.1", "3.0.2"}}};
     return QJsonDocument(root).toJson();
 }
 
@@ -144,24 +145,24 @@ void TstShellSettings::init()
     MainMore::feedback_url.clear();
     MainMore::cloud_server.clear();
 
-    MainMore::open_url_seam = [this](const QUrl &url) {
+    MainMore::open_url_seam = [this](QUrl const& url) {
         opened << url;
         return true;
     };
-    MainMore::exec_box_seam = [this](QMessageBox &box) {
+    MainMore::exec_box_seam = [this](QMessageBox& box) {
         Question q;
         q.text = box.text();
         q.informative = box.informativeText();
         q.icon = box.icon();
         q.title = box.windowTitle();
-        for (QAbstractButton *b : box.buttons()) {
+        for (QAbstractButton* b : box.buttons()) {
             q.buttons << b->text();
             q.roles << box.buttonRole(b);
         }
         const int n = questions.size();
         questions << q;
         if (n < answers.size()) {
-            for (QAbstractButton *b : box.buttons()) {
+            for (QAbstractButton* b : box.buttons()) {
                 // Standard buttons are named by Qt's untranslated texts.
                 const QString answer = answers[n];
                 if (b->text() == answer
@@ -197,7 +198,7 @@ void TstShellSettings::qt_standard_buttons_follow_the_language()
         // Chinese from the start: Qt's own Chinese texts.
         MainMore more;
         QCOMPARE(buttons(), QStringLiteral("是(&Y)|否(&N)"));
-        auto *combo = child<QComboBox>(more, "translate");
+        auto* combo = child<QComboBox>(more, "translate");
         combo->setCurrentIndex(1);
         QCOMPARE(buttons(), english);
         combo->setCurrentIndex(0);
@@ -222,21 +223,21 @@ void TstShellSettings::settings_file_data()
     QTest::addColumn<int>("translate");
 
     QTest::addRow("missing file") << false << QByteArray() << false << false << false << true << 0 << 0;
-    QTest::addRow("broken json") << true << QByteArray("{\"open_fast\": true,") << false << false << false << true
-                                 << 0 << 0;
+    QTest::addRow("broken json") << true << QByteArray("{\"open_fast\": true,") << false << false << false << true << 0
+                                 << 0;
     QTest::addRow("empty file") << true << QByteArray() << false << false << false << true << 0 << 0;
     QTest::addRow("array root") << true << QByteArray("[true, 1]") << false << false << false << true << 0 << 0;
     QTest::addRow("empty object") << true << QByteArray("{}") << false << false << false << true << 0 << 0;
     QTest::addRow("all on, english")
         << true
-        << QByteArray(R"({"open_fast": true, "clear": true, "open_set_sn": true, "open_config_alter": true, "translate": 1})")
+        << QByteArray(
+               R"({"open_fast": true, "clear": true, "open_set_sn": true, "open_config_alter": true, "translate": 1})")
         << true << true << true << false << 1 << 1;
-    QTest::addRow("wrong types") << true
-                                 << QByteArray(R"({"open_fast": "true", "clear": 1, "open_set_sn": 1,
+    QTest::addRow("wrong types") << true << QByteArray(R"({"open_fast": "true", "clear": 1, "open_set_sn": 1,
                                                    "open_config_alter": null, "translate": "1"})")
                                  << false << false << false << true << 0 << 0;
-    QTest::addRow("translate other number") << true << QByteArray(R"({"translate": 7})") << false << false << false
-                                            << true << -1 << 7;
+    QTest::addRow("translate other number")
+        << true << QByteArray(R"({"translate": 7})") << false << false << false << true << -1 << 7;
     QTest::addRow("translate fraction") << true << QByteArray(R"({"translate": 1.9})") << false << false << false
                                         << true << 1 << 1;
     QTest::addRow("clear false") << true << QByteArray(R"({"clear": false, "open_fast": true})") << true << false
@@ -283,7 +284,7 @@ void TstShellSettings::save_keeps_unknown_keys()
     child<QPushButton>(more, "set_cfg_btn")->click();
 
     const QByteArray saved = read_file(QStringLiteral("temp/software_config.json"));
-    QVERIFY(saved.contains("\n    \""));  // indented
+    QVERIFY(saved.contains("\n    \"")); // indented
     const QJsonObject obj = QJsonDocument::fromJson(saved).object();
     QCOMPARE(obj.value("extra").toObject().value("kept").toArray(), QJsonArray({1, 2}));
     QCOMPARE(obj.value("cloud_server").toString(), QString());
@@ -312,7 +313,7 @@ void TstShellSettings::save_after_broken_file_writes_five_keys()
     answers << QStringLiteral("&No");
     child<QPushButton>(more, "set_cfg_btn")->click();
     const QJsonObject obj = QJsonDocument::fromJson(read_file(QStringLiteral("temp/software_config.json"))).object();
-    QCOMPARE(obj.keys(), (QStringList {"clear", "open_config_alter", "open_fast", "open_set_sn", "translate"}));
+    QCOMPARE(obj.keys(), (QStringList{"clear", "open_config_alter", "open_fast", "open_set_sn", "translate"}));
     QCOMPARE(obj.value("clear"), QJsonValue(false));
 }
 
@@ -340,18 +341,17 @@ void TstShellSettings::save_answer_yes_restarts()
 void TstShellSettings::live_language_switch()
 {
     MainMore more;
-    QComboBox *combo = child<QComboBox>(more, "translate");
+    QComboBox* combo = child<QComboBox>(more, "translate");
     QStringList seen_at_signal;
     connect(&more, &MainMore::redraw_ui_signals, this, [&] {
         // What a page's redraw slot would read when the signal arrives.
-        seen_at_signal << child<QLabel>(more, "label")->text()
-                       << QCoreApplication::translate("QObject", "方向");
+        seen_at_signal << child<QLabel>(more, "label")->text() << QCoreApplication::translate("QObject", "方向");
     });
     QCOMPARE(more.windowTitle(), QStringLiteral("设置"));
 
     combo->setCurrentIndex(1);
     QCOMPARE(MainMore::translate, 1);
-    QCOMPARE(seen_at_signal, (QStringList {"Version to install:", "Direction"}));
+    QCOMPARE(seen_at_signal, (QStringList{"Version to install:", "Direction"}));
     QCOMPARE(child<QLabel>(more, "label_2")->text(), QStringLiteral("About this ORX Assistant version:"));
     QCOMPARE(child<QPushButton>(more, "feedback_btn")->text(), QStringLiteral("Report a problem"));
     QCOMPARE(child<QCheckBox>(more, "open_fast")->text(), QStringLiteral("Enable the fast channel"));
@@ -362,7 +362,7 @@ void TstShellSettings::live_language_switch()
 
     combo->setCurrentIndex(0);
     QCOMPARE(MainMore::translate, 0);
-    QCOMPARE(seen_at_signal.mid(2), (QStringList {"请选择想要更新的版本:", "方向"}));
+    QCOMPARE(seen_at_signal.mid(2), (QStringList{"请选择想要更新的版本:", "方向"}));
     QCOMPARE(child<QPushButton>(more, "download_btn")->text(), QStringLiteral("下载"));
     QCOMPARE(QCoreApplication::translate("QObject", "方向"), QStringLiteral("方向"));
 }
@@ -388,9 +388,9 @@ void TstShellSettings::about_text_follows_version_and_language()
     MainMore more;
     QVERIFY(MainMore::version_file_init(version_file()));
     more.version_select_init();
-    more.version_select_init();  // filled once
-    QComboBox *select = child<QComboBox>(more, "version_select");
-    QTextBrowser *about = child<QTextBrowser>(more, "version_about");
+    more.version_select_init(); // filled once
+    QComboBox* select = child<QComboBox>(more, "version_select");
+    QTextBrowser* about = child<QTextBrowser>(more, "version_about");
     QCOMPARE(select->count(), 3);
     QCOMPARE(select->itemText(0), QString());
     QCOMPARE(select->itemText(1), QStringLiteral("V0.0.1.24"));
@@ -399,7 +399,7 @@ void TstShellSettings::about_text_follows_version_and_language()
     select->setCurrentIndex(1);
     QCOMPARE(about->toPlainText(), QStringLiteral("第24版"));
     select->setCurrentIndex(2);
-    QCOMPARE(about->toPlainText(), QStringLiteral("第30版"));  // rich text detected
+    QCOMPARE(about->toPlainText(), QStringLiteral("第30版")); // rich text detected
 
     child<QComboBox>(more, "translate")->setCurrentIndex(1);
     QCOMPARE(select->currentIndex(), 2);
@@ -424,8 +424,7 @@ void TstShellSettings::version_file_init_data()
     QTest::addColumn<int>("v3");
 
     QTest::addRow("full") << version_file() << true << "https://help.example.org/orx" << 2 << 1 << 2;
-    QTest::addRow("broken keeps old") << QByteArray("{\"help\": ") << false << "https://old.example.org" << 1 << 1
-                                      << 1;
+    QTest::addRow("broken keeps old") << QByteArray("{\"help\": ") << false << "https://old.example.org" << 1 << 1 << 1;
     QTest::addRow("empty object") << QByteArray("{}") << true << "" << 0 << 0 << 0;
     QTest::addRow("wrong types") << QByteArray(R"({"help": 5, "ORX_Assistant_version": [], "ORX_version": {},
                                                   "V3_ORX_version": "3.0"})")
@@ -442,9 +441,9 @@ void TstShellSettings::version_file_init()
     QFETCH(int, orx);
     QFETCH(int, v3);
     MainMore::help_url = QStringLiteral("https://old.example.org");
-    MainMore::version_json = QJsonObject {{"old", QJsonObject()}};
-    MainMore::orx_version_json = QJsonArray {1};
-    MainMore::v3_orx_version_json = QJsonArray {1};
+    MainMore::version_json = QJsonObject{{"old", QJsonObject()}};
+    MainMore::orx_version_json = QJsonArray{1};
+    MainMore::v3_orx_version_json = QJsonArray{1};
     QCOMPARE(MainMore::version_file_init(content), ok);
     QCOMPARE(MainMore::help_url, help);
     QCOMPARE(MainMore::version_json.size(), versions);
@@ -470,8 +469,8 @@ void TstShellSettings::download_and_feedback_open_only_web_addresses()
     QFETCH(QString, address);
     QFETCH(bool, opened);
     MainMore more;
-    QJsonObject doc {{"feedback", address},
-                     {"ORX_Assistant_version", QJsonObject {{"V1", QJsonObject {{"url", address}}}}}};
+    QJsonObject doc{{"feedback", address},
+                    {"ORX_Assistant_version", QJsonObject{{"V1", QJsonObject{{"url", address}}}}}};
     QVERIFY(MainMore::version_file_init(QJsonDocument(doc).toJson()));
     more.version_select_init();
     child<QComboBox>(more, "version_select")->setCurrentIndex(1);
@@ -536,17 +535,17 @@ void TstShellSettings::network_script_is_scoped()
     const QByteArray script = read_file(QStringLiteral(":script/network_sharing_ubuntu.sh"));
     QVERIFY(!script.isEmpty());
     // Never wipe the user's firewall, change a policy or open the PC itself.
-    for (const QByteArray &line : script.split('\n')) {
+    for (QByteArray const& line : script.split('\n')) {
         if (line.trimmed().startsWith('#'))
             continue;
-        for (const char *forbidden : {" -F", "--flush", " -P ", "--policy", "INPUT", " -X", "--delete-chain"})
+        for (char const* forbidden : {" -F", "--flush", " -P ", "--policy", "INPUT", " -X", "--delete-chain"})
             QVERIFY2(!line.contains(forbidden), line.constData());
     }
     QVERIFY(script.contains("actuator_net=192.168.137.0/24"));
     QVERIFY(script.contains("-s \"$actuator_net\" -o \"$network\" -j MASQUERADE"));
     QVERIFY(script.contains("FORWARD -s \"$actuator_net\" -o \"$network\" -j ACCEPT"));
     // Every rule of the script names the actuator subnet.
-    for (const QByteArray &line : script.split('\n')) {
+    for (QByteArray const& line : script.split('\n')) {
         if (line.contains("iptables") && !line.trimmed().startsWith('#'))
             QVERIFY2(line.contains("$actuator_net"), line.constData());
     }
@@ -590,16 +589,16 @@ void TstShellSettings::size_check_threshold()
     MainMore more;
     QVERIFY(wait_past(MainMore::size_check_delay_ms / 4));
     if (since.elapsed() < MainMore::size_check_delay_ms - 50)
-        QCOMPARE(questions.size(), 0);  // not before the second has passed
+        QCOMPARE(questions.size(), 0); // not before the second has passed
     if (asked) {
         QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, 5000);
-        const Question &q = questions[0];
+        Question const& q = questions[0];
         QCOMPARE(q.icon, QMessageBox::Question);
         QCOMPARE(q.text, QStringLiteral("wave_data文件夹中的文件大小超过了1GB"));
         QCOMPARE(q.informative, QStringLiteral("建议清除，是否需要一键清除"));
-        QCOMPARE(q.buttons, (QStringList {"是", "否", "以后不再提醒"}));
-        QCOMPARE(q.roles, (QList<QMessageBox::ButtonRole> {QMessageBox::ActionRole, QMessageBox::ActionRole,
-                                                           QMessageBox::ActionRole}));
+        QCOMPARE(q.buttons, (QStringList{"是", "否", "以后不再提醒"}));
+        QCOMPARE(q.roles, (QList<QMessageBox::ButtonRole>{QMessageBox::ActionRole, QMessageBox::ActionRole,
+                                                          QMessageBox::ActionRole}));
         // Closed without a button: nothing happens.
         QVERIFY(QFile::exists(QStringLiteral("wave_data/a.csv")));
         QVERIFY(!QFile::exists(QStringLiteral("temp/software_config.json")));
@@ -671,6 +670,7 @@ void TstShellSettings::size_check_off_by_setting()
 
 void TstShellSettings::cloud_server_setting_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("host");
@@ -682,6 +682,7 @@ void TstShellSettings::cloud_server_setting_data()
     QTest::addRow("file scheme") << "file:///tmp" << "" << "";
     QTest::addRow("no scheme") << "files.example.org" << "" << "";
     QTest::addRow("query") << "http://files.example.org/?a=1" << "" << "";
+    // clang-format on
 }
 
 void TstShellSettings::cloud_server_setting()
@@ -691,7 +692,7 @@ void TstShellSettings::cloud_server_setting()
     QFETCH(QString, host);
     const QString old_host = ActuatorProtocol::rmaio_firmware_host;
     write(QStringLiteral("temp/software_config.json"),
-          QJsonDocument(QJsonObject {{MainMore::cloud_server_key, value}}).toJson());
+          QJsonDocument(QJsonObject{{MainMore::cloud_server_key, value}}).toJson());
     {
         MainMore more;
         QCOMPARE(MainMore::cloud_server, server);
@@ -719,12 +720,15 @@ void TstShellSettings::combo_texts_stand_whole()
     MainMore more;
     more.show();
     QVERIFY(QTest::qWaitForWindowExposed(&more));
-    const QList<QComboBox *> combos = more.findChildren<QComboBox *>();
+    QList<QComboBox*> const combos = more.findChildren<QComboBox*>();
     QVERIFY(combos.size() >= 2);
-    for (QComboBox *combo : combos) {
-        const int needed = combo->fontMetrics().height() + 4;
-        QVERIFY2(combo->height() >= needed,
-                 qPrintable(QStringLiteral("%1: %2 < %3 (min %4)").arg(combo->objectName()).arg(combo->height()).arg(needed).arg(combo->minimumHeight())));
+    for (QComboBox* combo : combos) {
+        int const needed = combo->fontMetrics().height() + 4;
+        QVERIFY2(combo->height() >= needed, qPrintable(QStringLiteral("%1: %2 < %3 (min %4)")
+                                                           .arg(combo->objectName())
+                                                           .arg(combo->height())
+                                                           .arg(needed)
+                                                           .arg(combo->minimumHeight())));
     }
 }
 

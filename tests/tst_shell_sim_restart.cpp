@@ -23,8 +23,8 @@
 
 namespace {
 
-const char* const dir_key = "ORX_SIM_RESTART_DIR";
-const char* const step_key = "ORX_SIM_RESTART_STEP";
+char const* const dir_key = "ORX_SIM_RESTART_DIR";
+char const* const step_key = "ORX_SIM_RESTART_STEP";
 
 QString events_path(QString const& dir)
 {
@@ -64,7 +64,7 @@ bool running(qint64 pid)
     if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
         return false;
     const QByteArray text = stat.readAll();
-    const int end_of_name = text.lastIndexOf(')');
+    int const end_of_name = text.lastIndexOf(')');
     return end_of_name > 0 && text.mid(end_of_name + 2, 1) != "Z";
 }
 

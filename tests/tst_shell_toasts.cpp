@@ -22,7 +22,7 @@ QPoint expectedCorner()
 }
 
 // The settings the main window gives the service.
-void mainWindowSettings(NotifyManager &m)
+void mainWindowSettings(NotifyManager& m)
 {
     m.setDisplayTime(3000);
     m.setNotifyWndSize(200, 70);
@@ -31,41 +31,41 @@ void mainWindowSettings(NotifyManager &m)
     m.setMaxCount(10);
 }
 
-QPoint slotPos(const NotifyManager &m, int k)
+QPoint slotPos(NotifyManager const& m, int k)
 {
     const QSize s = m.notifyWndSize();
     return QPoint(m.cornerPos().x() - s.width(), m.cornerPos().y() - k * s.height() - m.spacing() * (k - 1));
 }
 
-QLabel *label(QWidget *toast, const char *name)
+QLabel* label(QWidget* toast, char const* name)
 {
-    return toast->findChild<QLabel *>(QLatin1String(name));
+    return toast->findChild<QLabel*>(QLatin1String(name));
 }
 
-QLabel *iconLabel(QWidget *toast)
+QLabel* iconLabel(QWidget* toast)
 {
-    for (QLabel *l : toast->findChildren<QLabel *>()) {
+    for (QLabel* l : toast->findChildren<QLabel*>()) {
         if (l->objectName().isEmpty())
             return l;
     }
     return nullptr;
 }
 
-void pressOn(QWidget *w, Qt::MouseButton button)
+void pressOn(QWidget* w, Qt::MouseButton button)
 {
     const QPoint p = w->rect().center();
     QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), button, button, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
 }
 
-QStringList titles(const NotifyManager &m)
+QStringList titles(NotifyManager const& m)
 {
     QStringList list;
-    for (NotifyWnd *w : m.shownToasts())
+    for (NotifyWnd* w : m.shownToasts())
         list << w->data().value(QStringLiteral("title")).toString();
     return list;
 }
-}  // namespace
+} // namespace
 
 class TstShellToasts : public QObject
 {
@@ -123,11 +123,11 @@ void TstShellToasts::burst_of_13_stacks_10_and_counts_3()
     for (int i = 1; i <= 13; ++i)
         m.notify(QStringLiteral("192.168.137.%1").arg(i), QStringLiteral("body %1").arg(i), QVariantMap());
 
-    const QList<NotifyWnd *> shown = m.shownToasts();
+    QList<NotifyWnd*> const shown = m.shownToasts();
     QCOMPARE(shown.size(), 10);
     const QPoint corner = expectedCorner();
     for (int k = 1; k <= 10; ++k) {
-        NotifyWnd *w = shown.at(k - 1);
+        NotifyWnd* w = shown.at(k - 1);
         QCOMPARE(w->arrangedSlot(), k);
         QVERIFY(w->isVisible());
         QCOMPARE(w->size(), QSize(200, 70));
@@ -136,7 +136,7 @@ void TstShellToasts::burst_of_13_stacks_10_and_counts_3()
         QCOMPARE(w->data().value(QStringLiteral("title")).toString(), QStringLiteral("192.168.137.%1").arg(k));
     }
     QCOMPARE(m.queueLength(), 3);
-    NotifyCountWnd *counter = m.countWnd();
+    NotifyCountWnd* counter = m.countWnd();
     QVERIFY(counter->isVisible());
     QCOMPARE(counter->arrangedSlot(), 11);
     QCOMPARE(counter->countText(), QStringLiteral("3"));
@@ -156,7 +156,7 @@ void TstShellToasts::burst_queue_drains_into_lowest_slots()
 
     // The ten end together, so the three waiting ones take slots 1 to 3.
     QTRY_COMPARE_WITH_TIMEOUT(m.queueLength(), 0, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(titles(m), (QStringList {"t11", "t12", "t13"}), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(titles(m), (QStringList{"t11", "t12", "t13"}), 3000);
     for (int k = 1; k <= 3; ++k) {
         QCOMPARE(m.shownToasts().at(k - 1)->arrangedSlot(), k);
         QCOMPARE(m.shownToasts().at(k - 1)->pos(), slotPos(m, k));
@@ -168,14 +168,14 @@ void TstShellToasts::burst_queue_drains_into_lowest_slots()
 void TstShellToasts::notify_arguments_win_over_map_keys()
 {
     NotifyManager m;
-    QVariantMap caller {{"title", "old"}, {"body", "old body"}, {"tag", 7}};
+    QVariantMap caller{{"title", "old"}, {"body", "old body"}, {"tag", 7}};
     m.notify(QStringLiteral("标题"), QStringLiteral("内容"), caller);
     QCOMPARE(m.shownToasts().size(), 1);
     const QVariantMap data = m.shownToasts().first()->data();
     QCOMPARE(data.value("title").toString(), QStringLiteral("标题"));
     QCOMPARE(data.value("body").toString(), QStringLiteral("内容"));
     QCOMPARE(data.value("tag").toInt(), 7);
-    QCOMPARE(caller.value("title").toString(), QStringLiteral("old"));  // the caller's map is untouched
+    QCOMPARE(caller.value("title").toString(), QStringLiteral("old")); // the caller's map is untouched
 }
 
 void TstShellToasts::full_stack_only_queues()
@@ -187,7 +187,7 @@ void TstShellToasts::full_stack_only_queues()
     const QPoint a = m.shownToasts().at(0)->pos();
     const QPoint b = m.shownToasts().at(1)->pos();
     m.notify("c", "", {});
-    QCOMPARE(titles(m), (QStringList {"a", "b"}));
+    QCOMPARE(titles(m), (QStringList{"a", "b"}));
     QCOMPARE(m.shownToasts().at(0)->pos(), a);
     QCOMPARE(m.shownToasts().at(1)->pos(), b);
     QCOMPARE(m.queueLength(), 1);
@@ -212,16 +212,16 @@ void TstShellToasts::lowering_and_raising_max_count()
 {
     NotifyManager m;
     m.setMaxCount(3);
-    for (const char *t : {"a", "b", "c", "d", "e"})
+    for (char const* t : {"a", "b", "c", "d", "e"})
         m.notify(t, "", {});
-    QCOMPARE(titles(m), (QStringList {"a", "b", "c"}));
+    QCOMPARE(titles(m), (QStringList{"a", "b", "c"}));
     m.setMaxCount(1);
-    QCOMPARE(m.shownToasts().size(), 3);  // lowering closes nothing
+    QCOMPARE(m.shownToasts().size(), 3); // lowering closes nothing
     m.setMaxCount(6);
-    QCOMPARE(m.shownToasts().size(), 3);  // raising shows nothing by itself
+    QCOMPARE(m.shownToasts().size(), 3); // raising shows nothing by itself
     m.notify("f", "", {});
     // One toast per call, the oldest waiting one first.
-    QCOMPARE(titles(m), (QStringList {"a", "b", "c", "d"}));
+    QCOMPARE(titles(m), (QStringList{"a", "b", "c", "d"}));
     QCOMPARE(m.queueLength(), 2);
     QCOMPARE(m.countWnd()->arrangedSlot(), 7);
 }
@@ -231,15 +231,15 @@ void TstShellToasts::closing_a_middle_toast_restacks()
     NotifyManager m;
     m.setAnimateTime(20);
     m.setMaxCount(3);
-    for (const char *t : {"a", "b", "c", "d"})
+    for (char const* t : {"a", "b", "c", "d"})
         m.notify(t, "", {});
     QPointer<NotifyWnd> b = m.shownToasts().at(1);
     delete b.data();
     // c slides down into slot 2 at once; d follows one animation time later.
-    QCOMPARE(titles(m), (QStringList {"a", "c"}));
+    QCOMPARE(titles(m), (QStringList{"a", "c"}));
     QCOMPARE(m.shownToasts().at(1)->arrangedSlot(), 2);
     QTRY_COMPARE(m.shownToasts().at(1)->pos(), slotPos(m, 2));
-    QTRY_COMPARE(titles(m), (QStringList {"a", "c", "d"}));
+    QTRY_COMPARE(titles(m), (QStringList{"a", "c", "d"}));
     QCOMPARE(m.shownToasts().at(2)->arrangedSlot(), 3);
     QCOMPARE(m.queueLength(), 0);
 }
@@ -251,7 +251,7 @@ void TstShellToasts::left_click_reports_detail_later()
     m.notify("title", "body", {{"icon", ":img/ok.svg"}, {"extra", "x"}});
     QPointer<NotifyWnd> toast = m.shownToasts().first();
     pressOn(toast, Qt::LeftButton);
-    QCOMPARE(detail.count(), 0);  // not before the next turn of the event loop
+    QCOMPARE(detail.count(), 0); // not before the next turn of the event loop
     QVERIFY(detail.wait(1000));
     const QVariantMap data = detail.first().first().toMap();
     QCOMPARE(data.value("title").toString(), QStringLiteral("title"));
@@ -271,7 +271,7 @@ void TstShellToasts::right_click_and_close_button_end_toast()
     QPointer<NotifyWnd> a = m.shownToasts().at(0);
     QPointer<NotifyWnd> b = m.shownToasts().at(1);
     pressOn(a, Qt::RightButton);
-    auto *close = b->findChild<QPushButton *>(QStringLiteral("notify-close-btn"));
+    auto* close = b->findChild<QPushButton*>(QStringLiteral("notify-close-btn"));
     QVERIFY(close);
     QCOMPARE(close->text(), QStringLiteral("×"));
     QCOMPARE(close->size(), QSize(24, 24));
@@ -304,7 +304,7 @@ void TstShellToasts::fade_in_then_display_then_fade_out()
     QPointer<NotifyWnd> toast = m.shownToasts().first();
     QSignalSpy visible(toast.data(), &ArrangedWnd::visibleChanged);
     QVERIFY(toast->isVisible());
-    QVERIFY(toast->windowOpacity() < 0.5);  // shown transparent, then faded in
+    QVERIFY(toast->windowOpacity() < 0.5); // shown transparent, then faded in
     QCOMPARE(visible.count(), 0);
     QVERIFY(visible.wait(1000));
     QElapsedTimer shown;
@@ -362,7 +362,7 @@ void TstShellToasts::show_arranged_same_slot_and_hidden_zero()
     wnd.showArranged(0);
     QVERIFY(!wnd.isVisible());
     QCOMPARE(wnd.arrangedSlot(), 0);
-    wnd.showArranged(-2);  // hidden: only records the slot
+    wnd.showArranged(-2); // hidden: only records the slot
     QCOMPARE(wnd.arrangedSlot(), -2);
     QVERIFY(!wnd.isVisible());
     QVERIFY(wait_past(30));
@@ -371,10 +371,10 @@ void TstShellToasts::show_arranged_same_slot_and_hidden_zero()
     QCOMPARE(wnd.pos(), slotPos(m, 2));
     QVERIFY(visible.wait(1000));
     wnd.move(0, 0);
-    wnd.showArranged(2);  // same slot: nothing happens
+    wnd.showArranged(2); // same slot: nothing happens
     QVERIFY(wait_past(30));
     QCOMPARE(wnd.pos(), QPoint(0, 0));
-    wnd.showArranged(1);  // visible: slides
+    wnd.showArranged(1); // visible: slides
     QTRY_COMPARE(wnd.pos(), slotPos(m, 1));
     QCOMPARE(visible.count(), 1);
 }
@@ -382,7 +382,7 @@ void TstShellToasts::show_arranged_same_slot_and_hidden_zero()
 void TstShellToasts::icons_data()
 {
     QTest::addColumn<QVariant>("icon");
-    QTest::addColumn<QSize>("shown");  // empty: icon area stays empty
+    QTest::addColumn<QSize>("shown"); // empty: icon area stays empty
     QPixmap wide(64, 32);
     wide.fill(Qt::red);
     QTest::addRow("pixmap scaled into 32x32") << QVariant::fromValue(wide) << QSize(32, 16);
@@ -403,7 +403,7 @@ void TstShellToasts::icons()
     if (icon.isValid())
         data.insert("icon", icon);
     m.notify("a", "b", data);
-    QLabel *iconArea = iconLabel(m.shownToasts().first());
+    QLabel* iconArea = iconLabel(m.shownToasts().first());
     QVERIFY(iconArea);
     QCOMPARE(iconArea->size(), QSize(32, 32));
     const QPixmap pixmap = iconArea->pixmap(Qt::ReturnByValue);
@@ -427,14 +427,14 @@ void TstShellToasts::style_sheets()
     m.notify("unknown theme", "", {{"theme", "blue"}});
     m.notify("own sheet wins", "", {{"theme", "red"}, {"styleSheet", "#notify-body{}"}});
     m.notify("empty sheet", "", {{"styleSheet", ""}});
-    const QList<NotifyWnd *> shown = m.shownToasts();
+    QList<NotifyWnd*> const shown = m.shownToasts();
     QCOMPARE(shown.at(0)->styleSheet(), def);
     QCOMPARE(shown.at(1)->styleSheet(), QStringLiteral("#notify-title{color: red;}"));
     QCOMPARE(shown.at(2)->styleSheet(), def);
     QCOMPARE(shown.at(3)->styleSheet(), QStringLiteral("#notify-body{}"));
     QCOMPARE(shown.at(4)->styleSheet(), QString());
 
-    m.setStyleSheet(QStringLiteral("#notify-body{color: blue;}"));  // replaces "default"
+    m.setStyleSheet(QStringLiteral("#notify-body{color: blue;}")); // replaces "default"
     QCOMPARE(m.styleSheet("never registered"), QStringLiteral("#notify-body{color: blue;}"));
 }
 
@@ -445,16 +445,16 @@ void TstShellToasts::counter_switch()
     m.setMaxCount(1);
     m.notify("a", "", {});
     m.notify("b", "", {});
-    NotifyCountWnd *counter = m.countWnd();
+    NotifyCountWnd* counter = m.countWnd();
     QVERIFY(counter->isVisible());
     m.setShowQueueCount(false);
     QTRY_VERIFY(!counter->isVisible());
     m.notify("c", "", {});
     QVERIFY(wait_past(30));
-    QVERIFY(!counter->isVisible());  // switched off: stays away
+    QVERIFY(!counter->isVisible()); // switched off: stays away
     m.setShowQueueCount(true);
     QVERIFY(wait_past(30));
-    QVERIFY(!counter->isVisible());  // only the next update shows it
+    QVERIFY(!counter->isVisible()); // only the next update shows it
     m.notify("d", "", {});
     QVERIFY(counter->isVisible());
     QCOMPARE(counter->countText(), QStringLiteral("3"));
@@ -466,7 +466,7 @@ void TstShellToasts::counter_lets_clicks_through_and_keeps_its_size()
     m.setNotifyWndSize(200, 70);
     QVERIFY(m.countWnd()->testAttribute(Qt::WA_TransparentForMouseEvents));
     QCOMPARE(m.countWnd()->size(), QSize(300, 60));
-    QLabel *count = label(m.countWnd(), "notify-count");
+    QLabel* count = label(m.countWnd(), "notify-count");
     QVERIFY(count);
     m.countWnd()->setCount(12);
     QCOMPARE(count->text(), QStringLiteral("12"));
@@ -476,7 +476,7 @@ void TstShellToasts::counter_lets_clicks_through_and_keeps_its_size()
 
 void TstShellToasts::windows_go_with_the_service()
 {
-    auto *m = new NotifyManager;
+    auto* m = new NotifyManager;
     m->setMaxCount(1);
     m->notify("a", "", {});
     m->notify("b", "", {});
@@ -494,15 +494,15 @@ void TstShellToasts::body_cut_rule_data()
     QTest::addColumn<QString>("expected");
     const QString thirty = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
     // 30 characters measuring 360 x 16 in a 150 x 20 label: 12 per line, one line.
-    QTest::addRow("example from the toast") << thirty << QSize(150, 20) << QSize(360, 16)
-                                            << thirty.left(11) + QChar(0x2026);
+    QTest::addRow("example from the toast")
+        << thirty << QSize(150, 20) << QSize(360, 16) << thirty.left(11) + QChar(0x2026);
     QTest::addRow("two lines") << thirty << QSize(150, 40) << QSize(360, 16) << thirty.left(23) + QChar(0x2026);
     QTest::addRow("fits") << QStringLiteral("short") << QSize(150, 20) << QSize(50, 16) << QStringLiteral("short");
     // 10 chars of 100 px in 100 px: capacity 10, which is cut too.
     QTest::addRow("exactly capacity is cut") << QStringLiteral("0123456789") << QSize(100, 20) << QSize(100, 16)
                                              << QStringLiteral("012345678") + QChar(0x2026);
-    QTest::addRow("one below capacity stays") << QStringLiteral("012345678") << QSize(100, 20) << QSize(90, 16)
-                                              << QStringLiteral("012345678");
+    QTest::addRow("one below capacity stays")
+        << QStringLiteral("012345678") << QSize(100, 20) << QSize(90, 16) << QStringLiteral("012345678");
     QTest::addRow("empty stays empty") << QString() << QSize(150, 20) << QSize(0, 16) << QString();
     QTest::addRow("label lower than a line") << thirty << QSize(150, 10) << QSize(360, 16) << thirty;
     QTest::addRow("label without width") << thirty << QSize(0, 40) << QSize(360, 16) << thirty;
@@ -536,13 +536,14 @@ void TstShellToasts::address_title_shows_whole()
     NotifyManager m;
     mainWindowSettings(m);
     m.notify(title, QStringLiteral("开始下载固件"), {});
-    NotifyWnd *toast = m.shownToasts().at(0);
-    QLabel *titleLabel = label(toast, "notify-title");
+    NotifyWnd* toast = m.shownToasts().at(0);
+    QLabel* titleLabel = label(toast, "notify-title");
     QCOMPARE(titleLabel->text(), title);
     QCOMPARE(titleLabel->toolTip(), QString());
-    const int right = toast->findChild<QPushButton *>(QStringLiteral("notify-close-btn"))->x();
-    const int advance = QFontMetrics(titleLabel->font()).horizontalAdvance(title);
-    QVERIFY2(titleLabel->x() + advance <= right, qPrintable(QStringLiteral("%1 + %2 > %3").arg(titleLabel->x()).arg(advance).arg(right)));
+    int const right = toast->findChild<QPushButton*>(QStringLiteral("notify-close-btn"))->x();
+    int const advance = QFontMetrics(titleLabel->font()).horizontalAdvance(title);
+    QVERIFY2(titleLabel->x() + advance <= right,
+             qPrintable(QStringLiteral("%1 + %2 > %3").arg(titleLabel->x()).arg(advance).arg(right)));
     QVERIFY(titleLabel->width() >= advance);
 }
 
@@ -554,15 +555,15 @@ void TstShellToasts::body_cut_on_a_toast()
     const QString long_body = QString(400, QChar('b'));
     m.notify(long_title, long_body, {});
     m.notify("ok", QStringLiteral("短"), {});
-    NotifyWnd *first = m.shownToasts().at(0);
-    NotifyWnd *second = m.shownToasts().at(1);
-    auto *frame = first->findChild<QFrame *>(QStringLiteral("notify-background"));
+    NotifyWnd* first = m.shownToasts().at(0);
+    NotifyWnd* second = m.shownToasts().at(1);
+    auto* frame = first->findChild<QFrame*>(QStringLiteral("notify-background"));
     QVERIFY(frame);
     QCOMPARE(frame->geometry(), QRect(3, 3, 194, 64));
-    QCOMPARE(first->findChild<QPushButton *>(QStringLiteral("notify-close-btn"))->pos(), QPoint(170, 0));
+    QCOMPARE(first->findChild<QPushButton*>(QStringLiteral("notify-close-btn"))->pos(), QPoint(170, 0));
     // A title too long for its line ends in "…" before the close button and
     // shows whole as a tooltip; a short one stays as it is.
-    QLabel *titleLabel = label(first, "notify-title");
+    QLabel* titleLabel = label(first, "notify-title");
     QVERIFY2(titleLabel->text().endsWith(QChar(0x2026)), qPrintable(titleLabel->text()));
     QVERIFY(long_title.startsWith(titleLabel->text().chopped(1)));
     QCOMPARE(titleLabel->toolTip(), long_title);
@@ -570,7 +571,7 @@ void TstShellToasts::body_cut_on_a_toast()
     QCOMPARE(label(second, "notify-title")->text(), QStringLiteral("ok"));
     QCOMPARE(label(second, "notify-title")->toolTip(), QString());
     // The body was measured in its laid-out label, not in a default-sized one.
-    QLabel *bodyLabel = label(first, "notify-body");
+    QLabel* bodyLabel = label(first, "notify-body");
     QVERIFY(bodyLabel->width() < 194 - 40);
     const QFontMetrics metrics(bodyLabel->font());
     const QString body = bodyLabel->text();
@@ -585,8 +586,8 @@ void TstShellToasts::body_cut_on_a_toast()
     // wrapped lines fit the label, never shown with half a line.
     const QString words = QStringLiteral("Firmware acquisition was successful and every word is long");
     m.notify(QStringLiteral("w"), words, {});
-    NotifyWnd *third = m.shownToasts().at(2);
-    QLabel *wordsLabel = label(third, "notify-body");
+    NotifyWnd* third = m.shownToasts().at(2);
+    QLabel* wordsLabel = label(third, "notify-body");
     const QFontMetrics word_metrics(wordsLabel->font());
     const QRect needed = word_metrics.boundingRect(QRect(0, 0, wordsLabel->width(), 1 << 20), Qt::TextWordWrap,
                                                    wordsLabel->text());

@@ -25,10 +25,10 @@ struct Message
     QString context;
     QString source;
     QString translation;
-    QString type;  // "", "unfinished", "vanished", "obsolete"
+    QString type; // "", "unfinished", "vanished", "obsolete"
 };
 
-QList<Message> read_ts(const QString &path)
+QList<Message> read_ts(QString const& path)
 {
     QList<Message> messages;
     QFile file(path);
@@ -59,7 +59,7 @@ QList<Message> read_ts(const QString &path)
     return messages;
 }
 
-QStringList placeholders(const QString &text)
+QStringList placeholders(QString const& text)
 {
     QStringList found;
     QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("%L?\\d+")).globalMatch(text);
@@ -71,7 +71,7 @@ QStringList placeholders(const QString &text)
 
 // The 15 configuration labels with the English the detailed configuration
 // window must show for them too.
-const char *const config_labels[15][2] = {
+char const* const config_labels[15][2] = {
     {"方向", "Direction"},
     {"FOC传感器类型", "FOC sensor type"},
     {"出轴传感器类型", "Output shaft sensor type"},
@@ -123,14 +123,13 @@ void TstShellTranslation::every_text_has_finished_english()
                             QStringLiteral("zh_CN"), QStringLiteral("-target-language"), QStringLiteral("en"),
                             QStringLiteral(ORX_SOURCE_DIR "/src"), QStringLiteral("-ts"), copy});
     QVERIFY(process.waitForFinished(120000));
-    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-             process.readAll().constData());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, process.readAll().constData());
 
-    const QList<Message> messages = read_ts(copy);
+    QList<Message> const messages = read_ts(copy);
     QVERIFY(messages.size() > 40);
     QStringList untranslated;
     QStringList stale;
-    for (const Message &m : messages) {
+    for (Message const& m : messages) {
         if (m.type == QLatin1String("vanished") || m.type == QLatin1String("obsolete"))
             stale << m.context + QStringLiteral(": ") + m.source;
         else if (m.type == QLatin1String("unfinished") || m.translation.isEmpty())
@@ -148,7 +147,7 @@ void TstShellTranslation::every_text_has_finished_english()
 
 void TstShellTranslation::placeholders_survive_translation()
 {
-    for (const Message &m : read_ts(ts_path)) {
+    for (Message const& m : read_ts(ts_path)) {
         if (m.type.isEmpty())
             QVERIFY2(placeholders(m.source) == placeholders(m.translation), qPrintable(m.source));
     }
@@ -156,6 +155,7 @@ void TstShellTranslation::placeholders_survive_translation()
 
 void TstShellTranslation::embedded_translation_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("context");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("english");
@@ -170,6 +170,7 @@ void TstShellTranslation::embedded_translation_data()
     QTest::addRow("language label") << "MainMore" << "语言(language):" << "Language:";
     QTest::addRow("updater title") << "UpdateDatafile" << "警告,请重启" << "Restart needed";
     QTest::addRow("updater body") << "UpdateDatafile" << "数据文件有更新" << "Data files updated";
+    // clang-format on
 }
 
 void TstShellTranslation::embedded_translation()
@@ -191,15 +192,13 @@ void TstShellTranslation::config_labels_load_in_english()
     QCoreApplication::installTranslator(&translator);
     QVERIFY(ActuatorProtocol::datafile_init("{}"));
     QCoreApplication::removeTranslator(&translator);
-    const QMap<QString, QString> &map = ActuatorProtocol::config_map;
+    QMap<QString, QString> const& map = ActuatorProtocol::config_map;
     QCOMPARE(map.size(), 15);
     QCOMPARE(map.value(QStringLiteral("Direction")), QStringLiteral("Dirction"));
     QCOMPARE(map.value(QStringLiteral("Gate driver type")), QStringLiteral("GateDriverType"));
-    QCOMPARE(map.value(QStringLiteral("Output shaft sensor reversed")),
-             QStringLiteral("SensorIsReversal"));
+    QCOMPARE(map.value(QStringLiteral("Output shaft sensor reversed")), QStringLiteral("SensorIsReversal"));
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-        QVERIFY2(!it.key().contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
-                 qPrintable(it.key()));
+        QVERIFY2(!it.key().contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))), qPrintable(it.key()));
 }
 
 void TstShellTranslation::config_labels_translate_alike_everywhere()
@@ -207,13 +206,13 @@ void TstShellTranslation::config_labels_translate_alike_everywhere()
     // The detailed configuration window finds a row's key by its translated
     // label in config_map, so the pages showing these labels must give them
     // the English of context QObject.
-    const QList<Message> messages = read_ts(ts_path);
+    QList<Message> const messages = read_ts(ts_path);
     QMap<QString, QString> english;
-    for (const auto &label : config_labels)
+    for (auto const& label : config_labels)
         english.insert(QString::fromUtf8(label[0]), QString::fromUtf8(label[1]));
-    for (const Message &m : messages) {
-        const bool label_context = m.context == QLatin1String("QObject") || m.context == QLatin1String("FetailedConfig")
-            || m.context == QLatin1String("Info");
+    for (Message const& m : messages) {
+        bool const label_context = m.context == QLatin1String("QObject") || m.context == QLatin1String("FetailedConfig")
+                                   || m.context == QLatin1String("Info");
         if (label_context && english.contains(m.source) && m.type != QLatin1String("vanished")
             && m.type != QLatin1String("obsolete"))
             QVERIFY2(m.translation == english.value(m.source), qPrintable(m.context + QStringLiteral(": ") + m.source));

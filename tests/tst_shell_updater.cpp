@@ -40,7 +40,7 @@ namespace {
 const QString fixture_dir = QStringLiteral(ORX_TEST_DATA_DIR "/cloud");
 const QString data_path = QStringLiteral("/tool/ORX_Assistant");
 
-QByteArray read_file(const QString &path)
+QByteArray read_file(QString const& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -48,7 +48,7 @@ QByteArray read_file(const QString &path)
     return f.readAll();
 }
 
-bool write_file(const QString &path, const QByteArray &data)
+bool write_file(QString const& path, QByteArray const& data)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
@@ -57,7 +57,7 @@ bool write_file(const QString &path, const QByteArray &data)
     return f.write(data) == data.size();
 }
 
-bool copy_tree(const QString &from, const QString &to)
+bool copy_tree(QString const& from, QString const& to)
 {
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -82,15 +82,15 @@ public:
         QByteArray body;
         QByteArray location;
         bool hang = false;
-        bool endless = false;  // a 200 answer whose body never ends
-        bool gzip = false;     // the body is gzip bytes, sent as such whatever was asked
+        bool endless = false; // a 200 answer whose body never ends
+        bool gzip = false;    // the body is gzip bytes, sent as such whatever was asked
     };
 
-    explicit CloudServer(const QString &root)
+    explicit CloudServer(QString const& root)
         : HttpStandIn(QHostAddress(QHostAddress::LocalHost), false)
         , root_dir(root)
     {
-        server.Get(R"(.*)", [this](const httplib::Request &req, httplib::Response &res) { serve(req, res); });
+        server.Get(R"(.*)", [this](httplib::Request const& req, httplib::Response& res) { serve(req, res); });
         listen();
     }
 
@@ -104,20 +104,20 @@ public:
 
     QString base_url() const { return address() + data_path; }
 
-    void answer(const QString &path, const Answer &a)
+    void answer(QString const& path, Answer const& a)
     {
         std::lock_guard<std::mutex> lock(mutex);
         overrides[path.toStdString()] = a;
     }
     // Every path not overridden gets this answer instead of its file.
-    void answer_all(const Answer &a)
+    void answer_all(Answer const& a)
     {
         std::lock_guard<std::mutex> lock(mutex);
         everything = std::make_unique<Answer>(a);
     }
 
     // The bytes the server hands out for a fixture file.
-    QByteArray served(const QString &path) const
+    QByteArray served(QString const& path) const
     {
         QByteArray body = read_file(root_dir + path);
         if (path.endsWith(QLatin1String(".json")))
@@ -126,12 +126,12 @@ public:
     }
 
     // Bytes of endless bodies handed to the network so far.
-    std::atomic<qint64> endless_sent {0};
+    std::atomic<qint64> endless_sent{0};
     // An endless body has ended (its client went away, or the 1 GiB came).
-    std::atomic<bool> endless_ended {false};
+    std::atomic<bool> endless_ended{false};
 
 private:
-    void serve(const httplib::Request &req, httplib::Response &res)
+    void serve(httplib::Request const& req, httplib::Response& res)
     {
         const QString path = QString::fromStdString(req.path);
         Answer a;
@@ -161,23 +161,26 @@ private:
             }
             const QByteArray body = served(path);
             res.status = 200;
-            res.set_content(body.toStdString(), path.endsWith(QLatin1String(".json")) ? "application/json"
-                                                                                        : "application/octet-stream");
+            res.set_content(body.toStdString(),
+                            path.endsWith(QLatin1String(".json")) ? "application/json" : "application/octet-stream");
             return;
         }
         if (a.endless) {
             res.status = 200;
             // Stops only when the client goes away (or after 1 GiB, should
             // it never do so).
-            res.set_chunked_content_provider("application/json", [this](size_t, httplib::DataSink &sink) {
-                static const std::string chunk(64 * 1024, ' ');
-                if (stop_sending || endless_sent > (qint64(1) << 30))
-                    return false;
-                if (!sink.write(chunk.data(), chunk.size()))
-                    return false;
-                endless_sent += qint64(chunk.size());
-                return true;
-            }, [this](bool) { endless_ended = true; });
+            res.set_chunked_content_provider(
+                "application/json",
+                [this](size_t, httplib::DataSink& sink) {
+                    static const std::string chunk(64 * 1024, ' ');
+                    if (stop_sending || endless_sent > (qint64(1) << 30))
+                        return false;
+                    if (!sink.write(chunk.data(), chunk.size()))
+                        return false;
+                    endless_sent += qint64(chunk.size());
+                    return true;
+                },
+                [this](bool) { endless_ended = true; });
             return;
         }
         res.status = a.status;
@@ -194,7 +197,7 @@ private:
 
     QString root_dir;
     mutable std::mutex mutex;
-    std::atomic<bool> stop_sending {false};
+    std::atomic<bool> stop_sending{false};
     std::map<std::string, Answer> overrides;
     std::unique_ptr<Answer> everything;
 };
@@ -202,39 +205,38 @@ private:
 // Processor time this thread has used, in microseconds.
 qint64 thread_cpu_us()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-QStringList toast_texts(const NotifyManager &m)
+QStringList toast_texts(NotifyManager const& m)
 {
     QStringList texts;
-    for (NotifyWnd *w : m.shownToasts())
+    for (NotifyWnd* w : m.shownToasts())
         texts << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
-                + w->data().value(QStringLiteral("body")).toString();
+                     + w->data().value(QStringLiteral("body")).toString();
     return texts;
 }
 
-int toast_count(const NotifyManager &m)
+int toast_count(NotifyManager const& m)
 {
     return m.shownToasts().size() + m.queueLength();
 }
 
-QString data_file(const QString &name)
+QString data_file(QString const& name)
 {
     return data_path + QLatin1Char('/') + name;
 }
 
 // The four data files as the updater's records name them, in its order.
-const QStringList data_file_names {"ORX_Assistant_version", "orx_ctrl_param", "robot_type_config",
-                                   "error_code_parsing"};
+const QStringList data_file_names{"ORX_Assistant_version", "orx_ctrl_param", "robot_type_config", "error_code_parsing"};
 
 // A fixture data file with the members its reader takes (the fixture of
 // each kind carries every one).
 QByteArray fixture_data_file(UpdateDatafile::DataFile file)
 {
-    static const char *const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
+    static char const* const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
     return read_file(fixture_dir + data_path + QLatin1Char('/') + data_file_names.at(file) + QLatin1Char('_')
                      + QLatin1String(versions[file]) + QStringLiteral(".json"));
 }
@@ -251,11 +253,16 @@ QList<QPair<QString, QJsonValue::Type>> readers_members(UpdateDatafile::DataFile
                 {"ORX_version", QJsonValue::Array},
                 {"V3_ORX_version", QJsonValue::Array}};
     case UpdateDatafile::orx_ctrl_param:
-        return {{"ActuatorType", QJsonValue::Object},          {"Param", QJsonValue::Object},
-                {"Param/MotorType", QJsonValue::Object},       {"Param/MotorHardwareType", QJsonValue::Object},
-                {"Param/ActuatorCommHardwareType", QJsonValue::Object}, {"Param/ActuatorDirection", QJsonValue::Object},
-                {"Param/MotorDirection", QJsonValue::Object},  {"V3_config", QJsonValue::Object},
-                {"V3_ActuatorType", QJsonValue::Object},       {"sn_check_condition", QJsonValue::Object}};
+        return {{"ActuatorType", QJsonValue::Object},
+                {"Param", QJsonValue::Object},
+                {"Param/MotorType", QJsonValue::Object},
+                {"Param/MotorHardwareType", QJsonValue::Object},
+                {"Param/ActuatorCommHardwareType", QJsonValue::Object},
+                {"Param/ActuatorDirection", QJsonValue::Object},
+                {"Param/MotorDirection", QJsonValue::Object},
+                {"V3_config", QJsonValue::Object},
+                {"V3_ActuatorType", QJsonValue::Object},
+                {"sn_check_condition", QJsonValue::Object}};
     case UpdateDatafile::robot_type_config:
         return {{"robot_type", QJsonValue::Object}};
     case UpdateDatafile::error_code_parsing:
@@ -266,7 +273,7 @@ QList<QPair<QString, QJsonValue::Type>> readers_members(UpdateDatafile::DataFile
 
 // `root` with the member at `path` replaced by `value` (removed when
 // `value` is undefined).
-QJsonObject with_member(QJsonObject root, const QStringList &path, const QJsonValue &value)
+QJsonObject with_member(QJsonObject root, QStringList const& path, QJsonValue const& value)
 {
     if (path.size() == 1) {
         if (value.isUndefined())
@@ -283,10 +290,14 @@ QJsonObject with_member(QJsonObject root, const QStringList &path, const QJsonVa
 QJsonValue other_type(QJsonValue::Type type)
 {
     switch (type) {
-    case QJsonValue::Object: return QJsonArray {QJsonObject()};
-    case QJsonValue::Array: return QJsonObject {{"0", QJsonValue(1)}};
-    case QJsonValue::String: return QJsonValue(7);
-    default: break;
+    case QJsonValue::Object:
+        return QJsonArray{QJsonObject()};
+    case QJsonValue::Array:
+        return QJsonObject{{"0", QJsonValue(1)}};
+    case QJsonValue::String:
+        return QJsonValue(7);
+    default:
+        break;
     }
     return QJsonValue(QStringLiteral("x"));
 }
@@ -329,7 +340,7 @@ private slots:
 
 private:
     // Runs the updater to its end; ticks are shortened, the sequence is not.
-    bool run(UpdateDatafile &updater, int timeout_ms = 20000);
+    bool run(UpdateDatafile& updater, int timeout_ms = 20000);
     void place_fixture_tree();
 
     std::unique_ptr<QTemporaryDir> work;
@@ -364,7 +375,7 @@ void TstShellUpdater::init()
     restarts = 0;
     robot_reads.clear();
     UpdateDatafile::restart_seam = [this] { ++restarts; };
-    UpdateDatafile::robot_type_reader = [this](const QByteArray &data) {
+    UpdateDatafile::robot_type_reader = [this](QByteArray const& data) {
         robot_reads << data;
         return true;
     };
@@ -381,7 +392,7 @@ void TstShellUpdater::cleanup()
     work.reset();
 }
 
-bool TstShellUpdater::run(UpdateDatafile &updater, int timeout_ms)
+bool TstShellUpdater::run(UpdateDatafile& updater, int timeout_ms)
 {
     updater.notify_manager = notify.get();
     updater.timer.setInterval(5);
@@ -398,9 +409,9 @@ bool TstShellUpdater::run(UpdateDatafile &updater, int timeout_ms)
 
 void TstShellUpdater::construction_loads_the_caches()
 {
-    const QStringList names {"ORX_Assistant_version_1.0.2", "orx_ctrl_param_2.1.0", "robot_type_config_1.0.0",
-                             "error_code_parsing_1.3"};
-    for (const QString &name : names) {
+    const QStringList names{"ORX_Assistant_version_1.0.2", "orx_ctrl_param_2.1.0", "robot_type_config_1.0.0",
+                            "error_code_parsing_1.3"};
+    for (QString const& name : names) {
         const QString plain = name.left(name.lastIndexOf(QLatin1Char('_')));
         QVERIFY(write_file(QStringLiteral("temp/") + plain + QStringLiteral(".json"),
                            server->served(data_file(name + QStringLiteral(".json")))));
@@ -412,14 +423,14 @@ void TstShellUpdater::construction_loads_the_caches()
     QCOMPARE(updater.timer.interval(), 500);
     QCOMPARE(UpdateDatafile::orx_ctrl_param_file, read_file(QStringLiteral("temp/orx_ctrl_param.json")));
     QCOMPARE(UpdateDatafile::robot_type_config_file, read_file(QStringLiteral("temp/robot_type_config.json")));
-    QCOMPARE(robot_reads, QList<QByteArray> {UpdateDatafile::robot_type_config_file});
+    QCOMPARE(robot_reads, QList<QByteArray>{UpdateDatafile::robot_type_config_file});
     QCOMPARE(MainMore::help_url, QStringLiteral("https://help.example.org/orx_assistant"));
     QCOMPARE(MainMore::v3_orx_version_json.size(), 2);
-    QCOMPARE(ActuatorProtocol::v3_actuator_type_json.keys(), (QStringList {"ORX-V3-60", "ORX-V3-80"}));
+    QCOMPARE(ActuatorProtocol::v3_actuator_type_json.keys(), (QStringList{"ORX-V3-60", "ORX-V3-80"}));
     QVERIFY(ActuatorProtocol::v2_error_json.contains(QStringLiteral("0")));
     QCOMPARE(ActuatorProtocol::sn_check_condition_json.value(QStringLiteral("ORX_sn")).toObject().value("Digits"),
              QJsonValue(16));
-    for (const UpdateDatafile::datafile_t &record : updater.datafiles) {
+    for (UpdateDatafile::datafile_t const& record : updater.datafiles) {
         QVERIFY(record.file_version.isEmpty());
         QVERIFY(!record.up_to_date);
     }
@@ -460,12 +471,11 @@ void TstShellUpdater::first_run_fetches_everything_and_restarts()
     QVERIFY(run(updater));
 
     QCOMPARE(server->requests(),
-             (QStringList {data_file("root_data.json"), data_file("ORX_Assistant_version_1.0.2.json"),
-                           data_file("orx_ctrl_param_2.1.0.json"), "/presets/v3_60_a.bin",
-                           "/presets/v3_80_standard.bin", data_file("robot_type_config_1.0.0.json"),
-                           data_file("error_code_parsing_1.3.json")}));
+             (QStringList{data_file("root_data.json"), data_file("ORX_Assistant_version_1.0.2.json"),
+                          data_file("orx_ctrl_param_2.1.0.json"), "/presets/v3_60_a.bin", "/presets/v3_80_standard.bin",
+                          data_file("robot_type_config_1.0.0.json"), data_file("error_code_parsing_1.3.json")}));
     QCOMPARE(read_file(QStringLiteral("temp/root_data.json")), server->served(data_file("root_data.json")));
-    for (const QString &name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0"),
+    for (QString const& name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0"),
                                 QStringLiteral("robot_type_config_1.0.0"), QStringLiteral("error_code_parsing_1.3")}) {
         const QByteArray body = server->served(data_file(name + QStringLiteral(".json")));
         const QString plain = name.left(name.lastIndexOf(QLatin1Char('_')));
@@ -478,7 +488,7 @@ void TstShellUpdater::first_run_fetches_everything_and_restarts()
              read_file(served_root->filePath(QStringLiteral("presets/v3_80_standard.bin"))));
     QCOMPARE(read_file(QStringLiteral("v3_config/v3_60_b.bin")), QByteArray("mine"));
     // The parameter catalogue is reloaded at once, the others at the next start.
-    QCOMPARE(ActuatorProtocol::v3_actuator_type_json.keys(), (QStringList {"ORX-V3-60", "ORX-V3-80"}));
+    QCOMPARE(ActuatorProtocol::v3_actuator_type_json.keys(), (QStringList{"ORX-V3-60", "ORX-V3-80"}));
     QVERIFY(robot_reads.isEmpty());
 
     QCOMPARE(toast_count(*notify), 4);
@@ -490,18 +500,18 @@ void TstShellUpdater::first_run_fetches_everything_and_restarts()
 
 void TstShellUpdater::everything_cached_fetches_only_the_index()
 {
-    for (const QString &name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0"),
+    for (QString const& name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0"),
                                 QStringLiteral("robot_type_config_1.0.0"), QStringLiteral("error_code_parsing_1.3")})
         QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral(".json"), "{}"));
     UpdateDatafile updater(server->base_url());
     QSignalSpy ticks(&updater.timer, &QTimer::timeout);
     QVERIFY(run(updater));
-    QCOMPARE(server->requests(), QStringList {data_file("root_data.json")});
+    QCOMPARE(server->requests(), QStringList{data_file("root_data.json")});
     // Eleven ticks from start to stop, plus those spent waiting for the index.
     QVERIFY(ticks.count() >= 11);
     QCOMPARE(toast_count(*notify), 0);
     QCOMPARE(restarts, 0);
-    for (const UpdateDatafile::datafile_t &record : updater.datafiles)
+    for (UpdateDatafile::datafile_t const& record : updater.datafiles)
         QVERIFY(record.up_to_date);
     QVERIFY(!QDir(QStringLiteral("v3_config")).exists());
 }
@@ -514,22 +524,22 @@ void TstShellUpdater::index_variants_data()
     QTest::addColumn<int>("restarts");
     QTest::addColumn<QString>("version_of_robot");
 
-    QTest::addRow("robot file missing")
-        << QByteArray(R"({"ORX_Assistant_version": "1.0.2", "orx_ctrl_param": "2.1.0", "error_code_parsing": "1.3"})")
-        << QStringList {"error_code_parsing_1.3.json"} << 1 << 1 << "";
+    QTest::addRow("robot file missing") << QByteArray(
+        R"({"ORX_Assistant_version": "1.0.2", "orx_ctrl_param": "2.1.0", "error_code_parsing": "1.3"})")
+                                        << QStringList{"error_code_parsing_1.3.json"} << 1 << 1 << "";
     QTest::addRow("robot file as number")
         << QByteArray(R"({"ORX_Assistant_version": "1.0.2", "orx_ctrl_param": "2.1.0", "robot_type_config": 100,
                           "error_code_parsing": "1.3"})")
-        << QStringList {"error_code_parsing_1.3.json"} << 1 << 1 << "";
+        << QStringList{"error_code_parsing_1.3.json"} << 1 << 1 << "";
     QTest::addRow("version file missing")
         << QByteArray(R"({"orx_ctrl_param": "2.1.0", "robot_type_config": "1.0.0", "error_code_parsing": "1.3"})")
-        << QStringList {"ORX_Assistant_version_.json", "error_code_parsing_1.3.json"} << 2 << 1 << "1.0.0";
+        << QStringList{"ORX_Assistant_version_.json", "error_code_parsing_1.3.json"} << 2 << 1 << "1.0.0";
     QTest::addRow("error file as object")
         << QByteArray(R"({"ORX_Assistant_version": "1.0.2", "orx_ctrl_param": "2.1.0", "robot_type_config": "1.0.0",
                           "error_code_parsing": {"v": "1.3"}})")
-        << QStringList {} << 0 << 0 << "1.0.0";
-    QTest::addRow("not json") << QByteArray("<html>maintenance</html>")
-                              << QStringList {"ORX_Assistant_version_.json"} << 1 << 0 << "";
+        << QStringList{} << 0 << 0 << "1.0.0";
+    QTest::addRow("not json") << QByteArray("<html>maintenance</html>") << QStringList{"ORX_Assistant_version_.json"}
+                              << 1 << 0 << "";
 }
 
 void TstShellUpdater::index_variants()
@@ -540,7 +550,7 @@ void TstShellUpdater::index_variants()
     QFETCH(int, restarts);
     QFETCH(QString, version_of_robot);
     // Cached: the version file, the parameter file and the robot file.
-    for (const QString &name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0"),
+    for (QString const& name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0"),
                                 QStringLiteral("robot_type_config_1.0.0")})
         QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral(".json"), "{}"));
     server->answer(data_file("root_data.json"), {200, index, {}, false});
@@ -550,8 +560,8 @@ void TstShellUpdater::index_variants()
 
     UpdateDatafile updater(server->base_url());
     QVERIFY(run(updater));
-    QStringList expected {data_file("root_data.json")};
-    for (const QString &name : requested)
+    QStringList expected{data_file("root_data.json")};
+    for (QString const& name : requested)
         expected << data_file(name);
     QCOMPARE(server->requests(), expected);
     QCOMPARE(toast_count(*notify), toasts);
@@ -569,7 +579,7 @@ void TstShellUpdater::first_start_without_network()
     QCOMPARE(toast_count(*notify), 0);
     QCOMPARE(restarts, 0);
     QVERIFY(!QDir(QStringLiteral("temp")).exists());
-    for (const UpdateDatafile::datafile_t &record : updater.datafiles) {
+    for (UpdateDatafile::datafile_t const& record : updater.datafiles) {
         QVERIFY(record.file_version.isEmpty());
         QVERIFY(!record.up_to_date);
     }
@@ -580,10 +590,9 @@ void TstShellUpdater::first_start_with_failing_server()
     server->answer_all({503, "<html>busy</html>", {}, false});
     UpdateDatafile updater(server->base_url());
     QVERIFY(run(updater));
-    QCOMPARE(server->requests(),
-             (QStringList {data_file("root_data.json"), data_file("ORX_Assistant_version_.json"),
-                           data_file("orx_ctrl_param_.json"), data_file("robot_type_config_.json"),
-                           data_file("error_code_parsing_.json")}));
+    QCOMPARE(server->requests(), (QStringList{data_file("root_data.json"), data_file("ORX_Assistant_version_.json"),
+                                              data_file("orx_ctrl_param_.json"), data_file("robot_type_config_.json"),
+                                              data_file("error_code_parsing_.json")}));
     QCOMPARE(toast_count(*notify), 0);
     QCOMPARE(restarts, 0);
     QVERIFY(QDir(QStringLiteral("temp")).entryList(QDir::Files).isEmpty());
@@ -591,7 +600,7 @@ void TstShellUpdater::first_start_with_failing_server()
 
 void TstShellUpdater::one_saved_one_failing_then_next_start()
 {
-    for (const QString &name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0")})
+    for (QString const& name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0")})
         QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral(".json"), "{}"));
     server->answer(data_file("error_code_parsing_1.3.json"), {500, "<html>oops</html>", {}, false});
     {
@@ -605,12 +614,12 @@ void TstShellUpdater::one_saved_one_failing_then_next_start()
     QVERIFY(!QFile::exists(QStringLiteral("temp/error_code_parsing.json")));
 
     // After the restart only the failing one is announced and asked for.
-    const int before = server->requests().size();
+    int const before = server->requests().size();
     restarts = 0;
     UpdateDatafile next(server->base_url());
     QVERIFY(run(next));
     QCOMPARE(server->requests().mid(before),
-             (QStringList {data_file("root_data.json"), data_file("error_code_parsing_1.3.json")}));
+             (QStringList{data_file("root_data.json"), data_file("error_code_parsing_1.3.json")}));
     QCOMPARE(restarts, 0);
 }
 
@@ -620,7 +629,8 @@ void TstShellUpdater::bad_answers_never_reach_the_cache_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("location");
     const QByteArray good = R"({"ActuatorType": {}})";
-    QTest::addRow("redirect to a good file") << 302 << good << QByteArray("/tool/ORX_Assistant/orx_ctrl_param_2.1.0.json");
+    QTest::addRow("redirect to a good file")
+        << 302 << good << QByteArray("/tool/ORX_Assistant/orx_ctrl_param_2.1.0.json");
     QTest::addRow("moved permanently") << 301 << QByteArray() << QByteArray("http://127.0.0.1:1/x.json");
     QTest::addRow("server error page") << 500 << QByteArray("<html><body>Internal error</body></html>") << QByteArray();
     QTest::addRow("not found") << 404 << QByteArray("{}") << QByteArray();
@@ -673,7 +683,7 @@ void TstShellUpdater::index_failure_keeps_previous_index()
     QCOMPARE(read_file(QStringLiteral("temp/root_data.json")), old_index);
     // The previous index still announces the uncached version file.
     QCOMPARE(server->requests(),
-             (QStringList {data_file("root_data.json"), data_file("ORX_Assistant_version_1.0.2.json")}));
+             (QStringList{data_file("root_data.json"), data_file("ORX_Assistant_version_1.0.2.json")}));
     QCOMPARE(toast_count(*notify), 1);
     QCOMPARE(restarts, 1);
 }
@@ -698,10 +708,11 @@ void TstShellUpdater::unsafe_versions_are_not_used()
                    {200,
                     R"({"ORX_Assistant_version": "../../escape", "orx_ctrl_param": "1.0?x=1",
                         "robot_type_config": "a/b", "error_code_parsing": "1.3"})",
-                    {}, false});
+                    {},
+                    false});
     UpdateDatafile updater(server->base_url());
     QVERIFY(run(updater));
-    QCOMPARE(server->requests(), (QStringList {data_file("root_data.json"), data_file("error_code_parsing_1.3.json")}));
+    QCOMPARE(server->requests(), (QStringList{data_file("root_data.json"), data_file("error_code_parsing_1.3.json")}));
     QCOMPARE(toast_count(*notify), 1);
     QCOMPARE(restarts, 1);
     QDirIterator it(work->path(), QDir::Files, QDirIterator::Subdirectories);
@@ -716,11 +727,10 @@ void TstShellUpdater::preset_faults()
     UpdateDatafile updater(server->base_url());
     QVERIFY(run(updater));
     // Bare names and web addresses only; each fetched one after the other.
-    QCOMPARE(server->requests(),
-             (QStringList {data_file("root_data.json"), data_file("orx_ctrl_param_9.9.9.json"),
-                           "/presets/broken_seal.bin", "/presets/short.bin", "/presets/missing.bin",
-                           "/presets/v3_80_standard.bin"}));
-    QCOMPARE(QDir(QStringLiteral("v3_config")).entryList(QDir::Files), QStringList {"v3_80_standard.bin"});
+    QCOMPARE(server->requests(), (QStringList{data_file("root_data.json"), data_file("orx_ctrl_param_9.9.9.json"),
+                                              "/presets/broken_seal.bin", "/presets/short.bin", "/presets/missing.bin",
+                                              "/presets/v3_80_standard.bin"}));
+    QCOMPARE(QDir(QStringLiteral("v3_config")).entryList(QDir::Files), QStringList{"v3_80_standard.bin"});
     QCOMPARE(read_file(QStringLiteral("v3_config/v3_80_standard.bin")),
              read_file(served_root->filePath(QStringLiteral("presets/v3_80_standard.bin"))));
     QVERIFY(ActuatorProtocol::check_config_image(read_file(QStringLiteral("v3_config/v3_80_standard.bin"))));
@@ -768,7 +778,7 @@ void TstShellUpdater::oversized_answers_are_cut_off_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<qint64>("limit");
-    QTest::addColumn<int>("over_limit");  // body size minus the limit; -1: no end
+    QTest::addColumn<int>("over_limit"); // body size minus the limit; -1: no end
     QTest::addColumn<QString>("cache_file");
     QTest::addColumn<bool>("kept");
     QTest::addColumn<QByteArray>("content");
@@ -781,9 +791,9 @@ void TstShellUpdater::oversized_answers_are_cut_off_data()
     QTest::addRow("index one byte over") << index << index_limit << 1 << "temp/root_data.json" << false << index_body;
     QTest::addRow("index without end") << index << index_limit << -1 << "temp/root_data.json" << false << index_body;
     const qint64 limits[] = {1024 * 1024, 4 * 1024 * 1024, 1024 * 1024, 1024 * 1024};
-    const char *const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
+    char const* const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
     for (int f = 0; f < 4; ++f) {
-        const auto file = UpdateDatafile::DataFile(f);
+        auto const file = UpdateDatafile::DataFile(f);
         QCOMPARE(UpdateDatafile::max_file_bytes(file), limits[f]);
         const QString name = data_file_names.at(f) + QLatin1Char('_') + QLatin1String(versions[f]) + ".json";
         const QString path = data_file(name);
@@ -816,7 +826,7 @@ void TstShellUpdater::oversized_answers_are_cut_off()
     server->answer(path, answer);
 
     UpdateDatafile updater(server->base_url());
-    const bool peak_reset = reset_peak_memory();
+    bool const peak_reset = reset_peak_memory();
     const qint64 before_kib = process_memory_kib("VmRSS:");
     // Under a sanitizer's allocator the resident peak holds its quarantine
     // and shadow memory: the figure there is the heap in use, sampled
@@ -833,11 +843,15 @@ void TstShellUpdater::oversized_answers_are_cut_off()
     heap_sampler.stop();
     // Whatever the server sends, the process holds little more than the limit.
     if (heap_before_kib >= 0)
-        QVERIFY2(heap_peak_kib - heap_before_kib < 48 * 1024,
-                 qPrintable(QStringLiteral("%1 kB of heap at the peak, %2 kB before").arg(heap_peak_kib).arg(heap_before_kib)));
+        QVERIFY2(
+            heap_peak_kib - heap_before_kib < 48 * 1024,
+            qPrintable(
+                QStringLiteral("%1 kB of heap at the peak, %2 kB before").arg(heap_peak_kib).arg(heap_before_kib)));
     else if (peak_reset)
-        QVERIFY2(process_memory_kib("VmHWM:") - before_kib < 48 * 1024,
-                 qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(process_memory_kib("VmHWM:")).arg(before_kib)));
+        QVERIFY2(
+            process_memory_kib("VmHWM:") - before_kib < 48 * 1024,
+            qPrintable(
+                QStringLiteral("%1 kB at the peak, %2 kB before").arg(process_memory_kib("VmHWM:")).arg(before_kib)));
     QVERIFY(server->requests().contains(path));
     QCOMPARE(QFile::exists(cache_file), kept);
     if (kept)
@@ -859,16 +873,16 @@ void TstShellUpdater::downloads_need_their_readers_shape_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("kept");
     for (int f = 0; f < 4; ++f) {
-        const auto file = UpdateDatafile::DataFile(f);
+        auto const file = UpdateDatafile::DataFile(f);
         const QByteArray kind = data_file_names.at(f).toLatin1();
-        const char *name = kind.constData();
+        char const* name = kind.constData();
         const QJsonObject whole = QJsonDocument::fromJson(fixture_data_file(file)).object();
         QVERIFY(!whole.isEmpty());
         QTest::addRow("%s whole", name) << f << QJsonDocument(whole).toJson() << true;
         // Members the reader does not know are no reason to refuse a file.
         QTest::addRow("%s with a member of a later format", name)
             << f << QJsonDocument(with_member(whole, {"added_later"}, QJsonValue(1))).toJson() << true;
-        for (const auto &member : readers_members(file)) {
+        for (auto const& member : readers_members(file)) {
             const QStringList path = member.first.split(QLatin1Char('/'));
             QTest::addRow("%s without %s", name, qPrintable(member.first))
                 << f << QJsonDocument(with_member(whole, path, QJsonValue::Undefined)).toJson() << false;
@@ -891,7 +905,7 @@ void TstShellUpdater::downloads_need_their_readers_shape()
     const QString name = data_file_names.at(file);
     // The index announces one new version of this file; the others are cached.
     QJsonObject index;
-    for (const QString &other : data_file_names) {
+    for (QString const& other : data_file_names) {
         index.insert(other, other == name ? QStringLiteral("7.7.7") : QStringLiteral("1.0"));
         if (other != name)
             QVERIFY(write_file(QStringLiteral("temp/") + other + QStringLiteral("_1.0.json"), "{}"));
@@ -913,7 +927,7 @@ void TstShellUpdater::downloads_need_their_readers_shape()
     if (kept && file == UpdateDatafile::orx_ctrl_param)
         QCOMPARE(types, QJsonDocument::fromJson(body).object().value("V3_ActuatorType").toObject().keys());
     else
-        QCOMPARE(types, QStringList {"cached"});
+        QCOMPARE(types, QStringList{"cached"});
 }
 
 void TstShellUpdater::gzip_answers_held_to_their_caps_data()
@@ -940,7 +954,7 @@ void TstShellUpdater::gzip_answers_held_to_their_caps()
     server->answer(path, answer);
 
     UpdateDatafile updater(server->base_url());
-    const bool peak_reset = reset_peak_memory();
+    bool const peak_reset = reset_peak_memory();
     const qint64 before_kib = process_memory_kib("VmRSS:");
     QVERIFY(run(updater));
     const qint64 peak_kib = process_memory_kib(peak_reset ? "VmHWM:" : "VmRSS:");
@@ -949,8 +963,8 @@ void TstShellUpdater::gzip_answers_held_to_their_caps()
              qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(peak_kib).arg(before_kib)));
     QVERIFY(server->requests().contains(path));
     const QString stored = path.startsWith(QLatin1String("/presets/"))
-        ? QStringLiteral("v3_config/v3_60_a.bin")
-        : QStringLiteral("temp/") + path.section(QLatin1Char('/'), -1);
+                               ? QStringLiteral("v3_config/v3_60_a.bin")
+                               : QStringLiteral("temp/") + path.section(QLatin1Char('/'), -1);
     QVERIFY(!QFile::exists(stored));
 }
 
@@ -961,8 +975,14 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
     // A real catalogue's shape, grown near the limit with types and
     // sub-versions (the part of the file that grows in practice).
     QJsonObject root = QJsonDocument::fromJson(fixture_data_file(UpdateDatafile::orx_ctrl_param)).object();
-    const QJsonObject sub_version = root.value("ActuatorType").toObject().value("ORX-60").toObject()
-                                        .value("SubVersion").toObject().value("V1").toObject();
+    const QJsonObject sub_version = root.value("ActuatorType")
+                                        .toObject()
+                                        .value("ORX-60")
+                                        .toObject()
+                                        .value("SubVersion")
+                                        .toObject()
+                                        .value("V1")
+                                        .toObject();
     QVERIFY(!sub_version.isEmpty());
     QJsonObject types;
     const qint64 limit = UpdateDatafile::max_file_bytes(UpdateDatafile::orx_ctrl_param);
@@ -971,7 +991,7 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
         QJsonObject subs;
         for (int v = 0; v < 60; ++v)
             subs.insert(QStringLiteral("V%1").arg(v), sub_version);
-        types.insert(QStringLiteral("ORX-%1").arg(t, 5, 10, QLatin1Char('0')), QJsonObject {{"SubVersion", subs}});
+        types.insert(QStringLiteral("ORX-%1").arg(t, 5, 10, QLatin1Char('0')), QJsonObject{{"SubVersion", subs}});
         if (t % 10 == 9) {
             root.insert("ActuatorType", types);
             body = QJsonDocument(root).toJson(QJsonDocument::Compact);
@@ -980,7 +1000,7 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
     QVERIFY(body.size() <= limit);
     // No presets to fetch: the handler's own work is all that is timed.
     QDir().mkpath(QStringLiteral("v3_config"));
-    for (const char *preset : {"v3_60_a.bin", "v3_60_b.bin", "v3_80_standard.bin"})
+    for (char const* preset : {"v3_60_a.bin", "v3_60_b.bin", "v3_80_standard.bin"})
         QVERIFY(write_file(QStringLiteral("v3_config/") + preset, "mine"));
 
     // Times are the GUI thread's processor time, which a busy machine does
@@ -991,9 +1011,9 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
     // one parse of the file, its shape check, the catalogues loaded from it
     // and its two copies written to the cache.
     QDir().mkpath(QStringLiteral("control"));
-    const auto control = [&](qint64& parse_us) {
+    auto const control = [&](qint64& parse_us) {
         const qint64 start = thread_cpu_us();
-        QJsonParseError error {};
+        QJsonParseError error{};
         const QJsonDocument doc = read_json_document(body, &error);
         parse_us = thread_cpu_us() - start;
         if (!doc.isObject() || !UpdateDatafile::has_readers_shape(UpdateDatafile::orx_ctrl_param, doc.object()))
@@ -1013,7 +1033,7 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
     qint64 one_parse_us = std::numeric_limits<qint64>::max();
     qint64 needed_us = std::numeric_limits<qint64>::max();
     qint64 stall_us = std::numeric_limits<qint64>::max();
-    const auto within = [&] { return stall_us < needed_us + one_parse_us / 2 + 10000; };
+    auto const within = [&] { return stall_us < needed_us + one_parse_us / 2 + 10000; };
     int rounds = 0;
     for (; rounds < 3 || (!within() && rounds < 8); ++rounds) {
         qint64 parse_us = 0;
@@ -1031,7 +1051,8 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
                                            "robot_type_config": "1.0.0", "error_code_parsing": "1.3"})")
                             .arg(version)
                             .toUtf8(),
-                        {}, false});
+                        {},
+                        false});
         server->answer(data_file(QStringLiteral("orx_ctrl_param_%1.json").arg(version)), {200, body, {}, false});
         UpdateDatafile updater(server->base_url());
         // The longest stretch of the GUI thread's processor time between two
@@ -1086,7 +1107,7 @@ void TstShellUpdater::restart_waits_while_held()
     hold = false;
     QTRY_COMPARE(restarts, 1);
     QVERIFY(!updater.restart_waiting);
-    const int asked_at_restart = asked;
+    int const asked_at_restart = asked;
     QVERIFY(wait_past(200));
     QCOMPARE(restarts, 1);
     QCOMPARE(asked, asked_at_restart);

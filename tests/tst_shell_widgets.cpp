@@ -13,15 +13,15 @@
 #include <QtTest>
 
 namespace {
-void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
-               const QPoint &global)
+void sendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+               QPoint const& global)
 {
     const QPoint local = target->mapFromGlobal(global);
     QMouseEvent event(type, local, global, button, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
-void click(QWidget *w, Qt::MouseButton button = Qt::LeftButton)
+void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton)
 {
     const QPoint g = w->mapToGlobal(w->rect().center());
     sendMouse(w, QEvent::MouseButtonPress, button, button, g);
@@ -29,7 +29,7 @@ void click(QWidget *w, Qt::MouseButton button = Qt::LeftButton)
 }
 
 // The sequence a window system delivers for the second click of a double click.
-void secondClickOfDouble(QWidget *w, Qt::MouseButton button = Qt::LeftButton)
+void secondClickOfDouble(QWidget* w, Qt::MouseButton button = Qt::LeftButton)
 {
     const QPoint g = w->mapToGlobal(w->rect().center());
     sendMouse(w, QEvent::MouseButtonPress, button, button, g);
@@ -42,17 +42,17 @@ void secondClickOfDouble(QWidget *w, Qt::MouseButton button = Qt::LeftButton)
 struct Shell
 {
     QWidget window;
-    QWidget *central = nullptr;
-    QHBoxLayout *central_layout = nullptr;
-    QWidget *empty_widget = nullptr;
-    QList<MyWidget *> pages;
-    QList<QPushButton *> buttons;
+    QWidget* central = nullptr;
+    QHBoxLayout* central_layout = nullptr;
+    QWidget* empty_widget = nullptr;
+    QList<MyWidget*> pages;
+    QList<QPushButton*> buttons;
 
     Shell()
     {
-        auto *outer = new QHBoxLayout(&window);
-        auto *nav = new QWidget(&window);
-        auto *nav_layout = new QVBoxLayout(nav);
+        auto* outer = new QHBoxLayout(&window);
+        auto* nav = new QWidget(&window);
+        auto* nav_layout = new QVBoxLayout(nav);
         central = new QWidget(&window);
         central_layout = new QHBoxLayout(central);
         outer->addWidget(nav);
@@ -60,9 +60,9 @@ struct Shell
         empty_widget = new QWidget(central);
         central_layout->addWidget(empty_widget);
         for (int i = 0; i < 4; ++i) {
-            auto *button = new MyPushButton(nav);
+            auto* button = new MyPushButton(nav);
             nav_layout->addWidget(button);
-            auto *page = new MyWidget(central);
+            auto* page = new MyWidget(central);
             page->resize(300, 200);
             page->set_pushbutton(button);
             central_layout->addWidget(page);
@@ -79,14 +79,14 @@ struct Shell
     ~Shell()
     {
         // Undocked pages have no parent any more.
-        for (MyWidget *page : pages) {
+        for (MyWidget* page : pages) {
             if (!page->parentWidget())
                 delete page;
         }
     }
-    QList<QWidget *> others(int i) const
+    QList<QWidget*> others(int i) const
     {
-        QList<QWidget *> list;
+        QList<QWidget*> list;
         for (int j = 0; j < 4; ++j) {
             if (j != i)
                 list << pages[j];
@@ -100,7 +100,7 @@ struct Shell
     // "C" undocked and closed.
     QString state(int i) const
     {
-        MyWidget *page = pages[i];
+        MyWidget* page = pages[i];
         if (page->parentWidget() == central)
             return page->isHidden() ? QStringLiteral("H") : QStringLiteral("S");
         if (page->parentWidget())
@@ -116,7 +116,7 @@ struct Shell
         return s;
     }
 };
-}  // namespace
+} // namespace
 
 class TstShellWidgets : public QObject
 {
@@ -210,7 +210,7 @@ void TstShellWidgets::slow_double_click_gives_single_then_double()
     QVERIFY(wait_past(300));
     secondClickOfDouble(&button);
     QVERIFY(wait_past(400));
-    QCOMPARE(order, (QList<QString> {QStringLiteral("single"), QStringLiteral("double")}));
+    QCOMPARE(order, (QList<QString>{QStringLiteral("single"), QStringLiteral("double")}));
 }
 
 void TstShellWidgets::separate_clicks_give_two_single_clicks()
@@ -228,14 +228,14 @@ void TstShellWidgets::separate_clicks_give_two_single_clicks()
 void TstShellWidgets::page_restyles_its_button()
 {
     QWidget window;
-    auto *button = new QPushButton(&window);
+    auto* button = new QPushButton(&window);
     button->setIcon(QIcon(QStringLiteral(":/img/ok.svg")));
     const QString form_style = QStringLiteral("color: white;");
     button->setStyleSheet(form_style);
-    auto *page = new MyWidget(&window);
+    auto* page = new MyWidget(&window);
     page->hide();
     window.show();
-    QCOMPARE(button->styleSheet(), form_style);  // nothing bound yet
+    QCOMPARE(button->styleSheet(), form_style); // nothing bound yet
     page->set_pushbutton(button);
     page->show();
     QCOMPARE(button->styleSheet(), page->selected_style + page->hover_style + page->pressed_style);
@@ -253,18 +253,18 @@ void TstShellWidgets::dock_undock_states_data()
     QTest::addColumn<QStringList>("actions");
     QTest::addColumn<QString>("expected");
     QTest::addRow("start") << QStringList() << "SHHH -";
-    QTest::addRow("dock other page") << QStringList {"d1"} << "HSHH -";
-    QTest::addRow("dock the shown page again") << QStringList {"d0"} << "SHHH -";
-    QTest::addRow("undock hidden page keeps shown page") << QStringList {"u2"} << "SHUH -";
-    QTest::addRow("undock shown page shows placeholder") << QStringList {"u0"} << "UHHH E";
-    QTest::addRow("placeholder gone on next dock") << QStringList {"u0", "d3"} << "UHHS -";
-    QTest::addRow("docking leaves undocked pages alone") << QStringList {"u1", "d2"} << "HUSH -";
-    QTest::addRow("redock undocked page") << QStringList {"u0", "d0"} << "SHHH -";
-    QTest::addRow("closing an undocked window hides it") << QStringList {"u1", "c1"} << "SCHH -";
-    QTest::addRow("closed window then dock") << QStringList {"u1", "c1", "d1"} << "HSHH -";
-    QTest::addRow("undock twice stays a window") << QStringList {"u3", "u3"} << "SHHU -";
-    QTest::addRow("undock all") << QStringList {"u1", "u2", "u3", "u0"} << "UUUU E";
-    QTest::addRow("undock all then dock one") << QStringList {"u1", "u2", "u3", "u0", "d2"} << "UUSU -";
+    QTest::addRow("dock other page") << QStringList{"d1"} << "HSHH -";
+    QTest::addRow("dock the shown page again") << QStringList{"d0"} << "SHHH -";
+    QTest::addRow("undock hidden page keeps shown page") << QStringList{"u2"} << "SHUH -";
+    QTest::addRow("undock shown page shows placeholder") << QStringList{"u0"} << "UHHH E";
+    QTest::addRow("placeholder gone on next dock") << QStringList{"u0", "d3"} << "UHHS -";
+    QTest::addRow("docking leaves undocked pages alone") << QStringList{"u1", "d2"} << "HUSH -";
+    QTest::addRow("redock undocked page") << QStringList{"u0", "d0"} << "SHHH -";
+    QTest::addRow("closing an undocked window hides it") << QStringList{"u1", "c1"} << "SCHH -";
+    QTest::addRow("closed window then dock") << QStringList{"u1", "c1", "d1"} << "HSHH -";
+    QTest::addRow("undock twice stays a window") << QStringList{"u3", "u3"} << "SHHU -";
+    QTest::addRow("undock all") << QStringList{"u1", "u2", "u3", "u0"} << "UUUU E";
+    QTest::addRow("undock all then dock one") << QStringList{"u1", "u2", "u3", "u0", "d2"} << "UUSU -";
 }
 
 void TstShellWidgets::dock_undock_states()
@@ -272,8 +272,8 @@ void TstShellWidgets::dock_undock_states()
     QFETCH(QStringList, actions);
     QFETCH(QString, expected);
     Shell shell;
-    for (const QString &action : actions) {
-        const int page = action.mid(1).toInt();
+    for (QString const& action : actions) {
+        int const page = action.mid(1).toInt();
         if (action.startsWith('d'))
             shell.dock(page);
         else if (action.startsWith('u'))
@@ -285,7 +285,7 @@ void TstShellWidgets::dock_undock_states()
     // The button of every page on screen looks selected, every other one normal.
     for (int i = 0; i < 4; ++i) {
         const QString style = shell.buttons[i]->styleSheet();
-        const bool on_screen = shell.pages[i]->isVisible();
+        bool const on_screen = shell.pages[i]->isVisible();
         if (style.isEmpty()) {
             QVERIFY2(i != 0 && !on_screen, "a page on screen must style its button");
             continue;
@@ -323,8 +323,8 @@ namespace {
 struct TableHost
 {
     QWidget parent;
-    MyTableWidget *table;
-    explicit TableHost(const QRect &geometry)
+    MyTableWidget* table;
+    explicit TableHost(QRect const& geometry)
     {
         parent.resize(600, 500);
         table = new MyTableWidget(&parent);
@@ -334,23 +334,23 @@ struct TableHost
         parent.show();
     }
     QPoint global(int x, int y) const { return table->mapToGlobal(QPoint(x, y)); }
-    void hover(const QPoint &g) { sendMouse(table->viewport(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, g); }
-    void press(const QPoint &g, Qt::MouseButton b = Qt::LeftButton)
+    void hover(QPoint const& g) { sendMouse(table->viewport(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, g); }
+    void press(QPoint const& g, Qt::MouseButton b = Qt::LeftButton)
     {
         sendMouse(table->viewport(), QEvent::MouseButtonPress, b, b, g);
     }
-    void drag(const QPoint &g) { sendMouse(table->viewport(), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, g); }
-    void release(const QPoint &g)
+    void drag(QPoint const& g) { sendMouse(table->viewport(), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, g); }
+    void release(QPoint const& g)
     {
         sendMouse(table->viewport(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, g);
     }
 };
-}  // namespace
+} // namespace
 
 void TstShellWidgets::edge_zones_data()
 {
-    QTest::addColumn<QString>("edges");  // which of t, b, r, l are enabled
-    QTest::addColumn<QPoint>("at");      // in the 300 x 200 table
+    QTest::addColumn<QString>("edges"); // which of t, b, r, l are enabled
+    QTest::addColumn<QPoint>("at");     // in the 300 x 200 table
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("shape");
     QTest::addRow("default top") << "t" << QPoint(150, 10) << 1 << int(Qt::SizeVerCursor);
@@ -396,7 +396,7 @@ void TstShellWidgets::top_drag_moves_top_only_and_signals()
     host.hover(start);
     host.press(start);
     for (int dy = 10; dy <= 30; dy += 10)
-        host.drag(start + QPoint(7, dy));  // sideways motion changes nothing
+        host.drag(start + QPoint(7, dy)); // sideways motion changes nothing
     QCOMPARE(host.table->geometry(), QRect(50, 230, 300, 170));
     QCOMPARE(spy.count(), 3);
     // Back to the press position: the press geometry again.
@@ -419,7 +419,7 @@ void TstShellWidgets::top_drag_stops_at_minimum_height()
     QCOMPARE(host.table->height(), 100);
     host.drag(start + QPoint(0, 50));
     QCOMPARE(host.table->geometry(), QRect(50, 220, 300, 100));
-    QCOMPARE(host.table->geometry().bottom() + 1, 320);  // bottom where it was at the press
+    QCOMPARE(host.table->geometry().bottom() + 1, 320); // bottom where it was at the press
 }
 
 void TstShellWidgets::top_drag_above_parent_stops_at_zero()
@@ -443,7 +443,7 @@ void TstShellWidgets::bottom_drag_stays_inside_parent()
     host.drag(start + QPoint(0, 40));
     QCOMPARE(host.table->geometry(), QRect(50, 200, 300, 240));
     host.drag(start + QPoint(0, 400));
-    QCOMPARE(host.table->geometry(), QRect(50, 200, 300, 300));  // parent is 500 high
+    QCOMPARE(host.table->geometry(), QRect(50, 200, 300, 300)); // parent is 500 high
 }
 
 void TstShellWidgets::left_drag_stops_at_zero()

@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
     window->show();
     // The new copy starts while this one still holds its threads and
     // sockets; the window's destructor releases them afterwards.
-    const int result = finish_event_loop(app->exec());
+    int const result = finish_event_loop(app->exec());
     window.reset();
     app.reset();
     return result;

@@ -35,13 +35,13 @@ int hex_digit(char c)
 // only up to the NUL when it looks for repeats ("a<NUL>x" and "a<NUL>y" are
 // one key to it, and the leak is back), and no JSON writer sends one. With `key` set, the decoded text is stored
 // there, escapes resolved, so "a" and "\u0061" are one key as Qt sees them.
-int scan_string(const QByteArray& text, int pos, QString* key)
+int scan_string(QByteArray const& text, int pos, QString* key)
 {
-    const int size = text.size();
-    const char* data = text.constData();
+    int const size = text.size();
+    char const* data = text.constData();
     int run_start = pos + 1;
     for (int i = pos + 1; i < size; ++i) {
-        const char c = data[i];
+        char const c = data[i];
         if (c == '\0')
             return -1;
         if (c == '"') {
@@ -55,20 +55,30 @@ int scan_string(const QByteArray& text, int pos, QString* key)
             return -1;
         if (key != nullptr)
             key->append(QString::fromUtf8(data + run_start, i - run_start));
-        const char e = data[i + 1];
+        char const e = data[i + 1];
         int consumed = 2;
         if (key != nullptr) {
             switch (e) {
-            case 'b': key->append(QChar(0x08)); break;
-            case 'f': key->append(QChar(0x0C)); break;
-            case 'n': key->append(QChar(0x0A)); break;
-            case 'r': key->append(QChar(0x0D)); break;
-            case 't': key->append(QChar(0x09)); break;
+            case 'b':
+                key->append(QChar(0x08));
+                break;
+            case 'f':
+                key->append(QChar(0x0C));
+                break;
+            case 'n':
+                key->append(QChar(0x0A));
+                break;
+            case 'r':
+                key->append(QChar(0x0D));
+                break;
+            case 't':
+                key->append(QChar(0x09));
+                break;
             case 'u': {
                 int unit = 0;
                 bool whole = i + 5 < size;
                 for (int k = 0; whole && k < 4; ++k) {
-                    const int d = hex_digit(data[i + 2 + k]);
+                    int const d = hex_digit(data[i + 2 + k]);
                     whole = d >= 0;
                     unit = unit * 16 + d;
                 }
@@ -80,7 +90,9 @@ int scan_string(const QByteArray& text, int pos, QString* key)
                 }
                 break;
             }
-            default: key->append(QLatin1Char(e)); break;
+            default:
+                key->append(QLatin1Char(e));
+                break;
             }
         }
         i += consumed - 1;
@@ -89,14 +101,13 @@ int scan_string(const QByteArray& text, int pos, QString* key)
     return -1;
 }
 
-enum class Expect
-{
-    value,          // a value (top level, after ':' or after ',' in an array)
-    value_or_end,   // just after '['
-    key,            // after ',' in an object
-    key_or_end,     // just after '{'
-    colon,          // after a key
-    comma_or_end,   // after a member or an element
+enum class Expect {
+    value,        // a value (top level, after ':' or after ',' in an array)
+    value_or_end, // just after '['
+    key,          // after ',' in an object
+    key_or_end,   // just after '{'
+    colon,        // after a key
+    comma_or_end, // after a member or an element
 };
 
 struct Frame
@@ -109,10 +120,10 @@ struct Frame
 
 } // namespace
 
-bool json_without_repeated_keys(const QByteArray& text, QByteArray& out, int* error_offset)
+bool json_without_repeated_keys(QByteArray const& text, QByteArray& out, int* error_offset)
 {
-    const int size = text.size();
-    const char* data = text.constData();
+    int const size = text.size();
+    char const* data = text.constData();
     std::vector<std::pair<int, int>> removed;
     std::vector<Frame> stack;
     bool top_done = false;
@@ -121,19 +132,19 @@ bool json_without_repeated_keys(const QByteArray& text, QByteArray& out, int* er
     if (text.startsWith("\xEF\xBB\xBF"))
         pos = 3;
 
-    const auto fail = [&](int at) {
+    auto const fail = [&](int at) {
         if (error_offset != nullptr)
             *error_offset = at;
         return false;
     };
     // A value has ended: its container now waits for a separator.
-    const auto value_done = [&]() {
+    auto const value_done = [&]() {
         if (stack.empty())
             top_done = true;
         else
             stack.back().expect = Expect::comma_or_end;
     };
-    const auto takes_value = [&]() {
+    auto const takes_value = [&]() {
         if (stack.empty())
             return !top_done;
         const Expect e = stack.back().expect;
@@ -141,7 +152,7 @@ bool json_without_repeated_keys(const QByteArray& text, QByteArray& out, int* er
     };
 
     while (pos < size && !top_done) {
-        const char c = data[pos];
+        char const c = data[pos];
         if (is_space(c)) {
             ++pos;
             continue;
@@ -158,16 +169,16 @@ bool json_without_repeated_keys(const QByteArray& text, QByteArray& out, int* er
             if (c != '"')
                 return fail(pos);
             QString key;
-            const int end = scan_string(text, pos, &key);
+            int const end = scan_string(text, pos, &key);
             if (end < 0)
                 return fail(pos);
-            const int index = int(frame->member_starts.size());
+            int const index = int(frame->member_starts.size());
             frame->member_starts.push_back(pos);
-            const auto earlier = frame->members.find(key);
+            auto const earlier = frame->members.find(key);
             if (earlier != frame->members.end()) {
                 // Qt keeps the last member: drop the earlier one together
                 // with the separator behind it, up to the next member.
-                const int first = earlier.value();
+                int const first = earlier.value();
                 removed.emplace_back(frame->member_starts[size_t(first)], frame->member_starts[size_t(first) + 1]);
                 earlier.value() = index;
             } else {
@@ -192,7 +203,7 @@ bool json_without_repeated_keys(const QByteArray& text, QByteArray& out, int* er
             break;
         case '}':
         case ']': {
-            const bool closes_object = c == '}';
+            bool const closes_object = c == '}';
             if (frame == nullptr || frame->object != closes_object
                 || (frame->expect != Expect::comma_or_end && frame->expect != Expect::value_or_end))
                 return fail(pos);
@@ -215,7 +226,7 @@ bool json_without_repeated_keys(const QByteArray& text, QByteArray& out, int* er
         case '"': {
             if (!takes_value())
                 return fail(pos);
-            const int end = scan_string(text, pos, nullptr);
+            int const end = scan_string(text, pos, nullptr);
             if (end < 0)
                 return fail(pos);
             pos = end;
@@ -246,7 +257,7 @@ bool json_without_repeated_keys(const QByteArray& text, QByteArray& out, int* er
     QByteArray kept;
     kept.reserve(size);
     int from = 0;
-    for (const auto& span : removed) {
+    for (auto const& span : removed) {
         if (span.first > from)
             kept.append(data + from, span.first - from);
         from = std::max(from, span.second);
@@ -256,15 +267,14 @@ bool json_without_repeated_keys(const QByteArray& text, QByteArray& out, int* er
     return true;
 }
 
-QJsonDocument read_json_document(const QByteArray& text, QJsonParseError* error)
+QJsonDocument read_json_document(QByteArray const& text, QJsonParseError* error)
 {
     QByteArray clean;
     int offset = 0;
     if (!json_without_repeated_keys(text, clean, &offset)) {
         if (error != nullptr) {
             error->offset = offset;
-            error->error = offset >= text.size() ? QJsonParseError::UnterminatedObject
-                                                 : QJsonParseError::IllegalValue;
+            error->error = offset >= text.size() ? QJsonParseError::UnterminatedObject : QJsonParseError::IllegalValue;
         }
         return QJsonDocument();
     }

@@ -20,10 +20,10 @@
 // keys. Text whose brackets or strings do not close is refused here, with
 // the error set, without reaching Qt's parser (it would refuse it too); so is
 // a string holding a raw NUL byte, which Qt would read.
-QJsonDocument read_json_document(const QByteArray& text, QJsonParseError* error = nullptr);
+QJsonDocument read_json_document(QByteArray const& text, QJsonParseError* error = nullptr);
 
 // The text with every earlier member of a repeated key removed; the text
 // itself when no key repeats. False (and `out` untouched) when the text's
 // brackets or strings do not close or a string holds a raw NUL byte;
 // `error_offset` then says where.
-bool json_without_repeated_keys(const QByteArray& text, QByteArray& out, int* error_offset = nullptr);
+bool json_without_repeated_keys(QByteArray const& text, QByteArray& out, int* error_offset = nullptr);

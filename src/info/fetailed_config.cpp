@@ -40,14 +40,14 @@ const QString line_edit_style = QStringLiteral(
     "QLineEdit:hover {border-bottom: 1px solid rgb(0,200,255);}"
     "QLineEdit:focus {border-bottom: 2px solid rgb(0,200,255);}");
 
-bool word_fits(const QByteArray& image, int word)
+bool word_fits(QByteArray const& image, int word)
 {
     return word >= 0 && qint64(word) * 4 + 4 <= image.size();
 }
 
-quint32 read_word(const QByteArray& image, int word)
+quint32 read_word(QByteArray const& image, int word)
 {
-    return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(image.constData()) + 4 * word);
+    return qFromLittleEndian<quint32>(reinterpret_cast<uchar const*>(image.constData()) + 4 * word);
 }
 
 void write_word(QByteArray& image, int word, quint32 bits)
@@ -72,12 +72,12 @@ quint32 float_to_bits(float value)
 // The encoding of an editor's text; false when the text is no value of the
 // word's type. An enumerated word without its catalogue key has a line edit
 // and takes the code as a number.
-bool encode(const QString& text, FetailedConfig::WordType type, const QString& key, bool combo, quint32& bits)
+bool encode(QString const& text, FetailedConfig::WordType type, QString const& key, bool combo, quint32& bits)
 {
     bool ok = false;
     switch (type) {
     case FetailedConfig::WordType::Float32: {
-        const float value = text.toFloat(&ok);
+        float const value = text.toFloat(&ok);
         if (!ok || !std::isfinite(value))
             return false;
         bits = float_to_bits(value);
@@ -130,11 +130,11 @@ FetailedConfig::FetailedConfig(DevListManager& dev_list_manager, QWidget* parent
     build_editors();
 
     connect(ui->a_type, &QComboBox::currentTextChanged, this,
-            [this](const QString& type) { actuator_type_changed(type); });
+            [this](QString const& type) { actuator_type_changed(type); });
     connect(ui->get_cfg_btn, &QPushButton::clicked, this, [this] { read_config(); });
     connect(ui->export_2, &QPushButton::clicked, this, [this] { export_config(); });
     connect(ui->sub_version, &QComboBox::currentTextChanged, this,
-            [this](const QString& sub_version) { sub_version_changed(sub_version); });
+            [this](QString const& sub_version) { sub_version_changed(sub_version); });
     connect(ui->set_cfg_btn, &QPushButton::clicked, this, [this] { write_config(); });
 }
 
@@ -146,7 +146,7 @@ FetailedConfig::~FetailedConfig()
 void FetailedConfig::build_tree()
 {
     QVector<QTreeWidgetItem*> parents;
-    for (const word_row_t& row : word_map()) {
+    for (word_row_t const& row : word_map()) {
         QTreeWidgetItem* item = row.depth == 0 ? new QTreeWidgetItem(ui->treeWidget)
                                                : new QTreeWidgetItem(parents.at(row.depth - 1));
         parents.resize(row.depth);
@@ -165,9 +165,9 @@ void FetailedConfig::build_tree()
 
 void FetailedConfig::apply_labels()
 {
-    const QVector<word_row_t>& rows = word_map();
+    QVector<word_row_t> const& rows = word_map();
     for (int i = 0; i < rows.size(); ++i) {
-        const word_row_t& row = rows.at(i);
+        word_row_t const& row = rows.at(i);
         const QString label = row.translated ? QCoreApplication::translate("FetailedConfig", row.label)
                                              : QString::fromUtf8(row.label);
         all_items.at(i)->setText(0, label);
@@ -177,7 +177,7 @@ void FetailedConfig::apply_labels()
 
 void FetailedConfig::build_editors()
 {
-    const auto line_edit = [this](QTreeWidgetItem* item) {
+    auto const line_edit = [this](QTreeWidgetItem* item) {
         auto* edit = new QLineEdit(ui->treeWidget);
         edit->setStyleSheet(line_edit_style);
         ui->treeWidget->setItemWidget(item, 3, edit);
@@ -239,7 +239,7 @@ QString FetailedConfig::editor_text(QTreeWidgetItem* leaf) const
     return QString();
 }
 
-QString FetailedConfig::word_text(const QByteArray& image, int word, WordType type, const QString& key)
+QString FetailedConfig::word_text(QByteArray const& image, int word, WordType type, QString const& key)
 {
     if (!word_fits(image, word))
         return QString();
@@ -258,13 +258,13 @@ QString FetailedConfig::word_text(const QByteArray& image, int word, WordType ty
 void FetailedConfig::show_config(QByteArray image, int column)
 {
     for (QTreeWidgetItem* leaf : leaf_items) {
-        const int word = leaf->data(0, word_role).toInt();
-        const auto type = WordType(leaf->data(0, type_role).toInt());
+        int const word = leaf->data(0, word_role).toInt();
+        auto const type = WordType(leaf->data(0, type_role).toInt());
         leaf->setText(column, word_text(image, word, type, leaf->data(0, key_role).toString()));
     }
 }
 
-void FetailedConfig::follow_selection(const QString& ip)
+void FetailedConfig::follow_selection(QString const& ip)
 {
     if (!ip.isEmpty() && ip == shown_ip)
         return;
@@ -289,12 +289,12 @@ void FetailedConfig::show_set_config(QByteArray image)
     load_editors(image);
 }
 
-void FetailedConfig::load_editors(const QByteArray& image)
+void FetailedConfig::load_editors(QByteArray const& image)
 {
     for (int i = 0; i < leaf_items.size(); ++i) {
         QTreeWidgetItem* leaf = leaf_items.at(i);
-        const int word = leaf->data(0, word_role).toInt();
-        const auto type = WordType(leaf->data(0, type_role).toInt());
+        int const word = leaf->data(0, word_role).toInt();
+        auto const type = WordType(leaf->data(0, type_role).toInt());
         const QString key = leaf->data(0, key_role).toString();
         loaded_t& state = loaded[i];
         if (!word_fits(image, word)) {
@@ -327,11 +327,11 @@ bool FetailedConfig::editors_to_image(QByteArray& image, QString* refused_label)
     QByteArray out = image;
     for (int i = 0; i < leaf_items.size(); ++i) {
         QTreeWidgetItem* leaf = leaf_items.at(i);
-        const int word = leaf->data(0, word_role).toInt();
+        int const word = leaf->data(0, word_role).toInt();
         if (!word_fits(out, word))
             continue;
         const QString text = editor_text(leaf);
-        const loaded_t& state = loaded.at(i);
+        loaded_t const& state = loaded.at(i);
         if (state.loaded && text == state.text) {
             // Untouched since it was loaded: the exact bits, not their text.
             write_word(out, word, state.bits);
@@ -340,8 +340,8 @@ bool FetailedConfig::editors_to_image(QByteArray& image, QString* refused_label)
         if (text.trimmed().isEmpty())
             continue; // nothing entered: the stored word stays
         quint32 bits = 0;
-        const auto type = WordType(leaf->data(0, type_role).toInt());
-        const bool combo = qobject_cast<QComboBox*>(editor(leaf)) != nullptr;
+        auto const type = WordType(leaf->data(0, type_role).toInt());
+        bool const combo = qobject_cast<QComboBox*>(editor(leaf)) != nullptr;
         if (!encode(text.trimmed(), type, leaf->data(0, key_role).toString(), combo, bits)) {
             if (refused_label)
                 *refused_label = leaf->text(0).trimmed();
@@ -362,7 +362,7 @@ QByteArray FetailedConfig::stored_image(DevItemManager* entry) const
     return info.config_image;
 }
 
-void FetailedConfig::warn(const QString& body)
+void FetailedConfig::warn(QString const& body)
 {
     if (notify_manager)
         notify_manager->notify(tr("警告"), body, QVariantMap());
@@ -430,10 +430,10 @@ void FetailedConfig::export_config()
     }
     if (notify_manager)
         notify_manager->notify(tr("成功"), tr("配置参数已导出"),
-                               QVariantMap {{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}});
+                               QVariantMap{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}});
 }
 
-void FetailedConfig::actuator_type_changed(const QString& type)
+void FetailedConfig::actuator_type_changed(QString const& type)
 {
     ui->sub_version->clear();
     if (type.isEmpty()) {
@@ -454,7 +454,7 @@ void FetailedConfig::actuator_type_changed(const QString& type)
     ui->sub_version->addItems(subs);
 }
 
-void FetailedConfig::sub_version_changed(const QString& sub_version)
+void FetailedConfig::sub_version_changed(QString const& sub_version)
 {
     qDebug() << sub_version;
     if (sub_version.isEmpty())

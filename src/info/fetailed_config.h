@@ -24,8 +24,7 @@ class FetailedConfig : public QWidget
 
 public:
     // How a named word of the image is stored and shown.
-    enum class WordType
-    {
+    enum class WordType {
         Float32,
         Uint32,
         Enum,
@@ -37,13 +36,13 @@ public:
     struct word_row_t
     {
         int depth;
-        const char* label;  // source text of the label, context FetailedConfig
-        bool translated;    // the segment letters are shown as they are
-        int word;           // -1 for a group or an inner item
+        char const* label; // source text of the label, context FetailedConfig
+        bool translated;   // the segment letters are shown as they are
+        int word;          // -1 for a group or an inner item
         WordType type;
-        const char* key;    // V3_config key of an enumerated word, else empty
+        char const* key; // V3_config key of an enumerated word, else empty
     };
-    static const QVector<word_row_t>& word_map();
+    static QVector<word_row_t> const& word_map();
 
     static constexpr int image_size = 4096;
     // Item data roles of column 0 of a leaf.
@@ -61,7 +60,7 @@ public:
     void show_config(QByteArray image, int column);
 
     // The text of a word in its encoding; empty when the image is too short.
-    static QString word_text(const QByteArray& image, int word, WordType type, const QString& key);
+    static QString word_text(QByteArray const& image, int word, WordType type, QString const& key);
 
     // Writes every leaf's editor into image (a whole image): an untouched
     // editor gives back the bits it was loaded with, an empty one keeps the
@@ -73,7 +72,7 @@ public:
     // the window already shows that actuator's image, it empties both value
     // columns and forgets whose image it held, so that "set" and export
     // refuse until an image of this actuator arrives.
-    void follow_selection(const QString& ip);
+    void follow_selection(QString const& ip);
     // The actuator whose image the window shows; empty when none.
     QString image_ip() const { return shown_ip; }
 
@@ -86,7 +85,7 @@ public:
     DevListManager& dev_list_manager;
 
     // Seam of the save dialog; the default is QFileDialog::getSaveFileName.
-    static inline std::function<QString(QWidget*, const QString&, const QString&, const QString&)> save_file_seam;
+    static inline std::function<QString(QWidget*, QString const&, QString const&, QString const&)> save_file_seam;
     // Folder of the preset images, relative to the working directory.
     QString preset_dir = QStringLiteral("./v3_config/");
 
@@ -99,21 +98,21 @@ private:
     };
 
     // Loads the editors of column 3 from an image (or a preset).
-    void load_editors(const QByteArray& image);
+    void load_editors(QByteArray const& image);
     void build_tree();
     void build_editors();
     void apply_labels();
-    void actuator_type_changed(const QString& type);
-    void sub_version_changed(const QString& sub_version);
+    void actuator_type_changed(QString const& type);
+    void sub_version_changed(QString const& sub_version);
     void read_config();
     void write_config();
     void export_config();
-    void warn(const QString& body);
+    void warn(QString const& body);
     QByteArray stored_image(DevItemManager* entry) const;
     QString editor_text(QTreeWidgetItem* leaf) const;
 
     QVector<QTreeWidgetItem*> leaf_items;
-    QVector<QTreeWidgetItem*> all_items;  // one per word-map row
-    QVector<loaded_t> loaded;              // one per leaf
+    QVector<QTreeWidgetItem*> all_items; // one per word-map row
+    QVector<loaded_t> loaded;            // one per leaf
     QString shown_ip;
 };

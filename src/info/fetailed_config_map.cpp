@@ -14,33 +14,33 @@ using Type = FetailedConfig::WordType;
 using Row = FetailedConfig::word_row_t;
 namespace ntc = NS_ORX::NS_RMA::RMA_Addr::actuator_sensor_params;
 
-constexpr Row group(const char* label)
+constexpr Row group(char const* label)
 {
-    return Row {0, label, true, -1, Type::Float32, ""};
+    return Row{0, label, true, -1, Type::Float32, ""};
 }
-constexpr Row inner(int depth, const char* label)
+constexpr Row inner(int depth, char const* label)
 {
-    return Row {depth, label, true, -1, Type::Float32, ""};
+    return Row{depth, label, true, -1, Type::Float32, ""};
 }
-constexpr Row f32(int depth, int word, const char* label)
+constexpr Row f32(int depth, int word, char const* label)
 {
-    return Row {depth, label, true, word, Type::Float32, ""};
+    return Row{depth, label, true, word, Type::Float32, ""};
 }
-constexpr Row u32(int depth, int word, const char* label)
+constexpr Row u32(int depth, int word, char const* label)
 {
-    return Row {depth, label, true, word, Type::Uint32, ""};
+    return Row{depth, label, true, word, Type::Uint32, ""};
 }
-constexpr Row enm(int depth, int word, const char* label, const char* key)
+constexpr Row enm(int depth, int word, char const* label, char const* key)
 {
-    return Row {depth, label, true, word, Type::Enum, key};
+    return Row{depth, label, true, word, Type::Enum, key};
 }
 // Segment coefficients a to e: words from the sensor-parameter tables.
-void segment(QVector<Row>& rows, const char* label, const uint32_t (&table)[15], int s)
+void segment(QVector<Row>& rows, char const* label, const uint32_t (&table)[15], int s)
 {
-    static const char* const letters[5] = {"a", "b", "c", "d", "e"};
+    static char const* const letters[5] = {"a", "b", "c", "d", "e"};
     rows << inner(2, label);
     for (int j = 0; j < 5; ++j)
-        rows << Row {3, letters[j], false, int(table[5 * s + j]), Type::Float32, ""};
+        rows << Row{3, letters[j], false, int(table[5 * s + j]), Type::Float32, ""};
 }
 
 QVector<Row> make_map()
@@ -205,8 +205,8 @@ QVector<Row> make_map()
 
 } // namespace
 
-const QVector<FetailedConfig::word_row_t>& FetailedConfig::word_map()
+QVector<FetailedConfig::word_row_t> const& FetailedConfig::word_map()
 {
-    static const QVector<word_row_t> rows = make_map();
+    static QVector<word_row_t> const rows = make_map();
     return rows;
 }

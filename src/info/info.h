@@ -83,14 +83,14 @@ public:
     static bool is_ipv4_text(QString const& text);
 
     Ui_Info* ui = nullptr;
-    NotifyManager* notify_manager = nullptr;  // not owned
+    NotifyManager* notify_manager = nullptr; // not owned
     UpgradeConfirmation upgrade_dialog;
     // A window of its own, kept for the life of the page.
     std::unique_ptr<FetailedConfig> fetailed_config_window;
-    QMap<QString, QVariant>* notify_data = nullptr;  // not owned
+    QMap<QString, QVariant>* notify_data = nullptr; // not owned
 
 private:
-    std::unique_ptr<DevListManager> own_registry;  // only for the page without devices
+    std::unique_ptr<DevListManager> own_registry; // only for the page without devices
     std::unique_ptr<QElapsedTimer> own_clock;
 
 public:

@@ -22,7 +22,7 @@ namespace {
 bool parse_float(QString const& text, float& out)
 {
     bool ok = false;
-    const float value = text.trimmed().toFloat(&ok);
+    float const value = text.trimmed().toFloat(&ok);
     if (!ok || !std::isfinite(value))
         return false;
     out = value;
@@ -124,7 +124,7 @@ void Info::set_pid()
     ActuatorProtocol::ActuatorTxData data;
     // A gain that is not a number would reach the actuator as 0 and stop its
     // control loop; nothing is sent until every gain is one.
-    const bool ok = parse_float(ui->p_kp->text(), data.control_position_kp)
+    bool const ok = parse_float(ui->p_kp->text(), data.control_position_kp)
                     && parse_float(ui->v_kp->text(), data.control_velocity_kp)
                     && parse_float(ui->v_ki->text(), data.control_velocity_ki)
                     && parse_float(ui->pd_kp->text(), data.control_PD_kp)
@@ -200,7 +200,7 @@ void Info::set_network()
              tr("PCBA sn校验失败")},
         };
         for (serial_t const& serial : serials) {
-            const int digits = ActuatorProtocol::sn_check_condition_json.get()
+            int const digits = ActuatorProtocol::sn_check_condition_json.get()
                                    .value(serial.rule)
                                    .toObject()
                                    .value(QStringLiteral("Digits"))
@@ -262,7 +262,7 @@ void Info::set_cfg_v3(DevItemManager& entry)
                              .toString();
     // The name comes from a downloaded catalogue: it may name a file in the
     // preset folder and nothing outside it.
-    const bool plain = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+    bool const plain = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
                        && name != QLatin1String("..") && name != QLatin1String(".");
     QFile file(QStringLiteral("./v3_config/") + (plain ? name : QString()));
     if (!plain || !file.open(QIODevice::ReadOnly)) {
@@ -285,7 +285,7 @@ bool Info::set_cfg_v2(DevItemManager& entry)
     ActuatorThread::ActuatorInfoData* info = entry.thread != nullptr ? &entry.thread->info_data : nullptr;
     // "Keep the actuator's value" means the last value it reported; before
     // the first report there is none, and 0 must not stand in for it.
-    const bool have_stored = info != nullptr && ctrl_config_read.contains(entry.ip_str);
+    bool const have_stored = info != nullptr && ctrl_config_read.contains(entry.ip_str);
     bool refused = false;
     bool unread = false;
 
@@ -353,10 +353,10 @@ bool Info::set_cfg_v2(DevItemManager& entry)
     data.sub_version = text_field(ui->sub_version, info ? &info->sub_version : nullptr);
     data.actuator_direction = enum_field(ui->set_a_direction, ActuatorProtocol::actuator_direction_json.get(),
                                          info ? &info->actuator_direction : nullptr);
-    data.actuator_reduction_ratio =
-        float_field(ui->set_a_reduction_ratio, info ? &info->actuator_reduction_ratio : nullptr);
-    data.motor_type =
-        enum_field(ui->set_m_type, ActuatorProtocol::motor_type_json.get(), info ? &info->motor_type : nullptr);
+    data.actuator_reduction_ratio = float_field(ui->set_a_reduction_ratio,
+                                                info ? &info->actuator_reduction_ratio : nullptr);
+    data.motor_type = enum_field(ui->set_m_type, ActuatorProtocol::motor_type_json.get(),
+                                 info ? &info->motor_type : nullptr);
     data.motor_hardware_type = enum_field(ui->set_m_hardware_type, ActuatorProtocol::motor_hardware_type_json.get(),
                                           info ? &info->motor_hardware_type : nullptr);
     data.motor_direction = enum_field(ui->set_m_direction, ActuatorProtocol::motor_direction_json.get(),
@@ -364,11 +364,11 @@ bool Info::set_cfg_v2(DevItemManager& entry)
     data.motor_max_speed = float_field(ui->set_m_max_speed, info ? &info->motor_max_speed : nullptr);
     data.motor_max_acceleration = float_field(ui->set_m_max_acc, info ? &info->motor_max_acceleration : nullptr);
     data.motor_max_current = float_field(ui->set_m_max_current, info ? &info->motor_max_current : nullptr);
-    data.actuator_comm_hardware_type =
-        enum_field(ui->set_a_hardware_type, ActuatorProtocol::actuator_comm_hardware_type_json.get(),
-                   info ? &info->actuator_comm_hardware_type : nullptr);
-    data.actuator_double_encoder_enable =
-        int_field(ui->set_a_cfg_abs_flag, info ? &info->actuator_double_encoder_enable : nullptr);
+    data.actuator_comm_hardware_type = enum_field(ui->set_a_hardware_type,
+                                                  ActuatorProtocol::actuator_comm_hardware_type_json.get(),
+                                                  info ? &info->actuator_comm_hardware_type : nullptr);
+    data.actuator_double_encoder_enable = int_field(ui->set_a_cfg_abs_flag,
+                                                    info ? &info->actuator_double_encoder_enable : nullptr);
 
     if (refused) {
         warn(tr("控制参数不是数字，未设置"));

@@ -105,11 +105,12 @@ void Info::build()
     ui->gearbox_sn->setReadOnly(!SettingsFlags::open_set_sn);
     ui->PCBA_sn->setReadOnly(!SettingsFlags::open_set_sn);
 
-    for (QWidget* editor : {static_cast<QWidget*>(ui->set_a_direction), static_cast<QWidget*>(ui->set_a_hardware_type),
-                            static_cast<QWidget*>(ui->set_a_reduction_ratio), static_cast<QWidget*>(ui->set_m_direction),
-                            static_cast<QWidget*>(ui->set_m_hardware_type), static_cast<QWidget*>(ui->set_m_max_acc),
-                            static_cast<QWidget*>(ui->set_m_max_current), static_cast<QWidget*>(ui->set_m_max_speed),
-                            static_cast<QWidget*>(ui->set_m_type), static_cast<QWidget*>(ui->set_a_cfg_abs_flag)})
+    for (QWidget* editor :
+         {static_cast<QWidget*>(ui->set_a_direction), static_cast<QWidget*>(ui->set_a_hardware_type),
+          static_cast<QWidget*>(ui->set_a_reduction_ratio), static_cast<QWidget*>(ui->set_m_direction),
+          static_cast<QWidget*>(ui->set_m_hardware_type), static_cast<QWidget*>(ui->set_m_max_acc),
+          static_cast<QWidget*>(ui->set_m_max_current), static_cast<QWidget*>(ui->set_m_max_speed),
+          static_cast<QWidget*>(ui->set_m_type), static_cast<QWidget*>(ui->set_a_cfg_abs_flag)})
         editor->setEnabled(SettingsFlags::open_config_alter);
 
     comm_log_timer.setInterval(poll_interval_ms);
@@ -166,23 +167,27 @@ void Info::build()
     });
     // Equal indexes of the two lists come from one release, so picking one
     // picks its twin. A hidden twin (third generation) is left alone.
-    connect(ui->comm_combobox_edit, QOverload<int>::of(&QComboBox::currentIndexChanged), ui->drv_combobox_edit,
-            [this](int index) {
-                if (ui->drv_combobox_edit->isVisibleTo(this))
-                    ui->drv_combobox_edit->setCurrentIndex(index);
-            },
-            Qt::DirectConnection);
-    connect(ui->drv_combobox_edit, QOverload<int>::of(&QComboBox::currentIndexChanged), ui->comm_combobox_edit,
-            [this](int index) {
-                if (ui->comm_combobox_edit->isVisibleTo(this))
-                    ui->comm_combobox_edit->setCurrentIndex(index);
-            },
-            Qt::DirectConnection);
+    connect(
+        ui->comm_combobox_edit, QOverload<int>::of(&QComboBox::currentIndexChanged), ui->drv_combobox_edit,
+        [this](int index) {
+            if (ui->drv_combobox_edit->isVisibleTo(this))
+                ui->drv_combobox_edit->setCurrentIndex(index);
+        },
+        Qt::DirectConnection);
+    connect(
+        ui->drv_combobox_edit, QOverload<int>::of(&QComboBox::currentIndexChanged), ui->comm_combobox_edit,
+        [this](int index) {
+            if (ui->comm_combobox_edit->isVisibleTo(this))
+                ui->comm_combobox_edit->setCurrentIndex(index);
+        },
+        Qt::DirectConnection);
 
-    connect(&upgrade_dialog, &UpgradeConfirmation::comm_upgrade, this,
-            [this](UpgradeConfirmation::OtaType kind, QString const& version) { upgrade_confirmed(false, kind, version); });
-    connect(&upgrade_dialog, &UpgradeConfirmation::drv_upgrade, this,
-            [this](UpgradeConfirmation::OtaType kind, QString const& version) { upgrade_confirmed(true, kind, version); });
+    connect(
+        &upgrade_dialog, &UpgradeConfirmation::comm_upgrade, this,
+        [this](UpgradeConfirmation::OtaType kind, QString const& version) { upgrade_confirmed(false, kind, version); });
+    connect(
+        &upgrade_dialog, &UpgradeConfirmation::drv_upgrade, this,
+        [this](UpgradeConfirmation::OtaType kind, QString const& version) { upgrade_confirmed(true, kind, version); });
     const std::pair<QPushButton*, UpgradeConfirmation::OtaType> kinds[] = {
         {ui->comm_factory_btn, UpgradeConfirmation::OtaFactory}, {ui->comm_test_btn, UpgradeConfirmation::OtaTest},
         {ui->comm_devel_btn, UpgradeConfirmation::OtaDevel},     {ui->comm_cloud_btn, UpgradeConfirmation::OtaCloud},

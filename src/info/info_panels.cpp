@@ -15,7 +15,7 @@
 void Info::config_show(int protocol_version)
 {
     shown_protocol_version = protocol_version;
-    const bool v3 = protocol_version == 3;
+    bool const v3 = protocol_version == 3;
     ui->pid->setVisible(!v3);
     ui->flag->setVisible(true);
     ui->gridLayout_6->removeWidget(ui->set_abs_zero_btn);
@@ -51,8 +51,8 @@ void Info::config_show(int protocol_version)
                        static_cast<QWidget*>(ui->drv_cloud_btn)})
         w->setVisible(!v3);
 
-    const int stretches_v3[] = {1, 1, 1, 10, 20, 10};
-    const int stretches[] = {1, 2, 2, 3, 2, 3};
+    int const stretches_v3[] = {1, 1, 1, 10, 20, 10};
+    int const stretches[] = {1, 2, 2, 3, 2, 3};
     for (int i = 0; i < 6; ++i)
         ui->left_layout->setStretch(i, v3 ? stretches_v3[i] : stretches[i]);
 
@@ -79,14 +79,53 @@ void Info::init_combobox_edit(int protocol_version)
 
 QVector<QLabel*> Info::value_labels() const
 {
-    return {ui->comm_version_label, ui->drv_version_label, ui->uid, ui->mac, ui->get_position, ui->get_velocity,
-          ui->get_current, ui->get_torque, ui->get_temp_armature, ui->get_temp_mos, ui->get_vbus, ui->get_a_direction,
-          ui->get_a_cfg_abs_flag, ui->label_a_type, ui->label_sub_version, ui->get_a_reduction_ratio, ui->get_m_type,
-          ui->get_m_hardware_type, ui->get_m_direction, ui->get_m_max_speed, ui->get_m_max_acc, ui->get_m_max_current,
-          ui->get_a_hardware_type, ui->dirction, ui->outputshaftratio, ui->maxpos_rad, ui->minpos_rad, ui->maxvel_rads,
-          ui->maxcur_a, ui->maxtorque_nm, ui->maxacc_radss, ui->pvct_interfacelpfwc_v1, ui->pvct_interfacelpfwc_v2,
-          ui->pvct_interfacelpfwc_v3, ui->posloopdiv, ui->poskp, ui->poskd, ui->velloopdiv, ui->velkp, ui->velki,
-          ui->velfdbklpfwc, ui->curloopdiv, ui->curloopwc, ui->curlooplowfreqgain, ui->pdloopdiv, ui->pdkp, ui->pdkd};
+    return {ui->comm_version_label,
+            ui->drv_version_label,
+            ui->uid,
+            ui->mac,
+            ui->get_position,
+            ui->get_velocity,
+            ui->get_current,
+            ui->get_torque,
+            ui->get_temp_armature,
+            ui->get_temp_mos,
+            ui->get_vbus,
+            ui->get_a_direction,
+            ui->get_a_cfg_abs_flag,
+            ui->label_a_type,
+            ui->label_sub_version,
+            ui->get_a_reduction_ratio,
+            ui->get_m_type,
+            ui->get_m_hardware_type,
+            ui->get_m_direction,
+            ui->get_m_max_speed,
+            ui->get_m_max_acc,
+            ui->get_m_max_current,
+            ui->get_a_hardware_type,
+            ui->dirction,
+            ui->outputshaftratio,
+            ui->maxpos_rad,
+            ui->minpos_rad,
+            ui->maxvel_rads,
+            ui->maxcur_a,
+            ui->maxtorque_nm,
+            ui->maxacc_radss,
+            ui->pvct_interfacelpfwc_v1,
+            ui->pvct_interfacelpfwc_v2,
+            ui->pvct_interfacelpfwc_v3,
+            ui->posloopdiv,
+            ui->poskp,
+            ui->poskd,
+            ui->velloopdiv,
+            ui->velkp,
+            ui->velki,
+            ui->velfdbklpfwc,
+            ui->curloopdiv,
+            ui->curloopwc,
+            ui->curlooplowfreqgain,
+            ui->pdloopdiv,
+            ui->pdkp,
+            ui->pdkd};
 }
 
 void Info::clear_info()

@@ -97,7 +97,8 @@ void Info::current_device_changed()
     // alone until the list is stable again, then show what is current then
     // (nothing, after the devices were cleared).
     if (!dev_list_manager.lock.tryLockForRead()) {
-        QMetaObject::invokeMethod(this, [this] { current_device_changed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { current_device_changed(); }, Qt::QueuedConnection);
         return;
     }
     dev_list_manager.lock.unlock();

@@ -142,8 +142,8 @@ QString Info::live_value_text(float sample)
 {
     // Cut toward zero in single precision, as the actuator's own tools show
     // it; the double truncation keeps huge values out of integer overflow.
-    const float scaled = sample * 100.0f;
-    const double v = std::trunc(double(scaled)) / 100.0;
+    float const scaled = sample * 100.0f;
+    double const v = std::trunc(double(scaled)) / 100.0;
     const QString text = number(v);
     return v >= 0 ? QLatin1Char(' ') + text : text;
 }
@@ -157,12 +157,12 @@ void Info::show_live(QString const& str)
         last = &last_time_fast_pvc;
     else if (str == QLatin1String("fast_get_pvct"))
         last = &last_time_fast_pvct;
-    const long long now = clock.nsecsElapsed();
+    long long const now = clock.nsecsElapsed();
     if (now - *last < live_refresh_ns)
         return;
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
     auto& control = entry->thread->control_data;
-    const bool with_torque = str.endsWith(QLatin1String("pvct"));
+    bool const with_torque = str.endsWith(QLatin1String("pvct"));
     struct quantity_t
     {
         ActuatorThread::ActuatorControlData::chart_data_t* chart;
@@ -172,7 +172,7 @@ void Info::show_live(QString const& str)
                                      {&control.velocity, ui->get_velocity},
                                      {&control.current, ui->get_current},
                                      {&control.torque, ui->get_torque}};
-    const int count = with_torque ? 4 : 3;
+    int const count = with_torque ? 4 : 3;
     for (int i = 0; i < count; ++i) {
         bool ok = false;
         const ActuatorThread::TimeData sample = control.get_timedata_back_try(*quantities[i].chart, ok);
@@ -202,7 +202,7 @@ QString Info::error_text(QVector<int> const& words, QVector<QString> const& text
         return line(0);
     QString text;
     for (int i = 0; i < words.size(); ++i) {
-        const bool shown = i == 1 ? (words.at(1) & ~3) != 0 : words.at(i) != 0;
+        bool const shown = i == 1 ? (words.at(1) & ~3) != 0 : words.at(i) != 0;
         if (shown)
             text += QLatin1String("EXT") + QString::number(i + 1) + QLatin1Char(':') + line(i);
     }

@@ -16,7 +16,7 @@ void Info::type_chosen(QString const& text)
         return;
     }
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
-    const int generation = entry != nullptr ? entry->protocol_version : shown_protocol_version;
+    int const generation = entry != nullptr ? entry->protocol_version : shown_protocol_version;
     // A first-generation actuator is configured like the second: both take
     // the named JSON configuration and share its catalogue.
     const QJsonObject types = generation == 3 ? ActuatorProtocol::v3_actuator_type_json.get()
@@ -44,7 +44,7 @@ void Info::sub_version_chosen(QString const& text)
         return;
     }
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
-    const int generation = entry != nullptr ? entry->protocol_version : shown_protocol_version;
+    int const generation = entry != nullptr ? entry->protocol_version : shown_protocol_version;
     if (generation == 3)
         return;
     const QJsonObject version = ActuatorProtocol::actuator_type_json.get()

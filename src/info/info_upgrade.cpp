@@ -28,9 +28,10 @@ void Info::upgrade_button(UpgradeConfirmation::OtaType kind)
     if (entry == nullptr)
         return;
     upgrade_target_ip = entry->ip_str;
-    const QString drv = entry->thread != nullptr ? entry->thread->info_data.driver_version.get() : entry->driver_version;
-    const QString comm =
-        entry->thread != nullptr ? entry->thread->info_data.firmware_version.get() : entry->firmware_version;
+    const QString drv = entry->thread != nullptr ? entry->thread->info_data.driver_version.get()
+                                                 : entry->driver_version;
+    const QString comm = entry->thread != nullptr ? entry->thread->info_data.firmware_version.get()
+                                                  : entry->firmware_version;
     upgrade_dialog.start(comm, drv, kind, QString(), QString());
 }
 
@@ -40,11 +41,12 @@ void Info::custom_upgrade_button(bool driver_row)
     if (entry == nullptr)
         return;
     upgrade_target_ip = entry->ip_str;
-    const QString drv = entry->thread != nullptr ? entry->thread->info_data.driver_version.get() : entry->driver_version;
-    const QString comm =
-        entry->thread != nullptr ? entry->thread->info_data.firmware_version.get() : entry->firmware_version;
+    const QString drv = entry->thread != nullptr ? entry->thread->info_data.driver_version.get()
+                                                 : entry->driver_version;
+    const QString comm = entry->thread != nullptr ? entry->thread->info_data.firmware_version.get()
+                                                  : entry->firmware_version;
     if (ActuatorGeneration::custom_upgrade_names_both(entry->protocol_version)) {
-        const bool lists = driver_row ? ui->drv_combobox_choose->isChecked() : ui->comm_combobox_choose->isChecked();
+        bool const lists = driver_row ? ui->drv_combobox_choose->isChecked() : ui->comm_combobox_choose->isChecked();
         const QString custom_comm = lists ? ui->comm_combobox_edit->currentText() : ui->comm_custom_edit->text();
         const QString custom_drv = lists ? ui->drv_combobox_edit->currentText() : ui->drv_custom_edit->text();
         upgrade_dialog.start(comm, drv, UpgradeConfirmation::OtaCustom, custom_comm, custom_drv);
@@ -52,22 +54,24 @@ void Info::custom_upgrade_button(bool driver_row)
     }
     QString version;
     if (driver_row)
-        version = ui->drv_combobox_choose->isChecked() ? ui->drv_combobox_edit->currentText() : ui->drv_custom_edit->text();
+        version = ui->drv_combobox_choose->isChecked() ? ui->drv_combobox_edit->currentText()
+                                                       : ui->drv_custom_edit->text();
     else
-        version =
-            ui->comm_combobox_choose->isChecked() ? ui->comm_combobox_edit->currentText() : ui->comm_custom_edit->text();
+        version = ui->comm_combobox_choose->isChecked() ? ui->comm_combobox_edit->currentText()
+                                                        : ui->comm_custom_edit->text();
     upgrade_dialog.start(comm, drv, UpgradeConfirmation::OtaSingleCustom, version, version);
 }
 
 void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QString const& version)
 {
-    DevItemManager* entry =
-        upgrade_target_ip.isEmpty() ? nullptr : dev_list_manager.get_dev_manager(QHostAddress(upgrade_target_ip));
+    DevItemManager* entry = upgrade_target_ip.isEmpty()
+                                ? nullptr
+                                : dev_list_manager.get_dev_manager(QHostAddress(upgrade_target_ip));
     if (entry == nullptr) {
         warn(tr("当前未选择设备"));
         return;
     }
-    const bool custom = !ActuatorGeneration::release_channel(kind);
+    bool const custom = !ActuatorGeneration::release_channel(kind);
     // A custom version names the image the actuator fetches; an empty or
     // malformed one must not even disable it.
     if (custom && !UpgradeConfirmation::is_dotted_version(version)) {
@@ -104,7 +108,8 @@ void Info::ota_with_fast_port(ActuatorThread* thread)
         box->setIcon(QMessageBox::Warning);
         box->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
         box->setWindowTitle(tr("警告"));
-        box->setText(tr("当前控制接口为fast接口，OTA升级已开始，为防止干扰OTA，当前fast接口将不会再对此执行器发送指令。清除设备并重新搜索后fast接口才会恢复并开始向此执行器发送指令"));
+        box->setText(tr(
+            "当前控制接口为fast接口，OTA升级已开始，为防止干扰OTA，当前fast接口将不会再对此执行器发送指令。清除设备并重新搜索后fast接口才会恢复并开始向此执行器发送指令"));
     }
     box->setModal(false);
     box->show();

@@ -18,7 +18,7 @@ void keep_newest(QString& text, int limit)
     if (text.size() <= limit)
         return;
     int from = text.size() - limit;
-    const int line_end = text.indexOf(QLatin1Char('\n'), from - 1);
+    int const line_end = text.indexOf(QLatin1Char('\n'), from - 1);
     if (line_end >= 0 && line_end + 1 < text.size())
         from = line_end + 1;
     text.remove(0, from);
@@ -40,7 +40,7 @@ LogView::LogView(QTextBrowser& browser)
 
 QString LogView::for_display(QString const& text)
 {
-    const int size = text.size();
+    int const size = text.size();
     bool too_long = false;
     for (int start = 0; start <= size && !too_long;) {
         int end = text.indexOf(QLatin1Char('\n'), start);
@@ -100,7 +100,7 @@ void LogView::flush()
     keep_newest(text, max_chars);
 
     QScrollBar* bar = browser.verticalScrollBar();
-    const bool at_end = bar->value() == bar->maximum();
+    bool const at_end = bar->value() == bar->maximum();
     QTextDocument* document = browser.document();
     QTextCursor cursor(document);
     cursor.beginEditBlock();
@@ -111,7 +111,7 @@ void LogView::flush()
     // Whole paragraphs go, the oldest first, until the newest max_chars
     // characters remain (the count includes the document's own last
     // paragraph end).
-    const int excess = document->characterCount() - 1 - max_chars;
+    int const excess = document->characterCount() - 1 - max_chars;
     if (excess > 0) {
         const QTextBlock last_gone = document->findBlock(excess - 1);
         const QTextBlock first_kept = last_gone.next();

@@ -20,12 +20,12 @@
 
 namespace {
 
-bool at_least(const QString& version, const QString& threshold)
+bool at_least(QString const& version, QString const& threshold)
 {
     return ActuatorProtocol::compare_version(version, threshold) >= 0;
 }
 
-int comm_generation(const QString& version)
+int comm_generation(QString const& version)
 {
     if (at_least(version, QStringLiteral("3.0.0.0")))
         return 3;
@@ -34,7 +34,7 @@ int comm_generation(const QString& version)
     return 1;
 }
 
-int drv_generation(const QString& version)
+int drv_generation(QString const& version)
 {
     if (at_least(version, QStringLiteral("3.0.0.0")))
         return 3;
@@ -46,7 +46,7 @@ int drv_generation(const QString& version)
 // Older communication firmware only takes the cloud upgrade.
 const QString cloud_only_below = QStringLiteral("0.2.15.5");
 
-QString version_of(const QJsonObject& root, const char* entry, const char* firmware)
+QString version_of(QJsonObject const& root, char const* entry, char const* firmware)
 {
     return root.value(QLatin1String(entry))
         .toObject()
@@ -89,18 +89,18 @@ UpgradeConfirmation::~UpgradeConfirmation()
     delete ui;
 }
 
-bool UpgradeConfirmation::is_dotted_version(const QString& version)
+bool UpgradeConfirmation::is_dotted_version(QString const& version)
 {
     static const QRegularExpression dotted(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){1,7}$"));
     return dotted.match(version).hasMatch();
 }
 
-bool UpgradeConfirmation::third_generation_firmware(const QString& version)
+bool UpgradeConfirmation::third_generation_firmware(QString const& version)
 {
     return is_dotted_version(version) && version.section(QLatin1Char('.'), 0, 0).toInt() >= 3;
 }
 
-bool UpgradeConfirmation::fits_actuator(int protocol_version, OtaType kind, const QString& version)
+bool UpgradeConfirmation::fits_actuator(int protocol_version, OtaType kind, QString const& version)
 {
     if (ActuatorGeneration::release_channel(kind))
         return ActuatorGeneration::takes_release_channels(protocol_version);
@@ -112,7 +112,7 @@ QString UpgradeConfirmation::cloud_server() const
     return cloud_server_seam ? cloud_server_seam() : MainMore::cloud_server;
 }
 
-void UpgradeConfirmation::warn(const QString& body)
+void UpgradeConfirmation::warn(QString const& body)
 {
     if (notify_manager)
         notify_manager->notify(tr("警告"), body, QVariantMap());
@@ -151,10 +151,9 @@ void UpgradeConfirmation::start(QVector<QString> comm_versions, QVector<QString>
     // dotted numbers before the user can confirm it. Of the two custom
     // versions only the confirmed one is sent, so one firmware may be
     // upgraded alone; the other's confirm button stays off (decide).
-    const bool custom_bad = (ota_type == OtaCustom
-                             && !is_dotted_version(this->custom_comm_version)
+    bool const custom_bad = (ota_type == OtaCustom && !is_dotted_version(this->custom_comm_version)
                              && !is_dotted_version(this->custom_drv_version))
-        || (ota_type == OtaSingleCustom && !is_dotted_version(this->custom_drv_version));
+                            || (ota_type == OtaSingleCustom && !is_dotted_version(this->custom_drv_version));
     if (custom_bad) {
         qDebug() << "custom version refused:" << this->custom_comm_version << this->custom_drv_version;
         warn(tr("自定义版本号无效"));
@@ -201,7 +200,7 @@ bool UpgradeConfirmation::take_in(QNetworkReply* from)
 void UpgradeConfirmation::start(QString comm_version, QString drv_version, OtaType ota_type,
                                 QString custom_comm_version, QString custom_drv_version)
 {
-    start(QVector<QString> {std::move(comm_version)}, QVector<QString> {std::move(drv_version)}, ota_type,
+    start(QVector<QString>{std::move(comm_version)}, QVector<QString>{std::move(drv_version)}, ota_type,
           std::move(custom_comm_version), std::move(custom_drv_version));
 }
 
@@ -238,7 +237,7 @@ void UpgradeConfirmation::reply_finished(QNetworkReply* finished)
 
 bool UpgradeConfirmation::parsing_version_json(QByteArray bytes)
 {
-    QJsonParseError error {};
+    QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || doc.isNull()) {
         qDebug() << "json parse error";
@@ -252,7 +251,7 @@ bool UpgradeConfirmation::parsing_version_json(QByteArray bytes)
     }
 
     // The cloud file puts one character in front of every version number.
-    const auto number = [&root](const char* entry, const char* firmware) {
+    auto const number = [&root](char const* entry, char const* firmware) {
         return version_of(root, entry, firmware).mid(1);
     };
     factory_comm_version = number("factory", "orx_comm");
@@ -297,15 +296,15 @@ bool UpgradeConfirmation::parsing_version_json(QByteArray bytes)
 void UpgradeConfirmation::decide()
 {
     // A firmware whose custom version is no version cannot be confirmed.
-    const auto offer = [this](ContentType content, bool comm_enabled, bool drv_enabled) {
+    auto const offer = [this](ContentType content, bool comm_enabled, bool drv_enabled) {
         if (ota_type == OtaCustom) {
             comm_enabled = comm_enabled && is_dotted_version(custom_comm_version);
             drv_enabled = drv_enabled && is_dotted_version(custom_drv_version);
         }
         show_content(content, comm_enabled, drv_enabled);
     };
-    const int tc = comm_generation(target_comm_version);
-    const int td = drv_generation(target_drv_version);
+    int const tc = comm_generation(target_comm_version);
+    int const td = drv_generation(target_drv_version);
 
     if (comm_versions.isEmpty()) {
         offer(ContentConfirm, true, true);
@@ -313,7 +312,7 @@ void UpgradeConfirmation::decide()
     }
     // Both lists describe the same actuators; a caller handing lists of
     // different lengths gets only the actuators both lists describe.
-    const int count = std::min(comm_versions.size(), drv_versions.size());
+    int const count = std::min(comm_versions.size(), drv_versions.size());
     if (comm_versions.size() != drv_versions.size())
         qDebug() << "UpgradeConfirmation: version lists differ in length" << comm_versions.size()
                  << drv_versions.size();
@@ -325,9 +324,9 @@ void UpgradeConfirmation::decide()
     bool down_mark = false;
 
     for (int i = 0; i < count; ++i) {
-        const QString& comm = comm_versions.at(i);
-        const int cc = comm_generation(comm);
-        const int dc = drv_generation(drv_versions.at(i));
+        QString const& comm = comm_versions.at(i);
+        int const cc = comm_generation(comm);
+        int const dc = drv_generation(drv_versions.at(i));
         switch (ota_type) {
         case OtaSingleCustom:
             offer(ContentSingleFirmware, true, true);

@@ -22,8 +22,7 @@ class UpgradeConfirmation : public QWidget
     Q_OBJECT
 
 public:
-    enum OtaType : int
-    {
+    enum OtaType : int {
         OtaFactory = 0,
         OtaTest = 1,
         OtaDevel = 2,
@@ -33,8 +32,7 @@ public:
     };
     Q_ENUM(OtaType)
 
-    enum ContentType
-    {
+    enum ContentType {
         ContentCloudOnly = 0,
         ContentNotCloud = 1,
         ContentConfirm = 2,
@@ -57,15 +55,15 @@ public:
     void show_content(ContentType content, bool comm_enabled, bool drv_enabled);
 
     // A custom version the user typed: dotted decimal numbers, nothing else.
-    static bool is_dotted_version(const QString& version);
+    static bool is_dotted_version(QString const& version);
     // Firmware of the third generation: a version whose first number is 3 or
     // more (their lists write three or four numbers, 3.1.0 or 3.0.1.2).
-    static bool third_generation_firmware(const QString& version);
+    static bool third_generation_firmware(QString const& version);
     // Whether an actuator of this protocol generation may be sent firmware
     // of this kind and version: the release channels hold only older-
     // generation firmware, and a custom version only goes to actuators of
     // its own generation. Firmware of another generation bricks an actuator.
-    static bool fits_actuator(int protocol_version, OtaType kind, const QString& version);
+    static bool fits_actuator(int protocol_version, OtaType kind, QString const& version);
 
     NotifyManager* notify_manager = nullptr; // not owned; set by the main window
 
@@ -116,7 +114,7 @@ private:
     bool take_in(QNetworkReply* from);
     void decide();
     void drop_pending_reply();
-    void warn(const QString& body);
+    void warn(QString const& body);
     QString cloud_server() const;
 
     bool reply_too_large = false;

@@ -16,8 +16,8 @@ void report_dropped_sample(char const* where)
 {
     long long const n = dropped_samples.fetch_add(1, std::memory_order_relaxed);
     if (n % 100000 == 0)
-        qDebug() << "ActuatorControlData: sample buffer full, sample dropped in" << where
-                 << "(" << n + 1 << "dropped so far)";
+        qDebug() << "ActuatorControlData: sample buffer full, sample dropped in" << where << "(" << n + 1
+                 << "dropped so far)";
 }
 
 } // namespace
@@ -42,8 +42,7 @@ ActuatorControlData::set_data_t* ActuatorControlData::play_slot(int mode)
     }
 }
 
-bool ActuatorControlData::sample_set(set_data_t& slot, long long now, int wait_ms,
-                                     set_point_t& out)
+bool ActuatorControlData::sample_set(set_data_t& slot, long long now, int wait_ms, set_point_t& out)
 {
     if (!slot.lock.tryLockForRead(wait_ms))
         return false;
@@ -111,8 +110,7 @@ bool ActuatorControlData::level0_full(chart_data_t& chart)
     return chart.levels[0].size() >= max_level0_samples;
 }
 
-void ActuatorControlData::append_to_level(chart_data_t& chart, int level,
-                                          TimeData const& sample)
+void ActuatorControlData::append_to_level(chart_data_t& chart, int level, TimeData const& sample)
 {
     QVector<TimeData>& current = chart.levels[level];
     QVector<TimeData>& next = chart.next_levels[level];
@@ -167,8 +165,7 @@ void ActuatorControlData::keep_retention(chart_data_t& chart, int level)
     chart.next_levels[level] = QVector<TimeData>();
 }
 
-void ActuatorControlData::move_into_levels(chart_data_t& chart,
-                                           TimeData const& sample)
+void ActuatorControlData::move_into_levels(chart_data_t& chart, TimeData const& sample)
 {
     if (level0_full(chart)) {
         report_dropped_sample("levels");
@@ -227,9 +224,7 @@ void ActuatorControlData::move_into_levels(chart_data_t& chart,
     }
 }
 
-void ActuatorControlData::add_timedata_rt(float const& value,
-                                          long long const& time,
-                                          chart_data_t& chart)
+void ActuatorControlData::add_timedata_rt(float const& value, long long const& time, chart_data_t& chart)
 {
     if (chart.staging.size() >= max_level0_samples)
         report_dropped_sample("staging");
@@ -244,9 +239,7 @@ void ActuatorControlData::add_timedata_rt(float const& value,
     chart.lock.unlock();
 }
 
-void ActuatorControlData::add_timedata_rt(QVector<QString> const& texts,
-                                          long long const& time,
-                                          chart_data_t& chart)
+void ActuatorControlData::add_timedata_rt(QVector<QString> const& texts, long long const& time, chart_data_t& chart)
 {
     if (chart.staging.size() >= max_level0_samples)
         report_dropped_sample("staging");
@@ -268,8 +261,7 @@ void ActuatorControlData::add_timedata_rt(QVector<QString> const& texts,
     chart.lock.unlock();
 }
 
-int ActuatorControlData::get_index_by_time(long long const& time,
-                                           QVector<TimeData>& data)
+int ActuatorControlData::get_index_by_time(long long const& time, QVector<TimeData>& data)
 {
     int const n = data.size();
     if (n == 0)
@@ -290,9 +282,7 @@ int ActuatorControlData::get_index_by_time(long long const& time,
     return lo < n ? lo : n - 1;
 }
 
-int ActuatorControlData::get_index_by_time(long long const& time,
-                                           chart_data_t& chart,
-                                           int const& level)
+int ActuatorControlData::get_index_by_time(long long const& time, chart_data_t& chart, int const& level)
 {
     if (level < 0 || level >= level_count) {
         qDebug() << "ActuatorControlData::get_index_by_time: no level" << level;
@@ -301,8 +291,7 @@ int ActuatorControlData::get_index_by_time(long long const& time,
     return get_index_by_time(time, chart.levels[level]);
 }
 
-int ActuatorControlData::get_index_by_time_lately(long long const& time,
-                                                  QVector<TimeData>& data)
+int ActuatorControlData::get_index_by_time_lately(long long const& time, QVector<TimeData>& data)
 {
     int const n = data.size();
     if (n == 0)
@@ -326,15 +315,14 @@ int ActuatorControlData::get_index_by_time_lately(long long const& time,
         return 0;
     // entries[lo - 1] < time < entries[lo]; both distances are positive, and
     // unsigned arithmetic keeps them exact even across the whole 64-bit range.
-    unsigned long long const before =
-        static_cast<unsigned long long>(time) - static_cast<unsigned long long>(entries[lo - 1].time);
-    unsigned long long const after =
-        static_cast<unsigned long long>(entries[lo].time) - static_cast<unsigned long long>(time);
+    unsigned long long const before = static_cast<unsigned long long>(time)
+                                      - static_cast<unsigned long long>(entries[lo - 1].time);
+    unsigned long long const after = static_cast<unsigned long long>(entries[lo].time)
+                                     - static_cast<unsigned long long>(time);
     return before < after ? lo - 1 : lo;
 }
 
-ActuatorControlData::TimeData ActuatorControlData::get_timedata_back_try(
-    chart_data_t& chart, bool& ok)
+ActuatorControlData::TimeData ActuatorControlData::get_timedata_back_try(chart_data_t& chart, bool& ok)
 {
     ok = false;
     TimeData result;
@@ -348,8 +336,7 @@ ActuatorControlData::TimeData ActuatorControlData::get_timedata_back_try(
     return result;
 }
 
-ActuatorControlData::TimeData ActuatorControlData::get_timedata_back(
-    chart_data_t& chart, bool& ok)
+ActuatorControlData::TimeData ActuatorControlData::get_timedata_back(chart_data_t& chart, bool& ok)
 {
     ok = false;
     TimeData result;

@@ -36,8 +36,7 @@ public:
     // Level 0 never shrinks, but a QVector of Qt 5 cannot hold more than
     // about 2 GiB; past this count a sample is dropped with a debug line
     // rather than letting the allocation failure take the process down.
-    static constexpr int max_level0_samples =
-        (std::numeric_limits<int>::max() - 4096) / int(sizeof(TimeData));
+    static constexpr int max_level0_samples = (std::numeric_limits<int>::max() - 4096) / int(sizeof(TimeData));
 
     // A time-stamped sample buffer with one producer. The producer never
     // waits: a sample it cannot move into the levels right away waits in
@@ -126,8 +125,7 @@ public:
     void chart_sent_values();
 
     // Error samples: value 0, stored in level 0 only, min and max untouched.
-    void add_timedata_rt(QVector<QString> const& texts, long long const& time,
-                         chart_data_t& chart);
+    void add_timedata_rt(QVector<QString> const& texts, long long const& time, chart_data_t& chart);
 
     // Binary searches. The caller holds the lock that owns the vector.
     // Exact time: the matching entry the halving meets first; otherwise

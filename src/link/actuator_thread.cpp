@@ -15,25 +15,49 @@ using Rx = ActuatorProtocol::ActuatorRxData;
 
 // Requests by the channel that carries them.
 char const* const comm_requests[] = {
-    "get_comm", "get_comm_config", "set_comm_config", "reboot_comm", "ota", "ota_test",
-    "ota_devel", "ota_cloud", "ota_custom", "ota_driver", "ota_driver_test", "ota_driver_devel",
-    "ota_driver_cloud", "ota_driver_custom",
+    "get_comm",        "get_comm_config",  "set_comm_config",  "reboot_comm",       "ota",
+    "ota_test",        "ota_devel",        "ota_cloud",        "ota_custom",        "ota_driver",
+    "ota_driver_test", "ota_driver_devel", "ota_driver_cloud", "ota_driver_custom",
 };
 
 char const* const ctrl_requests[] = {
-    "get_error_code", "get_pvc", "get_pvct", "get_foc_target_pvc", "get_ntc_temperature",
-    "get_flag_of_operation", "set_flag_of_operation", "get_pid_param", "get_pid_param_imm",
-    "set_pid_param", "set_pid_param_imm", "get_ctrl_config", "set_ctrl_config",
-    "set_control_word", "set_mode_of_operation", "set_velocity_control", "set_position_control",
-    "set_current_control", "set_abs_zero",
-    "rmaio_get_rt", "rmaio_get_err", "rmaio_get_pidPD_imm", "rmaio_set_pidPD_imm",
-    "rmaio_set_ctrl_word", "rmaio_set_ctrl_mode", "rmaio_set_pffvffc", "rmaio_set_vffc",
-    "rmaio_set_c", "rmaio_set_pvfft", "rmaio_set_pffvfft", "rmaio_set_vfft", "rmaio_set_t",
+    "get_error_code",
+    "get_pvc",
+    "get_pvct",
+    "get_foc_target_pvc",
+    "get_ntc_temperature",
+    "get_flag_of_operation",
+    "set_flag_of_operation",
+    "get_pid_param",
+    "get_pid_param_imm",
+    "set_pid_param",
+    "set_pid_param_imm",
+    "get_ctrl_config",
+    "set_ctrl_config",
+    "set_control_word",
+    "set_mode_of_operation",
+    "set_velocity_control",
+    "set_position_control",
+    "set_current_control",
+    "set_abs_zero",
+    "rmaio_get_rt",
+    "rmaio_get_err",
+    "rmaio_get_pidPD_imm",
+    "rmaio_set_pidPD_imm",
+    "rmaio_set_ctrl_word",
+    "rmaio_set_ctrl_mode",
+    "rmaio_set_pffvffc",
+    "rmaio_set_vffc",
+    "rmaio_set_c",
+    "rmaio_set_pvfft",
+    "rmaio_set_pffvfft",
+    "rmaio_set_vfft",
+    "rmaio_set_t",
 };
 
 char const* const ota_replies[] = {
-    "ota", "ota_test", "ota_devel", "ota_cloud", "ota_custom", "ota_driver", "ota_driver_test",
-    "ota_driver_devel", "ota_driver_cloud", "ota_driver_custom",
+    "ota",        "ota_test",        "ota_devel",        "ota_cloud",        "ota_custom",
+    "ota_driver", "ota_driver_test", "ota_driver_devel", "ota_driver_cloud", "ota_driver_custom",
 };
 
 // Measured values of older actuators come in two shapes; this firmware is the
@@ -42,9 +66,8 @@ QString const first_pvct_firmware = QStringLiteral("0.3.0.6");
 
 } // namespace
 
-ActuatorThread::ActuatorThread(QHostAddress const& address, QString const& ip_str,
-                               QString const& firmware_version, QString const& driver_version,
-                               QElapsedTimer& clock, int protocol_version)
+ActuatorThread::ActuatorThread(QHostAddress const& address, QString const& ip_str, QString const& firmware_version,
+                               QString const& driver_version, QElapsedTimer& clock, int protocol_version)
     : QThread(nullptr)
     , protocol(firmware_version)
     , address(address)
@@ -56,9 +79,7 @@ ActuatorThread::ActuatorThread(QHostAddress const& address, QString const& ip_st
     info_data.driver_version.set(driver_version);
 
     auto route = [this](QString const& name, void (ActuatorThread::*fn)(QByteArray const&)) {
-        protocol.register_tx_callback(name, [this, fn](QByteArray const& packet) {
-            (this->*fn)(packet);
-        });
+        protocol.register_tx_callback(name, [this, fn](QByteArray const& packet) { (this->*fn)(packet); });
     };
     for (char const* name : comm_requests)
         route(QString::fromLatin1(name), &ActuatorThread::send_to_udp_comm);
@@ -191,8 +212,10 @@ acknowledged_write_t const acknowledged_writes[] = {
     {"set_comm_config", ActuatorThread::Write::config},
 };
 char const* const acknowledgement_names[] = {
-    "operation flags reply without flags", "gains reply without gains",
-    "immediate gains reply without gains", "configuration reply without property",
+    "operation flags reply without flags",
+    "gains reply without gains",
+    "immediate gains reply without gains",
+    "configuration reply without property",
 };
 
 } // namespace
@@ -227,8 +250,7 @@ bool ActuatorThread::udp_tx_slot(QString const& protocol_name)
     return sent;
 }
 
-bool ActuatorThread::udp_tx_data_slot(QString const& protocol_name,
-                                      ActuatorProtocol::ActuatorTxData const& data)
+bool ActuatorThread::udp_tx_data_slot(QString const& protocol_name, ActuatorProtocol::ActuatorTxData const& data)
 {
     bool const sent = protocol.tx(protocol_name, data);
     if (sent)
@@ -242,8 +264,7 @@ void ActuatorThread::take_datagram(Channel channel, QByteArray const& data, qlon
     {
         std::lock_guard<std::mutex> locker(inbox_lock);
         long long dropped = 0;
-        while (!inbox.empty()
-               && (int(inbox.size()) >= inbox_datagrams || inbox_size + data.size() > inbox_bytes)) {
+        while (!inbox.empty() && (int(inbox.size()) >= inbox_datagrams || inbox_size + data.size() > inbox_bytes)) {
             inbox_size -= inbox.front().data.size();
             inbox.pop_front();
             ++dropped;
@@ -259,7 +280,8 @@ void ActuatorThread::take_datagram(Channel channel, QByteArray const& data, qlon
     }
     // One wake-up at a time: the drain takes whatever has arrived by then.
     if (wake)
-        QMetaObject::invokeMethod(this, [this] { drain_inbox(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { drain_inbox(); }, Qt::QueuedConnection);
 }
 
 void ActuatorThread::drain_inbox()
@@ -306,8 +328,8 @@ void ActuatorThread::report_drops()
     if (drops_reported != 0 && now - drops_reported_at < 1000000000LL)
         return;
     qDebug().nospace().noquote() << "ActuatorThread " << ip_str << ": " << inbox_dropped()
-                       << " datagrams dropped unread and " << announcements_dropped()
-                       << " announcements not shown so far (more arrived than could be taken)";
+                                 << " datagrams dropped unread and " << announcements_dropped()
+                                 << " announcements not shown so far (more arrived than could be taken)";
     drops_reported = dropped;
     drops_reported_at = now;
 }
@@ -329,8 +351,7 @@ bool ActuatorThread::may_announce()
 
 void ActuatorThread::udp_rx_ctrl_slot(QByteArray const& data, qlonglong const& time)
 {
-    auto const type =
-        protocol_version == 3 ? ActuatorProtocol::Type::RMAIO : ActuatorProtocol::Type::JSON;
+    auto const type = protocol_version == 3 ? ActuatorProtocol::Type::RMAIO : ActuatorProtocol::Type::JSON;
     protocol.rx(data, type, time);
 }
 
@@ -341,8 +362,7 @@ void ActuatorThread::udp_rx_comm_slot(QByteArray const& data)
 
 void ActuatorThread::udp_rx_fast_slot(QByteArray const& data, qlonglong const& time)
 {
-    auto const type =
-        protocol_version == 3 ? ActuatorProtocol::Type::RMAIO : ActuatorProtocol::Type::FAST;
+    auto const type = protocol_version == 3 ? ActuatorProtocol::Type::RMAIO : ActuatorProtocol::Type::FAST;
     protocol.rx(data, type, time);
 }
 
@@ -375,14 +395,12 @@ void ActuatorThread::send_to_udp_log(QByteArray const& data)
 
 void ActuatorThread::send_getconfig_http_ctrl(QByteArray const& data)
 {
-    emit http_ctrl_send_signal(QUrl(QStringLiteral("http://") + ip_str + QStringLiteral("/param_list")),
-                               data, true);
+    emit http_ctrl_send_signal(QUrl(QStringLiteral("http://") + ip_str + QStringLiteral("/param_list")), data, true);
 }
 
 void ActuatorThread::send_setconfig_http_ctrl(QByteArray const& data)
 {
-    emit http_ctrl_send_signal(QUrl(QStringLiteral("http://") + ip_str + QStringLiteral("/param_list")),
-                               data, false);
+    emit http_ctrl_send_signal(QUrl(QStringLiteral("http://") + ip_str + QStringLiteral("/param_list")), data, false);
 }
 
 namespace {
@@ -564,8 +582,7 @@ void ActuatorThread::rx_config(Rx const& data)
         return;
     }
     // The decoder only ever yields the three shapes above.
-    qDebug() << "ActuatorThread::rx_config: unexpected markers" << data.set_ack
-             << data.comm_config_flag;
+    qDebug() << "ActuatorThread::rx_config: unexpected markers" << data.set_ack << data.comm_config_flag;
 }
 
 namespace {
@@ -608,8 +625,7 @@ void ActuatorThread::get_foc_target_pvc(Rx const& data)
 void ActuatorThread::get_ntc_temperature(Rx const& data)
 {
     control_data.add_timedata_rt(data.mos_temperature, data.time, control_data.mos_temperature);
-    control_data.add_timedata_rt(data.armature_temperature, data.time,
-                                 control_data.armature_temperature);
+    control_data.add_timedata_rt(data.armature_temperature, data.time, control_data.armature_temperature);
     emit_info(QStringLiteral("get_ntc_temperature"), data.status);
 }
 
@@ -637,8 +653,7 @@ void ActuatorThread::rmaio_get_rt(Rx const& data)
     add_pvc(control_data, data);
     control_data.add_timedata_rt(data.torque, data.time, control_data.torque);
     control_data.add_timedata_rt(data.mos_temperature, data.time, control_data.mos_temperature);
-    control_data.add_timedata_rt(data.armature_temperature, data.time,
-                                 control_data.armature_temperature);
+    control_data.add_timedata_rt(data.armature_temperature, data.time, control_data.armature_temperature);
     control_data.add_timedata_rt(data.vbus, data.time, control_data.vbus);
     emit_info(QStringLiteral("fast_get_pvct"), data.status);
     emit_info(QStringLiteral("get_ntc_temperature"), data.status);
@@ -655,9 +670,9 @@ void ActuatorThread::udp_log(Rx const& data)
         if (history.size() > ActuatorInfoData::log_history_limit) {
             // Drop the oldest lines down to three quarters of the limit, so
             // the copy is paid once per quarter of it, not per datagram.
-            const int keep = ActuatorInfoData::log_history_limit / 4 * 3;
+            int const keep = ActuatorInfoData::log_history_limit / 4 * 3;
             int from = history.size() - keep;
-            const int line_start = history.indexOf(QLatin1Char('\n'), from - 1);
+            int const line_start = history.indexOf(QLatin1Char('\n'), from - 1);
             if (line_start >= 0 && line_start + 1 < history.size())
                 from = line_start + 1;
             history.remove(0, from);
@@ -709,8 +724,7 @@ void ActuatorThread::temperature_step()
     if (protocol_version == 3)
         return; // rmaio_get_rt already carries the temperatures
     auto const relaxed = std::memory_order_relaxed;
-    if (control_data.armature_temperature_flag.load(relaxed)
-        || control_data.mos_temperature_flag.load(relaxed)
+    if (control_data.armature_temperature_flag.load(relaxed) || control_data.mos_temperature_flag.load(relaxed)
         || control_data.run_chart_flag.load(relaxed))
         protocol.tx(QStringLiteral("get_ntc_temperature"));
 }
@@ -726,8 +740,7 @@ void ActuatorThread::poll_step()
 
     if (cd.error_code_flag.load(relaxed) || cd.info_selected_flag.load(relaxed)) {
         if (cd.poll_count % 10 == 0) {
-            protocol.tx(protocol_version == 3 ? QStringLiteral("rmaio_get_err")
-                                              : QStringLiteral("get_error_code"));
+            protocol.tx(protocol_version == 3 ? QStringLiteral("rmaio_get_err") : QStringLiteral("get_error_code"));
             cd.poll_count = cd.poll_count == 1000000 ? 1 : cd.poll_count + 1;
         } else {
             cd.poll_count += 1;
@@ -737,9 +750,8 @@ void ActuatorThread::poll_step()
     if (SettingsFlags::open_fast || !is_wait_out())
         return;
 
-    if (cd.position_flag.load(relaxed) || cd.velocity_flag.load(relaxed)
-        || cd.current_flag.load(relaxed) || cd.torque_flag.load(relaxed)
-        || cd.run_chart_flag.load(relaxed)) {
+    if (cd.position_flag.load(relaxed) || cd.velocity_flag.load(relaxed) || cd.current_flag.load(relaxed)
+        || cd.torque_flag.load(relaxed) || cd.run_chart_flag.load(relaxed)) {
         if (protocol_version == 3) {
             protocol.tx(QStringLiteral("rmaio_get_rt"));
         } else {

@@ -184,9 +184,8 @@ public:
 
     // Built in the GUI thread by the device registry; the timers are handed
     // to the thread and start firing once its event loop runs (run()).
-    ActuatorThread(QHostAddress const& address, QString const& ip_str,
-                   QString const& firmware_version, QString const& driver_version,
-                   QElapsedTimer& clock, int protocol_version);
+    ActuatorThread(QHostAddress const& address, QString const& ip_str, QString const& firmware_version,
+                   QString const& driver_version, QElapsedTimer& clock, int protocol_version);
     ~ActuatorThread() override;
     ActuatorThread(ActuatorThread const&) = delete;
     ActuatorThread& operator=(ActuatorThread const&) = delete;
@@ -268,10 +267,7 @@ public:
     // values from the records anyway, and the GUI thread is never buried
     // under announcements it cannot keep up with.
     static constexpr int announcements_waiting_limit = 256;
-    long long announcements_dropped() const
-    {
-        return announcements_dropped_count.load(std::memory_order_relaxed);
-    }
+    long long announcements_dropped() const { return announcements_dropped_count.load(std::memory_order_relaxed); }
 
 signals:
     void http_ota_signal(QUrl const& http_address, QHostAddress const& ip, int version);
@@ -284,8 +280,7 @@ signals:
 
 public slots:
     bool udp_tx_slot(QString const& protocol_name);
-    bool udp_tx_data_slot(QString const& protocol_name,
-                          ActuatorProtocol::ActuatorTxData const& data);
+    bool udp_tx_data_slot(QString const& protocol_name, ActuatorProtocol::ActuatorTxData const& data);
     void udp_rx_ctrl_slot(QByteArray const& data, qlonglong const& time);
     void udp_rx_comm_slot(QByteArray const& data);
     void udp_rx_fast_slot(QByteArray const& data, qlonglong const& time);

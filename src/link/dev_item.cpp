@@ -4,9 +4,8 @@
 
 #include <QDebug>
 
-DevItemManager::DevItemManager(QHostAddress const& address, QString const& type,
-                               QString const& driver_version, QString const& firmware_version,
-                               QString const& mac_address, int protocol_version)
+DevItemManager::DevItemManager(QHostAddress const& address, QString const& type, QString const& driver_version,
+                               QString const& firmware_version, QString const& mac_address, int protocol_version)
     : QObject(nullptr)
     , address(address)
     , ip_str(address.toString().remove(QStringLiteral("::ffff:")))

@@ -37,7 +37,7 @@ void DevListManager::add_dev_item_slot(QHostAddress host, QJsonObject root)
     int protocol_version = 2;
     const QJsonValue version = root.value(QStringLiteral("protocol_version"));
     if (version.isDouble()) {
-        const double number = version.toDouble();
+        double const number = version.toDouble();
         // Only a whole number names a protocol; anything else names none.
         protocol_version = (std::isfinite(number) && number == std::trunc(number)
                             && number >= double(std::numeric_limits<int>::min())
@@ -45,7 +45,7 @@ void DevListManager::add_dev_item_slot(QHostAddress host, QJsonObject root)
                                ? int(number)
                                : 0;
     }
-    const auto text = [&root](char const* key) {
+    auto const text = [&root](char const* key) {
         const QJsonValue value = root.value(QLatin1String(key));
         return value.isString() ? value.toString() : QString();
     };
@@ -53,9 +53,8 @@ void DevListManager::add_dev_item_slot(QHostAddress host, QJsonObject root)
                  protocol_version);
 }
 
-void DevListManager::add_dev_item(QHostAddress const& address, QString const& type,
-                                  QString const& driver_version, QString const& firmware_version,
-                                  QString const& mac_address, int protocol_version)
+void DevListManager::add_dev_item(QHostAddress const& address, QString const& type, QString const& driver_version,
+                                  QString const& firmware_version, QString const& mac_address, int protocol_version)
 {
     QWriteLocker locker(&lock);
     const quint32 key = address.toIPv4Address();
@@ -76,8 +75,8 @@ void DevListManager::add_dev_item(QHostAddress const& address, QString const& ty
         return;
     }
 
-    auto entry = std::make_unique<DevItemManager>(address, type, driver_version, firmware_version,
-                                                  mac_address, protocol_version);
+    auto entry = std::make_unique<DevItemManager>(address, type, driver_version, firmware_version, mac_address,
+                                                  protocol_version);
     auto position = item_manager_vect.begin();
     while (position != item_manager_vect.end() && (*position)->ipv4 <= key)
         ++position;
@@ -117,8 +116,8 @@ void DevListManager::start_threads(roads_t const& roads, int limit)
             return;
         }
         ++started;
-        auto* thread = new ActuatorThread(entry->address, entry->ip_str, entry->firmware_version,
-                                          entry->driver_version, *clock, entry->protocol_version);
+        auto* thread = new ActuatorThread(entry->address, entry->ip_str, entry->firmware_version, entry->driver_version,
+                                          *clock, entry->protocol_version);
         entry->thread = thread;
         thread->moveToThread(thread);
 
@@ -147,8 +146,7 @@ void DevListManager::start_threads(roads_t const& roads, int limit)
         connect(entry.get(), &DevItemManager::udp_ctrl_signal, thread, inbox(Channel::ctrl), Qt::DirectConnection);
         connect(
             entry.get(), &DevItemManager::udp_comm_signal, thread,
-            [thread](QByteArray const& data) { thread->take_datagram(Channel::comm, data, 0); },
-            Qt::DirectConnection);
+            [thread](QByteArray const& data) { thread->take_datagram(Channel::comm, data, 0); }, Qt::DirectConnection);
         connect(entry.get(), &DevItemManager::udp_fast_signal, thread, inbox(Channel::fast), Qt::DirectConnection);
         connect(entry.get(), &DevItemManager::udp_log_signal, thread, inbox(Channel::log), Qt::DirectConnection);
         connect(entry.get(), &DevItemManager::tx_signal, thread, &ActuatorThread::udp_tx_slot);

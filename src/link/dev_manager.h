@@ -50,10 +50,8 @@ public:
 
     void add_dev_item(QHostAddress const& address, QString const& type, QString const& driver_version,
                       QString const& firmware_version, QString const& mac_address, int protocol_version);
-    void create_dev_item_thread(std::unique_ptr<UdpCommThread> const& comm,
-                                std::unique_ptr<UdpCtrlThread> const& ctrl,
-                                std::unique_ptr<UdpFastThread> const& fast,
-                                std::unique_ptr<UdpLogThread> const& log,
+    void create_dev_item_thread(std::unique_ptr<UdpCommThread> const& comm, std::unique_ptr<UdpCtrlThread> const& ctrl,
+                                std::unique_ptr<UdpFastThread> const& fast, std::unique_ptr<UdpLogThread> const& log,
                                 std::unique_ptr<HttpThread> const& http);
     void clear_dev_item();
 

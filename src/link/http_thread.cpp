@@ -133,7 +133,7 @@ void HttpThread::http_send_slot(QUrl const& http_address, QByteArray const& data
         });
     }
     auto body = std::make_shared<QByteArray>();
-    const auto take_in = [reply, body] {
+    auto const take_in = [reply, body] {
         body->append(reply->read(max_param_list_size + 1 - body->size()));
         if (body->size() <= max_param_list_size)
             return true;
@@ -184,7 +184,7 @@ void HttpThread::write_finished(QNetworkReply* reply)
         toast(actuator, tr("配置参数设置失败"), true);
         return;
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    int const status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200 && status != 201) {
         qDebug() << "PUT请求失败，状态码:" << status;
         toast(actuator, tr("配置参数设置失败"), true);
@@ -220,7 +220,7 @@ void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip,
         QByteArray image;
         {
             QMutexLocker locker(&image_lock);
-            const bool same = (version == comm_kind ? comm_image_url : driver_image_url) == http_address;
+            bool const same = (version == comm_kind ? comm_image_url : driver_image_url) == http_address;
             if (same)
                 image = version == comm_kind ? comm_image : driver_image;
         }
@@ -241,7 +241,7 @@ void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip,
     });
     const QUrl url = http_address;
     const QHostAddress actuator = ip;
-    const int kind = version;
+    int const kind = version;
     connect(reply, &QNetworkReply::finished, this, [this, reply, url, actuator, kind] {
         download_finished(reply, url, actuator, kind);
         reply->deleteLater();
@@ -307,10 +307,10 @@ bool HttpThread::send_instruction(QHostAddress const& ip, int kind, QByteArray c
         std::lock_guard<std::mutex> locker(server_lock);
         if (shutting_down)
             return false;
-        const bool listening = server_thread_running && !server_stop_requested;
+        bool const listening = server_thread_running && !server_stop_requested;
         if (!listening && !next_server) {
             // A server that is stopping may still hold its port: move on.
-            const int wanted = server_thread_running ? ota_port.load() + 1 : first_ota_port;
+            int const wanted = server_thread_running ? ota_port.load() + 1 : first_ota_port;
             std::unique_ptr<httplib::Server> server = make_server();
             if (!server->bind_to_port("0.0.0.0", wanted)) {
                 qDebug() << "stop";
@@ -332,16 +332,15 @@ bool HttpThread::send_instruction(QHostAddress const& ip, int kind, QByteArray c
             }
         }
         port = ota_port.load();
-        pending_fetches.push_back(ota_fetch_t {next_fetch_id++, actuator_ip, kind, image});
+        pending_fetches.push_back(ota_fetch_t{next_fetch_id++, actuator_ip, kind, image});
         pending_downloads = int(pending_fetches.size());
     }
 
     QJsonObject instruction;
     instruction.insert(QStringLiteral("method"), QStringLiteral("SET"));
     instruction.insert(QStringLiteral("reqTarget"), ota_target(kind));
-    instruction.insert(QStringLiteral("property"),
-                       QStringLiteral("http://") + local + QLatin1Char(':') + QString::number(port)
-                           + QStringLiteral("/ota.bin"));
+    instruction.insert(QStringLiteral("property"), QStringLiteral("http://") + local + QLatin1Char(':')
+                                                       + QString::number(port) + QStringLiteral("/ota.bin"));
     emit udp_comm_send_signal(QJsonDocument(instruction).toJson(QJsonDocument::Indented), ip);
     return true;
 }
@@ -365,7 +364,7 @@ QString HttpThread::getActiveIPv4Address(QHostAddress device)
     const quint32 device_ip = device.toIPv4Address();
     const QHostAddress localhost(QHostAddress::LocalHost);
     for (QNetworkInterface const& interface : QNetworkInterface::allInterfaces()) {
-        const auto flags = interface.flags();
+        auto const flags = interface.flags();
         if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)
             || flags.testFlag(QNetworkInterface::IsLoopBack))
             continue;
@@ -446,7 +445,7 @@ std::unique_ptr<httplib::Server> HttpThread::make_server()
 void HttpThread::fetch_finished(httplib::Server* server, quint64 id)
 {
     std::lock_guard<std::mutex> locker(server_lock);
-    const auto it = std::find_if(pending_fetches.begin(), pending_fetches.end(),
+    auto const it = std::find_if(pending_fetches.begin(), pending_fetches.end(),
                                  [id](ota_fetch_t const& fetch) { return fetch.id == id; });
     // Served twice at once: the first completion counted it.
     if (it == pending_fetches.end())

@@ -116,7 +116,7 @@ private:
     QByteArray driver_image;
     QUrl last_ota_url;
     int last_ota_kind = -1;
-    std::atomic<int> pending_downloads {0};
+    std::atomic<int> pending_downloads{0};
     QMutex image_lock;
 
     // Where each stored image came from: an image is only reused for the
@@ -124,7 +124,7 @@ private:
     QUrl comm_image_url;
     QUrl driver_image_url;
 
-    const int first_ota_port;
+    int const first_ota_port;
     int transfer_timeout_ms = default_transfer_timeout_ms;
     AddressFinder address_finder;
 

@@ -72,7 +72,7 @@ void UdpCommThread::run()
 
 void UdpCommThread::dev_find()
 {
-    const double elapsed_ms = double(clock.nsecsElapsed() - last_find_time) / 1000000.0;
+    double const elapsed_ms = double(clock.nsecsElapsed() - last_find_time) / 1000000.0;
     if (elapsed_ms < 1300.0)
         return;
     if (find_timer == nullptr)
@@ -147,8 +147,7 @@ void UdpCommThread::receive()
                 emit dev_list_manager.add_dev_item_signal(sender, root);
         }
 
-        dev_list_manager.deliver_to_sender(sender, [&](DevItemManager* entry) {
-            emit entry->udp_comm_signal(datagram);
-        });
+        dev_list_manager.deliver_to_sender(sender,
+                                           [&](DevItemManager* entry) { emit entry->udp_comm_signal(datagram); });
     }
 }

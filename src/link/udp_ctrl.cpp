@@ -52,7 +52,7 @@ void UdpCtrlThread::udp_ctrl_send_slot(QByteArray const& data, QHostAddress cons
         // (list cleared): then there is nobody to send it to.
         dev_list_manager.lock.lockForRead();
         DevItemManager* entry = dev_list_manager.get_dev_manager(ip);
-        const bool known = entry != nullptr;
+        bool const known = entry != nullptr;
         if (known && entry->protocol_version == 3)
             target_port = register_port;
         dev_list_manager.lock.unlock();
@@ -70,8 +70,7 @@ void UdpCtrlThread::receive()
         QHostAddress sender;
         if (!read_channel_datagram(*socket, "UdpCtrl", datagram, sender))
             continue;
-        dev_list_manager.deliver_to_sender(sender, [&](DevItemManager* entry) {
-            emit entry->udp_ctrl_signal(datagram, time);
-        });
+        dev_list_manager.deliver_to_sender(sender,
+                                           [&](DevItemManager* entry) { emit entry->udp_ctrl_signal(datagram, time); });
     }
 }

@@ -16,8 +16,7 @@ class UdpCtrlThread : public QThread
     Q_OBJECT
 
 public:
-    UdpCtrlThread(quint16 port, DevListManager& dev_list_manager, QElapsedTimer& clock,
-                  quint16 register_port = 2340);
+    UdpCtrlThread(quint16 port, DevListManager& dev_list_manager, QElapsedTimer& clock, quint16 register_port = 2340);
     ~UdpCtrlThread() override;
 
     quint16 port;

@@ -292,9 +292,8 @@ bool UdpFastThread::receive_one()
     }
     QByteArray const datagram(receive_buffer.data(), int(got));
     QHostAddress const sender = address_of(from);
-    dev_list_manager.deliver_to_sender(sender, [&](DevItemManager* entry) {
-        emit entry->udp_fast_signal(datagram, time);
-    });
+    dev_list_manager.deliver_to_sender(sender,
+                                       [&](DevItemManager* entry) { emit entry->udp_fast_signal(datagram, time); });
     return true;
 }
 

@@ -33,8 +33,7 @@ class UdpFastThread : public QThread
 public:
     // `register_port` is where third-generation actuators take register-IO
     // packets; older actuators get their frames on `port`.
-    UdpFastThread(quint16 port, DevListManager& dev_list_manager, QElapsedTimer& clock,
-                  quint16 register_port = 2340);
+    UdpFastThread(quint16 port, DevListManager& dev_list_manager, QElapsedTimer& clock, quint16 register_port = 2340);
     ~UdpFastThread() override;
     UdpFastThread(UdpFastThread const&) = delete;
     UdpFastThread& operator=(UdpFastThread const&) = delete;
@@ -86,8 +85,7 @@ private:
 
     // True when the firmware answers the 0x1D poll (measured torque too).
     bool knows_pvct(QString const& firmware_version);
-    void send_frame_set_point(int mode, float value, float velocity_ff, float torque_ff,
-                              QHostAddress const& address);
+    void send_frame_set_point(int mode, float value, float velocity_ff, float torque_ff, QHostAddress const& address);
     void send_register_set_point(int mode, float value, float velocity_ff, float torque_ff,
                                  QHostAddress const& address);
 

@@ -55,8 +55,7 @@ void UdpLogThread::receive()
         QHostAddress sender;
         if (!read_channel_datagram(*socket, "UdpLog", datagram, sender))
             continue;
-        dev_list_manager.deliver_to_sender(sender, [&](DevItemManager* entry) {
-            emit entry->udp_log_signal(datagram, time);
-        });
+        dev_list_manager.deliver_to_sender(sender,
+                                           [&](DevItemManager* entry) { emit entry->udp_log_signal(datagram, time); });
     }
 }

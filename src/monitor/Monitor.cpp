@@ -47,7 +47,7 @@ namespace {
 
 using CD = ActuatorThread::ActuatorControlData;
 
-const char* const highlighted = "background: rgb(0,0,0);";
+char const* const highlighted = "background: rgb(0,0,0);";
 
 using namespace monitor_shared;
 
@@ -130,11 +130,11 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
         int* column;
     };
     caption_t const captions[] = {
-        {QT_TR_NOOP("时域"), &time_column},          {QT_TR_NOOP("频域"), &freq_column},
-        {QT_TR_NOOP("名字"), &name_column},          {QT_TR_NOOP("设备"), &device_column},
-        {QT_TR_NOOP("设备属性"), &quantity_column},  {QT_TR_NOOP("颜色"), &colour_column},
-        {QT_TR_NOOP("点类型"), &point_column},       {QT_TR_NOOP("线条类型"), &line_column},
-        {QT_TR_NOOP("缩小比例"), &scale_column},     {QT_TR_NOOP("竖直偏置"), &offset_column},
+        {QT_TR_NOOP("时域"), &time_column},         {QT_TR_NOOP("频域"), &freq_column},
+        {QT_TR_NOOP("名字"), &name_column},         {QT_TR_NOOP("设备"), &device_column},
+        {QT_TR_NOOP("设备属性"), &quantity_column}, {QT_TR_NOOP("颜色"), &colour_column},
+        {QT_TR_NOOP("点类型"), &point_column},      {QT_TR_NOOP("线条类型"), &line_column},
+        {QT_TR_NOOP("缩小比例"), &scale_column},    {QT_TR_NOOP("竖直偏置"), &offset_column},
         {QT_TR_NOOP("value(实时)"), &value_column}, {QT_TR_NOOP("最大值"), &max_column},
         {QT_TR_NOOP("最小值"), &min_column},
     };
@@ -161,7 +161,7 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
         widest.ensurePolished();
         header->setSectionResizeMode(device_column, QHeaderView::Fixed);
         // A cell widget leaves the grid line to the table.
-        const int grid = table->showGrid() ? 1 : 0;
+        int const grid = table->showGrid() ? 1 : 0;
         header->resizeSection(device_column, std::max(130, widest.sizeHint().width() + grid));
     }
     for (int c : {value_column, max_column, min_column})

@@ -54,9 +54,9 @@ public:
     Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent);
     ~Monitor() override;
 
-    NotifyManager* notify_manager = nullptr;          // not owned
-    QMap<QString, QVariant>* notify_data = nullptr;  // not owned
-    QDateTime clock_start_time;                      // wall-clock time of the shared clock's start
+    NotifyManager* notify_manager = nullptr;        // not owned
+    QMap<QString, QVariant>* notify_data = nullptr; // not owned
+    QDateTime clock_start_time;                     // wall-clock time of the shared clock's start
 
     // Recording entries by device key (the last octet of the address).
     std::map<QString, save_mark> save_map;
@@ -74,10 +74,10 @@ public:
     struct quantity_t
     {
         char const* text;
-        ControlData::chart_data_t ControlData::* buffer;  // null for the set-values
-        ControlData::set_data_t ControlData::* set;       // the play slot of a set-value
-        std::atomic<bool> ControlData::* flag;            // null when not polled
-        bool save_mark::* mark;                            // null when not recorded
+        ControlData::chart_data_t ControlData::*buffer; // null for the set-values
+        ControlData::set_data_t ControlData::*set;      // the play slot of a set-value
+        std::atomic<bool> ControlData::*flag;           // null when not polled
+        bool save_mark::*mark;                          // null when not recorded
     };
     static quantity_t const quantities[quantity_count];
     // The buffer a row of quantity q draws from; null for no quantity.

@@ -121,8 +121,7 @@ void ColumnCache::update(source_t const& source, double step, TimeData const* s,
     }
 }
 
-void ColumnCache::write(long long first, long long last, QCPGraphDataContainer& points, double& y_min,
-                        double& y_max)
+void ColumnCache::write(long long first, long long last, QCPGraphDataContainer& points, double& y_min, double& y_max)
 {
     long long const n = std::max(0LL, last - first + 1);
     // The columns in order: the settled ones, the last of them replaced by

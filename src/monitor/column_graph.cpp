@@ -71,7 +71,7 @@ void ColumnCanvas::draw(QCPPainter* painter)
         // rows of a column no later curve has covered (a bit per row marks
         // them), so that a pixel is written once, not once per curve. Curve
         // by curve, so that each reads its rows and the marks in order.
-            uchar* const bits = image.bits();
+        uchar* const bits = image.bits();
         qsizetype const stride = image.bytesPerLine();
         size_t const words = size_t(height + 63) / 64;
         // Thin lines (the common case) cover few pixels each: they are

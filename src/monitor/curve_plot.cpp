@@ -76,10 +76,8 @@ CurvePlot::CurvePlot(QCustomPlot* plot, QString name, QColor const& page)
         {QStringLiteral("inv triangle"), QStringLiteral("倒三角形")},
     };
     line_styles = {
-        {QStringLiteral("直线"), QCPGraph::lsLine},
-        {QStringLiteral("左侧步长"), QCPGraph::lsStepLeft},
-        {QStringLiteral("右侧步长"), QCPGraph::lsStepRight},
-        {QStringLiteral("中间步长"), QCPGraph::lsStepCenter},
+        {QStringLiteral("直线"), QCPGraph::lsLine},          {QStringLiteral("左侧步长"), QCPGraph::lsStepLeft},
+        {QStringLiteral("右侧步长"), QCPGraph::lsStepRight}, {QStringLiteral("中间步长"), QCPGraph::lsStepCenter},
         {QStringLiteral("脉冲"), QCPGraph::lsImpulse},
     };
     scatter_shapes = {

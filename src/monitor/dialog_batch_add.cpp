@@ -8,10 +8,9 @@
 
 namespace {
 
-const char* const box_style =
-    "QCheckBox::indicator:checked {image: url(:/img/Select.png);}"
-    "QCheckBox::indicator{image: url(:/img/Unchecked.png);}"
-    "QCheckBox::indicator:enabled:unchecked:hover {image: url(:/img/Unchecked.png);}";
+char const* const box_style = "QCheckBox::indicator:checked {image: url(:/img/Select.png);}"
+                              "QCheckBox::indicator{image: url(:/img/Unchecked.png);}"
+                              "QCheckBox::indicator:enabled:unchecked:hover {image: url(:/img/Unchecked.png);}";
 
 } // namespace
 
@@ -21,7 +20,8 @@ DialogBatchAdd::DialogBatchAdd(QWidget* parent)
 {
     ui->setupUi(this);
     QTableWidget* table = ui->tableWidget;
-    table->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(20, 20, 20); }"));
+    table->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: rgb(20, 20, 20); }"));
 
     struct caption_t
     {

@@ -56,7 +56,7 @@ void Monitor::batch_add()
     // Quantity index of each batch-add column after the error codes' own.
     struct pick_t
     {
-        bool save_mark::* mark;
+        bool save_mark::*mark;
         int quantity;
     };
     pick_t const picks[] = {

@@ -237,15 +237,16 @@ void Monitor::updata()
                 if (float(end - start) > wanted || k == 0 || !reaches_back(k - 1)) {
                     ActuatorThread::TimeData const* s = buffer.levels[k].constData();
                     bool const reduce = end - start > 2 * columns;
-                    bool const dense = (reduce ? 2 * columns : end - start) >= ColumnGraph::min_points_per_column * columns;
+                    bool const dense = (reduce ? 2 * columns : end - start)
+                                       >= ColumnGraph::min_points_per_column * columns;
                     if (dense) {
                         // A dense line: its columns are kept between refreshes
                         // and only the samples new since the last are read.
                         if (column_caches.size() < size_t(table->rowCount()))
                             column_caches.resize(size_t(table->rowCount()));
                         ColumnCache& cache = column_caches[size_t(r)];
-                        ColumnCache::source_t const source{&buffer, k, buffer.clear_count, scale, offset,
-                                                           table_generation};
+                        ColumnCache::source_t const source{&buffer, k,      buffer.clear_count,
+                                                           scale,   offset, table_generation};
                         int const size = buffer.levels[k].size();
                         // A coarser level still changes its newest pair.
                         int const settled = k == 0 ? size : size - 2;
@@ -255,8 +256,8 @@ void Monitor::updata()
                         long long const first = cache.column_of(from_ns);
                         long long const last = cache.column_of(to_ns);
                         cache.write(first, last, *time_widget->graph(r)->data(), y_min, y_max);
-                        time_plot->set_columns(r, double(first) * cache.step() / 1e9, cache.step() / 1e9,
-                                               cache.low(), cache.high(), cache.columns_written());
+                        time_plot->set_columns(r, double(first) * cache.step() / 1e9, cache.step() / 1e9, cache.low(),
+                                               cache.high(), cache.columns_written());
                     } else {
                         // A fresh vector each time: the graph keeps it without a copy.
                         QVector<QCPGraphData> points;
@@ -365,8 +366,8 @@ void Monitor::start_spectrum(int row, QString const& device, int q, float scale,
     job->x_upper = range.upper;
     // A hidden frequency plot has no width of its own yet; it will be about
     // as wide as the time plot.
-    job->columns = std::max({1, freq_plot->widget()->xAxis->axisRect()->width(),
-                             time_plot->widget()->xAxis->axisRect()->width()});
+    job->columns = std::max(
+        {1, freq_plot->widget()->xAxis->axisRect()->width(), time_plot->widget()->xAxis->axisRect()->width()});
     if (freq_plot->widget()->isVisible())
         job->frame = ColumnGraph::frame_t::of(freq_plot->widget()->xAxis, freq_plot->widget()->yAxis);
     spectrum_jobs.push_back(std::move(job));

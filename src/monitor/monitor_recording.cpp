@@ -51,8 +51,8 @@ using namespace monitor_shared;
 struct record_column_t
 {
     char const* header;
-    CD::chart_data_t CD::* buffer;
-    bool save_mark::* mark;
+    CD::chart_data_t CD::*buffer;
+    bool save_mark::*mark;
 };
 // Units are those of the sample buffers: the tool keeps angles in degrees
 // and torques in newton-metres.
@@ -97,8 +97,8 @@ CD::chart_data_t* reference_buffer(CD& data, int q)
 QString continuation_path(QString const& first, int n)
 {
     QFileInfo const info(first);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('(')
-           + QString::number(n) + QLatin1String(").csv");
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('(') + QString::number(n)
+           + QLatin1String(").csv");
 }
 
 } // namespace
@@ -114,7 +114,8 @@ QString Monitor::build_header() const
     QString header = QStringLiteral("time stamp");
     for (auto const& entry : record_marks) {
         for (record_column_t const& column : record_columns)
-            header += QLatin1Char(',') + csv_cell(QStringLiteral("IP") + entry.first + QString::fromUtf8(column.header));
+            header += QLatin1Char(',')
+                      + csv_cell(QStringLiteral("IP") + entry.first + QString::fromUtf8(column.header));
     }
     return header;
 }
@@ -127,8 +128,8 @@ QString Monitor::unique_recording_base(QDateTime const& now) const
     QDir const folder(QStringLiteral("wave_data"));
     for (int n = 1;; ++n) {
         QString const base = n == 1 ? stamp : stamp + QLatin1Char('_') + QString::number(n);
-        QStringList const taken =
-            folder.entryList({base + QLatin1String(".csv"), base + QLatin1String("(*).csv")}, QDir::Files);
+        QStringList const taken = folder.entryList({base + QLatin1String(".csv"), base + QLatin1String("(*).csv")},
+                                                   QDir::Files);
         if (taken.isEmpty())
             return QStringLiteral("./wave_data/") + base;
     }
@@ -410,8 +411,10 @@ void Monitor::write_rows(bool final)
 
     // A failed or partial write: keep the whole rows that reached the file,
     // cut off the rest, and write the others again in a later tick.
-    qint64 const landed = std::max<qint64>(0, std::min<qint64>(QFileInfo(file.fileName()).size() - before, bytes.size()));
-    qDebug() << "Monitor: wrote" << landed << "of" << bytes.size() << "bytes to" << file.fileName() << file.errorString();
+    qint64 const landed = std::max<qint64>(0,
+                                           std::min<qint64>(QFileInfo(file.fileName()).size() - before, bytes.size()));
+    qDebug() << "Monitor: wrote" << landed << "of" << bytes.size() << "bytes to" << file.fileName()
+             << file.errorString();
     int whole = 0;
     while (whole < ends.size() && ends.at(whole) <= landed)
         ++whole;

@@ -10,8 +10,7 @@
 
 #include "link/actuator_thread.h"
 
-namespace monitor_shared
-{
+namespace monitor_shared {
 
 inline constexpr char const* combo_style = "QWidget{background:  #131E2A;;color:#FFFFFF;}";
 inline constexpr char const* box_style =
@@ -20,10 +19,10 @@ inline constexpr char const* box_style =
     "QCheckBox::indicator:enabled:unchecked:hover {image: url(:/img/Unchecked.png);}";
 
 inline constexpr char const* point_texts[] = {
-    QT_TRANSLATE_NOOP("Monitor", "无"),     QT_TRANSLATE_NOOP("Monitor", "单点"),
-    QT_TRANSLATE_NOOP("Monitor", "十字"),   QT_TRANSLATE_NOOP("Monitor", "圆形"),
-    QT_TRANSLATE_NOOP("Monitor", "星形"),   QT_TRANSLATE_NOOP("Monitor", "三角形"),
-    QT_TRANSLATE_NOOP("Monitor", "正方形"), QT_TRANSLATE_NOOP("Monitor", "菱形"),
+    QT_TRANSLATE_NOOP("Monitor", "无"),       QT_TRANSLATE_NOOP("Monitor", "单点"),
+    QT_TRANSLATE_NOOP("Monitor", "十字"),     QT_TRANSLATE_NOOP("Monitor", "圆形"),
+    QT_TRANSLATE_NOOP("Monitor", "星形"),     QT_TRANSLATE_NOOP("Monitor", "三角形"),
+    QT_TRANSLATE_NOOP("Monitor", "正方形"),   QT_TRANSLATE_NOOP("Monitor", "菱形"),
     QT_TRANSLATE_NOOP("Monitor", "倒三角形"),
 };
 inline constexpr char const* line_texts[] = {

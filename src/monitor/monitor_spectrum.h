@@ -19,8 +19,7 @@
 #include "monitor/column_graph.h"
 #include "monitor/fft.h"
 
-namespace monitor_shared
-{
+namespace monitor_shared {
 
 // Appends the points of samples [begin, end) that draw the same pixels as all
 // of them: per pixel column the first, the lowest, the highest and the last,
@@ -102,7 +101,7 @@ struct Monitor::spectrum_worker_t
     std::deque<std::unique_ptr<spectrum_job_t>> done;
     int working = 0;
     bool stop = false;
-    kiss_fft_cpx* in = nullptr;  // the page's spectrum blocks, used only here
+    kiss_fft_cpx* in = nullptr; // the page's spectrum blocks, used only here
     kiss_fft_cpx* out = nullptr;
     std::thread thread;
 
@@ -209,6 +208,7 @@ struct Monitor::spectrum_worker_t
         };
         job.reduced = true;
         job.points.reserve(8 * job.columns + 16);
-        monitor_shared::reduce_per_column(0, bins, [&all](int i) { return all[size_t(i)]; }, column_of, job.points);
+        monitor_shared::reduce_per_column(
+            0, bins, [&all](int i) { return all[size_t(i)]; }, column_of, job.points);
     }
 };

@@ -72,8 +72,7 @@ void ControlColumn::raise_minimum(QWidget* row)
 {
     // The buttons first: their widths make the row's minimum.
     if (row->property(captions).isValid()) {
-        for (QAbstractButton* button :
-             row->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QAbstractButton* button : row->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
             QVariant const width = button->property(form_width);
             if (!width.isValid())
                 continue;
@@ -84,8 +83,7 @@ void ControlColumn::raise_minimum(QWidget* row)
     }
     QVariant const minimum = row->property(form_minimum);
     if (minimum.isValid()) {
-        QSize const needed =
-            minimum.toSize().expandedTo(row->minimumSizeHint()).boundedTo(row->maximumSize());
+        QSize const needed = minimum.toSize().expandedTo(row->minimumSizeHint()).boundedTo(row->maximumSize());
         if (row->minimumSize() != needed)
             row->setMinimumSize(needed);
     }

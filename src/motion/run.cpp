@@ -490,16 +490,16 @@ void Run::generate_wave()
     if (entry == nullptr)
         return;
     QString const type = ui->wave_type->currentText();
-    bool const chirp_or_stepped =
-        type == tr("线性变频正弦") || type == tr("时间变频正弦") || type == tr("周期变频正弦");
+    bool const chirp_or_stepped = type == tr("线性变频正弦") || type == tr("时间变频正弦")
+                                  || type == tr("周期变频正弦");
     bool const stepped = type == tr("时间变频正弦") || type == tr("周期变频正弦");
 
     // Fields the type does not use (disabled) still go out, as 0 when empty;
     // every field it uses must hold a number.
     auto loose = [](QLineEdit* e) { return e->text().toDouble(); };
     double start = 0, amplitude = 0, phase = 0, vertical = 0;
-    if (!read_number(ui->start_time, start) || !read_number(ui->amplitude, amplitude)
-        || !read_number(ui->phase, phase) || !read_number(ui->vertical, vertical))
+    if (!read_number(ui->start_time, start) || !read_number(ui->amplitude, amplitude) || !read_number(ui->phase, phase)
+        || !read_number(ui->vertical, vertical))
         return;
     if (ui->relative_time->isChecked())
         start = static_cast<double>(clock.nsecsElapsed()) / 1e9 + start;
@@ -580,8 +580,8 @@ void Run::play_simple(int button)
         int mode_v3, rmaio, mode, json;
     };
     Button const buttons[] = {
-        {ui->set_position, ui->relative_position, QStringLiteral("position"), ui->set_pcurrent_ff,
-         ui->set_pvelocity_ff, torque ? 5 : 1, torque ? 6 : 3, 1, 1},
+        {ui->set_position, ui->relative_position, QStringLiteral("position"), ui->set_pcurrent_ff, ui->set_pvelocity_ff,
+         torque ? 5 : 1, torque ? 6 : 3, 1, 1},
         {ui->set_velocity, nullptr, QStringLiteral("velocity"), ui->set_vcurrent_ff, nullptr, torque ? 6 : 2,
          torque ? 5 : 2, 2, 3},
         {ui->set_current, nullptr, torque ? QStringLiteral("torque") : QStringLiteral("current"), nullptr, nullptr,
@@ -603,8 +603,8 @@ void Run::play_simple(int button)
         if (entry->thread == nullptr)
             return;
         bool ok = false;
-        ActuatorThread::TimeData const newest =
-            entry->thread->control_data.get_timedata_back(entry->thread->control_data.position, ok);
+        ActuatorThread::TimeData const newest = entry->thread->control_data.get_timedata_back(
+            entry->thread->control_data.position, ok);
         if (!ok)
             return;
         base = newest.value;
@@ -656,7 +656,8 @@ void Run::stop_sending()
 void Run::fields_by_wave_type(QString const& text)
 {
     bool period = true, freq = true, sum = true, start_end = true, step = true, ctime = true, ccycle = true;
-    if (text == tr("方波") || text == tr("三角波") || text == tr("梯形波") || text == tr("正弦") || text == tr("锯齿波")) {
+    if (text == tr("方波") || text == tr("三角波") || text == tr("梯形波") || text == tr("正弦")
+        || text == tr("锯齿波")) {
         start_end = step = ctime = ccycle = false;
     } else if (text == tr("线性变频正弦")) {
         period = freq = step = ctime = ccycle = false;
@@ -706,9 +707,9 @@ void Run::torque_captions(int state)
 
 void Run::feed_forward_fields(int state)
 {
-    QWidget* const fields[] = {ui->label_pcurrent_ff,     ui->label_pveclocity_ff, ui->set_pcurrent_ff,
-                               ui->set_pvelocity_ff,      ui->label_vcurrent_ff,   ui->set_vcurrent_ff,
-                               ui->label_PD_torque_ff,    ui->label_PD_velocity,   ui->lineEdit_PD_torque_ff,
+    QWidget* const fields[] = {ui->label_pcurrent_ff,   ui->label_pveclocity_ff, ui->set_pcurrent_ff,
+                               ui->set_pvelocity_ff,    ui->label_vcurrent_ff,   ui->set_vcurrent_ff,
+                               ui->label_PD_torque_ff,  ui->label_PD_velocity,   ui->lineEdit_PD_torque_ff,
                                ui->lineEdit_PD_velocity};
     if (state != 0 && state != 2)
         return;

@@ -49,9 +49,9 @@ public:
     ~Run() override;
 
     Ui_Run* ui = nullptr;
-    NotifyManager* notify_manager = nullptr;          // not owned
-    QMap<QString, QVariant>* notify_data = nullptr;  // not owned
-    QDateTime clock_start_time;                      // wall-clock time of the shared clock's start
+    NotifyManager* notify_manager = nullptr;        // not owned
+    QMap<QString, QVariant>* notify_data = nullptr; // not owned
+    QDateTime clock_start_time;                     // wall-clock time of the shared clock's start
 
     // Seams for the modal parts; the defaults ask the user.
     std::function<QMessageBox::StandardButton()> ask_calibration;
@@ -80,8 +80,8 @@ public:
 signals:
     void wave_generate_signal(QString dev_ip_str, QString wave_type, bool is_period, double start_time,
                               double amplitude, double phase, double vertical, double frequency, double time_sum,
-                              double start_frequency, double end_frequency, double chenge_frequency,
-                              double change_time, double change_cycle, double torque_ff, double velocity_ff);
+                              double start_frequency, double end_frequency, double chenge_frequency, double change_time,
+                              double change_cycle, double torque_ff, double velocity_ff);
     void wave_copy_signal(QString dev_ip_str, QString type, double torque_ff, double velocity_ff);
     // Copy, then switch the output mode, both in the waveform thread.
     // `ticket` orders the play against later requests (WaveThread::take_ticket).

@@ -113,9 +113,8 @@ Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_
 
     // A finer level keeps a shorter history: it is used only when it still
     // holds everything it received, or reaches back to the window's start.
-    long long const window_start =
-        whole ? std::numeric_limits<long long>::min()
-              : (paused ? static_cast<long long>(x.lower * 1e9) : chart_start_time);
+    long long const window_start = whole ? std::numeric_limits<long long>::min()
+                                         : (paused ? static_cast<long long>(x.lower * 1e9) : chart_start_time);
     auto const reaches_back = [&](int l) {
         QVector<ActuatorThread::TimeData> const& entries = chart.levels[l];
         return !entries.isEmpty() && (chart.trimmed[l] == 0 || entries.constFirst().time <= window_start);
@@ -159,9 +158,9 @@ Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_
         QVector<ActuatorThread::TimeData> const& samples = chart.levels[level];
         auto const drawn = drawn_ranges.constFind(graph);
         if (drawn != drawn_ranges.cend() && drawn->chart == &chart && drawn->clear_count == chart.clear_count
-            && drawn->level == level && drawn->first == first
-            && drawn->last == last && drawn->first_time == samples.at(first).time
-            && drawn->last_time == samples.at(last).time && graph->data()->size() == last - first) {
+            && drawn->level == level && drawn->first == first && drawn->last == last
+            && drawn->first_time == samples.at(first).time && drawn->last_time == samples.at(last).time
+            && graph->data()->size() == last - first) {
             result = drawn->stats;
             graph_y_ranges[g] = drawn->y;
             chart.lock.unlock();
@@ -338,10 +337,10 @@ void Run::refresh_charts()
     if (newest(cd.current_set.chart, t) && mode == 3)
         current.target = t;
 
-    update_point_stats(position, ui->lineEdit_position_new, ui->lineEdit_position_target,
-                       ui->lineEdit_position_average, ui->lineEdit_position_max, ui->lineEdit_position_min);
-    update_point_stats(velocity, ui->lineEdit_velocity_new, ui->lineEdit_velocity_target,
-                       ui->lineEdit_velocity_average, ui->lineEdit_velocity_max, ui->lineEdit_velocity_min);
+    update_point_stats(position, ui->lineEdit_position_new, ui->lineEdit_position_target, ui->lineEdit_position_average,
+                       ui->lineEdit_position_max, ui->lineEdit_position_min);
+    update_point_stats(velocity, ui->lineEdit_velocity_new, ui->lineEdit_velocity_target, ui->lineEdit_velocity_average,
+                       ui->lineEdit_velocity_max, ui->lineEdit_velocity_min);
     update_point_stats(current, ui->lineEdit_current_new, ui->lineEdit_current_target, ui->lineEdit_current_average,
                        ui->lineEdit_current_max, ui->lineEdit_current_min);
     update_point_stats(torque, ui->lineEdit_torque_new, nullptr, ui->lineEdit_torque_average, ui->lineEdit_torque_max,
@@ -410,8 +409,8 @@ void Run::mouse_read_out(QCustomPlot* plot, QMouseEvent* event)
     }
     Cd& cd = entry->thread->control_data;
     Cd::chart_data_t* const firsts[] = {&cd.position, &cd.velocity, &cd.current, &cd.torque, &cd.mos_temperature};
-    Cd::chart_data_t* const seconds[] = {&cd.position_set.chart, &cd.velocity_set.chart, &cd.current_set.chart,
-                                         nullptr, &cd.armature_temperature};
+    Cd::chart_data_t* const seconds[] = {&cd.position_set.chart, &cd.velocity_set.chart, &cd.current_set.chart, nullptr,
+                                         &cd.armature_temperature};
     Cd::chart_data_t* const first = firsts[index];
     Cd::chart_data_t* const second = seconds[index];
 
@@ -434,8 +433,8 @@ void Run::mouse_read_out(QCustomPlot* plot, QMouseEvent* event)
     tracer->setVisible(true);
     text->setVisible(true);
     double const x_mid = (plot->xAxis->coordToPixel(xr.upper) + plot->xAxis->coordToPixel(xr.lower)) * 0.5;
-    double const y_mid =
-        (plot->yAxis->coordToPixel(yr.upper) + plot->yAxis->coordToPixel(yr.lower)) * 0.7142857142857143;
+    double const y_mid = (plot->yAxis->coordToPixel(yr.upper) + plot->yAxis->coordToPixel(yr.lower))
+                         * 0.7142857142857143;
     Qt::Alignment align = pos.x() < x_mid ? Qt::AlignLeft : Qt::AlignRight;
     align |= pos.y() > y_mid ? Qt::AlignBottom : Qt::AlignTop;
     text->setPositionAlignment(align);
@@ -476,9 +475,11 @@ void Run::mouse_read_out(QCustomPlot* plot, QMouseEvent* event)
     if (index == 3)
         text->setText(tr("绝对时间:%1\n实际值 = %2\n相对时间 = %3").arg(absolute, num(v1), relative));
     else if (index == 4)
-        text->setText(tr("绝对时间:%1\nmos值 = %2\n绕组值 = %3\n相对时间 = %4").arg(absolute, num(v1), num(v2), relative));
+        text->setText(
+            tr("绝对时间:%1\nmos值 = %2\n绕组值 = %3\n相对时间 = %4").arg(absolute, num(v1), num(v2), relative));
     else
-        text->setText(tr("绝对时间:%1\n实际值 = %2 目标值 = %3\n相对时间 = %4").arg(absolute, num(v1), num(v2), relative));
+        text->setText(
+            tr("绝对时间:%1\n实际值 = %2 目标值 = %3\n相对时间 = %4").arg(absolute, num(v1), num(v2), relative));
     replot_all();
 }
 

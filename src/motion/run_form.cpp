@@ -33,19 +33,16 @@ QString stats_edit_style(int r, int g, int b)
 
 // Check boxes with the tool's indicator images; a disabled one in the
 // control tabs draws nothing at all, so disabling a field hides it.
-QString const check_style = QStringLiteral(
-    "QCheckBox{color:white;font-size:13px;}"
-    "QCheckBox::indicator:checked{image:url(:/img/Select.png);}"
-    "QCheckBox::indicator:unchecked{image:url(:/img/Unchecked.png);}");
-QString const hidden_when_disabled = QStringLiteral(
-    "QCheckBox:disabled{color:rgba(0,0,0,0);}"
-    "QCheckBox::indicator:disabled{image:none;}");
+QString const check_style = QStringLiteral("QCheckBox{color:white;font-size:13px;}"
+                                           "QCheckBox::indicator:checked{image:url(:/img/Select.png);}"
+                                           "QCheckBox::indicator:unchecked{image:url(:/img/Unchecked.png);}");
+QString const hidden_when_disabled = QStringLiteral("QCheckBox:disabled{color:rgba(0,0,0,0);}"
+                                                    "QCheckBox::indicator:disabled{image:none;}");
 
-QString const edit_style = QStringLiteral(
-    "QLineEdit{background:transparent;color:white;font-size:13px;border:none;"
-    "border-bottom:1px solid rgba(255,255,255,0.4);}"
-    "QLineEdit:hover{border-bottom:1px solid rgb(0,200,255);}"
-    "QLineEdit:focus{border-bottom:2px solid rgb(0,200,255);}");
+QString const edit_style = QStringLiteral("QLineEdit{background:transparent;color:white;font-size:13px;border:none;"
+                                          "border-bottom:1px solid rgba(255,255,255,0.4);}"
+                                          "QLineEdit:hover{border-bottom:1px solid rgb(0,200,255);}"
+                                          "QLineEdit:focus{border-bottom:2px solid rgb(0,200,255);}");
 
 QLabel* make_label(QWidget* parent, char const* name, int min_w = 0, int max_w = 16777215)
 {
@@ -225,19 +222,18 @@ void Ui_Run::setupUi(QWidget* Run)
     control_tab->setObjectName(QStringLiteral("control_tab"));
     control_tab->setMinimumHeight(300);
     control_tab->setMaximumSize(600, 600);
-    control_tab->setStyleSheet(QStringLiteral(
-        "QTabWidget::tab-bar{alignment:center;} QTabWidget::pane{border:none;}"
-        "QTabBar::tab{min-width:80px;min-height:20px;background-color:rgba(255,255,255,0.25);"
-        "border:1px solid #C4C4C3;color:white;font-size:13px;padding:2px 8px;}"
-        "QTabBar::tab:selected{background-color:#8333FE;}"));
+    control_tab->setStyleSheet(
+        QStringLiteral("QTabWidget::tab-bar{alignment:center;} QTabWidget::pane{border:none;}"
+                       "QTabBar::tab{min-width:80px;min-height:20px;background-color:rgba(255,255,255,0.25);"
+                       "border:1px solid #C4C4C3;color:white;font-size:13px;padding:2px 8px;}"
+                       "QTabBar::tab:selected{background-color:#8333FE;}"));
 
     // ---- simple tab ----
     simple = new QWidget();
     simple->setObjectName(QStringLiteral("simple"));
     simple->setStyleSheet(panel_style(QStringLiteral("simple")) + check_style + hidden_when_disabled + edit_style
                           + panel_style(QStringLiteral("gridWidget")) + panel_style(QStringLiteral("gridWidget_2"))
-                          + panel_style(QStringLiteral("gridWidget_3"))
-                          + panel_style(QStringLiteral("gridWidget_pd")));
+                          + panel_style(QStringLiteral("gridWidget_3")) + panel_style(QStringLiteral("gridWidget_pd")));
     gridLayout_4 = new QGridLayout(simple);
     gridLayout_4->setObjectName(QStringLiteral("gridLayout_4"));
     gridLayout_4->setContentsMargins(9, 9, 9, 9);
@@ -339,8 +335,7 @@ void Ui_Run::setupUi(QWidget* Run)
     // ---- advanced tab ----
     advanced = new QWidget();
     advanced->setObjectName(QStringLiteral("advanced"));
-    advanced->setStyleSheet(panel_style(QStringLiteral("advanced")) + check_style + hidden_when_disabled
-                            + edit_style
+    advanced->setStyleSheet(panel_style(QStringLiteral("advanced")) + check_style + hidden_when_disabled + edit_style
                             + QStringLiteral("QComboBox{background-color:rgba(255,255,255,0.15);color:white;"
                                              "border:1px solid rgba(255,255,255,0.4);border-radius:2px;"
                                              "padding:1px 6px;}"
@@ -500,8 +495,8 @@ void Ui_Run::setupUi(QWidget* Run)
     add_stats_row(formLayout_6, 4, label_23, "label_23", lineEdit_current_min, "lineEdit_current_min", formW_current,
                   measured);
 
-    row(horizontal_torque, "horizontal_torque", formW_torque, "formW_torque", formLayout_7, "formLayout_7",
-        torque_qcp, "torque_qcp");
+    row(horizontal_torque, "horizontal_torque", formW_torque, "formW_torque", formLayout_7, "formLayout_7", torque_qcp,
+        "torque_qcp");
     formW_torque->setMinimumSize(0, 0);
     add_stats_row(formLayout_7, 0, label_24, "label_24", lineEdit_torque_new, "lineEdit_torque_new", formW_torque,
                   measured);

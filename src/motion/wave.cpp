@@ -25,8 +25,7 @@ bool cancelled(std::atomic<bool> const* cancel)
 }
 
 template <typename ValueOf>
-QVector<wave_data> sample(int generate_frequency, double time_sum, std::atomic<bool> const* cancel,
-                          ValueOf value_of)
+QVector<wave_data> sample(int generate_frequency, double time_sum, std::atomic<bool> const* cancel, ValueOf value_of)
 {
     QVector<wave_data> out;
     double const n = static_cast<double>(generate_frequency) * time_sum;
@@ -63,8 +62,7 @@ qint64 wave::sample_count(double generate_frequency, double time_sum)
 }
 
 QVector<wave_data> wave::square_generate(double amplitude, double phase, double vertical, double frequency,
-                                         double time_sum, int generate_frequency,
-                                         std::atomic<bool> const* cancel)
+                                         double time_sum, int generate_frequency, std::atomic<bool> const* cancel)
 {
     return sample(generate_frequency, time_sum, cancel, [&](qint64 i, double n) {
         double const w = full_turn / (n / (time_sum * frequency));
@@ -79,8 +77,7 @@ QVector<wave_data> wave::square_generate(double amplitude, double phase, double 
 }
 
 QVector<wave_data> wave::triangle_generate(double amplitude, double phase, double vertical, double frequency,
-                                           double time_sum, int generate_frequency,
-                                           std::atomic<bool> const* cancel)
+                                           double time_sum, int generate_frequency, std::atomic<bool> const* cancel)
 {
     return sample(generate_frequency, time_sum, cancel, [&](qint64 i, double n) {
         double const w = full_turn / (n / (time_sum * frequency));
@@ -89,8 +86,7 @@ QVector<wave_data> wave::triangle_generate(double amplitude, double phase, doubl
 }
 
 QVector<wave_data> wave::sin_generate(double amplitude, double phase, double vertical, double frequency,
-                                      double time_sum, int generate_frequency,
-                                      std::atomic<bool> const* cancel)
+                                      double time_sum, int generate_frequency, std::atomic<bool> const* cancel)
 {
     double const w = full_turn / (static_cast<double>(generate_frequency) / frequency);
     return sample(generate_frequency, time_sum, cancel, [&](qint64 i, double) {
@@ -99,8 +95,7 @@ QVector<wave_data> wave::sin_generate(double amplitude, double phase, double ver
 }
 
 QVector<wave_data> wave::trapezoid_generate(double amplitude, double phase, double vertical, double frequency,
-                                            double time_sum, int generate_frequency,
-                                            std::atomic<bool> const* cancel)
+                                            double time_sum, int generate_frequency, std::atomic<bool> const* cancel)
 {
     return sample(generate_frequency, time_sum, cancel, [&](qint64 i, double n) {
         double const w = full_turn / (n / (time_sum * frequency));
@@ -114,8 +109,7 @@ QVector<wave_data> wave::trapezoid_generate(double amplitude, double phase, doub
 }
 
 QVector<wave_data> wave::sawtooth_generate(double amplitude, double phase, double vertical, double frequency,
-                                           double time_sum, int generate_frequency,
-                                           std::atomic<bool> const* cancel)
+                                           double time_sum, int generate_frequency, std::atomic<bool> const* cancel)
 {
     double const p = static_cast<double>(generate_frequency) / frequency;
     // Fewer than one sample per period has no ramp to draw (and a zero
@@ -132,9 +126,8 @@ QVector<wave_data> wave::sawtooth_generate(double amplitude, double phase, doubl
 }
 
 QVector<wave_data> wave::sin_change_frequency_generate(double amplitude, double phase, double vertical,
-                                                       double start_frequency, double end_frequency,
-                                                       double time_sum, int generate_frequency,
-                                                       std::atomic<bool> const* cancel)
+                                                       double start_frequency, double end_frequency, double time_sum,
+                                                       int generate_frequency, std::atomic<bool> const* cancel)
 {
     double const n = static_cast<double>(generate_frequency) * time_sum;
     double const s = ((end_frequency - start_frequency) / n) * 0.5;
@@ -269,14 +262,14 @@ QVector<wave_data> stepped_generate(double amplitude, double phase, double verti
 } // namespace
 
 QVector<wave_data> wave::sin_change_time_generate(double amplitude, double phase, double vertical,
-                                                  double start_frequency, double chenge_frequency,
-                                                  double end_frequency, double change_time, int generate_frequency,
+                                                  double start_frequency, double chenge_frequency, double end_frequency,
+                                                  double change_time, int generate_frequency,
                                                   std::atomic<bool> const* cancel)
 {
     Q_UNUSED(generate_frequency)
     qint64 const total = sin_change_time_count(start_frequency, chenge_frequency, end_frequency, change_time);
-    return stepped_generate(amplitude, phase, vertical, start_frequency, chenge_frequency, end_frequency, total,
-                            cancel, [change_time](double f) { return change_time_segment(f, change_time); });
+    return stepped_generate(amplitude, phase, vertical, start_frequency, chenge_frequency, end_frequency, total, cancel,
+                            [change_time](double f) { return change_time_segment(f, change_time); });
 }
 
 QVector<wave_data> wave::sin_change_cycle_generate(double amplitude, double phase, double vertical,
@@ -286,8 +279,8 @@ QVector<wave_data> wave::sin_change_cycle_generate(double amplitude, double phas
 {
     Q_UNUSED(generate_frequency)
     qint64 const total = sin_change_cycle_count(start_frequency, chenge_frequency, end_frequency, change_cycle);
-    return stepped_generate(amplitude, phase, vertical, start_frequency, chenge_frequency, end_frequency, total,
-                            cancel, [change_cycle](double f) { return static_cast<double>(change_cycle) / f; });
+    return stepped_generate(amplitude, phase, vertical, start_frequency, chenge_frequency, end_frequency, total, cancel,
+                            [change_cycle](double f) { return static_cast<double>(change_cycle) / f; });
 }
 
 void wave::wave_add(QVector<wave_data>& destination, QVector<wave_data> source)

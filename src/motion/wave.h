@@ -54,13 +54,11 @@ public:
     // Stepped sines; segments are always made at 10,000 samples per second.
     static QVector<wave_data> sin_change_time_generate(double amplitude, double phase, double vertical,
                                                        double start_frequency, double chenge_frequency,
-                                                       double end_frequency, double change_time,
-                                                       int generate_frequency,
+                                                       double end_frequency, double change_time, int generate_frequency,
                                                        std::atomic<bool> const* cancel = nullptr);
     static QVector<wave_data> sin_change_cycle_generate(double amplitude, double phase, double vertical,
                                                         double start_frequency, double chenge_frequency,
-                                                        double end_frequency, int change_cycle,
-                                                        int generate_frequency,
+                                                        double end_frequency, int change_cycle, int generate_frequency,
                                                         std::atomic<bool> const* cancel = nullptr);
     // Appends `source` after the last sample of `destination`, one sample
     // interval later, keeping every time stamp on one grid.

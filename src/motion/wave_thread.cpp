@@ -22,8 +22,7 @@
 namespace {
 
 // The eight wave types, in the order their names are matched.
-enum WaveType
-{
+enum WaveType {
     Square,
     Triangle,
     Sine,
@@ -35,14 +34,10 @@ enum WaveType
 };
 
 char const* const wave_type_names[] = {
-    QT_TRANSLATE_NOOP("WaveThread", "方波"),
-    QT_TRANSLATE_NOOP("WaveThread", "三角波"),
-    QT_TRANSLATE_NOOP("WaveThread", "正弦"),
-    QT_TRANSLATE_NOOP("WaveThread", "线性变频正弦"),
-    QT_TRANSLATE_NOOP("WaveThread", "时间变频正弦"),
-    QT_TRANSLATE_NOOP("WaveThread", "周期变频正弦"),
-    QT_TRANSLATE_NOOP("WaveThread", "梯形波"),
-    QT_TRANSLATE_NOOP("WaveThread", "锯齿波"),
+    QT_TRANSLATE_NOOP("WaveThread", "方波"),         QT_TRANSLATE_NOOP("WaveThread", "三角波"),
+    QT_TRANSLATE_NOOP("WaveThread", "正弦"),         QT_TRANSLATE_NOOP("WaveThread", "线性变频正弦"),
+    QT_TRANSLATE_NOOP("WaveThread", "时间变频正弦"), QT_TRANSLATE_NOOP("WaveThread", "周期变频正弦"),
+    QT_TRANSLATE_NOOP("WaveThread", "梯形波"),       QT_TRANSLATE_NOOP("WaveThread", "锯齿波"),
 };
 
 // A generation in the waveform thread and one made by a set-point button in
@@ -223,9 +218,10 @@ QString WaveThread::refusal(QString const& wave_type, double start_time, double 
                 return tr("每段的频率必须大于0且不超过10000Hz");
         }
         qint64 const count = type == SteppedByTime
-            ? wave::sin_change_time_count(start_frequency, chenge_frequency, end_frequency, change_time)
-            : wave::sin_change_cycle_count(start_frequency, chenge_frequency, end_frequency,
-                                           static_cast<int>(change_cycle));
+                                 ? wave::sin_change_time_count(start_frequency, chenge_frequency, end_frequency,
+                                                               change_time)
+                                 : wave::sin_change_cycle_count(start_frequency, chenge_frequency, end_frequency,
+                                                                static_cast<int>(change_cycle));
         if (count < 0)
             return too_long;
         return QString();
@@ -236,9 +232,9 @@ QString WaveThread::refusal(QString const& wave_type, double start_time, double 
 }
 
 void WaveThread::wave_generate_slot(QString dev_ip_str, QString wave_type, bool is_period, double start_time,
-                                    double amplitude, double phase, double vertical, double frequency,
-                                    double time_sum, double start_frequency, double end_frequency,
-                                    double chenge_frequency, double change_time, double change_cycle)
+                                    double amplitude, double phase, double vertical, double frequency, double time_sum,
+                                    double start_frequency, double end_frequency, double chenge_frequency,
+                                    double change_time, double change_cycle)
 {
     qDebug() << "wave_generate_slot";
     qDebug() << "wave ThreadID: " << QThread::currentThreadId();
@@ -277,9 +273,8 @@ void WaveThread::wave_generate_slot(QString dev_ip_str, QString wave_type, bool 
                                                    end_frequency, change_time, rate, cancel);
         break;
     case SteppedByCycle:
-        generated = wave::sin_change_cycle_generate(amplitude, phase, vertical, start_frequency,
-                                                    chenge_frequency, end_frequency,
-                                                    static_cast<int>(change_cycle), rate, cancel);
+        generated = wave::sin_change_cycle_generate(amplitude, phase, vertical, start_frequency, chenge_frequency,
+                                                    end_frequency, static_cast<int>(change_cycle), rate, cancel);
         break;
     case Trapezoid:
         generated = wave::trapezoid_generate(amplitude, phase, vertical, frequency, time_sum, rate, cancel);
@@ -433,8 +428,8 @@ void WaveThread::wave_copy_slot(QString dev_ip_str, QString type, float torque_f
     copy_wave(dev_ip_str, type, torque_ff, velocity_ff, 0, 0);
 }
 
-void WaveThread::wave_play_slot(QString dev_ip_str, QString type, float torque_ff, float velocity_ff,
-                                int output_mode, qint64 ticket)
+void WaveThread::wave_play_slot(QString dev_ip_str, QString type, float torque_ff, float velocity_ff, int output_mode,
+                                qint64 ticket)
 {
     qDebug() << "wave_play_slot";
     copy_wave(dev_ip_str, type, torque_ff, velocity_ff, output_mode, ticket);
@@ -457,8 +452,7 @@ void WaveThread::set_output_mode(DevListManager& dev_list_manager, QString const
 }
 
 bool WaveThread::play_constant(DevListManager& dev_list_manager, QElapsedTimer& clock, QString const& dev_ip_str,
-                               QString const& type, double value, float torque_ff, float velocity_ff,
-                               int output_mode)
+                               QString const& type, double value, float torque_ff, float velocity_ff, int output_mode)
 {
     Q_UNUSED(clock)
     // Ten milliseconds of the constant, looping: the wave a sine of

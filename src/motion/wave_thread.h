@@ -27,9 +27,9 @@ public:
     // empty when it can (or when the type is none of the eight, which the
     // generation ignores without a word). The page shows the text; the
     // generation refuses the same requests with a debug line.
-    static QString refusal(QString const& wave_type, double start_time, double amplitude, double phase,
-                           double vertical, double frequency, double time_sum, double start_frequency,
-                           double end_frequency, double chenge_frequency, double change_time, double change_cycle);
+    static QString refusal(QString const& wave_type, double start_time, double amplitude, double phase, double vertical,
+                           double frequency, double time_sum, double start_frequency, double end_frequency,
+                           double chenge_frequency, double change_time, double change_cycle);
 
     // Index of a wave type in the table of the eight names (the translated
     // text, as the page's combo shows it); -1 for any other text.
@@ -50,8 +50,7 @@ public:
     // being drawn by the waveform thread gives way to it. False when the
     // actuator or the type is unknown (nothing changes then).
     static bool play_constant(DevListManager& dev_list_manager, QElapsedTimer& clock, QString const& dev_ip_str,
-                              QString const& type, double value, float torque_ff, float velocity_ff,
-                              int output_mode);
+                              QString const& type, double value, float torque_ff, float velocity_ff, int output_mode);
 
     // Any thread: ends the generation under way at its next look (within a
     // millisecond or so) and makes every later request a no-op, so that
@@ -59,10 +58,9 @@ public:
     void stop_generations();
 
 public slots:
-    void wave_generate_slot(QString dev_ip_str, QString wave_type, bool is_period, double start_time,
-                            double amplitude, double phase, double vertical, double frequency, double time_sum,
-                            double start_frequency, double end_frequency, double chenge_frequency,
-                            double change_time, double change_cycle);
+    void wave_generate_slot(QString dev_ip_str, QString wave_type, bool is_period, double start_time, double amplitude,
+                            double phase, double vertical, double frequency, double time_sum, double start_frequency,
+                            double end_frequency, double chenge_frequency, double change_time, double change_cycle);
     void wave_copy_slot(QString dev_ip_str, QString type, float torque_ff, float velocity_ff);
     // A copy followed by the switch of the actuator's output mode, in this
     // order, so that streaming never turns to a play slot that does not yet
@@ -76,8 +74,8 @@ protected:
     void run() override;
 
 private:
-    bool copy_wave(QString const& dev_ip_str, QString const& type, float torque_ff, float velocity_ff,
-                   int output_mode, qint64 ticket);
+    bool copy_wave(QString const& dev_ip_str, QString const& type, float torque_ff, float velocity_ff, int output_mode,
+                   qint64 ticket);
     // Replaces the generated wave and draws its preview; see the .cpp.
     void publish(QString const& dev_ip_str, bool is_period, double start_time, double time_sum,
                  QVector<ActuatorThread::TimeData> samples);

@@ -140,8 +140,7 @@ public:
     };
 
     // Channel a datagram arrived on; it decides how the reply key is taken.
-    enum class Type : int32_t
-    {
+    enum class Type : int32_t {
         JSON = 0,
         FAST = 1,
         LOG = 2,
@@ -152,7 +151,7 @@ public:
     struct TxProtocol;
     struct RxProtocol;
     using TxFun = bool (ActuatorProtocol::*)(TxProtocol&);
-    using RxFun = bool (ActuatorProtocol::*)(const QByteArray&, ActuatorRxData&);
+    using RxFun = bool (ActuatorProtocol::*)(QByteArray const&, ActuatorRxData&);
 
     // One request of the registry; tx works on a copy of it.
     struct TxProtocol
@@ -175,26 +174,26 @@ public:
     };
 
     // --- Registry and dispatch ---
-    using TxCallback = std::function<void(const QByteArray&)>;
-    using RxCallback = std::function<void(const ActuatorRxData&)>;
+    using TxCallback = std::function<void(QByteArray const&)>;
+    using RxCallback = std::function<void(ActuatorRxData const&)>;
 
     // Builds the complete registry; routes and handlers are bound afterwards
     // by the owner (register_tx_callback / register_rx_callback).
-    explicit ActuatorProtocol(const QString& firmware_version);
+    explicit ActuatorProtocol(QString const& firmware_version);
     ~ActuatorProtocol() = default;
-    ActuatorProtocol(const ActuatorProtocol&) = delete;
-    ActuatorProtocol& operator=(const ActuatorProtocol&) = delete;
+    ActuatorProtocol(ActuatorProtocol const&) = delete;
+    ActuatorProtocol& operator=(ActuatorProtocol const&) = delete;
 
-    void add_tx_protocol(const QString& name, const QString& method, const QString& req_target, TxFun fun);
-    void add_tx_protocol(const QString& name, const QByteArray& data, TxFun fun);
-    void add_rx_protocol(const QString& name, const QByteArray& key, RxFun fun);
+    void add_tx_protocol(QString const& name, QString const& method, QString const& req_target, TxFun fun);
+    void add_tx_protocol(QString const& name, QByteArray const& data, TxFun fun);
+    void add_rx_protocol(QString const& name, QByteArray const& key, RxFun fun);
 
-    bool register_tx_callback(const QString& name, TxCallback callback);
-    bool register_rx_callback(const QString& name, RxCallback callback);
+    bool register_tx_callback(QString const& name, TxCallback callback);
+    bool register_rx_callback(QString const& name, RxCallback callback);
 
-    bool tx(const QString& name);
-    bool tx(const QString& name, const ActuatorTxData& data);
-    bool rx(const QByteArray& data, const Type& type, const qint64& time);
+    bool tx(QString const& name);
+    bool tx(QString const& name, ActuatorTxData const& data);
+    bool rx(QByteArray const& data, Type const& type, qint64 const& time);
 
     QString firmware_version;
     // Ordered maps: replies by key (byte-wise), requests by name.
@@ -204,12 +203,11 @@ public:
     std::map<QString, TxCallback> tx_callback_map;
 
 private:
-    bool tx_entry(const QString& name, const ActuatorTxData* data);
-    bool rx_entry(const QByteArray& data, const RxProtocol& entry, const qint64& time);
-    static bool key_fits_channel(const QByteArray& key, Type type);
+    bool tx_entry(QString const& name, ActuatorTxData const* data);
+    bool rx_entry(QByteArray const& data, RxProtocol const& entry, qint64 const& time);
+    static bool key_fits_channel(QByteArray const& key, Type type);
 
 public:
-
     // --- JSON requests and replies ---
     // Builders: each writes one indented JSON object into entry.data.
     bool tx_universal_fun(TxProtocol& entry);
@@ -232,32 +230,32 @@ public:
     // are not a JSON object at all, which the dispatcher never hands them, and
     // a reply carrying a number that single precision cannot hold (1e300, a
     // non-finite value) where they read one: that is no measurement.
-    bool rx_universal_fun(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_get_comm(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_get_pvc(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_get_pvct(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_foc_target_pvc(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_get_ntc_temperature(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_flag_of_operation(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_pid_param(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_pid_param_imm(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_get_pid_param(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_get_pid_param_imm(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_get_error_code(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_config(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_universal_fun(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_get_comm(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_get_pvc(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_get_pvct(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_foc_target_pvc(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_get_ntc_temperature(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_flag_of_operation(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_pid_param(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_pid_param_imm(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_get_pid_param(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_get_pid_param_imm(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_get_error_code(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_config(QByteArray const& data, ActuatorRxData& rx_data);
 
     // Lenient value readers shared by the JSON parsers.
-    static float json_read_float(const QJsonObject& obj, const QString& key);
+    static float json_read_float(QJsonObject const& obj, QString const& key);
     // False for a binary value that is no measurement: NaN, infinity, or a
     // magnitude of 3.4e38 and up (what a saturated or garbled word reads as).
     static bool is_measurement(float value);
-    static int32_t json_read_int(const QJsonObject& obj, const QString& key);
-    static QString json_read_string(const QJsonObject& obj, const QString& key);
-    static bool json_read_bool(const QJsonObject& obj, const QString& key);
-    static QString json_read_address(const QJsonObject& obj, const QString& key);
+    static int32_t json_read_int(QJsonObject const& obj, QString const& key);
+    static QString json_read_string(QJsonObject const& obj, QString const& key);
+    static bool json_read_bool(QJsonObject const& obj, QString const& key);
+    static QString json_read_address(QJsonObject const& obj, QString const& key);
     // An error word is a 32-bit pattern: values from 2^31 to 2^32-1 keep
     // their bits (bit 31 is a real fault bit), not collapse to "no error".
-    static int32_t json_read_error_word(const QJsonObject& obj, const QString& key);
+    static int32_t json_read_error_word(QJsonObject const& obj, QString const& key);
 
     // --- Register-IO requests and replies ---
     // The program works in degrees, the registers in radians: the single-
@@ -273,7 +271,7 @@ public:
 
     // "https://<host>/v3/orxv3_basic_v<version>.bin"; the communication and the
     // driver upgrade fetch the same image.
-    static QString rmaio_firmware_address(const QString& ota_version);
+    static QString rmaio_firmware_address(QString const& ota_version);
 
     bool tx_rmaio_get_rt(TxProtocol& entry);
     bool tx_rmaio_get_err(TxProtocol& entry);
@@ -293,41 +291,41 @@ public:
     bool tx_rmaio_ota_driver_custom(TxProtocol& entry);
     bool tx_bypass_fun(TxProtocol& entry);
 
-    bool rx_rmaio_get_rt(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_rmaio_get_err(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_rmaio_get_pidPD_imm(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_bypass_fun(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_rmaio_get_rt(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_rmaio_get_err(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_rmaio_get_pidPD_imm(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_bypass_fun(QByteArray const& data, ActuatorRxData& rx_data);
 
     // --- Fast frames, log text and configuration image ---
     // Fast-channel replies: the poll byte, then big-endian IEEE floats.
-    bool rx_fast_get_pvc(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_fast_get_pvct(const QByteArray& data, ActuatorRxData& rx_data);
-    bool rx_fast_get_foc_target_pvc(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_fast_get_pvc(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_fast_get_pvct(QByteArray const& data, ActuatorRxData& rx_data);
+    bool rx_fast_get_foc_target_pvc(QByteArray const& data, ActuatorRxData& rx_data);
     // Not bound to any name; kept for the fast channel's table shape.
-    bool rx_fast_get_error(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_fast_get_error(QByteArray const& data, ActuatorRxData& rx_data);
     bool tx_fast_fun(TxProtocol& entry);
 
     // Log datagram: UTF-8 text up to the first zero byte.
-    bool rx_udp_log(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_udp_log(QByteArray const& data, ActuatorRxData& rx_data);
 
     // Third-generation configuration image: bytes 0-3 hold, little-endian,
     // the CRC-32 of bytes 4-4095.
     static constexpr int config_image_size = 4096;
     static constexpr int config_image_crc_bytes = 4;
     // CRC-32 of bytes 4-4095 of an image of at least config_image_size bytes.
-    static quint32 config_image_crc(const QByteArray& image);
+    static quint32 config_image_crc(QByteArray const& image);
     // Writes the seal into bytes 0-3; false (image untouched) when the image
     // is shorter than config_image_size.
     static bool seal_config_image(QByteArray& image);
     // True when the image is long enough and its seal matches its content.
-    static bool check_config_image(const QByteArray& image);
+    static bool check_config_image(QByteArray const& image);
 
     // Packet of "rmaio_set_ctrl_config": the caller's image, sealed.
     bool tx_rmaio_set_ctrl_config(TxProtocol& entry);
     // Image read back (FF FF over the seal's low half): seal restored, kept.
-    bool rx_get_ctrl_config(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_get_ctrl_config(QByteArray const& data, ActuatorRxData& rx_data);
     // Image written: nothing to decode, the handler only needs to run.
-    bool rx_set_ctrl_config(const QByteArray& data, ActuatorRxData& rx_data);
+    bool rx_set_ctrl_config(QByteArray const& data, ActuatorRxData& rx_data);
 
     // --- Catalogues, error texts, type matching, versions ---
     // Everything loaded from the parameter file, published as one immutable
@@ -351,7 +349,7 @@ public:
         QMap<QString, QString> config_map;
 
         // The set in force now; never null (an empty set before any load).
-        static const ParamCatalogues* current();
+        static ParamCatalogues const* current();
     };
 
     // The error-code file's two tables, published the same way.
@@ -360,7 +358,7 @@ public:
         QJsonObject v2_error_json;
         QJsonObject v3_error_json;
 
-        static const ErrorCatalogues* current();
+        static ErrorCatalogues const* current();
     };
 
     // Read-only face of one catalogue of the set in force. It reads like the
@@ -376,50 +374,77 @@ public:
         operator const T&() const { return get(); }
         const T* operator->() const { return &get(); }
         template <typename K>
-        auto operator[](const K& key) const { return get()[key]; }
+        auto operator[](const K& key) const
+        {
+            return get()[key];
+        }
         template <typename... A>
-        auto value(const A&... args) const { return get().value(args...); }
+        auto value(const A&... args) const
+        {
+            return get().value(args...);
+        }
         template <typename K>
-        bool contains(const K& key) const { return get().contains(key); }
+        bool contains(const K& key) const
+        {
+            return get().contains(key);
+        }
         auto keys() const { return get().keys(); }
         bool isEmpty() const { return get().isEmpty(); }
         bool empty() const { return get().isEmpty(); }
         int size() const { return int(get().size()); }
         int count() const { return int(get().size()); }
         template <typename K>
-        int count(const K& key) const { return int(get().count(key)); }
+        int count(const K& key) const
+        {
+            return int(get().count(key));
+        }
         auto begin() const { return get().constBegin(); }
         auto end() const { return get().constEnd(); }
         auto constBegin() const { return get().constBegin(); }
         auto constEnd() const { return get().constEnd(); }
         template <typename K>
-        auto constFind(const K& key) const { return get().constFind(key); }
+        auto constFind(const K& key) const
+        {
+            return get().constFind(key);
+        }
         template <typename K>
-        auto find(const K& key) const { return get().constFind(key); }
+        auto find(const K& key) const
+        {
+            return get().constFind(key);
+        }
     };
 
-    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::actuator_type_json> actuator_type_json{};
-    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::motor_type_json> motor_type_json{};
-    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::motor_hardware_type_json> motor_hardware_type_json{};
-    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::actuator_comm_hardware_type_json> actuator_comm_hardware_type_json{};
-    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::actuator_direction_json> actuator_direction_json{};
-    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::motor_direction_json> motor_direction_json{};
-    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::v3_config_json> v3_config_json{};
-    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::v3_actuator_type_json> v3_actuator_type_json{};
-    static inline const CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::sn_check_condition_json> sn_check_condition_json{};
+    static inline CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::actuator_type_json> const
+        actuator_type_json{};
+    static inline CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::motor_type_json> const
+        motor_type_json{};
+    static inline CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::motor_hardware_type_json> const
+        motor_hardware_type_json{};
+    static inline CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::actuator_comm_hardware_type_json> const
+        actuator_comm_hardware_type_json{};
+    static inline CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::actuator_direction_json> const
+        actuator_direction_json{};
+    static inline CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::motor_direction_json> const
+        motor_direction_json{};
+    static inline CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::v3_config_json> const v3_config_json{};
+    static inline CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::v3_actuator_type_json> const
+        v3_actuator_type_json{};
+    static inline CatalogueView<ParamCatalogues, QJsonObject, &ParamCatalogues::sn_check_condition_json> const
+        sn_check_condition_json{};
     // Translated parameter label -> key in v3_config_json, in the language
     // that was active when the parameter file was last loaded.
-    static inline const CatalogueView<ParamCatalogues, QMap<QString, QString>, &ParamCatalogues::config_map> config_map{};
-    static inline const CatalogueView<ErrorCatalogues, QJsonObject, &ErrorCatalogues::v2_error_json> v2_error_json{};
-    static inline const CatalogueView<ErrorCatalogues, QJsonObject, &ErrorCatalogues::v3_error_json> v3_error_json{};
+    static inline CatalogueView<ParamCatalogues, QMap<QString, QString>, &ParamCatalogues::config_map> const
+        config_map{};
+    static inline CatalogueView<ErrorCatalogues, QJsonObject, &ErrorCatalogues::v2_error_json> const v2_error_json{};
+    static inline CatalogueView<ErrorCatalogues, QJsonObject, &ErrorCatalogues::v3_error_json> const v3_error_json{};
 
     // Loaders, GUI thread only. False (and nothing changed) when the content
     // is not a JSON document.
-    static bool datafile_init(const QByteArray& content);
-    static bool error_code_init(const QByteArray& content);
+    static bool datafile_init(QByteArray const& content);
+    static bool error_code_init(QByteArray const& content);
     // The parameter catalogues from a parameter file already parsed (the
     // updater checks a download's shape on the one parse it makes).
-    static void load_param_catalogues(const QJsonObject& root);
+    static void load_param_catalogues(QJsonObject const& root);
 
     // Name of a code in its enumeration catalogue, "Unknown" when none.
     class ActuatorDirection
@@ -452,8 +477,8 @@ public:
     class find_V3_config
     {
     public:
-        static int get_value(const QString& key, const QString& label);
-        static QString get_string(const QString& key, int value);
+        static int get_value(QString const& key, QString const& label);
+        static QString get_string(QString const& key, int value);
     };
 
     class MotorErrorCode
@@ -461,7 +486,7 @@ public:
     public:
         // One text per error word, same order; generation 3 reads the
         // third-generation table, anything else the JSON-generation one.
-        static QVector<QString> get_error_info(const QVector<qint32>& words, int generation);
+        static QVector<QString> get_error_info(QVector<qint32> const& words, int generation);
     };
 
     // Lists every actuator type (and its first matching sub-version) whose
@@ -469,7 +494,7 @@ public:
     void convert_actuator_type(ActuatorRxData& rx);
 
     // 1 when a is newer than b, -1 when older, 0 when equal.
-    static int compare_version(const QString& a, const QString& b);
+    static int compare_version(QString const& a, QString const& b);
 };
 
 // --- Records (meta type) ---

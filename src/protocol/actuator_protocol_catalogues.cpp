@@ -13,8 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
+namespace {
 // Owner of every catalogue set ever published. Sets are never freed, which
 // is what lets readers hold a bare pointer or reference while the GUI
 // thread publishes a newer set.
@@ -22,19 +21,19 @@ template <typename Set>
 class CatalogueStore
 {
 public:
-    const Set* current() const { return published.load(std::memory_order_acquire); }
+    Set const* current() const { return published.load(std::memory_order_acquire); }
 
     void publish(std::unique_ptr<Set> set)
     {
         QMutexLocker locker(&writer_lock);
-        const Set* fresh = set.get();
+        Set const* fresh = set.get();
         kept.push_back(std::move(set));
         published.store(fresh, std::memory_order_release);
     }
 
 private:
     const Set empty_set{};
-    std::atomic<const Set*> published{&empty_set};
+    std::atomic<Set const*> published{&empty_set};
     QMutex writer_lock;
     std::vector<std::unique_ptr<Set>> kept;
 };
@@ -58,8 +57,8 @@ CatalogueStore<ActuatorProtocol::ErrorCatalogues>& error_store()
 // data file stores them.
 struct ConfigLabel
 {
-    const char* label;
-    const char* key;
+    char const* label;
+    char const* key;
 };
 
 const ConfigLabel config_labels[] = {
@@ -82,7 +81,7 @@ const ConfigLabel config_labels[] = {
 
 // A JSON document, or an error already reported. An array root reads as an
 // empty object: every catalogue of that file then becomes empty.
-bool parse_data_file(const QByteArray& content, QJsonObject& root)
+bool parse_data_file(QByteArray const& content, QJsonObject& root)
 {
     QJsonParseError error{};
     const QJsonDocument doc = read_json_document(content, &error);
@@ -95,17 +94,17 @@ bool parse_data_file(const QByteArray& content, QJsonObject& root)
 }
 } // namespace
 
-const ActuatorProtocol::ParamCatalogues* ActuatorProtocol::ParamCatalogues::current()
+ActuatorProtocol::ParamCatalogues const* ActuatorProtocol::ParamCatalogues::current()
 {
     return param_store().current();
 }
 
-const ActuatorProtocol::ErrorCatalogues* ActuatorProtocol::ErrorCatalogues::current()
+ActuatorProtocol::ErrorCatalogues const* ActuatorProtocol::ErrorCatalogues::current()
 {
     return error_store().current();
 }
 
-bool ActuatorProtocol::datafile_init(const QByteArray& content)
+bool ActuatorProtocol::datafile_init(QByteArray const& content)
 {
     QJsonObject root;
     if (!parse_data_file(content, root))
@@ -114,7 +113,7 @@ bool ActuatorProtocol::datafile_init(const QByteArray& content)
     return true;
 }
 
-void ActuatorProtocol::load_param_catalogues(const QJsonObject& root)
+void ActuatorProtocol::load_param_catalogues(QJsonObject const& root)
 {
     auto set = std::make_unique<ParamCatalogues>();
     set->actuator_type_json = root.value(QStringLiteral("ActuatorType")).toObject();
@@ -128,7 +127,7 @@ void ActuatorProtocol::load_param_catalogues(const QJsonObject& root)
     set->v3_actuator_type_json = root.value(QStringLiteral("V3_ActuatorType")).toObject();
     set->sn_check_condition_json = root.value(QStringLiteral("sn_check_condition")).toObject();
 
-    for (const ConfigLabel& entry : config_labels) {
+    for (ConfigLabel const& entry : config_labels) {
         const QString label = QCoreApplication::translate("QObject", entry.label);
         if (!set->config_map.contains(label))
             set->config_map.insert(label, QString::fromLatin1(entry.key));
@@ -137,7 +136,7 @@ void ActuatorProtocol::load_param_catalogues(const QJsonObject& root)
     param_store().publish(std::move(set));
 }
 
-bool ActuatorProtocol::error_code_init(const QByteArray& content)
+bool ActuatorProtocol::error_code_init(QByteArray const& content)
 {
     QJsonObject root;
     if (!parse_data_file(content, root))

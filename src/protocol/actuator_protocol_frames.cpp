@@ -20,9 +20,8 @@ quint32 crc32(unsigned char* data, unsigned short length)
     return static_cast<quint32>(::crc32(::crc32(0L, Z_NULL, 0), data, length));
 }
 
-namespace
-{
-float fast_frame_float(const QByteArray& data, int offset)
+namespace {
+float fast_frame_float(QByteArray const& data, int offset)
 {
     const quint32 bits = qFromBigEndian<quint32>(data.constData() + offset);
     float value;
@@ -33,12 +32,12 @@ float fast_frame_float(const QByteArray& data, int offset)
 // A damaged frame can carry any bit pattern; one value that is no
 // measurement refuses the frame whole, as the JSON replies refuse numbers a
 // single cannot hold.
-bool fast_frame_values(const QByteArray& data, const char* frame, std::initializer_list<float*> out)
+bool fast_frame_values(QByteArray const& data, char const* frame, std::initializer_list<float*> out)
 {
     int offset = 1;
     for (float* value : out) {
         Q_UNUSED(value)
-        const float v = fast_frame_float(data, offset);
+        float const v = fast_frame_float(data, offset);
         if (!ActuatorProtocol::is_measurement(v)) {
             qDebug().noquote() << frame << "frame refused: value at byte" << offset << "is" << v;
             return false;
@@ -61,7 +60,7 @@ bool ActuatorProtocol::is_measurement(float value)
     return std::isfinite(value) && std::fabs(value) < absurd_magnitude;
 }
 
-bool ActuatorProtocol::rx_fast_get_pvc(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_fast_get_pvc(QByteArray const& data, ActuatorRxData& rx_data)
 {
     if (data.size() != 13) {
         qDebug() << "pvc_get_data.size() != 13";
@@ -70,7 +69,7 @@ bool ActuatorProtocol::rx_fast_get_pvc(const QByteArray& data, ActuatorRxData& r
     return fast_frame_values(data, "fast_get_pvc", {&rx_data.position, &rx_data.velocity, &rx_data.current});
 }
 
-bool ActuatorProtocol::rx_fast_get_pvct(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_fast_get_pvct(QByteArray const& data, ActuatorRxData& rx_data)
 {
     if (data.size() != 17) {
         qDebug() << "pvct_get_data.size() != 17";
@@ -80,18 +79,17 @@ bool ActuatorProtocol::rx_fast_get_pvct(const QByteArray& data, ActuatorRxData& 
                              {&rx_data.position, &rx_data.velocity, &rx_data.current, &rx_data.torque});
 }
 
-bool ActuatorProtocol::rx_fast_get_foc_target_pvc(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_fast_get_foc_target_pvc(QByteArray const& data, ActuatorRxData& rx_data)
 {
     if (data.size() != 13) {
         qDebug() << "foc_target_pvc_get_data.size() != 13";
         return false;
     }
     return fast_frame_values(data, "fast_get_foc_target_pvc",
-                             {&rx_data.foc_target_position, &rx_data.foc_target_velocity,
-                              &rx_data.foc_target_current});
+                             {&rx_data.foc_target_position, &rx_data.foc_target_velocity, &rx_data.foc_target_current});
 }
 
-bool ActuatorProtocol::rx_fast_get_error(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_fast_get_error(QByteArray const& data, ActuatorRxData& rx_data)
 {
     Q_UNUSED(data)
     Q_UNUSED(rx_data)
@@ -104,14 +102,14 @@ bool ActuatorProtocol::tx_fast_fun(TxProtocol& entry)
     return true;
 }
 
-bool ActuatorProtocol::rx_udp_log(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_udp_log(QByteArray const& data, ActuatorRxData& rx_data)
 {
-    const int end = data.indexOf('\0');
+    int const end = data.indexOf('\0');
     rx_data.log_text = QString::fromUtf8(data.constData(), end < 0 ? data.size() : end);
     return true;
 }
 
-quint32 ActuatorProtocol::config_image_crc(const QByteArray& image)
+quint32 ActuatorProtocol::config_image_crc(QByteArray const& image)
 {
     if (image.size() < config_image_size)
         return 0;
@@ -130,7 +128,7 @@ bool ActuatorProtocol::seal_config_image(QByteArray& image)
     return true;
 }
 
-bool ActuatorProtocol::check_config_image(const QByteArray& image)
+bool ActuatorProtocol::check_config_image(QByteArray const& image)
 {
     if (image.size() < config_image_size)
         return false;
@@ -151,7 +149,7 @@ bool ActuatorProtocol::tx_rmaio_set_ctrl_config(TxProtocol& entry)
     return true;
 }
 
-bool ActuatorProtocol::rx_get_ctrl_config(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_get_ctrl_config(QByteArray const& data, ActuatorRxData& rx_data)
 {
     QByteArray image = data;
     if (!seal_config_image(image)) {
@@ -162,7 +160,7 @@ bool ActuatorProtocol::rx_get_ctrl_config(const QByteArray& data, ActuatorRxData
     return true;
 }
 
-bool ActuatorProtocol::rx_set_ctrl_config(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_set_ctrl_config(QByteArray const& data, ActuatorRxData& rx_data)
 {
     Q_UNUSED(data)
     Q_UNUSED(rx_data)

@@ -13,7 +13,7 @@
 namespace {
 
 // Replies are read from their top-level object; anything else is not a reply.
-bool json_reply_object(const QByteArray& data, QJsonObject& obj)
+bool json_reply_object(QByteArray const& data, QJsonObject& obj)
 {
     QJsonParseError error;
     const QJsonDocument doc = read_json_document(data, &error);
@@ -26,12 +26,12 @@ bool json_reply_object(const QByteArray& data, QJsonObject& obj)
 }
 
 // Whole number in [low, high], else nothing.
-bool json_whole_number(const QJsonValue& value, double low, double high, double& out)
+bool json_whole_number(QJsonValue const& value, double low, double high, double& out)
 {
     if (!value.isDouble()) {
         return false;
     }
-    const double d = value.toDouble();
+    double const d = value.toDouble();
     // The range test comes first, so the cast below cannot overflow.
     if (!(d >= low && d <= high) || static_cast<double>(static_cast<int64_t>(d)) != d) {
         return false;
@@ -42,11 +42,11 @@ bool json_whole_number(const QJsonValue& value, double low, double high, double&
 
 // A JSON number that single precision can hold: finite, and finite once
 // narrowed (1e300 is a double but no float).
-bool json_float_fits(const QJsonValue& value)
+bool json_float_fits(QJsonValue const& value)
 {
     if (!value.isDouble())
         return true; // not a number at all: read leniently as 0
-    const double d = value.toDouble();
+    double const d = value.toDouble();
     return std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max());
 }
 
@@ -61,14 +61,14 @@ public:
     // 0 would chart and record a zero the actuator never reported.
     enum class Values { lenient, measured };
 
-    FloatReader(const QJsonObject& obj, const char* reply, Values values = Values::lenient)
+    FloatReader(QJsonObject const& obj, char const* reply, Values values = Values::lenient)
         : obj_(obj)
         , reply_(reply)
         , values_(values)
     {
     }
 
-    float operator()(const QString& key)
+    float operator()(QString const& key)
     {
         const QJsonValue value = obj_.value(key);
         if (bad_key_.isEmpty()) {
@@ -95,8 +95,8 @@ public:
     }
 
 private:
-    const QJsonObject& obj_;
-    const char* reply_;
+    QJsonObject const& obj_;
+    char const* reply_;
     Values values_;
     QString bad_key_;
     bool missing_ = false;
@@ -106,13 +106,13 @@ constexpr FloatReader::Values measured = FloatReader::Values::measured;
 
 } // namespace
 
-float ActuatorProtocol::json_read_float(const QJsonObject& obj, const QString& key)
+float ActuatorProtocol::json_read_float(QJsonObject const& obj, QString const& key)
 {
     const QJsonValue value = obj.value(key);
     return value.isDouble() && json_float_fits(value) ? static_cast<float>(value.toDouble()) : 0.0f;
 }
 
-int32_t ActuatorProtocol::json_read_int(const QJsonObject& obj, const QString& key)
+int32_t ActuatorProtocol::json_read_int(QJsonObject const& obj, QString const& key)
 {
     double d = 0.0;
     if (!json_whole_number(obj.value(key), -2147483648.0, 2147483647.0, d)) {
@@ -121,31 +121,31 @@ int32_t ActuatorProtocol::json_read_int(const QJsonObject& obj, const QString& k
     return static_cast<int32_t>(d);
 }
 
-QString ActuatorProtocol::json_read_string(const QJsonObject& obj, const QString& key)
+QString ActuatorProtocol::json_read_string(QJsonObject const& obj, QString const& key)
 {
     const QJsonValue value = obj.value(key);
     return value.isString() ? value.toString() : QString();
 }
 
-bool ActuatorProtocol::json_read_bool(const QJsonObject& obj, const QString& key)
+bool ActuatorProtocol::json_read_bool(QJsonObject const& obj, QString const& key)
 {
     const QJsonValue value = obj.value(key);
     return value.isBool() && value.toBool();
 }
 
-QString ActuatorProtocol::json_read_address(const QJsonObject& obj, const QString& key)
+QString ActuatorProtocol::json_read_address(QJsonObject const& obj, QString const& key)
 {
     const QJsonArray array = obj.value(key).toArray();
     QStringList parts;
     for (int i = 0; i < 4; ++i) {
         double d = 0.0;
-        const bool whole = i < array.size() && json_whole_number(array.at(i), -2147483648.0, 2147483647.0, d);
+        bool const whole = i < array.size() && json_whole_number(array.at(i), -2147483648.0, 2147483647.0, d);
         parts << QString::number(whole ? static_cast<int32_t>(d) : 0);
     }
     return parts.join(QLatin1Char('.'));
 }
 
-int32_t ActuatorProtocol::json_read_error_word(const QJsonObject& obj, const QString& key)
+int32_t ActuatorProtocol::json_read_error_word(QJsonObject const& obj, QString const& key)
 {
     const QJsonValue value = obj.value(key);
     double d = 0.0;
@@ -159,7 +159,7 @@ int32_t ActuatorProtocol::json_read_error_word(const QJsonObject& obj, const QSt
     return 0;
 }
 
-bool ActuatorProtocol::rx_universal_fun(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_universal_fun(QByteArray const& data, ActuatorRxData& rx_data)
 {
     QJsonObject obj;
     if (!json_reply_object(data, obj)) {
@@ -169,7 +169,7 @@ bool ActuatorProtocol::rx_universal_fun(const QByteArray& data, ActuatorRxData& 
     return true;
 }
 
-bool ActuatorProtocol::rx_get_comm(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_get_comm(QByteArray const& data, ActuatorRxData& rx_data)
 {
     QJsonObject obj;
     if (!json_reply_object(data, obj)) {
@@ -183,7 +183,7 @@ bool ActuatorProtocol::rx_get_comm(const QByteArray& data, ActuatorRxData& rx_da
     return true;
 }
 
-bool ActuatorProtocol::rx_get_pvc(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_get_pvc(QByteArray const& data, ActuatorRxData& rx_data)
 {
     QJsonObject obj;
     if (!json_reply_object(data, obj)) {
@@ -196,7 +196,7 @@ bool ActuatorProtocol::rx_get_pvc(const QByteArray& data, ActuatorRxData& rx_dat
     return read_float.fits();
 }
 
-bool ActuatorProtocol::rx_get_pvct(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_get_pvct(QByteArray const& data, ActuatorRxData& rx_data)
 {
     QJsonObject obj;
     if (!json_reply_object(data, obj)) {
@@ -210,7 +210,7 @@ bool ActuatorProtocol::rx_get_pvct(const QByteArray& data, ActuatorRxData& rx_da
     return read_float.fits();
 }
 
-bool ActuatorProtocol::rx_foc_target_pvc(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_foc_target_pvc(QByteArray const& data, ActuatorRxData& rx_data)
 {
     QJsonObject obj;
     if (!json_reply_object(data, obj)) {
@@ -223,7 +223,7 @@ bool ActuatorProtocol::rx_foc_target_pvc(const QByteArray& data, ActuatorRxData&
     return read_float.fits();
 }
 
-bool ActuatorProtocol::rx_get_ntc_temperature(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_get_ntc_temperature(QByteArray const& data, ActuatorRxData& rx_data)
 {
     QJsonObject obj;
     if (!json_reply_object(data, obj)) {
@@ -235,7 +235,7 @@ bool ActuatorProtocol::rx_get_ntc_temperature(const QByteArray& data, ActuatorRx
     return read_float.fits();
 }
 
-bool ActuatorProtocol::rx_flag_of_operation(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_flag_of_operation(QByteArray const& data, ActuatorRxData& rx_data)
 {
     QJsonObject obj;
     if (!json_reply_object(data, obj)) {
@@ -252,7 +252,7 @@ bool ActuatorProtocol::rx_flag_of_operation(const QByteArray& data, ActuatorRxDa
     // A read is answered with all three flags; one that lacks a flag, or
     // carries it as something else than a whole number, was damaged on its
     // way, and reading that flag as 0 would show it switched off.
-    for (const QString& key : {motor, pid, encoder}) {
+    for (QString const& key : {motor, pid, encoder}) {
         double d = 0.0;
         if (!json_whole_number(obj.value(key), -2147483648.0, 2147483647.0, d)) {
             qDebug().noquote() << "flag_of_operation reply refused:" << key << "is missing or no whole number";
@@ -266,7 +266,7 @@ bool ActuatorProtocol::rx_flag_of_operation(const QByteArray& data, ActuatorRxDa
     return true;
 }
 
-bool ActuatorProtocol::rx_get_pid_param(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_get_pid_param(QByteArray const& data, ActuatorRxData& rx_data)
 {
     QJsonObject obj;
     if (!json_reply_object(data, obj)) {
@@ -281,13 +281,13 @@ bool ActuatorProtocol::rx_get_pid_param(const QByteArray& data, ActuatorRxData& 
     return read_float.fits();
 }
 
-bool ActuatorProtocol::rx_pid_param(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_pid_param(QByteArray const& data, ActuatorRxData& rx_data)
 {
     QJsonObject obj;
     if (!json_reply_object(data, obj)) {
         return false;
     }
-    for (const char* key :
+    for (char const* key :
          {"control_position_kp", "control_velocity_kp", "control_velocity_ki", "control_PD_kp", "control_PD_kd"}) {
         if (obj.contains(QLatin1String(key))) {
             rx_data.set_ack = 0;
@@ -298,7 +298,7 @@ bool ActuatorProtocol::rx_pid_param(const QByteArray& data, ActuatorRxData& rx_d
     return true;
 }
 
-bool ActuatorProtocol::rx_get_pid_param_imm(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_get_pid_param_imm(QByteArray const& data, ActuatorRxData& rx_data)
 {
     QJsonObject obj;
     if (!json_reply_object(data, obj)) {
@@ -313,7 +313,7 @@ bool ActuatorProtocol::rx_get_pid_param_imm(const QByteArray& data, ActuatorRxDa
     return read_float.fits();
 }
 
-bool ActuatorProtocol::rx_pid_param_imm(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_pid_param_imm(QByteArray const& data, ActuatorRxData& rx_data)
 {
     QJsonObject obj;
     if (!json_reply_object(data, obj)) {
@@ -321,7 +321,7 @@ bool ActuatorProtocol::rx_pid_param_imm(const QByteArray& data, ActuatorRxData& 
     }
     // The PD gains are not part of the test: the actuator's acknowledgement
     // of a SET may echo them.
-    for (const char* key : {"control_position_kp_imm", "control_velocity_kp_imm", "control_velocity_ki_imm"}) {
+    for (char const* key : {"control_position_kp_imm", "control_velocity_kp_imm", "control_velocity_ki_imm"}) {
         if (obj.contains(QLatin1String(key))) {
             rx_data.set_ack = 0;
             return rx_get_pid_param_imm(data, rx_data);
@@ -331,7 +331,7 @@ bool ActuatorProtocol::rx_pid_param_imm(const QByteArray& data, ActuatorRxData& 
     return true;
 }
 
-bool ActuatorProtocol::rx_get_error_code(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_get_error_code(QByteArray const& data, ActuatorRxData& rx_data)
 {
     QJsonObject obj;
     if (!json_reply_object(data, obj)) {
@@ -340,7 +340,7 @@ bool ActuatorProtocol::rx_get_error_code(const QByteArray& data, ActuatorRxData&
     rx_data.error_words.append(json_read_error_word(obj, QStringLiteral("error_code")));
     // Extended firmware reports eight words; "ext2" tells them apart.
     if (obj.contains(QStringLiteral("ext2"))) {
-        for (const char* key : {"ext2", "ext3", "ext4", "ext5", "ext6", "ext7", "ext8"}) {
+        for (char const* key : {"ext2", "ext3", "ext4", "ext5", "ext6", "ext7", "ext8"}) {
             rx_data.error_words.append(json_read_error_word(obj, QLatin1String(key)));
         }
     }
@@ -349,7 +349,7 @@ bool ActuatorProtocol::rx_get_error_code(const QByteArray& data, ActuatorRxData&
     return true;
 }
 
-bool ActuatorProtocol::rx_config(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_config(QByteArray const& data, ActuatorRxData& rx_data)
 {
     QJsonObject obj;
     if (!json_reply_object(data, obj)) {

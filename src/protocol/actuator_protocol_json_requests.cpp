@@ -10,7 +10,7 @@ namespace {
 
 // The actuators take Qt's indented form; QJsonObject keeps keys sorted, so
 // the order in which members are inserted here does not matter.
-QJsonObject json_request_head(const ActuatorProtocol::TxProtocol& entry)
+QJsonObject json_request_head(ActuatorProtocol::TxProtocol const& entry)
 {
     QJsonObject obj;
     obj.insert(QStringLiteral("method"), entry.method);
@@ -18,7 +18,7 @@ QJsonObject json_request_head(const ActuatorProtocol::TxProtocol& entry)
     return obj;
 }
 
-void json_request_store(ActuatorProtocol::TxProtocol& entry, const QJsonObject& obj)
+void json_request_store(ActuatorProtocol::TxProtocol& entry, QJsonObject const& obj)
 {
     entry.data = QJsonDocument(obj).toJson();
 }
@@ -31,13 +31,13 @@ QJsonValue json_number(float value)
 
 // "192.168.1.7" -> [192, 168, 1, 7]; every piece is kept, a piece that is not
 // a 32-bit decimal integer becomes 0 ("" -> [0], "1..2" -> [1, 0, 2]).
-QJsonArray json_address_array(const QString& text)
+QJsonArray json_address_array(QString const& text)
 {
     QJsonArray array;
     const QStringList pieces = text.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-    for (const QString& piece : pieces) {
+    for (QString const& piece : pieces) {
         bool ok = false;
-        const int value = piece.toInt(&ok, 10);
+        int const value = piece.toInt(&ok, 10);
         array.append(ok ? value : 0);
     }
     return array;
@@ -85,7 +85,7 @@ bool ActuatorProtocol::tx_get_ctrl_config(TxProtocol& entry)
 
 bool ActuatorProtocol::tx_flag_of_operation(TxProtocol& entry)
 {
-    const ActuatorTxData& d = entry.tx_data;
+    ActuatorTxData const& d = entry.tx_data;
     QJsonObject obj = json_request_head(entry);
     obj.insert(QStringLiteral("actuator_double_encoder_enable"), d.flag_actuator_double_encoder_enable);
     obj.insert(QStringLiteral("flag_do_use_store_motor_param"), d.flag_do_use_store_motor_param);
@@ -97,7 +97,7 @@ bool ActuatorProtocol::tx_flag_of_operation(TxProtocol& entry)
 
 bool ActuatorProtocol::tx_pid_param(TxProtocol& entry)
 {
-    const ActuatorTxData& d = entry.tx_data;
+    ActuatorTxData const& d = entry.tx_data;
     QJsonObject obj = json_request_head(entry);
     obj.insert(QStringLiteral("control_position_kp"), json_number(d.control_position_kp));
     obj.insert(QStringLiteral("control_velocity_kp"), json_number(d.control_velocity_kp));
@@ -111,7 +111,7 @@ bool ActuatorProtocol::tx_pid_param(TxProtocol& entry)
 
 bool ActuatorProtocol::tx_pid_param_imm(TxProtocol& entry)
 {
-    const ActuatorTxData& d = entry.tx_data;
+    ActuatorTxData const& d = entry.tx_data;
     QJsonObject obj = json_request_head(entry);
     obj.insert(QStringLiteral("control_position_kp_imm"), json_number(d.control_position_kp_imm));
     obj.insert(QStringLiteral("control_velocity_kp_imm"), json_number(d.control_velocity_kp_imm));
@@ -175,7 +175,7 @@ bool ActuatorProtocol::tx_set_position_control(TxProtocol& entry)
 
 bool ActuatorProtocol::tx_set_ctrl_config(TxProtocol& entry)
 {
-    const ActuatorTxData& d = entry.tx_data;
+    ActuatorTxData const& d = entry.tx_data;
     QJsonObject obj = json_request_head(entry);
     obj.insert(QStringLiteral("actuator_comm_hardware_type"), d.actuator_comm_hardware_type);
     obj.insert(QStringLiteral("actuator_direction"), d.actuator_direction);
@@ -197,7 +197,7 @@ bool ActuatorProtocol::tx_set_ctrl_config(TxProtocol& entry)
 
 bool ActuatorProtocol::tx_set_comm_config(TxProtocol& entry)
 {
-    const ActuatorTxData& d = entry.tx_data;
+    ActuatorTxData const& d = entry.tx_data;
     QJsonObject obj = json_request_head(entry);
     obj.insert(QStringLiteral("DHCP_enable"), d.DHCP_enable);
     obj.insert(QStringLiteral("static_IP"), json_address_array(d.static_IP));

@@ -9,11 +9,10 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
+namespace {
 
 // First name (in key order) whose code equals value; non-numbers count as 0.
-QString enumeration_name(const QJsonObject& catalogue, double value)
+QString enumeration_name(QJsonObject const& catalogue, double value)
 {
     for (auto it = catalogue.constBegin(); it != catalogue.constEnd(); ++it) {
         if (it.value().toDouble(0.0) == value)
@@ -24,12 +23,12 @@ QString enumeration_name(const QJsonObject& catalogue, double value)
 
 // Code of a name as a whole number; an absent name, a non-number or a
 // fraction gives 0.
-qint64 enumeration_code(const QJsonObject& catalogue, const QString& name)
+qint64 enumeration_code(QJsonObject const& catalogue, QString const& name)
 {
     const QJsonValue v = catalogue.value(name);
     if (!v.isDouble())
         return 0;
-    const double d = v.toDouble();
+    double const d = v.toDouble();
     if (!std::isfinite(d) || std::trunc(d) != d || d < double(std::numeric_limits<qint32>::min())
         || d > double(std::numeric_limits<qint32>::max()))
         return 0;
@@ -44,7 +43,7 @@ QString six_digits(double value)
 // Error-table masks are hexadecimal 32-bit patterns ("0x" optional). Read
 // them unsigned so that the top bit is a mask like any other; anything that
 // is not such a number reads as 0 and never matches.
-quint32 read_mask(const QString& key)
+quint32 read_mask(QString const& key)
 {
     QStringView digits(key);
     if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
@@ -53,7 +52,7 @@ quint32 read_mask(const QString& key)
         return 0;
     quint64 value = 0;
     for (const QChar c : digits) {
-        const char16_t u = c.unicode();
+        char16_t const u = c.unicode();
         int nibble;
         if (u >= '0' && u <= '9')
             nibble = u - '0';
@@ -71,7 +70,7 @@ quint32 read_mask(const QString& key)
 }
 
 // Texts of every mask of a mask-shape object that shares a bit with bits.
-QString mask_texts(const QJsonObject& masks, quint32 bits)
+QString mask_texts(QJsonObject const& masks, quint32 bits)
 {
     QString text;
     for (auto it = masks.constBegin(); it != masks.constEnd(); ++it) {
@@ -81,13 +80,13 @@ QString mask_texts(const QJsonObject& masks, quint32 bits)
     return text;
 }
 
-const QString& no_error_text()
+QString const& no_error_text()
 {
     static const QString text = QStringLiteral("无错误 NoError\r\n");
     return text;
 }
 
-QString error_text(const QJsonObject& table, int position, quint32 word)
+QString error_text(QJsonObject const& table, int position, quint32 word)
 {
     const QJsonValue entry = table.value(QString::number(position));
     if (entry.isObject()) {
@@ -114,13 +113,13 @@ QString error_text(const QJsonObject& table, int position, quint32 word)
 
 // Value of the leading decimal digits of one version part; 0 when there are
 // none, when they include digits of another script, or on overflow.
-qint32 version_part_value(const QString& part)
+qint32 version_part_value(QString const& part)
 {
     qint64 value = 0;
     bool readable = true;
     int i = 0;
     for (; i < part.size() && part.at(i).isDigit(); ++i) {
-        const char16_t u = part.at(i).unicode();
+        char16_t const u = part.at(i).unicode();
         if (u < '0' || u > '9') {
             readable = false;
             continue;
@@ -160,29 +159,29 @@ QString ActuatorProtocol::MotorHardwareType::get_string(uint32_t value)
     return enumeration_name(ParamCatalogues::current()->motor_hardware_type_json, double(value));
 }
 
-int ActuatorProtocol::find_V3_config::get_value(const QString& key, const QString& label)
+int ActuatorProtocol::find_V3_config::get_value(QString const& key, QString const& label)
 {
     const QJsonObject choices = ParamCatalogues::current()->v3_config_json.value(key).toObject();
     const QJsonValue v = choices.value(label);
     if (!v.isDouble())
         return 0;
-    const double d = std::trunc(v.toDouble());
+    double const d = std::trunc(v.toDouble());
     if (!std::isfinite(d))
         return 0;
     // Out-of-range choices saturate rather than wrap.
     return int(std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
-QString ActuatorProtocol::find_V3_config::get_string(const QString& key, int value)
+QString ActuatorProtocol::find_V3_config::get_string(QString const& key, int value)
 {
     const QJsonObject choices = ParamCatalogues::current()->v3_config_json.value(key).toObject();
     return enumeration_name(choices, double(value));
 }
 
-QVector<QString> ActuatorProtocol::MotorErrorCode::get_error_info(const QVector<qint32>& words, int generation)
+QVector<QString> ActuatorProtocol::MotorErrorCode::get_error_info(QVector<qint32> const& words, int generation)
 {
-    const ErrorCatalogues* set = ErrorCatalogues::current();
-    const QJsonObject& table = generation == 3 ? set->v3_error_json : set->v2_error_json;
+    ErrorCatalogues const* set = ErrorCatalogues::current();
+    QJsonObject const& table = generation == 3 ? set->v3_error_json : set->v2_error_json;
     QVector<QString> texts;
     texts.reserve(words.size());
     for (int i = 0; i < words.size(); ++i)
@@ -192,17 +191,18 @@ QVector<QString> ActuatorProtocol::MotorErrorCode::get_error_info(const QVector<
 
 void ActuatorProtocol::convert_actuator_type(ActuatorRxData& rx)
 {
-    const ParamCatalogues* set = ParamCatalogues::current();
-    const bool newer_firmware = compare_version(firmware_version, QStringLiteral("0.3.0.0")) >= 0;
+    ParamCatalogues const* set = ParamCatalogues::current();
+    bool const newer_firmware = compare_version(firmware_version, QStringLiteral("0.3.0.0")) >= 0;
 
-    const auto same_code = [](const QJsonObject& catalogue, const QJsonObject& entry, const char* field, qint32 reported) {
+    auto const same_code = [](QJsonObject const& catalogue, QJsonObject const& entry, char const* field,
+                              qint32 reported) {
         return enumeration_code(catalogue, entry.value(QLatin1String(field)).toString()) == qint64(reported);
     };
-    const auto same_number = [](const QJsonObject& entry, const char* field, float reported) {
+    auto const same_number = [](QJsonObject const& entry, char const* field, float reported) {
         return six_digits(entry.value(QLatin1String(field)).toDouble(0.0)) == six_digits(double(reported));
     };
 
-    const QJsonObject& types = set->actuator_type_json;
+    QJsonObject const& types = set->actuator_type_json;
     for (auto type = types.constBegin(); type != types.constEnd(); ++type) {
         const QJsonObject sub_versions = type.value().toObject().value(QStringLiteral("SubVersion")).toObject();
         for (auto sub = sub_versions.constBegin(); sub != sub_versions.constEnd(); ++sub) {
@@ -235,7 +235,7 @@ void ActuatorProtocol::convert_actuator_type(ActuatorRxData& rx)
     }
 }
 
-int ActuatorProtocol::compare_version(const QString& a, const QString& b)
+int ActuatorProtocol::compare_version(QString const& a, QString const& b)
 {
     const QStringList parts_a = a.split(QLatin1Char('.'), Qt::KeepEmptyParts);
     const QStringList parts_b = b.split(QLatin1Char('.'), Qt::KeepEmptyParts);

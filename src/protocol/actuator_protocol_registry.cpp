@@ -6,7 +6,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 
-ActuatorProtocol::ActuatorProtocol(const QString& firmware_version_)
+ActuatorProtocol::ActuatorProtocol(QString const& firmware_version_)
     : firmware_version(firmware_version_)
 {
     const QString get = QStringLiteral("GET");
@@ -72,8 +72,8 @@ ActuatorProtocol::ActuatorProtocol(const QString& firmware_version_)
 
     add_rx_protocol("get_comm", "/", &ActuatorProtocol::rx_get_comm);
     add_rx_protocol("reboot_comm", "/reboot", &ActuatorProtocol::rx_universal_fun);
-    for (const char* ota : {"ota", "ota_test", "ota_devel", "ota_cloud", "ota_custom", "ota_driver",
-                            "ota_driver_test", "ota_driver_devel", "ota_driver_cloud", "ota_driver_custom"}) {
+    for (char const* ota : {"ota", "ota_test", "ota_devel", "ota_cloud", "ota_custom", "ota_driver", "ota_driver_test",
+                            "ota_driver_devel", "ota_driver_cloud", "ota_driver_custom"}) {
         add_rx_protocol(ota, QByteArray("/") + ota, &ActuatorProtocol::rx_universal_fun);
     }
     add_rx_protocol("get_error_code", "/error_code", &ActuatorProtocol::rx_get_error_code);
@@ -101,8 +101,7 @@ ActuatorProtocol::ActuatorProtocol(const QString& firmware_version_)
     add_rx_protocol("rmaio_set_ctrl_config", QByteArray("\xFE\xFF", 2), &ActuatorProtocol::rx_set_ctrl_config);
 }
 
-void ActuatorProtocol::add_tx_protocol(const QString& name, const QString& method, const QString& req_target,
-                                       TxFun fun)
+void ActuatorProtocol::add_tx_protocol(QString const& name, QString const& method, QString const& req_target, TxFun fun)
 {
     TxProtocol entry;
     entry.protocol_name = name;
@@ -112,7 +111,7 @@ void ActuatorProtocol::add_tx_protocol(const QString& name, const QString& metho
     tx_protocol_map[name] = entry;
 }
 
-void ActuatorProtocol::add_tx_protocol(const QString& name, const QByteArray& data, TxFun fun)
+void ActuatorProtocol::add_tx_protocol(QString const& name, QByteArray const& data, TxFun fun)
 {
     TxProtocol entry;
     entry.protocol_name = name;
@@ -121,7 +120,7 @@ void ActuatorProtocol::add_tx_protocol(const QString& name, const QByteArray& da
     tx_protocol_map[name] = entry;
 }
 
-void ActuatorProtocol::add_rx_protocol(const QString& name, const QByteArray& key, RxFun fun)
+void ActuatorProtocol::add_rx_protocol(QString const& name, QByteArray const& key, RxFun fun)
 {
     RxProtocol entry;
     entry.protocol_name = name;
@@ -130,9 +129,9 @@ void ActuatorProtocol::add_rx_protocol(const QString& name, const QByteArray& ke
     rx_protocol_map[key] = entry;
 }
 
-bool ActuatorProtocol::register_tx_callback(const QString& name, TxCallback callback)
+bool ActuatorProtocol::register_tx_callback(QString const& name, TxCallback callback)
 {
-    for (const auto& item : tx_protocol_map) {
+    for (auto const& item : tx_protocol_map) {
         if (item.second.protocol_name == name) {
             tx_callback_map[name] = std::move(callback);
             return true;
@@ -141,9 +140,9 @@ bool ActuatorProtocol::register_tx_callback(const QString& name, TxCallback call
     return false;
 }
 
-bool ActuatorProtocol::register_rx_callback(const QString& name, RxCallback callback)
+bool ActuatorProtocol::register_rx_callback(QString const& name, RxCallback callback)
 {
-    for (const auto& item : rx_protocol_map) {
+    for (auto const& item : rx_protocol_map) {
         if (item.second.protocol_name == name) {
             rx_callback_map[name] = std::move(callback);
             return true;
@@ -152,19 +151,19 @@ bool ActuatorProtocol::register_rx_callback(const QString& name, RxCallback call
     return false;
 }
 
-bool ActuatorProtocol::tx(const QString& name)
+bool ActuatorProtocol::tx(QString const& name)
 {
     return tx_entry(name, nullptr);
 }
 
-bool ActuatorProtocol::tx(const QString& name, const ActuatorTxData& data)
+bool ActuatorProtocol::tx(QString const& name, ActuatorTxData const& data)
 {
     return tx_entry(name, &data);
 }
 
-bool ActuatorProtocol::tx_entry(const QString& name, const ActuatorTxData* data)
+bool ActuatorProtocol::tx_entry(QString const& name, ActuatorTxData const* data)
 {
-    const auto found = tx_protocol_map.find(name);
+    auto const found = tx_protocol_map.find(name);
     if (found == tx_protocol_map.end()) {
         qDebug().noquote() << QStringLiteral("执行器协议中无名为") + name + QStringLiteral("的协议");
         return false;
@@ -179,7 +178,7 @@ bool ActuatorProtocol::tx_entry(const QString& name, const ActuatorTxData* data)
         qDebug().noquote() << name + QStringLiteral("的tx_protocol.fun_protocol为空指针");
         return false;
     }
-    const auto route = tx_callback_map.find(name);
+    auto const route = tx_callback_map.find(name);
     if (route == tx_callback_map.end() || !route->second) {
         qDebug().noquote() << name + QStringLiteral("的tx_protocol.fun_callback为空指针(未注册回调函数)");
         return false;
@@ -200,12 +199,12 @@ bool ActuatorProtocol::tx_entry(const QString& name, const ActuatorTxData* data)
     return true;
 }
 
-bool ActuatorProtocol::key_fits_channel(const QByteArray& key, Type type)
+bool ActuatorProtocol::key_fits_channel(QByteArray const& key, Type type)
 {
     // Keys of different channels share one map; a datagram may only reach a
     // reply of its own channel (a fast frame led by 00 is not a log line, a
     // register packet led by FF FF is not an image read).
-    const bool image_marker = key == QByteArray("\xFF\xFF", 2) || key == QByteArray("\xFE\xFF", 2);
+    bool const image_marker = key == QByteArray("\xFF\xFF", 2) || key == QByteArray("\xFE\xFF", 2);
     switch (type) {
     case Type::JSON:
         return key.startsWith('/');
@@ -221,7 +220,7 @@ bool ActuatorProtocol::key_fits_channel(const QByteArray& key, Type type)
     return false;
 }
 
-bool ActuatorProtocol::rx(const QByteArray& data, const Type& type, const qint64& time)
+bool ActuatorProtocol::rx(QByteArray const& data, Type const& type, qint64 const& time)
 {
     if (data.isEmpty()) {
         qDebug() << "data.size() == 0";
@@ -232,11 +231,11 @@ bool ActuatorProtocol::rx(const QByteArray& data, const Type& type, const qint64
     }
 
     if (type == Type::LOG) {
-        for (const auto& item : rx_protocol_map) {
+        for (auto const& item : rx_protocol_map) {
             if (item.second.protocol_name != QLatin1String("udp_log")) {
                 continue;
             }
-            const auto handler = rx_callback_map.find(item.second.protocol_name);
+            auto const handler = rx_callback_map.find(item.second.protocol_name);
             if (handler == rx_callback_map.end() || !handler->second) {
                 qDebug().noquote() << "rx_protocol.protocol_name = " + item.second.protocol_name;
                 qDebug() << "fun_callback == nullptr";
@@ -284,7 +283,7 @@ bool ActuatorProtocol::rx(const QByteArray& data, const Type& type, const qint64
         break;
     }
 
-    const auto found = key_complete && key_fits_channel(key, type) ? rx_protocol_map.find(key) : rx_protocol_map.end();
+    auto const found = key_complete && key_fits_channel(key, type) ? rx_protocol_map.find(key) : rx_protocol_map.end();
     if (found == rx_protocol_map.end()) {
         switch (type) {
         case Type::JSON:
@@ -313,7 +312,7 @@ bool ActuatorProtocol::rx(const QByteArray& data, const Type& type, const qint64
         qDebug() << "rx_protocol.fun_protocol == nullptr";
         return false;
     }
-    const auto handler = rx_callback_map.find(entry.protocol_name);
+    auto const handler = rx_callback_map.find(entry.protocol_name);
     if (handler == rx_callback_map.end()) {
         qDebug().noquote() << "rx_protocol.protocol_name = " + entry.protocol_name;
         qDebug() << "rx_callback_map.count(rx_protocol.protocol_name) == 0";
@@ -327,7 +326,7 @@ bool ActuatorProtocol::rx(const QByteArray& data, const Type& type, const qint64
     return rx_entry(data, entry, time);
 }
 
-bool ActuatorProtocol::rx_entry(const QByteArray& data, const RxProtocol& entry, const qint64& time)
+bool ActuatorProtocol::rx_entry(QByteArray const& data, RxProtocol const& entry, qint64 const& time)
 {
     // Every datagram is decoded into its own fresh record.
     ActuatorRxData record = entry.rx_data;
@@ -335,7 +334,7 @@ bool ActuatorProtocol::rx_entry(const QByteArray& data, const RxProtocol& entry,
         return false;
     }
     record.time = time;
-    const auto handler = rx_callback_map.find(entry.protocol_name);
+    auto const handler = rx_callback_map.find(entry.protocol_name);
     if (handler == rx_callback_map.end() || !handler->second) {
         return false;
     }

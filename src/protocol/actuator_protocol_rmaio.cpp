@@ -32,7 +32,7 @@ float rmaio_word_float(uint32_t word)
 
 QByteArray rmaio_packet(const RMA::RMAIO_Pc2Orx& packet)
 {
-    return QByteArray(reinterpret_cast<const char*>(packet.send_data), packet.send_len);
+    return QByteArray(reinterpret_cast<char const*>(packet.send_data), packet.send_len);
 }
 
 // Reads and the write with feedback: atomic wait 2, answered.
@@ -53,7 +53,7 @@ QByteArray rmaio_write_only_packet(std::initializer_list<rmaio_reg_value_t> valu
 {
     RMA::RMAIO_Pc2Orx packet;
     packet.generate_head(0, 0, 0, 2, 0, 1, 0);
-    for (const rmaio_reg_value_t& v : values)
+    for (rmaio_reg_value_t const& v : values)
         packet.add_write_only(v.addr, &v.word, 1);
     return rmaio_packet(packet);
 }
@@ -69,7 +69,7 @@ QByteArray rmaio_read_packet(uint16_t addr, uint8_t count)
 // Decodes one reply into `reply`. The record holds at most one packet's worth
 // of bytes; anything longer is not copied, and parse refuses it by its length.
 // False when the parse stopped on a format error.
-bool rmaio_parse(const QByteArray& data, RMA::RMAIO_Orx2Pc& reply)
+bool rmaio_parse(QByteArray const& data, RMA::RMAIO_Orx2Pc& reply)
 {
     const std::size_t size = static_cast<std::size_t>(data.size());
     const std::size_t copied = std::min(size, sizeof reply.recv_data);
@@ -82,14 +82,14 @@ bool rmaio_parse(const QByteArray& data, RMA::RMAIO_Orx2Pc& reply)
 // its end and carried every register the parser reads: a zero the reply did
 // not carry would otherwise be charted or shown as measured (0 V, "no error",
 // zero gains the user might write back).
-bool rmaio_reply_carries(const QByteArray& data, RMA::RMAIO_Orx2Pc& reply, const char* name,
+bool rmaio_reply_carries(QByteArray const& data, RMA::RMAIO_Orx2Pc& reply, char const* name,
                          std::initializer_list<std::pair<uint16_t, uint8_t>> runs)
 {
     if (!rmaio_parse(data, reply)) {
         qDebug() << name << "reply refused: format error";
         return false;
     }
-    for (const auto& run : runs) {
+    for (auto const& run : runs) {
         for (uint16_t k = 0; k < run.second; ++k) {
             if (!reply.stored.test(run.first + k)) {
                 qDebug() << name << "reply refused: register" << run.first + k << "missing";
@@ -107,10 +107,10 @@ float rmaio_reg_float(const RMA::RMAIO_Orx2Pc& reply, uint16_t reg)
 
 } // namespace
 
-QString ActuatorProtocol::rmaio_firmware_address(const QString& ota_version)
+QString ActuatorProtocol::rmaio_firmware_address(QString const& ota_version)
 {
     return QStringLiteral("https://") + rmaio_firmware_host + QStringLiteral("/v3/orxv3_basic_v") + ota_version
-        + QStringLiteral(".bin");
+           + QStringLiteral(".bin");
 }
 
 bool ActuatorProtocol::tx_rmaio_get_rt(TxProtocol& entry)
@@ -137,7 +137,7 @@ bool ActuatorProtocol::tx_rmaio_get_pidPD_imm(TxProtocol& entry)
 
 bool ActuatorProtocol::tx_rmaio_set_pidPD_imm(TxProtocol& entry)
 {
-    const ActuatorTxData& d = entry.tx_data;
+    ActuatorTxData const& d = entry.tx_data;
     const uint32_t words[RMA_Addr::reg_pidPD_imm_count] = {
         rmaio_float_word(d.control_position_kp_imm), rmaio_float_word(d.control_velocity_kp_imm),
         rmaio_float_word(d.control_velocity_ki_imm), rmaio_float_word(d.control_PD_kp_imm),
@@ -163,7 +163,7 @@ bool ActuatorProtocol::tx_rmaio_set_ctrl_mode(TxProtocol& entry)
 
 bool ActuatorProtocol::tx_rmaio_set_pffvffc(TxProtocol& entry)
 {
-    const ActuatorTxData& d = entry.tx_data;
+    ActuatorTxData const& d = entry.tx_data;
     entry.data = rmaio_write_only_packet({
         {RMA_Addr::reg_position_target, rmaio_float_word(d.position / rmaio_angle_factor)},
         {RMA_Addr::reg_velocity_ff, rmaio_float_word(d.velocity_ff / rmaio_angle_factor)},
@@ -174,7 +174,7 @@ bool ActuatorProtocol::tx_rmaio_set_pffvffc(TxProtocol& entry)
 
 bool ActuatorProtocol::tx_rmaio_set_vffc(TxProtocol& entry)
 {
-    const ActuatorTxData& d = entry.tx_data;
+    ActuatorTxData const& d = entry.tx_data;
     entry.data = rmaio_write_only_packet({
         {RMA_Addr::reg_velocity_target, rmaio_float_word(d.velocity / rmaio_angle_factor)},
         {RMA_Addr::reg_current_ff, rmaio_float_word(d.current_ff)},
@@ -190,7 +190,7 @@ bool ActuatorProtocol::tx_rmaio_set_c(TxProtocol& entry)
 
 bool ActuatorProtocol::tx_rmaio_set_pvfft(TxProtocol& entry)
 {
-    const ActuatorTxData& d = entry.tx_data;
+    ActuatorTxData const& d = entry.tx_data;
     entry.data = rmaio_write_only_packet({
         {RMA_Addr::reg_position_target, rmaio_float_word(d.position / rmaio_angle_factor)},
         {RMA_Addr::reg_velocity_target, rmaio_float_word(d.velocity / rmaio_angle_factor)},
@@ -201,7 +201,7 @@ bool ActuatorProtocol::tx_rmaio_set_pvfft(TxProtocol& entry)
 
 bool ActuatorProtocol::tx_rmaio_set_pffvfft(TxProtocol& entry)
 {
-    const ActuatorTxData& d = entry.tx_data;
+    ActuatorTxData const& d = entry.tx_data;
     entry.data = rmaio_write_only_packet({
         {RMA_Addr::reg_position_target, rmaio_float_word(d.position / rmaio_angle_factor)},
         {RMA_Addr::reg_velocity_ff, rmaio_float_word(d.velocity_ff / rmaio_angle_factor)},
@@ -212,7 +212,7 @@ bool ActuatorProtocol::tx_rmaio_set_pffvfft(TxProtocol& entry)
 
 bool ActuatorProtocol::tx_rmaio_set_vfft(TxProtocol& entry)
 {
-    const ActuatorTxData& d = entry.tx_data;
+    ActuatorTxData const& d = entry.tx_data;
     entry.data = rmaio_write_only_packet({
         {RMA_Addr::reg_velocity_target, rmaio_float_word(d.velocity / rmaio_angle_factor)},
         {RMA_Addr::reg_torque_ff, rmaio_float_word(d.torque_ff)},
@@ -252,7 +252,7 @@ bool ActuatorProtocol::tx_bypass_fun(TxProtocol& entry)
     return true;
 }
 
-bool ActuatorProtocol::rx_rmaio_get_rt(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_rmaio_get_rt(QByteArray const& data, ActuatorRxData& rx_data)
 {
     RMA::RMAIO_Orx2Pc reply;
     if (!rmaio_reply_carries(data, reply, "rmaio_get_rt",
@@ -268,8 +268,8 @@ bool ActuatorProtocol::rx_rmaio_get_rt(const QByteArray& data, ActuatorRxData& r
     rx_data.vbus = rmaio_reg_float(reply, RMA_Addr::reg_mos_temperature + 2);
     // Read the same way as the fast frames: a register that holds no
     // measurement refuses the whole read-out.
-    for (const float v : {rx_data.position, rx_data.velocity, rx_data.current, rx_data.torque,
-                          rx_data.mos_temperature, rx_data.armature_temperature, rx_data.vbus}) {
+    for (float const v : {rx_data.position, rx_data.velocity, rx_data.current, rx_data.torque, rx_data.mos_temperature,
+                          rx_data.armature_temperature, rx_data.vbus}) {
         if (!is_measurement(v)) {
             qDebug() << "rmaio_get_rt reply refused: a register reads" << v;
             rx_data = ActuatorRxData();
@@ -279,7 +279,7 @@ bool ActuatorProtocol::rx_rmaio_get_rt(const QByteArray& data, ActuatorRxData& r
     return true;
 }
 
-bool ActuatorProtocol::rx_rmaio_get_err(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_rmaio_get_err(QByteArray const& data, ActuatorRxData& rx_data)
 {
     RMA::RMAIO_Orx2Pc reply;
     if (!rmaio_reply_carries(data, reply, "rmaio_get_err", {{RMA_Addr::reg_error, RMA_Addr::reg_error_count}}))
@@ -290,7 +290,7 @@ bool ActuatorProtocol::rx_rmaio_get_err(const QByteArray& data, ActuatorRxData& 
     return true;
 }
 
-bool ActuatorProtocol::rx_rmaio_get_pidPD_imm(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_rmaio_get_pidPD_imm(QByteArray const& data, ActuatorRxData& rx_data)
 {
     RMA::RMAIO_Orx2Pc reply;
     if (!rmaio_reply_carries(data, reply, "rmaio_get_pidPD_imm",
@@ -305,7 +305,7 @@ bool ActuatorProtocol::rx_rmaio_get_pidPD_imm(const QByteArray& data, ActuatorRx
 }
 
 // The reply carries nothing to decode; it only makes its handler run.
-bool ActuatorProtocol::rx_bypass_fun(const QByteArray& data, ActuatorRxData& rx_data)
+bool ActuatorProtocol::rx_bypass_fun(QByteArray const& data, ActuatorRxData& rx_data)
 {
     Q_UNUSED(data)
     Q_UNUSED(rx_data)

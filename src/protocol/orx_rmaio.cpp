@@ -35,8 +35,8 @@ uint16_t get16(uint8_t const* p)
 
 uint32_t get32(uint8_t const* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
-        | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16)
+           | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 uint16_t body_head(uint8_t cmd, uint16_t addr, uint8_t count)
@@ -75,9 +75,9 @@ void print_bytes(uint8_t const* data, std::size_t len)
 void print_head(uint8_t const* data)
 {
     uint16_t const h = get16(data);
-    std::printf("version %u, type %u, encrypt %u, atomic_wait_time %u, direct_write %u, bit15 %u, cnt %u\n",
-                h & 0xFu, (h >> 4) & 0xFu, (h >> 8) & 0x7u, (h >> 11) & 0x7u, (h >> 14) & 0x1u,
-                (h >> 15) & 0x1u, static_cast<unsigned>(get16(data + 2)));
+    std::printf("version %u, type %u, encrypt %u, atomic_wait_time %u, direct_write %u, bit15 %u, cnt %u\n", h & 0xFu,
+                (h >> 4) & 0xFu, (h >> 8) & 0x7u, (h >> 11) & 0x7u, (h >> 14) & 0x1u, (h >> 15) & 0x1u,
+                static_cast<unsigned>(get16(data + 2)));
 }
 
 } // namespace

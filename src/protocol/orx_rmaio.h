@@ -46,8 +46,7 @@ inline constexpr uint8_t reg_mos_temperature_count = 3;
 namespace actuator_sensor_params {
 inline constexpr uint32_t mos_ntc_param[15] = {101, 102, 103, 104, 105, 106, 107, 108,
                                                109, 110, 111, 112, 113, 114, 115};
-inline constexpr uint32_t coil_ntc_param[15] = {81, 82, 83, 84, 85, 86, 87, 88,
-                                                89, 90, 91, 92, 93, 94, 95};
+inline constexpr uint32_t coil_ntc_param[15] = {81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95};
 } // namespace actuator_sensor_params
 
 } // namespace RMA_Addr
@@ -66,8 +65,8 @@ struct RMAIO_Pc2Orx
 
     // Starts a packet: head word into bytes 0-1, `cnt` into bytes 2-3.
     // Each argument is cut to its field width (4, 4, 3, 3, 1, 1 bits).
-    void generate_head(uint8_t version, uint8_t type, uint8_t encrypt, uint8_t atomic_wait_time,
-                       uint8_t direct_write, uint8_t no_response, uint16_t cnt);
+    void generate_head(uint8_t version, uint8_t type, uint8_t encrypt, uint8_t atomic_wait_time, uint8_t direct_write,
+                       uint8_t no_response, uint16_t cnt);
 
     // Append one body. A body that would not fit the packet, a count outside
     // 1..8 or a run past register 2047 is refused (debug line, packet left as

@@ -18,10 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace series_layout
-{
-namespace
-{
+namespace series_layout {
+namespace {
 // Group captions, the same in every layout.
 char const* const head = QT_TRANSLATE_NOOP("Connect", "头");
 char const* const lefthand = QT_TRANSLATE_NOOP("Connect", "左臂");
@@ -37,8 +35,12 @@ char const* const rh_leg = QT_TRANSLATE_NOOP("Connect", "右后腿");
 
 QVector<layout_t> const& layouts()
 {
-    static const QVector<layout_t> all{
-        {"p1", "checkBox_body_p1", "network_body_p1", "gridLayout", 800,
+    static QVector<layout_t> const all{
+        {"p1",
+         "checkBox_body_p1",
+         "network_body_p1",
+         "gridLayout",
+         800,
          {{"head_p1", head, {93, 94, 95}, false},
           {"lefthand_p1", lefthand, {10, 11, 12, 13, 14, 15, 16, 17}, false},
           {"righthand_p1", righthand, {30, 31, 32, 33, 34, 35, 36, 37}, true},
@@ -46,7 +48,11 @@ QVector<layout_t> const& layouts()
           {"leftleg_p1", leftleg, {70, 71, 72, 73, 74, 75}, true},
           {"rightleg_p1", rightleg, {50, 51, 52, 53, 54, 55}, true}},
          {0, 1, 2, 3, 4, 5, -1, -1}},
-        {"p2", "checkBox_body_p2", "network_body_p2", "gridLayout_4", 800,
+        {"p2",
+         "checkBox_body_p2",
+         "network_body_p2",
+         "gridLayout_4",
+         800,
          {{"head_p2", head, {93, 95}, false},
           {"lefthand_p2", lefthand, {10, 11, 12, 13, 14, 15, 16}, false},
           {"righthand_p2", righthand, {30, 31, 32, 33, 34, 35, 36}, true},
@@ -54,13 +60,21 @@ QVector<layout_t> const& layouts()
           {"leftleg_p2", leftleg, {70, 71, 72, 73, 74, 75}, true},
           {"rightleg_p2", rightleg, {50, 51, 52, 53, 54, 55}, true}},
          {0, 1, 2, 3, 4, 5, -1, -1}},
-        {"dog", "checkBox_dog", "network_dog", "gridLayout_2", 700,
+        {"dog",
+         "checkBox_dog",
+         "network_dog",
+         "gridLayout_2",
+         700,
          {{"lf_leg", lf_leg, {51, 52, 53}, false},
           {"rf_leg", rf_leg, {71, 72, 73}, false},
           {"lh_leg", lh_leg, {61, 62, 63}, false},
           {"rh_leg", rh_leg, {81, 82, 83}, false}},
          {-1, -1, -1, -1, 0, 1, 2, 3}},
-        {"centaur", "checkBox_centaur", "network_centaur", "gridLayout_5", 1000,
+        {"centaur",
+         "checkBox_centaur",
+         "network_centaur",
+         "gridLayout_5",
+         1000,
          {{"head_centaur", head, {94, 94, 93}, false},
           {"lefthand_centaur", lefthand, {14, 13, 12, 11, 10, 16, 15, 17}, true},
           {"righthand_centaur", righthand, {35, 34, 33, 32, 31, 30, 36, 37}, true},
@@ -77,20 +91,22 @@ QVector<layout_t> const& layouts()
 int layout_of(int layout_index, int people_index)
 {
     switch (layout_index) {
-    case 0: return people_index == 0 ? 0 : people_index == 1 ? 1 : -1;
-    case 1: return 2;
-    case 2: return 3;
-    default: return -1;
+    case 0:
+        return people_index == 0 ? 0 : people_index == 1 ? 1 : -1;
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    default:
+        return -1;
     }
 }
 } // namespace series_layout
 
-namespace
-{
-QString const check_box_sheet = QStringLiteral(
-    "QCheckBox{font-size:13px;background:transparent;}"
-    "QCheckBox::indicator:checked{image:url(:/img/Select.png);}"
-    "QCheckBox::indicator:unchecked{image:url(:/img/Unchecked.png);}");
+namespace {
+QString const check_box_sheet = QStringLiteral("QCheckBox{font-size:13px;background:transparent;}"
+                                               "QCheckBox::indicator:checked{image:url(:/img/Select.png);}"
+                                               "QCheckBox::indicator:unchecked{image:url(:/img/Unchecked.png);}");
 
 QString const row_sheet = QStringLiteral(
     "QWidget#%1{background:rgba(255,255,255,0.08);border-radius:4px;}"
@@ -230,7 +246,7 @@ void Ui_Connect::setupUi(QWidget* Connect)
     for (int li = 0; li < 4; ++li) {
         layout_t const& lay = layouts().at(li);
         const QString suffix = QString::fromLatin1(lay.suffix);
-        const bool people = li < 2;
+        bool const people = li < 2;
         auto* area = new QScrollArea(pages[li]);
         area->setObjectName(QStringLiteral("scrollArea_") + suffix);
         area->setGeometry(0, 0, 1181, people ? 551 : 524);
@@ -268,10 +284,11 @@ void Ui_Connect::setupUi(QWidget* Connect)
             auto* panel = new QWidget(holder);
             panel->setObjectName(QStringLiteral("network_") + gname);
             panel->setAttribute(Qt::WA_StyledBackground, true);
-            panel->setStyleSheet(QStringLiteral("QWidget#network_%1{background:rgba(255,255,255,0.08);border-radius:5px;}"
-                                                "QCheckBox{color:rgb(255,255,255);}"
-                                                "QCheckBox:hover{color:rgb(0,200,255);}")
-                                     .arg(gname));
+            panel->setStyleSheet(
+                QStringLiteral("QWidget#network_%1{background:rgba(255,255,255,0.08);border-radius:5px;}"
+                               "QCheckBox{color:rgb(255,255,255);}"
+                               "QCheckBox:hover{color:rgb(0,200,255);}")
+                    .arg(gname));
             auto* v = new QVBoxLayout(panel);
             auto* group_box = new QCheckBox(panel);
             group_box->setObjectName(QStringLiteral("checkBox_") + gname);
@@ -309,7 +326,8 @@ void Ui_Connect::setupUi(QWidget* Connect)
     tabWidget->addTab(tab_centaur, QString());
     gridLayout_3->addWidget(tabWidget, 0, 0, 1, 2);
 
-    upgrade_row_t comm = upgrade_row(Connect, QStringLiteral("comm"), "horizontalWidget", "horizontalLayout", "label", 23);
+    upgrade_row_t comm = upgrade_row(Connect, QStringLiteral("comm"), "horizontalWidget", "horizontalLayout", "label",
+                                     23);
     horizontalWidget = comm.widget;
     horizontalLayout = comm.layout;
     label = comm.label;
@@ -323,7 +341,8 @@ void Ui_Connect::setupUi(QWidget* Connect)
     comm_combobox_choose = comm.choose;
     gridLayout_3->addWidget(horizontalWidget, 1, 0);
 
-    upgrade_row_t drv = upgrade_row(Connect, QStringLiteral("drv"), "horizontalWidget_2", "horizontalLayout_2", "label_2", 20);
+    upgrade_row_t drv = upgrade_row(Connect, QStringLiteral("drv"), "horizontalWidget_2", "horizontalLayout_2",
+                                    "label_2", 20);
     horizontalWidget_2 = drv.widget;
     horizontalLayout_2 = drv.layout;
     label_2 = drv.label;
@@ -342,10 +361,10 @@ void Ui_Connect::setupUi(QWidget* Connect)
     horizontalWidget_3->setMinimumHeight(50);
     horizontalWidget_3->setAttribute(Qt::WA_StyledBackground, true);
     horizontalWidget_3->setStyleSheet(
-        row_sheet.arg(QStringLiteral("horizontalWidget_3")) +
-        QStringLiteral("QPushButton#pushButton_check_version{background-color:rgba(131,51,254,1);}"
-                       "QPushButton#pushButton_check_version:hover{background-color:rgba(131,51,254,0.7);}"
-                       "QPushButton#pushButton_check_version:pressed{background-color:rgba(131,51,254,0.4);}"));
+        row_sheet.arg(QStringLiteral("horizontalWidget_3"))
+        + QStringLiteral("QPushButton#pushButton_check_version{background-color:rgba(131,51,254,1);}"
+                         "QPushButton#pushButton_check_version:hover{background-color:rgba(131,51,254,0.7);}"
+                         "QPushButton#pushButton_check_version:pressed{background-color:rgba(131,51,254,0.4);}"));
     auto* velocity_layout = new WrappingRowLayout(horizontalWidget_3);
     horizontalLayout_3 = velocity_layout;
     horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
@@ -375,10 +394,10 @@ void Ui_Connect::setupUi(QWidget* Connect)
     // What a narrow line still cannot fit is elided, the whole caption
     // offered as tooltip.
     auto* elider = new CaptionElider(Connect);
-    for (QPushButton* b : {comm_factory_btn, comm_test_btn, comm_devel_btn, comm_cloud_btn, comm_custom_btn,
-                           drv_factory_btn, drv_test_btn, drv_devel_btn, drv_cloud_btn, drv_custom_btn,
-                           pushButton_start, pushButton_enable, pushButton_disable, pushButton_check_version,
-                           pushButton_robot_check, export_actuator_info})
+    for (QPushButton* b :
+         {comm_factory_btn, comm_test_btn, comm_devel_btn, comm_cloud_btn, comm_custom_btn, drv_factory_btn,
+          drv_test_btn, drv_devel_btn, drv_cloud_btn, drv_custom_btn, pushButton_start, pushButton_enable,
+          pushButton_disable, pushButton_check_version, pushButton_robot_check, export_actuator_info})
         elider->watch(b);
 
     retranslateUi(Connect);
@@ -432,6 +451,8 @@ void Ui_Connect::retranslateUi(QWidget* Connect)
     tabWidget->setTabText(tabWidget->indexOf(tab), QCoreApplication::translate("Connect", "人型机器人"));
     tabWidget->setTabText(tabWidget->indexOf(tab_dog), QCoreApplication::translate("Connect", "机械狗"));
     tabWidget->setTabText(tabWidget->indexOf(tab_centaur), QCoreApplication::translate("Connect", "半人马(ip未确定)"));
-    tabWidget_people->setTabText(tabWidget_people->indexOf(tab_p1), QCoreApplication::translate("Connect", "WQ1N1/WQ1N2"));
-    tabWidget_people->setTabText(tabWidget_people->indexOf(tab_p2), QCoreApplication::translate("Connect", "WQ1N4/WQ2N1"));
+    tabWidget_people->setTabText(tabWidget_people->indexOf(tab_p1),
+                                 QCoreApplication::translate("Connect", "WQ1N1/WQ1N2"));
+    tabWidget_people->setTabText(tabWidget_people->indexOf(tab_p2),
+                                 QCoreApplication::translate("Connect", "WQ1N4/WQ2N1"));
 }

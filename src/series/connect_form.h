@@ -16,14 +16,13 @@ class QWidget;
 
 // The robot layouts of the series page: which body-region groups sit in
 // which of the eight group slots, and the last octet of every address box.
-namespace series_layout
-{
+namespace series_layout {
 struct group_t
 {
-    char const* name;     // "head_p1": boxes checkBox_<name>_<n>, panel network_<name>
-    char const* caption;  // untranslated group caption (context "Connect")
-    int octets[8];        // n = 1..8; 0 means the form has no box with that n
-    bool sized;           // address boxes at least 130 x 25
+    char const* name;    // "head_p1": boxes checkBox_<name>_<n>, panel network_<name>
+    char const* caption; // untranslated group caption (context "Connect")
+    int octets[8];       // n = 1..8; 0 means the form has no box with that n
+    bool sized;          // address boxes at least 130 x 25
 };
 
 struct layout_t
@@ -34,7 +33,7 @@ struct layout_t
     char const* grid;        // the layout widget's grid
     int min_height;          // minimum height of the layout widget
     QVector<group_t> groups; // in row order
-    int group_slots[8];            // group index (into groups) of slot k, -1 for none
+    int group_slots[8];      // group index (into groups) of slot k, -1 for none
 };
 
 // 0 humanoid p1, 1 humanoid p2, 2 dog, 3 centaur.

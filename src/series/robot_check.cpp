@@ -23,10 +23,9 @@
 #include "protocol/actuator_protocol.h"
 #include "series/robot_check_form.h"
 
-namespace
-{
-char const* const region_images[6] = {"_Head.png", "_LeftHand.png", "_RightHand.png",
-                                      "_Waist.png", "_LeftLeg.png", "_RightLeg.png"};
+namespace {
+char const* const region_images[6] = {"_Head.png",  "_LeftHand.png", "_RightHand.png",
+                                      "_Waist.png", "_LeftLeg.png",  "_RightLeg.png"};
 } // namespace
 
 bool RobotCheck::robot_type_file_init(QByteArray const& data)
@@ -76,10 +75,11 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
 
     connect(model_group, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* button) {
         selected_robot_type = button->text();
-        QToolButton* const regions[6] = {ui->check_head,   ui->check_lefthand, ui->check_righthand,
-                                         ui->check_waist,  ui->check_leftleg,  ui->check_rightleg};
+        QToolButton* const regions[6] = {ui->check_head,  ui->check_lefthand, ui->check_righthand,
+                                         ui->check_waist, ui->check_leftleg,  ui->check_rightleg};
         for (int i = 0; i < 6; ++i)
-            regions[i]->setIcon(QIcon(QStringLiteral(":/img/") + selected_robot_type + QLatin1String(region_images[i])));
+            regions[i]->setIcon(
+                QIcon(QStringLiteral(":/img/") + selected_robot_type + QLatin1String(region_images[i])));
         ++step;
         jump_step(step);
     });
@@ -175,18 +175,21 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
             if (pass)
                 continue;
             if (types.isEmpty())
-                view->append(region_and_ip(ip) + result_separator() +
-                             tr("执行器配置错误,正确的配置版本为%1正确的配置子版本为%2,当前的配置型号未知，当前的配置子版本未知，无执行器配置型号为当前配置")
-                                 .arg(type, sub));
+                view->append(
+                    region_and_ip(ip) + result_separator()
+                    + tr("执行器配置错误,正确的配置版本为%1正确的配置子版本为%2,当前的配置型号未知，当前的配置子版本未知，无执行器配置型号为当前配置")
+                          .arg(type, sub));
             else
-                view->append(region_and_ip(ip) + result_separator() +
-                             tr("执行器配置错误,正确的配置版本为%1正确的配置子版本为%2,当前的配置型号为%3,当前的配置子版本为%4")
-                                 .arg(type, sub, types.first(), subs.value(0)));
+                view->append(
+                    region_and_ip(ip) + result_separator()
+                    + tr("执行器配置错误,正确的配置版本为%1正确的配置子版本为%2,当前的配置型号为%3,当前的配置子版本为%4")
+                          .arg(type, sub, types.first(), subs.value(0)));
         }
         if (view->toPlainText().isEmpty())
             view->setPlainText(tr("目前所有存在的执行器,配置均检查通过"));
         if (selected_robot_type == QLatin1String("WQ1-N2"))
-            view->append(tr("注意:当前检查机型为WQ1-N2,该机型执行器配置检查中,不检查通讯板型号,对于最大电流,与设定值的误差小于1即为该项通过。"));
+            view->append(tr(
+                "注意:当前检查机型为WQ1-N2,该机型执行器配置检查中,不检查通讯板型号,对于最大电流,与设定值的误差小于1即为该项通过。"));
         config_timer.stop();
     });
 
@@ -400,8 +403,9 @@ void RobotCheck::ip_check()
     }
     if (!missing.isEmpty())
         ui->textBrowser_lack_ip->setPlainText(
-            missing + QStringLiteral("\n") +
-            tr("以上ip对应执行器未搜索到，请退出自检后，重新尝试搜索后再进行自检,若仍搜索不到，请检查ip是否配置错误，以及执行器是否正常"));
+            missing + QStringLiteral("\n")
+            + tr(
+                "以上ip对应执行器未搜索到，请退出自检后，重新尝试搜索后再进行自检,若仍搜索不到，请检查ip是否配置错误，以及执行器是否正常"));
     else
         ui->textBrowser_lack_ip->setPlainText(tr("所有执行器均存在，ip自检一切正常。"));
 }
@@ -409,8 +413,7 @@ void RobotCheck::ip_check()
 void RobotCheck::edition_check(QString comm, QString drv)
 {
     if (present_ips.isEmpty()) {
-        ui->textBrowser_edition_results->setPlainText(
-            tr("您所选择的机器人类型无任何一个存在的ip,无法进行版本检查"));
+        ui->textBrowser_edition_results->setPlainText(tr("您所选择的机器人类型无任何一个存在的ip,无法进行版本检查"));
         return;
     }
     for (auto const& c : edition_connections)
@@ -439,8 +442,7 @@ void RobotCheck::edition_check(QString comm, QString drv)
 void RobotCheck::config_check()
 {
     if (present_ips.isEmpty()) {
-        ui->textBrowser_config_results->setPlainText(
-            tr("您所选择的机器人类型无任何一个存在的ip,无法进行配置检查"));
+        ui->textBrowser_config_results->setPlainText(tr("您所选择的机器人类型无任何一个存在的ip,无法进行配置检查"));
         return;
     }
     for (QString const& ip : present_ips) {

@@ -14,8 +14,7 @@
 #include "protocol/actuator_protocol.h"
 #include "series/robot_check_form.h"
 
-namespace
-{
+namespace {
 char const* const region_keys[7] = {"", "Head", "LeftHand", "RightHand", "Waist", "LeftLeg", "RightLeg"};
 char const* const region_titles[7] = {"",
                                       QT_TRANSLATE_NOOP("RobotCheck", "头部区域检查"),
@@ -25,15 +24,18 @@ char const* const region_titles[7] = {"",
                                       QT_TRANSLATE_NOOP("RobotCheck", "左腿区域检查"),
                                       QT_TRANSLATE_NOOP("RobotCheck", "右腿区域检查")};
 
-QString g6(double value) { return QString::number(value, 'g', 6); }
+QString g6(double value)
+{
+    return QString::number(value, 'g', 6);
+}
 } // namespace
 
 // ---- assembly direction: helpers ----
 
 void RobotCheck::show_prompt(QString const& text, QString const& ip, bool forward)
 {
-    const QString picture = QStringLiteral(":/img/") + selected_robot_type + QStringLiteral("_") + ip +
-                            (forward ? QStringLiteral("_normal.png") : QStringLiteral("_reverse.png"));
+    const QString picture = QStringLiteral(":/img/") + selected_robot_type + QStringLiteral("_") + ip
+                            + (forward ? QStringLiteral("_normal.png") : QStringLiteral("_reverse.png"));
     const QString caption = tr("%1%2", "the actuator's address, then the picture's caption")
                                 .arg(ip, forward ? tr("正转示意图") : tr("反转示意图"));
     ui->textBrowser_assembly_results->clear();
@@ -69,7 +71,7 @@ void RobotCheck::show_motion_buttons()
 void RobotCheck::send(DevItemManager* entry, char const* json_name, char const* rmaio_name, int word_or_mode)
 {
     ActuatorProtocol::ActuatorTxData data;
-    const bool v3 = ActuatorGeneration::register_protocol(entry->protocol_version);
+    bool const v3 = ActuatorGeneration::register_protocol(entry->protocol_version);
     const QString name = QString::fromLatin1(v3 ? rmaio_name : json_name);
     if (name == QLatin1String("set_control_word") || name == QLatin1String("rmaio_set_ctrl_word"))
         data = ActuatorGeneration::enable_request(entry->protocol_version, word_or_mode == 15).data;
@@ -198,12 +200,12 @@ void RobotCheck::prepare_tick()
         return;
     }
     hook(entry->thread);
-    const bool v3 = ActuatorGeneration::register_protocol(entry->protocol_version);
+    bool const v3 = ActuatorGeneration::register_protocol(entry->protocol_version);
     auto& info = entry->thread->info_data;
     const QJsonObject pid = entry_of(prepare_ip).value(QStringLiteral("pid")).toObject();
-    const double kp = pid.value(QStringLiteral("control_position_kp")).toDouble();
-    const double vkp = pid.value(QStringLiteral("control_velocity_kp")).toDouble();
-    const double vki = pid.value(QStringLiteral("control_velocity_ki")).toDouble();
+    double const kp = pid.value(QStringLiteral("control_position_kp")).toDouble();
+    double const vkp = pid.value(QStringLiteral("control_velocity_kp")).toDouble();
+    double const vki = pid.value(QStringLiteral("control_velocity_ki")).toDouble();
     switch (acp_num) {
     case 0:
         // Read what the actuator holds now, before anything is written.
@@ -265,9 +267,9 @@ void RobotCheck::prepare_tick()
         bool match;
         {
             QReadLocker locker(&info.pid_param_imm_lock);
-            match = g6(kp) == g6(double(info.control_position_kp_imm)) &&
-                    g6(vkp) == g6(double(info.control_velocity_kp_imm)) &&
-                    g6(vki) == g6(double(info.control_velocity_ki_imm));
+            match = g6(kp) == g6(double(info.control_position_kp_imm))
+                    && g6(vkp) == g6(double(info.control_velocity_kp_imm))
+                    && g6(vki) == g6(double(info.control_velocity_ki_imm));
         }
         if (!match) {
             acp_num = 5;
@@ -275,9 +277,10 @@ void RobotCheck::prepare_tick()
         }
         acp_num = 0;
         prepare_timer.stop();
-        show_prompt(tr("ip为%1的执行器的装配准确性检查的准备工作已完成,是否进行正转检测,正转前请保证电机能够正转不会被卡死(是请点击继续，否请点击跳过)")
-                        .arg(prepare_ip),
-                    prepare_ip, true);
+        show_prompt(
+            tr("ip为%1的执行器的装配准确性检查的准备工作已完成,是否进行正转检测,正转前请保证电机能够正转不会被卡死(是请点击继续，否请点击跳过)")
+                .arg(prepare_ip),
+            prepare_ip, true);
         ui->pushButton_continue->show();
         ui->pushButton_skip->show();
         ui->pushButton_disable->show();
@@ -396,9 +399,10 @@ void RobotCheck::motion_tick()
                                .arg(motion_ip),
                            true, false, true, true, true);
             } else if (region_ip_index + 1 < region_ips.size()) {
-                end_motion(tr("ip为%1的执行器反转到位,请人工观察运动方向以及运动电机是否正常,(继续将恢复临时pid参数,以及对ip为%2的执行器进行装配准确性检查的准备工作)")
-                               .arg(motion_ip, region_ips.at(region_ip_index + 1)),
-                           false, false, true, true, true);
+                end_motion(
+                    tr("ip为%1的执行器反转到位,请人工观察运动方向以及运动电机是否正常,(继续将恢复临时pid参数,以及对ip为%2的执行器进行装配准确性检查的准备工作)")
+                        .arg(motion_ip, region_ips.at(region_ip_index + 1)),
+                    false, false, true, true, true);
             } else {
                 end_motion(tr("ip为%1的执行器反转到位,请人工观察运动方向以及运动电机是否正常,(继续将恢复临时pid参数)")
                                .arg(motion_ip),
@@ -426,7 +430,7 @@ void RobotCheck::start_restore(QString const& ip)
     if (prepare_ip == ip)
         prepare_timer.stop();
     if (!saved.contains(ip))
-        return;  // nothing was written that needs undoing
+        return; // nothing was written that needs undoing
     if (restore_timer.isActive()) {
         // Another actuator's restore is under way: it finishes, this one
         // follows.
@@ -463,7 +467,7 @@ void RobotCheck::after_restore(std::function<void()> advance)
     // Leaving the check (previous step, return, another region, closing)
     // before the restore ends drops the advance: it would prepare the next
     // actuator on a check nobody follows any more.
-    const int planned = session;
+    int const planned = session;
     pending_advance = [this, planned, advance = std::move(advance)] {
         if (planned == session)
             advance();
@@ -481,7 +485,7 @@ void RobotCheck::restore_tick()
         return;
     }
     hook(entry->thread);
-    const bool v3 = ActuatorGeneration::register_protocol(entry->protocol_version);
+    bool const v3 = ActuatorGeneration::register_protocol(entry->protocol_version);
     auto& info = entry->thread->info_data;
     const saved_t s = saved.value(restore_ip);
     switch (acpost_num) {
@@ -517,16 +521,16 @@ void RobotCheck::restore_tick()
         bool match;
         {
             QReadLocker locker(&info.pid_param_imm_lock);
-            match = g6(double(s.position_kp)) == g6(double(info.control_position_kp_imm)) &&
-                    g6(double(s.velocity_kp)) == g6(double(info.control_velocity_kp_imm)) &&
-                    g6(double(s.velocity_ki)) == g6(double(info.control_velocity_ki_imm));
+            match = g6(double(s.position_kp)) == g6(double(info.control_position_kp_imm))
+                    && g6(double(s.velocity_kp)) == g6(double(info.control_velocity_kp_imm))
+                    && g6(double(s.velocity_ki)) == g6(double(info.control_velocity_ki_imm));
         }
         if (!match) {
             acpost_num = 5;
             break;
         }
         saved.remove(restore_ip);
-        const int index = region_ips.indexOf(restore_ip);
+        int const index = region_ips.indexOf(restore_ip);
         if (index >= 0 && index + 1 < region_ips.size())
             ui->textBrowser_assembly_results->setPlainText(
                 tr("ip为%1的执行器的临时pid参数已经恢复,继续将对ip为%2的执行进行装配性检查的准备功能")
@@ -565,7 +569,7 @@ void RobotCheck::continue_clicked()
         ui->textBrowser_assembly_results->setPlainText(tr("正在恢复ip为%1执行器原本的pid参数").arg(current_ip()));
         hide_prepare_buttons();
         start_restore(current_ip());
-        const int planned = session;
+        int const planned = session;
         QTimer::singleShot(1000, this, [this, planned] {
             if (planned != session || continue_num != 3)
                 return;

@@ -14,8 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 // One scheme for every panel; `button` is the button class it styles.
 QString panel_sheet(QString const& name, char const* button, bool pressable, bool browser, bool edit)
 {
@@ -80,12 +79,18 @@ constexpr int model_picture_px = 300;
 
 QIcon model_icon(QString const& path)
 {
-    return QIcon(QPixmap(path).scaled(model_picture_px, model_picture_px, Qt::KeepAspectRatio,
-                                      Qt::SmoothTransformation));
+    return QIcon(
+        QPixmap(path).scaled(model_picture_px, model_picture_px, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-QSpacerItem* hspace() { return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum); }
-QSpacerItem* vspace() { return new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding); }
+QSpacerItem* hspace()
+{
+    return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+}
+QSpacerItem* vspace()
+{
+    return new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
+}
 } // namespace
 
 void Ui_RobotCheck::setupUi(QWidget* RobotCheck)
@@ -229,14 +234,14 @@ void Ui_RobotCheck::setupUi(QWidget* RobotCheck)
     gridLayout_5->setColumnStretch(1, 4);
 
     // Page 5: region choice.
-    page_assembly_check = make_page(stackedWidget, "page_assembly_check", "gridWidget_5", "gridLayout_6",
-                                    &gridWidget_5, &gridLayout_6, "QToolButton", true, true, false);
+    page_assembly_check = make_page(stackedWidget, "page_assembly_check", "gridWidget_5", "gridLayout_6", &gridWidget_5,
+                                    &gridLayout_6, "QToolButton", true, true, false);
     label_13 = heading(gridWidget_5, "label_13", 25, false);
     gridLayout_6->addWidget(label_13, 0, 0, 1, 3);
-    QToolButton** const regions[6] = {&check_head, &check_lefthand, &check_righthand,
-                                      &check_waist, &check_leftleg, &check_rightleg};
-    char const* const region_names[6] = {"check_head", "check_lefthand", "check_righthand",
-                                         "check_waist", "check_leftleg", "check_rightleg"};
+    QToolButton** const regions[6] = {&check_head,  &check_lefthand, &check_righthand,
+                                      &check_waist, &check_leftleg,  &check_rightleg};
+    char const* const region_names[6] = {"check_head",  "check_lefthand", "check_righthand",
+                                         "check_waist", "check_leftleg",  "check_rightleg"};
     for (int i = 0; i < 6; ++i) {
         *regions[i] = tool_button(gridWidget_5, region_names[i], QSizePolicy::MinimumExpanding, QSize(250, 140));
         gridLayout_6->addWidget(*regions[i], 1 + i / 3, i % 3);

@@ -33,8 +33,7 @@
 #include "shell/notifymanager.h"
 #include "info/ui_upgrade_confirmation.h"
 
-namespace
-{
+namespace {
 using namespace series_layout;
 
 // The slot vectors of one layout: slot k holds group k's address boxes in
@@ -49,7 +48,8 @@ std::array<std::vector<QCheckBox*>, 8> slots_of(QWidget* page, int layout)
         for (int k = 0; k < 8; ++k) {
             if (lay.group_slots[k] < 0)
                 continue;
-            const QString name = QStringLiteral("checkBox_%1_%2").arg(QString::fromLatin1(lay.groups[lay.group_slots[k]].name)).arg(n);
+            const QString name =
+                QStringLiteral("checkBox_%1_%2").arg(QString::fromLatin1(lay.groups[lay.group_slots[k]].name)).arg(n);
             if (auto* box = page->findChild<QCheckBox*>(name))
                 group_slots[size_t(k)].push_back(box);
         }
@@ -57,8 +57,8 @@ std::array<std::vector<QCheckBox*>, 8> slots_of(QWidget* page, int layout)
     for (int k = 0; k < 8; ++k) {
         if (lay.group_slots[k] < 0 || group_slots[size_t(k)].empty())
             continue;
-        group_slots[size_t(k)].push_back(
-            page->findChild<QCheckBox*>(QStringLiteral("checkBox_") + QString::fromLatin1(lay.groups[lay.group_slots[k]].name)));
+        group_slots[size_t(k)].push_back(page->findChild<QCheckBox*>(
+            QStringLiteral("checkBox_") + QString::fromLatin1(lay.groups[lay.group_slots[k]].name)));
     }
     return group_slots;
 }
@@ -73,7 +73,10 @@ QString catalogue_name(QJsonObject const& catalogue, int value)
     return QStringLiteral("Unknown");
 }
 
-QString number(float value) { return QString::number(double(value), 'g', 6); }
+QString number(float value)
+{
+    return QString::number(double(value), 'g', 6);
+}
 
 // The button rows below the tabs take a second line when the page is narrow,
 // and a language switch or a shown version edit can change that without the
@@ -112,8 +115,8 @@ private:
 // quoted, so that it cannot shift the columns of its line or start a new one.
 QString csv_field(QString const& value)
 {
-    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n')) &&
-        !value.contains(QLatin1Char('\r')))
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n'))
+        && !value.contains(QLatin1Char('\r')))
         return value;
     QString quoted = value;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
@@ -137,15 +140,19 @@ SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTim
     setAttribute(Qt::WA_QuitOnClose, false);
     init_combobox_edit();
 
-    upgrade_request_names = {QStringLiteral("ota"),        QStringLiteral("ota_test"),
-                             QStringLiteral("ota_devel"),  QStringLiteral("ota_cloud"),
-                             QStringLiteral("ota_custom"), QStringLiteral("ota_driver"),
-                             QStringLiteral("ota_driver_test"), QStringLiteral("ota_driver_devel"),
-                             QStringLiteral("ota_driver_cloud"), QStringLiteral("ota_driver_custom")};
-    QPushButton* const upgrade_buttons[10] = {ui->comm_factory_btn, ui->comm_test_btn, ui->comm_devel_btn,
-                                              ui->comm_cloud_btn,   ui->comm_custom_btn, ui->drv_factory_btn,
-                                              ui->drv_test_btn,     ui->drv_devel_btn,   ui->drv_cloud_btn,
-                                              ui->drv_custom_btn};
+    upgrade_request_names = {QStringLiteral("ota"),
+                             QStringLiteral("ota_test"),
+                             QStringLiteral("ota_devel"),
+                             QStringLiteral("ota_cloud"),
+                             QStringLiteral("ota_custom"),
+                             QStringLiteral("ota_driver"),
+                             QStringLiteral("ota_driver_test"),
+                             QStringLiteral("ota_driver_devel"),
+                             QStringLiteral("ota_driver_cloud"),
+                             QStringLiteral("ota_driver_custom")};
+    QPushButton* const upgrade_buttons[10] = {
+        ui->comm_factory_btn, ui->comm_test_btn, ui->comm_devel_btn, ui->comm_cloud_btn, ui->comm_custom_btn,
+        ui->drv_factory_btn,  ui->drv_test_btn,  ui->drv_devel_btn,  ui->drv_cloud_btn,  ui->drv_custom_btn};
     for (int i = 0; i < 10; ++i)
         connect_tx_signal(upgrade_buttons[i], upgrade_request_names[i]);
 
@@ -191,10 +198,12 @@ SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTim
     connect(ui->pushButton_disable, &QPushButton::clicked, this, [this] { enable_slot(false); });
     connect(ui->pushButton_check_version, &QPushButton::clicked, this, [this] { verify_request_slot(); });
     connect(&verify_timer, &QTimer::timeout, this, [this] { verify_evaluate_slot(); });
-    connect(&upgrade_dialog, &UpgradeConfirmation::comm_upgrade, this,
-            [this](UpgradeConfirmation::OtaType type, QString const& version) { comm_upgrade_slot(int(type), version); });
-    connect(&upgrade_dialog, &UpgradeConfirmation::drv_upgrade, this,
-            [this](UpgradeConfirmation::OtaType type, QString const& version) { drv_upgrade_slot(int(type), version); });
+    connect(
+        &upgrade_dialog, &UpgradeConfirmation::comm_upgrade, this,
+        [this](UpgradeConfirmation::OtaType type, QString const& version) { comm_upgrade_slot(int(type), version); });
+    connect(
+        &upgrade_dialog, &UpgradeConfirmation::drv_upgrade, this,
+        [this](UpgradeConfirmation::OtaType type, QString const& version) { drv_upgrade_slot(int(type), version); });
     start_upgrade_seam = [this](QVector<QString> const& comm, QVector<QString> const& drv, int kind,
                                 QString const& custom_comm, QString const& custom_drv) {
         upgrade_dialog.start(comm, drv, UpgradeConfirmation::OtaType(kind), custom_comm, custom_drv);
@@ -207,10 +216,12 @@ SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTim
 
     connect(ui->comm_combobox_choose, &QCheckBox::clicked, this, [this](bool on) { choice_slot(on); });
     connect(ui->drv_combobox_choose, &QCheckBox::clicked, this, [this](bool on) { choice_slot(on); });
-    connect(ui->comm_combobox_edit, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this](int index) { ui->drv_combobox_edit->setCurrentIndex(index); }, Qt::DirectConnection);
-    connect(ui->drv_combobox_edit, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this](int index) { ui->comm_combobox_edit->setCurrentIndex(index); }, Qt::DirectConnection);
+    connect(
+        ui->comm_combobox_edit, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        [this](int index) { ui->drv_combobox_edit->setCurrentIndex(index); }, Qt::DirectConnection);
+    connect(
+        ui->drv_combobox_edit, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        [this](int index) { ui->comm_combobox_edit->setCurrentIndex(index); }, Qt::DirectConnection);
     connect(ui->pushButton_robot_check, &QPushButton::clicked, this, [this] { robot_check_window->show(); });
     connect(ui->export_actuator_info, &QPushButton::clicked, this, [this] { export_request_slot(); });
     connect(&export_timer, &QTimer::timeout, this, [this] { export_write_slot(); });
@@ -225,7 +236,7 @@ SeriesConnection::~SeriesConnection()
 
 void SeriesConnection::init_qcheckbox_vector()
 {
-    const int layout = layout_of(layout_index, ui->tabWidget_people->currentIndex());
+    int const layout = layout_of(layout_index, ui->tabWidget_people->currentIndex());
     slot_checkboxes = slots_of(this, layout);
     checkbox_groups.clear();
     for (auto& slot : slot_checkboxes) {
@@ -265,8 +276,8 @@ void SeriesConnection::resizeEvent(QResizeEvent*)
 {
     qDebug() << "series resizeEvent";
     qDebug() << size();
-    const int layout = layout_of(layout_index, ui->tabWidget_people->currentIndex());
-    const int columns = width() > 1100 ? 8 : width() > 600 ? 4 : 2;
+    int const layout = layout_of(layout_index, ui->tabWidget_people->currentIndex());
+    int const columns = width() > 1100 ? 8 : width() > 600 ? 4 : 2;
     if (layout >= 0) {
         layout_t const& lay = layouts().at(layout);
         for (int n = 1; n <= 8; ++n) {
@@ -429,7 +440,7 @@ void SeriesConnection::verify_evaluate_slot()
         }
         const QString have_drv = entry->thread->info_data.driver_version.get();
         const QString have_comm = entry->thread->info_data.firmware_version.get();
-        const bool wrong = (!drv.isEmpty() && have_drv != drv) || (!comm.isEmpty() && have_comm != comm);
+        bool const wrong = (!drv.isEmpty() && have_drv != drv) || (!comm.isEmpty() && have_comm != comm);
         box->setStyleSheet(wrong ? QStringLiteral("color:rgb(255,0,0)") : QStringLiteral("color:rgb(0,255,0)"));
     }
     verify_timer.stop();
@@ -490,10 +501,11 @@ void SeriesConnection::upgrade_button_slot(QString const& method)
     // firmware. Actuators of the other generation are left out.
     bool third = false;
     if (kind == UpgradeConfirmation::OtaCustom) {
-        const bool driver_row = method == QLatin1String("ota_driver_custom");
+        bool const driver_row = method == QLatin1String("ota_driver_custom");
         const QString row = driver_row ? custom_drv : custom_comm;
         const QString other = driver_row ? custom_comm : custom_drv;
-        if (UpgradeConfirmation::third_generation_firmware(row) || UpgradeConfirmation::third_generation_firmware(other)) {
+        if (UpgradeConfirmation::third_generation_firmware(row)
+            || UpgradeConfirmation::third_generation_firmware(other)) {
             third = true;
             kind = UpgradeConfirmation::OtaSingleCustom;
             const QString version = UpgradeConfirmation::third_generation_firmware(row) ? row : other;
@@ -502,7 +514,7 @@ void SeriesConnection::upgrade_button_slot(QString const& method)
         }
     }
 
-    const QVector<QCheckBox*> boxes = ticked_boxes();
+    QVector<QCheckBox*> const boxes = ticked_boxes();
     for (QCheckBox* box : boxes) {
         if (DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text())))
             emit entry->tx_signal(QStringLiteral("get_comm"));
@@ -519,7 +531,7 @@ void SeriesConnection::upgrade_button_slot(QString const& method)
             continue;
         }
         if (entry->thread == nullptr)
-            continue;  // still being searched: no versions to check, so no upgrade
+            continue; // still being searched: no versions to check, so no upgrade
         if (kind >= 0 && ActuatorGeneration::register_protocol(entry->protocol_version) != third) {
             other_generation << box->text();
             continue;
@@ -534,15 +546,21 @@ void SeriesConnection::upgrade_button_slot(QString const& method)
     start_upgrade_seam(comm_versions, drv_versions, kind, custom_comm, custom_drv);
 }
 
-void SeriesConnection::comm_upgrade_slot(int ota_type, QString const& version) { upgrade(false, ota_type, version); }
+void SeriesConnection::comm_upgrade_slot(int ota_type, QString const& version)
+{
+    upgrade(false, ota_type, version);
+}
 
-void SeriesConnection::drv_upgrade_slot(int ota_type, QString const& version) { upgrade(true, ota_type, version); }
+void SeriesConnection::drv_upgrade_slot(int ota_type, QString const& version)
+{
+    upgrade(true, ota_type, version);
+}
 
 void SeriesConnection::warn_other_generation(QStringList const& ips)
 {
     if (!ips.isEmpty() && notify_manager != nullptr)
-        notify_manager->notify(tr("警告"), tr("以下执行器与固件代别不符，未升级：%1").arg(ips.join(QStringLiteral(", "))),
-                               {});
+        notify_manager->notify(tr("警告"),
+                               tr("以下执行器与固件代别不符，未升级：%1").arg(ips.join(QStringLiteral(", "))), {});
 }
 
 void SeriesConnection::upgrade(bool driver, int ota_type, QString const& version)
@@ -580,9 +598,9 @@ void SeriesConnection::upgrade(bool driver, int ota_type, QString const& version
 void SeriesConnection::export_request_slot()
 {
     QDir().mkpath(QStringLiteral("devices_info"));
-    const QString proposed = QStringLiteral("./devices_info/") +
-                             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm")) +
-                             QStringLiteral(".csv");
+    const QString proposed = QStringLiteral("./devices_info/")
+                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm"))
+                             + QStringLiteral(".csv");
     const QString caption = tr("请输入保存文件名(csv)");
     const QString filter = QStringLiteral("csv(*.csv)");
     const QString name = save_file_seam ? save_file_seam(this, caption, proposed, filter)
@@ -667,7 +685,7 @@ void SeriesConnection::export_write_slot()
         QVector<QString> row(20);
         row[0] = entry->ip_str;
         ActuatorThread* t = entry->thread;
-        const int answered = export_answers.value(entry->ip_str, 0);
+        int const answered = export_answers.value(entry->ip_str, 0);
         if (t != nullptr) {
             auto& d = t->info_data;
             row[4] = d.firmware_version.get();
@@ -711,8 +729,9 @@ void SeriesConnection::export_write_slot()
     if (notify_manager != nullptr) {
         notify_manager->notify(QString(), tr("导出完成"), {{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}});
         if (!silent.isEmpty())
-            notify_manager->notify(tr("警告"), tr("以下执行器未全部应答，其未读到的数据留空：%1").arg(silent.join(QStringLiteral(" "))),
-                                   {});
+            notify_manager->notify(
+                tr("警告"), tr("以下执行器未全部应答，其未读到的数据留空：%1").arg(silent.join(QStringLiteral(" "))),
+                {});
     }
 }
 

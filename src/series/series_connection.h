@@ -40,7 +40,7 @@ public:
     // The page's own firmware-upgrade confirmation dialog (a top-level,
     // application-modal window).
     UpgradeConfirmation upgrade_dialog;
-    NotifyManager* notify_manager = nullptr;  // not owned
+    NotifyManager* notify_manager = nullptr; // not owned
     Ui_Connect* ui = nullptr;
 
     // Group slots of the layout on screen; see init_qcheckbox_vector.

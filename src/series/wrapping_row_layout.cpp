@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace
-{
+namespace {
 // A hidden widget takes no room at all; a spacer takes its room but, as in
 // a box layout, no spacing beside it.
 bool skipped(QLayoutItem* item)
@@ -85,8 +84,8 @@ int WrappingRowLayout::line_height(int begin, int end) const
         QLayoutItem* item = itemAt(i);
         if (item->isEmpty())
             continue;
-        height = std::max(height, std::clamp(item->sizeHint().height(), item->minimumSize().height(),
-                                             item->maximumSize().height()));
+        height = std::max(
+            height, std::clamp(item->sizeHint().height(), item->minimumSize().height(), item->maximumSize().height()));
     }
     return height;
 }
@@ -156,9 +155,8 @@ int WrappingRowLayout::place_line(int begin, int end, QRect const& room, int ali
         // A line starts with its first control, not with the gap before it.
         if (entries.empty() && item->isEmpty() && begin > 0)
             continue;
-        entries.push_back({item, i, item->minimumSize().width(), item->sizeHint().width(),
-                           item->maximumSize().width(), 0,
-                           (item->expandingDirections() & Qt::Horizontal) != 0});
+        entries.push_back({item, i, item->minimumSize().width(), item->sizeHint().width(), item->maximumSize().width(),
+                           0, (item->expandingDirections() & Qt::Horizontal) != 0});
     }
     int shown = 0;
     int preferred = 0;

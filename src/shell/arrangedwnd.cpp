@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-QPropertyAnimation *propertyAnimationOnTarget(QObject *target, const QByteArray &property,
-                                              const QVariant &endValue, int duration)
+QPropertyAnimation* propertyAnimationOnTarget(QObject* target, QByteArray const& property, QVariant const& endValue,
+                                              int duration)
 {
-    auto *animation = new QPropertyAnimation(target, property, target);
+    auto* animation = new QPropertyAnimation(target, property, target);
     animation->setStartValue(target->property(property.constData()));
     animation->setEndValue(endValue);
     animation->setDuration(duration);
@@ -18,7 +18,7 @@ QPropertyAnimation *propertyAnimationOnTarget(QObject *target, const QByteArray 
     return animation;
 }
 
-ArrangedWnd::ArrangedWnd(NotifyManager *manager_, QWidget *parent)
+ArrangedWnd::ArrangedWnd(NotifyManager* manager_, QWidget* parent)
     : QWidget(parent)
     , manager(manager_)
 {
@@ -41,7 +41,7 @@ void ArrangedWnd::showArranged(int slot)
     if (!manager)
         return;
 
-    const int duration = std::max(0, manager->animateTime());
+    int const duration = std::max(0, manager->animateTime());
     if (slot >= 1) {
         const QSize size = manager->notifyWndSize();
         const QPoint corner = manager->cornerPos();
@@ -54,21 +54,21 @@ void ArrangedWnd::showArranged(int slot)
         show();
         move(target);
         setWindowOpacity(0.0);
-        QPropertyAnimation *fade = propertyAnimationOnTarget(this, "windowOpacity", 1.0, duration);
+        QPropertyAnimation* fade = propertyAnimationOnTarget(this, "windowOpacity", 1.0, duration);
         connect(fade, &QPropertyAnimation::finished, this, [this] { emit visibleChanged(true); });
         return;
     }
 
     if (!isVisible())
         return;
-    QPropertyAnimation *fade = propertyAnimationOnTarget(this, "windowOpacity", 0.0, duration);
+    QPropertyAnimation* fade = propertyAnimationOnTarget(this, "windowOpacity", 0.0, duration);
     connect(fade, &QPropertyAnimation::finished, this, [this] {
         hide();
         emit visibleChanged(false);
     });
 }
 
-void ArrangedWnd::mousePressEvent(QMouseEvent *event)
+void ArrangedWnd::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         emit clicked();

@@ -9,8 +9,8 @@ class QPropertyAnimation;
 // Starts an animation of one property of target, from its current value to
 // endValue; the animation deletes itself when it stops and dies with target
 // at the latest.
-QPropertyAnimation *propertyAnimationOnTarget(QObject *target, const QByteArray &property,
-                                              const QVariant &endValue, int duration);
+QPropertyAnimation* propertyAnimationOnTarget(QObject* target, QByteArray const& property, QVariant const& endValue,
+                                              int duration);
 
 // Frameless, always-on-top window that moves into a numbered slot of the toast
 // stack above the service's corner and fades in and out.
@@ -18,7 +18,7 @@ class ArrangedWnd : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ArrangedWnd(NotifyManager *manager, QWidget *parent = nullptr);
+    explicit ArrangedWnd(NotifyManager* manager, QWidget* parent = nullptr);
     ~ArrangedWnd() override;
 
     // k >= 1: go to slot k (fading in when hidden); k <= 0: fade out and hide.
@@ -31,7 +31,7 @@ signals:
     void visibleChanged(bool visible);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
     // The windows outlive their service only until their deferred deletion
     // runs; a guarded pointer keeps timers firing in between harmless.

@@ -10,8 +10,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 // The tooltip follows the text: a caption that fits needs none, and a
 // language switch changes both.
 void offer_whole(QWidget* widget, QString const& text, QString const& shown)
@@ -93,7 +92,7 @@ bool CaptionElider::paint_button(QPushButton* button)
     QString const text = button->text();
     int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
     if (!option.icon.isNull())
-        room -= option.iconSize.width() + 4;  // the gap the styles leave after an icon
+        room -= option.iconSize.width() + 4; // the gap the styles leave after an icon
     QString const shown = button->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, room));
     offer_whole(button, text, shown);
     if (shown == text)

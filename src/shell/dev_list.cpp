@@ -63,12 +63,10 @@ QMessageBox* DevList::duplicate_warning()
 void DevList::show_duplicate_warning(QString const& ip_text)
 {
     if (duplicate_box == nullptr) {
-        duplicate_box = new QMessageBox(QMessageBox::Warning,
-                                        QCoreApplication::translate("DevListManager", "警告"), QString(),
-                                        QMessageBox::NoButton, nullptr);
+        duplicate_box = new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("DevListManager", "警告"),
+                                        QString(), QMessageBox::NoButton, nullptr);
     }
-    duplicate_box->setText(QCoreApplication::translate("DevListManager", "%1的执行器存在有重复ip,请检查")
-                               .arg(ip_text));
+    duplicate_box->setText(QCoreApplication::translate("DevListManager", "%1的执行器存在有重复ip,请检查").arg(ip_text));
     duplicate_box->setModal(false);
     duplicate_box->show();
 }
@@ -79,7 +77,7 @@ void DevList::fill_row(DevItemManager const& entry, row_t const& row)
     ui.ip_label->setText(QStringLiteral("IP:") + entry.ip_str);
 
     const QIcon icon(entry.type == QLatin1String("Actuator") ? QStringLiteral(":/img/motor_new.png")
-                                                              : QStringLiteral(":/img/motor.png"));
+                                                             : QStringLiteral(":/img/motor.png"));
     const QSize size = ui.type_label->size();
     ui.type_label->setPixmap(icon.pixmap(icon.actualSize(size)));
 

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace LineColumns
-{
+namespace LineColumns {
 
 double span(QVector<QPointF> const& lines, int left, int right)
 {

@@ -8,8 +8,7 @@
 // A dense chart line drawn as what a one-pixel pen would cover, column by
 // column, instead of stroked segment by segment: the motion charts and the
 // monitor both fill such lines per pixel column.
-namespace LineColumns
-{
+namespace LineColumns {
 // How many pixel columns of [left, right] the line's finite points span
 // (0 when none lies there); the points just outside the plot that QCPGraph
 // adds do not count as span.

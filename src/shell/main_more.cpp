@@ -34,12 +34,12 @@ void init_translation_resources()
 
 namespace {
 
-const char *const english_translation = "://Language/linguist_en.qm";
+char const* const english_translation = "://Language/linguist_en.qm";
 
 // A JSON number read as the language index: truncated, and kept within int.
-int json_index(const QJsonValue &value)
+int json_index(QJsonValue const& value)
 {
-    const double number = value.toDouble();
+    double const number = value.toDouble();
     if (!std::isfinite(number))
         return -1;
     if (number >= double(std::numeric_limits<int>::max()))
@@ -51,22 +51,22 @@ int json_index(const QJsonValue &value)
 
 } // namespace
 
-bool MainMore::is_web_url(const QUrl &url)
+bool MainMore::is_web_url(QUrl const& url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty();
+           && !url.host().isEmpty();
 }
 
-void MainMore::make_folder(const QString &name)
+void MainMore::make_folder(QString const& name)
 {
     if (QDir(name).exists())
         return;
-    const bool made = QDir().mkpath(name);
+    bool const made = QDir().mkpath(name);
     qDebug() << "新建目录是否成功" << (made ? "true" : "false");
 }
 
-bool MainMore::write_file(const QString &path, const QByteArray &data)
+bool MainMore::write_file(QString const& path, QByteArray const& data)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -75,7 +75,7 @@ bool MainMore::write_file(const QString &path, const QByteArray &data)
     return file.commit();
 }
 
-MainMore::MainMore(QWidget *parent)
+MainMore::MainMore(QWidget* parent)
     : QWidget(parent)
     , ui(new Ui_MainMore)
 {
@@ -88,8 +88,9 @@ MainMore::MainMore(QWidget *parent)
 
     // Direct connection: a stored English choice must be installed before
     // this constructor returns, so the pages built after it come up in English.
-    connect(ui->translate, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this](int index) { language_switch(index); }, Qt::DirectConnection);
+    connect(
+        ui->translate, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        [this](int index) { language_switch(index); }, Qt::DirectConnection);
 
     QFile cfg_file(cfg_file_path);
     if (cfg_file.open(QIODevice::ReadOnly)) {
@@ -115,7 +116,7 @@ MainMore::MainMore(QWidget *parent)
     }
     const QJsonValue stored_language = cfg_json.value(QStringLiteral("translate"));
     if (stored_language.isDouble()) {
-        const int index = json_index(stored_language);
+        int const index = json_index(stored_language);
         ui->translate->setCurrentIndex(index);
         translate = index;
     } else {
@@ -134,10 +135,8 @@ MainMore::MainMore(QWidget *parent)
 
     connect(ui->set_cfg_btn, &QPushButton::clicked, this, [this] { save_config(); });
     connect(ui->download_btn, &QPushButton::clicked, this, [this] {
-        const QString url = version_json.value(ui->version_select->currentText())
-                                .toObject()
-                                .value(QStringLiteral("url"))
-                                .toString();
+        const QString url =
+            version_json.value(ui->version_select->currentText()).toObject().value(QStringLiteral("url")).toString();
         qDebug() << url;
         if (!url.isEmpty())
             open_web_url(url);
@@ -147,7 +146,7 @@ MainMore::MainMore(QWidget *parent)
             open_web_url(feedback_url);
     });
     connect(ui->version_select, &QComboBox::currentTextChanged, this,
-            [this](const QString &text) { show_about(text); });
+            [this](QString const& text) { show_about(text); });
 
     if (size_check)
         QTimer::singleShot(size_check_delay_ms, this, [this] { check_wave_data_size(); });
@@ -165,7 +164,7 @@ QString MainMore::cloud_data_url()
     return cloud_server + QStringLiteral("/tool/ORX_Assistant");
 }
 
-QString MainMore::checked_cloud_server(const QString &text)
+QString MainMore::checked_cloud_server(QString const& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -181,7 +180,7 @@ QString MainMore::checked_cloud_server(const QString &text)
     return root;
 }
 
-bool MainMore::cfg_json_init(const QByteArray &data)
+bool MainMore::cfg_json_init(QByteArray const& data)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
@@ -195,7 +194,7 @@ bool MainMore::cfg_json_init(const QByteArray &data)
     return true;
 }
 
-bool MainMore::version_file_init(const QByteArray &data)
+bool MainMore::version_file_init(QByteArray const& data)
 {
     QJsonParseError error{};
     const QJsonDocument doc = read_json_document(data, &error);
@@ -212,23 +211,21 @@ bool MainMore::version_file_init(const QByteArray &data)
     return true;
 }
 
-quint64 MainMore::folderSize(const QString &path)
+quint64 MainMore::folderSize(QString const& path)
 {
     quint64 total = 0;
-    const QFileInfoList entries =
-        QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
+    const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (QFileInfo const& entry : entries) {
         if (entry.isFile() && !entry.isSymLink())
             total += quint64(entry.size());
     }
     return total;
 }
 
-bool MainMore::removeFolder(const QString &path)
+bool MainMore::removeFolder(QString const& path)
 {
-    const QFileInfoList entries =
-        QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
+    const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (QFileInfo const& entry : entries) {
         if (!entry.isFile() || entry.isSymLink())
             continue;
         if (!QFile::remove(entry.absoluteFilePath())) {
@@ -239,7 +236,7 @@ bool MainMore::removeFolder(const QString &path)
     return true;
 }
 
-bool MainMore::open_web_url(const QString &address)
+bool MainMore::open_web_url(QString const& address)
 {
     const QUrl url(address, QUrl::TolerantMode);
     if (!is_web_url(url)) {
@@ -255,20 +252,20 @@ void MainMore::version_select_init()
     if (ui->version_select->count() > 1)
         return;
     const QStringList versions = version_json.keys();
-    for (const QString &version : versions) {
+    for (QString const& version : versions) {
         qDebug() << version;
         ui->version_select->addItem(version);
     }
 }
 
-bool MainMore::open_url(const QUrl &url)
+bool MainMore::open_url(QUrl const& url)
 {
     if (open_url_seam)
         return open_url_seam(url);
     return QDesktopServices::openUrl(url);
 }
 
-void MainMore::exec_box(QMessageBox &box)
+void MainMore::exec_box(QMessageBox& box)
 {
     if (exec_box_seam)
         exec_box_seam(box);
@@ -326,12 +323,12 @@ void MainMore::language_switch(int index)
     emit redraw_ui_signals();
 
     // Re-show the selected version's about text in the new language.
-    const int current = ui->version_select->currentIndex();
+    int const current = ui->version_select->currentIndex();
     ui->version_select->setCurrentIndex(current + 1);
     ui->version_select->setCurrentIndex(current);
 }
 
-void MainMore::show_about(const QString &version)
+void MainMore::show_about(QString const& version)
 {
     const QJsonObject entry = version_json.value(version).toObject();
     if (translate == 0)
@@ -413,12 +410,12 @@ void MainMore::check_wave_data_size()
     box.setIcon(QMessageBox::Question);
     box.setText(tr("wave_data文件夹中的文件大小超过了1GB"));
     box.setInformativeText(tr("建议清除，是否需要一键清除"));
-    QPushButton *yes = box.addButton(tr("是"), QMessageBox::ActionRole);
-    QPushButton *no = box.addButton(tr("否"), QMessageBox::ActionRole);
-    QPushButton *never = box.addButton(tr("以后不再提醒"), QMessageBox::ActionRole);
+    QPushButton* yes = box.addButton(tr("是"), QMessageBox::ActionRole);
+    QPushButton* no = box.addButton(tr("否"), QMessageBox::ActionRole);
+    QPushButton* never = box.addButton(tr("以后不再提醒"), QMessageBox::ActionRole);
     exec_box(box);
 
-    QAbstractButton *clicked = box.clickedButton();
+    QAbstractButton* clicked = box.clickedButton();
     if (clicked == yes) {
         removeFolder(wave_data_dir);
     } else if (clicked == no) {

@@ -22,7 +22,7 @@ class MainMore : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MainMore(QWidget *parent = nullptr);
+    explicit MainMore(QWidget* parent = nullptr);
     ~MainMore() override;
 
     // 0 Chinese, 1 English; follows the language combo in the GUI thread.
@@ -47,25 +47,25 @@ public:
     static QString cloud_data_url();
     // Accepts only an absolute http/https address with a host; anything else
     // gives the empty string (and a debug line when the text was not empty).
-    static QString checked_cloud_server(const QString &text);
+    static QString checked_cloud_server(QString const& text);
 
-    static bool cfg_json_init(const QByteArray &data);
-    static bool version_file_init(const QByteArray &data);
-    static quint64 folderSize(const QString &path);
-    static bool removeFolder(const QString &path);
+    static bool cfg_json_init(QByteArray const& data);
+    static bool version_file_init(QByteArray const& data);
+    static quint64 folderSize(QString const& path);
+    static bool removeFolder(QString const& path);
 
     // Opens an address taken from a data file with the desktop's URL handler,
     // but only when it is an http or https address: the data files come from
     // the network and must not make the desktop run arbitrary handlers.
-    static bool open_web_url(const QString &address);
+    static bool open_web_url(QString const& address);
 
     // Shared with the data-file updater. An http or https address with a
     // host; a folder under the working directory made on demand (a failure
     // shows up as a failed write); a whole file or nothing, so a crash or a
     // full disk never leaves half a file for the next start to trip over.
-    static bool is_web_url(const QUrl &url);
-    static void make_folder(const QString &name);
-    static bool write_file(const QString &path, const QByteArray &data);
+    static bool is_web_url(QUrl const& url);
+    static void make_folder(QString const& name);
+    static bool write_file(QString const& path, QByteArray const& data);
 
     // Appends the versions of version_json to the version list. The data
     // file is read by the updater after this window exists, so the main
@@ -74,8 +74,8 @@ public:
 
     // Seams; each default is the real call. Tests replace them to stay off
     // the desktop, out of modal loops and inside the process.
-    static inline std::function<bool(const QUrl &)> open_url_seam;
-    static inline std::function<void(QMessageBox &)> exec_box_seam;
+    static inline std::function<bool(QUrl const&)> open_url_seam;
+    static inline std::function<void(QMessageBox&)> exec_box_seam;
     static inline std::function<void()> restart_seam;
 
     // Delay of the start-up size check of wave_data/.
@@ -88,16 +88,16 @@ signals:
 private:
     void language_switch(int index);
     void use_qt_chinese(bool chinese);
-    void show_about(const QString &version);
+    void show_about(QString const& version);
     void save_config();
     void check_wave_data_size();
     void write_first_start_files();
 
-    static bool open_url(const QUrl &url);
-    static void exec_box(QMessageBox &box);
+    static bool open_url(QUrl const& url);
+    static void exec_box(QMessageBox& box);
     static void request_restart();
 
-    Ui_MainMore *ui = nullptr;
+    Ui_MainMore* ui = nullptr;
     QString cfg_file_path = QStringLiteral("temp/software_config.json");
     QString first_open_res = QStringLiteral(":img/first_open_show.png");
     QString first_open_file = QStringLiteral("temp/first_open_show.png");
@@ -106,10 +106,10 @@ private:
     QString wave_data_dir = QStringLiteral("wave_data/");
     QByteArray cfg_data;
     bool size_check = true;
-    QTranslator *translator = nullptr;
+    QTranslator* translator = nullptr;
     // Qt's own Chinese texts (the standard buttons of message boxes), only
     // while the interface is Chinese.
-    QTranslator *qt_translator = nullptr;
+    QTranslator* qt_translator = nullptr;
 };
 
 // Registers the compiled English translation ("://Language/linguist_en.qm");

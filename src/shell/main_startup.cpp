@@ -11,15 +11,15 @@
 #include <memory>
 #include <vector>
 
-ScreenScale_t choose_screen_scale(const QString &product_type, float width, float dpi_ratio, float diagonal)
+ScreenScale_t choose_screen_scale(QString const& product_type, float width, float dpi_ratio, float diagonal)
 {
     ScreenScale_t scale;
-    const int band = width < 2240.0f ? 0 : (width < 3200.0f ? 1 : 2);
+    int const band = width < 2240.0f ? 0 : (width < 3200.0f ? 1 : 2);
     if (product_type == QLatin1String("windows")) {
         // Windows already scales by its own DPI setting; only screens set
         // above the band's usual DPI get a fixed factor.
-        static const double dpi_limit[] = {1.26, 1.61, 2.51};
-        static const char *const factor[] = {"1.25", "1.5", "2.5"};
+        static double const dpi_limit[] = {1.26, 1.61, 2.51};
+        static char const* const factor[] = {"1.25", "1.5", "2.5"};
         if (static_cast<double>(dpi_ratio) < dpi_limit[band])
             scale.pass_through = true;
         else
@@ -28,18 +28,18 @@ ScreenScale_t choose_screen_scale(const QString &product_type, float width, floa
     }
     // Elsewhere the logical DPI says little; a small screen with many pixels
     // is a laptop panel that needs enlarging.
-    static const char *const small_factor[] = {"1.25", "1.5", "2"};
-    static const char *const large_factor[] = {"1", "1", "1.25"};
+    static char const* const small_factor[] = {"1.25", "1.5", "2"};
+    static char const* const large_factor[] = {"1", "1", "1.25"};
     scale.scale_factors = diagonal < 20.0f ? small_factor[band] : large_factor[band];
     return scale;
 }
 
-ScreenScale_t fit_screen_scale(const ScreenScale_t &scale, float available_width, float available_height)
+ScreenScale_t fit_screen_scale(ScreenScale_t const& scale, float available_width, float available_height)
 {
     if (scale.scale_factors.isEmpty())
         return scale;
     bool is_number = false;
-    const double factor = scale.scale_factors.toDouble(&is_number);
+    double const factor = scale.scale_factors.toDouble(&is_number);
     if (!is_number || factor <= 1.0)
         return scale;
     if (available_width / factor >= main_window_width && available_height / factor >= main_window_height)
@@ -49,15 +49,15 @@ ScreenScale_t fit_screen_scale(const ScreenScale_t &scale, float available_width
     return fitted;
 }
 
-ScreenScale_t decide_screen_scale(const ScreenProbe_t &probe)
+ScreenScale_t decide_screen_scale(ScreenProbe_t const& probe)
 {
     return fit_screen_scale(choose_screen_scale(probe.product_type, probe.width, probe.dpi_ratio, probe.diagonal),
                             probe.available_width, probe.available_height);
 }
 
-void fit_window_to_screen(QWidget &window)
+void fit_window_to_screen(QWidget& window)
 {
-    QScreen *screen = window.screen();
+    QScreen* screen = window.screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -87,7 +87,7 @@ struct SavedVariable
     QByteArray value;
 };
 
-QList<SavedVariable> &saved_variables()
+QList<SavedVariable>& saved_variables()
 {
     static QList<SavedVariable> saved;
     return saved;
@@ -95,16 +95,16 @@ QList<SavedVariable> &saved_variables()
 
 void save_own_variables()
 {
-    QList<SavedVariable> &saved = saved_variables();
+    QList<SavedVariable>& saved = saved_variables();
     if (!saved.isEmpty())
-        return;  // only the first look counts: later ones see our own values
-    for (const QString &name : own_environment_variables()) {
+        return; // only the first look counts: later ones see our own values
+    for (QString const& name : own_environment_variables()) {
         const QByteArray key = name.toLocal8Bit();
         saved.append({name, qEnvironmentVariableIsSet(key.constData()), qgetenv(key.constData())});
     }
 }
 
-void restore_variable(const SavedVariable &variable)
+void restore_variable(SavedVariable const& variable)
 {
     const QByteArray key = variable.name.toLocal8Bit();
     if (variable.was_set)
@@ -123,7 +123,7 @@ QStringList own_environment_variables()
 QProcessEnvironment restart_environment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const SavedVariable &variable : saved_variables()) {
+    for (SavedVariable const& variable : saved_variables()) {
         if (variable.was_set)
             environment.insert(variable.name, QString::fromLocal8Bit(variable.value));
         else
@@ -132,15 +132,15 @@ QProcessEnvironment restart_environment()
     return environment;
 }
 
-ScreenProbe_t probe_primary_screen(int argc, char **argv)
+ScreenProbe_t probe_primary_screen(int argc, char** argv)
 {
     ScreenProbe_t probe;
     // The probe may rearrange its array and count; the caller's stay whole.
-    std::vector<char *> probe_argv(argv, argv + argc);
+    std::vector<char*> probe_argv(argv, argv + argc);
     probe_argv.push_back(nullptr);
     int probe_argc = argc;
     auto app = std::make_unique<QApplication>(probe_argc, probe_argv.data());
-    QScreen *screen = QGuiApplication::primaryScreen();
+    QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return probe;
     probe.has_screen = true;
@@ -162,10 +162,10 @@ ScreenProbe_t probe_primary_screen(int argc, char **argv)
     qDebug() << "Screen Physical Size:" << probe.diagonal;
     qDebug() << "System Type:" << probe.product_type;
     qDebug() << "Available:" << probe.available_width << "x" << probe.available_height;
-    return probe;  // the probe application and its screens go here
+    return probe; // the probe application and its screens go here
 }
 
-void apply_screen_scale(const ScreenScale_t &scale)
+void apply_screen_scale(ScreenScale_t const& scale)
 {
     if (scale.pass_through)
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
@@ -173,16 +173,16 @@ void apply_screen_scale(const ScreenScale_t &scale)
         qputenv("QT_SCREEN_SCALE_FACTORS", scale.scale_factors);
 }
 
-void prepare_screen_scaling(int argc, char **argv)
+void prepare_screen_scaling(int argc, char** argv)
 {
     // A scale factor in the environment would scale the screen the probe
     // measures (a restarted copy would otherwise pick another scale).
     save_own_variables();
-    for (const QString &name : own_environment_variables())
+    for (QString const& name : own_environment_variables())
         qunsetenv(name.toLocal8Bit().constData());
     const ScreenProbe_t probe = probe_primary_screen(argc, argv);
     // Whatever this start does not set itself stays as it was given.
-    for (const SavedVariable &variable : saved_variables())
+    for (SavedVariable const& variable : saved_variables())
         restore_variable(variable);
     if (!probe.has_screen)
         return;
@@ -191,8 +191,8 @@ void prepare_screen_scaling(int argc, char **argv)
     apply_screen_scale(decide_screen_scale(probe));
 }
 
-void start_detached_default(const QString &program, const QStringList &arguments,
-                            const QProcessEnvironment &environment)
+void start_detached_default(QString const& program, QStringList const& arguments,
+                            QProcessEnvironment const& environment)
 {
     QProcess process;
     process.setProgram(program);
@@ -201,7 +201,7 @@ void start_detached_default(const QString &program, const QStringList &arguments
     process.startDetached();
 }
 
-int finish_event_loop(int exit_code, const DetachedStarter &starter)
+int finish_event_loop(int exit_code, DetachedStarter const& starter)
 {
     if (exit_code != restart_exit_code)
         return exit_code;

@@ -24,8 +24,8 @@ struct ScreenProbe_t
     QString name;
     float width = 0.0f;
     float height = 0.0f;
-    float dpi_ratio = 0.0f;   // logical DPI / 96
-    float diagonal = 0.0f;    // inches
+    float dpi_ratio = 0.0f; // logical DPI / 96
+    float diagonal = 0.0f;  // inches
     QString product_type;
     // What the desktop leaves to windows (without panels and docks).
     float available_width = 0.0f;
@@ -36,12 +36,12 @@ struct ScreenProbe_t
 struct ScreenScale_t
 {
     bool pass_through = false;
-    QByteArray scale_factors;  // empty: leave QT_SCREEN_SCALE_FACTORS alone
+    QByteArray scale_factors; // empty: leave QT_SCREEN_SCALE_FACTORS alone
 };
 
 // The scale table: width bands < 2240, 2240..3199, >= 3200; on "windows" the
 // DPI ratio decides, elsewhere whether the screen is smaller than 20 inches.
-ScreenScale_t choose_screen_scale(const QString &product_type, float width, float dpi_ratio, float diagonal);
+ScreenScale_t choose_screen_scale(QString const& product_type, float width, float dpi_ratio, float diagonal);
 
 // The main window's size at scale 1, as its form opens it.
 constexpr int main_window_width = 1400;
@@ -52,14 +52,14 @@ constexpr int main_window_height = 780;
 // enlarged window that runs past the screen cuts off its buttons and squeezes
 // its pages, which is worse than small text. Pass-through rounding is the
 // system's own choice and stays.
-ScreenScale_t fit_screen_scale(const ScreenScale_t &scale, float available_width, float available_height);
+ScreenScale_t fit_screen_scale(ScreenScale_t const& scale, float available_width, float available_height);
 
 // The table's choice for the probed screen, fitted to its available area.
-ScreenScale_t decide_screen_scale(const ScreenProbe_t &probe);
+ScreenScale_t decide_screen_scale(ScreenProbe_t const& probe);
 
 // Before the first show: a window larger than its screen's available area
 // opens maximized, at most as large as that area.
-void fit_window_to_screen(QWidget &window);
+void fit_window_to_screen(QWidget& window);
 
 // Diagonal in inches from the physical size in millimetres.
 float screen_diagonal_inches(double width_mm, double height_mm);
@@ -73,9 +73,9 @@ float screen_diagonal_inches(double width_mm, double height_mm);
 // given, and the real application must still see them. It also measures the
 // screen without the variables this program sets for itself (a copy started
 // by a restart inherits them), so every start sees the unscaled screen.
-ScreenProbe_t probe_primary_screen(int argc, char **argv);
-void apply_screen_scale(const ScreenScale_t &scale);
-void prepare_screen_scaling(int argc, char **argv);
+ScreenProbe_t probe_primary_screen(int argc, char** argv);
+void apply_screen_scale(ScreenScale_t const& scale);
+void prepare_screen_scaling(int argc, char** argv);
 
 // The environment variables the program sets for itself at start-up.
 QStringList own_environment_variables();
@@ -86,16 +86,16 @@ QStringList own_environment_variables();
 QProcessEnvironment restart_environment();
 
 // Starts a program detached; the seam tests replace to watch the restart.
-using DetachedStarter = std::function<void(const QString &program, const QStringList &arguments,
-                                           const QProcessEnvironment &environment)>;
-void start_detached_default(const QString &program, const QStringList &arguments,
-                            const QProcessEnvironment &environment);
+using DetachedStarter =
+    std::function<void(QString const& program, QStringList const& arguments, QProcessEnvironment const& environment)>;
+void start_detached_default(QString const& program, QStringList const& arguments,
+                            QProcessEnvironment const& environment);
 
 // Turns the event loop's exit code into the process result. On the restart
 // code a new copy of the own executable is started without arguments, in
 // restart_environment() (its outcome is not checked), and the result is 0;
 // any other code is returned as is.
-int finish_event_loop(int exit_code, const DetachedStarter &starter = start_detached_default);
+int finish_event_loop(int exit_code, DetachedStarter const& starter = start_detached_default);
 
 // Makes the images and scripts of the resource file available; the shell is a
 // static library, so its resources are not registered by themselves.

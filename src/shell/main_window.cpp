@@ -99,8 +99,7 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
 
     connect(main_more.get(), &MainMore::redraw_ui_signals, this, &MainWindow::redraw_ui_slots);
     connect(main_more.get(), &MainMore::redraw_ui_signals, info.get(), &Info::redraw_ui_slots);
-    connect(main_more.get(), &MainMore::redraw_ui_signals, series_connection.get(),
-            &SeriesConnection::redraw_ui_slots);
+    connect(main_more.get(), &MainMore::redraw_ui_signals, series_connection.get(), &SeriesConnection::redraw_ui_slots);
     connect(main_more.get(), &MainMore::redraw_ui_signals, run.get(), &Run::redraw_ui_slots);
     connect(main_more.get(), &MainMore::redraw_ui_signals, monitor.get(), &Monitor::redraw_ui_slots);
 
@@ -177,7 +176,7 @@ bool MainWindow::restart_must_wait() const
     for (auto const& entry : dev_list_manager.get_item_manager_vect()) {
         if (!entry->thread)
             continue;
-        const int mode = entry->thread->control_data.output_mode.load();
+        int const mode = entry->thread->control_data.output_mode.load();
         if (mode >= 1 && mode <= 7)
             return true;
     }
@@ -192,14 +191,13 @@ void MainWindow::start_threads(LinkSetup_t const& link)
     WaveThread* const wave = wave_thread.get();
     connect(run.get(), &Run::wave_copy_signal, wave,
             [wave](QString const& dev_ip_str, QString const& type, double torque_ff, double velocity_ff) {
-                wave->wave_copy_slot(dev_ip_str, type, static_cast<float>(torque_ff),
-                                     static_cast<float>(velocity_ff));
+                wave->wave_copy_slot(dev_ip_str, type, static_cast<float>(torque_ff), static_cast<float>(velocity_ff));
             });
     connect(run.get(), &Run::wave_play_signal, wave,
             [wave](QString const& dev_ip_str, QString const& type, double torque_ff, double velocity_ff,
                    int output_mode, qint64 ticket) {
-                wave->wave_play_slot(dev_ip_str, type, static_cast<float>(torque_ff),
-                                     static_cast<float>(velocity_ff), output_mode, ticket);
+                wave->wave_play_slot(dev_ip_str, type, static_cast<float>(torque_ff), static_cast<float>(velocity_ff),
+                                     output_mode, ticket);
             });
     wave_thread->moveToThread(wave_thread.get());
     wave_thread->start(QThread::InheritPriority);
@@ -247,7 +245,7 @@ void MainWindow::connect_panel()
         MyPushButton* button;
         MyWidget* page;
     };
-    const QList<Nav> navigation = {
+    QList<Nav> const navigation = {
         {ui->info_btn, info.get()},
         {ui->run_btn, run.get()},
         {ui->monitor_btn, monitor.get()},
@@ -262,8 +260,7 @@ void MainWindow::connect_panel()
         MyWidget* const page = nav.page;
         connect(nav.button, &MyPushButton::singleClicked, this,
                 [this, page, others] { dock_page(page, others, ui->central_layout, ui->empty_widget); });
-        connect(nav.button, &MyPushButton::doubleClicked, this,
-                [this, page] { undock(page); });
+        connect(nav.button, &MyPushButton::doubleClicked, this, [this, page] { undock(page); });
     }
 
     connect(ui->main_more_btn, &QPushButton::clicked, this, [this] { main_more->show(); });
@@ -286,7 +283,7 @@ void MainWindow::open_help()
 
 MainWindow::~MainWindow()
 {
-    delete panel_watcher;  // it calls back into the form, which goes first
+    delete panel_watcher; // it calls back into the form, which goes first
     panel_watcher = nullptr;
     // A wave being generated or drawn is of no use any more; ended first, it
     // keeps neither the registry nor the waveform thread's end waiting.
@@ -295,7 +292,7 @@ MainWindow::~MainWindow()
 
     udp_comm_thread->quit();
     udp_ctrl_thread->quit();
-    udp_fast_thread->quit();  // its own stop flag: the loop has no event loop to quit
+    udp_fast_thread->quit(); // its own stop flag: the loop has no event loop to quit
     udp_log_thread->quit();
     wave_thread->quit();
     http_thread->quit();
@@ -349,7 +346,7 @@ void MainWindow::fit_panel_buttons()
     // The four device-panel buttons share the 200-pixel panel. A caption
     // wider than its button (English "Broadcast") gets a smaller font rather
     // than losing letters in the middle; the tooltip gives it whole.
-    const QList<QToolButton*> buttons = {ui->dev_cfg_btn, ui->dev_clean_btn, ui->dev_find_btn, ui->dev_filter_btn};
+    QList<QToolButton*> const buttons = {ui->dev_cfg_btn, ui->dev_clean_btn, ui->dev_find_btn, ui->dev_filter_btn};
     if (!panel_watcher) {
         // The buttons' own resizes: the row's come before its layout has
         // placed them.
@@ -361,7 +358,7 @@ void MainWindow::fit_panel_buttons()
     for (QToolButton* button : buttons) {
         const QStringList lines = button->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         button->setToolTip(lines.join(QLatin1Char(' ')));
-        const int room = button->width() - 6;
+        int const room = button->width() - 6;
         QFont font = button->font();
         int pixels = 12;
         for (; pixels > 8; --pixels) {

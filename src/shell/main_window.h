@@ -96,8 +96,8 @@ private:
     void start_threads(LinkSetup_t const& link);
     void title_pages();
     void fit_panel_buttons();
-    QObject* panel_watcher = nullptr;  // child of the device-panel row
-    QString panel_style;               // the row's style sheet from the form
+    QObject* panel_watcher = nullptr; // child of the device-panel row
+    QString panel_style;              // the row's style sheet from the form
     void undock(MyWidget* page);
     void connect_panel();
     void dev_find_ok();

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QTimer>
 
-MyPushButton::MyPushButton(QWidget *parent)
+MyPushButton::MyPushButton(QWidget* parent)
     : QPushButton(parent)
     , timer(new QTimer(this))
 {
@@ -14,7 +14,7 @@ MyPushButton::MyPushButton(QWidget *parent)
 
 MyPushButton::~MyPushButton() = default;
 
-bool MyPushButton::event(QEvent *e)
+bool MyPushButton::event(QEvent* e)
 {
     switch (e->type()) {
     case QEvent::MouseButtonRelease:

@@ -11,7 +11,7 @@ class MyPushButton : public QPushButton
 {
     Q_OBJECT
 public:
-    explicit MyPushButton(QWidget *parent = nullptr);
+    explicit MyPushButton(QWidget* parent = nullptr);
     ~MyPushButton() override;
 
 signals:
@@ -19,9 +19,9 @@ signals:
     void doubleClicked();
 
 protected:
-    bool event(QEvent *e) override;
+    bool event(QEvent* e) override;
 
 private:
     bool double_click_pending = false;
-    QTimer *timer = nullptr;
+    QTimer* timer = nullptr;
 };

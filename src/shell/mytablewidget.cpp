@@ -12,7 +12,7 @@ namespace {
 enum Edge { EdgeTop = 1, EdgeBottom = 2, EdgeLeft = 4, EdgeRight = 8 };
 }
 
-MyTableWidget::MyTableWidget(QWidget *parent)
+MyTableWidget::MyTableWidget(QWidget* parent)
     : QTableWidget(parent)
 {
     // Move events must arrive without a pressed button so the cursor shape
@@ -25,7 +25,7 @@ MyTableWidget::MyTableWidget(QWidget *parent)
 
 MyTableWidget::~MyTableWidget() = default;
 
-void MyTableWidget::setEdgeBeReSized(bool const &top, bool const &bottom, bool const &right, bool const &left)
+void MyTableWidget::setEdgeBeReSized(bool const& top, bool const& bottom, bool const& right, bool const& left)
 {
     topResizable = top;
     bottomResizable = bottom;
@@ -33,7 +33,7 @@ void MyTableWidget::setEdgeBeReSized(bool const &top, bool const &bottom, bool c
     leftResizable = left;
 }
 
-void MyTableWidget::setIsRepositioning(bool const &on)
+void MyTableWidget::setIsRepositioning(bool const& on)
 {
     isRepositioning = on;
 }
@@ -43,15 +43,15 @@ void MyTableWidget::checkEdge()
     checkEdgeAt(QCursor::pos());
 }
 
-void MyTableWidget::checkEdgeAt(const QPoint &global_pos)
+void MyTableWidget::checkEdgeAt(QPoint const& global_pos)
 {
     const QPoint p = mapFromGlobal(global_pos);
-    const int w = width();
-    const int h = height();
-    const bool top = p.y() < edgeMargin && topResizable;
-    const bool bottom = h - p.y() < edgeMargin && bottomResizable;
-    const bool left = p.x() < edgeMargin && leftResizable;
-    const bool right = w - p.x() < edgeMargin && rightResizable;
+    int const w = width();
+    int const h = height();
+    bool const top = p.y() < edgeMargin && topResizable;
+    bool const bottom = h - p.y() < edgeMargin && bottomResizable;
+    bool const left = p.x() < edgeMargin && leftResizable;
+    bool const right = w - p.x() < edgeMargin && rightResizable;
 
     Qt::CursorShape shape = Qt::ArrowCursor;
     if (top && left) {
@@ -84,12 +84,12 @@ void MyTableWidget::checkEdgeAt(const QPoint &global_pos)
     setCursor(shape);
 }
 
-bool MyTableWidget::eventFilter(QObject *watched, QEvent *event)
+bool MyTableWidget::eventFilter(QObject* watched, QEvent* event)
 {
     return QTableWidget::eventFilter(watched, event);
 }
 
-void MyTableWidget::mousePressEvent(QMouseEvent *event)
+void MyTableWidget::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         pressGlobalX = event->globalX();
@@ -105,14 +105,14 @@ void MyTableWidget::mousePressEvent(QMouseEvent *event)
     QTableWidget::mousePressEvent(event);
 }
 
-void MyTableWidget::mouseReleaseEvent(QMouseEvent *event)
+void MyTableWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (edgeState != 0)
         emit sizeChange();
     QTableWidget::mouseReleaseEvent(event);
 }
 
-void MyTableWidget::mouseMoveEvent(QMouseEvent *event)
+void MyTableWidget::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton)) {
         checkEdgeAt(event->globalPos());
@@ -125,30 +125,30 @@ void MyTableWidget::mouseMoveEvent(QMouseEvent *event)
     QTableWidget::mouseMoveEvent(event);
 }
 
-void MyTableWidget::dragEdges(const QPoint &global_pos)
+void MyTableWidget::dragEdges(QPoint const& global_pos)
 {
     int left = pressLeft;
     int right = pressRight;
     int top = pressTop;
     int bottom = pressBottom;
-    const int gx = global_pos.x();
-    const int gy = global_pos.y();
+    int const gx = global_pos.x();
+    int const gy = global_pos.y();
 
     int top_limit = 0;
     int right_limit = 0;
     int bottom_limit = 0;
-    if (QWidget *parent = parentWidget()) {
+    if (QWidget* parent = parentWidget()) {
         right_limit = parent->width() - 1;
         bottom_limit = parent->height() - 1;
-    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         top_limit = area.top();
         right_limit = area.right();
         bottom_limit = area.bottom();
     }
 
-    const int current_width = width();
-    const int current_height = height();
+    int const current_width = width();
+    int const current_height = height();
 
     if (edgeState & EdgeTop) {
         top = pressTop + (gy - pressGlobalY);
@@ -198,12 +198,12 @@ void MyTableWidget::dragEdges(const QPoint &global_pos)
     emit sizeChange();
 }
 
-void MyTableWidget::paintEvent(QPaintEvent *event)
+void MyTableWidget::paintEvent(QPaintEvent* event)
 {
     QTableWidget::paintEvent(event);
 }
 
-void MyTableWidget::resizeEvent(QResizeEvent *event)
+void MyTableWidget::resizeEvent(QResizeEvent* event)
 {
     QTableWidget::resizeEvent(event);
 }

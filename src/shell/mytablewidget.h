@@ -8,11 +8,11 @@ class MyTableWidget : public QTableWidget
 {
     Q_OBJECT
 public:
-    explicit MyTableWidget(QWidget *parent = nullptr);
+    explicit MyTableWidget(QWidget* parent = nullptr);
     ~MyTableWidget() override;
 
-    void setEdgeBeReSized(bool const &top, bool const &bottom, bool const &right, bool const &left);
-    void setIsRepositioning(bool const &on);
+    void setEdgeBeReSized(bool const& top, bool const& bottom, bool const& right, bool const& left);
+    void setIsRepositioning(bool const& on);
     // Works out the edge zone under the mouse cursor and sets the cursor shape.
     void checkEdge();
 
@@ -22,16 +22,16 @@ signals:
     void sizeChange();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void checkEdgeAt(const QPoint &global_pos);
-    void dragEdges(const QPoint &global_pos);
+    void checkEdgeAt(QPoint const& global_pos);
+    void dragEdges(QPoint const& global_pos);
 
     int pressGlobalX = 0;
     int pressGlobalY = 0;
@@ -42,7 +42,7 @@ private:
     int pressOffsetX = 0;
     int pressOffsetY = 0;
     int edgeMargin = 40;
-    int edgeState = 0;  // 1 top, 2 bottom, 4 left, 8 right, or a corner's sum
+    int edgeState = 0; // 1 top, 2 bottom, 4 left, 8 right, or a corner's sum
     bool isRepositioning = false;
     bool topResizable = true;
     bool bottomResizable = false;

@@ -5,40 +5,37 @@
 #include <QScreen>
 #include <QSysInfo>
 
-MyWidget::MyWidget(QWidget *parent)
+MyWidget::MyWidget(QWidget* parent)
     : QWidget(parent)
 {
-    normal_style = QStringLiteral(
-        "QPushButton{background: transparent;border: 0px solid rgba(200, 200, 200, 50);"
-        "font-family: Arial;text-align: left;padding-left: 15px;font-size: 20px;"
-        "color: rgb(255,255,255);}");
-    selected_style = QStringLiteral(
-        "QPushButton{background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-        "stop:0 rgba(150,250,255,150), stop:1 rgba(150,250,255,30));"
-        "border: 0px groove rgba(200, 200, 200, 50);padding-left: 15px;"
-        "color: rgb(255,255,255);font-size: 20px;font-family: Arial;text-align: left;}");
-    hover_style = QStringLiteral(
-        "QPushButton:hover{background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-        "stop:0 rgba(150,250,255,150), stop:1 rgba(150,250,255,30));"
-        "border: 2px groove rgba(200, 200, 200, 50);}");
+    normal_style = QStringLiteral("QPushButton{background: transparent;border: 0px solid rgba(200, 200, 200, 50);"
+                                  "font-family: Arial;text-align: left;padding-left: 15px;font-size: 20px;"
+                                  "color: rgb(255,255,255);}");
+    selected_style = QStringLiteral("QPushButton{background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                                    "stop:0 rgba(150,250,255,150), stop:1 rgba(150,250,255,30));"
+                                    "border: 0px groove rgba(200, 200, 200, 50);padding-left: 15px;"
+                                    "color: rgb(255,255,255);font-size: 20px;font-family: Arial;text-align: left;}");
+    hover_style = QStringLiteral("QPushButton:hover{background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                                 "stop:0 rgba(150,250,255,150), stop:1 rgba(150,250,255,30));"
+                                 "border: 2px groove rgba(200, 200, 200, 50);}");
     pressed_style = QStringLiteral("QPushButton:pressed{background: rgba(0,0,0,30);}");
 }
 
 MyWidget::~MyWidget() = default;
 
-void MyWidget::set_pushbutton(QPushButton *button)
+void MyWidget::set_pushbutton(QPushButton* button)
 {
     pushbutton = button;
 }
 
-void MyWidget::showEvent(QShowEvent *event)
+void MyWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (pushbutton)
         pushbutton->setStyleSheet(selected_style + hover_style + pressed_style);
 }
 
-void MyWidget::hideEvent(QHideEvent *event)
+void MyWidget::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (pushbutton)
@@ -53,20 +50,20 @@ bool is_windows_system()
 namespace {
 // Two resize events in a row make the page lay out its charts and tables
 // again after it changed parent.
-void nudge_size(QWidget *page)
+void nudge_size(QWidget* page)
 {
     const QSize size = page->size();
     page->resize(size.width() - 1, size.height() - 1);
     page->resize(size);
 }
-}  // namespace
+} // namespace
 
-void dock_page(QWidget *page, const QList<QWidget *> &other_pages, QLayout *central_layout,
-               QWidget *empty_widget, bool windows)
+void dock_page(QWidget* page, QList<QWidget*> const& other_pages, QLayout* central_layout, QWidget* empty_widget,
+               bool windows)
 {
     if (!page || !central_layout)
         return;
-    for (QWidget *other : other_pages) {
+    for (QWidget* other : other_pages) {
         if (other && other != page && other->parentWidget())
             other->hide();
     }
@@ -79,13 +76,13 @@ void dock_page(QWidget *page, const QList<QWidget *> &other_pages, QLayout *cent
     nudge_size(page);
 }
 
-void undock_page(QWidget *page, QWidget *empty_widget, bool windows, const QSize &window_size)
+void undock_page(QWidget* page, QWidget* empty_widget, bool windows, QSize const& window_size)
 {
     if (!page)
         return;
-    const bool was_docked = page->parentWidget() != nullptr;
-    const bool was_in_central_area = was_docked && !page->isHidden();
-    QScreen *screen = page->screen();
+    bool const was_docked = page->parentWidget() != nullptr;
+    bool const was_in_central_area = was_docked && !page->isHidden();
+    QScreen* screen = page->screen();
     page->setParent(nullptr);
     page->setWindowFlags(Qt::Window);
     if (was_docked && window_size.isValid()) {

@@ -13,13 +13,13 @@ class MyWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MyWidget(QWidget *parent = nullptr);
+    explicit MyWidget(QWidget* parent = nullptr);
     ~MyWidget() override;
 
-    void set_pushbutton(QPushButton *button);
+    void set_pushbutton(QPushButton* button);
 
 private:
-    QPushButton *pushbutton = nullptr;  // not owned
+    QPushButton* pushbutton = nullptr; // not owned
 
 public:
     QString normal_style;
@@ -28,8 +28,8 @@ public:
     QString hover_style;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 };
 
 // True when the tool runs on Windows, where docked pages need the sub-window
@@ -38,12 +38,12 @@ bool is_windows_system();
 
 // Single click on a page's navigation button: put the page into the central
 // area and hide the other docked pages (undocked ones stay as they are).
-void dock_page(QWidget *page, const QList<QWidget *> &other_pages, QLayout *central_layout,
-               QWidget *empty_widget, bool windows = is_windows_system());
+void dock_page(QWidget* page, QList<QWidget*> const& other_pages, QLayout* central_layout, QWidget* empty_widget,
+               bool windows = is_windows_system());
 
 // Double click on a page's navigation button: make the page a window of its
 // own; if it was the page on screen, the placeholder takes its place. A page
 // that leaves the central area opens at window_size (when valid), bounded by
 // the screen; one that already is a window keeps its size.
-void undock_page(QWidget *page, QWidget *empty_widget, bool windows = is_windows_system(),
-                 const QSize &window_size = QSize());
+void undock_page(QWidget* page, QWidget* empty_widget, bool windows = is_windows_system(),
+                 QSize const& window_size = QSize());

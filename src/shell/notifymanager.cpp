@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-NotifyManager::NotifyManager(QObject *parent)
+NotifyManager::NotifyManager(QObject* parent)
     : QObject(parent)
 {
     // The toast icons are images of the shell's resources.
@@ -28,7 +28,7 @@ NotifyManager::NotifyManager(QObject *parent)
 
 NotifyManager::~NotifyManager() = default;
 
-void NotifyManager::notify(const QString &title, const QString &body, const QVariantMap &data)
+void NotifyManager::notify(QString const& title, QString const& body, QVariantMap const& data)
 {
     QVariantMap copy = data;
     copy.insert(QStringLiteral("title"), title);
@@ -40,7 +40,7 @@ void NotifyManager::notify(const QString &title, const QString &body, const QVar
 void NotifyManager::showNext()
 {
     if (shown_toasts.size() < max_count && !queue.isEmpty()) {
-        auto *wnd = new NotifyWnd(this, nullptr);
+        auto* wnd = new NotifyWnd(this, nullptr);
         shown_toasts.append(wnd);
         wnd->showArranged(shown_toasts.size());
         wnd->setData(queue.takeFirst());
@@ -70,9 +70,9 @@ void NotifyManager::showQueueCount()
     count_wnd->setCount(queue.size());
 }
 
-void NotifyManager::restack(NotifyWnd *gone)
+void NotifyManager::restack(NotifyWnd* gone)
 {
-    const int position = shown_toasts.indexOf(gone);
+    int const position = shown_toasts.indexOf(gone);
     if (position < 0)
         return;
     shown_toasts.removeAt(position);
@@ -119,7 +119,7 @@ int NotifyManager::spacing() const
 
 void NotifyManager::setCornerMargins(int right, int bottom)
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
+    QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) {
         // Without a screen there is nowhere sensible to put toasts; keep them
         // at the origin rather than fail.
@@ -146,7 +146,7 @@ QSize NotifyManager::notifyWndSize() const
     return wnd_size;
 }
 
-void NotifyManager::setDefaultIcon(const QString &path)
+void NotifyManager::setDefaultIcon(QString const& path)
 {
     default_icon = path;
 }
@@ -163,12 +163,12 @@ void NotifyManager::setShowQueueCount(bool on)
         count_wnd->showArranged(0);
 }
 
-void NotifyManager::setStyleSheet(const QString &styleSheet, const QString &theme)
+void NotifyManager::setStyleSheet(QString const& styleSheet, QString const& theme)
 {
     style_sheets.insert(theme, styleSheet);
 }
 
-QString NotifyManager::styleSheet(const QString &theme) const
+QString NotifyManager::styleSheet(QString const& theme) const
 {
     if (style_sheets.contains(theme))
         return style_sheets.value(theme);

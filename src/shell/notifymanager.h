@@ -19,10 +19,10 @@ class NotifyManager : public QObject
 {
     Q_OBJECT
 public:
-    explicit NotifyManager(QObject *parent = nullptr);
+    explicit NotifyManager(QObject* parent = nullptr);
     ~NotifyManager() override;
 
-    void notify(const QString &title, const QString &body, const QVariantMap &data);
+    void notify(QString const& title, QString const& body, QVariantMap const& data);
 
     void setMaxCount(int count);
     int maxCount() const { return max_count; }
@@ -36,35 +36,35 @@ public:
     QPoint cornerPos() const;
     void setNotifyWndSize(int width, int height);
     QSize notifyWndSize() const;
-    void setDefaultIcon(const QString &path);
+    void setDefaultIcon(QString const& path);
     QString defaultIcon() const;
     void setShowQueueCount(bool on);
-    void setStyleSheet(const QString &styleSheet, const QString &theme = QStringLiteral("default"));
-    QString styleSheet(const QString &theme = QStringLiteral("default")) const;
+    void setStyleSheet(QString const& styleSheet, QString const& theme = QStringLiteral("default"));
+    QString styleSheet(QString const& theme = QStringLiteral("default")) const;
 
     // What is on screen and waiting, for the main window and for tests.
-    QList<NotifyWnd *> shownToasts() const { return shown_toasts; }
+    QList<NotifyWnd*> shownToasts() const { return shown_toasts; }
     int queueLength() const { return queue.size(); }
-    NotifyCountWnd *countWnd() const { return count_wnd; }
+    NotifyCountWnd* countWnd() const { return count_wnd; }
 
 signals:
-    void notifyDetail(const QVariantMap &data);
+    void notifyDetail(QVariantMap const& data);
 
 private:
     void showNext();
     void showQueueCount();
-    void restack(NotifyWnd *gone);
+    void restack(NotifyWnd* gone);
 
     QList<QVariantMap> queue;
-    QList<NotifyWnd *> shown_toasts;  // not owned; slot = position + 1
-    NotifyCountWnd *count_wnd = nullptr;
+    QList<NotifyWnd*> shown_toasts; // not owned; slot = position + 1
+    NotifyCountWnd* count_wnd = nullptr;
     int max_count = 5;
     bool show_queue_count = true;
     int display_time = 10000;
     int animate_time = 300;
     int spacing_px = 10;
     QPoint corner;
-    QSize wnd_size {300, 60};
-    QString default_icon {QStringLiteral(":/message.png")};
+    QSize wnd_size{300, 60};
+    QString default_icon{QStringLiteral(":/message.png")};
     QMap<QString, QString> style_sheets;
 };

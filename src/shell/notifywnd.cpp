@@ -17,15 +17,15 @@
 #include <cmath>
 
 namespace {
-QPixmap iconPixmap(const QPixmap &source)
+QPixmap iconPixmap(QPixmap const& source)
 {
     if (source.isNull())
         return source;
     return source.scaled(32, 32, Qt::KeepAspectRatio, Qt::FastTransformation);
 }
-}  // namespace
+} // namespace
 
-NotifyWnd::NotifyWnd(NotifyManager *manager_, QWidget *parent)
+NotifyWnd::NotifyWnd(NotifyManager* manager_, QWidget* parent)
     : ArrangedWnd(manager_, parent)
 {
     background_frame = new QFrame(this);
@@ -35,14 +35,14 @@ NotifyWnd::NotifyWnd(NotifyManager *manager_, QWidget *parent)
     // The title runs across the top up to the close button, with room for a
     // whole address ("255.255.255.255"): the address is what tells the
     // actuators apart. The icon sits beside the body below it.
-    auto *main_layout = new QVBoxLayout(background_frame);
+    auto* main_layout = new QVBoxLayout(background_frame);
     main_layout->setContentsMargins(8, 4, 4, 4);
     main_layout->setSpacing(2);
     title_label = new QLabel(background_frame);
     title_label->setObjectName(QStringLiteral("notify-title"));
     main_layout->addWidget(title_label);
 
-    auto *body_row = new QHBoxLayout;
+    auto* body_row = new QHBoxLayout;
     body_row->setSpacing(6);
     icon_label = new QLabel(background_frame);
     icon_label->setFixedSize(32, 32);
@@ -65,7 +65,7 @@ NotifyWnd::NotifyWnd(NotifyManager *manager_, QWidget *parent)
     if (manager)
         setStyleSheet(manager->styleSheet(QStringLiteral("default")));
 
-    auto *shadow = new QGraphicsDropShadowEffect(this);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setOffset(0, 0);
     shadow->setBlurRadius(5);
     background_frame->setGraphicsEffect(shadow);
@@ -91,17 +91,16 @@ void NotifyWnd::handleVisibleChanged(bool visible)
     QTimer::singleShot(display_time, this, [this] { showArranged(0); });
 }
 
-QString NotifyWnd::fitBody(const QString &text, const QSize &label_size, const QSize &text_size)
+QString NotifyWnd::fitBody(QString const& text, QSize const& label_size, QSize const& text_size)
 {
-    const int n = text.size();
+    int const n = text.size();
     if (n == 0)
         return text;
     if (text_size.width() <= 0 || text_size.height() <= 0)
         return text;
-    const int per_line = static_cast<int>(std::floor(static_cast<double>(n) * label_size.width()
-                                                     / text_size.width()));
-    const int lines = label_size.height() / text_size.height();
-    const int capacity = per_line * lines;
+    int const per_line = static_cast<int>(std::floor(static_cast<double>(n) * label_size.width() / text_size.width()));
+    int const lines = label_size.height() / text_size.height();
+    int const capacity = per_line * lines;
     // A label too small for a single character shows the text as the label
     // clips it rather than a lone ellipsis.
     if (capacity <= 0)
@@ -111,7 +110,7 @@ QString NotifyWnd::fitBody(const QString &text, const QSize &label_size, const Q
     return text;
 }
 
-void NotifyWnd::setData(const QVariantMap &data)
+void NotifyWnd::setData(QVariantMap const& data)
 {
     data_map = data;
 
@@ -129,7 +128,7 @@ void NotifyWnd::setData(const QVariantMap &data)
     // (an English title, say) ends in "…" and shows whole as a tooltip.
     const QString title = data_map.value(QStringLiteral("title")).toString();
     const QFontMetrics title_metrics(title_label->font());
-    const int title_room = close_btn->x() - title_label->x() - 2;
+    int const title_room = close_btn->x() - title_label->x() - 2;
     if (title_room > 0 && title_metrics.horizontalAdvance(title) > title_room) {
         title_label->setText(title_metrics.elidedText(title, Qt::ElideRight, title_room));
         title_label->setToolTip(title);
@@ -144,14 +143,15 @@ void NotifyWnd::setData(const QVariantMap &data)
     QString shown = fitBody(body, body_label->size(), text_size);
     // Wrapping at word boundaries fits fewer characters than the estimate:
     // shorten further rather than show half a line.
-    const int width = body_label->width();
-    const int height = body_label->height();
-    auto fits = [&](const QString &text) {
+    int const width = body_label->width();
+    int const height = body_label->height();
+    auto fits = [&](QString const& text) {
         return metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height() <= height;
     };
     if (width > 0 && height >= metrics.height()) {
         while (shown.size() > 1 && !fits(shown)) {
-            const QString kept = shown.endsWith(QChar(0x2026)) ? shown.left(shown.size() - 2) : shown.left(shown.size() - 1);
+            const QString kept = shown.endsWith(QChar(0x2026)) ? shown.left(shown.size() - 2)
+                                                               : shown.left(shown.size() - 1);
             shown = kept.trimmed() + QChar(0x2026);
         }
     }
@@ -169,7 +169,7 @@ QVariantMap NotifyWnd::data() const
     return data_map;
 }
 
-NotifyCountWnd::NotifyCountWnd(NotifyManager *manager_, QWidget *parent)
+NotifyCountWnd::NotifyCountWnd(NotifyManager* manager_, QWidget* parent)
     : ArrangedWnd(manager_, parent)
 {
     // The counter never takes a click away from the window under it.
@@ -181,11 +181,11 @@ NotifyCountWnd::NotifyCountWnd(NotifyManager *manager_, QWidget *parent)
     count_label = new QLabel(this);
     count_label->setObjectName(QStringLiteral("notify-count"));
     count_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    auto *layout = new QHBoxLayout(this);
+    auto* layout = new QHBoxLayout(this);
     layout->addWidget(icon_label);
     layout->addWidget(count_label);
 
-    auto *shadow = new QGraphicsDropShadowEffect(this);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setOffset(2, 2);
     shadow->setBlurRadius(5);
     setGraphicsEffect(shadow);

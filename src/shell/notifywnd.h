@@ -15,26 +15,26 @@ class NotifyWnd : public ArrangedWnd
 {
     Q_OBJECT
 public:
-    explicit NotifyWnd(NotifyManager *manager, QWidget *parent = nullptr);
+    explicit NotifyWnd(NotifyManager* manager, QWidget* parent = nullptr);
     ~NotifyWnd() override;
 
-    void setData(const QVariantMap &data);
+    void setData(QVariantMap const& data);
     QVariantMap data() const;
 
     // The body as it fits into a label of label_size, text_size being what the
     // whole text takes on one line: cut to (capacity - 1) characters and "…"
     // when it has capacity characters or more.
-    static QString fitBody(const QString &text, const QSize &label_size, const QSize &text_size);
+    static QString fitBody(QString const& text, QSize const& label_size, QSize const& text_size);
 
 private:
     void handleVisibleChanged(bool visible);
 
     QVariantMap data_map;
-    QFrame *background_frame = nullptr;
-    QLabel *icon_label = nullptr;
-    QLabel *title_label = nullptr;
-    QLabel *body_label = nullptr;
-    QPushButton *close_btn = nullptr;
+    QFrame* background_frame = nullptr;
+    QLabel* icon_label = nullptr;
+    QLabel* title_label = nullptr;
+    QLabel* body_label = nullptr;
+    QPushButton* close_btn = nullptr;
 };
 
 // Counter of the toasts waiting in the service's queue; it pulses while shown.
@@ -42,14 +42,14 @@ class NotifyCountWnd : public ArrangedWnd
 {
     Q_OBJECT
 public:
-    explicit NotifyCountWnd(NotifyManager *manager, QWidget *parent = nullptr);
+    explicit NotifyCountWnd(NotifyManager* manager, QWidget* parent = nullptr);
     ~NotifyCountWnd() override;
 
     void setCount(int count);
     QString countText() const;
 
 private:
-    QLabel *icon_label = nullptr;
-    QLabel *count_label = nullptr;
-    QPropertyAnimation *pulse = nullptr;
+    QLabel* icon_label = nullptr;
+    QLabel* count_label = nullptr;
+    QPropertyAnimation* pulse = nullptr;
 };

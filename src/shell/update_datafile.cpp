@@ -25,21 +25,25 @@ namespace {
 // Load order at construction: the parameter file first, so that the version
 // file and the others never see a catalogue from an older start.
 constexpr UpdateDatafile::DataFile load_order[] = {
-    UpdateDatafile::orx_ctrl_param, UpdateDatafile::orx_assistant_version,
-    UpdateDatafile::robot_type_config, UpdateDatafile::error_code_parsing};
+    UpdateDatafile::orx_ctrl_param, UpdateDatafile::orx_assistant_version, UpdateDatafile::robot_type_config,
+    UpdateDatafile::error_code_parsing};
 
-QByteArray &cache_of(UpdateDatafile::DataFile file)
+QByteArray& cache_of(UpdateDatafile::DataFile file)
 {
     switch (file) {
-    case UpdateDatafile::orx_assistant_version: return UpdateDatafile::ORX_Assistant_version_file;
-    case UpdateDatafile::orx_ctrl_param: return UpdateDatafile::orx_ctrl_param_file;
-    case UpdateDatafile::robot_type_config: return UpdateDatafile::robot_type_config_file;
-    case UpdateDatafile::error_code_parsing: break;
+    case UpdateDatafile::orx_assistant_version:
+        return UpdateDatafile::ORX_Assistant_version_file;
+    case UpdateDatafile::orx_ctrl_param:
+        return UpdateDatafile::orx_ctrl_param_file;
+    case UpdateDatafile::robot_type_config:
+        return UpdateDatafile::robot_type_config_file;
+    case UpdateDatafile::error_code_parsing:
+        break;
     }
     return UpdateDatafile::error_code_parsing_file;
 }
 
-void read_into_catalogue(UpdateDatafile::DataFile file, const QByteArray &data)
+void read_into_catalogue(UpdateDatafile::DataFile file, QByteArray const& data)
 {
     switch (file) {
     case UpdateDatafile::orx_assistant_version:
@@ -63,7 +67,7 @@ void read_into_catalogue(UpdateDatafile::DataFile file, const QByteArray &data)
 // Every data file and the index are JSON objects; anything else (an error
 // page, a truncated body, an array) must never replace a good cached copy.
 // The body is parsed here once; the object goes on to whoever needs it.
-bool read_json_object(const QByteArray &body, QJsonObject &root)
+bool read_json_object(QByteArray const& body, QJsonObject& root)
 {
     QJsonParseError error{};
     const QJsonDocument doc = read_json_document(body, &error);
@@ -77,7 +81,7 @@ bool read_json_object(const QByteArray &body, QJsonObject &root)
 // root ("Param/MotorType") and the JSON type the reader takes it as.
 struct member_t
 {
-    const char *path;
+    char const* path;
     QJsonValue::Type type;
 };
 
@@ -91,7 +95,7 @@ struct file_kind_t
     std::vector<member_t> members;
 };
 
-const file_kind_t &file_kind(UpdateDatafile::DataFile file)
+file_kind_t const& file_kind(UpdateDatafile::DataFile file)
 {
     static const file_kind_t version{1024 * 1024,
                                      {{"help", QJsonValue::String},
@@ -114,10 +118,14 @@ const file_kind_t &file_kind(UpdateDatafile::DataFile file)
     static const file_kind_t errors{1024 * 1024,
                                     {{"v2_errcodes_map", QJsonValue::Object}, {"v3_errcodes_map", QJsonValue::Object}}};
     switch (file) {
-    case UpdateDatafile::orx_assistant_version: return version;
-    case UpdateDatafile::orx_ctrl_param: return param;
-    case UpdateDatafile::robot_type_config: return robot;
-    case UpdateDatafile::error_code_parsing: break;
+    case UpdateDatafile::orx_assistant_version:
+        return version;
+    case UpdateDatafile::orx_ctrl_param:
+        return param;
+    case UpdateDatafile::robot_type_config:
+        return robot;
+    case UpdateDatafile::error_code_parsing:
+        break;
     }
     return errors;
 }
@@ -125,26 +133,26 @@ const file_kind_t &file_kind(UpdateDatafile::DataFile file)
 // Left alone, Qt asks for gzip and inflates each piece that arrives before
 // the collector below can count it, so a small compressed answer would cost
 // any amount of memory. Asked for plain bytes, Qt inflates nothing.
-void ask_for_plain_bytes(QNetworkRequest &request)
+void ask_for_plain_bytes(QNetworkRequest& request)
 {
     request.setRawHeader("Accept-Encoding", "identity");
 }
 
-bool is_regular_file(const QString &path)
+bool is_regular_file(QString const& path)
 {
     const QFileInfo info(path);
     return info.exists() && info.isFile();
 }
 
-QString cache_path(const QString &name)
+QString cache_path(QString const& name)
 {
     return QStringLiteral("temp/") + name + QStringLiteral(".json");
 }
 
-QString versioned_path(const UpdateDatafile::datafile_t &record)
+QString versioned_path(UpdateDatafile::datafile_t const& record)
 {
     return QStringLiteral("temp/") + record.file_name + QLatin1Char('_') + record.file_version
-        + QStringLiteral(".json");
+           + QStringLiteral(".json");
 }
 
 } // namespace
@@ -155,7 +163,7 @@ QString versioned_path(const UpdateDatafile::datafile_t &record)
 class BodyCollector : public QObject
 {
 public:
-    BodyCollector(QNetworkReply *reply, qint64 limit)
+    BodyCollector(QNetworkReply* reply, qint64 limit)
         : QObject(reply)
         , reply(reply)
         , limit(limit)
@@ -181,7 +189,7 @@ public:
             cut_off();
     }
 
-    QNetworkReply *reply;
+    QNetworkReply* reply;
     const qint64 limit;
     QByteArray body;
     bool too_large = false;
@@ -198,7 +206,7 @@ private:
     }
 };
 
-UpdateDatafile::UpdateDatafile(const QString &base_url_arg)
+UpdateDatafile::UpdateDatafile(QString const& base_url_arg)
     : base_url(base_url_arg)
 {
     state = 0;
@@ -310,11 +318,11 @@ void UpdateDatafile::step()
             request_restart();
         break;
     default:
-        break;  // a request is in flight
+        break; // a request is in flight
     }
 }
 
-void UpdateDatafile::send_data_request(const QUrl &url, qint64 limit, void (UpdateDatafile::*handler)())
+void UpdateDatafile::send_data_request(QUrl const& url, qint64 limit, void (UpdateDatafile::*handler)())
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(transfer_timeout_ms);
@@ -339,18 +347,30 @@ void UpdateDatafile::request_data_file(DataFile file)
     static void (UpdateDatafile::*const handlers[])() = {
         &UpdateDatafile::orx_assistant_version_finished, &UpdateDatafile::orx_ctrl_param_finished,
         &UpdateDatafile::robot_type_config_finished, &UpdateDatafile::error_code_parsing_finished};
-    const datafile_t &record = datafiles[file];
+    datafile_t const& record = datafiles[file];
     send_data_request(QUrl(base_url + QLatin1Char('/') + record.file_name + QLatin1Char('_') + record.file_version
                            + QStringLiteral(".json")),
                       max_file_bytes(file), handlers[file]);
 }
 
-void UpdateDatafile::update_orx_assistant_version() { request_data_file(orx_assistant_version); }
-void UpdateDatafile::update_orx_ctrl_param() { request_data_file(orx_ctrl_param); }
-void UpdateDatafile::update_robot_type_config() { request_data_file(robot_type_config); }
-void UpdateDatafile::update_error_code_parsing() { request_data_file(error_code_parsing); }
+void UpdateDatafile::update_orx_assistant_version()
+{
+    request_data_file(orx_assistant_version);
+}
+void UpdateDatafile::update_orx_ctrl_param()
+{
+    request_data_file(orx_ctrl_param);
+}
+void UpdateDatafile::update_robot_type_config()
+{
+    request_data_file(robot_type_config);
+}
+void UpdateDatafile::update_error_code_parsing()
+{
+    request_data_file(error_code_parsing);
+}
 
-void UpdateDatafile::limit_body(QNetworkReply *reply, qint64 limit)
+void UpdateDatafile::limit_body(QNetworkReply* reply, qint64 limit)
 {
     new BodyCollector(reply, limit);
 }
@@ -360,11 +380,11 @@ qint64 UpdateDatafile::max_file_bytes(DataFile file)
     return file_kind(file).max_bytes;
 }
 
-bool UpdateDatafile::has_readers_shape(DataFile file, const QJsonObject &root)
+bool UpdateDatafile::has_readers_shape(DataFile file, QJsonObject const& root)
 {
-    for (const member_t &member : file_kind(file).members) {
+    for (member_t const& member : file_kind(file).members) {
         QJsonValue value = root;
-        for (const QString &key : QString::fromLatin1(member.path).split(QLatin1Char('/')))
+        for (QString const& key : QString::fromLatin1(member.path).split(QLatin1Char('/')))
             value = value.toObject().value(key);
         if (value.type() != member.type) {
             qDebug() << "data file without" << member.path << "as its reader takes it";
@@ -374,18 +394,18 @@ bool UpdateDatafile::has_readers_shape(DataFile file, const QJsonObject &root)
     return true;
 }
 
-bool UpdateDatafile::take_reply(QNetworkReply *reply, QByteArray &body)
+bool UpdateDatafile::take_reply(QNetworkReply* reply, QByteArray& body)
 {
     if (!reply)
         return false;
     // Found by its name: the collector has no meta-object of its own.
-    auto *collector = static_cast<BodyCollector *>(
-        reply->findChild<QObject *>(BodyCollector::object_name(), Qt::FindDirectChildrenOnly));
+    auto* collector = static_cast<BodyCollector*>(
+        reply->findChild<QObject*>(BodyCollector::object_name(), Qt::FindDirectChildrenOnly));
     if (collector)
         collector->take();
     if (collector && collector->too_large) {
-        qDebug() << "请求错误:" << "answer larger than" << collector->limit << "bytes, aborted:"
-                 << reply->url().toString();
+        qDebug() << "请求错误:"
+                 << "answer larger than" << collector->limit << "bytes, aborted:" << reply->url().toString();
         return false;
     }
     if (reply->error() != QNetworkReply::NoError) {
@@ -395,9 +415,10 @@ bool UpdateDatafile::take_reply(QNetworkReply *reply, QByteArray &body)
             qDebug() << "请求错误:" << reply->errorString();
         return false;
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    int const status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
-        qDebug() << "请求错误:" << "HTTP status" << status << reply->url().toString();
+        qDebug() << "请求错误:"
+                 << "HTTP status" << status << reply->url().toString();
         return false;
     }
     body = collector ? collector->body : reply->readAll();
@@ -439,7 +460,7 @@ void UpdateDatafile::rootdata_finished()
 
 void UpdateDatafile::datafile_finished(DataFile file, int waiting_state)
 {
-    const datafile_t &record = datafiles[file];
+    datafile_t const& record = datafiles[file];
     QByteArray body;
     QJsonObject root;
     bool saved = false;
@@ -476,12 +497,24 @@ void UpdateDatafile::datafile_finished(DataFile file, int waiting_state)
     advance_from(waiting_state);
 }
 
-void UpdateDatafile::orx_assistant_version_finished() { datafile_finished(orx_assistant_version, 22); }
-void UpdateDatafile::orx_ctrl_param_finished() { datafile_finished(orx_ctrl_param, 32); }
-void UpdateDatafile::robot_type_config_finished() { datafile_finished(robot_type_config, 42); }
-void UpdateDatafile::error_code_parsing_finished() { datafile_finished(error_code_parsing, 52); }
+void UpdateDatafile::orx_assistant_version_finished()
+{
+    datafile_finished(orx_assistant_version, 22);
+}
+void UpdateDatafile::orx_ctrl_param_finished()
+{
+    datafile_finished(orx_ctrl_param, 32);
+}
+void UpdateDatafile::robot_type_config_finished()
+{
+    datafile_finished(robot_type_config, 42);
+}
+void UpdateDatafile::error_code_parsing_finished()
+{
+    datafile_finished(error_code_parsing, 52);
+}
 
-bool UpdateDatafile::is_safe_version(const QString &version)
+bool UpdateDatafile::is_safe_version(QString const& version)
 {
     // The version becomes part of a cache file name and of a URL path: it
     // must not leave temp/ nor start a query.
@@ -489,15 +522,15 @@ bool UpdateDatafile::is_safe_version(const QString &version)
         return false;
     for (const QChar c : version) {
         const ushort u = c.unicode();
-        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.'
-            || u == '-' || u == '_' || u == '+';
+        bool const ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.'
+                        || u == '-' || u == '_' || u == '+';
         if (!ok)
             return false;
     }
     return true;
 }
 
-bool UpdateDatafile::is_bare_file_name(const QString &name)
+bool UpdateDatafile::is_bare_file_name(QString const& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
@@ -515,7 +548,7 @@ void UpdateDatafile::parse_rootdata()
     const QJsonObject root = read_json_document(file.readAll()).object();
     file.close();
 
-    auto check = [this](datafile_t &record, const QString &version, const char *present, const char *absent) {
+    auto check = [this](datafile_t& record, QString const& version, char const* present, char const* absent) {
         if (!is_safe_version(version)) {
             qDebug() << "root_data.json: version of" << record.file_name << "rejected:" << version;
             record.file_version.clear();
@@ -562,7 +595,7 @@ void UpdateDatafile::announce_update()
         notify_manager->notify(tr("警告,请重启"), tr("数据文件有更新"), QVariantMap());
 }
 
-void UpdateDatafile::update_v3_config_param(const QJsonObject &param_file)
+void UpdateDatafile::update_v3_config_param(QJsonObject const& param_file)
 {
     // The handler has parsed and saved the file: its object is loaded as it
     // stands, since parsing a large file again would stall the GUI twice.
@@ -615,8 +648,7 @@ void UpdateDatafile::preset_finished()
     QByteArray body;
     if (take_reply(preset_reply, body)) {
         if (body.size() != ActuatorProtocol::config_image_size || !ActuatorProtocol::check_config_image(body)) {
-            qDebug() << "preset" << preset_in_flight.filename << "rejected:" << body.size()
-                     << "bytes or a broken seal";
+            qDebug() << "preset" << preset_in_flight.filename << "rejected:" << body.size() << "bytes or a broken seal";
         } else {
             MainMore::make_folder(QStringLiteral("v3_config"));
             if (!MainMore::write_file(QStringLiteral("./v3_config/") + preset_in_flight.filename, body))
@@ -632,7 +664,7 @@ void UpdateDatafile::preset_finished()
 
 void UpdateDatafile::presets_done()
 {
-    const bool from_handler = presets_running;
+    bool const from_handler = presets_running;
     presets_running = false;
     if (from_handler)
         advance_from(32);

@@ -29,7 +29,7 @@ class UpdateDatafile : public QObject
 public:
     // base_url: the data-file folder on the cloud server; empty means no
     // server is configured and only the cache is loaded.
-    explicit UpdateDatafile(const QString &base_url = default_base_url());
+    explicit UpdateDatafile(QString const& base_url = default_base_url());
     ~UpdateDatafile() override;
 
     static QString default_base_url();
@@ -43,7 +43,7 @@ public:
     void parse_rootdata();
     // Loads the parameter catalogues from a newly saved parameter file (as
     // parsed by its handler) and fetches the presets it names that are missing.
-    void update_v3_config_param(const QJsonObject &param_file);
+    void update_v3_config_param(QJsonObject const& param_file);
 
     struct datafile_t
     {
@@ -53,16 +53,16 @@ public:
     };
     enum DataFile { orx_assistant_version = 0, orx_ctrl_param = 1, robot_type_config = 2, error_code_parsing = 3 };
 
-    NotifyManager *notify_manager = nullptr;  // not owned; set before start()
-    QVariantMap *notify_data = nullptr;       // not owned; the updater's toasts do not use it
+    NotifyManager* notify_manager = nullptr; // not owned; set before start()
+    QVariantMap* notify_data = nullptr;      // not owned; the updater's toasts do not use it
 
     QString base_url;
     QTimer timer;
     int state = 0;
     QNetworkAccessManager data_manager;
-    QNetworkReply *data_reply = nullptr;
+    QNetworkReply* data_reply = nullptr;
     QNetworkAccessManager preset_manager;
-    QNetworkReply *preset_reply = nullptr;
+    QNetworkReply* preset_reply = nullptr;
     std::array<datafile_t, 4> datafiles;
     bool restart_needed = false;
 
@@ -80,7 +80,7 @@ public:
     // A downloaded data file replaces its cached copy only when it carries
     // every member its reader takes, each of the JSON type the reader takes
     // it as; anything else (some other JSON object) would empty catalogues.
-    static bool has_readers_shape(DataFile file, const QJsonObject &root);
+    static bool has_readers_shape(DataFile file, QJsonObject const& root);
 
     // True while a restart would do harm (a firmware image is being served
     // to an actuator, an actuator is being driven); the main window installs
@@ -98,14 +98,14 @@ public:
 
     // Reader of the robot-type file; the self-check wizard installs its
     // loader here. Without one the cached bytes are only kept.
-    static inline std::function<bool(const QByteArray &)> robot_type_reader;
+    static inline std::function<bool(QByteArray const&)> robot_type_reader;
     // Seam for the restart request; the default ends the event loop with the
     // restart exit code.
     static inline std::function<void()> restart_seam;
 
     // Checks on data taken from the network before it touches the disk.
-    static bool is_safe_version(const QString &version);
-    static bool is_bare_file_name(const QString &name);
+    static bool is_safe_version(QString const& version);
+    static bool is_bare_file_name(QString const& name);
 
 private:
     struct preset_t
@@ -116,7 +116,7 @@ private:
 
     void step();
     void request_data_file(DataFile file);
-    void send_data_request(const QUrl &url, qint64 limit, void (UpdateDatafile::*handler)());
+    void send_data_request(QUrl const& url, qint64 limit, void (UpdateDatafile::*handler)());
     void rootdata_finished();
     void datafile_finished(DataFile file, int waiting_state);
     void orx_assistant_version_finished();
@@ -124,7 +124,7 @@ private:
     void robot_type_config_finished();
     void error_code_parsing_finished();
     // Takes data_reply; true with its body when it is a complete 200 answer.
-    bool take_reply(QNetworkReply *reply, QByteArray &body);
+    bool take_reply(QNetworkReply* reply, QByteArray& body);
     void release_data_reply();
     void advance_from(int waiting_state);
     void fetch_next_preset();
@@ -132,7 +132,7 @@ private:
     void presets_done();
     void announce_update();
     void request_restart();
-    void limit_body(QNetworkReply *reply, qint64 limit);
+    void limit_body(QNetworkReply* reply, qint64 limit);
 
     QList<preset_t> preset_queue;
     preset_t preset_in_flight;

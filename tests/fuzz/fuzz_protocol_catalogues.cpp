@@ -23,7 +23,7 @@ namespace {
 
 volatile std::size_t sink = 0;
 
-void discard_messages(QtMsgType, const QMessageLogContext&, const QString&) {}
+void discard_messages(QtMsgType, QMessageLogContext const&, QString const&) { }
 
 // Loops over hostile tables are bounded so a single input cannot make one
 // run take seconds; the loaders and lookups themselves are not.
@@ -31,7 +31,7 @@ constexpr int max_walk = 64;
 
 void lookups_over_parameters()
 {
-    const ActuatorProtocol::ParamCatalogues* set = ActuatorProtocol::ParamCatalogues::current();
+    ActuatorProtocol::ParamCatalogues const* set = ActuatorProtocol::ParamCatalogues::current();
     const int32_t probes[] = {0, 1, 2, -1, 7, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
     for (int32_t v : probes) {
         sink += ActuatorProtocol::ActuatorDirection::get_string(v).size();
@@ -48,9 +48,8 @@ void lookups_over_parameters()
     for (auto key = set->v3_config_json.constBegin(); key != set->v3_config_json.constEnd() && walked < max_walk;
          ++key) {
         const QJsonObject choices = key.value().toObject();
-        for (auto label = choices.constBegin(); label != choices.constEnd() && walked < max_walk;
-             ++label, ++walked) {
-            const int value = ActuatorProtocol::find_V3_config::get_value(key.key(), label.key());
+        for (auto label = choices.constBegin(); label != choices.constEnd() && walked < max_walk; ++label, ++walked) {
+            int const value = ActuatorProtocol::find_V3_config::get_value(key.key(), label.key());
             sink += ActuatorProtocol::find_V3_config::get_string(key.key(), value).size();
         }
         sink += ActuatorProtocol::find_V3_config::get_value(key.key(), QStringLiteral("absent"));
@@ -65,11 +64,11 @@ void lookups_over_parameters()
     ActuatorProtocol older(QStringLiteral("0.2.9.9"));
     ActuatorProtocol newer(QStringLiteral("0.3.0.0"));
     // Conversions of hostile numbers stay defined: out of range reads 0.
-    const auto code = [](const QJsonObject& catalogue, const QJsonValue& name) {
+    auto const code = [](QJsonObject const& catalogue, QJsonValue const& name) {
         const double d = catalogue.value(name.toString()).toDouble(0.0);
         return d >= -2147483648.0 && d <= 2147483647.0 ? static_cast<int32_t>(d) : 0;
     };
-    const auto number = [](const QJsonValue& v) {
+    auto const number = [](QJsonValue const& v) {
         const double d = v.toDouble(0.0);
         return std::fabs(d) <= double(std::numeric_limits<float>::max()) ? static_cast<float>(d) : 0.0f;
     };
@@ -84,8 +83,8 @@ void lookups_over_parameters()
             rx.motor_direction = code(set->motor_direction_json, e.value(QStringLiteral("MotorDirection")));
             rx.motor_type = code(set->motor_type_json, e.value(QStringLiteral("MotorType")));
             rx.motor_hardware_type = code(set->motor_hardware_type_json, e.value(QStringLiteral("MotorHardwareType")));
-            rx.actuator_comm_hardware_type =
-                code(set->actuator_comm_hardware_type_json, e.value(QStringLiteral("ActuatorCommHardwareType")));
+            rx.actuator_comm_hardware_type = code(set->actuator_comm_hardware_type_json,
+                                                  e.value(QStringLiteral("ActuatorCommHardwareType")));
             rx.actuator_reduction_ratio = number(e.value(QStringLiteral("ActuatorReductionRatio")));
             rx.motor_max_speed = number(e.value(QStringLiteral("MotorMaxSpeed")));
             rx.motor_max_acceleration = number(e.value(QStringLiteral("MotorMaxAcceleration")));
@@ -105,29 +104,30 @@ void lookups_over_parameters()
         std::abort();
 
     const QJsonObject sn = set->sn_check_condition_json;
-    for (const char* kind : {"ORX_sn", "PCBA_sn", "gearbox_sn"})
-        sink += static_cast<std::size_t>(sn.value(QLatin1String(kind)).toObject().value(QStringLiteral("Digits")).toInt());
+    for (char const* kind : {"ORX_sn", "PCBA_sn", "gearbox_sn"})
+        sink += static_cast<std::size_t>(
+            sn.value(QLatin1String(kind)).toObject().value(QStringLiteral("Digits")).toInt());
 }
 
 void lookups_over_errors()
 {
-    const QVector<qint32> words = {0, 1, 2, 3, 4, -1, std::numeric_limits<qint32>::min(), 0x55555555,
-                                   0x0AAAAAAA, 0x7FFFFFFC};
+    QVector<qint32> const words = {0,          1,          2,         3, 4, -1, std::numeric_limits<qint32>::min(),
+                                   0x55555555, 0x0AAAAAAA, 0x7FFFFFFC};
     for (int generation : {2, 3}) {
-        const QVector<QString> texts = ActuatorProtocol::MotorErrorCode::get_error_info(words, generation);
+        QVector<QString> const texts = ActuatorProtocol::MotorErrorCode::get_error_info(words, generation);
         if (texts.size() != words.size())
             std::abort(); // one text per word
-        for (const QString& t : texts)
+        for (QString const& t : texts)
             sink += static_cast<std::size_t>(t.size());
     }
 }
 
-void versions(const QByteArray& content)
+void versions(QByteArray const& content)
 {
-    const int split = content.indexOf('\0');
+    int const split = content.indexOf('\0');
     const QString a = QString::fromUtf8(content.left(split < 0 ? content.size() : split));
     const QString b = split < 0 ? QString() : QString::fromUtf8(content.mid(split + 1));
-    const int ab = ActuatorProtocol::compare_version(a, b);
+    int const ab = ActuatorProtocol::compare_version(a, b);
     if (ab != -ActuatorProtocol::compare_version(b, a) || ActuatorProtocol::compare_version(a, a) != 0)
         std::abort(); // an order: antisymmetric, and every version equals itself
     sink += static_cast<std::size_t>(ab + 1);
@@ -141,11 +141,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size)
 {
     if (size == 0)
         return 0;
-    const QByteArray content(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
+    const QByteArray content(reinterpret_cast<char const*>(data + 1), static_cast<int>(size - 1));
     switch (data[0] % 3) {
     case 0:
         ActuatorProtocol::datafile_init(content);

@@ -39,15 +39,15 @@ constexpr quint16 register_port = 2340;
 constexpr quint16 log_port = 6666;
 
 // The tool's indented JSON: one member per line, four spaces per level, a line feed at the end.
-QByteArray lines(std::initializer_list<const char *> text)
+QByteArray lines(std::initializer_list<char const*> text)
 {
     QByteArray out;
-    for (const char *line : text)
+    for (char const* line : text)
         out += QByteArray(line) + '\n';
     return out;
 }
 
-QByteArray hex(const char *text)
+QByteArray hex(char const* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
@@ -57,21 +57,21 @@ QByteArray le_float(float value)
     quint32 bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     QByteArray out(4, '\0');
-    qToLittleEndian(bits, reinterpret_cast<uchar *>(out.data()));
+    qToLittleEndian(bits, reinterpret_cast<uchar*>(out.data()));
     return out;
 }
 
-float le_float_at(const QByteArray &b, int at)
+float le_float_at(QByteArray const& b, int at)
 {
-    const quint32 bits = qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(b.constData() + at));
+    const quint32 bits = qFromLittleEndian<quint32>(reinterpret_cast<uchar const*>(b.constData() + at));
     float f = 0;
     std::memcpy(&f, &bits, sizeof f);
     return f;
 }
 
-float be_float_at(const QByteArray &b, int at)
+float be_float_at(QByteArray const& b, int at)
 {
-    const quint32 bits = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(b.constData() + at));
+    const quint32 bits = qFromBigEndian<quint32>(reinterpret_cast<uchar const*>(b.constData() + at));
     float f = 0;
     std::memcpy(&f, &bits, sizeof f);
     return f;
@@ -82,12 +82,12 @@ QByteArray be_float(float value)
     quint32 bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     QByteArray out(4, '\0');
-    qToBigEndian(bits, reinterpret_cast<uchar *>(out.data()));
+    qToBigEndian(bits, reinterpret_cast<uchar*>(out.data()));
     return out;
 }
 
 // Written here from the definition (reflected 0xEDB88320), independent of the simulator's.
-quint32 crc32_ieee(const QByteArray &bytes)
+quint32 crc32_ieee(QByteArray const& bytes)
 {
     if (bytes.isEmpty())
         return 0;
@@ -100,9 +100,9 @@ quint32 crc32_ieee(const QByteArray &bytes)
     return ~reg;
 }
 
-void seal(QByteArray &image)
+void seal(QByteArray& image)
 {
-    qToLittleEndian(crc32_ieee(image.mid(4, 4092)), reinterpret_cast<uchar *>(image.data()));
+    qToLittleEndian(crc32_ieee(image.mid(4, 4092)), reinterpret_cast<uchar*>(image.data()));
 }
 
 class Client
@@ -117,14 +117,14 @@ public:
     }
 
     // The first reply from `to` within the time, or an empty array.
-    QByteArray exchange(const QByteArray &request, const QHostAddress &to, quint16 port, int timeout_ms = 1500)
+    QByteArray exchange(QByteArray const& request, QHostAddress const& to, quint16 port, int timeout_ms = 1500)
     {
         flush();
         socket.writeDatagram(request, to, port);
         return receive_from(to, timeout_ms);
     }
 
-    QByteArray receive_from(const QHostAddress &from, int timeout_ms)
+    QByteArray receive_from(QHostAddress const& from, int timeout_ms)
     {
         QElapsedTimer timer;
         timer.start();
@@ -140,7 +140,7 @@ public:
         return {};
     }
 
-    QJsonObject json(const QByteArray &request, const QHostAddress &to, quint16 port)
+    QJsonObject json(QByteArray const& request, QHostAddress const& to, quint16 port)
     {
         const QByteArray reply = exchange(request, to, port);
         return QJsonDocument::fromJson(reply).object();
@@ -149,16 +149,16 @@ public:
     QUdpSocket socket;
 };
 
-QByteArray get_request(const char *target)
+QByteArray get_request(char const* target)
 {
     return QByteArray("{\n    \"method\": \"GET\",\n    \"reqTarget\": \"") + target + "\"\n}\n";
 }
 
 const QByteArray get_comm = get_request("/");
-const QByteArray get_comm_config = lines({"{", "    \"method\": \"GET\",", "    \"property\": \"get_comm_config\",",
-                                          "    \"reqTarget\": \"/config\"", "}"});
-const QByteArray get_ctrl_config = lines({"{", "    \"method\": \"GET\",", "    \"property\": \"get_ctrl_config\",",
-                                          "    \"reqTarget\": \"/config\"", "}"});
+const QByteArray get_comm_config = lines(
+    {"{", "    \"method\": \"GET\",", "    \"property\": \"get_comm_config\",", "    \"reqTarget\": \"/config\"", "}"});
+const QByteArray get_ctrl_config = lines(
+    {"{", "    \"method\": \"GET\",", "    \"property\": \"get_ctrl_config\",", "    \"reqTarget\": \"/config\"", "}"});
 
 QByteArray control_word(int word)
 {
@@ -171,10 +171,11 @@ QByteArray mode_of_operation(int mode)
 {
     return lines({"{", "    \"method\": \"SET\",",
                   QByteArray("    \"mode_of_operation\": " + QByteArray::number(mode) + ",").constData(),
-                  "    \"property\": \"\",", "    \"reply_enable\": true,", "    \"reqTarget\": \"/mode_of_operation\"", "}"});
+                  "    \"property\": \"\",", "    \"reply_enable\": true,", "    \"reqTarget\": \"/mode_of_operation\"",
+                  "}"});
 }
 
-QByteArray position_control(const char *position)
+QByteArray position_control(char const* position)
 {
     return lines({"{", "    \"current_ff\": 0,", "    \"method\": \"SET\",",
                   QByteArray(QByteArray("    \"position\": ") + position + ",").constData(), "    \"property\": \"\",",
@@ -234,7 +235,7 @@ private slots:
     void badOptions();
 
 private:
-    QNetworkReply *http(const QByteArray &verb, const QByteArray &body = QByteArray());
+    QNetworkReply* http(QByteArray const& verb, QByteArray const& body = QByteArray());
 
     SimProcess sim;
     std::unique_ptr<Client> client;
@@ -281,24 +282,29 @@ void TstSim::discovery()
     }
     QCOMPARE(replies.size(), 3);
     QSet<QString> macs;
-    for (const QJsonObject &reply : replies) {
+    for (QJsonObject const& reply : replies) {
         QCOMPARE(reply.value(QStringLiteral("reqTarget")).toString(), QStringLiteral("/broadcast"));
-        for (const char *key : {"mac_address", "firmware_version", "driver_version", "type"})
-            QVERIFY2(reply.value(QLatin1String(key)).isString() && !reply.value(QLatin1String(key)).toString().isEmpty(), key);
+        for (char const* key : {"mac_address", "firmware_version", "driver_version", "type"})
+            QVERIFY2(reply.value(QLatin1String(key)).isString()
+                         && !reply.value(QLatin1String(key)).toString().isEmpty(),
+                     key);
         macs.insert(reply.value(QStringLiteral("mac_address")).toString());
     }
     QCOMPARE(macs.size(), 3);
     QCOMPARE(replies.value(gen3_address.toIPv4Address()).value(QStringLiteral("protocol_version")).toDouble(), 3.0);
     QVERIFY(replies.value(gen2_address.toIPv4Address()).value(QStringLiteral("protocol_version")).toDouble() != 3.0);
     // The two older actuators sit on either side of the 0.3.0.6 threshold.
-    QCOMPARE(replies.value(gen2_address.toIPv4Address()).value(QStringLiteral("firmware_version")).toString(), QStringLiteral("0.3.0.6"));
-    QCOMPARE(replies.value(gen1_address.toIPv4Address()).value(QStringLiteral("firmware_version")).toString(), QStringLiteral("0.2.9.9"));
+    QCOMPARE(replies.value(gen2_address.toIPv4Address()).value(QStringLiteral("firmware_version")).toString(),
+             QStringLiteral("0.3.0.6"));
+    QCOMPARE(replies.value(gen1_address.toIPv4Address()).value(QStringLiteral("firmware_version")).toString(),
+             QStringLiteral("0.2.9.9"));
 }
 
 void TstSim::discoveryOnOwnAddress()
 {
     const QJsonObject reply = QJsonDocument::fromJson(
-        client->exchange("Is any velmora smart server here?", gen3_address, comm_port)).object();
+                                  client->exchange("Is any velmora smart server here?", gen3_address, comm_port))
+                                  .object();
     QCOMPARE(reply.value(QStringLiteral("reqTarget")).toString(), QStringLiteral("/broadcast"));
     // Almost the text is not the text.
     QVERIFY(client->exchange("Is any velmora smart server here", gen3_address, comm_port, 300).isEmpty());
@@ -306,6 +312,7 @@ void TstSim::discoveryOnOwnAddress()
 
 void TstSim::jsonRoundTrip_data()
 {
+    // clang-format off
     QTest::addColumn<int>("port");
     QTest::addColumn<QByteArray>("get");
     QTest::addColumn<QByteArray>("set");
@@ -368,6 +375,7 @@ void TstSim::jsonRoundTrip_data()
                        {"actuator_type", "SIM-X"}, {"motor_direction", 1}, {"motor_hardware_type", 3},
                        {"motor_max_acceleration", 5000}, {"motor_max_current", 12.5}, {"motor_max_speed", 2500},
                        {"motor_type", 2}, {"sub_version", "V2"}, {"property", "get_ctrl_config"}};
+    // clang-format on
 }
 
 void TstSim::jsonRoundTrip()
@@ -394,8 +402,9 @@ void TstSim::jsonRoundTrip()
 
     const QJsonObject after = client->json(get, gen2_address, quint16(port));
     for (auto it = stored.begin(); it != stored.end(); ++it)
-        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(": ") +
-                                                                 QString::fromUtf8(QJsonDocument(after).toJson(QJsonDocument::Compact))));
+        QVERIFY2(after.value(it.key()) == it.value(),
+                 qPrintable(it.key() + QStringLiteral(": ")
+                            + QString::fromUtf8(QJsonDocument(after).toJson(QJsonDocument::Compact))));
 }
 
 void TstSim::jsonGet_data()
@@ -411,12 +420,12 @@ void TstSim::jsonGet_data()
     QTest::addRow("identity") << gen2_address.toString() << int(comm_port) << get_comm
                               << QStringList{"status", "firmware_version", "driver_version", "mac_address", "uid"}
                               << QStringList{};
-    QTest::addRow("identity, third generation") << gen3_address.toString() << int(comm_port) << get_comm
-                                                << QStringList{"firmware_version", "driver_version", "mac_address", "uid"}
-                                                << QStringList{};
+    QTest::addRow("identity, third generation")
+        << gen3_address.toString() << int(comm_port) << get_comm
+        << QStringList{"firmware_version", "driver_version", "mac_address", "uid"} << QStringList{};
     QTest::addRow("network configuration, third generation")
-        << gen3_address.toString() << int(comm_port) << get_comm_config << QStringList{"static_IP", "sn", "PCBA_sn", "DHCP_enable"}
-        << QStringList{};
+        << gen3_address.toString() << int(comm_port) << get_comm_config
+        << QStringList{"static_IP", "sn", "PCBA_sn", "DHCP_enable"} << QStringList{};
     QTest::addRow("error words, eight") << gen2_address.toString() << int(ctrl_port) << get_request("/error_code")
                                         << QStringList{"error_code", "ext2", "ext5", "ext8"} << QStringList{};
     QTest::addRow("error word, one") << gen1_address.toString() << int(ctrl_port) << get_request("/error_code")
@@ -431,10 +440,10 @@ void TstSim::jsonGet_data()
                                  << QStringList{"position", "velocity", "current"} << QStringList{};
     QTest::addRow("temperatures") << gen2_address.toString() << int(ctrl_port) << get_request("/get_ntc_temperature")
                                   << QStringList{"mos_temperature", "armature_temperature"} << QStringList{};
-    QTest::addRow("absolute zero")
-        << gen2_address.toString() << int(ctrl_port)
-        << lines({"{", "    \"method\": \"SET\",", "    \"reply_enable\": true,", "    \"reqTarget\": \"/set_abs_zero\"", "}"})
-        << QStringList{"status"} << QStringList{};
+    QTest::addRow("absolute zero") << gen2_address.toString() << int(ctrl_port)
+                                   << lines({"{", "    \"method\": \"SET\",", "    \"reply_enable\": true,",
+                                             "    \"reqTarget\": \"/set_abs_zero\"", "}"})
+                                   << QStringList{"status"} << QStringList{};
     QTest::addRow("reboot") << gen1_address.toString() << int(comm_port)
                             << lines({"{", "    \"method\": \"SET\",", "    \"reqTarget\": \"/reboot\"", "}"})
                             << QStringList{"status"} << QStringList{};
@@ -452,9 +461,9 @@ void TstSim::jsonGet()
     const QJsonObject reply = client->json(request, address, quint16(port));
     const QJsonObject sent = QJsonDocument::fromJson(request).object();
     QCOMPARE(reply.value(QStringLiteral("reqTarget")), sent.value(QStringLiteral("reqTarget")));
-    for (const QString &key : keys)
+    for (QString const& key : keys)
         QVERIFY2(reply.contains(key), qPrintable(key));
-    for (const QString &key : absent)
+    for (QString const& key : absent)
         QVERIFY2(!reply.contains(key), qPrintable(key));
     if (reply.contains(QStringLiteral("mos_temperature")))
         QVERIFY(reply.value(QStringLiteral("mos_temperature")).toDouble() > 0.0);
@@ -466,10 +475,11 @@ void TstSim::jsonSetWithoutReply_data()
     QTest::addRow("control word") << control_word(6);
     QTest::addRow("mode of operation") << mode_of_operation(1);
     QTest::addRow("position") << position_control("10");
-    QTest::addRow("velocity") << lines({"{", "    \"current_ff\": 0,", "    \"method\": \"SET\",", "    \"property\": \"\",",
-                                        "    \"reqTarget\": \"/velocity_control\",", "    \"velocity\": 5", "}"});
-    QTest::addRow("current") << lines({"{", "    \"current\": 0.5,", "    \"method\": \"SET\",", "    \"property\": \"\",",
-                                       "    \"reqTarget\": \"/current_control\"", "}"});
+    QTest::addRow("velocity") << lines({"{", "    \"current_ff\": 0,", "    \"method\": \"SET\",",
+                                        "    \"property\": \"\",", "    \"reqTarget\": \"/velocity_control\",",
+                                        "    \"velocity\": 5", "}"});
+    QTest::addRow("current") << lines({"{", "    \"current\": 0.5,", "    \"method\": \"SET\",",
+                                       "    \"property\": \"\",", "    \"reqTarget\": \"/current_control\"", "}"});
 }
 
 void TstSim::jsonSetWithoutReply()
@@ -487,27 +497,29 @@ void TstSim::jsonRefused_data()
     QTest::addRow("truncated") << int(ctrl_port) << get_request("/pid_param").left(20);
     QTest::addRow("array") << int(ctrl_port) << QByteArray("[\"GET\", \"/pid_param\"]");
     QTest::addRow("no method") << int(ctrl_port) << QByteArray("{\"reqTarget\": \"/pid_param\"}");
-    QTest::addRow("lower-case method") << int(ctrl_port) << QByteArray("{\"method\": \"get\", \"reqTarget\": \"/pid_param\"}");
+    QTest::addRow("lower-case method") << int(ctrl_port)
+                                       << QByteArray("{\"method\": \"get\", \"reqTarget\": \"/pid_param\"}");
     QTest::addRow("unknown target") << int(ctrl_port) << get_request("/PID_PARAM");
     QTest::addRow("gains on the comm port") << int(comm_port) << get_request("/pid_param");
     QTest::addRow("identity on the ctrl port") << int(ctrl_port) << get_comm;
-    QTest::addRow("gain as text")
-        << int(ctrl_port)
-        << lines({"{", "    \"control_PD_kd\": \"0.5\",", "    \"control_PD_kp\": 12,", "    \"control_position_kp\": 1,",
-                  "    \"control_velocity_ki\": 3,", "    \"control_velocity_kp\": 0.25,", "    \"method\": \"SET\",",
-                  "    \"reply_enable\": true,", "    \"reqTarget\": \"/pid_param\"", "}"});
-    QTest::addRow("gain missing")
-        << int(ctrl_port)
-        << lines({"{", "    \"control_PD_kp\": 12,", "    \"control_position_kp\": 1,", "    \"control_velocity_ki\": 3,",
-                  "    \"control_velocity_kp\": 0.25,", "    \"method\": \"SET\",", "    \"reply_enable\": true,",
-                  "    \"reqTarget\": \"/pid_param\"", "}"});
+    QTest::addRow("gain as text") << int(ctrl_port)
+                                  << lines({"{", "    \"control_PD_kd\": \"0.5\",", "    \"control_PD_kp\": 12,",
+                                            "    \"control_position_kp\": 1,", "    \"control_velocity_ki\": 3,",
+                                            "    \"control_velocity_kp\": 0.25,", "    \"method\": \"SET\",",
+                                            "    \"reply_enable\": true,", "    \"reqTarget\": \"/pid_param\"", "}"});
+    QTest::addRow("gain missing") << int(ctrl_port)
+                                  << lines({"{", "    \"control_PD_kp\": 12,", "    \"control_position_kp\": 1,",
+                                            "    \"control_velocity_ki\": 3,", "    \"control_velocity_kp\": 0.25,",
+                                            "    \"method\": \"SET\",", "    \"reply_enable\": true,",
+                                            "    \"reqTarget\": \"/pid_param\"", "}"});
     QTest::addRow("address of three")
         << int(comm_port)
         << QByteArray("{\"DHCP_enable\": false, \"dns_1\": [0,0,0,0], \"dns_2\": [0,0,0,0], \"gateway\": [0,0,0,0],"
                       " \"method\": \"SET\", \"property\": \"\", \"reqTarget\": \"/config\", \"static_IP\": [10,0,1],"
                       " \"subnet_mask\": [255,0,0,0]}");
-    QTest::addRow("unknown configuration property") << int(ctrl_port)
-                                                    << QByteArray("{\"method\": \"GET\", \"property\": \"Get_ctrl_config\", \"reqTarget\": \"/config\"}");
+    QTest::addRow("unknown configuration property")
+        << int(ctrl_port)
+        << QByteArray("{\"method\": \"GET\", \"property\": \"Get_ctrl_config\", \"reqTarget\": \"/config\"}");
 }
 
 void TstSim::jsonRefused()
@@ -522,25 +534,29 @@ void TstSim::jsonRefused()
 
 void TstSim::jsonPositionControl()
 {
-    Client &c = *client;
+    Client& c = *client;
     c.exchange(control_word(6), gen1_address, ctrl_port, 50);
     // Disabled: the set-point is dropped.
     c.exchange(position_control("45"), gen1_address, ctrl_port, 300);
-    const double start = c.json(get_request("/measured"), gen1_address, ctrl_port).value(QStringLiteral("position")).toDouble();
+    double const start =
+        c.json(get_request("/measured"), gen1_address, ctrl_port).value(QStringLiteral("position")).toDouble();
     QVERIFY(std::fabs(start) < 1.0);
 
     c.exchange(mode_of_operation(1), gen1_address, ctrl_port, 50);
     c.exchange(control_word(15), gen1_address, ctrl_port, 50);
     c.exchange(position_control("45"), gen1_address, ctrl_port, 50);
-    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(c.json(get_request("/measured"), gen1_address, ctrl_port)
-                                           .value(QStringLiteral("position")).toDouble() - 45.0) < 0.5, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::fabs(c.json(get_request("/measured"), gen1_address, ctrl_port).value(QStringLiteral("position")).toDouble()
+                  - 45.0)
+            < 0.5,
+        3000);
     const QJsonObject foc = c.json(get_request("/foc_target_PVC"), gen1_address, ctrl_port);
     QCOMPARE(foc.value(QStringLiteral("position")).toDouble(), 45.0);
     c.exchange(control_word(6), gen1_address, ctrl_port, 50);
 }
 
 // Reads log lines until one contains `text`.
-static bool log_shows(Client &c, const QHostAddress &address, const QByteArray &text, int timeout_ms)
+static bool log_shows(Client& c, QHostAddress const& address, QByteArray const& text, int timeout_ms)
 {
     QElapsedTimer timer;
     timer.start();
@@ -554,7 +570,7 @@ static bool log_shows(Client &c, const QHostAddress &address, const QByteArray &
 
 void TstSim::calibration()
 {
-    Client &c = *client;
+    Client& c = *client;
     // The calibration sequence: disable, calibrate, disable.
     c.exchange(control_word(6), gen1_address, ctrl_port, 50);
     c.exchange(control_word(163), gen1_address, ctrl_port, 50);
@@ -580,9 +596,9 @@ void TstSim::registerRealtime()
     QCOMPARE(reply.mid(4, 2), hex("2C 83"));
     QCOMPARE(reply.mid(22, 2), hex("48 87"));
     QCOMPARE(static_cast<quint8>(reply.at(1)) & 0x80, 0);
-    const float mos = le_float_at(reply, 24);
-    const float coil = le_float_at(reply, 28);
-    const float vbus = le_float_at(reply, 32);
+    float const mos = le_float_at(reply, 24);
+    float const coil = le_float_at(reply, 28);
+    float const vbus = le_float_at(reply, 32);
     QVERIFY(mos > 10.0f && mos < 150.0f);
     QVERIFY(coil > 10.0f && coil < 150.0f);
     QVERIFY(vbus > 40.0f && vbus < 50.0f);
@@ -617,7 +633,7 @@ void TstSim::registerWriteWithFeedback()
 
 void TstSim::registerMotion()
 {
-    Client &c = *client;
+    Client& c = *client;
     const QByteArray disable = hex("00 90 00 00 21 80 01 F0 00 00");
     // The worked packet: "rmaio_set_ctrl_word" with 0xF002 is written without feedback.
     const QByteArray enable = hex("00 90 00 00 21 80 02 F0 00 00");
@@ -628,9 +644,10 @@ void TstSim::registerMotion()
     // Position set-point 1.0 rad into 1034, velocity ff 0 into 1038, current ff 0 into 1039.
     c.exchange(hex("00 90 00 00 41 81") + le_float(1.0f) + hex("C1 81") + le_float(0) + hex("E1 81") + le_float(0),
                gen3_address, register_port, 50);
-    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(le_float_at(c.exchange(hex("00 10 00 00 2C 83 48 87"), gen3_address, register_port), 6)
-                                       - 1.0f) < 0.01f,
-                             3000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::fabs(le_float_at(c.exchange(hex("00 10 00 00 2C 83 48 87"), gen3_address, register_port), 6) - 1.0f)
+            < 0.01f,
+        3000);
     // While moving and holding the current heats the winding a little; the bus sags with current.
     const QByteArray rt = c.exchange(hex("00 10 00 00 2C 83 48 87"), gen3_address, register_port);
     QVERIFY(le_float_at(rt, 28) >= 25.0f);
@@ -639,10 +656,10 @@ void TstSim::registerMotion()
 
 void TstSim::registerTorqueLimitAndHeat()
 {
-    Client &c = *client;
+    Client& c = *client;
     const QByteArray rt_request = hex("00 10 00 00 2C 83 48 87");
     const QByteArray err_request = hex("00 10 00 00 5C 86");
-    const float coil_before = le_float_at(c.exchange(rt_request, gen3_address, register_port), 28);
+    float const coil_before = le_float_at(c.exchange(rt_request, gen3_address, register_port), 28);
 
     c.exchange(hex("00 90 00 00 21 80 01 F0 00 00"), gen3_address, register_port, 50); // disable
     c.exchange(hex("00 90 00 00 01 80 04 00 00 00"), gen3_address, register_port, 50); // mode 4, torque
@@ -658,10 +675,11 @@ void TstSim::registerTorqueLimitAndHeat()
                              5000);
     QCOMPARE(errors.mid(4, 2), hex("5C 86"));
     QCOMPARE(static_cast<quint8>(errors.at(6)) & 0x03, 2);
-    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(le_float_at(c.exchange(rt_request, gen3_address, register_port), 14)) < 0.01f, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(le_float_at(c.exchange(rt_request, gen3_address, register_port), 14)) < 0.01f,
+                             2000);
     const QByteArray rt = c.exchange(rt_request, gen3_address, register_port);
     QVERIFY(std::fabs(le_float_at(rt, 6)) > 6.0f); // far from where it started, in radians
-    QVERIFY(le_float_at(rt, 28) > coil_before);   // the winding warmed while current flowed
+    QVERIFY(le_float_at(rt, 28) > coil_before);    // the winding warmed while current flowed
     // Enable is refused while the fault is latched; the disable word clears it.
     c.exchange(hex("00 90 00 00 21 80 02 F0 00 00"), gen3_address, register_port, 50);
     c.exchange(hex("00 90 00 00 A1 81") + le_float(3.0f), gen3_address, register_port, 50);
@@ -725,13 +743,14 @@ void TstSim::fastPolls()
 
 void TstSim::fastSetpoint()
 {
-    Client &c = *client;
+    Client& c = *client;
     c.exchange(control_word(6), gen2_address, ctrl_port, 50);
     c.exchange(mode_of_operation(3), gen2_address, ctrl_port, 50);
     c.exchange(control_word(15), gen2_address, ctrl_port, 50);
     // 0x0B: velocity 90 deg/s, feed-forward 0; never answered.
     QVERIFY(c.exchange(hex("0B") + be_float(90.0f) + be_float(0.0f), gen2_address, fast_port, 300).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(be_float_at(c.exchange(hex("1D"), gen2_address, fast_port), 5) - 90.0f) < 1.0f, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(be_float_at(c.exchange(hex("1D"), gen2_address, fast_port), 5) - 90.0f) < 1.0f,
+                             3000);
     const QByteArray frame = c.exchange(hex("1D"), gen2_address, fast_port);
     QCOMPARE(frame.size(), 17);
     QVERIFY(be_float_at(frame, 1) > 0.0f); // it has moved forward
@@ -739,7 +758,8 @@ void TstSim::fastSetpoint()
     // Current mode: 0x0D with 0.5 A; the measured current follows.
     c.exchange(mode_of_operation(4), gen2_address, ctrl_port, 50);
     QVERIFY(c.exchange(hex("0D") + be_float(0.5f), gen2_address, fast_port, 200).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(be_float_at(c.exchange(hex("1A"), gen2_address, fast_port), 9) - 0.5f) < 0.05f, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(be_float_at(c.exchange(hex("1A"), gen2_address, fast_port), 9) - 0.5f) < 0.05f,
+                             2000);
     c.exchange(control_word(6), gen2_address, ctrl_port, 50);
     // Disabled, the current decays and a new set-point is ignored.
     QVERIFY(c.exchange(hex("0D") + be_float(2.0f), gen2_address, fast_port, 300).isEmpty());
@@ -748,7 +768,7 @@ void TstSim::fastSetpoint()
 
 void TstSim::logLine()
 {
-    for (const QHostAddress &address : {gen1_address, gen2_address, gen3_address}) {
+    for (QHostAddress const& address : {gen1_address, gen2_address, gen3_address}) {
         const QByteArray line = client->exchange(QByteArray(1, '\0'), address, log_port);
         QVERIFY(line.size() > 1);
         QCOMPARE(line.back(), '\0');
@@ -756,10 +776,10 @@ void TstSim::logLine()
     }
 }
 
-QNetworkReply *TstSim::http(const QByteArray &verb, const QByteArray &body)
+QNetworkReply* TstSim::http(QByteArray const& verb, QByteArray const& body)
 {
     QNetworkRequest request(QUrl(QStringLiteral("http://%1/param_list").arg(gen3_address.toString())));
-    QNetworkReply *reply = network.sendCustomRequest(request, verb, body);
+    QNetworkReply* reply = network.sendCustomRequest(request, verb, body);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     if (!reply->isFinished())
         finished.wait(3000);
@@ -775,7 +795,7 @@ void TstSim::paramList()
     QCOMPARE(got->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     const QByteArray image = got->readAll();
     QCOMPARE(image.size(), 4096);
-    QCOMPARE(qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(image.constData())), crc32_ieee(image.mid(4)));
+    QCOMPARE(qFromLittleEndian<quint32>(reinterpret_cast<uchar const*>(image.constData())), crc32_ieee(image.mid(4)));
 
     // A sealed change is stored and read back.
     QByteArray changed = image;
@@ -790,7 +810,7 @@ void TstSim::paramList()
     QByteArray bad = changed;
     bad[4 * 300] = 0x11;
     const QByteArray long_image = changed + QByteArray("x");
-    for (const QByteArray &refused : {bad, changed.left(4095), long_image, QByteArray()}) {
+    for (QByteArray const& refused : {bad, changed.left(4095), long_image, QByteArray()}) {
         std::unique_ptr<QNetworkReply> no(http("PUT", refused));
         QCOMPARE(no->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
     }
@@ -806,23 +826,24 @@ void TstSim::paramList()
 
 void TstSim::otaUpgrade()
 {
-    Client &c = *client;
-    const QString before = c.json(get_comm, gen2_address, comm_port).value(QStringLiteral("firmware_version")).toString();
+    Client& c = *client;
+    const QString before =
+        c.json(get_comm, gen2_address, comm_port).value(QStringLiteral("firmware_version")).toString();
     const QJsonObject ack = c.json(lines({"{", "    \"method\": \"SET\",", "    \"reqTarget\": \"/ota\"", "}"}),
                                    gen2_address, comm_port);
     QCOMPARE(ack.value(QStringLiteral("reqTarget")).toString(), QStringLiteral("/ota"));
     QCOMPARE(ack.value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
-    QTRY_VERIFY_WITH_TIMEOUT(c.json(get_comm, gen2_address, comm_port).value(QStringLiteral("firmware_version")).toString()
-                                 != before,
-                             3000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        c.json(get_comm, gen2_address, comm_port).value(QStringLiteral("firmware_version")).toString() != before, 3000);
 
     // A custom driver upgrade to a named version.
     const QJsonObject custom = c.json(lines({"{", "    \"method\": \"SET\",", "    \"property\": \"0.3.2.1\",",
                                              "    \"reqTarget\": \"/ota_driver_custom\"", "}"}),
                                       gen2_address, comm_port);
     QCOMPARE(custom.value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
-    QTRY_COMPARE_WITH_TIMEOUT(c.json(get_comm, gen2_address, comm_port).value(QStringLiteral("driver_version")).toString(),
-                              QStringLiteral("0.3.2.1"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        c.json(get_comm, gen2_address, comm_port).value(QStringLiteral("driver_version")).toString(),
+        QStringLiteral("0.3.2.1"), 3000);
 }
 
 void TstSim::otaCustomFetch()
@@ -832,7 +853,7 @@ void TstSim::otaCustomFetch()
     const QByteArray image(1000, 'F');
     QHostAddress fetched_from;
     connect(&server, &QTcpServer::newConnection, this, [&] {
-        QTcpSocket *socket = server.nextPendingConnection();
+        QTcpSocket* socket = server.nextPendingConnection();
         fetched_from = socket->peerAddress();
         connect(socket, &QTcpSocket::readyRead, socket, [socket, &image] {
             if (!socket->readAll().contains("\r\n\r\n"))
@@ -843,10 +864,12 @@ void TstSim::otaCustomFetch()
         });
     });
 
-    Client &c = *client;
-    const QString before = c.json(get_comm, gen3_address, comm_port).value(QStringLiteral("firmware_version")).toString();
+    Client& c = *client;
+    const QString before =
+        c.json(get_comm, gen3_address, comm_port).value(QStringLiteral("firmware_version")).toString();
     const QByteArray instruction = "{\n    \"method\": \"SET\",\n    \"property\": \"http://127.0.0.1:"
-                                 + QByteArray::number(server.serverPort()) + "/ota.bin\",\n    \"reqTarget\": \"/ota_custom\"\n}\n";
+                                   + QByteArray::number(server.serverPort())
+                                   + "/ota.bin\",\n    \"reqTarget\": \"/ota_custom\"\n}\n";
     const QJsonObject ack = c.json(instruction, gen3_address, comm_port);
     QCOMPARE(ack.value(QStringLiteral("reqTarget")).toString(), QStringLiteral("/ota_custom"));
     QCOMPARE(ack.value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
@@ -861,14 +884,14 @@ void TstSim::otaCustomFetch()
             QTest::qWait(50);
     }
     QVERIFY(reported);
-    QTRY_VERIFY_WITH_TIMEOUT(c.json(get_comm, gen3_address, comm_port).value(QStringLiteral("firmware_version")).toString()
-                                 != before,
-                             3000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        c.json(get_comm, gen3_address, comm_port).value(QStringLiteral("firmware_version")).toString() != before, 3000);
 }
 
 void TstSim::otaCustomOtherHostRefused()
 {
-    const QByteArray instruction = lines({"{", "    \"method\": \"SET\",", "    \"property\": \"http://127.0.0.9:49152/ota.bin\",",
+    const QByteArray instruction = lines({"{", "    \"method\": \"SET\",",
+                                          "    \"property\": \"http://127.0.0.9:49152/ota.bin\",",
                                           "    \"reqTarget\": \"/ota_custom\"", "}"});
     const QJsonObject ack = client->json(instruction, gen3_address, comm_port);
     QCOMPARE(ack.value(QStringLiteral("status")).toString(), QStringLiteral("error"));
@@ -876,6 +899,7 @@ void TstSim::otaCustomOtherHostRefused()
 
 void TstSim::otaCustomOtherGenerationRefused_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("version");
@@ -891,6 +915,7 @@ void TstSim::otaCustomOtherGenerationRefused_data()
                                                     << false;
     QTest::addRow("third generation, its own driver") << gen3_address.toString() << "/ota_driver_custom"
                                                       << "3.0.2.0" << true;
+    // clang-format on
 }
 
 // A real actuator refuses firmware of another generation; the simulator
@@ -901,13 +926,13 @@ void TstSim::otaCustomOtherGenerationRefused()
     QFETCH(QString, target);
     QFETCH(QString, version);
     QFETCH(bool, accepted);
-    Client &c = *client;
+    Client& c = *client;
     const QHostAddress to(address);
     const QString key = target == QLatin1String("/ota_custom") ? QStringLiteral("firmware_version")
-                                                              : QStringLiteral("driver_version");
+                                                               : QStringLiteral("driver_version");
     const QString before = c.json(get_comm, to, comm_port).value(key).toString();
     const QByteArray instruction = "{\n    \"method\": \"SET\",\n    \"property\": \"" + version.toLatin1()
-                                 + "\",\n    \"reqTarget\": \"" + target.toLatin1() + "\"\n}\n";
+                                   + "\",\n    \"reqTarget\": \"" + target.toLatin1() + "\"\n}\n";
     const QJsonObject ack = c.json(instruction, to, comm_port);
     QCOMPARE(ack.value(QStringLiteral("status")).toString(), accepted ? QStringLiteral("OK") : QStringLiteral("error"));
     if (accepted) {
@@ -918,12 +943,12 @@ void TstSim::otaCustomOtherGenerationRefused()
         // is refused as busy; once this one is done, any timer the refused
         // one started has fired too, however busy the machine.
         QCOMPARE(c.json(get_comm, to, comm_port).value(key).toString(), before);
-        const bool driver = target == QLatin1String("/ota_driver_custom");
+        bool const driver = target == QLatin1String("/ota_driver_custom");
         const QString other_target = driver ? QStringLiteral("/ota_custom") : QStringLiteral("/ota_driver_custom");
         const QString other_key = driver ? QStringLiteral("firmware_version") : QStringLiteral("driver_version");
         const QString own = to == gen3_address ? QStringLiteral("3.9.0.0") : QStringLiteral("0.3.9.0");
         const QByteArray control = "{\n    \"method\": \"SET\",\n    \"property\": \"" + own.toLatin1()
-                                 + "\",\n    \"reqTarget\": \"" + other_target.toLatin1() + "\"\n}\n";
+                                   + "\",\n    \"reqTarget\": \"" + other_target.toLatin1() + "\"\n}\n";
         QCOMPARE(c.json(control, to, comm_port).value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
         QTRY_COMPARE_WITH_TIMEOUT(c.json(get_comm, to, comm_port).value(other_key).toString(), own, 3000);
         QCOMPARE(c.json(get_comm, to, comm_port).value(key).toString(), before);
@@ -933,11 +958,12 @@ void TstSim::otaCustomOtherGenerationRefused()
 void TstSim::faultDropAll()
 {
     SimProcess lossy;
-    QVERIFY(lossy.start({"--count", "1", "--first-address", "127.0.4.21", "--generations", "3",
-                         "--discovery-address", "127.0.4.250", "--drop", "1"}));
+    QVERIFY(lossy.start({"--count", "1", "--first-address", "127.0.4.21", "--generations", "3", "--discovery-address",
+                         "127.0.4.250", "--drop", "1"}));
     Client c;
     QVERIFY(c.exchange(get_comm, QHostAddress(QStringLiteral("127.0.4.21")), comm_port, 300).isEmpty());
-    QVERIFY(c.exchange(hex("00 10 00 00 2C 83 48 87"), QHostAddress(QStringLiteral("127.0.4.21")), register_port, 300).isEmpty());
+    QVERIFY(c.exchange(hex("00 10 00 00 2C 83 48 87"), QHostAddress(QStringLiteral("127.0.4.21")), register_port, 300)
+                .isEmpty());
     // Discovery is never dropped: a test needs to find its actuators.
     c.flush();
     c.socket.writeDatagram("Is any velmora smart server here?", QHostAddress(QStringLiteral("127.0.4.250")), comm_port);
@@ -948,7 +974,7 @@ void TstSim::faultDropAll()
 void TstSim::faultCorruptReproducible()
 {
     const QHostAddress address(QStringLiteral("127.0.4.31"));
-    auto run = [&](const char *seed) {
+    auto run = [&](char const* seed) {
         SimProcess s;
         QList<QByteArray> replies;
         if (!s.start({"--count", "1", "--first-address", "127.0.4.31", "--generations", "2", "--discovery-address",
@@ -961,12 +987,12 @@ void TstSim::faultCorruptReproducible()
         s.stop();
         return replies;
     };
-    const QList<QByteArray> first = run("7");
-    const QList<QByteArray> second = run("7");
+    QList<QByteArray> const first = run("7");
+    QList<QByteArray> const second = run("7");
     QCOMPARE(first.size(), 7);
     QCOMPARE(first, second);
     const QByteArray clean = client->exchange(get_request("/flag_of_operation"), gen2_address, ctrl_port);
-    for (const QByteArray &reply : first.mid(0, 6)) {
+    for (QByteArray const& reply : first.mid(0, 6)) {
         const QJsonObject object = QJsonDocument::fromJson(reply).object();
         // Truncated, garbage or renamed: never the well-formed answer.
         QVERIFY(reply != clean);
@@ -979,8 +1005,8 @@ void TstSim::faultCorruptReproducible()
 void TstSim::faultDelay()
 {
     SimProcess slow;
-    QVERIFY(slow.start({"--count", "1", "--first-address", "127.0.4.41", "--generations", "1",
-                        "--discovery-address", "127.0.4.252", "--delay-ms", "400"}));
+    QVERIFY(slow.start({"--count", "1", "--first-address", "127.0.4.41", "--generations", "1", "--discovery-address",
+                        "127.0.4.252", "--delay-ms", "400"}));
     Client c;
     QElapsedTimer timer;
     timer.start();
@@ -993,13 +1019,14 @@ void TstSim::faultDelay()
 void TstSim::answerAllSets()
 {
     SimProcess chatty;
-    QVERIFY(chatty.start({"--count", "1", "--first-address", "127.0.4.51", "--generations", "2",
-                          "--discovery-address", "127.0.4.249", "--answer-all-sets"}));
+    QVERIFY(chatty.start({"--count", "1", "--first-address", "127.0.4.51", "--generations", "2", "--discovery-address",
+                          "127.0.4.249", "--answer-all-sets"}));
     Client c;
     const QHostAddress address(QStringLiteral("127.0.4.51"));
-    for (const QByteArray &request : {control_word(6), mode_of_operation(1), position_control("1")}) {
+    for (QByteArray const& request : {control_word(6), mode_of_operation(1), position_control("1")}) {
         const QJsonObject reply = QJsonDocument::fromJson(c.exchange(request, address, ctrl_port)).object();
-        QCOMPARE(reply.value(QStringLiteral("reqTarget")), QJsonDocument::fromJson(request).object().value(QStringLiteral("reqTarget")));
+        QCOMPARE(reply.value(QStringLiteral("reqTarget")),
+                 QJsonDocument::fromJson(request).object().value(QStringLiteral("reqTarget")));
     }
     // A refused request stays unanswered.
     QVERIFY(c.exchange(control_word(99), address, ctrl_port, 300).isEmpty());
@@ -1014,7 +1041,7 @@ qint64 resident_kib(qint64 pid)
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
+    for (QByteArray const& line : status.readAll().split('\n')) {
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     }
@@ -1029,13 +1056,13 @@ void TstSim::jsonRepeatedKeysDoNotGrowMemory()
     // control) or all repeat one name. Qt's parser leaked the earlier value
     // of every repeated key; the simulator must grow no more on the second
     // flood than on the first.
-    const auto request = [](bool repeated) {
+    auto const request = [](bool repeated) {
         QByteArray r = "{\"method\": \"GET\", \"reqTarget\": \"/measured\"";
         for (int i = 0; i < 1200; ++i)
             r += ", \"k" + QByteArray::number(repeated ? 0 : i) + "\": [1]";
         return r + "}";
     };
-    const auto flood = [this](const QByteArray &datagram) {
+    auto const flood = [this](QByteArray const& datagram) {
         // Few at a time, so that none is dropped by a full receive buffer.
         for (int round = 0; round < 250; ++round) {
             for (int i = 0; i < 4; ++i)
@@ -1059,17 +1086,22 @@ void TstSim::jsonRepeatedKeysDoNotGrowMemory()
     // 1000 such requests kept about 14 MB before.
     QVERIFY2(after_repeats - after_control < 4 * 1024,
              qPrintable(QStringLiteral("resident memory %1 KiB at start, %2 after the control flood, %3 after the "
-                                       "repeated keys").arg(start).arg(after_control).arg(after_repeats)));
+                                       "repeated keys")
+                            .arg(start)
+                            .arg(after_control)
+                            .arg(after_repeats)));
     QVERIFY(!client->json(get_request("/measured"), gen2_address, ctrl_port).isEmpty());
 }
 
 void TstSim::badOptions()
 {
-    for (const QStringList &arguments :
+    for (QStringList const& arguments :
          {QStringList{"--count", "0", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.253"},
-          QStringList{"--count", "1", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.253", "--generations", "4"},
+          QStringList{"--count", "1", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.253",
+                      "--generations", "4"},
           QStringList{"--count", "1", "--first-address", "nowhere", "--discovery-address", "127.0.4.253"},
-          QStringList{"--count", "1", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.253", "--drop", "1.5"},
+          QStringList{"--count", "1", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.253", "--drop",
+                      "1.5"},
           QStringList{"--count", "2", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.61"},
           QStringList{"--count", "1", "--first-address", "127.0.4.60"}}) {
         QProcess p;
