@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,20 @@ double thread_ms()
 
 // The one-minute load average, to note beside each figure: on a busy
 // machine the wall times include waits that are not the page's work.
+// Minor page faults and system time of the calling thread so far: memory
+// first touched during a refresh shows here, not in its user time.
+struct thread_usage_t
+{
+    long faults = 0;
+    double system_ms = 0.0;
+};
+thread_usage_t thread_usage()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return {u.ru_minflt, u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3};
+}
+
 double load_average()
 {
     double load = -1.0;
@@ -154,7 +169,8 @@ struct Setup
     // (the page draws a round of spectra there, in an event of its own).
     std::vector<double> paced(int refreshes, double* feed_ms = nullptr, std::vector<double>* replots = nullptr,
                               std::vector<double>* walls = nullptr, std::vector<double>* spectra = nullptr,
-                              std::vector<double>* updatas = nullptr, std::vector<double>* gaps = nullptr)
+                              std::vector<double>* updatas = nullptr, std::vector<double>* gaps = nullptr,
+                              std::vector<thread_usage_t>* usages = nullptr)
     {
         std::vector<double> costs;
         QElapsedTimer wall;
@@ -165,6 +181,7 @@ struct Setup
             arrive(rate);
             double const t0 = thread_ms();
             qint64 const w0 = wall.nsecsElapsed();
+            thread_usage_t const u0 = thread_usage();
             fed += t0 - f0;
             double const s0 = freq_replot_ms;
             page->updata();
@@ -179,6 +196,10 @@ struct Setup
                 spectra->push_back(freq_replot_ms - s0);
             if (updatas != nullptr)
                 updatas->push_back(t1 - t0);
+            if (usages != nullptr) {
+                thread_usage_t const u1 = thread_usage();
+                usages->push_back({u1.faults - u0.faults, u1.system_ms - u0.system_ms});
+            }
             qint64 const next = qint64(i + 1) * 15;
             double gap = 0.0;
             while (wall.elapsed() < next) {
@@ -471,7 +492,8 @@ void bench_share(int rounds)
         std::vector<double> updatas;
         std::vector<double> gaps;
         double const drawn0 = s.freq_replot_ms;
-        std::vector<double> const costs = s.paced(rounds, &fed, &replots, &walls, &spectra, &updatas, &gaps);
+        std::vector<thread_usage_t> usages;
+        std::vector<double> const costs = s.paced(rounds, &fed, &replots, &walls, &spectra, &updatas, &gaps, &usages);
         double const drawn = s.freq_replot_ms - drawn0;
         double const cpu = cpu_ms() - c0 - fed;
         double const elapsed = wall.nsecsElapsed() / 1e6;
@@ -500,6 +522,14 @@ void bench_share(int rounds)
         std::printf("   between refreshes, the longest event: median %.2f ms, max %.2f ms; the frequency plot's "
                     "replots took %.1f ms in all\n",
                     median(gaps), top(gaps), drawn);
+        // Each refresh over the 10 ms budget, with what it spent where.
+        for (size_t i = 0; i < costs.size(); ++i) {
+            if (costs[i] > 10.0)
+                std::printf("   over 10 ms: refresh %zu (%.0f ms into the run): cpu %.2f ms, refresh itself %.2f, "
+                            "replot %.2f, system %.2f ms, %ld minor faults\n",
+                            i, double(i) * 15.0, costs[i], updatas[i], replots[i], usages[i].system_ms,
+                            usages[i].faults);
+        }
     }
 }
 

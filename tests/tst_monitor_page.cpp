@@ -369,6 +369,7 @@ private slots:
     void dense_curves_overlap_in_row_order();
     void kept_columns_data();
     void kept_columns();
+    void scrolling_keeps_points_in_place();
     void cursor_button();
     void context_menu();
     void axes_follow();
@@ -1860,6 +1861,64 @@ void TestMonitorPage::kept_columns()
         for (int x = rect.left(); x <= rect.right(); ++x)
             differing += image.pixel(x, y) != expected.pixel(x, y);
     QCOMPARE(differing, 0);
+}
+
+// A window scrolling over dense samples keeps its points where the first
+// refresh put them: they move only when the points the window left are
+// squeezed out, down to the start of the same memory. Copied elsewhere as
+// the window goes on, every dense curve of a page (all started together)
+// would take new memory in the same refresh.
+void TestMonitorPage::scrolling_keeps_points_in_place()
+{
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    CD& d = a->control_data;
+    double const seconds = 4.0;
+    // Four points per column (first, lowest, highest, last): 1 kHz with a
+    // wave that turns inside each column.
+    auto value = [](int k) { return float(10.0 * std::sin(k * 0.013) + (k % 3 == 0 ? 2.0 : 0.0)); };
+    int m = int(seconds * 1000.0);
+    for (int k = 0; k < m; ++k)
+        d.add_timedata_rt(value(k), t_ms(k), d.position);
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    ui_of(page).x_realtime->setChecked(false);
+    double lower = t_ms(m) / 1e9 - seconds * 0.95;
+    page.time_plot->setXRange(lower, lower + seconds);
+    QCustomPlot* plot = ui_of(page).custompolt_time;
+    page.updata();
+    plot->replot();
+    page.updata();
+    QVERIFY(dynamic_cast<ColumnGraph*>(plot->graph(0))->drew_columns());
+    QSharedPointer<QCPGraphDataContainer> const points = plot->graph(0)->data();
+    QVERIFY(points->size() > 3000);
+    QCPGraphData const* const base = &*points->constBegin();
+    QCPGraphData const* before = base;
+    // The window moves on by 30 ms a refresh with the samples, over two
+    // and a half widths: far enough for the points it left to be squeezed
+    // out at least once.
+    int const rounds = int(2.5 * seconds / 0.03);
+    int squeezed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = m; k < m + 30; ++k)
+            d.add_timedata_rt(value(k), t_ms(k), d.position);
+        m += 30;
+        lower += 0.03;
+        page.time_plot->setXRange(lower, lower + seconds);
+        page.updata();
+        QCPGraphData const* const now = &*points->constBegin();
+        // Forward by the points the window left (a few columns' worth), or
+        // back to the start when those were squeezed out.
+        QVERIFY2(now == base || (now >= before && now - before < 200),
+                 qPrintable(QStringLiteral("round %1: the points moved from %2 to %3 (first at %4)")
+                                .arg(round)
+                                .arg(quintptr(before), 0, 16)
+                                .arg(quintptr(now), 0, 16)
+                                .arg(quintptr(base), 0, 16)));
+        squeezed += now == base && before != base ? 1 : 0;
+        before = now;
+    }
+    QVERIFY2(squeezed > 0, "the points the window left were never squeezed out");
 }
 
 void TestMonitorPage::cursor_button()

@@ -275,8 +275,18 @@ void ColumnCache::write(long long first, long long last, QCPGraphDataContainer& 
         previous_index = c.index;
         previous = float(c.last.value);
     }
-    if (!added.isEmpty())
+    if (!added.isEmpty()) {
+        // An empty container takes this vector over, and later writes append
+        // to it while the points the window left stay at its front until
+        // they are one and a half times the rest. Room for that from the
+        // start: grown later, every curve of the window (started afresh
+        // together) would copy its points into new memory in the same
+        // refresh. Three times, not more: the container gives back room
+        // beyond five times its points.
+        if (points.isEmpty())
+            added.reserve(3 * added.size());
         points.add(added, true);
+    }
 
     // The values drawn: every column's extremes in the window. Looked for
     // in every column only when an end of the range left the window (a
