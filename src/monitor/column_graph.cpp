@@ -15,20 +15,66 @@ ColumnCanvas::ColumnCanvas(QCustomPlot* plot)
 
 ColumnCanvas::rows_t ColumnCanvas::add_curve(QColor const& colour, int left, int count)
 {
-    size_t const at = tops.size();
+    size_t const at = used;
     count = std::max(0, count);
-    curves.push_back({qPremultiply(colour.rgba()), left, at, count});
-    tops.resize(at + size_t(count), std::numeric_limits<int>::max());
-    bottoms.resize(at + size_t(count), std::numeric_limits<int>::min());
+    curves.push_back({qPremultiply(colour.rgba()), left, at, count, extent_t()});
+    used = at + size_t(count);
+    if (tops.size() < used) {
+        tops.resize(used);
+        bottoms.resize(used);
+    }
     return {tops.data() + at, bottoms.data() + at};
+}
+
+void ColumnCanvas::close_curve(extent_t const& extent)
+{
+    if (!curves.empty())
+        curves.back().extent = extent;
+}
+
+ColumnCanvas::extent_t ColumnCanvas::extent_of(int left, int const* top, int const* bottom, int count)
+{
+    extent_t extent;
+    // Empty columns come only at the ends (the window reaching past the
+    // oldest or the newest sample), so these scans are short.
+    int i0 = 0;
+    while (i0 < count && top[i0] > bottom[i0])
+        ++i0;
+    int i1 = count - 1;
+    while (i1 >= i0 && top[i1] > bottom[i1])
+        --i1;
+    if (i0 > i1)
+        return extent;
+    // One branch-free pass the compiler makes vector code of; an empty
+    // column's rows (the largest top, the smallest bottom) change neither end.
+    int t_min = empty_top;
+    int u_max = empty_bottom;
+    int painted = 0;
+    for (int i = i0; i <= i1; ++i) {
+        int const t = top[i];
+        int const u = bottom[i];
+        t_min = t < t_min ? t : t_min;
+        u_max = u > u_max ? u : u_max;
+        painted += t <= u ? u - t + 1 : 0;
+    }
+    extent.first = left + i0;
+    extent.last = left + i1;
+    extent.top = t_min;
+    extent.bottom = u_max;
+    extent.painted = painted;
+    return extent;
 }
 
 void ColumnCanvas::note(QColor const& colour, int left, std::vector<int> const& top, std::vector<int> const& bottom)
 {
     int const count = int(std::min(top.size(), bottom.size()));
     rows_t const rows = add_curve(colour, left, count);
-    std::copy(top.begin(), top.begin() + count, rows.top);
-    std::copy(bottom.begin(), bottom.begin() + count, rows.bottom);
+    for (int k = 0; k < count; ++k) {
+        bool const empty = top[size_t(k)] > bottom[size_t(k)];
+        rows.top[k] = empty ? empty_top : top[size_t(k)];
+        rows.bottom[k] = empty ? empty_bottom : bottom[size_t(k)];
+    }
+    close_curve(extent_of(left, rows.top, rows.bottom, count));
 }
 
 void ColumnCanvas::applyDefaultAntialiasingHint(QCPPainter* painter) const
@@ -39,27 +85,19 @@ void ColumnCanvas::applyDefaultAntialiasingHint(QCPPainter* painter) const
 void ColumnCanvas::draw(QCPPainter* painter)
 {
     last_drawn = int(curves.size());
-    int left = std::numeric_limits<int>::max();
-    int right = std::numeric_limits<int>::min();
-    int top = std::numeric_limits<int>::max();
-    int bottom = std::numeric_limits<int>::min();
-    long long painted = 0; // pixels of all curves together, overlaps counted each time
+    extent_t all; // of all curves together, overlaps counted each time in `painted`
     for (curve_t const& c : curves) {
-        int const* const t = tops.data() + c.at;
-        int const* const b = bottoms.data() + c.at;
-        for (int k = 0; k < c.count; ++k) {
-            if (t[k] > b[k])
-                continue;
-            left = std::min(left, c.left + k);
-            right = std::max(right, c.left + k);
-            top = std::min(top, t[k]);
-            bottom = std::max(bottom, b[k]);
-            painted += b[k] - t[k] + 1;
-        }
+        all.first = std::min(all.first, c.extent.first);
+        all.last = std::max(all.last, c.extent.last);
+        all.top = std::min(all.top, c.extent.top);
+        all.bottom = std::max(all.bottom, c.extent.bottom);
+        all.painted += c.extent.painted;
     }
-    if (left <= right) {
-        int const width = right - left + 1;
-        int const height = bottom - top + 1;
+    int const left = all.first;
+    int const top = all.top;
+    if (left <= all.last && top <= all.bottom) {
+        int const width = all.last - left + 1;
+        int const height = all.bottom - top + 1;
         if (image.width() < width || image.height() < height)
             image = QImage(std::max(width, image.width()), std::max(height, image.height()),
                            QImage::Format_ARGB32_Premultiplied);
@@ -76,26 +114,33 @@ void ColumnCanvas::draw(QCPPainter* painter)
         size_t const words = size_t(height + 63) / 64;
         // Thin lines (the common case) cover few pixels each: they are
         // simply written in the graphs' order, later ones over earlier ones.
-        bool const thin = painted <= 2LL * width * height;
+        bool const thin = all.painted <= 2LL * width * height;
         last_back_to_front = !thin;
         if (!thin)
             covered.assign(size_t(width) * words, quint64(0));
         for (auto c = curves.cbegin(); thin && c != curves.cend(); ++c) {
+            if (c->extent.first > c->extent.last)
+                continue;
+            // Only the columns that have rows; an empty one's top lies below its bottom.
+            int const k0 = c->extent.first - c->left;
+            int const k1 = c->extent.last - c->left;
             int const* const t = tops.data() + c->at;
             int const* const b = bottoms.data() + c->at;
             QRgb const pixel = c->pixel;
             uchar* const origin = bits + qsizetype(c->left - left) * 4 - qsizetype(top) * stride;
-            for (int k = 0; k < c->count; ++k) {
+            for (int k = k0; k <= k1; ++k) {
                 uchar* const column = origin + qsizetype(k) * 4;
                 for (int y = t[k]; y <= b[k]; ++y)
                     *reinterpret_cast<QRgb*>(column + qsizetype(y) * stride) = pixel;
             }
         }
         for (auto c = curves.crbegin(); !thin && c != curves.crend(); ++c) {
+            if (c->extent.first > c->extent.last)
+                continue;
             int const* const t = tops.data() + c->at;
             int const* const b = bottoms.data() + c->at;
             QRgb const pixel = c->pixel;
-            for (int k = 0; k < c->count; ++k) {
+            for (int k = c->extent.first - c->left; k <= c->extent.last - c->left; ++k) {
                 if (t[k] > b[k])
                     continue;
                 int const x = c->left + k - left;
@@ -122,8 +167,7 @@ void ColumnCanvas::draw(QCPPainter* painter)
         painter->drawImage(QPoint(left, top), image, QRect(0, 0, width, height));
     }
     curves.clear();
-    tops.clear();
-    bottoms.clear();
+    used = 0;
 }
 
 ColumnGraph::ColumnGraph(QCPAxis* key_axis, QCPAxis* value_axis, ColumnCanvas* canvas)
@@ -265,8 +309,9 @@ bool ColumnGraph::note_given_columns() const
     bool const linear = mValueAxis->scaleType() == QCPAxis::stLinear;
     double const y0 = mValueAxis->coordToPixel(0.0);
     double const y1 = mValueAxis->coordToPixel(1.0);
+    double const scale = y1 - y0;
     auto row = [&](float v) {
-        double y = linear ? y0 + (y1 - y0) * double(v) : mValueAxis->coordToPixel(double(v));
+        double y = linear ? y0 + scale * double(v) : mValueAxis->coordToPixel(double(v));
         y = std::min(std::max(y, y_low), y_high);
         return int(y); // not negative here, so the cut is the floor
     };
@@ -279,28 +324,34 @@ bool ColumnGraph::note_given_columns() const
     int const right = std::min(rect.right() + 1, std::max(first, last));
     if (left > right)
         return true; // nothing inside the plot
-    ColumnCanvas::rows_t const rows = canvas->add_curve(mPen.color(), left, right - left + 1);
+    int const count = right - left + 1;
+    ColumnCanvas::rows_t const rows = canvas->add_curve(mPen.color(), left, count);
     int* const top = rows.top;
     int* const bottom = rows.bottom;
     float const* const lows = column_low.data();
     float const* const highs = column_high.data();
-    double const pixels_per_column = n > 1 ? double(last - first) / double(n - 1) : 0.0;
-    if (last - first == int(n) - 1) {
+    if (last - first == int(n) - 1 && linear) {
         // The plot's own columns, one pixel each: the common case, every
-        // refresh. Each pixel column gets one given column.
-        int const k0 = std::max(0, left - first);
-        int const k1 = std::min(int(n) - 1, right - first);
-        for (int k = k0; k <= k1; ++k) {
-            if (lows[k] > highs[k])
-                continue;
-            size_t const i = size_t(first + k - left);
-            int const a = row(lows[k]);
-            int const b = row(highs[k]);
-            top[i] = std::min(a, b);
-            bottom[i] = std::max(a, b);
+        // refresh, for a hundred curves. Each pixel column gets one given
+        // column; the loop has no branch, as it runs over every column of
+        // every curve.
+        float const* const lo = lows + (left - first);
+        float const* const hi = highs + (left - first);
+        for (int i = 0; i < count; ++i) {
+            bool const empty = lo[i] > hi[i];
+            double const ya = y0 + scale * double(lo[i]);
+            double const yb = y0 + scale * double(hi[i]);
+            int const a = int(ya < y_low ? y_low : ya > y_high ? y_high : ya);
+            int const b = int(yb < y_low ? y_low : yb > y_high ? y_high : yb);
+            top[i] = empty ? ColumnCanvas::empty_top : a < b ? a : b;
+            bottom[i] = empty ? ColumnCanvas::empty_bottom : a < b ? b : a;
         }
+        canvas->close_curve(ColumnCanvas::extent_of(left, top, bottom, count));
         return true;
     }
+    std::fill(top, top + count, ColumnCanvas::empty_top);
+    std::fill(bottom, bottom + count, ColumnCanvas::empty_bottom);
+    double const pixels_per_column = n > 1 ? double(last - first) / double(n - 1) : 0.0;
     for (size_t k = 0; k < n; ++k) {
         if (lows[k] > highs[k])
             continue;
@@ -316,6 +367,7 @@ bool ColumnGraph::note_given_columns() const
             bottom[i] = std::max({bottom[i], a, b});
         }
     }
+    canvas->close_curve(ColumnCanvas::extent_of(left, top, bottom, count));
     return true;
 }
 

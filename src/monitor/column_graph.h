@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include <qcustomplot.h>
@@ -20,15 +22,33 @@ public:
 
     // One curve's pixel rows per column from `left` on; drawn in the order noted.
     void note(QColor const& colour, int left, std::vector<int> const& top, std::vector<int> const& bottom);
-    // Room for one curve's rows in `count` columns from `left` on, each
-    // column empty (top above bottom) until the caller fills it, which it
-    // does before it notes the next curve.
+    // Room for one curve's rows in `count` columns from `left` on. The
+    // caller writes every column (an empty one as top `empty_top`, bottom
+    // `empty_bottom`) and, before it notes the next curve, hands over the
+    // extent of what it wrote, worked out while the rows are still in the
+    // cache: a pass over all the curves' rows at drawing time, only to find
+    // their extent, cost as much as the drawing.
     struct rows_t
     {
         int* top;
         int* bottom;
     };
+    static constexpr int empty_top = std::numeric_limits<int>::max();
+    static constexpr int empty_bottom = std::numeric_limits<int>::min();
     rows_t add_curve(QColor const& colour, int left, int count);
+    // The rows one curve covers: its first and last column with rows, its
+    // top and bottom row, and its pixels (nothing: first > last).
+    struct extent_t
+    {
+        int first = empty_top;
+        int last = empty_bottom;
+        int top = empty_top;
+        int bottom = empty_bottom;
+        long long painted = 0;
+    };
+    // The extent of rows written as `add_curve` asks, in `count` columns from `left` on.
+    static extent_t extent_of(int left, int const* top, int const* bottom, int count);
+    void close_curve(extent_t const& extent);
     // Curves noted in the latest frame (for the tests and the bench).
     int drawn_curves() const { return last_drawn; }
     // Whether the latest frame wrote each pixel once, from the last curve
@@ -47,12 +67,16 @@ private:
         int left;
         size_t at; // its first column's place in `tops` and `bottoms`
         int count;
+        extent_t extent;
     };
     std::vector<curve_t> curves;
-    // Every curve's rows, one curve after the other; kept between frames,
-    // as are the image and the rows each column has covered.
+    // Every curve's rows, one curve after the other, the first `used` of
+    // them this frame; kept between frames at their largest, as are the
+    // image and the rows each column has covered, so that noting a curve
+    // neither allocates nor fills.
     std::vector<int> tops;
     std::vector<int> bottoms;
+    size_t used = 0;
     std::vector<quint64> covered;
     QImage image;
     int last_drawn = 0;
