@@ -1624,6 +1624,30 @@ void TestMonitorPage::dense_curve_pixels()
                                 .arg(b.first)
                                 .arg(b.second)));
     }
+    // A window wider than the samples: the line starts in the pixel column
+    // of the first sample and ends in that of the last one plotted (the
+    // window's end sample is not), neither a column short nor over.
+    page.time_plot->setXRange(0.5, 1.5 + (n - 1) * 0.001);
+    page.updata();
+    plot->replot();
+    page.updata();
+    plot->replot();
+    QVERIFY(graph->drew_columns());
+    QImage const wide = plot->toPixmap().toImage();
+    int first = -1;
+    int last = -1;
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            if (wide.pixelColor(x, y) == QColor(255, 0, 255)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    QCOMPARE(first, int(std::floor(plot->xAxis->coordToPixel(t_ms(0) / 1e9))));
+    QCOMPARE(last, int(std::floor(plot->xAxis->coordToPixel(t_ms(n - 2) / 1e9))));
 }
 
 // Both plots paint every pixel themselves, in the one colour their
