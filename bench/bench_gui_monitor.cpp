@@ -597,14 +597,24 @@ void bench_shot(shot_t const& shot)
     // took longer.
     qint64 const second = 1000000000LL;
     qint64 const end_ns = std::max<qint64>(10, (s.clock.nsecsElapsed() + 3 * second) / second + 1) * second;
+    // A refresh that runs late must not feed samples past the window's end:
+    // the clock is read again just before the samples arrive.
+    qint64 const margin = 2000000;
     for (qint64 next = s.clock.nsecsElapsed(); next + 15000000LL < end_ns; next += 15000000LL) {
         while (s.clock.nsecsElapsed() < next) {
             QCoreApplication::processEvents();
             QThread::usleep(200);
         }
+        if (s.clock.nsecsElapsed() >= end_ns - margin)
+            break;
         s.arrive(500);
         s.page->updata();
         QCoreApplication::processEvents();
+    }
+    if (s.fed_until > end_ns) {
+        std::printf("shot %s: not saved, the live refreshes fed samples past the window's end\n",
+                    qPrintable(shot.path));
+        return;
     }
     while (s.clock.nsecsElapsed() < end_ns)
         QThread::usleep(200);
