@@ -556,13 +556,23 @@ struct shot_t
 void bench_shot(shot_t const& shot)
 {
     Setup s(shot.actuators);
+    // The window ends on a whole second: 10 s on the clock, or 6 s after
+    // the page was made if that took longer, for some seconds of live
+    // refreshes before it.
+    qint64 const second = 1000000000LL;
+    qint64 const end_ns = std::max<qint64>(10, s.clock.nsecsElapsed() / second + 6) * second;
+    // 60 s of history at the window's end, from the same time in every run:
+    // the buffers' coarser levels then sum up the same samples.
     qint64 const step = 2000000; // 500 Hz
     s.rate = 500;
-    s.fed_until = s.clock.nsecsElapsed() / step * step;
-    for (ActuatorThread* t : s.threads) {
-        for (long k = 60L * 500; k > 0; --k)
-            Setup::put(t->control_data, s.fed_until - k * step);
-    }
+    s.fed_until = end_ns - 60 * second;
+    auto const feed_to = [&s, step](qint64 to) {
+        for (; s.fed_until + step <= to; s.fed_until += step) {
+            for (ActuatorThread* t : s.threads)
+                Setup::put(t->control_data, s.fed_until + step);
+        }
+    };
+    feed_to(s.clock.nsecsElapsed());
     s.page->clock_start_time = QDateTime::currentDateTime();
     for (int i = 0; i < shot.actuators; ++i)
         for (int q : {0, 1, 2, 3})
@@ -592,13 +602,9 @@ void bench_shot(shot_t const& shot)
     double const start_s = s.clock.nsecsElapsed() / 1e9;
     s.page->time_plot->setXRange(start_s - width_s, start_s);
 
-    // At least 3 s of live refreshes at the page's pace, up to the whole
-    // second where the window ends: 10 s on the clock unless setting up
-    // took longer.
-    qint64 const second = 1000000000LL;
-    qint64 const end_ns = std::max<qint64>(10, (s.clock.nsecsElapsed() + 3 * second) / second + 1) * second;
-    // A refresh that runs late must not feed samples past the window's end:
-    // the clock is read again just before the samples arrive.
+    // Live refreshes at the page's pace up to the window's end. A refresh
+    // that runs late must not feed samples past the window's end: the clock
+    // is read again just before the samples arrive.
     qint64 const margin = 2000000;
     for (qint64 next = s.clock.nsecsElapsed(); next + 15000000LL < end_ns; next += 15000000LL) {
         while (s.clock.nsecsElapsed() < next) {
@@ -620,21 +626,31 @@ void bench_shot(shot_t const& shot)
         QThread::usleep(200);
     // The samples up to the window's end and no further: the value cells
     // show the same sample in every run.
-    for (; s.fed_until + step <= end_ns; s.fed_until += step) {
-        for (ActuatorThread* t : s.threads)
-            Setup::put(t->control_data, s.fed_until + step);
-    }
+    feed_to(end_ns);
     QCheckBox* realtime = s.page->findChild<QCheckBox*>("x_realtime");
     realtime->setChecked(false);
     s.page->time_plot->setXRange(end_ns / 1e9 - width_s, end_ns / 1e9);
-    // Refreshes of the still window until a round of spectra begun on it is
-    // shown, and the event that draws it has run.
-    QElapsedTimer still;
-    still.start();
-    while (still.elapsed() < 400 || (s.page->spectrum_busy() && still.elapsed() < 60000)) {
+    // Refreshes of the still window: a round of spectra begun before it
+    // ends first; a round begins on the still window within a spectrum
+    // interval after that and is waited for until it is shown.
+    auto const refresh = [&s] {
         s.page->updata();
         QCoreApplication::processEvents();
         QThread::usleep(15000);
+    };
+    QElapsedTimer still;
+    still.start();
+    while (s.page->spectrum_busy() && still.elapsed() < 60000)
+        refresh();
+    still.restart();
+    while (still.elapsed() < 4 * Monitor::spectrum_interval_ns / 1000000)
+        refresh();
+    while (s.page->spectrum_busy() && still.elapsed() < 60000)
+        refresh();
+    if (s.page->spectrum_busy()) {
+        std::printf("shot %s: not saved, the spectra of the still window were not shown within a minute\n",
+                    qPrintable(shot.path));
+        return;
     }
     QElapsedTimer settle;
     settle.start();
