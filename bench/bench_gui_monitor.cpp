@@ -16,6 +16,7 @@
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
 #include "shell/dev_list.h"
+#include "shell/main_more.h"
 #include "shell/main_startup.h"
 
 #include <QApplication>
@@ -24,9 +25,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 
 #include <algorithm>
 #include <cmath>
@@ -534,33 +537,134 @@ void bench_share(int rounds)
 }
 
 
-// A picture of the page as the share run shows it (dense curves at 500 Hz,
-// spectrum on), at 1920 x 1080, to compare how the curves read.
-void bench_shot(QString const& path, int actuators)
+// A picture of the page as the share run shows it: `actuators` x 4 dense
+// curves at 500 Hz, 60 s of history, the newest 20 s shown (10,000 samples a
+// curve, denser than the pixels), to compare how the curves read. The
+// samples lie on a 2 ms grid of the clock and the window ends on a whole
+// second; the spectra are made from that window once it is held still. So
+// two builds show the same samples in the same window whatever the load,
+// and their pictures compare pixel by pixel.
+struct shot_t
 {
-    Setup s(actuators);
-    s.fill(60.0, 500);
+    QString path;
+    int actuators = 8;
+    bool english = false;
+    QSize size{1920, 1080};
+    bool spectrum = true;
+};
+
+void bench_shot(shot_t const& shot)
+{
+    Setup s(shot.actuators);
+    // The window ends on a whole second: 10 s on the clock, or 6 s after
+    // the page was made if that took longer, for some seconds of live
+    // refreshes before it.
+    qint64 const second = 1000000000LL;
+    qint64 const end_ns = std::max<qint64>(10, s.clock.nsecsElapsed() / second + 6) * second;
+    // 60 s of history at the window's end, from the same time in every run:
+    // the buffers' coarser levels then sum up the same samples.
+    qint64 const step = 2000000; // 500 Hz
+    s.rate = 500;
+    s.fed_until = end_ns - 60 * second;
+    auto const feed_to = [&s, step](qint64 to) {
+        for (; s.fed_until + step <= to; s.fed_until += step) {
+            for (ActuatorThread* t : s.threads)
+                Setup::put(t->control_data, s.fed_until + step);
+        }
+    };
+    feed_to(s.clock.nsecsElapsed());
     s.page->clock_start_time = QDateTime::currentDateTime();
-    for (int i = 0; i < actuators; ++i)
+    for (int i = 0; i < shot.actuators; ++i)
         for (int q : {0, 1, 2, 3})
             s.page->add_(QStringLiteral("127.0.21.%1").arg(i + 1), q);
-    s.page->resize(1920, 1080);
-    s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(true);
-    s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(true);
-    double const end_s = s.clock.nsecsElapsed() / 1e9;
-    s.page->time_plot->setXRange(end_s - 20.0, end_s); // 20 s: 10,000 samples a curve, denser than the pixels
-    QElapsedTimer wall;
-    wall.start();
-    for (int i = 0; i < 200; ++i) {
+    // The page gives each row a colour by chance; fixed ones here, set as
+    // the colour dialog sets them, so that two pictures differ only where
+    // the drawing does.
+    QTableWidget* table = s.page->findChild<QTableWidget*>("tableWidget");
+    for (int r = 0; r < table->rowCount(); ++r)
+        table->item(r, s.page->colour_column)->setBackground(QColor::fromHsv(r * 47 % 360, 150, 255));
+    // The language is switched on the open page, as the settings window does.
+    std::unique_ptr<QTranslator> english;
+    if (shot.english) {
+        init_translation_resources();
+        english = std::make_unique<QTranslator>();
+        if (!english->load(QStringLiteral("://Language/linguist_en.qm"))) {
+            std::printf("shot %s: the English translation did not load\n", qPrintable(shot.path));
+            return;
+        }
+        qApp->installTranslator(english.get());
+        s.page->redraw_ui_slots();
+    }
+    s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(shot.spectrum);
+    s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(shot.spectrum);
+    s.page->resize(shot.size);
+    double const width_s = 20.0;
+    double const start_s = s.clock.nsecsElapsed() / 1e9;
+    s.page->time_plot->setXRange(start_s - width_s, start_s);
+
+    // Live refreshes at the page's pace up to the window's end. A refresh
+    // that runs late must not feed samples past the window's end: the clock
+    // is read again just before the samples arrive.
+    qint64 const margin = 2000000;
+    for (qint64 next = s.clock.nsecsElapsed(); next + 15000000LL < end_ns; next += 15000000LL) {
+        while (s.clock.nsecsElapsed() < next) {
+            QCoreApplication::processEvents();
+            QThread::usleep(200);
+        }
+        if (s.clock.nsecsElapsed() >= end_ns - margin)
+            break;
         s.arrive(500);
         s.page->updata();
         QCoreApplication::processEvents();
-        while (wall.elapsed() < (i + 1) * 15)
-            QThread::usleep(200);
     }
-    s.page->freq_plot->rescaleAxes();
+    if (s.fed_until > end_ns) {
+        std::printf("shot %s: not saved, the live refreshes fed samples past the window's end\n",
+                    qPrintable(shot.path));
+        return;
+    }
+    while (s.clock.nsecsElapsed() < end_ns)
+        QThread::usleep(200);
+    // The samples up to the window's end and no further: the value cells
+    // show the same sample in every run.
+    feed_to(end_ns);
+    QCheckBox* realtime = s.page->findChild<QCheckBox*>("x_realtime");
+    realtime->setChecked(false);
+    s.page->time_plot->setXRange(end_ns / 1e9 - width_s, end_ns / 1e9);
+    // Refreshes of the still window: a round of spectra begun before it
+    // ends first; a round begins on the still window within a spectrum
+    // interval after that and is waited for until it is shown.
+    auto const refresh = [&s] {
+        s.page->updata();
+        QCoreApplication::processEvents();
+        QThread::usleep(15000);
+    };
+    QElapsedTimer still;
+    still.start();
+    while (s.page->spectrum_busy() && still.elapsed() < 60000)
+        refresh();
+    still.restart();
+    while (still.elapsed() < 4 * Monitor::spectrum_interval_ns / 1000000)
+        refresh();
+    while (s.page->spectrum_busy() && still.elapsed() < 60000)
+        refresh();
+    if (s.page->spectrum_busy()) {
+        std::printf("shot %s: not saved, the spectra of the still window were not shown within a minute\n",
+                    qPrintable(shot.path));
+        return;
+    }
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 100) {
+        QCoreApplication::processEvents();
+        QThread::usleep(1000);
+    }
+    if (shot.spectrum)
+        s.page->freq_plot->rescaleAxes();
     QCoreApplication::processEvents();
-    std::printf("shot %s: %s\n", qPrintable(path), s.page->grab().save(path) ? "saved" : "not saved");
+    // Shown as the live page shows it; no refresh runs after this.
+    realtime->setChecked(true);
+    std::printf("shot %s: window %.0f s to %.0f s on the clock, %s\n", qPrintable(shot.path), end_ns / 1e9 - width_s,
+                end_ns / 1e9, s.page->grab().save(shot.path) ? "saved" : "not saved");
 }
 
 } // namespace
@@ -593,8 +697,24 @@ int main(int argc, char** argv)
         bench_spectrum();
     if (parts.contains(QLatin1String("recording")))
         bench_recording();
-    if (parts == QLatin1String("shot") && argc > 2)
-        bench_shot(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLatin1(argv[3]).toInt() : 8);
+    if (parts == QLatin1String("shot") && argc > 2) {
+        // shot PATH [ACTUATORS] [zh|en] [WIDTHxHEIGHT] [on|off (spectrum)], e.g.
+        //   bench_gui_monitor shot /tmp/m.png 2 en 1366x768 off
+        shot_t shot;
+        shot.path = QString::fromLocal8Bit(argv[2]);
+        if (argc > 3)
+            shot.actuators = QString::fromLatin1(argv[3]).toInt();
+        if (argc > 4)
+            shot.english = QLatin1String(argv[4]) == QLatin1String("en");
+        if (argc > 5) {
+            QStringList const size = QString::fromLatin1(argv[5]).split(QLatin1Char('x'));
+            if (size.size() == 2)
+                shot.size = QSize(size[0].toInt(), size[1].toInt());
+        }
+        if (argc > 6)
+            shot.spectrum = QLatin1String(argv[6]) != QLatin1String("off");
+        bench_shot(shot);
+    }
     if (parts.contains(QLatin1String("windows")))
         bench_windows(numbers(2, {2, 10, 100, 1000, 3600}));
     if (parts.contains(QLatin1String("sizes")))
