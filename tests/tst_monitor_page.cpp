@@ -352,6 +352,8 @@ private slots:
     void scale_guard_data();
     void scale_guard();
     void busy_buffer_keeps_graph();
+    void rows_follow_their_cells_data();
+    void rows_follow_their_cells();
     void level_choice();
     void spectrum_sizes_data();
     void spectrum_sizes();
@@ -1108,6 +1110,122 @@ void TestMonitorPage::busy_buffer_keeps_graph()
     QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), 19);
     QCOMPARE(cell(page, 0, page.value_column), value);
     QVERIFY(a->control_data.position_flag.load());
+}
+
+// What the refresh shows of a row follows every way the row can change:
+// its device, quantity, scale, offset and boxes, rows deleted or added
+// around it, a cell written by something else, and the registry cleared
+// and found again. Devices .10 and .11 hold position 10 and 20, velocity 11
+// and 21 (after a search 30, 40 and 31, 41); row 0 shows .10's position, row
+// 1 .11's velocity, and each refresh is done once before the change.
+void TestMonitorPage::rows_follow_their_cells_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("row");       // the row looked at after the change
+    QTest::addColumn<QString>("value"); // its value cell; minimum and maximum the same number
+    QTest::addColumn<double>("point");  // its curve's value; NaN: no curve
+    double const none = std::nan("");
+    QTest::addRow("nothing") << "nothing" << 1 << " 21" << 21.0;
+    QTest::addRow("device chosen") << "device" << 1 << " 11" << 11.0;
+    QTest::addRow("quantity chosen") << "quantity" << 1 << " 20" << 20.0;
+    QTest::addRow("scale") << "scale" << 1 << " 21" << 10.5;
+    QTest::addRow("offset") << "offset" << 1 << " 21" << 24.0;
+    QTest::addRow("time box off") << "time off" << 1 << " 21" << none;
+    QTest::addRow("row above deleted") << "delete above" << 0 << " 21" << 21.0;
+    QTest::addRow("row between deleted, then time box off") << "delete between" << 1 << " 20" << none;
+    QTest::addRow("row added") << "add" << 2 << " 20" << 20.0;
+    QTest::addRow("cursor on and off") << "cursor" << 1 << " 21" << 21.0;
+    QTest::addRow("cells written by another") << "written" << 1 << " 21" << 21.0;
+    QTest::addRow("found again by a search") << "search" << 1 << " 41" << 41.0;
+    QTest::addRow("lost in a search, chosen again") << "lost" << 1 << " 31" << 31.0;
+}
+
+void TestMonitorPage::rows_follow_their_cells()
+{
+    QFETCH(QString, change);
+    QFETCH(int, row);
+    QFETCH(QString, value);
+    QFETCH(double, point);
+    Bench bench;
+    QString const ten = QStringLiteral("127.0.21.10");
+    QString const eleven = QStringLiteral("127.0.21.11");
+    auto fill = [&bench](QString const& ip, float position, float velocity) {
+        CD& d = bench.thread(ip)->control_data;
+        for (int k = 0; k < 20; ++k) {
+            d.add_timedata_rt(position, t_ms(k), d.position);
+            d.add_timedata_rt(velocity, t_ms(k), d.velocity);
+        }
+    };
+    bench.add_device(ten);
+    bench.add_device(eleven);
+    fill(ten, 10.0f, 11.0f);
+    fill(eleven, 20.0f, 21.0f);
+    Monitor& page = bench.open();
+    ui_of(page).x_realtime->setChecked(false);
+    page.time_plot->setXRange(1.0, 1.0 + 19 * 0.001);
+    page.add_(ten, 0);
+    page.add_(eleven, 1);
+    if (change == QLatin1String("delete between"))
+        page.add_(eleven, 0);
+    page.updata();
+    QCOMPARE(cell(page, 1, page.value_column), QStringLiteral(" 21"));
+
+    if (change == QLatin1String("device")) {
+        page.device_combo(1)->setCurrentIndex(page.device_combo(1)->findText(ten));
+    } else if (change == QLatin1String("quantity")) {
+        page.quantity_combo(1)->setCurrentIndex(0);
+    } else if (change == QLatin1String("scale")) {
+        table(page)->item(1, page.scale_column)->setText(QStringLiteral("2"));
+    } else if (change == QLatin1String("offset")) {
+        table(page)->item(1, page.offset_column)->setText(QStringLiteral("3"));
+    } else if (change == QLatin1String("time off")) {
+        page.time_box(1)->setChecked(false);
+    } else if (change == QLatin1String("delete above")) {
+        select_rows(page, {0});
+        page.delete_slot();
+    } else if (change == QLatin1String("delete between")) {
+        select_rows(page, {1});
+        page.delete_slot();
+        page.time_box(1)->setChecked(false);
+    } else if (change == QLatin1String("add")) {
+        page.add_(eleven, 0);
+    } else if (change == QLatin1String("cursor")) {
+        ui_of(page).toolButton_cursor->click();
+        page.up_value_data_slots(1, -1.239);
+        page.updata(); // the refresh leaves the cursor's value alone
+        QCOMPARE(cell(page, 1, page.value_column), QStringLiteral("-1.23"));
+        ui_of(page).toolButton_cursor->click();
+    } else if (change == QLatin1String("written")) {
+        for (int column : {page.min_column, page.max_column, page.value_column})
+            table(page)->item(1, column)->setText(QStringLiteral("x"));
+    } else if (change == QLatin1String("search") || change == QLatin1String("lost")) {
+        bench.registry.clear_dev_item();
+        bench.add_device(ten);
+        fill(ten, 30.0f, 31.0f);
+        if (change == QLatin1String("search")) {
+            bench.add_device(eleven);
+            fill(eleven, 40.0f, 41.0f);
+        }
+        page.updataip_slot();
+        if (change == QLatin1String("lost")) {
+            QCOMPARE(page.device_combo(1)->currentIndex(), -1);
+            page.updata();
+            page.device_combo(1)->setCurrentIndex(page.device_combo(1)->findText(ten));
+        }
+    }
+    page.updata();
+    check_aligned(page);
+    QCOMPARE(cell(page, row, page.value_column), value);
+    QCOMPARE(cell(page, row, page.min_column), value.trimmed());
+    QCOMPARE(cell(page, row, page.max_column), value.trimmed());
+    QCPGraph* graph = ui_of(page).custompolt_time->graph(row);
+    if (std::isnan(point)) {
+        QCOMPARE(graph->dataCount(), 0);
+    } else {
+        QCOMPARE(graph->dataCount(), 19);
+        QCOMPARE(graph->data()->at(0)->value, point);
+        QCOMPARE(graph->data()->at(18)->value, point);
+    }
 }
 
 void TestMonitorPage::level_choice()
