@@ -355,6 +355,8 @@ private slots:
     void rows_follow_their_cells_data();
     void rows_follow_their_cells();
     void level_choice();
+    void window_moves_data();
+    void window_moves();
     void spectrum_sizes_data();
     void spectrum_sizes();
     void spectrum_of_sine_data();
@@ -1297,6 +1299,60 @@ void TestMonitorPage::level_choice()
     QCOMPARE(ui_of(page).custompolt_time->graph(0)->data()->at(0)->key, double(b.levels[1].at(first).time) / 1e9);
 }
 
+// A window of 100 ms over 20000 samples 1 ms apart, moved by a few samples
+// or far, onto samples or between them, past either end: after each move
+// the curve is the samples from the first at or after the window's start
+// up to the one at or after its end (the last sample at most).
+void TestMonitorPage::window_moves_data()
+{
+    QTest::addColumn<QVector<double>>("starts"); // the window's start in each refresh, ms after the first sample
+    QTest::addRow("forward by a few samples") << QVector<double>{1000, 1003, 1010.5, 1040, 1071.25, 1072};
+    QTest::addRow("back by a few samples") << QVector<double>{1071, 1050, 1049.5, 1020, 1019, 1018.75};
+    QTest::addRow("jumps") << QVector<double>{1000, 15000, 30.5, 19000, 0, 1000};
+    QTest::addRow("past the newest") << QVector<double>{19850, 19950, 25000, 19950, 1000};
+    QTest::addRow("before the oldest") << QVector<double>{50, -500, -50, 0, -0.5, 40};
+}
+
+void TestMonitorPage::window_moves()
+{
+    QFETCH(QVector<double>, starts);
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    ui_of(page).x_realtime->setChecked(false);
+    int const n = 20000;
+    QVector<qint64> times;
+    QVector<float> values;
+    for (int k = 0; k < n; ++k) {
+        times << t_ms(k);
+        values << float(k);
+    }
+    feed(a->control_data, a->control_data.position, times, values);
+    QCPGraph* g = ui_of(page).custompolt_time->graph(0);
+    // The sample at or after `time` on the clock, the last one at most.
+    auto at_or_after = [n](double seconds) {
+        qint64 const d = qint64(seconds * 1e9) - t_ms(0);
+        qint64 const k = d <= 0 ? 0 : (d + 999999) / 1000000;
+        return int(std::min<qint64>(k, n - 1));
+    };
+    for (double start_ms : starts) {
+        double const lower = 1.0 + start_ms * 0.001;
+        double const upper = lower + 0.1;
+        page.time_plot->setXRange(lower, upper);
+        page.updata();
+        int const first = at_or_after(lower);
+        int const last = at_or_after(upper);
+        QString const where = QStringLiteral("window at %1 ms").arg(start_ms);
+        QVERIFY2(g->dataCount() == std::max(0, last - first),
+                 qPrintable(where + QStringLiteral(": %1 points").arg(g->dataCount())));
+        if (g->dataCount() > 0) {
+            QVERIFY2(g->data()->at(0)->value == double(first), qPrintable(where));
+            QVERIFY2(g->data()->at(g->dataCount() - 1)->value == double(last - 1), qPrintable(where));
+        }
+    }
+}
+
 void TestMonitorPage::spectrum_sizes_data()
 {
     QTest::addColumn<int>("span");
@@ -1843,6 +1899,7 @@ void TestMonitorPage::kept_columns_data()
     QTest::addRow("window scrolled back") << QStringLiteral("back") << 4.0 << false;
     QTest::addRow("buffer cleared and refilled") << QStringLiteral("clear") << 4.0 << false;
     QTest::addRow("oldest samples dropped") << QStringLiteral("trim") << 4.0 << false;
+    QTest::addRow("samples before the window dropped, more new ones") << QStringLiteral("trim before") << 4.0 << false;
     QTest::addRow("scale changed") << QStringLiteral("scale") << 4.0 << false;
     QTest::addRow("coarser level, new samples") << QStringLiteral("new") << 150.0 << false;
     QTest::addRow("coarser level, window scrolled") << QStringLiteral("scroll") << 150.0 << false;
@@ -1931,6 +1988,16 @@ void TestMonitorPage::kept_columns()
         // The buffer's owner may drop old samples from the front of a level.
         QWriteLocker lock(&d.position.lock);
         d.position.levels[0].remove(0, n / 2);
+    } else if (change == QLatin1String("trim before")) {
+        // Dropped before the window's columns: every entry the columns
+        // were made from moves to a lower index, and more new ones arrive
+        // than were dropped.
+        {
+            QWriteLocker lock(&d.position.lock);
+            d.position.levels[0].remove(0, n / 8);
+            d.position.trimmed[0] += n / 8;
+        }
+        more(n / 8 + 100);
     } else if (change == QLatin1String("scale")) {
         table(page)->item(0, page.scale_column)->setText(QStringLiteral("2"));
     }

@@ -206,6 +206,9 @@ private:
         bool scale_read = false;
         float scale = 1.0f;
         float offset = 0.0f;
+        // Per resolution level, where the window's start and end were found last.
+        std::array<int, ControlData::level_count> start_hint{};
+        std::array<int, ControlData::level_count> end_hint{};
         // What the minimum, maximum and value cells show, as the refresh
         // wrote it: a number's bits or one of the codes below, and its text;
         // none once anything else wrote the cell. A cell's text is a

@@ -72,8 +72,14 @@ void ColumnCache::update(source_t const& source, double step, TimeData const* s,
     // would stay drawn there: those columns are made again.
     bool const front_dropped = size > 0 && !columns.empty() && columns.front().first_time < s[0].time;
     if (!empty && first >= begin && !front_dropped) {
-        TimeData const* at = std::lower_bound(s, s + size, done_time, by_time);
-        resume = int(at - s) + done_same;
+        // The first entry at `done_time` is where the last update left it,
+        // unless the level lost entries at its front since: checked rather
+        // than searched for through the whole level.
+        int const at_hint = read_to - done_same;
+        bool const hint_holds = at_hint >= 0 && at_hint < size && s[at_hint].time == done_time
+                                && (at_hint == 0 || s[at_hint - 1].time < done_time);
+        int const at = hint_holds ? at_hint : int(std::lower_bound(s, s + size, done_time, by_time) - s);
+        resume = at + done_same;
         // The entries taken last time must still be there; otherwise the
         // level was replaced under us and the columns start afresh.
         if (resume > size || resume < 1 || s[resume - 1].time != done_time)
@@ -107,6 +113,7 @@ void ColumnCache::update(source_t const& source, double step, TimeData const* s,
             done_same = 1;
         }
     }
+    read_to = std::max(resume, keep);
     // Entries still changing are shown this refresh and read again the next.
     int const rest = std::max(resume, keep);
     if (rest < end) {

@@ -95,6 +95,8 @@ private:
     bool empty = true;
     qint64 done_time = 0;
     int done_same = 0;
+    // The index after the last entry read, as the level stood then.
+    int read_to = 0;
     std::deque<column_t> columns;
     // The entries not yet settled, for this refresh only: a copy of the last
     // column with them (it stands in for that column) and any columns after.

@@ -75,6 +75,32 @@ qint64 number_code(float value)
     return qint64(bits);
 }
 
+// What ActuatorControlData::get_index_by_time gives for `time` in a level
+// (the entry at that time, else the first after it, else the last; -1 in
+// an empty level), looked for first around `hint`, where it was the last
+// refresh: the window moves on by a few entries per refresh, and a search
+// through every row's levels of a long history, each step a cache miss,
+// took a tenth of the refresh. `hint` becomes where it was found.
+int index_by_time(CD& data, QVector<ActuatorThread::TimeData>& level, qint64 time, int& hint)
+{
+    int const n = level.size();
+    if (n == 0)
+        return -1;
+    ActuatorThread::TimeData const* s = level.constData();
+    auto const before = [](ActuatorThread::TimeData const& e, qint64 t) { return e.time < t; };
+    int const near = 32;
+    int const lo = std::clamp(hint - near, 0, n);
+    int const hi = std::clamp(hint + near, 0, n);
+    bool const around = (lo == 0 || s[lo - 1].time < time) && (hi == n || s[hi].time >= time);
+    int const at = int(std::lower_bound(around ? s + lo : s, around ? s + hi : s + n, time, before) - s);
+    hint = at;
+    // Of several entries at exactly that time, the one the buffer's own
+    // search lands on.
+    if (at + 1 < n && s[at].time == time && s[at + 1].time == time)
+        return data.get_index_by_time(time, level);
+    return at < n ? at : n - 1;
+}
+
 } // namespace
 
 // ---- live view ----
@@ -212,12 +238,13 @@ void Monitor::updata()
                   buffer.max);
 
         auto window = [&](int level, int& start, int& end) {
+            QVector<ActuatorThread::TimeData>& entries = buffer.levels[level];
             if (realtime) {
-                start = data.get_index_by_time(now - qint64(width_ns), buffer, level);
-                end = buffer.levels[level].size() - 1;
+                start = index_by_time(data, entries, now - qint64(width_ns), record.start_hint[size_t(level)]);
+                end = entries.size() - 1;
             } else {
-                start = data.get_index_by_time(qint64(lower * 1e9), buffer, level);
-                end = data.get_index_by_time(qint64(upper * 1e9), buffer, level);
+                start = index_by_time(data, entries, qint64(lower * 1e9), record.start_hint[size_t(level)]);
+                end = index_by_time(data, entries, qint64(upper * 1e9), record.end_hint[size_t(level)]);
             }
         };
 
