@@ -1140,6 +1140,9 @@ void TestMonitorPage::rows_follow_their_cells_data()
     QTest::addRow("cells written by another") << "written" << 1 << " 21" << 21.0;
     QTest::addRow("found again by a search") << "search" << 1 << " 41" << 41.0;
     QTest::addRow("lost in a search, chosen again") << "lost" << 1 << " 31" << 31.0;
+    // With the frequency view on: the row's spectrum stays, or goes with its box.
+    QTest::addRow("frequency view on") << "frequency on" << 1 << " 21" << 21.0;
+    QTest::addRow("frequency box off") << "frequency off" << 1 << " 21" << 21.0;
 }
 
 void TestMonitorPage::rows_follow_their_cells()
@@ -1169,8 +1172,15 @@ void TestMonitorPage::rows_follow_their_cells()
     page.add_(eleven, 1);
     if (change == QLatin1String("delete between"))
         page.add_(eleven, 0);
+    bool const spectra = change.startsWith(QLatin1String("frequency"));
+    QCPGraph* spectrum = ui_of(page).custompolt_frequency->graph(1);
+    ui_of(page).enable_freq_view->setChecked(spectra);
     page.updata();
     QCOMPARE(cell(page, 1, page.value_column), QStringLiteral(" 21"));
+    if (spectra) {
+        QVERIFY(refresh_spectra(page));
+        QVERIFY(spectrum->dataCount() > 0);
+    }
 
     if (change == QLatin1String("device")) {
         page.device_combo(1)->setCurrentIndex(page.device_combo(1)->findText(ten));
@@ -1214,8 +1224,14 @@ void TestMonitorPage::rows_follow_their_cells()
             page.updata();
             page.device_combo(1)->setCurrentIndex(page.device_combo(1)->findText(ten));
         }
+    } else if (change == QLatin1String("frequency off")) {
+        page.freq_box(1)->setChecked(false);
     }
     page.updata();
+    if (spectra) {
+        QVERIFY(refresh_spectra(page));
+        QCOMPARE(spectrum->dataCount() > 0, change == QLatin1String("frequency on"));
+    }
     check_aligned(page);
     QCOMPARE(cell(page, row, page.value_column), value);
     QCOMPARE(cell(page, row, page.min_column), value.trimmed());

@@ -197,6 +197,9 @@ private:
     {
         QCheckBox* time_box = nullptr;
         QCheckBox* freq_box = nullptr;
+        // Whether they are checked, as their toggles said.
+        bool time_on = false;
+        bool freq_on = false;
         // The device text the address and key were made from.
         bool device_read = false;
         QString device;

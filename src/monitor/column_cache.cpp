@@ -27,7 +27,7 @@ void ColumnCache::reset(source_t const& source, double step)
     step_ns = step;
 }
 
-void ColumnCache::absorb(std::deque<column_t>& into, TimeData const& sample) const
+void ColumnCache::absorb(ring_t<column_t>& into, TimeData const& sample) const
 {
     long long const c = column_of(sample.time);
     QCPGraphData const p(double(sample.time) / 1e9, double(sample.value / from.scale + from.offset));
@@ -136,10 +136,18 @@ void ColumnCache::write(long long first, long long last, QCPGraphDataContainer& 
     size_t const settled = columns.size() - (tail_replaces_last ? 1 : 0);
     size_t const total = settled + tail.size();
     auto at = [&](size_t i) -> column_t const& { return i < settled ? columns[i] : tail[i - settled]; };
-    // The position of the first column at or after column `index`.
+    // The position of the first column at or after column `index`. The
+    // index grows by at least one from a position to the next: the position
+    // is within reach of the first column and of the last, which pins it
+    // down where every column has samples.
     auto position = [&](long long index) {
-        size_t lo = 0;
-        size_t hi = total;
+        if (total == 0 || index <= at(0).index)
+            return size_t(0);
+        long long const last_index = at(total - 1).index;
+        if (index > last_index)
+            return total;
+        size_t lo = size_t(std::max(0LL, (long long)(total)-1 - (last_index - index)));
+        size_t hi = std::min(total, size_t(index - at(0).index));
         while (lo < hi) {
             size_t const mid = (lo + hi) / 2;
             if (at(mid).index < index)

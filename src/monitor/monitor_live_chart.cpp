@@ -187,8 +187,8 @@ void Monitor::updata()
 
     for (int r = 0; r < table->rowCount(); ++r) {
         row_t& record = row_record(r);
-        bool const show_time = record.time_box != nullptr && record.time_box->isChecked();
-        bool const show_freq = record.freq_box != nullptr && record.freq_box->isChecked();
+        bool const show_time = record.time_on;
+        bool const show_freq = record.freq_on;
         if (!show_time && !show_freq) {
             forget_columns(r);
             time_plot->empty_graph(r);
@@ -429,8 +429,7 @@ void Monitor::advance_spectra(bool changed)
         for (std::unique_ptr<spectrum_job_t>& job : spectrum_worker->take_done()) {
             if (job->generation != table_generation || job->row >= ui->tableWidget->rowCount())
                 continue;
-            QCheckBox* fb = row_record(job->row).freq_box;
-            if (fb == nullptr || !fb->isChecked() || !ui->enable_freq_view->isChecked())
+            if (!row_record(job->row).freq_on || !ui->enable_freq_view->isChecked())
                 continue;
             freq_plot->empty_graph(job->row);
             if (job->duration > 0.0) {

@@ -107,6 +107,8 @@ void Monitor::add_row_record(int row)
     row_t record;
     record.time_box = time_box(row);
     record.freq_box = freq_box(row);
+    record.time_on = record.time_box != nullptr && record.time_box->isChecked();
+    record.freq_on = record.freq_box != nullptr && record.freq_box->isChecked();
     row_records.insert(row_records.begin() + std::min(size_t(row), row_records.size()), std::move(record));
 }
 
@@ -268,6 +270,14 @@ void Monitor::add_(QString ip_str, int ip_attribute)
         box->setStyleSheet(QLatin1String(box_style));
         box->setChecked(true);
         table->setCellWidget(row, c, box);
+        connect(box, &QCheckBox::toggled, this, [this, box](bool on) {
+            for (row_t& record : row_records) {
+                if (record.time_box == box)
+                    record.time_on = on;
+                else if (record.freq_box == box)
+                    record.freq_on = on;
+            }
+        });
     }
     add_row_record(row);
 }
