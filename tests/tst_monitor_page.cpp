@@ -1313,6 +1313,29 @@ void TestMonitorPage::level_choice()
     int const last = a->control_data.get_index_by_time(t_ms(1100), b, 1);
     QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), last - first);
     QCOMPARE(ui_of(page).custompolt_time->graph(0)->data()->at(0)->key, double(b.levels[1].at(first).time) / 1e9);
+
+    // A history level 0 still holds whole, whose level 1 has more entries
+    // than wanted, but fewer than a few times as many: level 1 is drawn,
+    // though level 0 would show the same extremes. Every point is an entry
+    // of level 1, at its time.
+    ActuatorThread* c = bench.add_device(QStringLiteral("127.0.21.11"));
+    CD::chart_data_t& whole = c->control_data.position;
+    int const m = 30000;
+    for (int k = 0; k < m; ++k)
+        c->control_data.add_timedata_rt(float(std::sin(k * 0.01)), t_ms(k), whole);
+    QCOMPARE(whole.trimmed[0], 0LL);
+    QVERIFY(whole.levels[1].size() - 1 > wanted && whole.levels[1].size() - 1 < 4 * wanted);
+    QVERIFY(whole.levels[2].size() - 1 <= wanted);
+    page.add_(QStringLiteral("127.0.21.11"), 0);
+    page.time_plot->setXRange(1.0, 1.0 + (m - 1) * 0.001);
+    page.updata();
+    QCPGraph* drawn = ui_of(page).custompolt_time->graph(1);
+    QVERIFY(drawn->dataCount() > 0);
+    for (auto it = drawn->data()->constBegin(); it != drawn->data()->constEnd(); ++it) {
+        int const i = c->control_data.get_index_by_time(qint64(std::llround(it->key * 1e9)), whole.levels[1]);
+        QCOMPARE(double(whole.levels[1].at(i).time) / 1e9, it->key);
+        QCOMPARE(double(whole.levels[1].at(i).value), it->value);
+    }
 }
 
 // A window of 100 ms over 20000 samples 1 ms apart, moved by a few samples
