@@ -352,7 +352,11 @@ private slots:
     void scale_guard_data();
     void scale_guard();
     void busy_buffer_keeps_graph();
+    void rows_follow_their_cells_data();
+    void rows_follow_their_cells();
     void level_choice();
+    void window_moves_data();
+    void window_moves();
     void spectrum_sizes_data();
     void spectrum_sizes();
     void spectrum_of_sine_data();
@@ -1110,6 +1114,138 @@ void TestMonitorPage::busy_buffer_keeps_graph()
     QVERIFY(a->control_data.position_flag.load());
 }
 
+// What the refresh shows of a row follows every way the row can change:
+// its device, quantity, scale, offset and boxes, rows deleted or added
+// around it, a cell written by something else, and the registry cleared
+// and found again. Devices .10 and .11 hold position 10 and 20, velocity 11
+// and 21 (after a search 30, 40 and 31, 41); row 0 shows .10's position, row
+// 1 .11's velocity, and each refresh is done once before the change.
+void TestMonitorPage::rows_follow_their_cells_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("row");       // the row looked at after the change
+    QTest::addColumn<QString>("value"); // its value cell; minimum and maximum the same number
+    QTest::addColumn<double>("point");  // its curve's value; NaN: no curve
+    double const none = std::nan("");
+    QTest::addRow("nothing") << "nothing" << 1 << " 21" << 21.0;
+    QTest::addRow("device chosen") << "device" << 1 << " 11" << 11.0;
+    QTest::addRow("quantity chosen") << "quantity" << 1 << " 20" << 20.0;
+    QTest::addRow("scale") << "scale" << 1 << " 21" << 10.5;
+    QTest::addRow("offset") << "offset" << 1 << " 21" << 24.0;
+    QTest::addRow("time box off") << "time off" << 1 << " 21" << none;
+    QTest::addRow("row above deleted") << "delete above" << 0 << " 21" << 21.0;
+    QTest::addRow("row between deleted, then time box off") << "delete between" << 1 << " 20" << none;
+    QTest::addRow("row added") << "add" << 2 << " 20" << 20.0;
+    QTest::addRow("cursor on and off") << "cursor" << 1 << " 21" << 21.0;
+    QTest::addRow("cells written by another") << "written" << 1 << " 21" << 21.0;
+    QTest::addRow("found again by a search") << "search" << 1 << " 41" << 41.0;
+    QTest::addRow("lost in a search, chosen again") << "lost" << 1 << " 31" << 31.0;
+    // With the frequency view on: the row's spectrum stays, or goes with its box.
+    QTest::addRow("frequency view on") << "frequency on" << 1 << " 21" << 21.0;
+    QTest::addRow("frequency box off") << "frequency off" << 1 << " 21" << 21.0;
+}
+
+void TestMonitorPage::rows_follow_their_cells()
+{
+    QFETCH(QString, change);
+    QFETCH(int, row);
+    QFETCH(QString, value);
+    QFETCH(double, point);
+    Bench bench;
+    QString const ten = QStringLiteral("127.0.21.10");
+    QString const eleven = QStringLiteral("127.0.21.11");
+    auto fill = [&bench](QString const& ip, float position, float velocity) {
+        CD& d = bench.thread(ip)->control_data;
+        for (int k = 0; k < 20; ++k) {
+            d.add_timedata_rt(position, t_ms(k), d.position);
+            d.add_timedata_rt(velocity, t_ms(k), d.velocity);
+        }
+    };
+    bench.add_device(ten);
+    bench.add_device(eleven);
+    fill(ten, 10.0f, 11.0f);
+    fill(eleven, 20.0f, 21.0f);
+    Monitor& page = bench.open();
+    ui_of(page).x_realtime->setChecked(false);
+    page.time_plot->setXRange(1.0, 1.0 + 19 * 0.001);
+    page.add_(ten, 0);
+    page.add_(eleven, 1);
+    if (change == QLatin1String("delete between"))
+        page.add_(eleven, 0);
+    bool const spectra = change.startsWith(QLatin1String("frequency"));
+    QCPGraph* spectrum = ui_of(page).custompolt_frequency->graph(1);
+    ui_of(page).enable_freq_view->setChecked(spectra);
+    page.updata();
+    QCOMPARE(cell(page, 1, page.value_column), QStringLiteral(" 21"));
+    if (spectra) {
+        QVERIFY(refresh_spectra(page));
+        QVERIFY(spectrum->dataCount() > 0);
+    }
+
+    if (change == QLatin1String("device")) {
+        page.device_combo(1)->setCurrentIndex(page.device_combo(1)->findText(ten));
+    } else if (change == QLatin1String("quantity")) {
+        page.quantity_combo(1)->setCurrentIndex(0);
+    } else if (change == QLatin1String("scale")) {
+        table(page)->item(1, page.scale_column)->setText(QStringLiteral("2"));
+    } else if (change == QLatin1String("offset")) {
+        table(page)->item(1, page.offset_column)->setText(QStringLiteral("3"));
+    } else if (change == QLatin1String("time off")) {
+        page.time_box(1)->setChecked(false);
+    } else if (change == QLatin1String("delete above")) {
+        select_rows(page, {0});
+        page.delete_slot();
+    } else if (change == QLatin1String("delete between")) {
+        select_rows(page, {1});
+        page.delete_slot();
+        page.time_box(1)->setChecked(false);
+    } else if (change == QLatin1String("add")) {
+        page.add_(eleven, 0);
+    } else if (change == QLatin1String("cursor")) {
+        ui_of(page).toolButton_cursor->click();
+        page.up_value_data_slots(1, -1.239);
+        page.updata(); // the refresh leaves the cursor's value alone
+        QCOMPARE(cell(page, 1, page.value_column), QStringLiteral("-1.23"));
+        ui_of(page).toolButton_cursor->click();
+    } else if (change == QLatin1String("written")) {
+        for (int column : {page.min_column, page.max_column, page.value_column})
+            table(page)->item(1, column)->setText(QStringLiteral("x"));
+    } else if (change == QLatin1String("search") || change == QLatin1String("lost")) {
+        bench.registry.clear_dev_item();
+        bench.add_device(ten);
+        fill(ten, 30.0f, 31.0f);
+        if (change == QLatin1String("search")) {
+            bench.add_device(eleven);
+            fill(eleven, 40.0f, 41.0f);
+        }
+        page.updataip_slot();
+        if (change == QLatin1String("lost")) {
+            QCOMPARE(page.device_combo(1)->currentIndex(), -1);
+            page.updata();
+            page.device_combo(1)->setCurrentIndex(page.device_combo(1)->findText(ten));
+        }
+    } else if (change == QLatin1String("frequency off")) {
+        page.freq_box(1)->setChecked(false);
+    }
+    page.updata();
+    if (spectra) {
+        QVERIFY(refresh_spectra(page));
+        QCOMPARE(spectrum->dataCount() > 0, change == QLatin1String("frequency on"));
+    }
+    check_aligned(page);
+    QCOMPARE(cell(page, row, page.value_column), value);
+    QCOMPARE(cell(page, row, page.min_column), value.trimmed());
+    QCOMPARE(cell(page, row, page.max_column), value.trimmed());
+    QCPGraph* graph = ui_of(page).custompolt_time->graph(row);
+    if (std::isnan(point)) {
+        QCOMPARE(graph->dataCount(), 0);
+    } else {
+        QCOMPARE(graph->dataCount(), 19);
+        QCOMPARE(graph->data()->at(0)->value, point);
+        QCOMPARE(graph->data()->at(18)->value, point);
+    }
+}
+
 void TestMonitorPage::level_choice()
 {
     Bench bench;
@@ -1177,6 +1313,83 @@ void TestMonitorPage::level_choice()
     int const last = a->control_data.get_index_by_time(t_ms(1100), b, 1);
     QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), last - first);
     QCOMPARE(ui_of(page).custompolt_time->graph(0)->data()->at(0)->key, double(b.levels[1].at(first).time) / 1e9);
+
+    // A history level 0 still holds whole, whose level 1 has more entries
+    // than wanted, but fewer than a few times as many: level 1 is drawn,
+    // though level 0 would show the same extremes. Every point is an entry
+    // of level 1, at its time.
+    ActuatorThread* c = bench.add_device(QStringLiteral("127.0.21.11"));
+    CD::chart_data_t& whole = c->control_data.position;
+    int const m = 30000;
+    for (int k = 0; k < m; ++k)
+        c->control_data.add_timedata_rt(float(std::sin(k * 0.01)), t_ms(k), whole);
+    QCOMPARE(whole.trimmed[0], 0LL);
+    QVERIFY(whole.levels[1].size() - 1 > wanted && whole.levels[1].size() - 1 < 4 * wanted);
+    QVERIFY(whole.levels[2].size() - 1 <= wanted);
+    page.add_(QStringLiteral("127.0.21.11"), 0);
+    page.time_plot->setXRange(1.0, 1.0 + (m - 1) * 0.001);
+    page.updata();
+    QCPGraph* drawn = ui_of(page).custompolt_time->graph(1);
+    QVERIFY(drawn->dataCount() > 0);
+    for (auto it = drawn->data()->constBegin(); it != drawn->data()->constEnd(); ++it) {
+        int const i = c->control_data.get_index_by_time(qint64(std::llround(it->key * 1e9)), whole.levels[1]);
+        QCOMPARE(double(whole.levels[1].at(i).time) / 1e9, it->key);
+        QCOMPARE(double(whole.levels[1].at(i).value), it->value);
+    }
+}
+
+// A window of 100 ms over 20000 samples 1 ms apart, moved by a few samples
+// or far, onto samples or between them, past either end: after each move
+// the curve is the samples from the first at or after the window's start
+// up to the one at or after its end (the last sample at most).
+void TestMonitorPage::window_moves_data()
+{
+    QTest::addColumn<QVector<double>>("starts"); // the window's start in each refresh, ms after the first sample
+    QTest::addRow("forward by a few samples") << QVector<double>{1000, 1003, 1010.5, 1040, 1071.25, 1072};
+    QTest::addRow("back by a few samples") << QVector<double>{1071, 1050, 1049.5, 1020, 1019, 1018.75};
+    QTest::addRow("jumps") << QVector<double>{1000, 15000, 30.5, 19000, 0, 1000};
+    QTest::addRow("past the newest") << QVector<double>{19850, 19950, 25000, 19950, 1000};
+    QTest::addRow("before the oldest") << QVector<double>{50, -500, -50, 0, -0.5, 40};
+}
+
+void TestMonitorPage::window_moves()
+{
+    QFETCH(QVector<double>, starts);
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    ui_of(page).x_realtime->setChecked(false);
+    int const n = 20000;
+    QVector<qint64> times;
+    QVector<float> values;
+    for (int k = 0; k < n; ++k) {
+        times << t_ms(k);
+        values << float(k);
+    }
+    feed(a->control_data, a->control_data.position, times, values);
+    QCPGraph* g = ui_of(page).custompolt_time->graph(0);
+    // The sample at or after `time` on the clock, the last one at most.
+    auto at_or_after = [n](double seconds) {
+        qint64 const d = qint64(seconds * 1e9) - t_ms(0);
+        qint64 const k = d <= 0 ? 0 : (d + 999999) / 1000000;
+        return int(std::min<qint64>(k, n - 1));
+    };
+    for (double start_ms : starts) {
+        double const lower = 1.0 + start_ms * 0.001;
+        double const upper = lower + 0.1;
+        page.time_plot->setXRange(lower, upper);
+        page.updata();
+        int const first = at_or_after(lower);
+        int const last = at_or_after(upper);
+        QString const where = QStringLiteral("window at %1 ms").arg(start_ms);
+        QVERIFY2(g->dataCount() == std::max(0, last - first),
+                 qPrintable(where + QStringLiteral(": %1 points").arg(g->dataCount())));
+        if (g->dataCount() > 0) {
+            QVERIFY2(g->data()->at(0)->value == double(first), qPrintable(where));
+            QVERIFY2(g->data()->at(g->dataCount() - 1)->value == double(last - 1), qPrintable(where));
+        }
+    }
 }
 
 void TestMonitorPage::spectrum_sizes_data()
@@ -1749,6 +1962,7 @@ void TestMonitorPage::kept_columns_data()
     QTest::addRow("window scrolled back") << QStringLiteral("back") << 4.0 << false;
     QTest::addRow("buffer cleared and refilled") << QStringLiteral("clear") << 4.0 << false;
     QTest::addRow("oldest samples dropped") << QStringLiteral("trim") << 4.0 << false;
+    QTest::addRow("samples before the window dropped, more new ones") << QStringLiteral("trim before") << 4.0 << false;
     QTest::addRow("scale changed") << QStringLiteral("scale") << 4.0 << false;
     QTest::addRow("coarser level, new samples") << QStringLiteral("new") << 150.0 << false;
     QTest::addRow("coarser level, window scrolled") << QStringLiteral("scroll") << 150.0 << false;
@@ -1837,6 +2051,16 @@ void TestMonitorPage::kept_columns()
         // The buffer's owner may drop old samples from the front of a level.
         QWriteLocker lock(&d.position.lock);
         d.position.levels[0].remove(0, n / 2);
+    } else if (change == QLatin1String("trim before")) {
+        // Dropped before the window's columns: every entry the columns
+        // were made from moves to a lower index, and more new ones arrive
+        // than were dropped.
+        {
+            QWriteLocker lock(&d.position.lock);
+            d.position.levels[0].remove(0, n / 8);
+            d.position.trimmed[0] += n / 8;
+        }
+        more(n / 8 + 100);
     } else if (change == QLatin1String("scale")) {
         table(page)->item(0, page.scale_column)->setText(QStringLiteral("2"));
     }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -162,6 +163,7 @@ protected:
 private:
     // The actuator thread of a row's device text, null when it is no live device.
     ActuatorThread* live_thread(QString const& device) const;
+    ActuatorThread* live_thread(QHostAddress const& address) const;
     int row_of(QWidget* cell, int column) const;
     QComboBox* new_device_combo(QVector<QString> const& addresses);
     void connect_device_combo(QComboBox* combo);
@@ -186,6 +188,50 @@ private:
     QElapsedTimer& clock;
     QVector<int> row_quantities;
     QVector<QString> row_devices;
+    // Per row, what the refresh reads of it besides the two lists above:
+    // finding a row's cell widgets through the table and reading a combo's
+    // text took a third of the refresh of a hundred rows. Kept beside the
+    // lists where rows are added and deleted; what follows a cell's text is
+    // worked out again when the table says the cell changed.
+    struct row_t
+    {
+        QCheckBox* time_box = nullptr;
+        QCheckBox* freq_box = nullptr;
+        // Whether they are checked, as their toggles said.
+        bool time_on = false;
+        bool freq_on = false;
+        // The device text the address and key were made from.
+        bool device_read = false;
+        QString device;
+        QHostAddress address;
+        QString key;
+        // The scale and offset as read from their cells; stale once a cell changed.
+        bool scale_read = false;
+        float scale = 1.0f;
+        float offset = 0.0f;
+        // Per resolution level, where the window's start and end were found last.
+        std::array<int, ControlData::level_count> start_hint{};
+        std::array<int, ControlData::level_count> end_hint{};
+        // What the minimum, maximum and value cells show, as the refresh
+        // wrote it: a number's bits or one of the codes below, and its text;
+        // none once anything else wrote the cell. A cell's text is a
+        // function of its number alone: formatting a hundred rows' three
+        // numbers every 15 ms, or reading the cells' texts back to compare,
+        // took a good part of the refresh while most had not changed.
+        struct cell_t
+        {
+            qint64 shown = shown_none;
+            QString text;
+        };
+        std::array<cell_t, 3> cells;
+    };
+    static constexpr qint64 shown_none = -1;
+    static constexpr qint64 shown_empty = -2;
+    static constexpr qint64 shown_zero = -3;
+    std::vector<row_t> row_records;
+    // The record of row `row`, brought up to date with the row's device.
+    row_t& row_record(int row);
+    void add_row_record(int row);
     kiss_fft_cpx* spectrum_in = nullptr;
     kiss_fft_cpx* spectrum_out = nullptr;
     QColorDialog* colour_dialog = nullptr;
@@ -211,18 +257,10 @@ private:
     std::vector<ColumnCache> column_caches;
     // The row's points are about to be written other than by its cache.
     void forget_columns(int row);
-    // Per row, the latest minimum, maximum and value cells' numbers and
-    // their texts: a cell's text is a function of its number alone, and
-    // formatting a hundred rows' three numbers every 15 ms took a third of
-    // the refresh while most of them had not changed.
-    struct cell_memo_t
-    {
-        quint32 bits = 0;
-        bool set = false;
-        QString text;
-    };
-    std::vector<std::array<cell_memo_t, 3>> cell_memos;
-    QString const& cell_text(int row, int cell, float value);
+    // The text of a minimum (0), maximum (1) or value (2) cell's number.
+    static QString cell_text(int cell, float value);
+    // Shows what the refresh found for a row's minimum, maximum or value cell.
+    void show_cell(int row, row_t& record, int cell, qint64 code, float value);
 
     // Recording state; the captions are drawn from it, so a language switch
     // cannot lose it.

@@ -27,7 +27,7 @@ void ColumnCache::reset(source_t const& source, double step)
     step_ns = step;
 }
 
-void ColumnCache::absorb(std::deque<column_t>& into, TimeData const& sample) const
+void ColumnCache::absorb(ring_t<column_t>& into, TimeData const& sample) const
 {
     long long const c = column_of(sample.time);
     QCPGraphData const p(double(sample.time) / 1e9, double(sample.value / from.scale + from.offset));
@@ -72,8 +72,14 @@ void ColumnCache::update(source_t const& source, double step, TimeData const* s,
     // would stay drawn there: those columns are made again.
     bool const front_dropped = size > 0 && !columns.empty() && columns.front().first_time < s[0].time;
     if (!empty && first >= begin && !front_dropped) {
-        TimeData const* at = std::lower_bound(s, s + size, done_time, by_time);
-        resume = int(at - s) + done_same;
+        // The first entry at `done_time` is where the last update left it,
+        // unless the level lost entries at its front since: checked rather
+        // than searched for through the whole level.
+        int const at_hint = read_to - done_same;
+        bool const hint_holds = at_hint >= 0 && at_hint < size && s[at_hint].time == done_time
+                                && (at_hint == 0 || s[at_hint - 1].time < done_time);
+        int const at = hint_holds ? at_hint : int(std::lower_bound(s, s + size, done_time, by_time) - s);
+        resume = at + done_same;
         // The entries taken last time must still be there; otherwise the
         // level was replaced under us and the columns start afresh.
         if (resume > size || resume < 1 || s[resume - 1].time != done_time)
@@ -107,6 +113,7 @@ void ColumnCache::update(source_t const& source, double step, TimeData const* s,
             done_same = 1;
         }
     }
+    read_to = std::max(resume, keep);
     // Entries still changing are shown this refresh and read again the next.
     int const rest = std::max(resume, keep);
     if (rest < end) {
@@ -129,10 +136,18 @@ void ColumnCache::write(long long first, long long last, QCPGraphDataContainer& 
     size_t const settled = columns.size() - (tail_replaces_last ? 1 : 0);
     size_t const total = settled + tail.size();
     auto at = [&](size_t i) -> column_t const& { return i < settled ? columns[i] : tail[i - settled]; };
-    // The position of the first column at or after column `index`.
+    // The position of the first column at or after column `index`. The
+    // index grows by at least one from a position to the next: the position
+    // is within reach of the first column and of the last, which pins it
+    // down where every column has samples.
     auto position = [&](long long index) {
-        size_t lo = 0;
-        size_t hi = total;
+        if (total == 0 || index <= at(0).index)
+            return size_t(0);
+        long long const last_index = at(total - 1).index;
+        if (index > last_index)
+            return total;
+        size_t lo = size_t(std::max(0LL, (long long)(total)-1 - (last_index - index)));
+        size_t hi = std::min(total, size_t(index - at(0).index));
         while (lo < hi) {
             size_t const mid = (lo + hi) / 2;
             if (at(mid).index < index)

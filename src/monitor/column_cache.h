@@ -5,7 +5,6 @@
 #include <QVector>
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 #include <qcustomplot.h>
@@ -83,7 +82,53 @@ private:
         int low_at = 0;
         int high_at = 0;
     };
-    void absorb(std::deque<column_t>& into, TimeData const& sample) const;
+    // Columns in time order, added at the back and dropped from the front,
+    // in one block used as a ring: a deque's small blocks scattered a
+    // window's columns over memory, and a refresh of a hundred curves spent
+    // more time waiting for them than working on them.
+    template <class T>
+    class ring_t
+    {
+    public:
+        bool empty() const { return count == 0; }
+        size_t size() const { return count; }
+        T& operator[](size_t i) { return block[(head + i) & (block.size() - 1)]; }
+        T const& operator[](size_t i) const { return block[(head + i) & (block.size() - 1)]; }
+        T& front() { return (*this)[0]; }
+        T& back() { return (*this)[count - 1]; }
+        void push_back(T const& value)
+        {
+            if (count == block.size())
+                grow();
+            (*this)[count] = value;
+            ++count;
+        }
+        void pop_front()
+        {
+            head = (head + 1) & (block.size() - 1);
+            --count;
+        }
+        void clear()
+        {
+            head = 0;
+            count = 0;
+        }
+
+    private:
+        void grow()
+        {
+            // A power of two, so that a position is found with a mask.
+            std::vector<T> larger(std::max<size_t>(16, 2 * block.size()));
+            for (size_t i = 0; i < count; ++i)
+                larger[i] = (*this)[i];
+            block.swap(larger);
+            head = 0;
+        }
+        std::vector<T> block;
+        size_t head = 0;
+        size_t count = 0;
+    };
+    void absorb(ring_t<column_t>& into, TimeData const& sample) const;
     void reset(source_t const& source, double step);
 
     source_t from;
@@ -95,10 +140,12 @@ private:
     bool empty = true;
     qint64 done_time = 0;
     int done_same = 0;
-    std::deque<column_t> columns;
+    // The index after the last entry read, as the level stood then.
+    int read_to = 0;
+    ring_t<column_t> columns;
     // The entries not yet settled, for this refresh only: a copy of the last
     // column with them (it stands in for that column) and any columns after.
-    std::deque<column_t> tail;
+    ring_t<column_t> tail;
     bool tail_replaces_last = false;
     // Counts the times the columns were started afresh: the points written
     // from the earlier ones are no longer theirs.

@@ -67,12 +67,38 @@ float read_offset(QTableWidgetItem const* item)
     return ok && std::isfinite(offset) ? offset : 0.0f;
 }
 
-// The refresh rewrites its cells every 15 ms; an unchanged text is left
-// alone so that the table repaints only what moved.
-void set_text(QTableWidgetItem* item, QString const& text)
+// A cell's number as the refresh remembers what a cell shows: its bits.
+qint64 number_code(float value)
 {
-    if (item != nullptr && item->text() != text)
-        item->setText(text);
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return qint64(bits);
+}
+
+// What ActuatorControlData::get_index_by_time gives for `time` in a level
+// (the entry at that time, else the first after it, else the last; -1 in
+// an empty level), looked for first around `hint`, where it was the last
+// refresh: the window moves on by a few entries per refresh, and a search
+// through every row's levels of a long history, each step a cache miss,
+// took a tenth of the refresh. `hint` becomes where it was found.
+int index_by_time(CD& data, QVector<ActuatorThread::TimeData>& level, qint64 time, int& hint)
+{
+    int const n = level.size();
+    if (n == 0)
+        return -1;
+    ActuatorThread::TimeData const* s = level.constData();
+    auto const before = [](ActuatorThread::TimeData const& e, qint64 t) { return e.time < t; };
+    int const near = 32;
+    int const lo = std::clamp(hint - near, 0, n);
+    int const hi = std::clamp(hint + near, 0, n);
+    bool const around = (lo == 0 || s[lo - 1].time < time) && (hi == n || s[hi].time >= time);
+    int const at = int(std::lower_bound(around ? s + lo : s, around ? s + hi : s + n, time, before) - s);
+    hint = at;
+    // Of several entries at exactly that time, the one the buffer's own
+    // search lands on.
+    if (at + 1 < n && s[at].time == time && s[at + 1].time == time)
+        return data.get_index_by_time(time, level);
+    return at < n ? at : n - 1;
 }
 
 } // namespace
@@ -153,12 +179,16 @@ void Monitor::updata()
     }
     bool freq_changed = false;
     bool axes_follow = false; // a row got its buffer: the axes follow this refresh
+    // The rows of one device follow each other: its entry is looked up
+    // once for them (nothing changes the registry during a refresh).
+    bool looked_up = false;
+    QHostAddress looked_up_address;
+    ActuatorThread* looked_up_thread = nullptr;
 
     for (int r = 0; r < table->rowCount(); ++r) {
-        QCheckBox* tb = time_box(r);
-        QCheckBox* fb = freq_box(r);
-        bool const show_time = tb != nullptr && tb->isChecked();
-        bool const show_freq = fb != nullptr && fb->isChecked();
+        row_t& record = row_record(r);
+        bool const show_time = record.time_on;
+        bool const show_freq = record.freq_on;
         if (!show_time && !show_freq) {
             forget_columns(r);
             time_plot->empty_graph(r);
@@ -166,25 +196,30 @@ void Monitor::updata()
                 freq_plot->empty_graph(r), freq_changed = true;
             continue;
         }
-        QComboBox* device = device_combo(r);
-        QComboBox* quantity = quantity_combo(r);
-        if (device == nullptr || quantity == nullptr)
-            continue;
-        ActuatorThread* thread = live_thread(device->currentText());
+        if (!looked_up || !(record.address == looked_up_address)) {
+            looked_up = true;
+            looked_up_address = record.address;
+            looked_up_thread = live_thread(record.address);
+        }
+        ActuatorThread* thread = looked_up_thread;
         if (thread == nullptr)
             continue;
-        QString const key = device_key(device->currentText());
-        int const q = quantity->currentIndex();
+        int const q = r < row_quantities.size() ? row_quantities.at(r) : -1;
         if (q < 0 || q >= quantity_count)
             continue;
         ControlData& data = thread->control_data;
         if (quantities[q].flag != nullptr) {
             (data.*quantities[q].flag).store(true);
-            save_map[key].*quantities[q].mark = true;
+            save_map[record.key].*quantities[q].mark = true;
         }
         ControlData::chart_data_t& buffer = *buffer_of(data, q);
-        float const scale = read_scale(table->item(r, scale_column));
-        float const offset = read_offset(table->item(r, offset_column));
+        if (!record.scale_read) {
+            record.scale = read_scale(table->item(r, scale_column));
+            record.offset = read_offset(table->item(r, offset_column));
+            record.scale_read = true;
+        }
+        float const scale = record.scale;
+        float const offset = record.offset;
 
         if (!buffer.lock.tryLockForRead())
             continue;
@@ -197,18 +232,19 @@ void Monitor::updata()
         if (!(show_freq && freq_view) && freq_plot->widget()->graph(r)->dataCount() > 0)
             freq_plot->empty_graph(r), freq_changed = true;
 
-        set_text(table->item(r, min_column),
-                 buffer.min != ControlData::min_sentinel ? cell_text(r, 0, buffer.min) : QString());
-        set_text(table->item(r, max_column),
-                 buffer.max != ControlData::max_sentinel ? cell_text(r, 1, buffer.max) : QString());
+        show_cell(r, record, 0, buffer.min != ControlData::min_sentinel ? number_code(buffer.min) : shown_empty,
+                  buffer.min);
+        show_cell(r, record, 1, buffer.max != ControlData::max_sentinel ? number_code(buffer.max) : shown_empty,
+                  buffer.max);
 
         auto window = [&](int level, int& start, int& end) {
+            QVector<ActuatorThread::TimeData>& entries = buffer.levels[level];
             if (realtime) {
-                start = data.get_index_by_time(now - qint64(width_ns), buffer, level);
-                end = buffer.levels[level].size() - 1;
+                start = index_by_time(data, entries, now - qint64(width_ns), record.start_hint[size_t(level)]);
+                end = entries.size() - 1;
             } else {
-                start = data.get_index_by_time(qint64(lower * 1e9), buffer, level);
-                end = data.get_index_by_time(qint64(upper * 1e9), buffer, level);
+                start = index_by_time(data, entries, qint64(lower * 1e9), record.start_hint[size_t(level)]);
+                end = index_by_time(data, entries, qint64(upper * 1e9), record.end_hint[size_t(level)]);
             }
         };
 
@@ -216,7 +252,7 @@ void Monitor::updata()
         if (show_freq && freq_view && new_round && !level0.isEmpty()) {
             int start = 0, end = 0;
             window(0, start, end);
-            start_spectrum(r, device->currentText(), q, scale, level0, start, end);
+            start_spectrum(r, record.device, q, scale, level0, start, end);
         }
 
         // A finer level keeps a shorter history: it is used only when it
@@ -231,6 +267,10 @@ void Monitor::updata()
         if (show_time) {
             for (int k = ControlData::level_count - 1; k >= 0; --k) {
                 if (buffer.levels[k].isEmpty())
+                    continue;
+                // A level that holds no more entries than wanted has no more
+                // in the window either: no need to look for the window in it.
+                if (k > 0 && float(buffer.levels[k].size() - 1) <= wanted && reaches_back(k - 1))
                     continue;
                 int start = 0, end = 0;
                 window(k, start, end);
@@ -285,12 +325,11 @@ void Monitor::updata()
             time_plot->empty_graph(r);
         }
 
-        if (QTableWidgetItem* cell = table->item(r, value_column)) {
-            if (level0.isEmpty()) {
-                set_text(cell, QStringLiteral("0"));
-            } else if (!cursor) {
-                set_text(cell, cell_text(r, 2, level0.constLast().value));
-            }
+        if (level0.isEmpty()) {
+            show_cell(r, record, 2, shown_zero, 0.0f);
+        } else if (!cursor) {
+            float const value = level0.constLast().value;
+            show_cell(r, record, 2, number_code(value), value);
         }
         buffer.lock.unlock();
         axes_follow = true;
@@ -314,22 +353,32 @@ void Monitor::forget_columns(int row)
         column_caches[size_t(row)].forget();
 }
 
-QString const& Monitor::cell_text(int row, int cell, float value)
+QString Monitor::cell_text(int cell, float value)
 {
-    if (cell_memos.size() <= size_t(row))
-        cell_memos.resize(size_t(row) + 1);
-    cell_memo_t& memo = cell_memos[size_t(row)][size_t(cell)];
-    quint32 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    if (memo.set && memo.bits == bits)
-        return memo.text;
     QString const v = cut_to_hundredths(value);
     // The value cell keeps a space where a minus sign would be, so that the
     // digits stay in place when the sign changes.
-    memo.text = cell == 2 && !v.startsWith(QLatin1Char('-')) ? QLatin1Char(' ') + v : v;
-    memo.bits = bits;
-    memo.set = true;
-    return memo.text;
+    return cell == 2 && !v.startsWith(QLatin1Char('-')) ? QLatin1Char(' ') + v : v;
+}
+
+void Monitor::show_cell(int row, row_t& record, int cell, qint64 code, float value)
+{
+    row_t::cell_t& shown = record.cells[size_t(cell)];
+    if (shown.shown == code)
+        return;
+    int const columns[] = {min_column, max_column, value_column};
+    QTableWidgetItem* item = ui->tableWidget->item(row, columns[cell]);
+    if (item == nullptr)
+        return;
+    QString text = code == shown_empty ? QString() : code == shown_zero ? QStringLiteral("0") : cell_text(cell, value);
+    // What the cell shows is known unless something else wrote it; an
+    // unchanged text is left alone, so that the table repaints only what
+    // moved.
+    if (shown.shown == shown_none ? item->text() != text : shown.text != text)
+        item->setText(text);
+    // After the write: the table's change signal forgets what the cell showed.
+    shown.shown = code;
+    shown.text = std::move(text);
 }
 
 bool Monitor::spectrum_busy() const
@@ -380,8 +429,7 @@ void Monitor::advance_spectra(bool changed)
         for (std::unique_ptr<spectrum_job_t>& job : spectrum_worker->take_done()) {
             if (job->generation != table_generation || job->row >= ui->tableWidget->rowCount())
                 continue;
-            QCheckBox* fb = freq_box(job->row);
-            if (fb == nullptr || !fb->isChecked() || !ui->enable_freq_view->isChecked())
+            if (!row_record(job->row).freq_on || !ui->enable_freq_view->isChecked())
                 continue;
             freq_plot->empty_graph(job->row);
             if (job->duration > 0.0) {
@@ -414,8 +462,11 @@ void Monitor::advance_spectra(bool changed)
         int const count = std::min(wanted, level0.size() - i);
         if (job.values.empty())
             job.values.reserve(size_t(job.n));
+        size_t const had = job.values.size();
+        job.values.resize(had + size_t(std::max(0, count)));
+        float* out = job.values.data() + had;
         for (int k = 0; k < count; ++k, ++i)
-            job.values.push_back(level0.at(i).value);
+            out[k] = level0.at(i).value;
         if (count > 0)
             job.next_time = level0.at(i - 1).time + 1;
         buffer->lock.unlock();

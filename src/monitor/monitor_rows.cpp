@@ -91,11 +91,49 @@ int Monitor::row_of(QWidget* cell, int column) const
 
 ActuatorThread* Monitor::live_thread(QString const& device) const
 {
-    QHostAddress const address(device);
+    return live_thread(QHostAddress(device));
+}
+
+ActuatorThread* Monitor::live_thread(QHostAddress const& address) const
+{
     if (address.isNull())
         return nullptr;
     DevItemManager* entry = dev_list_manager.get_dev_manager(address);
     return entry != nullptr ? entry->thread : nullptr;
+}
+
+void Monitor::add_row_record(int row)
+{
+    row_t record;
+    record.time_box = time_box(row);
+    record.freq_box = freq_box(row);
+    record.time_on = record.time_box != nullptr && record.time_box->isChecked();
+    record.freq_on = record.freq_box != nullptr && record.freq_box->isChecked();
+    row_records.insert(row_records.begin() + std::min(size_t(row), row_records.size()), std::move(record));
+}
+
+Monitor::row_t& Monitor::row_record(int row)
+{
+    // Rows are added and deleted only where their records are; should the
+    // table hold other rows all the same, the records start afresh rather
+    // than describe the wrong rows.
+    int const rows = ui->tableWidget->rowCount();
+    if (row_records.size() != size_t(rows)) {
+        qDebug() << "Monitor: row records made afresh for" << rows << "rows";
+        row_records.clear();
+        for (int r = 0; r < rows; ++r)
+            add_row_record(r);
+    }
+    row_t& record = row_records[size_t(row)];
+    static QString const no_device;
+    QString const& device = row < row_devices.size() ? row_devices.at(row) : no_device;
+    if (!record.device_read || record.device != device) {
+        record.device_read = true;
+        record.device = device;
+        record.address = QHostAddress(device);
+        record.key = device_key(device);
+    }
+    return record;
 }
 
 void Monitor::set_quantity_mark(save_mark& mark, int q, bool on)
@@ -232,11 +270,31 @@ void Monitor::add_(QString ip_str, int ip_attribute)
         box->setStyleSheet(QLatin1String(box_style));
         box->setChecked(true);
         table->setCellWidget(row, c, box);
+        connect(box, &QCheckBox::toggled, this, [this, box](bool on) {
+            for (row_t& record : row_records) {
+                if (record.time_box == box)
+                    record.time_on = on;
+                else if (record.freq_box == box)
+                    record.freq_on = on;
+            }
+        });
     }
+    add_row_record(row);
 }
 
 void Monitor::cellChanged_slot(int row, int column)
 {
+    if (row >= 0 && size_t(row) < row_records.size()) {
+        row_t& record = row_records[size_t(row)];
+        if (column == scale_column || column == offset_column)
+            record.scale_read = false;
+        else if (column == min_column)
+            record.cells[0].shown = shown_none;
+        else if (column == max_column)
+            record.cells[1].shown = shown_none;
+        else if (column == value_column)
+            record.cells[2].shown = shown_none;
+    }
     QTableWidgetItem* item = ui->tableWidget->item(row, column);
     if (item == nullptr)
         return;
@@ -314,6 +372,8 @@ void Monitor::delete_slot()
         }
         row_devices.remove(r);
         row_quantities.remove(r);
+        if (size_t(r) < row_records.size())
+            row_records.erase(row_records.begin() + r);
         table->removeRow(r);
         time_plot->delete_graph(r);
         freq_plot->delete_graph(r);
