@@ -56,22 +56,38 @@ double thread_ms()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// The one-minute load average, to note beside each figure: on a busy
-// machine the wall times include waits that are not the page's work.
 // Minor page faults and system time of the calling thread so far: memory
-// first touched during a refresh shows here, not in its user time.
+// first touched during a refresh shows here, not in its user time. The
+// kernel splits a thread's time into user and system by its ticks (4 ms
+// here), so a refresh's system time is a few ticks' guess, not a measure.
+// The times it gave way (waited) and was put aside for another thread
+// tell a slow refresh's wall time apart from its own work.
 struct thread_usage_t
 {
     long faults = 0;
     double system_ms = 0.0;
+    long yielded = 0;
+    long preempted = 0;
 };
 thread_usage_t thread_usage()
 {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
-    return {u.ru_minflt, u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3};
+    return {u.ru_minflt, u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3, u.ru_nvcsw, u.ru_nivcsw};
 }
 
+// Seconds of CLOCK_MONOTONIC, the clock `perf record -k CLOCK_MONOTONIC`
+// stamps its samples with: a slow refresh's span printed in it is the
+// `perf script --time from,to` that shows what ran in it.
+double monotonic_s()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// The one-minute load average, to note beside each figure: on a busy
+// machine the wall times include waits that are not the page's work.
 double load_average()
 {
     double load = -1.0;
@@ -157,6 +173,17 @@ struct Setup
     qint64 fed_until = 0;
     int rate = 500;
 
+    // Where each refresh of the latest paced run lay in CLOCK_MONOTONIC
+    // seconds, and the longest event handled between it and the next.
+    struct span_t
+    {
+        double from = 0.0;
+        double to = 0.0;
+        double gap_from = 0.0;
+        double gap_to = 0.0;
+    };
+    std::vector<span_t> spans;
+
     // Refreshes at the page's own pace: the samples of 15 ms arrive (not
     // timed), the refresh and the replot it queues run, then the loop waits
     // for the next 15 ms tick. Returns the GUI thread's CPU time per refresh;
@@ -173,12 +200,15 @@ struct Setup
                               std::vector<thread_usage_t>* usages = nullptr)
     {
         std::vector<double> costs;
+        spans.clear();
         QElapsedTimer wall;
         wall.start();
         double fed = 0.0;
         for (int i = 0; i < refreshes; ++i) {
             double const f0 = thread_ms();
             arrive(rate);
+            span_t span;
+            span.from = monotonic_s();
             double const t0 = thread_ms();
             qint64 const w0 = wall.nsecsElapsed();
             thread_usage_t const u0 = thread_usage();
@@ -188,6 +218,7 @@ struct Setup
             double const t1 = thread_ms();
             QCoreApplication::processEvents();
             costs.push_back(thread_ms() - t0);
+            span.to = monotonic_s();
             if (walls != nullptr)
                 walls->push_back((wall.nsecsElapsed() - w0) / 1e6);
             if (replots != nullptr)
@@ -198,16 +229,24 @@ struct Setup
                 updatas->push_back(t1 - t0);
             if (usages != nullptr) {
                 thread_usage_t const u1 = thread_usage();
-                usages->push_back({u1.faults - u0.faults, u1.system_ms - u0.system_ms});
+                usages->push_back({u1.faults - u0.faults, u1.system_ms - u0.system_ms, u1.yielded - u0.yielded,
+                                   u1.preempted - u0.preempted});
             }
             qint64 const next = qint64(i + 1) * 15;
             double gap = 0.0;
             while (wall.elapsed() < next) {
+                double const m0 = monotonic_s();
                 double const g0 = thread_ms();
                 QCoreApplication::processEvents();
-                gap = std::max(gap, thread_ms() - g0);
+                double const g = thread_ms() - g0;
+                if (g > gap) {
+                    gap = g;
+                    span.gap_from = m0;
+                    span.gap_to = monotonic_s();
+                }
                 QThread::usleep(200);
             }
+            spans.push_back(span);
             if (gaps != nullptr)
                 gaps->push_back(gap);
         }
@@ -382,9 +421,29 @@ void bench_recording()
 }
 
 
+// Each refresh of a paced run over `over_ms` of GUI-thread CPU time, with
+// what it spent where and its span in CLOCK_MONOTONIC, and each event
+// between refreshes over it.
+void print_over(double over_ms, std::vector<double> const& costs, std::vector<double> const& updatas,
+                std::vector<double> const& replots, std::vector<thread_usage_t> const& usages,
+                std::vector<double> const& gaps, std::vector<Setup::span_t> const& spans)
+{
+    for (size_t i = 0; i < costs.size(); ++i) {
+        if (costs[i] > over_ms)
+            std::printf("   over %g ms: refresh %zu (%.0f ms into the run): cpu %.2f ms, refresh itself %.2f, "
+                        "replot %.2f, system %.2f ms, %ld minor faults, %ld waits, %ld preemptions; monotonic "
+                        "%.6f,%.6f\n",
+                        over_ms, i, double(i) * 15.0, costs[i], updatas[i], replots[i], usages[i].system_ms,
+                        usages[i].faults, usages[i].yielded, usages[i].preempted, spans[i].from, spans[i].to);
+        if (gaps[i] > over_ms)
+            std::printf("   over %g ms: an event after refresh %zu: cpu %.2f ms; monotonic %.6f,%.6f\n", over_ms, i,
+                        gaps[i], spans[i].gap_from, spans[i].gap_to);
+    }
+}
+
 // Thirty rows (one per actuator) with an hour of 500 Hz history; windows from
 // 2 s to the whole hour, scrolling with now, spectrum off and on.
-void bench_windows(QList<int> const& widths)
+void bench_windows(QList<int> const& widths, double over_ms)
 {
     std::printf("\n== GUI thread per refresh, 30 rows (30 actuators, position), an hour of 500 Hz history,\n"
                 "   x axis scrolling, plot 1400 px wide, paced at 15 ms; CPU time of the GUI thread\n");
@@ -415,12 +474,19 @@ void bench_windows(QList<int> const& widths)
             // Long enough for several rounds of spectra of the widest window.
             int const refreshes = spectrum ? std::max(60, w / 10) : 60;
             std::vector<double> walls;
-            std::vector<double> const costs = s.paced(refreshes, nullptr, nullptr, &walls);
+            std::vector<double> replots;
+            std::vector<double> spectra;
+            std::vector<double> updatas;
+            std::vector<double> gaps;
+            std::vector<thread_usage_t> usages;
+            std::vector<double> const costs = s.paced(refreshes, nullptr, &replots, &walls, &spectra, &updatas, &gaps,
+                                                      &usages);
             std::printf("%-10s %-10s %12.2f %12.2f %12.2f %12.2f %10s %6.1f\n",
                         qPrintable(QStringLiteral("%1 s").arg(w)), spectrum ? "on" : "off", median(costs),
                         *std::max_element(costs.begin(), costs.end()), median(walls),
                         *std::max_element(walls.begin(), walls.end()),
                         spectrum ? (s.page->spectrum_busy() ? "under way" : "shown") : "-", load_average());
+            print_over(over_ms, costs, updatas, replots, usages, gaps, s.spans);
         }
     }
 }
@@ -466,7 +532,7 @@ void bench_spectrum_sizes()
 // The page at its real pace with 30 actuators x 4 quantities at 500 Hz, the
 // newest 5 s shown, spectrum on: CPU time of the whole process (GUI thread
 // and spectrum worker) over wall time, less what feeding the samples took.
-void bench_share(int rounds)
+void bench_share(int rounds, double over_ms)
 {
     std::printf("\n== share of one core, 30 x 4 curves at 500 Hz, 60 s of history, newest 5 s shown\n"
                 "   (scrolling), plot 1400 px wide, spectrum on, 15 ms pace, %d s per run\n",
@@ -522,14 +588,7 @@ void bench_share(int rounds)
         std::printf("   between refreshes, the longest event: median %.2f ms, max %.2f ms; the frequency plot's "
                     "replots took %.1f ms in all\n",
                     median(gaps), top(gaps), drawn);
-        // Each refresh over the 10 ms budget, with what it spent where.
-        for (size_t i = 0; i < costs.size(); ++i) {
-            if (costs[i] > 10.0)
-                std::printf("   over 10 ms: refresh %zu (%.0f ms into the run): cpu %.2f ms, refresh itself %.2f, "
-                            "replot %.2f, system %.2f ms, %ld minor faults\n",
-                            i, double(i) * 15.0, costs[i], updatas[i], replots[i], usages[i].system_ms,
-                            usages[i].faults);
-        }
+        print_over(over_ms, costs, updatas, replots, usages, gaps, s.spans);
     }
 }
 
@@ -577,6 +636,8 @@ int main(int argc, char** argv)
     //   bench_gui_monitor refresh 500 30
     //   bench_gui_monitor windows 2,100,3600
     //   taskset -c 3 bench_gui_monitor share 300   (refreshes per run)
+    //   taskset -c 3 bench_gui_monitor share 300 8 (and each refresh over 8 ms)
+    //   bench_gui_monitor windows 2,100 8          (the same for the windows)
     QString const parts = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("refresh,spectrum,recording");
     auto numbers = [&](int i, QList<int> fallback) {
         if (argc <= i)
@@ -596,10 +657,11 @@ int main(int argc, char** argv)
     if (parts == QLatin1String("shot") && argc > 2)
         bench_shot(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLatin1(argv[3]).toInt() : 8);
     if (parts.contains(QLatin1String("windows")))
-        bench_windows(numbers(2, {2, 10, 100, 1000, 3600}));
+        bench_windows(numbers(2, {2, 10, 100, 1000, 3600}), argc > 3 ? QString::fromLatin1(argv[3]).toDouble() : 10.0);
     if (parts.contains(QLatin1String("sizes")))
         bench_spectrum_sizes();
     if (parts.contains(QLatin1String("share")))
-        bench_share(argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 300);
+        bench_share(argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 300,
+                    argc > 3 ? QString::fromLatin1(argv[3]).toDouble() : 10.0);
     return 0;
 }
