@@ -86,6 +86,27 @@ double monotonic_s()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+// A fixed piece of work of the refresh's kind (reads and writes over a
+// quarter of a megabyte, as the plot's buffers are), timed on the GUI thread
+// before each refresh: a refresh that is slow while its control is as slow
+// ran on a slower machine (a busy neighbour, evicted caches), not through
+// more of the page's code.
+double control_ms()
+{
+    static std::vector<quint32> block(64 * 1024, 1u);
+    static quint32 sink = 0;
+    double const t0 = thread_ms();
+    quint32 x = sink;
+    for (int pass = 0; pass < 4; ++pass) {
+        for (quint32& v : block) {
+            x = x * 1664525u + 1013904223u + v;
+            v = x >> 3;
+        }
+    }
+    sink = x;
+    return thread_ms() - t0;
+}
+
 // The one-minute load average, to note beside each figure: on a busy
 // machine the wall times include waits that are not the page's work.
 double load_average()
@@ -181,14 +202,17 @@ struct Setup
         double to = 0.0;
         double gap_from = 0.0;
         double gap_to = 0.0;
+        double control = 0.0;       // control_ms() just before the refresh
+        double control_after = 0.0; // and just after it
     };
     std::vector<span_t> spans;
 
-    // Refreshes at the page's own pace: the samples of 15 ms arrive (not
-    // timed), the refresh and the replot it queues run, then the loop waits
-    // for the next 15 ms tick. Returns the GUI thread's CPU time per refresh;
-    // `walls` gets the wall time of each (which includes any time the thread
-    // was not running).
+    // Refreshes at the page's own pace: the samples of 15 ms arrive and the
+    // control runs (neither timed; `feed_ms` gets their time, and that of the
+    // control after the refresh), the refresh and the replot it queues run,
+    // then the loop waits for the next 15 ms tick. Returns the GUI thread's
+    // CPU time per refresh; `walls` gets the wall time of each (which
+    // includes any time the thread was not running).
     // While it waits, the loop handles events as the page's event loop would.
     // `spectra` gets the part of each refresh's time that the frequency
     // plot's replot took, `updatas` the part the page's refresh itself took,
@@ -208,6 +232,7 @@ struct Setup
             double const f0 = thread_ms();
             arrive(rate);
             span_t span;
+            span.control = control_ms();
             span.from = monotonic_s();
             double const t0 = thread_ms();
             qint64 const w0 = wall.nsecsElapsed();
@@ -232,6 +257,8 @@ struct Setup
                 usages->push_back({u1.faults - u0.faults, u1.system_ms - u0.system_ms, u1.yielded - u0.yielded,
                                    u1.preempted - u0.preempted});
             }
+            span.control_after = control_ms();
+            fed += span.control_after;
             qint64 const next = qint64(i + 1) * 15;
             double gap = 0.0;
             while (wall.elapsed() < next) {
@@ -428,13 +455,27 @@ void print_over(double over_ms, std::vector<double> const& costs, std::vector<do
                 std::vector<double> const& replots, std::vector<thread_usage_t> const& usages,
                 std::vector<double> const& gaps, std::vector<Setup::span_t> const& spans)
 {
+    std::vector<double> controls;
+    std::vector<double> slow_controls;
+    for (size_t i = 0; i < costs.size(); ++i) {
+        double const control = std::max(spans[i].control, spans[i].control_after);
+        controls.push_back(control);
+        if (costs[i] > over_ms)
+            slow_controls.push_back(control);
+    }
+    if (!slow_controls.empty())
+        std::printf(
+            "   the control beside each refresh (the slower of before and after): median %.3f ms; beside the %zu "
+            "over %g ms: median %.3f ms\n",
+            median(controls), slow_controls.size(), over_ms, median(slow_controls));
     for (size_t i = 0; i < costs.size(); ++i) {
         if (costs[i] > over_ms)
             std::printf("   over %g ms: refresh %zu (%.0f ms into the run): cpu %.2f ms, refresh itself %.2f, "
-                        "replot %.2f, system %.2f ms, %ld minor faults, %ld waits, %ld preemptions; monotonic "
-                        "%.6f,%.6f\n",
+                        "replot %.2f, system %.2f ms, %ld minor faults, %ld waits, %ld preemptions, control %.3f "
+                        "and %.3f ms; monotonic %.6f,%.6f\n",
                         over_ms, i, double(i) * 15.0, costs[i], updatas[i], replots[i], usages[i].system_ms,
-                        usages[i].faults, usages[i].yielded, usages[i].preempted, spans[i].from, spans[i].to);
+                        usages[i].faults, usages[i].yielded, usages[i].preempted, spans[i].control,
+                        spans[i].control_after, spans[i].from, spans[i].to);
         if (gaps[i] > over_ms)
             std::printf("   over %g ms: an event after refresh %zu: cpu %.2f ms; monotonic %.6f,%.6f\n", over_ms, i,
                         gaps[i], spans[i].gap_from, spans[i].gap_to);
@@ -531,7 +572,8 @@ void bench_spectrum_sizes()
 
 // The page at its real pace with 30 actuators x 4 quantities at 500 Hz, the
 // newest 5 s shown, spectrum on: CPU time of the whole process (GUI thread
-// and spectrum worker) over wall time, less what feeding the samples took.
+// and spectrum worker) over wall time, less what feeding the samples and
+// the control before each refresh took.
 void bench_share(int rounds, double over_ms)
 {
     std::printf("\n== share of one core, 30 x 4 curves at 500 Hz, 60 s of history, newest 5 s shown\n"
