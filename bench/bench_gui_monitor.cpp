@@ -29,11 +29,16 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <sys/resource.h>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 using CD = ActuatorThread::ActuatorControlData;
@@ -106,6 +111,87 @@ double control_ms()
     sink = x;
     return thread_ms() - t0;
 }
+
+// A thread that sleeps a millisecond at a time on any CPU but the GUI
+// thread's and notes each wake-up that comes late. When the whole machine
+// stops (the host holds back every CPU of this virtual machine), the witness
+// wakes late by as long, whatever the page was doing meanwhile, while the
+// GUI thread's CPU clock runs on as if it had worked. A slow refresh during
+// which the witness was held up for about as long was the machine's doing.
+// Waking on whichever other CPU is idle, it is rarely late on its own by
+// more than a millisecond or two.
+class Witness
+{
+public:
+    explicit Witness(int gui_cpu)
+    {
+        thread = std::thread([this, gui_cpu] {
+            cpu_set_t cpus;
+            CPU_ZERO(&cpus);
+            int const count = std::max(1, int(std::thread::hardware_concurrency()));
+            for (int c = 0; c < count; ++c) {
+                if (c != gui_cpu || count == 1)
+                    CPU_SET(c, &cpus);
+            }
+            pthread_setaffinity_np(pthread_self(), sizeof cpus, &cpus);
+            run();
+        });
+    }
+    ~Witness()
+    {
+        stop = true;
+        thread.join();
+    }
+    // Milliseconds the witness was held up within [from, to] (CLOCK_MONOTONIC
+    // seconds), and the longest single hold-up there.
+    double held_up(double from, double to, double* longest = nullptr) const
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        double sum = 0.0;
+        double most = 0.0;
+        for (late_t const& l : lates) {
+            double const overlap = std::min(to, l.to) - std::max(from, l.from);
+            if (overlap > 0.0) {
+                sum += overlap;
+                most = std::max(most, l.to - l.from);
+            }
+        }
+        if (longest != nullptr)
+            *longest = most * 1e3;
+        return sum * 1e3;
+    }
+    // The witness's own CPU time so far, which the share of a core leaves out.
+    double cpu_ms() const { return double(own_ns.load()) / 1e6; }
+
+private:
+    void run()
+    {
+        while (!stop) {
+            double const before = monotonic_s();
+            timespec const pause{0, 1000000};
+            nanosleep(&pause, nullptr);
+            double const after = monotonic_s();
+            // Late by over a millisecond: held up from when it should have woken.
+            if (after - before > 0.002) {
+                std::lock_guard<std::mutex> locker(mutex);
+                lates.push_back({before + 0.001, after});
+            }
+            timespec ts{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            own_ns = qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+        }
+    }
+    struct late_t
+    {
+        double from;
+        double to;
+    };
+    mutable std::mutex mutex;
+    std::vector<late_t> lates;
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> own_ns{0};
+    std::thread thread;
+};
 
 // The one-minute load average, to note beside each figure: on a busy
 // machine the wall times include waits that are not the page's work.
@@ -453,7 +539,7 @@ void bench_recording()
 // between refreshes over it.
 void print_over(double over_ms, std::vector<double> const& costs, std::vector<double> const& updatas,
                 std::vector<double> const& replots, std::vector<thread_usage_t> const& usages,
-                std::vector<double> const& gaps, std::vector<Setup::span_t> const& spans)
+                std::vector<double> const& gaps, std::vector<Setup::span_t> const& spans, Witness const& witness)
 {
     std::vector<double> controls;
     std::vector<double> slow_controls;
@@ -462,6 +548,12 @@ void print_over(double over_ms, std::vector<double> const& costs, std::vector<do
         controls.push_back(control);
         if (costs[i] > over_ms)
             slow_controls.push_back(control);
+    }
+    if (!spans.empty()) {
+        double longest = 0.0;
+        double const held = witness.held_up(spans.front().from, spans.back().to, &longest);
+        std::printf("   the witness (1 ms sleeps on another CPU) was held up %.1f ms in all, at most %.1f ms at once\n",
+                    held, longest);
     }
     if (!slow_controls.empty())
         std::printf(
@@ -472,13 +564,16 @@ void print_over(double over_ms, std::vector<double> const& costs, std::vector<do
         if (costs[i] > over_ms)
             std::printf("   over %g ms: refresh %zu (%.0f ms into the run): cpu %.2f ms, refresh itself %.2f, "
                         "replot %.2f, system %.2f ms, %ld minor faults, %ld waits, %ld preemptions, control %.3f "
-                        "and %.3f ms; monotonic %.6f,%.6f\n",
+                        "and %.3f ms, witness held up %.2f ms; monotonic %.6f,%.6f\n",
                         over_ms, i, double(i) * 15.0, costs[i], updatas[i], replots[i], usages[i].system_ms,
                         usages[i].faults, usages[i].yielded, usages[i].preempted, spans[i].control,
-                        spans[i].control_after, spans[i].from, spans[i].to);
+                        spans[i].control_after, witness.held_up(spans[i].from, spans[i].to), spans[i].from,
+                        spans[i].to);
         if (gaps[i] > over_ms)
-            std::printf("   over %g ms: an event after refresh %zu: cpu %.2f ms; monotonic %.6f,%.6f\n", over_ms, i,
-                        gaps[i], spans[i].gap_from, spans[i].gap_to);
+            std::printf("   over %g ms: an event after refresh %zu: cpu %.2f ms, witness held up %.2f ms; monotonic "
+                        "%.6f,%.6f\n",
+                        over_ms, i, gaps[i], witness.held_up(spans[i].gap_from, spans[i].gap_to), spans[i].gap_from,
+                        spans[i].gap_to);
     }
 }
 
@@ -505,6 +600,7 @@ void bench_windows(QList<int> const& widths, double over_ms)
     }
     for (int i = 0; i < 30; ++i)
         s.page->add_(QStringLiteral("127.0.21.%1").arg(i + 1), 0);
+    Witness const witness(sched_getcpu());
     for (int w : widths) {
         for (bool spectrum : {false, true}) {
             s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
@@ -527,7 +623,7 @@ void bench_windows(QList<int> const& widths, double over_ms)
                         *std::max_element(costs.begin(), costs.end()), median(walls),
                         *std::max_element(walls.begin(), walls.end()),
                         spectrum ? (s.page->spectrum_busy() ? "under way" : "shown") : "-", load_average());
-            print_over(over_ms, costs, updatas, replots, usages, gaps, s.spans);
+            print_over(over_ms, costs, updatas, replots, usages, gaps, s.spans, witness);
         }
     }
 }
@@ -573,7 +669,7 @@ void bench_spectrum_sizes()
 // The page at its real pace with 30 actuators x 4 quantities at 500 Hz, the
 // newest 5 s shown, spectrum on: CPU time of the whole process (GUI thread
 // and spectrum worker) over wall time, less what feeding the samples and
-// the control before each refresh took.
+// the control beside each refresh and the witness took.
 void bench_share(int rounds, double over_ms)
 {
     std::printf("\n== share of one core, 30 x 4 curves at 500 Hz, 60 s of history, newest 5 s shown\n"
@@ -586,6 +682,7 @@ void bench_share(int rounds, double over_ms)
             s.page->add_(QStringLiteral("127.0.21.%1").arg(i + 1), q);
     double const end_s = s.clock.nsecsElapsed() / 1e9;
     s.page->time_plot->setXRange(end_s - 5.0, end_s);
+    Witness const witness(sched_getcpu());
     for (bool spectrum : {false, true}) {
         s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
         s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(spectrum);
@@ -593,6 +690,7 @@ void bench_share(int rounds, double over_ms)
         QElapsedTimer wall;
         wall.start();
         double const c0 = cpu_ms();
+        double const w0 = witness.cpu_ms();
         double fed = 0.0;
         std::vector<double> replots;
         std::vector<double> walls;
@@ -603,7 +701,7 @@ void bench_share(int rounds, double over_ms)
         std::vector<thread_usage_t> usages;
         std::vector<double> const costs = s.paced(rounds, &fed, &replots, &walls, &spectra, &updatas, &gaps, &usages);
         double const drawn = s.freq_replot_ms - drawn0;
-        double const cpu = cpu_ms() - c0 - fed;
+        double const cpu = cpu_ms() - c0 - fed - (witness.cpu_ms() - w0);
         double const elapsed = wall.nsecsElapsed() / 1e6;
         std::printf("spectrum %-4s share %5.1f%%   GUI thread per refresh: cpu median %.2f ms (of it replot %.2f ms), "
                     "max %.2f ms; wall median %.2f ms, max %.2f ms; load %.1f\n",
@@ -630,7 +728,7 @@ void bench_share(int rounds, double over_ms)
         std::printf("   between refreshes, the longest event: median %.2f ms, max %.2f ms; the frequency plot's "
                     "replots took %.1f ms in all\n",
                     median(gaps), top(gaps), drawn);
-        print_over(over_ms, costs, updatas, replots, usages, gaps, s.spans);
+        print_over(over_ms, costs, updatas, replots, usages, gaps, s.spans, witness);
     }
 }
 
