@@ -93,9 +93,9 @@ double monotonic_s()
 
 // A fixed piece of work of the refresh's kind (reads and writes over a
 // quarter of a megabyte, as the plot's buffers are), timed on the GUI thread
-// before each refresh: a refresh that is slow while its control is as slow
-// ran on a slower machine (a busy neighbour, evicted caches), not through
-// more of the page's code.
+// just before and just after each refresh: a refresh that is slow while its
+// control is as slow ran on a slower machine (a busy neighbour, evicted
+// caches), not through more of the page's code.
 double control_ms()
 {
     static std::vector<quint32> block(64 * 1024, 1u);
