@@ -8,6 +8,15 @@
 // Plain program (offscreen): prints its figures and exits. Not part of the
 // test command. The actuator threads never run; this program fills their
 // sample buffers as the actuator threads would.
+//
+// The paced runs (share, windows) list each refresh over a threshold with
+// its span in CLOCK_MONOTONIC, to look up in a profile taken with
+//   perf record -e cpu-clock -k CLOCK_MONOTONIC --call-graph dwarf ...
+//   perf script --time FROM,TO
+// beside a control (fixed work on the GUI thread) and a witness (a thread
+// on another CPU) that tell a slower or stopped machine from slower code.
+// On a virtual machine the host now and then stops every CPU for tens of
+// milliseconds; the GUI thread's CPU clock counts that time as its own.
 
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
