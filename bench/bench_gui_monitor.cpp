@@ -8,6 +8,15 @@
 // Plain program (offscreen): prints its figures and exits. Not part of the
 // test command. The actuator threads never run; this program fills their
 // sample buffers as the actuator threads would.
+//
+// The paced runs (share, windows) list each refresh over a threshold with
+// its span in CLOCK_MONOTONIC, to look up in a profile taken with
+//   perf record -e cpu-clock -k CLOCK_MONOTONIC --call-graph dwarf ...
+//   perf script --time FROM,TO
+// beside a control (fixed work on the GUI thread) and a witness (a thread
+// on another CPU) that tell a slower or stopped machine from slower code.
+// On a virtual machine the host now and then stops every CPU for tens of
+// milliseconds; the GUI thread's CPU clock counts that time as its own.
 
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
@@ -32,11 +41,16 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <sys/resource.h>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 using CD = ActuatorThread::ActuatorControlData;
@@ -59,22 +73,140 @@ double thread_ms()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// The one-minute load average, to note beside each figure: on a busy
-// machine the wall times include waits that are not the page's work.
 // Minor page faults and system time of the calling thread so far: memory
-// first touched during a refresh shows here, not in its user time.
+// first touched during a refresh shows here, not in its user time. The
+// kernel splits a thread's time into user and system by its ticks (4 ms
+// here), so a refresh's system time is a few ticks' guess, not a measure.
+// The times it gave way (waited) and was put aside for another thread
+// tell a slow refresh's wall time apart from its own work.
 struct thread_usage_t
 {
     long faults = 0;
     double system_ms = 0.0;
+    long yielded = 0;
+    long preempted = 0;
 };
 thread_usage_t thread_usage()
 {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
-    return {u.ru_minflt, u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3};
+    return {u.ru_minflt, u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3, u.ru_nvcsw, u.ru_nivcsw};
 }
 
+// Seconds of CLOCK_MONOTONIC, the clock `perf record -k CLOCK_MONOTONIC`
+// stamps its samples with: a slow refresh's span printed in it is the
+// `perf script --time from,to` that shows what ran in it.
+double monotonic_s()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// A fixed piece of work of the refresh's kind (reads and writes over a
+// quarter of a megabyte, as the plot's buffers are), timed on the GUI thread
+// just before and just after each refresh: a refresh that is slow while its
+// control is as slow ran on a slower machine (a busy neighbour, evicted
+// caches), not through more of the page's code.
+double control_ms()
+{
+    static std::vector<quint32> block(64 * 1024, 1u);
+    static quint32 sink = 0;
+    double const t0 = thread_ms();
+    quint32 x = sink;
+    for (int pass = 0; pass < 4; ++pass) {
+        for (quint32& v : block) {
+            x = x * 1664525u + 1013904223u + v;
+            v = x >> 3;
+        }
+    }
+    sink = x;
+    return thread_ms() - t0;
+}
+
+// A thread that sleeps a millisecond at a time on any CPU but the GUI
+// thread's and notes each wake-up that comes late. When the whole machine
+// stops (the host holds back every CPU of this virtual machine), the witness
+// wakes late by as long, whatever the page was doing meanwhile, while the
+// GUI thread's CPU clock runs on as if it had worked. A slow refresh during
+// which the witness was held up for about as long was the machine's doing.
+// Waking on whichever other CPU is idle, it is rarely late on its own by
+// more than a millisecond or two.
+class Witness
+{
+public:
+    explicit Witness(int gui_cpu)
+    {
+        thread = std::thread([this, gui_cpu] {
+            cpu_set_t cpus;
+            CPU_ZERO(&cpus);
+            int const count = std::max(1, int(std::thread::hardware_concurrency()));
+            for (int c = 0; c < count; ++c) {
+                if (c != gui_cpu || count == 1)
+                    CPU_SET(c, &cpus);
+            }
+            pthread_setaffinity_np(pthread_self(), sizeof cpus, &cpus);
+            run();
+        });
+    }
+    ~Witness()
+    {
+        stop = true;
+        thread.join();
+    }
+    // Milliseconds the witness was held up within [from, to] (CLOCK_MONOTONIC
+    // seconds), and the longest single hold-up there.
+    double held_up(double from, double to, double* longest = nullptr) const
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        double sum = 0.0;
+        double most = 0.0;
+        for (late_t const& l : lates) {
+            double const overlap = std::min(to, l.to) - std::max(from, l.from);
+            if (overlap > 0.0) {
+                sum += overlap;
+                most = std::max(most, l.to - l.from);
+            }
+        }
+        if (longest != nullptr)
+            *longest = most * 1e3;
+        return sum * 1e3;
+    }
+    // The witness's own CPU time so far, which the share of a core leaves out.
+    double cpu_ms() const { return double(own_ns.load()) / 1e6; }
+
+private:
+    void run()
+    {
+        while (!stop) {
+            double const before = monotonic_s();
+            timespec const pause{0, 1000000};
+            nanosleep(&pause, nullptr);
+            double const after = monotonic_s();
+            // Late by over a millisecond: held up from when it should have woken.
+            if (after - before > 0.002) {
+                std::lock_guard<std::mutex> locker(mutex);
+                lates.push_back({before + 0.001, after});
+            }
+            timespec ts{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            own_ns = qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+        }
+    }
+    struct late_t
+    {
+        double from;
+        double to;
+    };
+    mutable std::mutex mutex;
+    std::vector<late_t> lates;
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> own_ns{0};
+    std::thread thread;
+};
+
+// The one-minute load average, to note beside each figure: on a busy
+// machine the wall times include waits that are not the page's work.
 double load_average()
 {
     double load = -1.0;
@@ -160,11 +292,25 @@ struct Setup
     qint64 fed_until = 0;
     int rate = 500;
 
-    // Refreshes at the page's own pace: the samples of 15 ms arrive (not
-    // timed), the refresh and the replot it queues run, then the loop waits
-    // for the next 15 ms tick. Returns the GUI thread's CPU time per refresh;
-    // `walls` gets the wall time of each (which includes any time the thread
-    // was not running).
+    // Where each refresh of the latest paced run lay in CLOCK_MONOTONIC
+    // seconds, and the longest event handled between it and the next.
+    struct span_t
+    {
+        double from = 0.0;
+        double to = 0.0;
+        double gap_from = 0.0;
+        double gap_to = 0.0;
+        double control = 0.0;       // control_ms() just before the refresh
+        double control_after = 0.0; // and just after it
+    };
+    std::vector<span_t> spans;
+
+    // Refreshes at the page's own pace: the samples of 15 ms arrive and the
+    // control runs (neither timed; `feed_ms` gets their time, and that of the
+    // control after the refresh), the refresh and the replot it queues run,
+    // then the loop waits for the next 15 ms tick. Returns the GUI thread's
+    // CPU time per refresh; `walls` gets the wall time of each (which
+    // includes any time the thread was not running).
     // While it waits, the loop handles events as the page's event loop would.
     // `spectra` gets the part of each refresh's time that the frequency
     // plot's replot took, `updatas` the part the page's refresh itself took,
@@ -176,12 +322,16 @@ struct Setup
                               std::vector<thread_usage_t>* usages = nullptr)
     {
         std::vector<double> costs;
+        spans.clear();
         QElapsedTimer wall;
         wall.start();
         double fed = 0.0;
         for (int i = 0; i < refreshes; ++i) {
             double const f0 = thread_ms();
             arrive(rate);
+            span_t span;
+            span.control = control_ms();
+            span.from = monotonic_s();
             double const t0 = thread_ms();
             qint64 const w0 = wall.nsecsElapsed();
             thread_usage_t const u0 = thread_usage();
@@ -191,6 +341,7 @@ struct Setup
             double const t1 = thread_ms();
             QCoreApplication::processEvents();
             costs.push_back(thread_ms() - t0);
+            span.to = monotonic_s();
             if (walls != nullptr)
                 walls->push_back((wall.nsecsElapsed() - w0) / 1e6);
             if (replots != nullptr)
@@ -201,16 +352,26 @@ struct Setup
                 updatas->push_back(t1 - t0);
             if (usages != nullptr) {
                 thread_usage_t const u1 = thread_usage();
-                usages->push_back({u1.faults - u0.faults, u1.system_ms - u0.system_ms});
+                usages->push_back({u1.faults - u0.faults, u1.system_ms - u0.system_ms, u1.yielded - u0.yielded,
+                                   u1.preempted - u0.preempted});
             }
+            span.control_after = control_ms();
+            fed += span.control_after;
             qint64 const next = qint64(i + 1) * 15;
             double gap = 0.0;
             while (wall.elapsed() < next) {
+                double const m0 = monotonic_s();
                 double const g0 = thread_ms();
                 QCoreApplication::processEvents();
-                gap = std::max(gap, thread_ms() - g0);
+                double const g = thread_ms() - g0;
+                if (g > gap) {
+                    gap = g;
+                    span.gap_from = m0;
+                    span.gap_to = monotonic_s();
+                }
                 QThread::usleep(200);
             }
+            spans.push_back(span);
             if (gaps != nullptr)
                 gaps->push_back(gap);
         }
@@ -385,9 +546,52 @@ void bench_recording()
 }
 
 
+// Each refresh of a paced run over `over_ms` of GUI-thread CPU time, with
+// what it spent where and its span in CLOCK_MONOTONIC, and each event
+// between refreshes over it.
+void print_over(double over_ms, std::vector<double> const& costs, std::vector<double> const& updatas,
+                std::vector<double> const& replots, std::vector<thread_usage_t> const& usages,
+                std::vector<double> const& gaps, std::vector<Setup::span_t> const& spans, Witness const& witness)
+{
+    std::vector<double> controls;
+    std::vector<double> slow_controls;
+    for (size_t i = 0; i < costs.size(); ++i) {
+        double const control = std::max(spans[i].control, spans[i].control_after);
+        controls.push_back(control);
+        if (costs[i] > over_ms)
+            slow_controls.push_back(control);
+    }
+    if (!spans.empty()) {
+        double longest = 0.0;
+        double const held = witness.held_up(spans.front().from, spans.back().to, &longest);
+        std::printf("   the witness (1 ms sleeps on another CPU) was held up %.1f ms in all, at most %.1f ms at once\n",
+                    held, longest);
+    }
+    if (!slow_controls.empty())
+        std::printf(
+            "   the control beside each refresh (the slower of before and after): median %.3f ms; beside the %zu "
+            "over %g ms: median %.3f ms\n",
+            median(controls), slow_controls.size(), over_ms, median(slow_controls));
+    for (size_t i = 0; i < costs.size(); ++i) {
+        if (costs[i] > over_ms)
+            std::printf("   over %g ms: refresh %zu (%.0f ms into the run): cpu %.2f ms, refresh itself %.2f, "
+                        "replot %.2f, system %.2f ms, %ld minor faults, %ld waits, %ld preemptions, control %.3f "
+                        "and %.3f ms, witness held up %.2f ms; monotonic %.6f,%.6f\n",
+                        over_ms, i, double(i) * 15.0, costs[i], updatas[i], replots[i], usages[i].system_ms,
+                        usages[i].faults, usages[i].yielded, usages[i].preempted, spans[i].control,
+                        spans[i].control_after, witness.held_up(spans[i].from, spans[i].to), spans[i].from,
+                        spans[i].to);
+        if (gaps[i] > over_ms)
+            std::printf("   over %g ms: an event after refresh %zu: cpu %.2f ms, witness held up %.2f ms; monotonic "
+                        "%.6f,%.6f\n",
+                        over_ms, i, gaps[i], witness.held_up(spans[i].gap_from, spans[i].gap_to), spans[i].gap_from,
+                        spans[i].gap_to);
+    }
+}
+
 // Thirty rows (one per actuator) with an hour of 500 Hz history; windows from
 // 2 s to the whole hour, scrolling with now, spectrum off and on.
-void bench_windows(QList<int> const& widths)
+void bench_windows(QList<int> const& widths, double over_ms)
 {
     std::printf("\n== GUI thread per refresh, 30 rows (30 actuators, position), an hour of 500 Hz history,\n"
                 "   x axis scrolling, plot 1400 px wide, paced at 15 ms; CPU time of the GUI thread\n");
@@ -408,6 +612,7 @@ void bench_windows(QList<int> const& widths)
     }
     for (int i = 0; i < 30; ++i)
         s.page->add_(QStringLiteral("127.0.21.%1").arg(i + 1), 0);
+    Witness const witness(sched_getcpu());
     for (int w : widths) {
         for (bool spectrum : {false, true}) {
             s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
@@ -418,12 +623,19 @@ void bench_windows(QList<int> const& widths)
             // Long enough for several rounds of spectra of the widest window.
             int const refreshes = spectrum ? std::max(60, w / 10) : 60;
             std::vector<double> walls;
-            std::vector<double> const costs = s.paced(refreshes, nullptr, nullptr, &walls);
+            std::vector<double> replots;
+            std::vector<double> spectra;
+            std::vector<double> updatas;
+            std::vector<double> gaps;
+            std::vector<thread_usage_t> usages;
+            std::vector<double> const costs = s.paced(refreshes, nullptr, &replots, &walls, &spectra, &updatas, &gaps,
+                                                      &usages);
             std::printf("%-10s %-10s %12.2f %12.2f %12.2f %12.2f %10s %6.1f\n",
                         qPrintable(QStringLiteral("%1 s").arg(w)), spectrum ? "on" : "off", median(costs),
                         *std::max_element(costs.begin(), costs.end()), median(walls),
                         *std::max_element(walls.begin(), walls.end()),
                         spectrum ? (s.page->spectrum_busy() ? "under way" : "shown") : "-", load_average());
+            print_over(over_ms, costs, updatas, replots, usages, gaps, s.spans, witness);
         }
     }
 }
@@ -468,8 +680,9 @@ void bench_spectrum_sizes()
 
 // The page at its real pace with 30 actuators x 4 quantities at 500 Hz, the
 // newest 5 s shown, spectrum on: CPU time of the whole process (GUI thread
-// and spectrum worker) over wall time, less what feeding the samples took.
-void bench_share(int rounds)
+// and spectrum worker) over wall time, less what feeding the samples and
+// the control beside each refresh and the witness took.
+void bench_share(int rounds, double over_ms)
 {
     std::printf("\n== share of one core, 30 x 4 curves at 500 Hz, 60 s of history, newest 5 s shown\n"
                 "   (scrolling), plot 1400 px wide, spectrum on, 15 ms pace, %d s per run\n",
@@ -481,6 +694,7 @@ void bench_share(int rounds)
             s.page->add_(QStringLiteral("127.0.21.%1").arg(i + 1), q);
     double const end_s = s.clock.nsecsElapsed() / 1e9;
     s.page->time_plot->setXRange(end_s - 5.0, end_s);
+    Witness const witness(sched_getcpu());
     for (bool spectrum : {false, true}) {
         s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
         s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(spectrum);
@@ -488,6 +702,7 @@ void bench_share(int rounds)
         QElapsedTimer wall;
         wall.start();
         double const c0 = cpu_ms();
+        double const w0 = witness.cpu_ms();
         double fed = 0.0;
         std::vector<double> replots;
         std::vector<double> walls;
@@ -498,7 +713,7 @@ void bench_share(int rounds)
         std::vector<thread_usage_t> usages;
         std::vector<double> const costs = s.paced(rounds, &fed, &replots, &walls, &spectra, &updatas, &gaps, &usages);
         double const drawn = s.freq_replot_ms - drawn0;
-        double const cpu = cpu_ms() - c0 - fed;
+        double const cpu = cpu_ms() - c0 - fed - (witness.cpu_ms() - w0);
         double const elapsed = wall.nsecsElapsed() / 1e6;
         std::printf("spectrum %-4s share %5.1f%%   GUI thread per refresh: cpu median %.2f ms (of it replot %.2f ms), "
                     "max %.2f ms; wall median %.2f ms, max %.2f ms; load %.1f\n",
@@ -525,14 +740,7 @@ void bench_share(int rounds)
         std::printf("   between refreshes, the longest event: median %.2f ms, max %.2f ms; the frequency plot's "
                     "replots took %.1f ms in all\n",
                     median(gaps), top(gaps), drawn);
-        // Each refresh over the 10 ms budget, with what it spent where.
-        for (size_t i = 0; i < costs.size(); ++i) {
-            if (costs[i] > 10.0)
-                std::printf("   over 10 ms: refresh %zu (%.0f ms into the run): cpu %.2f ms, refresh itself %.2f, "
-                            "replot %.2f, system %.2f ms, %ld minor faults\n",
-                            i, double(i) * 15.0, costs[i], updatas[i], replots[i], usages[i].system_ms,
-                            usages[i].faults);
-        }
+        print_over(over_ms, costs, updatas, replots, usages, gaps, s.spans, witness);
     }
 }
 
@@ -681,6 +889,8 @@ int main(int argc, char** argv)
     //   bench_gui_monitor refresh 500 30
     //   bench_gui_monitor windows 2,100,3600
     //   taskset -c 3 bench_gui_monitor share 300   (refreshes per run)
+    //   taskset -c 3 bench_gui_monitor share 300 8 (and each refresh over 8 ms)
+    //   bench_gui_monitor windows 2,100 8          (the same for the windows)
     QString const parts = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("refresh,spectrum,recording");
     auto numbers = [&](int i, QList<int> fallback) {
         if (argc <= i)
@@ -716,10 +926,11 @@ int main(int argc, char** argv)
         bench_shot(shot);
     }
     if (parts.contains(QLatin1String("windows")))
-        bench_windows(numbers(2, {2, 10, 100, 1000, 3600}));
+        bench_windows(numbers(2, {2, 10, 100, 1000, 3600}), argc > 3 ? QString::fromLatin1(argv[3]).toDouble() : 10.0);
     if (parts.contains(QLatin1String("sizes")))
         bench_spectrum_sizes();
     if (parts.contains(QLatin1String("share")))
-        bench_share(argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 300);
+        bench_share(argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 300,
+                    argc > 3 ? QString::fromLatin1(argv[3]).toDouble() : 10.0);
     return 0;
 }
