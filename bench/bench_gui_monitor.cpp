@@ -323,6 +323,9 @@ struct Setup
     {
         std::vector<double> costs;
         spans.clear();
+        QTimer tick; // wakes the wait below at the next refresh's time
+        tick.setSingleShot(true);
+        tick.setTimerType(Qt::PreciseTimer);
         QElapsedTimer wall;
         wall.start();
         double fed = 0.0;
@@ -359,18 +362,23 @@ struct Setup
             fed += span.control_after;
             qint64 const next = qint64(i + 1) * 15;
             double gap = 0.0;
+            // Waits as the page's event loop does, asleep until an event or
+            // the next tick: polling for events while waiting cost the
+            // thread time the page itself does not spend.
             while (wall.elapsed() < next) {
+                if (!tick.isActive())
+                    tick.start(int(std::max<qint64>(1, next - wall.elapsed())));
                 double const m0 = monotonic_s();
                 double const g0 = thread_ms();
-                QCoreApplication::processEvents();
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 double const g = thread_ms() - g0;
                 if (g > gap) {
                     gap = g;
                     span.gap_from = m0;
                     span.gap_to = monotonic_s();
                 }
-                QThread::usleep(200);
             }
+            tick.stop();
             spans.push_back(span);
             if (gaps != nullptr)
                 gaps->push_back(gap);
