@@ -20,6 +20,18 @@ QMessageBox*& fast_port_box()
     return box;
 }
 
+// The versions an upgrade starts from: the thread's latest, or what the
+// discovery answer said while the entry has no thread yet.
+QString driver_version(DevItemManager* entry)
+{
+    return entry->thread != nullptr ? entry->thread->info_data.driver_version.get() : entry->driver_version;
+}
+
+QString firmware_version(DevItemManager* entry)
+{
+    return entry->thread != nullptr ? entry->thread->info_data.firmware_version.get() : entry->firmware_version;
+}
+
 } // namespace
 
 void Info::upgrade_button(UpgradeConfirmation::OtaType kind)
@@ -28,10 +40,8 @@ void Info::upgrade_button(UpgradeConfirmation::OtaType kind)
     if (entry == nullptr)
         return;
     upgrade_target_ip = entry->ip_str;
-    const QString drv = entry->thread != nullptr ? entry->thread->info_data.driver_version.get()
-                                                 : entry->driver_version;
-    const QString comm = entry->thread != nullptr ? entry->thread->info_data.firmware_version.get()
-                                                  : entry->firmware_version;
+    QString const drv = driver_version(entry);
+    QString const comm = firmware_version(entry);
     upgrade_dialog.start(comm, drv, kind, QString(), QString());
 }
 
@@ -41,10 +51,8 @@ void Info::custom_upgrade_button(bool driver_row)
     if (entry == nullptr)
         return;
     upgrade_target_ip = entry->ip_str;
-    const QString drv = entry->thread != nullptr ? entry->thread->info_data.driver_version.get()
-                                                 : entry->driver_version;
-    const QString comm = entry->thread != nullptr ? entry->thread->info_data.firmware_version.get()
-                                                  : entry->firmware_version;
+    QString const drv = driver_version(entry);
+    QString const comm = firmware_version(entry);
     if (ActuatorGeneration::custom_upgrade_names_both(entry->protocol_version)) {
         bool const lists = driver_row ? ui->drv_combobox_choose->isChecked() : ui->comm_combobox_choose->isChecked();
         const QString custom_comm = lists ? ui->comm_combobox_edit->currentText() : ui->comm_custom_edit->text();

@@ -462,11 +462,8 @@ void Monitor::advance_spectra(bool changed)
         int const count = std::min(wanted, level0.size() - i);
         if (job.values.empty())
             job.values.reserve(size_t(job.n));
-        size_t const had = job.values.size();
-        job.values.resize(had + size_t(std::max(0, count)));
-        float* out = job.values.data() + had;
         for (int k = 0; k < count; ++k, ++i)
-            out[k] = level0.at(i).value;
+            job.values.push_back(level0.at(i).value);
         if (count > 0)
             job.next_time = level0.at(i - 1).time + 1;
         buffer->lock.unlock();
