@@ -325,12 +325,17 @@ void TestLinkActuators::measured_values_while_flagged()
         const qint64 end = clock.nsecsElapsed();
         int const after = level0_size(data.position);
         QVERIFY2(after - before >= 10, qPrintable(QStringLiteral("%1: %2 samples").arg(ip).arg(after - before)));
-        QReadLocker locker(&data.position.lock);
-        auto const& samples = data.position.levels[0];
-        for (int i = before; i < samples.size(); ++i) {
-            QVERIFY(samples.at(i).time >= start && samples.at(i).time <= end);
-            if (i > before)
-                QVERIFY(samples.at(i).time >= samples.at(i - 1).time);
+        {
+            // Held only while reading: the thread hands its samples over
+            // under this lock, and a poll going on after the flag was
+            // cleared must be able to show itself below.
+            QReadLocker locker(&data.position.lock);
+            auto const& samples = data.position.levels[0];
+            for (int i = before; i < samples.size(); ++i) {
+                QVERIFY(samples.at(i).time >= start && samples.at(i).time <= end);
+                if (i > before)
+                    QVERIFY(samples.at(i).time >= samples.at(i - 1).time);
+            }
         }
         // The poll stopped with the flag: the thread's own timers have had
         // 200 ms, and what they would have sent has been answered.

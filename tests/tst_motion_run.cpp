@@ -754,6 +754,47 @@ private slots:
         QCOMPARE(p.toasts(), 0);
     }
 
+    // A relative set-point is built on a position no older than Enable
+    // takes: an older one may be far from where the joint stands now.
+    void relative_set_point_needs_a_fresh_sample_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<qint64>("age_ms");
+        QTest::addColumn<bool>("plays");
+        QTest::addRow("position 0.6 s old") << old_ip << "set_position_simple" << qint64(600) << false;
+        QTest::addRow("PD 0.6 s old") << old_ip << "set_PD_simple" << qint64(600) << false;
+        QTest::addRow("register position 2 s old") << third_ip << "set_position_simple" << qint64(2000) << false;
+        QTest::addRow("position 0.1 s old") << old_ip << "set_position_simple" << qint64(100) << true;
+    }
+
+    void relative_set_point_needs_a_fresh_sample()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, button);
+        QFETCH(qint64, age_ms);
+        QFETCH(bool, plays);
+        Page p;
+        p.select(ip);
+        wait_clock(p.clock, age_ms + 10);
+        Cd& cd = p.cd(ip);
+        cd.add_timedata_rt(20.0f, p.clock.nsecsElapsed() - age_ms * 1000000, cd.position);
+        p.ui().relative_position->setChecked(true);
+        p.ui().PD_relative_position->setChecked(true);
+        p.ui().set_position->setText("5");
+        p.ui().set_PD_position->setText("5");
+        p.sent.clear();
+        p.run->findChild<QPushButton*>(button)->click();
+        if (plays) {
+            QVERIFY(cd.output_mode.load() >= 1);
+            QCOMPARE(samples_of(cd.position_set).first().value, 25.0f);
+            return;
+        }
+        QCOMPARE(cd.output_mode.load(), 0);
+        QVERIFY(p.sent.isEmpty());
+        QCOMPARE(p.last_toast(), QCoreApplication::translate("Run", "没有最新的位置数据，未发送"));
+    }
+
     // A relative target beyond float range would go out infinite as well.
     void relative_set_point_beyond_float_range()
     {
@@ -841,7 +882,12 @@ private slots:
         p.run->findChild<QPushButton*>(button)->click();
         QCOMPARE(p.cd(third_ip).output_mode.load(), 8);
         QCOMPARE(p.cd(old_ip).output_mode.load(), 1);
-        QVERIFY(p.sent.isEmpty());
+        // A velocity stream ends with one set-point of 0, so the joint
+        // comes to rest rather than keep turning at the last one.
+        QCOMPARE(p.names(), QStringList{"rmaio_set_vffc"});
+        QCOMPARE(p.sent.first().ip, third_ip);
+        QCOMPARE(p.sent.first().data.velocity, 0.0f);
+        QCOMPARE(p.sent.first().data.current_ff, 0.0f);
     }
 
     void advanced_buttons_data()

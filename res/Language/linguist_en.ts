@@ -1393,6 +1393,10 @@
         <source>固件与执行器代别不符，未升级：%1</source>
         <translation>Firmware is for another actuator generation; not upgraded: %1</translation>
     </message>
+    <message>
+        <source>执行器正在运动或保持位置，未设置零点，请先停止发送并失能</source>
+        <translation>The actuator moves or holds a position: zero not set. Stop sending and disable it first</translation>
+    </message>
 </context>
 <context>
     <name>MainMore</name>
@@ -2799,6 +2803,10 @@ Relative time = %4</translation>
     <message>
         <source>fast接口不支持力矩</source>
         <translation>FAST on: no torque</translation>
+    </message>
+    <message>
+        <source>没有最新的位置数据，未发送</source>
+        <translation>No fresh position sample: nothing was sent</translation>
     </message>
 </context>
 <context>

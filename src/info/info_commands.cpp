@@ -100,12 +100,11 @@ void Info::set_abs_zero()
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr)
         return;
-    if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
-        ActuatorProtocol::ActuatorTxData data;
-        data.rmaio_ctrl_word = 0x104F;
-        emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), data);
-    } else {
-        emit entry->tx_signal(QStringLiteral("set_abs_zero"));
+    // A target the joint streams or holds would be taken in the new frame:
+    // it would jump by as much as it stands from the new zero.
+    if (!entry->motion.zero()) {
+        warn(tr("执行器正在运动或保持位置，未设置零点，请先停止发送并失能"));
+        return;
     }
     hold_back(*entry);
 }

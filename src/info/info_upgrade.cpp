@@ -90,8 +90,7 @@ void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QSt
         warn(tr("固件与执行器代别不符，未升级：%1").arg(entry->ip_str));
         return;
     }
-    const ActuatorGeneration::request_t off = ActuatorGeneration::enable_request(entry->protocol_version, false);
-    emit entry->tx_data_signal(off.name, off.data);
+    entry->motion.disable();
     if (SettingsFlags::open_fast && entry->thread != nullptr)
         ota_with_fast_port(entry->thread);
 

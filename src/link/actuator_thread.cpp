@@ -1,5 +1,7 @@
 #include "link/actuator_thread.h"
 
+#include "link/actuator_motion.h"
+
 #include "protocol/settings_flags.h"
 
 #include <QDebug>
@@ -789,58 +791,10 @@ void ActuatorThread::stream_set_point(int mode)
     float const torque_ff = sp.torque_ff;
     float const velocity_ff = sp.velocity_ff;
 
-    bool const third = protocol_version == 3;
-    if (mode >= 5 && !third)
-        return; // torque modes exist on third-generation actuators only
-
     ActuatorProtocol::ActuatorTxData tx;
-    QString name;
-    switch (mode) {
-    case 1:
-        tx.position = v;
-        tx.velocity_ff = velocity_ff;
-        tx.current_ff = torque_ff;
-        name = third ? QStringLiteral("rmaio_set_pffvffc") : QStringLiteral("set_position_control");
-        break;
-    case 2:
-        tx.velocity = v;
-        tx.current_ff = torque_ff;
-        name = third ? QStringLiteral("rmaio_set_vffc") : QStringLiteral("set_velocity_control");
-        break;
-    case 3:
-        tx.current = v;
-        name = third ? QStringLiteral("rmaio_set_c") : QStringLiteral("set_current_control");
-        break;
-    case 4:
-        tx.position = v;
-        if (third) {
-            tx.velocity = velocity_ff;
-            tx.torque_ff = torque_ff;
-            name = QStringLiteral("rmaio_set_pvfft");
-        } else {
-            tx.velocity_ff = velocity_ff;
-            tx.current_ff = torque_ff;
-            name = QStringLiteral("set_position_control");
-        }
-        break;
-    case 5:
-        tx.position = v;
-        tx.velocity_ff = velocity_ff;
-        tx.torque_ff = torque_ff;
-        name = QStringLiteral("rmaio_set_pffvfft");
-        break;
-    case 6:
-        tx.velocity = v;
-        tx.torque_ff = torque_ff;
-        name = QStringLiteral("rmaio_set_vfft");
-        break;
-    case 7:
-        tx.torque = v;
-        name = QStringLiteral("rmaio_set_t");
-        break;
-    default:
+    QString const name = ActuatorMotion::set_point_request(protocol_version, mode, v, velocity_ff, torque_ff, tx);
+    if (name.isEmpty())
         return;
-    }
     protocol.tx(name, tx);
     cd.add_timedata_rt(v, now, slot->chart);
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include "link/actuator_motion.h"
 #include "protocol/actuator_protocol.h"
 
 class ActuatorThread;
@@ -30,6 +31,8 @@ public:
     QString mac_address;
     int protocol_version;
     ActuatorThread* thread = nullptr;
+    // Everything the joint is told to do goes out through here.
+    ActuatorMotion motion{*this};
 
 signals:
     void tx_signal(QString const& protocol_name);

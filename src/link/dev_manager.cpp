@@ -15,7 +15,12 @@
 #include <QUdpSocket>
 #include <QWriteLocker>
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <limits>
 
 DevListManager::DevListManager()
@@ -77,6 +82,7 @@ void DevListManager::add_dev_item(QHostAddress const& address, QString const& ty
 
     auto entry = std::make_unique<DevItemManager>(address, type, driver_version, firmware_version, mac_address,
                                                   protocol_version);
+    entry->motion.set_registry_lock(&lock);
     auto position = item_manager_vect.begin();
     while (position != item_manager_vect.end() && (*position)->ipv4 <= key)
         ++position;
@@ -104,6 +110,7 @@ void DevListManager::start_threads(roads_t const& roads, int limit)
     auto const& ctrl = roads.ctrl;
     auto const& log = roads.log;
     auto const& http = roads.http;
+    ctrl_channel = ctrl.data();
 
     QWriteLocker locker(&lock);
     int started = 0;
@@ -159,6 +166,7 @@ void DevListManager::start_threads(roads_t const& roads, int limit)
 
 void DevListManager::clear_dev_item()
 {
+    bring_to_rest();
     QWriteLocker locker(&lock);
     for (auto const& entry : item_manager_vect) {
         if (entry->thread == nullptr)
@@ -168,6 +176,39 @@ void DevListManager::clear_dev_item()
     }
     emit clearing_signal();
     item_manager_vect.clear();
+}
+
+void DevListManager::bring_to_rest()
+{
+    // The GUI thread is the registry's only writer; it reads it unlocked.
+    QList<ActuatorThread*> told;
+    for (auto const& entry : item_manager_vect) {
+        if (entry->motion.rest() && entry->thread != nullptr && entry->thread->isRunning())
+            told << entry->thread;
+    }
+    if (told.isEmpty())
+        return;
+    // The words are on their way through the actuator threads, then the
+    // control channel; each hands them on in order, so a mark queued behind
+    // them in both says they left. Bounded: a stuck thread must not keep
+    // the tool from ending.
+    QElapsedTimer waited;
+    waited.start();
+    auto const marks = std::make_shared<std::atomic<int>>(0);
+    for (ActuatorThread* thread : told)
+        QMetaObject::invokeMethod(
+            thread, [marks] { ++*marks; }, Qt::QueuedConnection);
+    while (marks->load() < told.size() && waited.elapsed() < rest_wait_ms)
+        QThread::msleep(1);
+    QObject* const ctrl = ctrl_channel.data();
+    if (ctrl == nullptr || marks->load() < told.size())
+        return;
+    auto const sent = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(
+        ctrl, [sent] { *sent = true; }, Qt::QueuedConnection);
+    while (!sent->load() && waited.elapsed() < rest_wait_ms)
+        QThread::msleep(1);
+    qDebug() << "DevListManager:" << told.size() << "actuators brought to rest in" << waited.elapsed() << "ms";
 }
 
 DevItemManager* DevListManager::get_selected_dev_manager() const

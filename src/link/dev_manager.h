@@ -53,7 +53,11 @@ public:
     void create_dev_item_thread(std::unique_ptr<UdpCommThread> const& comm, std::unique_ptr<UdpCtrlThread> const& ctrl,
                                 std::unique_ptr<UdpFastThread> const& fast, std::unique_ptr<UdpLogThread> const& log,
                                 std::unique_ptr<HttpThread> const& http);
+    // Lets go of every entry. A joint that streams a set-point is first
+    // brought to rest (ActuatorMotion::rest), and the words that do so are
+    // waited for, at most rest_wait_ms, before the threads end.
     void clear_dev_item();
+    static constexpr int rest_wait_ms = 1000;
 
     // The entry of the device list's current row: null without a list, or
     // when the current row is no entry's.
@@ -119,7 +123,10 @@ private:
         QPointer<HttpThread> http;
     };
     void start_threads(roads_t const& roads, int limit);
+    void bring_to_rest();
 
     std::function<DevItemManager*()> selection;
+    // The control channel the actuator threads send through.
+    QPointer<QObject> ctrl_channel;
     std::vector<std::unique_ptr<DevItemManager>> item_manager_vect;
 };

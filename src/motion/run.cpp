@@ -161,10 +161,14 @@ void Run::setup()
         DevItemManager* entry = selected_or_warn();
         if (entry == nullptr)
             return;
+        // A stream must not start to play the moment the joint is enabled:
+        // it ends here, and the joint holds where it stands.
+        entry->motion.stop();
         // A click (re)starts the sequence from its first step, for the
         // actuator selected now.
         enable_ip = entry->ip_str;
         enable_count = 0;
+        enable_words = entry->motion.words_told();
         enable_timer.setInterval(50);
         enable_timer.start();
     });
@@ -179,10 +183,13 @@ void Run::setup()
             enable_timer.stop();
             enable_count = 0;
         }
-        // Streaming ends with the disable word: no set-point stream may
-        // resume by itself when the actuator is enabled again.
-        WaveThread::set_output_mode(registry, entry->ip_str, 8);
-        send_word(entry, false);
+        // Nor may a calibration go on to calibrate (and swing) it.
+        if (calibrate_timer.isActive() && calibrate_ip == entry->ip_str) {
+            calibrate_timer.stop();
+            calibrate_sent = false;
+        }
+        // The owner ends the stream with the disable word.
+        entry->motion.disable();
     });
     connect(ui->calibrate, &QPushButton::clicked, this, [this] {
         DevItemManager* entry = selected_or_warn();
@@ -192,6 +199,7 @@ void Run::setup()
             return;
         calibrate_ip = entry->ip_str;
         calibrate_sent = false;
+        calibrate_words = entry->motion.words_told();
         calibrate_timer.setInterval(100);
         calibrate_timer.start();
         qDebug() << "start calibrate";
@@ -299,12 +307,6 @@ bool Run::read_float(QLineEdit* edit, double& out)
     return true;
 }
 
-void Run::send_word(DevItemManager* entry, bool enable_word)
-{
-    ActuatorGeneration::request_t const word = ActuatorGeneration::enable_request(entry->protocol_version, enable_word);
-    emit entry->tx_data_signal(word.name, word.data);
-}
-
 // ---- device selection ----
 
 void Run::on_device_selected()
@@ -333,7 +335,7 @@ void Run::cancel_enable(DevItemManager* target, QString const& why)
     // Whatever was sent so far, the actuator ends this disabled rather than
     // half way through its preparation.
     if (enable_count > 0 && target != nullptr)
-        send_word(target, false);
+        target->motion.disable();
     enable_count = 0;
     warn(why);
 }
@@ -344,6 +346,14 @@ void Run::enable_step()
     DevItemManager* const selected = registry.get_selected_dev_manager();
     if (target == nullptr || selected != target) {
         cancel_enable(target, tr("所选设备已改变，使能已取消"));
+        return;
+    }
+    // Another page enabled, disabled, zeroed or calibrated the joint since
+    // the last step: that word stands, this sequence adds nothing to it.
+    if (target->motion.words_told() != enable_words) {
+        qDebug() << "enable of" << enable_ip << "given up: the joint was told otherwise meanwhile";
+        enable_timer.stop();
+        enable_count = 0;
         return;
     }
     bool const third = ActuatorGeneration::register_protocol(target->protocol_version);
@@ -362,29 +372,29 @@ void Run::enable_step()
         tx.position = sample.value;
         if (third) {
             for (char const* name : {"rmaio_set_pffvffc", "rmaio_set_pvfft", "rmaio_set_pffvfft"})
-                emit target->tx_data_signal(QString::fromLatin1(name), tx);
+                target->motion.set_point(QString::fromLatin1(name), tx);
         } else {
-            emit target->tx_data_signal(QStringLiteral("set_position_control"), tx);
+            target->motion.set_point(QStringLiteral("set_position_control"), tx);
         }
         enable_count = c + 1;
     } else if (c == 2 || c == 3) {
         if (third) {
-            emit target->tx_data_signal(QStringLiteral("rmaio_set_vffc"), tx);
-            emit target->tx_data_signal(QStringLiteral("rmaio_set_vfft"), tx);
+            target->motion.set_point(QStringLiteral("rmaio_set_vffc"), tx);
+            target->motion.set_point(QStringLiteral("rmaio_set_vfft"), tx);
         } else {
-            emit target->tx_data_signal(QStringLiteral("set_velocity_control"), tx);
+            target->motion.set_point(QStringLiteral("set_velocity_control"), tx);
         }
         enable_count = c + 1;
     } else if (c == 4 || c == 5) {
         if (third) {
-            emit target->tx_data_signal(QStringLiteral("rmaio_set_c"), tx);
-            emit target->tx_data_signal(QStringLiteral("rmaio_set_t"), tx);
+            target->motion.set_point(QStringLiteral("rmaio_set_c"), tx);
+            target->motion.set_point(QStringLiteral("rmaio_set_t"), tx);
         } else {
-            emit target->tx_data_signal(QStringLiteral("set_current_control"), tx);
+            target->motion.set_point(QStringLiteral("set_current_control"), tx);
         }
         enable_count = c + 1;
     } else if (c == 6) {
-        send_word(target, true);
+        target->motion.enable();
         enable_count = 0;
         enable_timer.stop();
     }
@@ -399,35 +409,43 @@ void Run::calibrate_step()
         // Broken off after 163: close with the disable word, as the
         // sequence itself would have.
         if (calibrate_sent && target != nullptr && !ActuatorGeneration::register_protocol(target->protocol_version))
-            send_word(target, false);
+            target->motion.disable();
         calibrate_sent = false;
         warn(tr("所选设备已改变，校准已取消"));
         return;
     }
-    ActuatorProtocol::ActuatorTxData tx;
+    // Another page (or this one's Disable) told the joint something since
+    // the last step: no calibration word may follow it.
+    if (target->motion.words_told() != calibrate_words) {
+        qDebug() << "calibration of" << calibrate_ip << "given up: the joint was told otherwise meanwhile";
+        calibrate_timer.stop();
+        calibrate_sent = false;
+        return;
+    }
     if (ActuatorGeneration::register_protocol(target->protocol_version)) {
-        tx.rmaio_ctrl_word = 0x101F;
-        emit target->tx_data_signal(QStringLiteral("rmaio_set_ctrl_word"), tx);
+        target->motion.calibrate();
         calibrate_timer.stop();
         return;
     }
     qint64 const now = clock.nsecsElapsed();
     double const start = static_cast<double>(calibrate_start_time);
     double const n = static_cast<double>(now);
-    if (n > start + 1000000000.0) {
-        tx.control_word = 6;
+    // The disable word, the calibration word from 0.3 s to 0.6 s, the
+    // disable word again until 1 s.
+    bool calibration_word = false;
+    if (n > start + 1000000000.0)
         calibrate_timer.stop();
-    } else if (n > start + 600000000.0) {
-        tx.control_word = 6;
-    } else if (n > start + 300000000.0) {
-        tx.control_word = 163;
-    } else if (now > calibrate_start_time) {
-        tx.control_word = 6;
-    } else {
+    else if (n > start + 300000000.0 && n <= start + 600000000.0)
+        calibration_word = true;
+    else if (now <= calibrate_start_time)
         return;
-    }
     calibrate_sent = true;
-    emit target->tx_data_signal(QStringLiteral("set_control_word"), tx);
+    // Each word ends any stream before it goes out.
+    if (calibration_word)
+        target->motion.calibrate();
+    else
+        target->motion.disable();
+    calibrate_words = target->motion.words_told();
 }
 
 // ---- immediate gains ----
@@ -552,6 +570,7 @@ void Run::play_advanced(QString const& type, int output_mode, int rmaio_mode, in
     // output mode, so streaming never turns to a slot's stale contents. The
     // ticket keeps a Stop or any later set-point clicked meanwhile in force.
     emit wave_play_signal(entry->ip_str, type, 0.0, 0.0, output_mode, WaveThread::take_ticket(entry->ip_str));
+    entry->motion.note_stream(output_mode);
     ActuatorProtocol::ActuatorTxData tx;
     if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
         tx.rmaio_ctrl_mode = rmaio_mode;
@@ -607,6 +626,11 @@ void Run::play_simple(int button)
             entry->thread->control_data.position, ok);
         if (!ok)
             return;
+        // As old a position as Enable refuses is no base for a step either.
+        if (clock.nsecsElapsed() - newest.time >= 500000000LL) {
+            warn(tr("没有最新的位置数据，未发送"));
+            return;
+        }
         base = newest.value;
     }
     double value = 0.0;
@@ -633,6 +657,7 @@ void Run::play_simple(int button)
     if (!WaveThread::play_constant(registry, clock, entry->ip_str, b.type, target, static_cast<float>(torque_ff),
                                    static_cast<float>(velocity_ff), mode))
         return;
+    entry->motion.note_stream(mode);
 
     ActuatorProtocol::ActuatorTxData tx;
     if (third) {
@@ -649,8 +674,10 @@ void Run::stop_sending()
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr || entry->thread == nullptr)
         return;
-    // Also overrides a play still queued behind a generation.
-    WaveThread::set_output_mode(registry, entry->ip_str, 8);
+    // Also overrides a play still queued behind a generation; a velocity,
+    // current or torque stream ends with a set-point of 0, so the joint
+    // comes to rest.
+    entry->motion.stop();
 }
 
 void Run::fields_by_wave_type(QString const& text)

@@ -105,7 +105,6 @@ private:
     bool read_number(QLineEdit* edit, double& out);
     // A number that goes out as a float: also refused beyond float range.
     bool read_float(QLineEdit* edit, double& out);
-    void send_word(DevItemManager* entry, bool enable_word);
 
     void on_device_selected();
     void enable_step();
@@ -157,4 +156,7 @@ public:
     QString enable_ip;
     QString calibrate_ip;
     bool calibrate_sent = false;
+    // What the joint's owner had been told when each sequence last acted.
+    quint64 enable_words = 0;
+    quint64 calibrate_words = 0;
 };

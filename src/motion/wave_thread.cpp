@@ -69,23 +69,16 @@ unsigned long long reset_preview(Cd& cd, Cd::chart_data_t& chart)
     return chart.clear_count;
 }
 
-// The newest ticket per actuator address (see WaveThread::take_ticket);
-// one counter for all, so a ticket is never reused.
-QMutex order_mutex;
-QHash<QString, qint64> newest_tickets;
-qint64 ticket_counter = 0;
-
-// Callers hold order_mutex.
+// The stream's order is the actuator's motion owner's (tickets), so that an
+// enable or disable sent from any page wins over a play queued here.
 qint64 next_ticket(QString const& dev_ip_str)
 {
-    ++ticket_counter;
-    newest_tickets.insert(dev_ip_str, ticket_counter);
-    return ticket_counter;
+    return ActuatorMotion::next_ticket_locked(dev_ip_str);
 }
 
 qint64 newest_ticket(QString const& dev_ip_str)
 {
-    return newest_tickets.value(dev_ip_str, 0);
+    return ActuatorMotion::newest_ticket_locked(dev_ip_str);
 }
 
 // A play slot by copy type, and which feed-forwards a copy sets there.
@@ -437,7 +430,7 @@ void WaveThread::wave_play_slot(QString dev_ip_str, QString type, float torque_f
 
 qint64 WaveThread::take_ticket(QString const& dev_ip_str)
 {
-    QMutexLocker order(&order_mutex);
+    QMutexLocker order(&ActuatorMotion::order_lock());
     return next_ticket(dev_ip_str);
 }
 
@@ -445,7 +438,7 @@ void WaveThread::set_output_mode(DevListManager& dev_list_manager, QString const
 {
     // The GUI thread is the registry's only writer; it reads it unlocked.
     DevItemManager* const entry = dev_list_manager.get_dev_manager(QHostAddress(dev_ip_str));
-    QMutexLocker order(&order_mutex);
+    QMutexLocker order(&ActuatorMotion::order_lock());
     next_ticket(dev_ip_str);
     if (entry != nullptr && entry->thread != nullptr)
         entry->thread->control_data.output_mode.store(output_mode);
@@ -494,7 +487,7 @@ bool WaveThread::play_constant(DevListManager& dev_list_manager, QElapsedTimer& 
 
     QVector<ActuatorThread::TimeData> replaced;
     {
-        QMutexLocker order(&order_mutex);
+        QMutexLocker order(&ActuatorMotion::order_lock());
         next_ticket(dev_ip_str);
         {
             QWriteLocker lock(&destination.slot->lock);
@@ -542,7 +535,7 @@ bool WaveThread::copy_wave(QString const& dev_ip_str, QString const& type, float
     {
         // The check, the copy and the switch are one step against the GUI
         // thread's Stop: whichever comes second wins.
-        QMutexLocker order(&order_mutex);
+        QMutexLocker order(&ActuatorMotion::order_lock());
         if (ticket != 0 && newest_ticket(dev_ip_str) != ticket) {
             qDebug() << "wave_play_slot: a later request for" << dev_ip_str << "overrides this play";
             return false;

@@ -73,14 +73,23 @@ void RobotCheck::send(DevItemManager* entry, char const* json_name, char const* 
     ActuatorProtocol::ActuatorTxData data;
     bool const v3 = ActuatorGeneration::register_protocol(entry->protocol_version);
     const QString name = QString::fromLatin1(v3 ? rmaio_name : json_name);
-    if (name == QLatin1String("set_control_word") || name == QLatin1String("rmaio_set_ctrl_word"))
-        data = ActuatorGeneration::enable_request(entry->protocol_version, word_or_mode == 15).data;
-    else if (name == QLatin1String("set_mode_of_operation"))
+    if (name == QLatin1String("set_control_word") || name == QLatin1String("rmaio_set_ctrl_word")) {
+        // Through the joint's owner, which ends any stream with the word.
+        if (word_or_mode == 15)
+            entry->motion.enable();
+        else
+            entry->motion.disable();
+        return;
+    }
+    if (name == QLatin1String("set_mode_of_operation"))
         data.mode_of_operation = 1;
     else if (name == QLatin1String("rmaio_set_ctrl_mode"))
         data.rmaio_ctrl_mode = 3;
-    else if (name == QLatin1String("set_position_control") || name == QLatin1String("rmaio_set_pffvffc"))
+    else if (name == QLatin1String("set_position_control") || name == QLatin1String("rmaio_set_pffvffc")) {
         data.position = target;
+        entry->motion.set_point(name, data);
+        return;
+    }
     emit entry->tx_data_signal(name, data);
 }
 

@@ -375,8 +375,11 @@ void SeriesConnection::enable_slot(bool enable)
         DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text()));
         if (entry == nullptr)
             continue;
-        ActuatorGeneration::request_t const word = ActuatorGeneration::enable_request(entry->protocol_version, enable);
-        emit entry->tx_data_signal(word.name, word.data);
+        // The owner ends any stream of the motion page with the word.
+        if (enable)
+            entry->motion.enable();
+        else
+            entry->motion.disable();
     }
 }
 
@@ -580,8 +583,7 @@ void SeriesConnection::upgrade(bool driver, int ota_type, QString const& version
             other_generation << ip;
             continue;
         }
-        ActuatorGeneration::request_t const off = ActuatorGeneration::enable_request(entry->protocol_version, false);
-        emit entry->tx_data_signal(off.name, off.data);
+        entry->motion.disable();
         if (SettingsFlags::open_fast && entry->thread != nullptr)
             Info::ota_with_fast_port(entry->thread);
         QString const request = ActuatorGeneration::upgrade_request(entry->protocol_version, driver, ota_type);

@@ -1,0 +1,259 @@
+#include "link/actuator_motion.h"
+
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "protocol/actuator_generation.h"
+#include "protocol/settings_flags.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QReadWriteLock>
+#include <QWriteLocker>
+
+namespace {
+
+// The newest ticket per actuator address; one counter for all, so a ticket
+// is never reused. Under order_mutex.
+QMutex order_mutex;
+QHash<QString, qint64> newest_tickets;
+qint64 ticket_counter = 0;
+
+// A sample older than this does not tell where the joint stands.
+constexpr qint64 fresh_ns = 500000000LL;
+
+bool position_mode(int mode)
+{
+    return mode == 1 || mode == 4 || mode == 5;
+}
+
+bool position_request(QString const& name)
+{
+    return name == QLatin1String("set_position_control") || name == QLatin1String("rmaio_set_pffvffc")
+           || name == QLatin1String("rmaio_set_pvfft") || name == QLatin1String("rmaio_set_pffvfft");
+}
+
+} // namespace
+
+ActuatorMotion::ActuatorMotion(DevItemManager& entry)
+    : entry(entry)
+{
+}
+
+int ActuatorMotion::streaming() const
+{
+    if (entry.thread == nullptr)
+        return 0;
+    int const mode = entry.thread->control_data.output_mode.load();
+    return mode >= 1 && mode <= 7 ? mode : 0;
+}
+
+int ActuatorMotion::end_stream()
+{
+    int was = 0;
+    {
+        QMutexLocker order(&order_mutex);
+        next_ticket_locked(entry.ip_str);
+        if (entry.thread != nullptr)
+            was = entry.thread->control_data.output_mode.exchange(8);
+    }
+    // The actuator thread sends its set-points in the order of its queue,
+    // so every word sent from here on follows its last one. The fast
+    // channel sends from its own thread while it holds the registry for
+    // reading: once that is over, it has seen the end of the stream.
+    if (SettingsFlags::open_fast && registry_lock != nullptr && was >= 1 && was <= 7) {
+        QWriteLocker barrier(registry_lock);
+    }
+    return was >= 1 && was <= 7 ? was : 0;
+}
+
+void ActuatorMotion::send(QString const& name, ActuatorProtocol::ActuatorTxData const& data)
+{
+    emit entry.tx_data_signal(name, data);
+}
+
+void ActuatorMotion::send_word(bool enable_word)
+{
+    ActuatorGeneration::request_t const word = ActuatorGeneration::enable_request(entry.protocol_version, enable_word);
+    send(word.name, word.data);
+    ++words;
+}
+
+void ActuatorMotion::come_to_rest(int was)
+{
+    if (was == 0 || position_mode(was))
+        return;
+    ActuatorProtocol::ActuatorTxData tx;
+    QString const name = set_point_request(entry.protocol_version, was, 0.0f, 0.0f, 0.0f, tx);
+    if (!name.isEmpty())
+        send(name, tx);
+}
+
+void ActuatorMotion::enable()
+{
+    come_to_rest(end_stream());
+    send_word(true);
+    enabled = true;
+    told = Told::enable;
+}
+
+void ActuatorMotion::disable()
+{
+    come_to_rest(end_stream());
+    send_word(false);
+    enabled = false;
+    position_target_told = false;
+    told = Told::disable;
+}
+
+void ActuatorMotion::calibrate()
+{
+    come_to_rest(end_stream());
+    ActuatorProtocol::ActuatorTxData tx;
+    if (ActuatorGeneration::register_protocol(entry.protocol_version)) {
+        tx.rmaio_ctrl_word = 0x101F;
+        send(QStringLiteral("rmaio_set_ctrl_word"), tx);
+    } else {
+        tx.control_word = 163;
+        send(QStringLiteral("set_control_word"), tx);
+    }
+    ++words;
+    // The actuator calibrates disabled, and stays so afterwards.
+    enabled = false;
+    position_target_told = false;
+    told = Told::calibrate;
+}
+
+bool ActuatorMotion::zero()
+{
+    if (zero_refused()) {
+        qDebug() << "ActuatorMotion" << entry.ip_str << ": zero refused, the joint streams or holds a target";
+        return false;
+    }
+    if (ActuatorGeneration::register_protocol(entry.protocol_version)) {
+        ActuatorProtocol::ActuatorTxData tx;
+        tx.rmaio_ctrl_word = 0x104F;
+        send(QStringLiteral("rmaio_set_ctrl_word"), tx);
+    } else {
+        emit entry.tx_signal(QStringLiteral("set_abs_zero"));
+    }
+    ++words;
+    told = Told::zero;
+    return true;
+}
+
+void ActuatorMotion::set_point(QString const& name, ActuatorProtocol::ActuatorTxData const& data)
+{
+    if (position_request(name))
+        position_target_told = true;
+    send(name, data);
+    told = Told::set_point;
+}
+
+void ActuatorMotion::note_stream(int mode)
+{
+    if (position_mode(mode))
+        position_target_told = true;
+    told = Told::stream;
+}
+
+void ActuatorMotion::stop()
+{
+    come_to_rest(end_stream());
+    told = Told::stop;
+}
+
+bool ActuatorMotion::rest()
+{
+    int const was = end_stream();
+    if (was == 0)
+        return false;
+    told = Told::rest;
+    float value = 0.0f;
+    if (position_mode(was)) {
+        ActuatorThread* const thread = entry.thread;
+        bool ok = false;
+        ActuatorThread::TimeData sample;
+        if (thread != nullptr)
+            sample = thread->control_data.get_timedata_back(thread->control_data.position, ok);
+        if (!ok || thread->clock == nullptr || thread->clock->nsecsElapsed() - sample.time >= fresh_ns) {
+            qDebug() << "ActuatorMotion" << entry.ip_str << ": no recent position, the last target stays";
+            return false;
+        }
+        value = sample.value;
+    }
+    ActuatorProtocol::ActuatorTxData tx;
+    QString const name = set_point_request(entry.protocol_version, was, value, 0.0f, 0.0f, tx);
+    if (name.isEmpty())
+        return false;
+    send(name, tx);
+    return true;
+}
+
+QString ActuatorMotion::set_point_request(int protocol_version, int mode, float value, float velocity_ff,
+                                          float torque_ff, ActuatorProtocol::ActuatorTxData& tx)
+{
+    bool const third = ActuatorGeneration::register_protocol(protocol_version);
+    if (mode >= 5 && !third)
+        return QString(); // torque modes exist on third-generation actuators only
+    switch (mode) {
+    case 1:
+        tx.position = value;
+        tx.velocity_ff = velocity_ff;
+        tx.current_ff = torque_ff;
+        return third ? QStringLiteral("rmaio_set_pffvffc") : QStringLiteral("set_position_control");
+    case 2:
+        tx.velocity = value;
+        tx.current_ff = torque_ff;
+        return third ? QStringLiteral("rmaio_set_vffc") : QStringLiteral("set_velocity_control");
+    case 3:
+        tx.current = value;
+        return third ? QStringLiteral("rmaio_set_c") : QStringLiteral("set_current_control");
+    case 4:
+        tx.position = value;
+        if (third) {
+            tx.velocity = velocity_ff;
+            tx.torque_ff = torque_ff;
+            return QStringLiteral("rmaio_set_pvfft");
+        }
+        tx.velocity_ff = velocity_ff;
+        tx.current_ff = torque_ff;
+        return QStringLiteral("set_position_control");
+    case 5:
+        tx.position = value;
+        tx.velocity_ff = velocity_ff;
+        tx.torque_ff = torque_ff;
+        return QStringLiteral("rmaio_set_pffvfft");
+    case 6:
+        tx.velocity = value;
+        tx.torque_ff = torque_ff;
+        return QStringLiteral("rmaio_set_vfft");
+    case 7:
+        tx.torque = value;
+        return QStringLiteral("rmaio_set_t");
+    default:
+        return QString();
+    }
+}
+
+qint64 ActuatorMotion::take_ticket(QString const& ip_str)
+{
+    QMutexLocker order(&order_mutex);
+    return next_ticket_locked(ip_str);
+}
+
+QMutex& ActuatorMotion::order_lock()
+{
+    return order_mutex;
+}
+
+qint64 ActuatorMotion::next_ticket_locked(QString const& ip_str)
+{
+    ++ticket_counter;
+    newest_tickets.insert(ip_str, ticket_counter);
+    return ticket_counter;
+}
+
+qint64 ActuatorMotion::newest_ticket_locked(QString const& ip_str)
+{
+    return newest_tickets.value(ip_str, 0);
+}

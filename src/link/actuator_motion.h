@@ -1,0 +1,116 @@
+#pragma once
+
+#include "protocol/actuator_protocol.h"
+
+#include <QMutex>
+#include <QString>
+
+class DevItemManager;
+class QReadWriteLock;
+
+// The one owner of what an actuator's joint is told to do. Every enable,
+// disable, zero, calibration, stop and set-point of every page and of the
+// shell goes out through the owner of that actuator (its registry entry's
+// `motion`), so that one place knows whether a set-point stream (the output
+// mode and the play slots, played by the actuator thread or the fast
+// channel) is running and ends it whenever the joint is enabled or
+// disabled: a stream must never resume by itself, nor start the moment the
+// joint is enabled. GUI thread only, except the stream order (tickets).
+class ActuatorMotion
+{
+public:
+    // What the joint was told last.
+    enum class Told {
+        nothing,
+        enable,
+        disable,
+        calibrate,
+        zero,
+        set_point, // one set-point, not a stream
+        stream,    // a stream was started (see note_stream)
+        stop,      // the stream ended, the joint left at rest
+        rest,      // brought to rest as the registry lets go of it
+    };
+
+    explicit ActuatorMotion(DevItemManager& entry);
+
+    // The registry's lock: the fast channel plays a stream while it holds
+    // it for reading, so taking it once for writing waits out a set-point
+    // being sent at that moment.
+    void set_registry_lock(QReadWriteLock* lock) { registry_lock = lock; }
+
+    Told last_told() const { return told; }
+    // Counts the enable, disable, calibration and zero words sent; a
+    // sequence of words that finds the count changed between its steps
+    // knows that someone else has told the joint something since.
+    quint64 words_told() const { return words; }
+
+    // The mode of the stream running (1 to 7), or 0.
+    int streaming() const;
+    // Whether the joint was enabled after being sent a position target (a
+    // hold): it may take that target in a new frame after a zero set.
+    bool holds_a_target() const { return enabled && position_target_told; }
+
+    // Each ends any stream first, as stop() does, so the word goes out
+    // after its last set-point and no set-point follows it.
+    void enable();
+    void disable();
+    // The word that starts the calibration of a disabled joint.
+    void calibrate();
+    // The absolute zero. Refused while the joint streams or holds a
+    // position target sent before: the target would be taken in the new
+    // frame, a jump by the old position. The page asks zero_refused first
+    // to say why; zero() refuses alike (false, nothing sent).
+    bool zero_refused() const { return streaming() != 0 || holds_a_target(); }
+    bool zero();
+    // One set-point, by request name, outside any stream.
+    void set_point(QString const& name, ActuatorProtocol::ActuatorTxData const& data);
+    // Stop: ends the stream; a velocity, current or torque stream ends with
+    // one set-point of 0, so the joint comes to rest rather than keep
+    // turning; a position stream leaves the last target in force.
+    void stop();
+    // Called as the registry lets go of the actuator (exit, restart,
+    // clearing the list): a streaming joint is brought to rest, velocity,
+    // current or torque 0 and a position target where it stands (when the
+    // tool measured it lately; otherwise the last target stays). It is not
+    // disabled: a limp joint can drop a standing robot. True when words
+    // went out; the caller waits for them to leave.
+    bool rest();
+    // A stream of `mode` was asked for (the waveform side switches it on
+    // through the tickets below); a position stream leaves its last target
+    // in force when it ends.
+    void note_stream(int mode);
+
+    // The request that carries one set-point of `mode` (1-7) to an actuator
+    // of that generation; the name is empty for a mode the generation lacks.
+    static QString set_point_request(int protocol_version, int mode, float value, float velocity_ff, float torque_ff,
+                                     ActuatorProtocol::ActuatorTxData& tx);
+
+    // What an actuator streams follows the order in which it was asked for.
+    // Every change takes the actuator's next ticket; a play queued behind a
+    // generation takes effect only while its ticket is still the newest, so
+    // any later stop, set-point, enable or disable wins over it. Any thread.
+    static qint64 take_ticket(QString const& ip_str);
+    // The lock under which a ticket is checked and the stream switched.
+    static QMutex& order_lock();
+    // Callers hold order_lock().
+    static qint64 next_ticket_locked(QString const& ip_str);
+    static qint64 newest_ticket_locked(QString const& ip_str);
+
+private:
+    // Ends the stream (mode 8 under a new ticket), then waits out a fast
+    // channel set-point in flight. Returns the mode that streamed, or 0.
+    int end_stream();
+    // After a velocity, current or torque stream of mode `was`: one
+    // set-point of 0. A position stream's last target stays in force.
+    void come_to_rest(int was);
+    void send_word(bool enable_word);
+    void send(QString const& name, ActuatorProtocol::ActuatorTxData const& data);
+
+    DevItemManager& entry;
+    QReadWriteLock* registry_lock = nullptr;
+    Told told = Told::nothing;
+    quint64 words = 0;
+    bool enabled = false;
+    bool position_target_told = false;
+};

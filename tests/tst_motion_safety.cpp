@@ -1,0 +1,513 @@
+// A joint moves only when the user asks it to: the motion page with the
+// series and information pages beside it, and the registry letting go,
+// against the actuator simulator on loopback (127.0.37.x, discovery
+// 127.0.37.250). Each case is judged by the joint's measured travel, read
+// from the samples' own time stamps, never by which words were sent; each
+// has a control in the same run that shows the joint does move when told.
+#include "info/info.h"
+#include "link/actuator_thread.h"
+#include "link/dev_manager.h"
+#include "link/http_thread.h"
+#include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
+#include "link/udp_log.h"
+#include "link/dev_item.h"
+#include "link_rig.h"
+#include "list_rig.h"
+#include "motion/run.h"
+#include "motion/run_form.h"
+#include "series/connect_form.h"
+#include "series/series_connection.h"
+#include "shell/dev_list.h"
+#include "shell/notifymanager.h"
+#include "shell/notifywnd.h"
+#include "sim_process.h"
+#include "ui_info.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTranslator>
+#include <QReadLocker>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using Cd = ActuatorThread::ActuatorControlData;
+
+QHostAddress const discovery(QStringLiteral("127.0.37.250"));
+
+// How far the joint went within a window, from the samples measured in it.
+struct travel_t
+{
+    double range = -1.0; // degrees between the lowest and highest sample; -1: no samples
+    double seconds = 0.0;
+    double peak_speed = 0.0; // degrees per second between samples 10 ms or more apart
+    QString text() const
+    {
+        return QStringLiteral("%1 deg in %2 s, up to %3 deg/s")
+            .arg(range, 0, 'f', 1)
+            .arg(seconds, 0, 'f', 2)
+            .arg(peak_speed, 0, 'f', 0);
+    }
+};
+
+// The samples measured from `from_ms` to `to_ms` after now.
+travel_t travel(Cd& cd, QElapsedTimer const& clock, int from_ms, int to_ms)
+{
+    qint64 const start = clock.nsecsElapsed() + qint64(from_ms) * 1000000;
+    ActuatorThread::TimeData const last = position_after(cd, clock, to_ms);
+    travel_t t;
+    if (last.time < 0)
+        return t;
+    QVector<ActuatorThread::TimeData> window;
+    {
+        // Held for the copy only: the actuator thread hands samples over
+        // under the same lock.
+        QReadLocker lock(&cd.position.lock);
+        for (ActuatorThread::TimeData const& s : cd.position.levels[0]) {
+            if (s.time >= start && s.time <= last.time)
+                window.append(s);
+        }
+    }
+    if (window.isEmpty())
+        return t;
+    double low = window.first().value, high = low;
+    ActuatorThread::TimeData previous = window.first();
+    for (ActuatorThread::TimeData const& s : window) {
+        low = std::min(low, double(s.value));
+        high = std::max(high, double(s.value));
+        if (s.time - previous.time >= 10000000) {
+            double const speed = std::fabs(double(s.value - previous.value)) / ((s.time - previous.time) / 1e9);
+            t.peak_speed = std::max(t.peak_speed, speed);
+            previous = s;
+        }
+    }
+    t.range = high - low;
+    t.seconds = (window.last().time - window.first().time) / 1e9;
+    return t;
+}
+
+// Still within this, the joint held; the faults turned it by tens of degrees.
+constexpr double held_deg = 3.0;
+
+// One simulated actuator, found by a transport rig, with the motion page
+// selecting it.
+class Stand
+{
+public:
+    Stand(int generation, int index)
+        : generation(generation)
+        , ip(QStringLiteral("127.0.37.%1").arg(10 + index))
+        , http_port(QString::number(28370 + index))
+    {
+    }
+    ~Stand()
+    {
+        run.reset();
+        for (NotifyWnd* w : notify.shownToasts())
+            delete w;
+    }
+
+    bool start()
+    {
+        if (!sim.start({"--count", "1", "--first-address", ip, "--generations", QString::number(generation),
+                        "--discovery-address", discovery.toString(), "--http-port", http_port}))
+            return false;
+        clock.start();
+        notify.setMaxCount(1000);
+        notify.setDisplayTime(600000);
+        return attach();
+    }
+
+    // A rig and a motion page of their own (a new copy of the tool).
+    bool attach()
+    {
+        run.reset();
+        rig = std::make_unique<ListRig>(clock, discovery);
+        run = std::make_unique<Run>(rig->registry, clock, nullptr);
+        run->notify_manager = &notify;
+        run->ask_calibration = [] { return QMessageBox::Yes; };
+        // Searches closer than 1.3 s to the clock's start are ignored.
+        wait_clock(clock, 1400);
+        if (!rig->search())
+            return false;
+        DevItemManager* found = rig->entry(ip);
+        if (found == nullptr || found->thread == nullptr)
+            return false;
+        run->show();
+        rig->list.setCurrentRow(0);
+        emit rig->list.itemClicked(rig->list.item(0));
+        bool ok = false;
+        return QTest::qWaitFor([&] { return (cd().get_timedata_back(cd().position, ok), ok); }, 5000);
+    }
+
+    DevItemManager* entry() { return rig->entry(ip); }
+    Cd& cd() { return entry()->thread->control_data; }
+    Ui_Run& ui() { return *run->ui; }
+
+    bool enable()
+    {
+        ui().enable->click();
+        return QTest::qWaitFor([&] { return !run->enable_timer.isActive(); }, 5000);
+    }
+    void velocity(char const* value)
+    {
+        ui().set_velocity->setText(QString::fromLatin1(value));
+        ui().set_velocity_simple->click();
+    }
+    // The control: the joint follows a set-point just clicked.
+    travel_t follows() { return travel(cd(), clock, 300, 600); }
+    // What the joint does by itself in the second after now.
+    travel_t by_itself(int from_ms = 0, int to_ms = 1000) { return travel(cd(), clock, from_ms, to_ms); }
+
+    // The simulator's own word for the joint's state: enabled, disabled or
+    // calibrating.
+    QString joint_state()
+    {
+        for (int i = 0; i < 20; ++i) {
+            int const from = rig->events.size();
+            emit entry()->tx_signal(QStringLiteral("udp_log"));
+            RigEvent ev;
+            if (!rig->wait_event(QStringLiteral("udp_log"), ip, from, 3000, &ev))
+                return QStringLiteral("silent");
+            if (ev.state.contains(QLatin1String(" pos=")))
+                return ev.state.section(QLatin1Char(' '), 0, 0).trimmed();
+        }
+        return QStringLiteral("no state line");
+    }
+
+    QString last_toast() const
+    {
+        auto const shown = notify.shownToasts();
+        return shown.isEmpty() ? QString() : shown.last()->data().value(QStringLiteral("body")).toString();
+    }
+
+    int const generation;
+    QString const ip;
+    QString const http_port;
+    SimProcess sim;
+    QElapsedTimer clock;
+    NotifyManager notify;
+    std::unique_ptr<ListRig> rig;
+    std::unique_ptr<Run> run;
+};
+
+void generations()
+{
+    QTest::addColumn<int>("generation");
+    QTest::addRow("json") << 2;
+    QTest::addRow("register") << 3;
+}
+
+} // namespace
+
+class TestMotionSafety : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A set-point clicked while the joint is disabled does not start to
+    // play the moment it is enabled: the joint holds where it stands.
+    void enable_holds_a_joint_given_a_set_point_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<bool>("position");
+        QTest::addRow("json position +90") << 2 << true;
+        QTest::addRow("json velocity 100") << 2 << false;
+        QTest::addRow("register position +90") << 3 << true;
+        QTest::addRow("register velocity 100") << 3 << false;
+    }
+
+    void enable_holds_a_joint_given_a_set_point()
+    {
+        QFETCH(int, generation);
+        QFETCH(bool, position);
+        Stand s(generation, position ? 0 : 1);
+        QVERIFY(s.start());
+        auto set_point = [&] {
+            if (position) {
+                s.ui().relative_position->setChecked(true);
+                s.ui().set_position->setText("90");
+                s.ui().set_position_simple->click();
+            } else {
+                s.velocity("100");
+            }
+        };
+        set_point();
+        QVERIFY(s.enable());
+        travel_t const held = s.by_itself();
+        // The control: the same set-point, clicked once enabled.
+        set_point();
+        travel_t const moved = s.by_itself(0, 600);
+        qInfo() << "after Enable:" << held.text() << "; set-point clicked then:" << moved.text();
+        QVERIFY2(moved.range > 30.0, qPrintable(moved.text()));
+        QVERIFY2(held.range >= 0.0 && held.range < held_deg, qPrintable(held.text()));
+        s.ui().disable->click();
+    }
+
+    // Disable on the series page ends the motion page's stream: Enable on
+    // either page afterwards leaves the joint where it stands.
+    void series_disable_ends_the_stream_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<bool>("series_enable");
+        QTest::addRow("json, enabled on the motion page") << 2 << false;
+        QTest::addRow("json, enabled on the series page") << 2 << true;
+        QTest::addRow("register, enabled on the motion page") << 3 << false;
+        QTest::addRow("register, enabled on the series page") << 3 << true;
+    }
+
+    void series_disable_ends_the_stream()
+    {
+        QFETCH(int, generation);
+        QFETCH(bool, series_enable);
+        Stand s(generation, series_enable ? 2 : 3);
+        QVERIFY(s.start());
+        SeriesConnection series(s.rig->registry, s.clock, nullptr);
+        series.notify_manager = &s.notify;
+        auto* box = series.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_1"));
+        QVERIFY(box != nullptr);
+        box->setText(s.ip);
+        box->setChecked(true);
+
+        QVERIFY(s.enable());
+        s.velocity("100");
+        travel_t const turning = s.follows();
+        QVERIFY2(turning.range > 20.0, qPrintable(turning.text()));
+
+        series.ui->pushButton_disable->click();
+        QVERIFY(s.by_itself(0, 300).range >= 0.0);
+        if (series_enable)
+            series.ui->pushButton_enable->click();
+        else
+            QVERIFY(s.enable());
+        travel_t const held = s.by_itself();
+        qInfo() << "turning:" << turning.text() << "; after Disable and Enable:" << held.text();
+        QVERIFY2(held.range >= 0.0 && held.range < held_deg, qPrintable(held.text()));
+        // Enabled indeed: a set-point moves it.
+        s.velocity("100");
+        travel_t const moved = s.follows();
+        QVERIFY2(moved.range > 20.0, qPrintable(moved.text()));
+        s.ui().disable->click();
+    }
+
+    // A calibration ends the stream, so that Enable afterwards holds.
+    void calibration_ends_the_stream_data() { generations(); }
+
+    void calibration_ends_the_stream()
+    {
+        QFETCH(int, generation);
+        Stand s(generation, 4);
+        QVERIFY(s.start());
+        QVERIFY(s.enable());
+        s.velocity("100");
+        travel_t const turning = s.follows();
+        QVERIFY2(turning.range > 20.0, qPrintable(turning.text()));
+
+        s.ui().calibrate->click();
+        QVERIFY(QTest::qWaitFor([&] { return !s.run->calibrate_timer.isActive(); }, 5000));
+        // The simulated calibration takes 1.5 s.
+        QVERIFY(s.by_itself(0, 1800).range >= 0.0);
+        QVERIFY(s.enable());
+        travel_t const held = s.by_itself();
+        s.velocity("100");
+        travel_t const moved = s.follows();
+        qInfo() << "after the calibration and Enable:" << held.text() << "; set-point then:" << moved.text();
+        QVERIFY2(moved.range > 20.0, qPrintable(moved.text()));
+        QVERIFY2(held.range >= 0.0 && held.range < held_deg, qPrintable(held.text()));
+        s.ui().disable->click();
+    }
+
+    // Disable right after the calibration was confirmed: no calibration
+    // word follows it, and the disabled joint does not swing.
+    void disable_cancels_a_calibration_data() { generations(); }
+
+    void disable_cancels_a_calibration()
+    {
+        QFETCH(int, generation);
+        Stand s(generation, 5);
+        QVERIFY(s.start());
+        s.ui().calibrate->click();
+        s.ui().disable->click();
+        travel_t const after = s.by_itself(0, 2500);
+        qInfo() << "after Disable:" << after.text();
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        QCOMPARE(s.joint_state(), QStringLiteral("disabled"));
+    }
+
+    // "Stop sending" leaves the joint at rest: a velocity, current or
+    // torque stream ends with a set-point of 0.
+    void stop_leaves_the_joint_at_rest_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<QString>("mode");
+        QTest::addRow("json velocity") << 2 << "velocity";
+        QTest::addRow("register velocity") << 3 << "velocity";
+        QTest::addRow("json current") << 2 << "current";
+        QTest::addRow("register torque") << 3 << "torque";
+    }
+
+    void stop_leaves_the_joint_at_rest()
+    {
+        QFETCH(int, generation);
+        QFETCH(QString, mode);
+        Stand s(generation, 6 + (generation == 3 ? 1 : 0));
+        QVERIFY(s.start());
+        QVERIFY(s.enable());
+        if (mode == QLatin1String("velocity")) {
+            s.velocity("100");
+        } else {
+            s.ui().checkBox_torque->setChecked(mode == QLatin1String("torque"));
+            // About 115 deg/s against the simulated joint's friction.
+            s.ui().set_current->setText("0.2");
+            s.ui().set_current_simple->click();
+        }
+        travel_t const turning = s.follows();
+        QVERIFY2(turning.range > 15.0, qPrintable(turning.text()));
+        s.ui().set_stop_simple->click();
+        // A moment to come to rest, then a second of standing still.
+        travel_t const after = s.by_itself(300, 1300);
+        qInfo() << "turning:" << turning.text() << "; after Stop:" << after.text();
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        s.ui().disable->click();
+    }
+
+    // The registry letting go (the tool ends, restarts or clears its list)
+    // brings a streaming joint to rest, without disabling it; a new copy of
+    // the tool finds it standing.
+    void letting_go_brings_the_joint_to_rest_data() { generations(); }
+
+    void letting_go_brings_the_joint_to_rest()
+    {
+        QFETCH(int, generation);
+        Stand s(generation, 8);
+        QVERIFY(s.start());
+        QVERIFY(s.enable());
+        s.velocity("60");
+        travel_t const turning = s.follows();
+        QVERIFY2(turning.range > 10.0, qPrintable(turning.text()));
+
+        QElapsedTimer shut;
+        shut.start();
+        QVERIFY(s.rig->shut_down());
+        qint64 const shut_ms = shut.elapsed();
+
+        // A new copy of the tool.
+        QVERIFY(s.attach());
+        travel_t const after = s.by_itself();
+        qInfo() << "turning:" << turning.text() << "; shutdown took" << shut_ms << "ms; then:" << after.text();
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        // Standing, not limp.
+        QCOMPARE(s.joint_state(), QStringLiteral("enabled"));
+        s.ui().disable->click();
+    }
+
+    // The information page's zero request is refused, with the reason,
+    // while the motion page streams a position: the stream's target would
+    // be taken in the new frame.
+    void zero_refused_while_a_position_streams_data() { generations(); }
+
+    void zero_refused_while_a_position_streams()
+    {
+        QFETCH(int, generation);
+        Stand s(generation, 10);
+        QVERIFY(s.start());
+        Info info(s.rig->registry, s.clock, nullptr);
+        info.notify_manager = &s.notify;
+        QVERIFY(s.enable());
+        s.ui().relative_position->setChecked(false);
+        s.ui().set_position->setText("45");
+        s.ui().set_position_simple->click();
+        ActuatorThread::TimeData const there = position_after(s.cd(), s.clock, 1500);
+        QVERIFY2(std::fabs(there.value - 45.0f) < 3.0f, qPrintable(QString::number(double(there.value))));
+
+        info.ui->set_abs_zero_btn->click();
+        travel_t const after = s.by_itself();
+        qInfo() << "after the zero request:" << after.text();
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        QCOMPARE(s.last_toast(), QCoreApplication::translate("Info", "执行器正在运动或保持位置，未设置零点，请先停止发送并失能"));
+
+        // Once stopped and disabled, the zero is set: the joint reads 0.
+        s.ui().set_stop_simple->click();
+        s.ui().disable->click();
+        QVERIFY(position_after(s.cd(), s.clock, 300).time >= 0);
+        info.ui->set_abs_zero_btn->click();
+        QTRY_VERIFY_WITH_TIMEOUT(std::fabs(position_after(s.cd(), s.clock, 100).value) < 1.0f, 5000);
+    }
+
+    // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb): the
+    // two refusals' toasts in Chinese and in English.
+    void screenshots()
+    {
+        const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh sets it under Xvfb)");
+        QVERIFY(QDir().mkpath(out));
+        qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
+        QElapsedTimer clock;
+        clock.start();
+        QListWidget list;
+        DevListManager registry;
+        DevList rows{registry};
+        rows.init(&list);
+        registry.clock = &clock;
+        registry.add_dev_item(QHostAddress(QStringLiteral("127.0.37.90")), QStringLiteral("Actuator"),
+                              QStringLiteral("1"), QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);
+        rows.show_dev_item(list);
+        NotifyManager notify;
+        notify.setDisplayTime(600000);
+        notify.setNotifyWndSize(200, 70);
+        {
+            Run run(registry, clock, nullptr);
+            Info info(registry, clock, nullptr);
+            run.notify_manager = &notify;
+            info.notify_manager = &notify;
+            std::unique_ptr<UdpCommThread> comm;
+            std::unique_ptr<UdpCtrlThread> ctrl;
+            std::unique_ptr<UdpFastThread> fast;
+            std::unique_ptr<UdpLogThread> log;
+            std::unique_ptr<HttpThread> http;
+            registry.create_dev_item_thread(comm, ctrl, fast, log, http);
+            list.setCurrentRow(0);
+            emit list.itemClicked(list.item(0));
+            Cd& cd = registry.get_item_manager_vect().front()->thread->control_data;
+            QTranslator english;
+            for (QString const& language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+                if (language == QLatin1String("en")) {
+                    QVERIFY(english.load(QStringLiteral("://Language/linguist_en.qm")));
+                    QCoreApplication::installTranslator(&english);
+                }
+                auto shoot = [&](QString const& name) {
+                    auto const shown = notify.shownToasts();
+                    QVERIFY(!shown.isEmpty());
+                    QWidget* toast = shown.last();
+                    QTest::qWait(400); // the toast fades in
+                    QVERIFY(toast->grab().save(QDir(out).filePath(name + QLatin1Char('_') + language + ".png")));
+                };
+                wait_clock(clock, 700);
+                cd.add_timedata_rt(10.0f, clock.nsecsElapsed() - 600000000LL, cd.position);
+                run.ui->relative_position->setChecked(true);
+                run.ui->set_position->setText("5");
+                run.ui->set_position_simple->click();
+                shoot(QStringLiteral("relative_set_point_refused"));
+                cd.output_mode.store(2);
+                info.ui->set_abs_zero_btn->click();
+                shoot(QStringLiteral("zero_refused"));
+                cd.output_mode.store(8);
+            }
+            QCoreApplication::removeTranslator(&english);
+        }
+        for (NotifyWnd* w : notify.shownToasts())
+            delete w;
+        registry.clear_dev_item();
+    }
+};
+
+QTEST_MAIN(TestMotionSafety)
+#include "tst_motion_safety.moc"
