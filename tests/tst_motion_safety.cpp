@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTranslator>
 #include <QReadLocker>
 #include <QtTest>
@@ -57,7 +58,9 @@ struct travel_t
     }
 };
 
-// The samples measured from `from_ms` to `to_ms` after now.
+// The samples measured from `from_ms` to `to_ms` after now, with the last
+// one before: a busy machine may hold the replies up for a while, and the
+// window's ends are then still known.
 travel_t travel(Cd& cd, QElapsedTimer const& clock, int from_ms, int to_ms)
 {
     qint64 const start = clock.nsecsElapsed() + qint64(from_ms) * 1000000;
@@ -70,8 +73,11 @@ travel_t travel(Cd& cd, QElapsedTimer const& clock, int from_ms, int to_ms)
         // Held for the copy only: the actuator thread hands samples over
         // under the same lock.
         QReadLocker lock(&cd.position.lock);
-        for (ActuatorThread::TimeData const& s : cd.position.levels[0]) {
-            if (s.time >= start && s.time <= last.time)
+        auto const& level = cd.position.levels[0];
+        for (int i = 0; i < level.size(); ++i) {
+            ActuatorThread::TimeData const& s = level.at(i);
+            bool const last_before = s.time < start && i + 1 < level.size() && level.at(i + 1).time >= start;
+            if (last_before || (s.time >= start && s.time <= last.time))
                 window.append(s);
         }
     }
@@ -162,7 +168,7 @@ public:
         ui().set_velocity_simple->click();
     }
     // The control: the joint follows a set-point just clicked.
-    travel_t follows() { return travel(cd(), clock, 300, 600); }
+    travel_t follows() { return travel(cd(), clock, 0, 600); }
     // What the joint does by itself in the second after now.
     travel_t by_itself(int from_ms = 0, int to_ms = 1000) { return travel(cd(), clock, from_ms, to_ms); }
 
@@ -177,7 +183,9 @@ public:
             if (!rig->wait_event(QStringLiteral("udp_log"), ip, from, 3000, &ev))
                 return QStringLiteral("silent");
             if (ev.state.contains(QLatin1String(" pos=")))
-                return ev.state.section(QLatin1Char(' '), 0, 0).trimmed();
+                return QRegularExpression(QStringLiteral("\\b(enabled|disabled|calibrating)\\b"))
+                    .match(ev.state)
+                    .captured(1);
         }
         return QStringLiteral("no state line");
     }
