@@ -320,8 +320,12 @@ private slots:
 
         s.ui().calibrate->click();
         QVERIFY(QTest::qWaitFor([&] { return !s.run->calibrate_timer.isActive(); }, 5000));
-        // The simulated calibration takes 1.5 s.
-        QVERIFY(s.by_itself(0, 1800).range >= 0.0);
+        // The simulated calibration takes 1.5 s. A third-generation joint
+        // refuses it while enabled and stays enabled: it must be at rest.
+        travel_t const calibrating = s.by_itself(0, 1800);
+        QVERIFY(calibrating.range >= 0.0);
+        if (generation == 3)
+            QVERIFY2(calibrating.range < held_deg, qPrintable(calibrating.text()));
         QVERIFY(s.enable());
         travel_t const held = s.by_itself();
         s.velocity("100");
