@@ -443,8 +443,7 @@ private slots:
         travel_t const after = s.by_itself();
         qInfo() << "after the zero request:" << after.text();
         QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
-        QCOMPARE(s.last_toast(),
-                 QCoreApplication::translate("Info", "执行器正在运动或保持位置，未设置零点，请先停止发送并失能"));
+        QCOMPARE(s.last_toast(), QCoreApplication::translate("Info", "执行器在运动或保持位置，未设零点"));
 
         // Once stopped and disabled, the zero is set: the joint reads 0.
         s.ui().set_stop_simple->click();

@@ -1394,8 +1394,8 @@
         <translation>Firmware is for another actuator generation; not upgraded: %1</translation>
     </message>
     <message>
-        <source>执行器正在运动或保持位置，未设置零点，请先停止发送并失能</source>
-        <translation>The actuator moves or holds a position: zero not set. Stop sending and disable it first</translation>
+        <source>执行器在运动或保持位置，未设零点</source>
+        <translation>Moving or holding: zero not set</translation>
     </message>
 </context>
 <context>
@@ -2806,7 +2806,7 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>没有最新的位置数据，未发送</source>
-        <translation>No fresh position sample: nothing was sent</translation>
+        <translation>Position too old: not sent</translation>
     </message>
 </context>
 <context>

@@ -103,7 +103,7 @@ void Info::set_abs_zero()
     // A target the joint streams or holds would be taken in the new frame:
     // it would jump by as much as it stands from the new zero.
     if (!entry->motion.zero()) {
-        warn(tr("执行器正在运动或保持位置，未设置零点，请先停止发送并失能"));
+        warn(tr("执行器在运动或保持位置，未设零点"));
         return;
     }
     hold_back(*entry);
