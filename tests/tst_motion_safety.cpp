@@ -351,6 +351,7 @@ private slots:
         qInfo() << "after Disable:" << after.text();
         QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
         QCOMPARE(s.joint_state(), QStringLiteral("disabled"));
+        QCOMPARE(s.entry()->motion.last_told(), ActuatorMotion::Told::disable);
     }
 
     // "Stop sending" leaves the joint at rest: a velocity, current or
@@ -387,6 +388,8 @@ private slots:
         travel_t const after = s.by_itself(300, 1300);
         qInfo() << "turning:" << turning.text() << "; after Stop:" << after.text();
         QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        QCOMPARE(s.entry()->motion.last_told(), ActuatorMotion::Told::stop);
+        QCOMPARE(s.entry()->motion.streaming(), 0);
         s.ui().disable->click();
     }
 
@@ -440,6 +443,7 @@ private slots:
         QVERIFY2(std::fabs(there.value - 45.0f) < 3.0f, qPrintable(QString::number(double(there.value))));
 
         info.ui->set_abs_zero_btn->click();
+        QCOMPARE(s.entry()->motion.last_told(), ActuatorMotion::Told::stream);
         travel_t const after = s.by_itself();
         qInfo() << "after the zero request:" << after.text();
         QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));

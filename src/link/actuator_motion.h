@@ -59,8 +59,8 @@ public:
     void calibrate();
     // The absolute zero. Refused while the joint streams or holds a
     // position target sent before: the target would be taken in the new
-    // frame, a jump by the old position. The page asks zero_refused first
-    // to say why; zero() refuses alike (false, nothing sent).
+    // frame, a jump by the old position. zero() then sends nothing and
+    // returns false; the page says why.
     bool zero_refused() const { return streaming() != 0 || holds_a_target(); }
     bool zero();
     // One set-point, by request name, outside any stream.
