@@ -11,6 +11,7 @@
 #include "control_timer.h"
 #include "http_stand_in.h"
 #include "gzip_answer.h"
+#include "hostile_http.h"
 #include "link_sim.h"
 #include "netns_testbed.h"
 
@@ -251,6 +252,10 @@ private slots:
     void client_disconnects_mid_transfer();
     void download_failures_data();
     void download_failures();
+    void firmware_taken_only_when_complete_data();
+    void firmware_taken_only_when_complete();
+    void trickled_answers_end_at_their_deadline_data();
+    void trickled_answers_end_at_their_deadline();
     void image_reused_only_for_its_own_address();
     void destructor_stops_server();
     void unmodified_path_in_testbed();
@@ -1216,6 +1221,155 @@ void TestLinkHttp::download_failures()
         QCOMPARE(cloud.hit_count(name), 2);
         QCOMPARE(instructions.size(), 0);
     }
+    QVERIFY(stop_channel(*http));
+}
+
+namespace {
+
+QByteArray chunk_of(QByteArray const& data)
+{
+    return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+}
+
+} // namespace
+
+void TestLinkHttp::firmware_taken_only_when_complete_data()
+{
+    // What the peer sends, then it closes (at once, or half a second later);
+    // whether that is an image.
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("close_after_ms");
+    QTest::addColumn<bool>("taken");
+    const QByteArray body = pattern(30000, 12);
+    const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+    const QByteArray packed = gzip_of_zeros(30000);
+    struct row_t
+    {
+        char const* name;
+        QByteArray answer;
+        bool taken;
+    };
+    const row_t rows[] = {
+        // Its content is not judged: any bytes, framed right, are an image.
+        {"any bytes, whole Content-Length", ok + "Content-Length: 30000\r\n\r\n" + body, true},
+        {"chunked, to its last chunk",
+         ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)) + chunk_of(body.mid(20000))
+             + "0\r\n\r\n",
+         true},
+        {"closed before Content-Length", ok + "Content-Length: 30000\r\n\r\n" + body.left(18000), false},
+        {"chunked, closed before the last chunk",
+         ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)) + chunk_of(body.mid(20000)), false},
+        {"chunked, closed inside a chunk",
+         ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)).left(9000), false},
+        {"no length, ended by the close", ok + "Connection: close\r\n\r\n" + body, false},
+        {"gzip, not asked for",
+         ok + "Content-Encoding: gzip\r\nContent-Length: " + QByteArray::number(packed.size()) + "\r\n\r\n" + packed,
+         false},
+        {"deflate, not asked for", ok + "Content-Encoding: deflate\r\nContent-Length: 30000\r\n\r\n" + body, false},
+    };
+    for (row_t const& row : rows) {
+        for (int close_after_ms : {0, 500})
+            QTest::addRow("%s, closed %d ms later", row.name, close_after_ms)
+                << row.answer << close_after_ms << row.taken;
+    }
+}
+
+// An image reaches the actuator only when it came whole by the answer's own
+// framing and as plain bytes; anything else ends in a failure and no
+// instruction.
+void TestLinkHttp::firmware_taken_only_when_complete()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, close_after_ms);
+    QFETCH(bool, taken);
+    HostileHttp peer(pc, [answer, close_after_ms](HostileHttp::Peer& connection) {
+        if (connection.send(answer))
+            connection.pause(close_after_ms);
+    });
+    QVERIFY(peer.port > 0);
+    DevListManager registry;
+    auto http = make_thread(registry);
+    // A dead peer still ends by the silence rule, but not before the close.
+    http->set_transfer_timeout(5000);
+
+    invoke_ota(*http, QUrl(peer.url(QStringLiteral("/v3/x.bin"))), address(54), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2, 15000);
+    QCOMPARE(toasts.at(0).body, QStringLiteral("开始下载固件"));
+    QVERIFY(wait_past_in(*http, 100));
+    drain(*http);
+    if (taken) {
+        QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件成功"));
+        QCOMPARE(instructions.size(), 1);
+        const QByteArray head = answer.left(answer.indexOf("\r\n\r\n"));
+        const QByteArray expected = head.contains("chunked") ? pattern(30000, 12) : answer.mid(head.size() + 4);
+        QCOMPARE(fetch_ota(address(54), instruction_port(instructions.at(0).first)).body, expected);
+    } else {
+        QCOMPARE(toasts.at(1).title, QStringLiteral("错误"));
+        QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件失败"));
+        QCOMPARE(toasts.at(1).icon, QStringLiteral(":img/error.png"));
+        QCOMPARE(instructions.size(), 0);
+        QVERIFY(!http->ota_server_running());
+    }
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::trickled_answers_end_at_their_deadline_data()
+{
+    QTest::addColumn<QString>("request");
+    // (A head that trickles moves no transfer on: the silence rule ends it.)
+    QTest::addRow("firmware") << "firmware";
+    QTest::addRow("image read") << "get";
+    QTest::addRow("image write's answer") << "put";
+}
+
+// A peer that sends a byte well inside the silence rule, forever, is cut off
+// at the exchange's overall deadline, and the failure is said.
+void TestLinkHttp::trickled_answers_end_at_their_deadline()
+{
+    QFETCH(QString, request);
+    const QByteArray body = sealed_image(5) + pattern(4096, 6);
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    HostileHttp peer(address(26), [&](HostileHttp::Peer& connection) {
+        // 8 KiB at one byte every 40 ms: over five minutes.
+        if (connection.send(head))
+            connection.trickle(body, 40);
+    });
+    QVERIFY(peer.port > 0);
+    DevListManager registry;
+    registry.add_dev_item(address(26), {}, {}, {}, QStringLiteral("m"), 3);
+    QList<QByteArray> results;
+    connect(registry.get_dev_manager(address(26)), &DevItemManager::http_signal, this,
+            [&results](QByteArray const& data, qlonglong) { results << data; });
+    auto http = make_thread(registry);
+    int const deadline_ms = 1500;
+    http->set_transfer_timeout(1000);
+    http->set_exchange_deadlines(deadline_ms, deadline_ms);
+
+    QElapsedTimer timer;
+    timer.start();
+    if (request == QLatin1String("firmware")) {
+        invoke_ota(*http, QUrl(peer.url(QStringLiteral("/v3/x.bin"))), address(26), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2, 30000);
+        QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件失败"));
+        QCOMPARE(toasts.at(1).icon, QStringLiteral(":img/error.png"));
+    } else {
+        invoke_send(*http, QUrl(peer.url(QStringLiteral("/param_list"))), sealed_image(1),
+                    request == QLatin1String("get"));
+        QTRY_COMPARE_WITH_TIMEOUT(log_count(QStringLiteral("no complete answer within 1500 ms")), 1, 30000);
+        if (request == QLatin1String("put")) {
+            QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 1, 5000);
+            QCOMPARE(toasts.at(0).body, QStringLiteral("配置参数设置失败"));
+        }
+    }
+    qint64 const ended = timer.elapsed();
+    // The peer never went quiet for the silence rule: the deadline ended it.
+    QVERIFY2(ended >= deadline_ms, qPrintable(QString::number(ended)));
+    // And the tool hung up, rather than leaving the peer to trickle on.
+    QTRY_COMPARE_WITH_TIMEOUT(peer.hung_up_count(), 1, 10000);
+    QVERIFY(wait_past_in(*http, 100));
+    drain(*http);
+    QCOMPARE(results.size(), 0);
+    QCOMPARE(instructions.size(), 0);
     QVERIFY(stop_channel(*http));
 }
 

@@ -9,6 +9,7 @@
 #include "shell/notifywnd.h"
 #include "shell/update_datafile.h"
 #include "http_stand_in.h"
+#include "hostile_http.h"
 #include "control_timer.h"
 
 #include <httplib.h>
@@ -302,6 +303,65 @@ QJsonValue other_type(QJsonValue::Type type)
     return QJsonValue(QStringLiteral("x"));
 }
 
+// Damage inside a data file's members that its readers cannot take: what
+// the row is called, and the member replaced (path and new value).
+QList<QPair<QString, QPair<QStringList, QJsonValue>>> deep_damages(UpdateDatafile::DataFile file)
+{
+    const QJsonObject good_entry{{"ActuatorCfgAbsFlag", 1},        {"ActuatorCommHardwareType", "EthA"},
+                                 {"ActuatorDirection", "Forward"}, {"ActuatorReductionRatio", 10},
+                                 {"MotorDirection", "CW"},         {"MotorHardwareType", "HW-A"},
+                                 {"MotorMaxAcceleration", 50000},  {"MotorMaxCurrent", 12.5},
+                                 {"MotorMaxSpeed", 3000},          {"MotorType", "BLDC"}};
+    auto const one_type = [](QJsonValue const& entry) {
+        return QJsonObject{{"T", QJsonObject{{"SubVersion", QJsonObject{{"V", entry}}}}}};
+    };
+    QJsonObject entry_with_number_name = good_entry;
+    entry_with_number_name.insert("MotorType", 1);
+    QJsonObject entry_with_text_limit = good_entry;
+    entry_with_text_limit.insert("MotorMaxSpeed", "3000");
+    QJsonObject entry_without_flag = good_entry;
+    entry_without_flag.remove("ActuatorCfgAbsFlag");
+    switch (file) {
+    case UpdateDatafile::orx_ctrl_param:
+        return {
+            {"with empty ActuatorType", {{"ActuatorType"}, QJsonObject()}},
+            {"with a type entry that is no object", {{"ActuatorType"}, QJsonObject{{"ORX-60", 5}}}},
+            {"with a type entry without SubVersion", {{"ActuatorType"}, QJsonObject{{"ORX-60", QJsonObject()}}}},
+            {"with a sub-version that is no object", {{"ActuatorType"}, one_type(QJsonArray{})}},
+            {"with a code name that is a number", {{"ActuatorType"}, one_type(entry_with_number_name)}},
+            {"with a limit that is text", {{"ActuatorType"}, one_type(entry_with_text_limit)}},
+            {"with a sub-version without its flag", {{"ActuatorType"}, one_type(entry_without_flag)}},
+            {"with an empty enumeration", {{"Param", "MotorType"}, QJsonObject()}},
+            {"with an enumeration code that is text", {{"Param", "MotorDirection"}, QJsonObject{{"CW", "1"}}}},
+            {"with empty V3_config", {{"V3_config"}, QJsonObject()}},
+            {"with V3_config choices that are no object", {{"V3_config", "CtrlMode"}, QJsonArray{1, 2}}},
+            {"with a V3_config choice that is text", {{"V3_config", "Enable"}, QJsonObject{{"on", "1"}}}},
+            {"with empty V3_ActuatorType", {{"V3_ActuatorType"}, QJsonObject()}},
+            {"with a V3 type entry that is no object", {{"V3_ActuatorType", "ORX-V3-60"}, QJsonValue(5)}},
+            {"with a preset without a file name",
+             {{"V3_ActuatorType"}, one_type(QJsonObject{{"cloud_url", "http://127.0.0.1:1/x.bin"}})}},
+            {"with empty sn_check_condition", {{"sn_check_condition"}, QJsonObject()}},
+            {"with serial digits as text", {{"sn_check_condition", "ORX_sn"}, QJsonObject{{"Digits", "16"}}}},
+        };
+    case UpdateDatafile::error_code_parsing:
+        return {
+            {"with an empty v2 map", {{"v2_errcodes_map"}, QJsonObject()}},
+            {"with an empty v3 map", {{"v3_errcodes_map"}, QJsonObject()}},
+            {"with a position that is no number", {{"v2_errcodes_map", "first"}, QJsonObject{{"0x1", "x"}}}},
+            {"with a position of another type", {{"v2_errcodes_map", "1"}, QJsonValue("a text is no table")}},
+            {"with a mask that is not hexadecimal", {{"v2_errcodes_map", "1"}, QJsonObject{{"zz", "x"}}}},
+            {"with a mask wider than a word", {{"v2_errcodes_map", "1"}, QJsonObject{{"100000000", "x"}}}},
+            {"with a text that is a number", {{"v2_errcodes_map", "1"}, QJsonObject{{"0x4", 4}}}},
+            {"with a level element that is no object", {{"v3_errcodes_map", "1"}, QJsonArray{5}}},
+            {"with a level out of the two bits",
+             {{"v3_errcodes_map", "1"}, QJsonArray{QJsonObject{{"4", QJsonObject{{"0x4", "x"}}}}}}},
+        };
+    default:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 class TstShellUpdater : public QObject
@@ -325,6 +385,8 @@ private slots:
     void bad_answers_never_reach_the_cache();
     void index_failure_keeps_previous_index();
     void silent_server_times_out();
+    void trickling_server_ends_at_the_deadline_data();
+    void trickling_server_ends_at_the_deadline();
     void unsafe_versions_are_not_used();
     void preset_faults();
     void names_from_the_network_data();
@@ -702,6 +764,85 @@ void TstShellUpdater::silent_server_times_out()
     QVERIFY(!QDir(QStringLiteral("temp")).exists());
 }
 
+namespace {
+
+QStringList debug_lines;
+QtMessageHandler earlier_handler = nullptr;
+
+void keep_debug_line(QtMsgType type, QMessageLogContext const& context, QString const& message)
+{
+    debug_lines << message;
+    if (earlier_handler)
+        earlier_handler(type, context, message);
+}
+
+} // namespace
+
+void TstShellUpdater::trickling_server_ends_at_the_deadline_data()
+{
+    QTest::addColumn<QString>("trickled");
+    QTest::addRow("index") << "/root_data.json";
+    QTest::addRow("data file") << "/orx_ctrl_param_7.7.7.json";
+    QTest::addRow("preset") << "/presets/slow.bin";
+}
+
+// A server that sends a byte every 40 ms never falls silent for the
+// time-out; each request still ends at its deadline, the failure is said,
+// and the updater goes on to its end.
+void TstShellUpdater::trickling_server_ends_at_the_deadline()
+{
+    QFETCH(QString, trickled);
+    QJsonObject param = QJsonDocument::fromJson(fixture_data_file(UpdateDatafile::orx_ctrl_param)).object();
+    std::map<QByteArray, QByteArray> bodies;
+    HostileHttp peer(QHostAddress(QHostAddress::LocalHost), [&bodies, trickled](HostileHttp::Peer& connection) {
+        const QByteArray path = connection.request.split(' ').value(1);
+        const auto it = bodies.find(path);
+        QByteArray body = it == bodies.end() ? QByteArray() : it->second;
+        bool const slow = path == trickled.toLatin1();
+        // Trailing blanks keep a trickled JSON body going for minutes.
+        if (slow && path.endsWith(".json"))
+            body += QByteArray(8192, ' ');
+        const QByteArray head = QByteArray(it == bodies.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK")
+                                + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+        if (!connection.send(head))
+            return;
+        if (slow)
+            connection.trickle(body, 40);
+        else
+            connection.send(body);
+    });
+    QVERIFY(peer.port > 0);
+    param.insert(
+        "V3_ActuatorType",
+        QJsonObject{{"T", QJsonObject{{"SubVersion", QJsonObject{{"S", QJsonObject{
+                                                                           {"filename", "slow.bin"},
+                                                                           {"cloud_url", peer.url("/presets/slow.bin")},
+                                                                       }}}}}}});
+    bodies["/root_data.json"] = R"({"orx_ctrl_param": "7.7.7"})";
+    bodies["/orx_ctrl_param_7.7.7.json"] = QJsonDocument(param).toJson();
+    bodies["/presets/slow.bin"] = read_file(fixture_dir + QStringLiteral("/presets/v3_60_a.bin"));
+    UpdateDatafile updater(peer.url(QString()));
+    updater.transfer_timeout_ms = 1000;
+    int const deadline_ms = 1500;
+    updater.index_deadline_ms = deadline_ms;
+    updater.file_deadline_ms = deadline_ms;
+    updater.preset_deadline_ms = deadline_ms;
+    debug_lines.clear();
+    earlier_handler = qInstallMessageHandler(keep_debug_line);
+    QElapsedTimer clock;
+    clock.start();
+    bool const ended = run(updater, 60000);
+    qint64 const took = clock.elapsed();
+    qInstallMessageHandler(earlier_handler);
+    QVERIFY(ended);
+    QVERIFY2(took >= deadline_ms, qPrintable(QString::number(took)));
+    QCOMPARE(debug_lines.filter(QStringLiteral("no complete answer within 1500 ms")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.hung_up_count(), 1, 10000);
+    QVERIFY(!QFile::exists(QStringLiteral("v3_config/slow.bin")));
+    if (trickled == QLatin1String("/root_data.json"))
+        QVERIFY(!QDir(QStringLiteral("temp")).exists());
+}
+
 void TstShellUpdater::unsafe_versions_are_not_used()
 {
     server->answer(data_file("root_data.json"),
@@ -888,6 +1029,11 @@ void TstShellUpdater::downloads_need_their_readers_shape_data()
                 << f << QJsonDocument(with_member(whole, path, QJsonValue::Undefined)).toJson() << false;
             QTest::addRow("%s with %s of another type", name, qPrintable(member.first))
                 << f << QJsonDocument(with_member(whole, path, other_type(member.second))).toJson() << false;
+        }
+        // Deeper than the members: what the readers take inside them.
+        for (auto const& damage : deep_damages(file)) {
+            QTest::addRow("%s %s", name, qPrintable(damage.first))
+                << f << QJsonDocument(with_member(whole, damage.second.first, damage.second.second)).toJson() << false;
         }
         QTest::addRow("%s as some other object", name)
             << f << QByteArray(R"({"junk": ")") + QByteArray(200 * 1024, 'j') + QByteArray(R"("})") << false;

@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QReadLocker>
+#include <QTimer>
 
 #include <httplib.h>
 
@@ -42,6 +43,26 @@ QString ota_target(int kind)
 void ask_for_plain_bytes(QNetworkRequest& request)
 {
     request.setRawHeader("Accept-Encoding", "identity");
+}
+
+// Arms the overall deadline of one exchange on Qt's side: the reply is
+// aborted when it passes, and the reason stays on the reply for its handler.
+void arm_deadline(QNetworkReply* reply, int ms)
+{
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the deadline is a promise.
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply] {
+        reply->setProperty("orx_deadline_passed", true);
+        reply->abort();
+    });
+    timer->start(ms);
+}
+
+bool deadline_passed(QNetworkReply* reply)
+{
+    return reply->property("orx_deadline_passed").toBool();
 }
 
 } // namespace
@@ -94,6 +115,12 @@ void HttpThread::set_transfer_timeout(int ms)
     transfer_timeout_ms = ms;
 }
 
+void HttpThread::set_exchange_deadlines(int firmware_ms, int param_list_ms)
+{
+    firmware_deadline_ms = firmware_ms;
+    param_list_deadline_ms = param_list_ms;
+}
+
 int HttpThread::pending_count() const
 {
     return pending_downloads.load();
@@ -120,6 +147,7 @@ void HttpThread::http_send_slot(QUrl const& http_address, QByteArray const& data
     request.setTransferTimeout(transfer_timeout_ms);
     ask_for_plain_bytes(request);
     QNetworkReply* reply = get ? network_manager->get(request) : network_manager->put(request, data);
+    arm_deadline(reply, param_list_deadline_ms);
     // The answer is taken in as it arrives, so that one that never ends is
     // cut at the cap instead of being buffered without limit; the reply's
     // own buffer is kept small so it holds back the transfer meanwhile.
@@ -157,6 +185,11 @@ void HttpThread::http_send_slot(QUrl const& http_address, QByteArray const& data
 
 void HttpThread::read_finished(QNetworkReply* reply, QByteArray body)
 {
+    if (deadline_passed(reply)) {
+        qDebug() << "请求错误:" << reply->url().toString() << "no complete answer within" << param_list_deadline_ms
+                 << "ms";
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         qDebug() << "请求错误:" << reply->errorString();
         return;
@@ -179,6 +212,12 @@ void HttpThread::write_finished(QNetworkReply* reply)
     // A configuration that was not taken must not pass in silence: the user
     // would take the actuator for configured.
     const QString actuator = reply->request().url().host(QUrl::FullyDecoded);
+    if (deadline_passed(reply)) {
+        qDebug() << "网络错误:" << reply->url().toString() << "no complete answer within" << param_list_deadline_ms
+                 << "ms";
+        toast(actuator, tr("配置参数设置失败"), true);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         qDebug() << "网络错误:" << reply->errorString();
         toast(actuator, tr("配置参数设置失败"), true);
@@ -234,6 +273,7 @@ void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip,
     request.setTransferTimeout(transfer_timeout_ms);
     ask_for_plain_bytes(request);
     QNetworkReply* reply = network_manager->get(request);
+    arm_deadline(reply, firmware_deadline_ms);
     toast(QString(), tr("开始下载固件"), false);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > max_firmware_size)
@@ -248,19 +288,45 @@ void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip,
     });
 }
 
+// Why a finished download is no image, or empty when it is one. Only an
+// answer that came whole by its own framing counts: its Content-Length
+// reached, or its chunks to the last (Qt fails a chunked body cut short);
+// a body that only the close ended cannot be told from a cut one. Plain
+// bytes were asked for, so an encoded answer is refused, not unpacked.
+QString HttpThread::download_fault(QNetworkReply* reply, QByteArray const& image) const
+{
+    if (deadline_passed(reply))
+        return QStringLiteral("no complete answer within %1 ms").arg(firmware_deadline_ms);
+    if (reply->error() != QNetworkReply::NoError)
+        return reply->errorString();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() != 200)
+        return QStringLiteral("status %1").arg(status.toInt());
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return QStringLiteral("encoded answer (%1), plain bytes were asked for").arg(QString::fromLatin1(encoding));
+    const QByteArray transfer = reply->rawHeader("Transfer-Encoding").trimmed().toLower();
+    if (!transfer.isEmpty() && transfer != "chunked")
+        return QStringLiteral("transfer encoding %1").arg(QString::fromLatin1(transfer));
+    if (transfer.isEmpty()) {
+        bool length_ok = false;
+        qint64 const length = reply->rawHeader("Content-Length").trimmed().toLongLong(&length_ok);
+        if (!length_ok)
+            return QStringLiteral("answer without length or chunks");
+        if (length != image.size())
+            return QStringLiteral("%1 of %2 bytes").arg(image.size()).arg(length);
+    }
+    if (image.isEmpty())
+        return QStringLiteral("empty body");
+    return QString();
+}
+
 void HttpThread::download_finished(QNetworkReply* reply, QUrl const& url, QHostAddress const& ip, int kind)
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "http_get_file_slot 请求错误:" << reply->errorString();
-        toast(tr("错误"), tr("获取固件失败"), true);
-        return;
-    }
-    // Only a complete answer is firmware: a redirect or other non-error
-    // status, or an empty body, would otherwise be flashed as an image.
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QByteArray image = reply->readAll();
-    if ((status.isValid() && status.toInt() != 200) || image.isEmpty()) {
-        qDebug() << "http_get_file_slot 请求错误: status" << status.toInt() << "," << image.size() << "bytes";
+    const QString fault = download_fault(reply, image);
+    if (!fault.isEmpty()) {
+        qDebug() << "http_get_file_slot 请求错误:" << url.toString() << fault;
         toast(tr("错误"), tr("获取固件失败"), true);
         return;
     }

@@ -45,6 +45,14 @@ public:
     // actuator or file server ends in a failure instead of a request that
     // never completes.
     static constexpr int default_transfer_timeout_ms = 10000;
+    // Each exchange also ends at an overall deadline, since a peer that
+    // sends a byte now and then never falls silent for the time-out. A
+    // firmware image of a few megabytes from the cloud over a slow uplink
+    // (4 MiB at 14 kB/s, a poor mobile connection) takes under five
+    // minutes; the 4096-byte configuration image comes from an actuator on
+    // the local cable, where even a struggling one is done in seconds.
+    static constexpr int default_firmware_deadline_ms = 5 * 60 * 1000;
+    static constexpr int default_param_list_deadline_ms = 30 * 1000;
     // No actuator firmware comes near this; a larger answer is not an image.
     static constexpr qint64 max_firmware_size = 64 * 1024 * 1024;
     // The configuration image is 4096 bytes; an answer to "/param_list"
@@ -64,6 +72,7 @@ public:
     using AddressFinder = std::function<QString(QHostAddress const&)>;
     void set_address_finder(AddressFinder finder);
     void set_transfer_timeout(int ms);
+    void set_exchange_deadlines(int firmware_ms, int param_list_ms);
 
     // Fetches announced and not yet completed, and the port of the server
     // (or of the last one).
@@ -96,6 +105,7 @@ private:
     void read_finished(QNetworkReply* reply, QByteArray body);
     void write_finished(QNetworkReply* reply);
     void download_finished(QNetworkReply* reply, QUrl const& url, QHostAddress const& ip, int kind);
+    QString download_fault(QNetworkReply* reply, QByteArray const& image) const;
     void hand_back(QUrl const& url, QByteArray const& data);
     QString find_local_address(QHostAddress const& device) const;
     bool send_instruction(QHostAddress const& ip, int kind, QByteArray const& image);
@@ -126,6 +136,8 @@ private:
 
     int const first_ota_port;
     int transfer_timeout_ms = default_transfer_timeout_ms;
+    int firmware_deadline_ms = default_firmware_deadline_ms;
+    int param_list_deadline_ms = default_param_list_deadline_ms;
     AddressFinder address_finder;
 
     // Server lifecycle, shared by the HTTP thread, the server thread and the

@@ -5,6 +5,7 @@
 #include "ui_dev_item.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QIcon>
 #include <QListWidget>
 #include <QListWidgetItem>
@@ -13,11 +14,30 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <vector>
+
 namespace {
 
 // Shared by every device list of the process and kept until exit, so
 // repeated conflicts update one box instead of piling up windows.
 QMessageBox* duplicate_box = nullptr;
+
+// The picture of a row, read and scaled once per picture and size: decoding
+// the PNG for every row cost most of a row's time when a search brought
+// hundreds of them.
+QPixmap row_picture(QString const& path, QSize const& size)
+{
+    static QHash<QString, QPixmap> made;
+    const QString key = path + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x')
+                        + QString::number(size.height());
+    auto const found = made.constFind(key);
+    if (found != made.constEnd())
+        return *found;
+    const QIcon icon(path);
+    const QPixmap picture = icon.pixmap(icon.actualSize(size));
+    made.insert(key, picture);
+    return picture;
+}
 
 } // namespace
 
@@ -76,10 +96,9 @@ void DevList::fill_row(DevItemManager const& entry, row_t const& row)
     Ui_DevItem& ui = *row.widget->ui;
     ui.ip_label->setText(QStringLiteral("IP:") + entry.ip_str);
 
-    const QIcon icon(entry.type == QLatin1String("Actuator") ? QStringLiteral(":/img/motor_new.png")
-                                                             : QStringLiteral(":/img/motor.png"));
-    const QSize size = ui.type_label->size();
-    ui.type_label->setPixmap(icon.pixmap(icon.actualSize(size)));
+    ui.type_label->setPixmap(row_picture(entry.type == QLatin1String("Actuator") ? QStringLiteral(":/img/motor_new.png")
+                                                                                 : QStringLiteral(":/img/motor.png"),
+                                         ui.type_label->size()));
 
     ui.comm_label->setText(QCoreApplication::translate("DevListManager", "通信固件:") + entry.firmware_version);
     ui.drv_label->setText(QCoreApplication::translate("DevListManager", "驱动固件:") + entry.driver_version);
@@ -93,27 +112,42 @@ void DevList::show_dev_item(QListWidget& list)
 
 void DevList::show_rows(QListWidget& list, int limit)
 {
-    int added = 0;
+    std::vector<DevItemManager const*> batch;
+    bool more = false;
     for (auto const& entry : registry.get_item_manager_vect()) {
         if (rows.count(entry.get()) != 0)
             continue;
-        if (added == limit) {
-            // A row costs about a millisecond: a longer list is finished in
-            // later turns of the event loop, which stays responsive meanwhile.
-            QPointer<QListWidget> target(&list);
-            QTimer::singleShot(0, this, [this, target] {
-                if (target)
-                    show_rows(*target, DevListManager::per_turn);
-            });
-            return;
+        if (int(batch.size()) == limit) {
+            more = true;
+            break;
         }
-        ++added;
-        row_t& row = rows[entry.get()];
-        row.widget = new DevItem();
-        row.item = new QListWidgetItem();
-        fill_row(*entry, row);
-        list.insertItem(list.count(), row.item);
-        list.setItemWidget(row.item, row.widget);
+        batch.push_back(entry.get());
+    }
+    if (!batch.empty()) {
+        // One insertion for the whole batch: the view lays out every row
+        // that has a widget at each insertion, so rows inserted one by one
+        // cost more the longer the list grows.
+        int const first = list.count();
+        QStringList blanks;
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            blanks << QString();
+        list.insertItems(first, blanks);
+        for (int i = 0; i < int(batch.size()); ++i) {
+            row_t& row = rows[batch[std::size_t(i)]];
+            row.widget = new DevItem();
+            row.item = list.item(first + i);
+            fill_row(*batch[std::size_t(i)], row);
+            list.setItemWidget(row.item, row.widget);
+        }
+    }
+    if (more) {
+        // A row costs about a millisecond: a longer list is finished in
+        // later turns of the event loop, which stays responsive meanwhile.
+        QPointer<QListWidget> target(&list);
+        QTimer::singleShot(0, this, [this, target] {
+            if (target)
+                show_rows(*target, DevListManager::per_turn);
+        });
     }
 }
 

@@ -18,6 +18,8 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -130,6 +132,170 @@ file_kind_t const& file_kind(UpdateDatafile::DataFile file)
     return errors;
 }
 
+// The deeper shape of the parameter and error-code files. A catalogue the
+// pages list from or match against is a non-empty object; a type entry is an
+// object whose "SubVersion" is an object of entries; the values the pages
+// show and the matching compares are of the type they read them as. Members
+// nobody reads are left alone, so a later format still passes. `where`
+// names the first place that fails.
+bool is_table(QJsonValue const& value)
+{
+    return value.isObject() && !value.toObject().isEmpty();
+}
+
+bool numbers_only(QJsonObject const& object)
+{
+    return std::all_of(object.constBegin(), object.constEnd(),
+                       [](QJsonValue const& value) { return value.isDouble(); });
+}
+
+bool type_entries_fit(QJsonObject const& types, std::function<bool(QJsonObject const&)> const& entry_fits,
+                      QString& where)
+{
+    for (auto type = types.constBegin(); type != types.constEnd(); ++type) {
+        const QJsonValue sub_versions = type.value().toObject().value(QStringLiteral("SubVersion"));
+        if (!type.value().isObject() || !sub_versions.isObject()) {
+            where = type.key() + QStringLiteral("/SubVersion");
+            return false;
+        }
+        const QJsonObject subs = sub_versions.toObject();
+        for (auto sub = subs.constBegin(); sub != subs.constEnd(); ++sub) {
+            if (!sub.value().isObject() || !entry_fits(sub.value().toObject())) {
+                where = type.key() + QLatin1Char('/') + sub.key();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool param_file_fits(QJsonObject const& root, QString& where)
+{
+    static char const* const enumerations[] = {"MotorType", "MotorHardwareType", "ActuatorCommHardwareType",
+                                               "ActuatorDirection", "MotorDirection"};
+    const QJsonObject param = root.value(QStringLiteral("Param")).toObject();
+    for (char const* name : enumerations) {
+        const QJsonValue enumeration = param.value(QLatin1String(name));
+        if (!is_table(enumeration) || !numbers_only(enumeration.toObject())) {
+            where = QStringLiteral("Param/") + QLatin1String(name);
+            return false;
+        }
+    }
+    // What a sub-version stands for: the names of its codes and its limits.
+    auto const configuration_fits = [](QJsonObject const& entry) {
+        for (char const* name : enumerations) {
+            if (!entry.value(QLatin1String(name)).isString())
+                return false;
+        }
+        for (char const* number : {"ActuatorReductionRatio", "MotorMaxSpeed", "MotorMaxAcceleration", "MotorMaxCurrent",
+                                   "ActuatorCfgAbsFlag"}) {
+            if (!entry.value(QLatin1String(number)).isDouble())
+                return false;
+        }
+        return true;
+    };
+    const QJsonValue types = root.value(QStringLiteral("ActuatorType"));
+    if (!is_table(types)) {
+        where = QStringLiteral("ActuatorType");
+        return false;
+    }
+    if (!type_entries_fit(types.toObject(), configuration_fits, where)) {
+        where.prepend(QStringLiteral("ActuatorType/"));
+        return false;
+    }
+    const QJsonValue v3_types = root.value(QStringLiteral("V3_ActuatorType"));
+    if (!is_table(v3_types)) {
+        where = QStringLiteral("V3_ActuatorType");
+        return false;
+    }
+    // The preset walk judges each address itself; the pages take the name.
+    auto const preset_fits = [](QJsonObject const& entry) {
+        return entry.value(QStringLiteral("filename")).isString();
+    };
+    if (!type_entries_fit(v3_types.toObject(), preset_fits, where)) {
+        where.prepend(QStringLiteral("V3_ActuatorType/"));
+        return false;
+    }
+    const QJsonValue choices = root.value(QStringLiteral("V3_config"));
+    if (!is_table(choices)) {
+        where = QStringLiteral("V3_config");
+        return false;
+    }
+    const QJsonObject keys = choices.toObject();
+    for (auto key = keys.constBegin(); key != keys.constEnd(); ++key) {
+        if (!key.value().isObject() || !numbers_only(key.value().toObject())) {
+            where = QStringLiteral("V3_config/") + key.key();
+            return false;
+        }
+    }
+    const QJsonObject serials = root.value(QStringLiteral("sn_check_condition")).toObject();
+    for (char const* serial : {"ORX_sn", "PCBA_sn", "gearbox_sn"}) {
+        const QJsonValue digits = serials.value(QLatin1String(serial)).toObject().value(QStringLiteral("Digits"));
+        if (!digits.isDouble() || digits.toDouble() < 1 || digits.toDouble() != std::floor(digits.toDouble())) {
+            where = QStringLiteral("sn_check_condition/") + QLatin1String(serial) + QStringLiteral("/Digits");
+            return false;
+        }
+    }
+    return true;
+}
+
+// A bit mask as the error tables write it: hexadecimal, "0x" or not, 32 bits.
+bool is_mask(QString const& key)
+{
+    const QString digits = key.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? key.mid(2) : key;
+    if (digits.isEmpty() || digits.size() > 8)
+        return false;
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+    });
+}
+
+bool masks_fit(QJsonValue const& value)
+{
+    if (!value.isObject())
+        return false;
+    const QJsonObject masks = value.toObject();
+    for (auto mask = masks.constBegin(); mask != masks.constEnd(); ++mask) {
+        if (!is_mask(mask.key()) || !mask.value().isString())
+            return false;
+    }
+    return true;
+}
+
+bool error_file_fits(QJsonObject const& root, QString& where)
+{
+    for (char const* name : {"v2_errcodes_map", "v3_errcodes_map"}) {
+        const QJsonValue table = root.value(QLatin1String(name));
+        if (!is_table(table)) {
+            where = QLatin1String(name);
+            return false;
+        }
+        const QJsonObject positions = table.toObject();
+        for (auto position = positions.constBegin(); position != positions.constEnd(); ++position) {
+            bool decimal = !position.key().isEmpty();
+            for (QChar const c : position.key())
+                decimal = decimal && c.isDigit() && c.unicode() < 128;
+            bool fits = decimal && (masks_fit(position.value()) || position.value().isArray());
+            if (fits && position.value().isArray()) {
+                // Level shape: objects keyed by the word's two low bits.
+                for (QJsonValue const& element : position.value().toArray()) {
+                    const QJsonObject levels = element.toObject();
+                    fits = fits && element.isObject();
+                    for (auto level = levels.constBegin(); level != levels.constEnd(); ++level) {
+                        fits = fits && level.key().size() == 1 && level.key().at(0) >= QLatin1Char('0')
+                               && level.key().at(0) <= QLatin1Char('3') && masks_fit(level.value());
+                    }
+                }
+            }
+            if (!fits) {
+                where = QLatin1String(name) + QLatin1Char('/') + position.key();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Left alone, Qt asks for gzip and inflates each piece that arrives before
 // the collector below can count it, so a small compressed answer would cost
 // any amount of memory. Asked for plain bytes, Qt inflates nothing.
@@ -193,6 +359,7 @@ public:
     const qint64 limit;
     QByteArray body;
     bool too_large = false;
+    int deadline_ms = 0; // set when the overall deadline ended the request
 
 private:
     void cut_off()
@@ -322,7 +489,8 @@ void UpdateDatafile::step()
     }
 }
 
-void UpdateDatafile::send_data_request(QUrl const& url, qint64 limit, void (UpdateDatafile::*handler)())
+void UpdateDatafile::send_data_request(QUrl const& url, qint64 limit, int deadline_ms,
+                                       void (UpdateDatafile::*handler)())
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(transfer_timeout_ms);
@@ -332,13 +500,13 @@ void UpdateDatafile::send_data_request(QUrl const& url, qint64 limit, void (Upda
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     disconnect(&data_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
     data_reply = data_manager.get(request);
-    limit_body(data_reply, limit);
+    limit_body(data_reply, limit, deadline_ms);
     connect(&data_manager, &QNetworkAccessManager::finished, this, [this, handler] { (this->*handler)(); });
 }
 
 void UpdateDatafile::download_rootdata()
 {
-    send_data_request(QUrl(base_url + QStringLiteral("/root_data.json")), max_index_bytes,
+    send_data_request(QUrl(base_url + QStringLiteral("/root_data.json")), max_index_bytes, index_deadline_ms,
                       &UpdateDatafile::rootdata_finished);
 }
 
@@ -350,7 +518,7 @@ void UpdateDatafile::request_data_file(DataFile file)
     datafile_t const& record = datafiles[file];
     send_data_request(QUrl(base_url + QLatin1Char('/') + record.file_name + QLatin1Char('_') + record.file_version
                            + QStringLiteral(".json")),
-                      max_file_bytes(file), handlers[file]);
+                      max_file_bytes(file), file_deadline_ms, handlers[file]);
 }
 
 void UpdateDatafile::update_orx_assistant_version()
@@ -370,9 +538,18 @@ void UpdateDatafile::update_error_code_parsing()
     request_data_file(error_code_parsing);
 }
 
-void UpdateDatafile::limit_body(QNetworkReply* reply, qint64 limit)
+void UpdateDatafile::limit_body(QNetworkReply* reply, qint64 limit, int deadline_ms)
 {
-    new BodyCollector(reply, limit);
+    auto* collector = new BodyCollector(reply, limit);
+    auto* deadline = new QTimer(collector);
+    deadline->setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the deadline is a promise.
+    deadline->setTimerType(Qt::PreciseTimer);
+    connect(deadline, &QTimer::timeout, collector, [collector, deadline_ms] {
+        collector->deadline_ms = deadline_ms;
+        collector->reply->abort();
+    });
+    deadline->start(deadline_ms);
 }
 
 qint64 UpdateDatafile::max_file_bytes(DataFile file)
@@ -391,7 +568,13 @@ bool UpdateDatafile::has_readers_shape(DataFile file, QJsonObject const& root)
             return false;
         }
     }
-    return true;
+    QString where;
+    bool const fits = file == orx_ctrl_param       ? param_file_fits(root, where)
+                      : file == error_code_parsing ? error_file_fits(root, where)
+                                                   : true;
+    if (!fits)
+        qDebug() << "data file with" << where << "not as its readers take it";
+    return fits;
 }
 
 bool UpdateDatafile::take_reply(QNetworkReply* reply, QByteArray& body)
@@ -403,6 +586,11 @@ bool UpdateDatafile::take_reply(QNetworkReply* reply, QByteArray& body)
         reply->findChild<QObject*>(BodyCollector::object_name(), Qt::FindDirectChildrenOnly));
     if (collector)
         collector->take();
+    if (collector && collector->deadline_ms > 0) {
+        qDebug() << "请求错误:"
+                 << "no complete answer within" << collector->deadline_ms << "ms:" << reply->url().toString();
+        return false;
+    }
     if (collector && collector->too_large) {
         qDebug() << "请求错误:"
                  << "answer larger than" << collector->limit << "bytes, aborted:" << reply->url().toString();
@@ -639,7 +827,7 @@ void UpdateDatafile::fetch_next_preset()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     disconnect(&preset_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
     preset_reply = preset_manager.get(request);
-    limit_body(preset_reply, ActuatorProtocol::config_image_size);
+    limit_body(preset_reply, ActuatorProtocol::config_image_size, preset_deadline_ms);
     connect(&preset_manager, &QNetworkAccessManager::finished, this, [this] { preset_finished(); });
 }
 

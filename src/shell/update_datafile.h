@@ -69,6 +69,14 @@ public:
     // Every request gives up after this long without progress, so a server
     // that never answers cannot hold the machine in a waiting state.
     int transfer_timeout_ms = 30000;
+    // And every request ends at an overall deadline for its kind, since a
+    // server that sends a byte now and then is never silent for that long.
+    // Chosen for a poor uplink (about 16 kB/s): the index (64 KiB at most)
+    // and a 4096-byte preset well inside a minute, a data file of its
+    // largest size (4 MiB) inside five.
+    int index_deadline_ms = 60 * 1000;
+    int file_deadline_ms = 5 * 60 * 1000;
+    int preset_deadline_ms = 60 * 1000;
     // Largest body taken from the server for each kind of answer: the index
     // names four versions, a preset is one 4096-byte configuration image and
     // the data files are catalogues of a few hundred kilobytes at most. A
@@ -80,6 +88,8 @@ public:
     // A downloaded data file replaces its cached copy only when it carries
     // every member its reader takes, each of the JSON type the reader takes
     // it as; anything else (some other JSON object) would empty catalogues.
+    // The parameter and error-code files are checked all the way down, as
+    // the protocol's readers, the pages and the preset walk take them.
     static bool has_readers_shape(DataFile file, QJsonObject const& root);
 
     // True while a restart would do harm (a firmware image is being served
@@ -116,7 +126,7 @@ private:
 
     void step();
     void request_data_file(DataFile file);
-    void send_data_request(QUrl const& url, qint64 limit, void (UpdateDatafile::*handler)());
+    void send_data_request(QUrl const& url, qint64 limit, int deadline_ms, void (UpdateDatafile::*handler)());
     void rootdata_finished();
     void datafile_finished(DataFile file, int waiting_state);
     void orx_assistant_version_finished();
@@ -132,7 +142,7 @@ private:
     void presets_done();
     void announce_update();
     void request_restart();
-    void limit_body(QNetworkReply* reply, qint64 limit);
+    void limit_body(QNetworkReply* reply, qint64 limit, int deadline_ms);
 
     QList<preset_t> preset_queue;
     preset_t preset_in_flight;
