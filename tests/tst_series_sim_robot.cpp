@@ -129,6 +129,8 @@ class TestSeriesSimRobotTestbed : public QObject
 
 private slots:
     void whole_robot();
+    // Also after a failed check: nothing of the rig may outlive the bed.
+    void cleanup();
 
 private:
     void fetch_data_files();
@@ -196,10 +198,18 @@ void TestSeriesSimRobotTestbed::whole_robot()
         self_check(QStringLiteral("WQ1-N2"));
         QCoreApplication::removeTranslator(&english);
     }
-    page->robot_check_window->close();
-    delete page->robot_check_window;
-    page.reset();
-    QVERIFY(rig->shut_down());
+}
+
+void TestSeriesSimRobotTestbed::cleanup()
+{
+    if (page) {
+        page->robot_check_window->close();
+        delete page->robot_check_window;
+        page.reset();
+    }
+    if (rig)
+        QVERIFY(rig->shut_down());
+    rig.reset();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 }
 
@@ -248,22 +258,30 @@ void TestSeriesSimRobotTestbed::fetch_data_files()
     UpdateDatafile::restart_seam = nullptr;
 }
 
-// The joint state each actuator reports in its log line.
+// The joint state each actuator reports in its log line, all asked at once
+// and waited for together.
 QStringList TestSeriesSimRobotTestbed::joint_states()
 {
-    QStringList states;
-    for (QString const& ip : robot.addresses) {
-        int const from = rig->events.size();
+    int const from = rig->events.size();
+    for (QString const& ip : robot.addresses)
         emit rig->entry(ip)->tx_signal(QStringLiteral("udp_log"));
-        RigEvent ev;
-        if (!rig->wait_event(QStringLiteral("udp_log"), ip, from, 3000, &ev))
-            states << ip + QStringLiteral(" silent");
-        else
-            states << ip + QLatin1Char(' ')
-                          + QRegularExpression(QStringLiteral("\\b(enabled|disabled|calibrating)\\b"))
-                                .match(ev.state)
-                                .captured(1);
+    QMap<QString, QString> state;
+    QElapsedTimer waited;
+    waited.start();
+    int seen = from;
+    while (state.size() < robot.addresses.size() && waited.elapsed() < 3000) {
+        QTest::qWait(10);
+        for (; seen < rig->events.size(); ++seen) {
+            RigEvent const& ev = rig->events.at(seen);
+            if (ev.str == QLatin1String("udp_log") && !state.contains(ev.ip))
+                state.insert(ev.ip, QRegularExpression(QStringLiteral("\\b(enabled|disabled|calibrating)\\b"))
+                                        .match(ev.state)
+                                        .captured(1));
+        }
     }
+    QStringList states;
+    for (QString const& ip : robot.addresses)
+        states << ip + QLatin1Char(' ') + state.value(ip, QStringLiteral("silent"));
     return states;
 }
 
