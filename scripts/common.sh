@@ -58,3 +58,28 @@ orx_build() {
   [ $# -gt 0 ] && targets=(--target "$@")
   cmake --build "$ORX_BUILD" -j "$ORX_JOBS" "${targets[@]}"
 }
+
+# The simulated robot of scripts/run --sim (and of its test): actuators and
+# file server are listed in sim/robot/robot.conf.
+ORX_SIM_ROBOT="$ORX_ROOT/sim/robot"
+
+# orx_sim_workdir DIR: makes DIR the tool's working directory for a --sim
+# run. Its settings name the simulated robot's file server as the cloud
+# server; every other setting kept there stays, and the settings of
+# ordinary runs (another directory) are never touched.
+orx_sim_workdir() {
+  local dir="$1" server file
+  server="$(awk '$1 == "file_server" { print $2 }' "$ORX_SIM_ROBOT/robot.conf")"
+  [ -n "$server" ] || { echo "no file_server in $ORX_SIM_ROBOT/robot.conf" >&2; return 1; }
+  server="http://$server"
+  file="$dir/temp/software_config.json"
+  mkdir -p "$dir/temp"
+  # The tool writes this file with one member per line.
+  if [ -s "$file" ] && grep -q '"cloud_server"[[:space:]]*:' "$file"; then
+    sed -i -E "s|(\"cloud_server\"[[:space:]]*:[[:space:]]*)\"[^\"]*\"|\\1\"$server\"|" "$file"
+  elif [ -s "$file" ] && grep -q '"' "$file"; then
+    sed -i "0,/{/s||{\\n    \"cloud_server\": \"$server\",|" "$file"
+  else
+    printf '{\n    "cloud_server": "%s"\n}\n' "$server" >"$file"
+  fi
+}

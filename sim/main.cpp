@@ -1,6 +1,7 @@
 // actuator-sim: several simulated actuators in one process, each on its own
 // IPv4 address, so the tool can be run and tested without hardware.
 #include "sim_actuator.h"
+#include "sim_file_server.h"
 #include "sim_options.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,14 @@ int main(int argc, char* argv[])
             return 1;
         }
         actuators.append(actuator);
+    }
+
+    if (!options.file_server.isNull()) {
+        auto* files = new SimFileServer(options.file_root, &app);
+        if (!files->listen(options.file_server, options.http_port, error)) {
+            std::fprintf(stderr, "actuator-sim: cannot serve files: %s\n", qPrintable(error));
+            return 1;
+        }
     }
 
     // Several simulators may share one broadcast address (parallel tests), so

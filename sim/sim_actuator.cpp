@@ -17,6 +17,10 @@ const QByteArray SimActuator::discovery_text = QByteArrayLiteral("Is any velmora
 namespace {
 
 constexpr double rad_per_deg = 3.14159265358979323846 / 180.0;
+// Every simulated actuator leaves the factory with these, in its control
+// configuration and (third generation) in its configuration image.
+constexpr double factory_reduction_ratio = 9.98;
+constexpr double factory_max_current = 10.5;
 
 std::array<int, 4> octets(quint32 ip)
 {
@@ -101,34 +105,39 @@ SimActuator::SimActuator(SimOptions const& opts, int idx, QObject* parent)
     ctrl_config.motor_hardware_type = 1;
     ctrl_config.motor_direction = 0;
     ctrl_config.actuator_comm_hardware_type = 1;
-    ctrl_config.actuator_reduction_ratio = 9.98;
+    ctrl_config.actuator_reduction_ratio = factory_reduction_ratio;
     ctrl_config.motor_max_speed = 3000;
     ctrl_config.motor_max_acceleration = 10000;
-    ctrl_config.motor_max_current = 10.5;
+    ctrl_config.motor_max_current = factory_max_current;
     motor.set_limits(ctrl_config.motor_max_current, ctrl_config.motor_max_speed * 2.0 * 3.14159265358979323846 / 60.0
                                                         / ctrl_config.actuator_reduction_ratio);
     motor.set_gains(stored_gains);
 
-    if (gen == 3) {
-        config_image = QByteArray(config_image_size, '\0');
-        auto put_word = [this](int word, quint32 value) {
-            qToLittleEndian(value, reinterpret_cast<uchar*>(config_image.data() + 4 * word));
-        };
-        auto put_float = [&put_word](int word, float value) {
-            quint32 bits = 0;
-            std::memcpy(&bits, &value, sizeof bits);
-            put_word(word, bits);
-        };
-        put_word(1, static_cast<quint32>(gen));
-        put_float(2, static_cast<float>(ctrl_config.actuator_reduction_ratio));
-        put_float(3, static_cast<float>(ctrl_config.motor_max_current));
-        // Winding (81..95) and MOS (101..115) NTC segment coefficients.
-        for (int k = 0; k < 15; ++k) {
-            put_float(81 + k, 0.01f * static_cast<float>(k + 1));
-            put_float(101 + k, 0.02f * static_cast<float>(k + 1));
-        }
-        sim_image_seal(config_image);
+    if (gen == 3)
+        config_image = factory_config_image();
+}
+
+QByteArray SimActuator::factory_config_image()
+{
+    QByteArray image(config_image_size, '\0');
+    auto put_word = [&image](int word, quint32 value) {
+        qToLittleEndian(value, reinterpret_cast<uchar*>(image.data() + 4 * word));
+    };
+    auto put_float = [&put_word](int word, float value) {
+        quint32 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        put_word(word, bits);
+    };
+    put_word(1, 3u);
+    put_float(2, static_cast<float>(factory_reduction_ratio));
+    put_float(3, static_cast<float>(factory_max_current));
+    // Winding (81..95) and MOS (101..115) NTC segment coefficients.
+    for (int k = 0; k < 15; ++k) {
+        put_float(81 + k, 0.01f * static_cast<float>(k + 1));
+        put_float(101 + k, 0.02f * static_cast<float>(k + 1));
     }
+    sim_image_seal(image);
+    return image;
 }
 
 bool SimActuator::bind_all(QString& error)

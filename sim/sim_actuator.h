@@ -34,6 +34,9 @@ public:
 
     static const QByteArray discovery_text;
 
+    // The configuration image a third-generation actuator starts with.
+    static QByteArray factory_config_image();
+
 private:
     enum class Channel { Comm, Ctrl };
 

@@ -83,6 +83,8 @@ QString SimOptions::driver_version_of(int index) const
 
 QHostAddress SimOptions::address_of(int index) const
 {
+    if (!addresses.isEmpty())
+        return addresses.value(index);
     return QHostAddress(first_address.toIPv4Address() + static_cast<quint32>(index));
 }
 
@@ -98,6 +100,16 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
     const QCommandLineOption first(QStringLiteral("first-address"),
                                    QStringLiteral("IPv4 address of actuator 0; actuator k uses A+k."),
                                    QStringLiteral("A"));
+    const QCommandLineOption addresses(
+        QStringLiteral("addresses"),
+        QStringLiteral("IPv4 address of each actuator, in place of --count and --first-address."),
+        QStringLiteral("A[,A...]"));
+    const QCommandLineOption file_server(
+        QStringLiteral("file-server"),
+        QStringLiteral("Also serve the files under --file-root over HTTP on this address (port --http-port)."),
+        QStringLiteral("A"));
+    const QCommandLineOption file_root(QStringLiteral("file-root"), QStringLiteral("Folder the file server serves."),
+                                       QStringLiteral("DIR"));
     const QCommandLineOption generations(
         QStringLiteral("generations"),
         QStringLiteral("Generation (1, 2 or 3) of each actuator, repeated when shorter."), QStringLiteral("G[,G...]"));
@@ -135,8 +147,9 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
                                         QStringLiteral("Register-IO port (default 2340)."), QStringLiteral("PORT"));
     const QCommandLineOption log_port(QStringLiteral("log-port"), QStringLiteral("Log port (default 6666)."),
                                       QStringLiteral("PORT"));
-    parser.addOptions({help_option, count, first, generations, discovery, seed, drop, delay, corrupt, ota_delay,
-                       answer_all, firmware, driver, http_port, comm_port, ctrl_port, fast_port, rmaio_port, log_port});
+    parser.addOptions({help_option, count,     first,     addresses, file_server, file_root,  generations, discovery,
+                       seed,        drop,      delay,     corrupt,   ota_delay,   answer_all, firmware,    driver,
+                       http_port,   comm_port, ctrl_port, fast_port, rmaio_port,  log_port});
     usage = parser.helpText();
     help = false;
 
@@ -153,36 +166,76 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
         return false;
     }
 
+    bool const listed = parser.isSet(addresses);
+    if (listed && (parser.isSet(count) || parser.isSet(first))) {
+        error = QStringLiteral("--addresses replaces --count and --first-address");
+        return false;
+    }
     for (auto const* required : {&count, &first, &discovery}) {
-        if (!parser.isSet(*required)) {
+        if (!parser.isSet(*required) && !(listed && required != &discovery)) {
             error = QStringLiteral("--%1 is required").arg(required->names().first());
             return false;
         }
     }
 
     bool ok = false;
-    options.count = parser.value(count).toInt(&ok);
-    if (!ok || options.count < 1 || options.count > 254) {
-        error = QStringLiteral("--count must be 1 to 254");
-        return false;
-    }
-    if (!parse_ipv4(parser.value(first), options.first_address)) {
-        error = QStringLiteral("--first-address must be an IPv4 address");
-        return false;
-    }
-    if (options.first_address.toIPv4Address() > 0xFFFFFFFFu - static_cast<quint32>(options.count)) {
-        error = QStringLiteral("--first-address leaves no room for %1 actuators").arg(options.count);
-        return false;
+    if (listed) {
+        options.addresses.clear();
+        for (QString const& part : parser.value(addresses).split(QLatin1Char(','))) {
+            QHostAddress address;
+            if (!parse_ipv4(part.trimmed(), address) || options.addresses.contains(address)) {
+                error = QStringLiteral("--addresses takes distinct IPv4 addresses, comma-separated");
+                return false;
+            }
+            options.addresses.append(address);
+        }
+        options.count = int(options.addresses.size());
+        if (options.count > 254) {
+            error = QStringLiteral("--addresses takes at most 254 addresses");
+            return false;
+        }
+        options.first_address = options.addresses.first();
+    } else {
+        options.count = parser.value(count).toInt(&ok);
+        if (!ok || options.count < 1 || options.count > 254) {
+            error = QStringLiteral("--count must be 1 to 254");
+            return false;
+        }
+        if (!parse_ipv4(parser.value(first), options.first_address)) {
+            error = QStringLiteral("--first-address must be an IPv4 address");
+            return false;
+        }
+        if (options.first_address.toIPv4Address() > 0xFFFFFFFFu - static_cast<quint32>(options.count)) {
+            error = QStringLiteral("--first-address leaves no room for %1 actuators").arg(options.count);
+            return false;
+        }
     }
     if (!parse_ipv4(parser.value(discovery), options.discovery_address)) {
         error = QStringLiteral("--discovery-address must be an IPv4 address");
         return false;
     }
-    const quint32 disc = options.discovery_address.toIPv4Address();
-    const quint32 lo = options.first_address.toIPv4Address();
-    if (disc >= lo && disc < lo + static_cast<quint32>(options.count)) {
-        error = QStringLiteral("--discovery-address must differ from every actuator address");
+    for (int k = 0; k < options.count; ++k) {
+        if (options.address_of(k) == options.discovery_address) {
+            error = QStringLiteral("--discovery-address must differ from every actuator address");
+            return false;
+        }
+    }
+    if (parser.isSet(file_server) != parser.isSet(file_root)) {
+        error = QStringLiteral("--file-server and --file-root go together");
         return false;
+    }
+    if (parser.isSet(file_server)) {
+        if (!parse_ipv4(parser.value(file_server), options.file_server)) {
+            error = QStringLiteral("--file-server must be an IPv4 address");
+            return false;
+        }
+        for (int k = 0; k < options.count; ++k) {
+            if (options.address_of(k) == options.file_server) {
+                error = QStringLiteral("--file-server must differ from every actuator address");
+                return false;
+            }
+        }
+        options.file_root = parser.value(file_root);
     }
 
     if (parser.isSet(generations)) {

@@ -11,6 +11,7 @@ struct SimOptions
 {
     int count = 1;
     QHostAddress first_address;
+    QList<QHostAddress> addresses; // when set, actuator k's own address, in place of first_address + k
     QList<int> generations{2};
     QHostAddress discovery_address;
     std::uint64_t seed = 1;
@@ -28,6 +29,11 @@ struct SimOptions
     quint16 rmaio_port = 2340;
     quint16 log_port = 6666;
     quint16 http_port = 80;
+
+    // A file server for the tool's data files beside the actuators: the
+    // files under file_root, on file_server at http_port. Null address: none.
+    QHostAddress file_server;
+    QString file_root;
 
     // Per-actuator values, the lists repeated over the actuators when shorter.
     int generation_of(int index) const;

@@ -47,6 +47,10 @@ public:
         start_channel(*ctrl, QThread::HighPriority);
         start_channel(*log);
         QObject::connect(comm.get(), &UdpCommThread::dev_find_ok_slot, &registry, [this] { search_ended(); });
+        // A search of more actuators than the registry starts at once starts
+        // the rest in later turns of the event loop: their events count too.
+        QObject::connect(&registry, &DevListManager::thread_created_signal, &registry,
+                         [this](ActuatorThread* thread) { hook(thread); });
     }
 
     ~Rig() { shut_down(); }
@@ -122,21 +126,26 @@ private:
             list_rows();
         registry.create_dev_item_thread(comm, ctrl, no_fast, log, no_http);
         for (auto const& entry : registry.get_item_manager_vect()) {
-            ActuatorThread* thread = entry->thread;
-            if (thread == nullptr || hooked.contains(thread))
-                continue;
-            hooked.insert(thread);
-            QObject::connect(thread, &ActuatorThread::update_info_signal, &registry,
-                             [this](QString const& str, QString const& state, QString const& ip) {
-                                 events << RigEvent{str, state, ip, false};
-                             });
-            QObject::connect(thread, &ActuatorThread::update_run_signal, &registry,
-                             [this](QString const& str, QString const& state, QString const& ip) {
-                                 events << RigEvent{str, state, ip, true};
-                             });
-            QObject::connect(thread, &QObject::destroyed, &registry, [this, thread] { hooked.remove(thread); });
+            if (entry->thread != nullptr)
+                hook(entry->thread);
         }
         ++ends;
+    }
+
+    void hook(ActuatorThread* thread)
+    {
+        if (hooked.contains(thread))
+            return;
+        hooked.insert(thread);
+        QObject::connect(thread, &ActuatorThread::update_info_signal, &registry,
+                         [this](QString const& str, QString const& state, QString const& ip) {
+                             events << RigEvent{str, state, ip, false};
+                         });
+        QObject::connect(thread, &ActuatorThread::update_run_signal, &registry,
+                         [this](QString const& str, QString const& state, QString const& ip) {
+                             events << RigEvent{str, state, ip, true};
+                         });
+        QObject::connect(thread, &QObject::destroyed, &registry, [this, thread] { hooked.remove(thread); });
     }
 
     QSet<ActuatorThread*> hooked;

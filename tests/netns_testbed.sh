@@ -3,7 +3,7 @@
 # packet leaving namespaces made for this run.
 #
 #   netns_testbed.sh [--sim PATH] [--count N] [--generations G[,G...]]
-#                    [--sim-option OPTION]... [--wait-for PROGRAM]
+#                    [--robot DIR] [--sim-option OPTION]... [--wait-for PROGRAM]
 #                    -- COMMAND [ARG...]
 #
 # Two network namespaces joined by a veth pair: "pc" holds 192.168.137.1/24
@@ -11,6 +11,11 @@
 # and on) and runs the simulator, which answers discovery on
 # 192.168.137.255. So the tool, unmodified, finds them by its own broadcast.
 # Everything is removed afterwards, also on failure or interruption.
+#
+# --robot DIR takes the actuators from DIR/robot.conf instead of --count and
+# --generations: lines "actuator ADDRESS GENERATION", and one line
+# "file_server ADDRESS" for a file server in the "robot" namespace that
+# serves DIR/files (see sim/README.md).
 #
 # With --wait-for, the bed stays after COMMAND has ended for as long as a
 # process running PROGRAM is left in the "pc" namespace: a program that
@@ -27,12 +32,14 @@ sim=""
 count=3
 generations="2,3,2"
 sim_extra=()
+robot=""
 wait_for=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --sim) sim="$2"; shift 2 ;;
     --count) count="$2"; shift 2 ;;
     --generations) generations="$2"; shift 2 ;;
+    --robot) robot="$2"; shift 2 ;;
     --sim-option) sim_extra+=("$2"); shift 2 ;;
     --wait-for) wait_for="$2"; shift 2 ;;
     --) shift; break ;;
@@ -55,6 +62,61 @@ if ! [[ "$count" =~ ^[0-9]+$ ]] || [ "$count" -lt 1 ] || [ "$count" -gt 100 ]; t
   exit 1
 fi
 
+# The robot's addresses: the actuators' and the file server's, all on the
+# bed's subnet and never the "pc" end's.
+robot_addresses=()
+robot_generations=()
+file_server=""
+on_subnet() {
+  [[ "$1" =~ ^192\.168\.137\.([0-9]{1,3})$ ]] && [ "${BASH_REMATCH[1]}" -ge 2 ] && [ "${BASH_REMATCH[1]}" -le 254 ]
+}
+if [ -n "$robot" ]; then
+  if [ ! -r "$robot/robot.conf" ]; then
+    echo "netns_testbed: --robot: no $robot/robot.conf" >&2
+    exit 1
+  fi
+  robot="$(cd "$robot" && pwd)"
+  while read -r kind first second _; do
+    case "$kind" in
+      "" | "#"*) ;;
+      actuator)
+        if ! on_subnet "$first" || ! [[ "$second" =~ ^[123]$ ]]; then
+          echo "netns_testbed: --robot: bad line: actuator $first $second" >&2
+          exit 1
+        fi
+        robot_addresses+=("$first")
+        robot_generations+=("$second")
+        ;;
+      file_server)
+        if ! on_subnet "$first"; then
+          echo "netns_testbed: --robot: bad line: file_server $first" >&2
+          exit 1
+        fi
+        file_server="$first"
+        ;;
+      *) echo "netns_testbed: --robot: unknown line: $kind" >&2; exit 1 ;;
+    esac
+  done <"$robot/robot.conf"
+  if [ ${#robot_addresses[@]} -eq 0 ]; then
+    echo "netns_testbed: --robot: no actuator in $robot/robot.conf" >&2
+    exit 1
+  fi
+else
+  for ((k = 0; k < count; k++)); do
+    robot_addresses+=("192.168.137.$((101 + k))")
+  done
+fi
+sim_arguments=()
+if [ -n "$robot" ]; then
+  sim_arguments+=(--addresses "$(IFS=,; echo "${robot_addresses[*]}")"
+                  --generations "$(IFS=,; echo "${robot_generations[*]}")")
+  if [ -n "$file_server" ]; then
+    sim_arguments+=(--file-server "$file_server" --file-root "$robot/files")
+  fi
+else
+  sim_arguments+=(--count "$count" --first-address 192.168.137.101 --generations "$generations")
+fi
+
 if [ -n "$wait_for" ]; then
   wait_for="$(readlink -f "$wait_for")"
   if [ ! -x "$wait_for" ]; then
@@ -74,7 +136,7 @@ command -v ip >/dev/null 2>&1 || skip "iproute2 (ip) is not installed"
 # Interface names stay within 15 characters.
 tag="$$"
 pc="orx-pc-$tag"
-robot="orx-robot-$tag"
+robot_ns="orx-robot-$tag"
 veth_pc="orxp$tag"
 veth_robot="orxr$tag"
 workdir="$(mktemp -d "${TMPDIR:-/tmp}/orx-testbed.XXXXXX")"
@@ -105,7 +167,7 @@ cleanup() {
   fi
   # Deleting a namespace deletes the veth end inside it, and so the pair.
   ip netns del "$pc" 2>/dev/null
-  ip netns del "$robot" 2>/dev/null
+  ip netns del "$robot_ns" 2>/dev/null
   rm -rf "$workdir"
   exit "$rc"
 }
@@ -120,22 +182,21 @@ for ns in $(ip netns list 2>/dev/null | awk '{print $1}' | grep -E '^orx-(pc|rob
 done
 
 ip netns add "$pc" 2>"$workdir/err" || skip "cannot create a network namespace: $(cat "$workdir/err")"
-ip netns add "$robot" 2>"$workdir/err" || skip "cannot create a network namespace: $(cat "$workdir/err")"
+ip netns add "$robot_ns" 2>"$workdir/err" || skip "cannot create a network namespace: $(cat "$workdir/err")"
 
 set -e
-ip link add "$veth_pc" netns "$pc" type veth peer name "$veth_robot" netns "$robot"
+ip link add "$veth_pc" netns "$pc" type veth peer name "$veth_robot" netns "$robot_ns"
 ip -n "$pc" link set lo up
-ip -n "$robot" link set lo up
+ip -n "$robot_ns" link set lo up
 ip -n "$pc" addr add 192.168.137.1/24 brd 192.168.137.255 dev "$veth_pc"
-for ((k = 0; k < count; k++)); do
-  ip -n "$robot" addr add "192.168.137.$((101 + k))/24" brd 192.168.137.255 dev "$veth_robot"
+for address in "${robot_addresses[@]}" ${file_server:+"$file_server"}; do
+  ip -n "$robot_ns" addr add "$address/24" brd 192.168.137.255 dev "$veth_robot"
 done
 ip -n "$pc" link set "$veth_pc" up
-ip -n "$robot" link set "$veth_robot" up
+ip -n "$robot_ns" link set "$veth_robot" up
 set +e
 
-ip netns exec "$robot" "$sim" --count "$count" --first-address 192.168.137.101 \
-  --generations "$generations" --discovery-address 192.168.137.255 "${sim_extra[@]}" \
+ip netns exec "$robot_ns" "$sim" "${sim_arguments[@]}" --discovery-address 192.168.137.255 "${sim_extra[@]}" \
   >"$workdir/sim.out" 2>"$workdir/sim.err" &
 sim_pid=$!
 for ((i = 0; i < 100; i++)); do

@@ -7,18 +7,31 @@
 # is run with only that function, with ORX_SCREENSHOT_DIR set to
 # OUTPUT_DIR/<program>; a page shows itself by adding such a function to its
 # own test. Default OUTPUT_DIR: <build>/screenshots. The build directory is
-# ORX_BUILD (default: build). As root the programs run in a private network
-# namespace with loopback only; simulated actuators live on 127.x addresses.
+# ORX_BUILD (default: build); the programs with such a function and the
+# simulator are built first. As root the programs run in a private network
+# namespace with loopback only; simulated actuators live on 127.x addresses
+# (or in namespaces a program makes inside it).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${ORX_BUILD:-$root/build}"
+source "$root/scripts/common.sh"
+build="$ORX_BUILD"
 out="${1:-$build/screenshots}"
 bin="$build/bin"
 
 command -v xvfb-run >/dev/null 2>&1 || { echo "screenshots: xvfb-run is not installed (package xvfb)" >&2; exit 1; }
-fc-list 2>/dev/null | grep -qi "Noto Sans CJK" || echo "screenshots: warning: fonts-noto-cjk not found, Chinese text may not show" >&2
-[ -d "$bin" ] || { echo "screenshots: no build at $build (run scripts/test or set ORX_BUILD)" >&2; exit 1; }
+# grep reads the whole list: one that stops at the first match ends fc-list
+# early, which pipefail counts as a failure.
+fc-list 2>/dev/null | grep -i "Noto Sans CJK" >/dev/null \
+  || echo "screenshots: warning: fonts-noto-cjk not found, Chinese text may not show" >&2
+
+# scripts/run builds only the tool and the simulator: build the programs that
+# take pictures (and the simulator they drive) before looking for them.
+targets=(actuator-sim)
+for src in "$root"/tests/tst_*.cpp; do
+  grep -q "void screenshots()" "$src" && targets+=("$(basename "$src" .cpp)")
+done
+orx_build "${targets[@]}"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 

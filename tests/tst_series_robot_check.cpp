@@ -9,6 +9,7 @@
 #include "list_rig.h"
 #include "series/robot_check.h"
 #include "series/robot_check_form.h"
+#include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "test_shares.h"
 
@@ -726,30 +727,39 @@ private slots:
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("text");
+        const QString server = QStringLiteral("http://127.0.0.1:9");
         const QString advice = QStringLiteral(
             "以上ip对应执行器未搜索到，请退出自检后，重新尝试搜索后再进行自检,若仍搜索不到，请检查ip是否配置错误，以及执行器是否正常");
         QTest::addRow("all present") << "WQ2-N5"
                                      << QStringList{"192.168.137.10", "192.168.137.11", "192.168.137.12",
                                                     "192.168.137.13"}
-                                     << "所有执行器均存在，ip自检一切正常。";
+                                     << server << "所有执行器均存在，ip自检一切正常。";
         QTest::addRow("head and encoder missing") << "WQ2-N5" << QStringList{"192.168.137.12", "192.168.137.13"}
-                                                  << "头部192.168.137.10  编码器192.168.137.11  \n" + advice;
+                                                  << server << "头部192.168.137.10  编码器192.168.137.11  \n" + advice;
         QTest::addRow("other prefix missing")
-            << "WQ2-N5" << QStringList{"192.168.137.10", "192.168.137.11", "192.168.137.12"}
+            << "WQ2-N5" << QStringList{"192.168.137.10", "192.168.137.11", "192.168.137.12"} << server
             << "Odd192.168.137.13  \n" + advice;
-        QTest::addRow("only pid") << "WQ1-N2" << QStringList{} << "所有执行器均存在，ip自检一切正常。";
-        QTest::addRow("not in the file")
-            << "WQ9" << QStringList{}
+        QTest::addRow("only pid") << "WQ1-N2" << QStringList{} << QString() << "所有执行器均存在，ip自检一切正常。";
+        QTest::addRow("not in the file, a server set")
+            << "WQ9" << QStringList{} << server
             << "您所选择的机器人类型暂不支持自检，请联网自动更新配置文件,若仍不成功请耐心等待后续支持";
+        // Without a server nothing is ever fetched: updating cannot help.
+        QTest::addRow("not in the file, no server")
+            << "WQ9" << QStringList{} << QString()
+            << "您所选择的机器人类型暂不支持自检：没有该机型的数据，且设置中未配置文件服务器，无法更新数据文件";
     }
 
     void presence()
     {
         QFETCH(QString, model);
         QFETCH(QStringList, present);
+        QFETCH(QString, server);
         QFETCH(QString, text);
         QVERIFY(RobotCheck::robot_type_file_init(offline_file));
+        MainMore::cloud_server = server;
+        auto no_server = qScopeGuard([] { MainMore::cloud_server.clear(); });
         Offline o;
         for (QString const& ip : present)
             o.add(ip);

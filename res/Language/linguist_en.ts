@@ -2287,6 +2287,10 @@ Setup</translation>
         <source>第三代执行器，配置未检查</source>
         <translation>third-generation actuator, configuration not checked</translation>
     </message>
+    <message>
+        <source>您所选择的机器人类型暂不支持自检：没有该机型的数据，且设置中未配置文件服务器，无法更新数据文件</source>
+        <translation>The selected robot type cannot be self-checked: there are no data for it, and no file server is set in the settings to update the data file from</translation>
+    </message>
 </context>
 <context>
     <name>Run</name>

@@ -2,6 +2,7 @@
 // byte as the tool sends it, and every reply is read field by field.
 #include "../sim_process.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 #include <QtEndian>
@@ -233,6 +235,7 @@ private slots:
     void faultDelay();
     void answerAllSets();
     void badOptions();
+    void listedAddressesAndFileServer();
 
 private:
     QNetworkReply* http(QByteArray const& verb, QByteArray const& body = QByteArray());
@@ -1103,13 +1106,110 @@ void TstSim::badOptions()
           QStringList{"--count", "1", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.253", "--drop",
                       "1.5"},
           QStringList{"--count", "2", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.61"},
-          QStringList{"--count", "1", "--first-address", "127.0.4.60"}}) {
+          QStringList{"--count", "1", "--first-address", "127.0.4.60"},
+          QStringList{"--addresses", "127.0.4.60,127.0.4.60", "--discovery-address", "127.0.4.253"},
+          QStringList{"--addresses", "127.0.4.60", "--count", "1", "--discovery-address", "127.0.4.253"},
+          QStringList{"--addresses", "127.0.4.60,127.0.4.253", "--discovery-address", "127.0.4.253"},
+          QStringList{"--addresses", "127.0.4.60", "--discovery-address", "127.0.4.253", "--file-server", "127.0.4.60",
+                      "--file-root", "."},
+          QStringList{"--addresses", "127.0.4.60", "--discovery-address", "127.0.4.253", "--file-server",
+                      "127.0.4.61"}}) {
         QProcess p;
         p.start(SimProcess::path(), arguments);
         QVERIFY(p.waitForFinished(5000));
         QCOMPARE(p.exitCode(), 2);
         QVERIFY(!p.readAllStandardOutput().contains("ready"));
     }
+}
+
+namespace {
+// One plain HTTP/1.1 exchange, written out as a client would: the status
+// line and the body.
+QPair<QByteArray, QByteArray> raw_http(QHostAddress const& host, quint16 port, QByteArray const& request_line)
+{
+    QTcpSocket socket;
+    socket.connectToHost(host, port);
+    if (!socket.waitForConnected(3000))
+        return {};
+    socket.write(request_line + "\r\nHost: files\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 5000) {
+        socket.waitForReadyRead(100);
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    int const head_end = answer.indexOf("\r\n\r\n");
+    if (head_end < 0)
+        return {answer, QByteArray()};
+    return {answer.left(answer.indexOf("\r\n")), answer.mid(head_end + 4)};
+}
+} // namespace
+
+// A robot's own addresses, not a range, and a file server beside them that
+// serves a folder and points its JSON files back at itself.
+void TstSim::listedAddressesAndFileServer()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("tool")));
+    auto write = [&root](QString const& name, QByteArray const& content) {
+        QFile f(root.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+    };
+    QVERIFY(write(QStringLiteral("tool/index.json"), R"({"preset": "@SERVER@/presets/a.bin"})"));
+    const QByteArray binary("\x00\x01@SERVER@\xff", 11);
+    QVERIFY(write(QStringLiteral("raw.bin"), binary));
+
+    const QHostAddress first(QStringLiteral("127.0.4.71"));
+    const QHostAddress second(QStringLiteral("127.0.4.75"));
+    const QHostAddress files(QStringLiteral("127.0.4.79"));
+    const QHostAddress discovery(QStringLiteral("127.0.4.252"));
+    constexpr quint16 port = 18093;
+    SimProcess robot;
+    QVERIFY(robot.start({"--addresses", "127.0.4.71,127.0.4.75", "--generations", "2,3", "--discovery-address",
+                         discovery.toString(), "--file-server", files.toString(), "--file-root", root.path(),
+                         "--http-port", QString::number(port)}));
+
+    client->flush();
+    client->socket.writeDatagram("Is any velmora smart server here?", discovery, comm_port);
+    QMap<quint32, double> generation;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 3000 && generation.size() < 2) {
+        client->socket.waitForReadyRead(100);
+        while (client->socket.hasPendingDatagrams()) {
+            const QNetworkDatagram d = client->socket.receiveDatagram();
+            generation.insert(d.senderAddress().toIPv4Address(),
+                              QJsonDocument::fromJson(d.data()).object().value("protocol_version").toDouble());
+        }
+    }
+    QCOMPARE(generation.keys(), (QList<quint32>{first.toIPv4Address(), second.toIPv4Address()}));
+    QCOMPARE(generation.value(second.toIPv4Address()), 3.0);
+    QVERIFY(generation.value(first.toIPv4Address()) != 3.0);
+
+    const QByteArray own = "http://127.0.4.79:" + QByteArray::number(port);
+    auto index = raw_http(files, port, "GET /tool/index.json HTTP/1.1");
+    QCOMPARE(index.first, QByteArray("HTTP/1.1 200 OK"));
+    QCOMPARE(index.second, R"({"preset": ")" + own + R"(/presets/a.bin"})");
+    auto raw = raw_http(files, port, "GET /raw.bin HTTP/1.1");
+    QCOMPARE(raw.first, QByteArray("HTTP/1.1 200 OK"));
+    QCOMPARE(raw.second, binary);
+    auto preset = raw_http(files, port, "GET /presets/sim_v3_factory.bin HTTP/1.1");
+    QCOMPARE(preset.first, QByteArray("HTTP/1.1 200 OK"));
+    QCOMPARE(preset.second.size(), 4096);
+    QByteArray resealed = preset.second;
+    seal(resealed);
+    QCOMPARE(resealed, preset.second);
+    QCOMPARE(qFromLittleEndian<quint32>(reinterpret_cast<uchar const*>(preset.second.constData() + 4)), 3u);
+
+    QCOMPARE(raw_http(files, port, "GET /missing.json HTTP/1.1").first, QByteArray("HTTP/1.1 404 Not Found"));
+    QCOMPARE(raw_http(files, port, "GET /tool/../raw.bin HTTP/1.1").first, QByteArray("HTTP/1.1 400 Bad Request"));
+    QCOMPARE(raw_http(files, port, "GET /tool/%2e%2e/raw.bin HTTP/1.1").first, QByteArray("HTTP/1.1 400 Bad Request"));
+    QCOMPARE(raw_http(files, port, "GET /tool HTTP/1.1").first, QByteArray("HTTP/1.1 404 Not Found"));
+    QCOMPARE(raw_http(files, port, "POST /raw.bin HTTP/1.1").first, QByteArray("HTTP/1.1 405 Method Not Allowed"));
+    QVERIFY(robot.stop());
 }
 
 QTEST_GUILESS_MAIN(TstSim)
