@@ -119,6 +119,9 @@ public:
     static constexpr int spectrum_copy_budget = 65536;
 
     bool is_recording() const { return recording; }
+    // Rows of the recording taken from the reference buffer and not yet in
+    // the file.
+    int pending_row_count() const { return pending_rows.size(); }
     bool is_cursor_on() const { return cursor_on; }
 
     // Cells of a row, for the page's handlers and its tests.

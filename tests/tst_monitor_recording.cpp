@@ -1,0 +1,438 @@
+// The monitor's CSV recording while its disk is full: what the file holds
+// afterwards, how many rows wait meanwhile, what the user is told, and how
+// late the GUI thread runs during a long episode.
+//
+// The disk is full through the recording's write seam: a write lands
+// nothing and fails, as write(2) does once the last block is taken. Devices
+// of this program are 127.0.23.x; their actuator threads never run, and the
+// test is the only producer of their samples.
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "monitor/Monitor.h"
+#include "shell/dev_list.h"
+#include "shell/main_startup.h"
+#include "shell/notifymanager.h"
+#include "shell/notifywnd.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using CD = ActuatorThread::ActuatorControlData;
+
+const QDateTime record_epoch(QDate(2026, 1, 2), QTime(3, 4, 5, 0));
+const QString device_ip = QStringLiteral("127.0.23.10");
+
+// Samples of the test's actuator: 500 a second, sample k at base + 2 k ms,
+// position k and velocity -k, so a row's cells tell which sample they came
+// from.
+constexpr qint64 sample_ns = 2000000;
+
+struct Bench
+{
+    QElapsedTimer clock;
+    QListWidget list;
+    DevListManager registry;
+    DevList rows{registry};
+    NotifyManager notify;
+    QMap<QString, QVariant> ok_data{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
+    std::unique_ptr<Monitor> page;
+    ActuatorThread* device = nullptr;
+
+    Bench()
+    {
+        clock.start();
+        rows.init(&list);
+        registry.clock = &clock;
+        notify.setMaxCount(1000);
+        notify.setDisplayTime(600000);
+        notify.setAnimateTime(0);
+        registry.add_dev_item(QHostAddress(device_ip), QStringLiteral("t"), QStringLiteral("1.0"),
+                              QStringLiteral("0.3.0.6"), QStringLiteral("mac-") + device_ip, 2);
+        DevItemManager* entry = registry.get_dev_manager(QHostAddress(device_ip));
+        entry->thread = new ActuatorThread(entry->address, device_ip, QStringLiteral("0.3.0.6"),
+                                           QStringLiteral("1.0"), clock, 2);
+        device = entry->thread;
+        page = std::make_unique<Monitor>(registry, clock, nullptr);
+        page->notify_manager = &notify;
+        page->notify_data = &ok_data;
+        page->clock_start_time = record_epoch;
+        page->resize(1200, 753);
+        page->show();
+        page->refresh_timer->stop(); // the rows' flags are set by add_
+        page->add_(device_ip, 0);    // position: the reference
+        page->add_(device_ip, 1);    // velocity
+    }
+    ~Bench()
+    {
+        page.reset();
+        for (NotifyWnd* w : notify.shownToasts())
+            w->hide();
+    }
+
+    void feed(qint64 base, int k)
+    {
+        CD& d = device->control_data;
+        d.add_timedata_rt(float(k), base + qint64(k) * sample_ns, d.position);
+        d.add_timedata_rt(float(-k), base + qint64(k) * sample_ns, d.velocity);
+    }
+
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (NotifyWnd* w : notify.shownToasts())
+            out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
+                       + w->data().value(QStringLiteral("body")).toString();
+        return out;
+    }
+};
+
+struct WorkDir
+{
+    QTemporaryDir dir;
+    QString before = QDir::currentPath();
+    WorkDir() { QDir::setCurrent(dir.path()); }
+    ~WorkDir() { QDir::setCurrent(before); }
+};
+
+// The stop's save dialog answers with the recording's own first file, so
+// nothing is copied.
+struct KeepInPlace
+{
+    explicit KeepInPlace(Monitor& page)
+    {
+        Monitor::save_file_seam = [&page](QWidget*, QString const&, QString const&, QString const&) {
+            return page.record_files.value(0);
+        };
+    }
+    ~KeepInPlace()
+    {
+        Monitor::save_file_seam = [](QWidget* p, QString const& c, QString const& f, QString const& x) {
+            return QFileDialog::getSaveFileName(p, c, f, x);
+        };
+    }
+};
+
+// A disk that is full while `full` is set.
+struct Disk
+{
+    std::atomic<bool> full{false};
+    Disk()
+    {
+        Monitor::record_write_seam = [this](QFile& file, QByteArray const& bytes) -> qint64 {
+            return full ? -1 : file.write(bytes);
+        };
+    }
+    ~Disk()
+    {
+        Monitor::record_write_seam = [](QFile& file, QByteArray const& bytes) { return file.write(bytes); };
+    }
+};
+
+QStringList read_lines(QString const& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// What a recording file holds: its data rows by sample number, the empty
+// lines that mark a gap, and the first row that does not belong to its
+// own sample, if any.
+struct Recording
+{
+    QVector<int> samples; // per data row
+    QVector<int> gaps;    // index into `samples` of the row after each empty line
+    QString wrong;        // first row whose cells are not all of its own sample
+};
+
+Recording read_recording(Monitor const& page, QString const& path, qint64 base)
+{
+    Recording out;
+    QStringList const lines = read_lines(path);
+    for (int i = 1; i < lines.size(); ++i) {
+        QString const& line = lines.at(i);
+        if (line.isEmpty()) {
+            out.gaps << out.samples.size();
+            continue;
+        }
+        QStringList const cells = line.split(QLatin1Char(','));
+        bool ok = false;
+        int const k = cells.value(1).toInt(&ok);
+        out.samples << k;
+        if (out.wrong.isEmpty()
+            && (!ok || cells.size() != 11 || cells.at(2) != QString::number(-k)
+                || cells.at(0) != page.record_stamp(base + qint64(k) * sample_ns)))
+            out.wrong = QStringLiteral("line %1: %2").arg(i + 1).arg(line);
+    }
+    return out;
+}
+
+// The GUI thread's lateness: a 5 ms timer notes how much later than due
+// each of its ticks comes.
+class LatenessProbe
+{
+public:
+    LatenessProbe()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
+            qint64 const now = clock.nsecsElapsed();
+            worst = std::max(worst, now - last - 5000000);
+            last = now;
+        });
+        clock.start();
+        last = clock.nsecsElapsed();
+        timer.start();
+    }
+    double take_worst_ms()
+    {
+        double const ms = double(std::max<qint64>(0, worst)) / 1e6;
+        worst = 0;
+        last = clock.nsecsElapsed();
+        return ms;
+    }
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worst = 0;
+};
+
+// Feeds the test's actuator from a thread of its own, `speed` times faster
+// than 500 samples a second of the clock, so that minutes of samples arrive
+// within seconds.
+class Producer
+{
+public:
+    Producer(Bench& bench, qint64 base, int speed)
+    {
+        worker = std::thread([this, &bench, base, speed] {
+            QElapsedTimer real;
+            real.start();
+            while (!stop) {
+                qint64 const due = real.nsecsElapsed() * speed / sample_ns;
+                for (; fed < due && !stop; ++fed)
+                    bench.feed(base, int(fed));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~Producer()
+    {
+        stop = true;
+        worker.join();
+    }
+    long long samples() const { return fed; }
+
+private:
+    std::atomic<bool> stop{false};
+    std::atomic<long long> fed{0};
+    std::thread worker;
+};
+
+} // namespace
+
+class TestMonitorRecording : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { init_shell_resources(); }
+
+    void full_disk_rows_data();
+    void full_disk_rows();
+    void full_disk_lateness();
+};
+
+// The disk is full for a while; the recording goes on taking rows. A short
+// episode loses nothing. A long one outlasts what the sample buffers keep
+// at full resolution: the rows whose samples are gone are dropped, never
+// written with another sample's values; an empty line marks where, and one
+// toast says how long the gap is.
+void TestMonitorRecording::full_disk_rows_data()
+{
+    QTest::addColumn<int>("full_seconds");
+    QTest::addColumn<bool>("loses_rows");
+    QTest::addRow("20 s full") << 20 << false;
+    QTest::addRow("200 s full") << 200 << true;
+}
+
+void TestMonitorRecording::full_disk_rows()
+{
+    QFETCH(int, full_seconds);
+    QFETCH(bool, loses_rows);
+    WorkDir work;
+    Disk disk;
+    Bench bench;
+    Monitor& page = *bench.page;
+    KeepInPlace keep(page);
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    int k = 0;
+    for (; k < 2000; ++k)
+        bench.feed(base, k);
+    page.record_start();
+    QVERIFY(page.is_recording());
+    page.record_timer->stop(); // the test ticks
+    page.record_tick();
+    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 2000);
+    int const toasts_before = bench.toasts().size();
+
+    disk.full = true;
+    int most_pending = 0;
+    for (int s = 0; s < full_seconds; ++s) {
+        for (int n = 0; n < 500; ++n, ++k)
+            bench.feed(base, k);
+        if (s % 10 == 9) {
+            page.record_tick();
+            most_pending = std::max(most_pending, page.pending_row_count());
+        }
+    }
+    disk.full = false;
+    for (int n = 0; n < 500; ++n, ++k)
+        bench.feed(base, k);
+    // The backlog is written in slices, one tick each.
+    for (int tick = 0; tick < 1000 && page.pending_row_count() > 0; ++tick)
+        page.record_tick();
+    QCOMPARE(page.pending_row_count(), 0);
+    page.record_stop();
+    QVERIFY(!page.is_recording());
+
+    // No more rows wait than the reference buffer keeps samples for.
+    QVERIFY2(most_pending <= CD::level_limit(0), qPrintable(QString::number(most_pending)));
+
+    Recording const file = read_recording(page, page.record_files.at(0), base);
+    QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
+    QCOMPARE(file.samples.value(0), 0);
+    QCOMPARE(file.samples.constLast(), k - 1);
+    QStringList const toasts = bench.toasts().mid(toasts_before);
+    if (!loses_rows) {
+        QCOMPARE(file.samples.size(), k);
+        QCOMPARE(file.gaps, QVector<int>{});
+        QCOMPARE(toasts, (QStringList{QStringLiteral("警告|保存失败"), QStringLiteral("数据保存|写入已恢复")}));
+        return;
+    }
+    // One gap, at the episode, and every row either side of it.
+    QCOMPARE(file.gaps.size(), 1);
+    int const after = file.gaps.at(0);
+    for (int i = 1; i < file.samples.size(); ++i) {
+        if (i != after)
+            QCOMPARE(file.samples.at(i), file.samples.at(i - 1) + 1);
+    }
+    int const last_before = file.samples.at(after - 1);
+    int const first_after = file.samples.at(after);
+    QCOMPARE(last_before, 1999); // the rows before the disk filled
+    QVERIFY(first_after > last_before + 1);
+    // The rows kept are those whose samples the buffers still held.
+    QVERIFY(k - first_after <= CD::level_limit(0));
+    QVERIFY(k - first_after >= CD::level0_keep - 500 * 10);
+    double const lost_s = double(qint64(first_after - last_before) * sample_ns) / 1e9;
+    QCOMPARE(toasts, (QStringList{QStringLiteral("警告|保存失败"),
+                                  QStringLiteral("警告|%1 秒的数据未能保存，文件中在该处留有一个空行")
+                                      .arg(QString::number(lost_s, 'f', 1))}));
+}
+
+// A long full-disk episode, with minutes of samples compressed into
+// seconds, and the backlog written once the disk has room again: the GUI
+// thread stays within 100 ms of its lateness without a recording, measured
+// in the same run with the same producer.
+void TestMonitorRecording::full_disk_lateness()
+{
+    WorkDir work;
+    Disk disk;
+    Bench bench;
+    Monitor& page = *bench.page;
+    KeepInPlace keep(page);
+    int const speed = 25; // 500 samples a second of the clock, 25 times over
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    LatenessProbe probe;
+    Producer producer(bench, base, speed);
+
+    QTest::qWait(2000);
+    double const control_ms = probe.take_worst_ms();
+
+    page.record_start();
+    QVERIFY(page.is_recording());
+    QTest::qWait(1000);
+    int const toasts_before = bench.toasts().size();
+    long long const filled_at = producer.samples();
+    disk.full = true;
+    // 200 s of samples: well past what level 0 of a buffer keeps.
+    int const full_ms = 200 * 1000 / speed;
+    int most_pending = 0;
+    QElapsedTimer episode;
+    episode.start();
+    while (episode.elapsed() < full_ms) {
+        QTest::qWait(50);
+        most_pending = std::max(most_pending, page.pending_row_count());
+    }
+    double const episode_ms = probe.take_worst_ms();
+    long long const resumed_at = producer.samples();
+    disk.full = false;
+    QElapsedTimer resumed;
+    resumed.start();
+    // The backlog is written while the samples keep coming.
+    QVERIFY(QTest::qWaitFor([&] { return page.pending_row_count() < 2 * 500 * speed; }, 60000));
+    qint64 const backlog_ms = resumed.elapsed();
+    QTest::qWait(1000);
+    double const resume_ms = probe.take_worst_ms();
+    QStringList const toasts = bench.toasts().mid(toasts_before);
+    page.record_stop();
+    Recording const file = read_recording(page, page.record_files.at(0), base);
+
+    int const gap_rows = file.gaps.isEmpty() ? 0 : file.samples.at(file.gaps.at(0)) - file.samples.at(file.gaps.at(0) - 1) - 1;
+    qInfo().noquote() << QStringLiteral(
+                             "full disk for %1 s of samples (%2 to %3): %4 rows written, %5 dropped at %6 gap "
+                             "line(s), most rows waiting %7; worst lateness %8 ms without recording, %9 ms while "
+                             "full, %10 ms while the backlog (written in %11 ms) and after; toasts: %12")
+                             .arg((resumed_at - filled_at) * sample_ns / 1000000000LL)
+                             .arg(filled_at)
+                             .arg(resumed_at)
+                             .arg(file.samples.size())
+                             .arg(gap_rows)
+                             .arg(file.gaps.size())
+                             .arg(most_pending)
+                             .arg(control_ms, 0, 'f', 1)
+                             .arg(episode_ms, 0, 'f', 1)
+                             .arg(resume_ms, 0, 'f', 1)
+                             .arg(backlog_ms)
+                             .arg(toasts.join(QStringLiteral("; ")));
+    QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
+    QVERIFY(most_pending <= CD::level_limit(0));
+    QVERIFY2(episode_ms <= control_ms + 100.0, qPrintable(QString::number(episode_ms)));
+    QVERIFY2(resume_ms <= control_ms + 100.0, qPrintable(QString::number(resume_ms)));
+    QCOMPARE(toasts.size(), 2);
+    QCOMPARE(toasts.at(0), QStringLiteral("警告|保存失败"));
+    QCOMPARE(file.gaps.size(), 1);
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestMonitorRecording test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_monitor_recording.moc"
