@@ -130,7 +130,7 @@ private slots:
         QVERIFY(protocol.register_rx_callback(QStringLiteral("get_pvc"), keep));
         QVERIFY(protocol.register_rx_callback(QStringLiteral("fast_get_pvc"), keep));
         QVERIFY(protocol.register_rx_callback(QStringLiteral("rmaio_get_rt"), keep));
-        Protocol::Type const type = way == Way::json ? Protocol::Type::JSON
+        Protocol::Type const type = way == Way::json   ? Protocol::Type::JSON
                                     : way == Way::fast ? Protocol::Type::FAST
                                                        : Protocol::Type::RMAIO;
         if (!accepted)
