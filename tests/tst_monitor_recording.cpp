@@ -38,7 +38,8 @@ const QString device_ip = QStringLiteral("127.0.23.10");
 
 // Samples of the test's actuator: 500 a second, sample k at base + 2 k ms,
 // position k and velocity -k, so a row's cells tell which sample they came
-// from.
+// from. The velocity comes twice as often (a sample between each two), so
+// its buffer lets samples go after half the time the position's does.
 constexpr qint64 sample_ns = 2000000;
 
 struct Bench
@@ -88,6 +89,7 @@ struct Bench
         CD& d = device->control_data;
         d.add_timedata_rt(float(k), base + qint64(k) * sample_ns, d.position);
         d.add_timedata_rt(float(-k), base + qint64(k) * sample_ns, d.velocity);
+        d.add_timedata_rt(float(-k) - 0.5f, base + qint64(k) * sample_ns + sample_ns / 2, d.velocity);
     }
 
     QStringList toasts() const
@@ -293,7 +295,11 @@ void TestMonitorRecording::full_disk_rows()
     page.record_start();
     QVERIFY(page.is_recording());
     page.record_timer->stop(); // the test ticks
-    page.record_tick();
+    // A tick writes a slice and has the next one come at once (interval 0)
+    // while rows are ready.
+    do
+        page.record_tick();
+    while (page.record_timer->interval() == 0);
     QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 2000);
     int const toasts_before = bench.toasts().size();
 
@@ -342,9 +348,10 @@ void TestMonitorRecording::full_disk_rows()
     int const first_after = file.samples.at(after);
     QCOMPARE(last_before, 1999); // the rows before the disk filled
     QVERIFY(first_after > last_before + 1);
-    // The rows kept are those whose samples the buffers still held.
-    QVERIFY(k - first_after <= CD::level_limit(0));
-    QVERIFY(k - first_after >= CD::level0_keep - 500 * 10);
+    // The rows kept are those whose samples the buffers still held: the
+    // velocity's, half as many as it keeps samples.
+    QVERIFY2(k - first_after >= CD::level0_keep / 2 && k - first_after <= CD::level_limit(0) / 2,
+             qPrintable(QString::number(k - first_after)));
     double const lost_s = double(qint64(first_after - last_before) * sample_ns) / 1e9;
     QCOMPARE(toasts, (QStringList{QStringLiteral("警告|保存失败"),
                                   QStringLiteral("警告|%1 秒的数据未能保存，文件中在该处留有一个空行")
