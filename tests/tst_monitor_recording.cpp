@@ -263,6 +263,7 @@ private slots:
 
     void full_disk_rows_data();
     void full_disk_rows();
+    void full_disk_bounds_waiting_rows();
     void full_disk_lateness();
 };
 
@@ -356,6 +357,49 @@ void TestMonitorRecording::full_disk_rows()
     QCOMPARE(toasts, (QStringList{QStringLiteral("警告|保存失败"),
                                   QStringLiteral("警告|%1 秒的数据未能保存，文件中在该处留有一个空行")
                                       .arg(QString::number(lost_s, 'f', 1))}));
+}
+
+// An entry whose quantities are all unmarked has rows of time stamps only:
+// no buffer's samples tell when such a row can no longer be judged, and the
+// rows waiting for the file are still bounded.
+void TestMonitorRecording::full_disk_bounds_waiting_rows()
+{
+    WorkDir work;
+    Disk disk;
+    Bench bench;
+    Monitor& page = *bench.page;
+    KeepInPlace keep(page);
+    for (auto& entry : page.save_map) {
+        QString const ip = entry.second.ip;
+        entry.second = save_mark{};
+        entry.second.ip = ip;
+    }
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    int k = 0;
+    for (; k < 500; ++k)
+        bench.feed(base, k);
+    page.record_start();
+    QVERIFY(page.is_recording());
+    page.record_timer->stop();
+    page.record_tick();
+    disk.full = true;
+    int most_pending = 0;
+    for (int s = 0; s < 200; ++s) {
+        for (int n = 0; n < 500; ++n, ++k)
+            bench.feed(base, k);
+        if (s % 10 == 9) {
+            page.record_tick();
+            most_pending = std::max(most_pending, page.pending_row_count());
+        }
+    }
+    disk.full = false;
+    for (int tick = 0; tick < 1000 && page.pending_row_count() > 0; ++tick)
+        page.record_tick();
+    page.record_stop();
+    QVERIFY2(most_pending <= CD::level0_keep, qPrintable(QString::number(most_pending)));
+    QStringList const lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.count(QString()), 1);
+    QCOMPARE(lines.size(), 1 + 500 + 1 + CD::level0_keep);
 }
 
 // A long full-disk episode, with minutes of samples compressed into
