@@ -84,12 +84,19 @@ struct Bench
             w->hide();
     }
 
-    void feed(qint64 base, int k)
+    // Sample k, `spacing` after sample k - 1; with `more`, a current of k
+    // and a torque of -k at the same time too.
+    void feed(qint64 base, int k, qint64 spacing = sample_ns, bool more = false)
     {
         CD& d = device->control_data;
-        d.add_timedata_rt(float(k), base + qint64(k) * sample_ns, d.position);
-        d.add_timedata_rt(float(-k), base + qint64(k) * sample_ns, d.velocity);
-        d.add_timedata_rt(float(-k) - 0.5f, base + qint64(k) * sample_ns + sample_ns / 2, d.velocity);
+        qint64 const t = base + qint64(k) * spacing;
+        d.add_timedata_rt(float(k), t, d.position);
+        d.add_timedata_rt(float(-k), t, d.velocity);
+        d.add_timedata_rt(float(-k) - 0.5f, t + spacing / 2, d.velocity);
+        if (more) {
+            d.add_timedata_rt(float(k), t, d.current);
+            d.add_timedata_rt(float(-k), t, d.torque);
+        }
     }
 
     QStringList toasts() const
@@ -165,7 +172,7 @@ struct Recording
     QString wrong;        // first row whose cells are not all of its own sample
 };
 
-Recording read_recording(Monitor const& page, QString const& path, qint64 base)
+Recording read_recording(Monitor const& page, QString const& path, qint64 base, qint64 spacing = sample_ns)
 {
     Recording out;
     QStringList const lines = read_lines(path);
@@ -181,7 +188,7 @@ Recording read_recording(Monitor const& page, QString const& path, qint64 base)
         out.samples << k;
         if (out.wrong.isEmpty()
             && (!ok || cells.size() != 11 || cells.at(2) != QString::number(-k)
-                || cells.at(0) != page.record_stamp(base + qint64(k) * sample_ns)))
+                || cells.at(0) != page.record_stamp(base + qint64(k) * spacing)))
             out.wrong = QStringLiteral("line %1: %2").arg(i + 1).arg(line);
     }
     return out;
@@ -220,21 +227,21 @@ private:
     qint64 worst = 0;
 };
 
-// Feeds the test's actuator from a thread of its own, `speed` times faster
-// than 500 samples a second of the clock, so that minutes of samples arrive
-// within seconds.
+// Feeds the test's actuator from a thread of its own, `speed` times as
+// many samples as 500 a second, each stamped with its time on the clock, so
+// that minutes' worth of samples arrive within seconds; with current and
+// torque.
 class Producer
 {
 public:
     Producer(Bench& bench, qint64 base, int speed)
+        : spacing(sample_ns / speed)
     {
-        worker = std::thread([this, &bench, base, speed] {
-            QElapsedTimer real;
-            real.start();
+        worker = std::thread([this, &bench, base] {
             while (!stop) {
-                qint64 const due = real.nsecsElapsed() * speed / sample_ns;
+                qint64 const due = (bench.clock.nsecsElapsed() - base) / spacing;
                 for (; fed < due && !stop; ++fed)
-                    bench.feed(base, int(fed));
+                    bench.feed(base, int(fed), spacing, true);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
@@ -245,6 +252,7 @@ public:
         worker.join();
     }
     long long samples() const { return fed; }
+    qint64 const spacing;
 
 private:
     std::atomic<bool> stop{false};
@@ -416,8 +424,14 @@ void TestMonitorRecording::full_disk_lateness()
     Bench bench;
     Monitor& page = *bench.page;
     KeepInPlace keep(page);
-    int const speed = 40; // 500 samples a second of the clock, 40 times over
-    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    page.add_(device_ip, 2); // current
+    page.add_(device_ip, 3); // torque
+    int const speed = 40;    // 500 samples a second, 40 times over
+    qint64 const base = bench.clock.nsecsElapsed();
+    // A first toast loads the fonts of its texts, once per process: not
+    // the recording's time.
+    bench.notify.notify(QStringLiteral("警告"), QStringLiteral("保存失败"), QVariantMap());
+    QTest::qWait(200);
     LatenessProbe probe;
     Producer producer(bench, base, speed);
 
@@ -430,6 +444,7 @@ void TestMonitorRecording::full_disk_lateness()
     };
     auto const round = [&](int number) {
         Round r;
+        (void)probe.take_worst_ms(); // the last round's stop is no part of this one
         QTest::qWait(2000);
         r.control_ms = probe.take_worst_ms();
 
@@ -460,27 +475,28 @@ void TestMonitorRecording::full_disk_lateness()
         r.resumed_ms = probe.take_worst_ms();
         QStringList const toasts = bench.toasts().mid(toasts_before);
         page.record_stop();
-        Recording const file = read_recording(page, page.record_files.at(0), base);
+        Recording const file = read_recording(page, page.record_files.at(0), base, producer.spacing);
 
         int const dropped = file.gaps.size() != 1
                                 ? 0
                                 : file.samples.at(file.gaps.at(0)) - file.samples.at(file.gaps.at(0) - 1) - 1;
-        qInfo().noquote() << QStringLiteral(
-                                 "round %1: disk full for %2 s of samples: %3 rows written, %4 dropped at %5 gap "
-                                 "line(s), at most %6 rows waiting; the GUI thread late by at most %7 ms without "
-                                 "recording, %8 ms while the disk was full, %9 ms while the backlog was written (in "
-                                 "%10 ms) and after; toasts: %11")
-                                 .arg(number)
-                                 .arg((resumed_at - filled_at) * sample_ns / 1000000000LL)
-                                 .arg(file.samples.size())
-                                 .arg(dropped)
-                                 .arg(file.gaps.size())
-                                 .arg(most_pending)
-                                 .arg(r.control_ms, 0, 'f', 1)
-                                 .arg(r.full_ms, 0, 'f', 1)
-                                 .arg(r.resumed_ms, 0, 'f', 1)
-                                 .arg(backlog_ms)
-                                 .arg(toasts.join(QStringLiteral("; ")));
+        qInfo().noquote()
+            << QStringLiteral(
+                   "round %1: disk full for %2 s of samples at 500 a second: %3 rows written, %4 dropped at %5 gap "
+                   "line(s), at most %6 rows waiting; the GUI thread late by at most %7 ms without "
+                   "recording, %8 ms while the disk was full, %9 ms while the backlog was written (in "
+                   "%10 ms) and after; toasts: %11")
+                   .arg(number)
+                   .arg((resumed_at - filled_at) * sample_ns / 1000000000LL)
+                   .arg(file.samples.size())
+                   .arg(dropped)
+                   .arg(file.gaps.size())
+                   .arg(most_pending)
+                   .arg(r.control_ms, 0, 'f', 1)
+                   .arg(r.full_ms, 0, 'f', 1)
+                   .arg(r.resumed_ms, 0, 'f', 1)
+                   .arg(backlog_ms)
+                   .arg(toasts.join(QStringLiteral("; ")));
         [&] {
             QVERIFY(caught_up);
             QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
