@@ -84,19 +84,21 @@ struct Bench
             w->hide();
     }
 
-    // Sample k, `spacing` after sample k - 1; with `more`, a current of k
-    // and a torque of -k at the same time too.
+    // Sample k, `spacing` after sample k - 1. With `more`, the velocity
+    // comes as often as the position, and four more quantities at the same
+    // times.
     void feed(qint64 base, int k, qint64 spacing = sample_ns, bool more = false)
     {
         CD& d = device->control_data;
         qint64 const t = base + qint64(k) * spacing;
         d.add_timedata_rt(float(k), t, d.position);
         d.add_timedata_rt(float(-k), t, d.velocity);
-        d.add_timedata_rt(float(-k) - 0.5f, t + spacing / 2, d.velocity);
-        if (more) {
-            d.add_timedata_rt(float(k), t, d.current);
-            d.add_timedata_rt(float(-k), t, d.torque);
+        if (!more) {
+            d.add_timedata_rt(float(-k) - 0.5f, t + spacing / 2, d.velocity);
+            return;
         }
+        for (CD::chart_data_t* buffer : {&d.current, &d.torque, &d.foc_target_position, &d.foc_target_velocity})
+            d.add_timedata_rt(float(k), t, *buffer);
     }
 
     QStringList toasts() const
@@ -424,9 +426,9 @@ void TestMonitorRecording::full_disk_lateness()
     Bench bench;
     Monitor& page = *bench.page;
     KeepInPlace keep(page);
-    page.add_(device_ip, 2); // current
-    page.add_(device_ip, 3); // torque
-    int const speed = 40;    // 500 samples a second, 40 times over
+    for (int q : {2, 3, 11, 12}) // current, torque, FOC target position and velocity
+        page.add_(device_ip, q);
+    int const speed = 40; // 500 samples a second, 40 times over
     qint64 const base = bench.clock.nsecsElapsed();
     // A first toast loads the fonts of its texts, once per process: not
     // the recording's time.
