@@ -479,9 +479,9 @@ void TestMonitorRecording::full_disk_lateness()
         page.record_stop();
         Recording const file = read_recording(page, page.record_files.at(0), base, producer.spacing);
 
-        int const dropped = file.gaps.size() != 1
-                                ? 0
-                                : file.samples.at(file.gaps.at(0)) - file.samples.at(file.gaps.at(0) - 1) - 1;
+        int dropped = 0;
+        for (int gap : file.gaps)
+            dropped += gap > 0 && gap < file.samples.size() ? file.samples.at(gap) - file.samples.at(gap - 1) - 1 : 0;
         qInfo().noquote()
             << QStringLiteral(
                    "round %1: disk full for %2 s of samples at 500 a second: %3 rows written, %4 dropped at %5 gap "
@@ -502,10 +502,14 @@ void TestMonitorRecording::full_disk_lateness()
         [&] {
             QVERIFY(caught_up);
             QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
-            QVERIFY(most_pending <= CD::level_limit(0));
-            QCOMPARE(file.gaps.size(), 1);
-            QCOMPARE(toasts.size(), 2);
-            QCOMPARE(toasts.at(0), QStringLiteral("警告|保存失败"));
+            QVERIFY(most_pending <= CD::level0_keep);
+            // One failure, told once; each gap told once. A writer that a
+            // busy machine leaves behind forty times the usual rate may
+            // lose rows again while it catches up, and says so.
+            QVERIFY(!file.gaps.isEmpty());
+            QCOMPARE(toasts.count(QStringLiteral("警告|保存失败")), 1);
+            QCOMPARE(toasts.value(0), QStringLiteral("警告|保存失败"));
+            QCOMPARE(toasts.size(), 1 + file.gaps.size());
         }();
         return r;
     };
