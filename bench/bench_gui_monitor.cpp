@@ -523,8 +523,9 @@ void bench_recording()
         s.fill(0.01, 500);
         s.page->record_start();
         s.page->record_timer->stop();
-        // Samples written as they arrive: one second of data per tick.
-        std::printf("%-26s %12s %14s %14s\n", "tick", "rows", "tick ms", "rows/s");
+        // Samples written as they arrive: one second of data per tick, in
+        // slices (a tick per slice) when it is more than one slice takes.
+        std::printf("%-26s %12s %14s %14s %8s\n", "tick", "rows", "tick ms", "rows/s", "slices");
         for (int second = 0; second < 5; ++second) {
             qint64 const now = s.clock.nsecsElapsed();
             for (ActuatorThread* t : s.threads) {
@@ -539,11 +540,15 @@ void bench_recording()
             }
             QElapsedTimer wall;
             wall.start();
-            s.page->record_tick();
+            int slices = 0;
+            do {
+                s.page->record_tick();
+                ++slices;
+            } while (s.page->record_timer->interval() == 0);
             double const ms = wall.nsecsElapsed() / 1e6;
-            std::printf("%-26s %12d %14.1f %14.0f\n",
+            std::printf("%-26s %12d %14.1f %14.0f %8d\n",
                         qPrintable(QStringLiteral("1 s of data, tick %1").arg(second + 1)), 500, ms,
-                        500 / (ms / 1000.0));
+                        500 / (ms / 1000.0), slices);
         }
         qint64 const size = QFileInfo(s.page->record_files.constLast()).size();
         std::printf("file: %lld bytes for 2500 rows (%.0f bytes per row of %d columns)\n", size, size / 2501.0,

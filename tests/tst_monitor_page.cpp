@@ -2529,7 +2529,9 @@ void TestMonitorPage::record_unique_names()
 
 // Samples arrive while the recording runs, far more than the buffer keeps
 // at full resolution: every one is still written, once and in order, as
-// long as the ticks come before the buffer lets it go.
+// long as the ticks come before the buffer lets it go. A tick writes a
+// slice of a large backlog and has the next tick come at once (interval
+// 0); the test plays those ticks too.
 void TestMonitorPage::record_outlasts_the_buffer()
 {
     WorkDir work;
@@ -2546,8 +2548,11 @@ void TestMonitorPage::record_outlasts_the_buffer()
     page.record_timer->stop();
     for (int k = 1; k < samples; ++k) {
         d.add_timedata_rt(float(k), base + qint64(k) * 1000000LL, d.position);
-        if (k % 50000 == 0)
-            page.record_tick();
+        if (k % 50000 == 0) {
+            do
+                page.record_tick();
+            while (page.record_timer->interval() == 0);
+        }
     }
     {
         QReadLocker locker(&d.position.lock);

@@ -465,7 +465,10 @@ private slots:
             {"1e300", "1e300", false},
             {"-1e300", "-1e300", false},
             {"just above float max", "3.4028236e38", false},
-            {"float max", "3.4028234e38", true},
+            // The same rule as a frame's or a register's word.
+            {"float max", "3.4028234e38", false},
+            {"3.4e38", "3.4e38", false},
+            {"3.39e38", "3.39e38", true},
             {"tiny", "1e-300", true},
         };
         for (auto const& reader : readers) {

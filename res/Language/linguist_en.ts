@@ -1858,6 +1858,14 @@ Setup</translation>
         <source>参考设备的数据曾中断，这段时间在记录中没有行</source>
         <translation>The reference actuator&apos;s data was interrupted; the recording has no rows for that time.</translation>
     </message>
+    <message>
+        <source>%1 秒的数据未能保存，文件中在该处留有一个空行</source>
+        <translation>%1 s of data could not be saved; an empty line in the file marks the place.</translation>
+    </message>
+    <message>
+        <source>写入已恢复</source>
+        <translation>Writing resumed</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

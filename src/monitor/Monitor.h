@@ -119,6 +119,9 @@ public:
     static constexpr int spectrum_copy_budget = 65536;
 
     bool is_recording() const { return recording; }
+    // Rows of the recording taken from the reference buffer and not yet in
+    // the file.
+    int pending_row_count() const { return pending_rows.size(); }
     bool is_cursor_on() const { return cursor_on; }
 
     // Cells of a row, for the page's handlers and its tests.
@@ -175,7 +178,15 @@ private:
     QString build_header() const;
     QString unique_recording_base(QDateTime const& now) const;
     void take_reference_rows(bool wait);
-    void write_rows(bool final);
+    // Writes a slice of the rows that can be judged (all of them at the
+    // end); true when more are ready, so the next slice should come at once.
+    bool write_rows(bool final);
+    // Drops the `count` oldest waiting rows; the file gets a gap there.
+    void drop_rows(int count);
+    // Drops the waiting rows that a buffer no longer has the samples of.
+    void drop_rows_without_samples(QVector<ActuatorThread*> const& threads);
+    void report_write_failure(QString const& body);
+    void report_write_resumed();
     void warn(QString const& body);
 
     struct spectrum_job_t;
@@ -275,8 +286,22 @@ private:
     int resume_taken = 0;
     // Row times taken from the reference buffer but not yet in the file: a
     // row waits until each of its cells can be judged, or for a write that
-    // failed.
+    // failed; at most as many as level 0 of a buffer keeps samples, since
+    // older rows could no longer be judged anyway.
     QVector<qint64> pending_rows;
+    static constexpr int max_pending_rows = ControlData::level0_keep;
+    // A failed write or open was reported; the next write that lands ends
+    // the failure and says so.
+    bool write_failing = false;
+    // Rows were dropped since the last row that reached the file: the next
+    // row written is preceded by an empty line. `gap_from` is the time the
+    // gap begins at (the last row written, else the first row dropped).
+    bool gap_pending = false;
+    qint64 gap_from = 0;
+    // Time without rows in the file that no toast has told of yet.
+    qint64 lost_unreported_ns = 0;
+    bool row_written = false;
+    qint64 last_row_time = 0;
     int reference_quantity = -1;
     QString reference_device;
     int row_counter = 0;

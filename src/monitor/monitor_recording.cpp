@@ -94,6 +94,13 @@ CD::chart_data_t* reference_buffer(CD& data, int q)
     return &(data.*Monitor::quantities[q].buffer);
 }
 
+// A slice of the writer formats at least this many stamps and cells, then
+// stops once it has taken `slice_budget_ns`: a backlog (after the disk was
+// full, say) is written in pieces that the page's other work fits between,
+// instead of holding the GUI thread for seconds.
+constexpr int slice_min_items = 2048;
+constexpr qint64 slice_budget_ns = 20000000;
+
 QString continuation_path(QString const& first, int n)
 {
     QFileInfo const info(first);
@@ -227,6 +234,10 @@ void Monitor::record_start()
     resume_time = first_time;
     resume_taken = taken_before;
     pending_rows.clear();
+    write_failing = false;
+    gap_pending = false;
+    lost_unreported_ns = 0;
+    row_written = false;
     row_counter = 0;
     recording = true;
     record_timer->start(1);
@@ -271,29 +282,94 @@ void Monitor::take_reference_rows(bool wait)
         resume_taken = level0.size() - first_at_or_after(level0, resume_time);
     }
     buffer->lock.unlock();
+    if (pending_rows.size() > max_pending_rows)
+        drop_rows(pending_rows.size() - max_pending_rows);
     if (gap && taken > 0) {
         qDebug() << "Monitor: the recording's reference buffer restarted; rows resume at" << record_stamp(resume_time);
         warn(tr("参考设备的数据曾中断，这段时间在记录中没有行"));
     }
 }
 
-void Monitor::record_tick()
+void Monitor::drop_rows(int count)
 {
-    if (record_timer->interval() != 1000)
-        record_timer->setInterval(1000);
-    write_rows(false);
+    if (count <= 0)
+        return;
+    if (!gap_pending) {
+        gap_pending = true;
+        gap_from = row_written ? last_row_time : pending_rows.constFirst();
+        qDebug() << "Monitor: recording rows dropped from" << record_stamp(pending_rows.constFirst())
+                 << "on; the file gets an empty line there";
+    }
+    pending_rows.remove(0, count);
 }
 
-void Monitor::write_rows(bool final)
+void Monitor::drop_rows_without_samples(QVector<ActuatorThread*> const& threads)
+{
+    if (pending_rows.isEmpty())
+        return;
+    // A buffer that has let samples go finds a row's nearest sample only
+    // from its oldest sample on: an earlier row would be written with that
+    // sample's values. Rows are in time order, so those are the oldest ones.
+    qint64 oldest = std::numeric_limits<qint64>::min();
+    int e = 0;
+    for (auto const& entry : record_marks) {
+        ActuatorThread* thread = threads.at(e++);
+        if (thread == nullptr)
+            continue;
+        for (record_column_t const& column : record_columns) {
+            if (!(entry.second.*column.mark))
+                continue;
+            CD::chart_data_t& buffer = thread->control_data.*column.buffer;
+            QReadLocker locker(&buffer.lock);
+            if (buffer.trimmed[0] > 0 && !buffer.levels[0].isEmpty())
+                oldest = std::max(oldest, qint64(buffer.levels[0].constFirst().time));
+        }
+    }
+    auto const kept = std::lower_bound(pending_rows.cbegin(), pending_rows.cend(), oldest);
+    drop_rows(int(kept - pending_rows.cbegin()));
+}
+
+void Monitor::report_write_failure(QString const& body)
+{
+    // One toast per failure, however many ticks it lasts.
+    if (write_failing)
+        return;
+    write_failing = true;
+    warn(body);
+}
+
+void Monitor::report_write_resumed()
+{
+    if (lost_unreported_ns > 0) {
+        warn(tr("%1 秒的数据未能保存，文件中在该处留有一个空行")
+                 .arg(QString::number(double(lost_unreported_ns) / 1e9, 'f', 1)));
+    } else if (write_failing && notify_manager != nullptr) {
+        notify_manager->notify(tr("数据保存"), tr("写入已恢复"), notify_data != nullptr ? *notify_data : QVariantMap());
+    }
+    write_failing = false;
+    lost_unreported_ns = 0;
+}
+
+void Monitor::record_tick()
+{
+    // A backlog goes out a slice per tick, the next tick as soon as the
+    // page's other events are handled; otherwise a tick a second.
+    int const interval = write_rows(false) ? 0 : 1000;
+    if (record_timer->interval() != interval)
+        record_timer->setInterval(interval);
+}
+
+bool Monitor::write_rows(bool final)
 {
     if (record_files.isEmpty())
-        return;
+        return false;
     take_reference_rows(final);
 
-    // The threads of the entries, looked up once per tick.
+    // The threads of the entries, looked up once per slice.
     QVector<ActuatorThread*> threads;
     for (auto const& entry : record_marks)
         threads.append(live_thread(entry.second.ip));
+    drop_rows_without_samples(threads);
 
     // A cell's nearest sample is judged only once a sample at or after the
     // row's time has arrived for it, or the quantity has been silent for
@@ -325,7 +401,7 @@ void Monitor::write_rows(bool final)
         ++ready;
 
     if (ready == 0)
-        return; // nothing to write: no file is opened, no continuation begun
+        return false; // nothing to write: no file is opened, no continuation begun
     bool const continuation = row_counter > rows_per_file;
 
     QFile file;
@@ -338,45 +414,77 @@ void Monitor::write_rows(bool final)
         file.setFileName(continuation_path(record_files.constFirst(), n));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             qDebug() << "Monitor: cannot create" << file.fileName() << file.errorString();
-            warn(tr("打开失败"));
-            return;
+            report_write_failure(tr("打开失败"));
+            return false;
         }
     } else {
         file.setFileName(record_files.constLast());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) {
             qDebug() << "Monitor: cannot open" << file.fileName() << file.errorString();
-            warn(tr("打开失败"));
-            return;
+            report_write_failure(tr("打开失败"));
+            return false;
         }
     }
 
-    // The bytes of the tick and where each whole row ends in them; the
-    // header of a continuation file ends at the first boundary.
+    // The bytes of the slice and where each whole row ends in them; the
+    // header of a continuation file ends at the first boundary, and the
+    // empty line of a gap belongs to the row after it.
     QByteArray bytes;
     QVector<int> ends;
     if (continuation)
         bytes = (record_header + QLatin1Char('\n')).toUtf8();
     int const header_end = bytes.size();
+    bool const gap_line = gap_pending;
+
+    // The rows of one second share their stamp but its milliseconds, made
+    // once per second here: the wall-clock date and time took most of a
+    // row's time. The same text as record_stamp.
+    int const start_msec = clock_start_time.time().msec();
+    qint64 stamp_second = std::numeric_limits<qint64>::min();
+    QString stamp_head;
+    auto stamp = [&](qint64 time_ns) {
+        qint64 const ms = time_ns / 1000000;
+        int const msec = int(((start_msec + ms) % 1000 + 1000) % 1000);
+        if (ms - msec != stamp_second) {
+            stamp_second = ms - msec;
+            stamp_head = clock_start_time.addMSecs(stamp_second).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:"));
+        }
+        return stamp_head + QString::number(msec);
+    };
 
     QString const no_error = QStringLiteral("无错误 NoError\r\n");
     QString text;
-    for (int r = 0; r < ready; ++r) {
-        qint64 const t = pending_rows.at(r);
-        text = record_stamp(t);
+    QElapsedTimer spent;
+    spent.start();
+    int items = 0;
+    int formatted = 0;
+    for (; formatted < ready; ++formatted) {
+        if (items >= slice_min_items && spent.nsecsElapsed() > slice_budget_ns)
+            break;
+        qint64 const t = pending_rows.at(formatted);
+        text = stamp(t);
+        ++items;
+        bool gone = false;
         int e = 0;
         for (auto const& entry : record_marks) {
             ActuatorThread* thread = threads.at(e++);
             for (record_column_t const& column : record_columns) {
                 text += QLatin1Char(',');
-                if (thread == nullptr || !(entry.second.*column.mark))
+                if (gone || thread == nullptr || !(entry.second.*column.mark))
                     continue;
                 CD& data = thread->control_data;
                 CD::chart_data_t& buffer = data.*column.buffer;
                 QReadLocker locker(&buffer.lock);
+                QVector<ActuatorThread::TimeData> const& level0 = buffer.levels[0];
+                if (buffer.trimmed[0] > 0 && !level0.isEmpty() && level0.constFirst().time > t) {
+                    gone = true; // let go since this slice began: the next one drops the row
+                    continue;
+                }
+                ++items;
                 int const i = data.get_index_by_time_lately(t, buffer.levels[0]);
                 if (i < 0)
                     continue;
-                ActuatorThread::TimeData const& sample = buffer.levels[0].at(i);
+                ActuatorThread::TimeData const& sample = level0.at(i);
                 if (column.buffer == &CD::error_code) {
                     QString joined;
                     for (QString const& error : sample.texts) {
@@ -390,12 +498,37 @@ void Monitor::write_rows(bool final)
                 }
             }
         }
+        if (gone)
+            break;
+        // An empty line, which CSV readers pass over, marks where rows are missing.
+        if (formatted == 0 && gap_line)
+            bytes += '\n';
         text += QLatin1Char('\n');
         bytes += text.toUtf8();
         ends.append(bytes.size());
     }
+    if (formatted == 0) {
+        file.close();
+        if (continuation)
+            QFile::remove(file.fileName());
+        return true;
+    }
 
-    // One write per tick: a process killed between ticks leaves whole rows.
+    // The rows that reached the file leave the waiting list.
+    auto landed = [&](int rows) {
+        if (rows == 0)
+            return;
+        if (gap_line) {
+            lost_unreported_ns += pending_rows.constFirst() - gap_from;
+            gap_pending = false;
+        }
+        row_written = true;
+        last_row_time = pending_rows.at(rows - 1);
+        pending_rows.remove(0, rows);
+        row_counter += rows;
+    };
+
+    // One write per slice: a process killed between slices leaves whole rows.
     qint64 const before = file.size();
     qint64 const result = record_write_seam(file, bytes);
     if (result == bytes.size()) {
@@ -404,21 +537,21 @@ void Monitor::write_rows(bool final)
             record_files.append(file.fileName());
             row_counter = 0;
         }
-        pending_rows.remove(0, ready);
-        row_counter += ready;
-        return;
+        landed(formatted);
+        report_write_resumed();
+        return formatted < ready;
     }
 
     // A failed or partial write: keep the whole rows that reached the file,
     // cut off the rest, and write the others again in a later tick.
-    qint64 const landed = std::max<qint64>(0,
-                                           std::min<qint64>(QFileInfo(file.fileName()).size() - before, bytes.size()));
-    qDebug() << "Monitor: wrote" << landed << "of" << bytes.size() << "bytes to" << file.fileName()
+    qint64 const landed_bytes = std::max<qint64>(
+        0, std::min<qint64>(QFileInfo(file.fileName()).size() - before, bytes.size()));
+    qDebug() << "Monitor: wrote" << landed_bytes << "of" << bytes.size() << "bytes to" << file.fileName()
              << file.errorString();
     int whole = 0;
-    while (whole < ends.size() && ends.at(whole) <= landed)
+    while (whole < ends.size() && ends.at(whole) <= landed_bytes)
         ++whole;
-    bool const header_whole = header_end <= landed;
+    bool const header_whole = header_end <= landed_bytes;
     qint64 const keep = !header_whole ? 0 : whole > 0 ? ends.at(whole - 1) : header_end;
     bool const cut = file.resize(before + keep);
     file.close();
@@ -432,10 +565,10 @@ void Monitor::write_rows(bool final)
             record_files.append(file.fileName());
             row_counter = 0;
         }
-        pending_rows.remove(0, whole);
-        row_counter += whole;
+        landed(whole);
     }
-    warn(tr("保存失败"));
+    report_write_failure(tr("保存失败"));
+    return false;
 }
 
 void Monitor::record_stop()
@@ -449,7 +582,8 @@ void Monitor::record_stop()
     // The rows up to this moment belong to the recording: the last write
     // waits for the reference buffer and judges every row it has.
     record_timer->stop();
-    write_rows(true);
+    while (write_rows(true)) {
+    }
     recording = false;
     apply_captions();
     set_row_widgets_enabled(true);

@@ -246,9 +246,12 @@ public:
 
     // Lenient value readers shared by the JSON parsers.
     static float json_read_float(QJsonObject const& obj, QString const& key);
-    // False for a binary value that is no measurement: NaN, infinity, or a
-    // magnitude of 3.4e38 and up (what a saturated or garbled word reads as).
-    static bool is_measurement(float value);
+    // Whether a value can be a measurement, whichever way it arrived (a JSON
+    // reply, a fast-channel frame, a register): it is judged as the single
+    // the sample buffers would store. False for NaN, infinity, a number no
+    // single can hold, and a magnitude of 3.4e38 and up (what a saturated or
+    // garbled word reads as).
+    static bool is_measurement(double value);
     static int32_t json_read_int(QJsonObject const& obj, QString const& key);
     static QString json_read_string(QJsonObject const& obj, QString const& key);
     static bool json_read_bool(QJsonObject const& obj, QString const& key);

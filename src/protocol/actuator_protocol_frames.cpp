@@ -53,11 +53,16 @@ bool fast_frame_values(QByteArray const& data, char const* frame, std::initializ
 }
 } // namespace
 
-bool ActuatorProtocol::is_measurement(float value)
+bool ActuatorProtocol::is_measurement(double value)
 {
-    // 3.4e38 and up: the largest singles, next to infinity.
+    // No single at all (NaN fails the comparison too); narrowing it would be
+    // undefined.
+    if (!(std::fabs(value) <= double(std::numeric_limits<float>::max())))
+        return false;
+    // 3.4e38 and up: the largest singles, next to infinity. A JSON number
+    // just below it that rounds to it is the same single as the word.
     constexpr float absurd_magnitude = 3.4e38f;
-    return std::isfinite(value) && std::fabs(value) < absurd_magnitude;
+    return std::fabs(static_cast<float>(value)) < absurd_magnitude;
 }
 
 bool ActuatorProtocol::rx_fast_get_pvc(QByteArray const& data, ActuatorRxData& rx_data)

@@ -40,14 +40,13 @@ bool json_whole_number(QJsonValue const& value, double low, double high, double&
     return true;
 }
 
-// A JSON number that single precision can hold: finite, and finite once
-// narrowed (1e300 is a double but no float).
+// A JSON number read as a single: by the rule of every way a value arrives
+// (3.4e38 is refused here as in a frame or a register).
 bool json_float_fits(QJsonValue const& value)
 {
     if (!value.isDouble())
         return true; // not a number at all: read leniently as 0
-    double const d = value.toDouble();
-    return std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max());
+    return ActuatorProtocol::is_measurement(value.toDouble());
 }
 
 // Reads the single-precision values of one reply and remembers a value that
