@@ -107,7 +107,14 @@ private:
     bool read_float(QLineEdit* edit, double& out);
     void send_word(DevItemManager* entry, bool enable_word);
 
+    // Clears the gains shown and fits the torque box to the selected
+    // actuator's generation; the selected entry, if any.
+    DevItemManager* show_current_device();
+    // A click on a row: that actuator's gains are asked for.
     void on_device_selected();
+    // The current row moved (a mouse press, an arrow key): nothing shown of
+    // the previous actuator stays.
+    void current_device_changed();
     void enable_step();
     void calibrate_step();
     void cancel_enable(DevItemManager* target, QString const& why);
