@@ -783,7 +783,7 @@ private slots:
         QTest::addColumn<QString>("comm_text");
         QTest::addColumn<QStringList>("ticked");
         QTest::addColumn<QStringList>("toasts");
-        const QString none_fit = QStringLiteral("警告/所勾选的执行器均与固件代别不符，未升级：");
+        const QString none_fit = QStringLiteral("警告/没有可升级的执行器，所勾选的均与固件代别不符：");
         const QString none = QStringLiteral("警告/没有可升级的执行器");
         QTest::addRow("release channel, third generation only")
             << "comm_factory_btn"
@@ -1298,7 +1298,7 @@ private slots:
         QStringList bodies;
         for (NotifyWnd* w : notes.shownToasts())
             bodies << w->data().value(QStringLiteral("body")).toString();
-        QCOMPARE(bodies, QStringList{"所勾选的执行器均与固件代别不符，未升级：127.0.72.55, 127.0.72.56"});
+        QCOMPARE(bodies, QStringList{"没有可升级的执行器，所勾选的均与固件代别不符：127.0.72.55, 127.0.72.56"});
         // Confirming the window, had it opened, would have upgraded nothing.
         page.comm_upgrade_slot(UpgradeConfirmation::OtaFactory, QString());
         for (QString const& ip : ips) {

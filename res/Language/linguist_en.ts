@@ -2928,8 +2928,8 @@ Relative time = %4</translation>
         <translation>No actuator to upgrade</translation>
     </message>
     <message>
-        <source>所勾选的执行器均与固件代别不符，未升级：%1</source>
-        <translation>Firmware is for another actuator generation than every ticked actuator; nothing was upgraded: %1</translation>
+        <source>没有可升级的执行器，所勾选的均与固件代别不符：%1</source>
+        <translation>No actuator to upgrade: every ticked one is of another generation than the firmware: %1</translation>
     </message>
 </context>
 <context>

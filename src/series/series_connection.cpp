@@ -564,7 +564,8 @@ void SeriesConnection::upgrade_button_slot(QString const& method)
         else
             notify_manager->notify(
                 tr("警告"),
-                tr("所勾选的执行器均与固件代别不符，未升级：%1").arg(other_generation.join(QStringLiteral(", "))), {});
+                tr("没有可升级的执行器，所勾选的均与固件代别不符：%1").arg(other_generation.join(QStringLiteral(", "))),
+                {});
         return;
     }
     warn_other_generation(other_generation);
