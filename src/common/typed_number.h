@@ -4,7 +4,7 @@
 
 // Numbers the user types into a field whose value goes to an actuator. An
 // empty or mistyped text must never go out as 0, nor "nan", "inf" or a
-// value a float cannot hold as NaN or infinity: every page reads such
+// number beyond a float's range as NaN or infinity: the pages read such
 // fields through these two.
 
 // The text as a finite number (C-locale syntax, white space around it
