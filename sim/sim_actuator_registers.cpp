@@ -129,8 +129,10 @@ quint8 SimActuator::write_register(int reg, quint32 word)
 {
     float const value = bits_float(word);
     bool const is_float_register = (reg >= 1034 && reg <= 1040) || (reg >= 1061 && reg <= 1065);
-    if (is_float_register && !std::isfinite(value))
+    if (is_float_register && !std::isfinite(value)) {
+        qDebug() << "sim" << own_address.toString() << "register" << reg << "refused: not a finite float";
         return status_bad_value;
+    }
     switch (reg) {
     case 1024: {
         static const MotorModel::Mode modes[] = {

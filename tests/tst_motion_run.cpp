@@ -642,6 +642,46 @@ private slots:
         QCOMPARE(p.last_toast(), QStringLiteral("pid_imm参数已获取"));
     }
 
+    // The current row moved without a click (arrow keys): the gains shown
+    // were another actuator's, so they go, and the torque box follows the
+    // newly current one's generation. Nothing is sent for a mere move.
+    void keyboard_move_clears_the_gains_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("to_row");
+        QTest::addColumn<bool>("torque_box");
+        QTest::addRow("register to json") << third_ip << 0 << false;
+        QTest::addRow("json to register") << old_ip << 1 << true;
+        QTest::addRow("to no row") << old_ip << -1 << false;
+    }
+
+    void keyboard_move_clears_the_gains()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, to_row);
+        QFETCH(bool, torque_box);
+        Page p;
+        p.run->show();
+        p.select(from);
+        Ui_Run& ui = p.ui();
+        QLineEdit* const edits[] = {ui.p_kp_imm, ui.v_kp_imm, ui.v_ki_imm, ui.pd_kp_imm, ui.pd_kd_imm};
+        for (QLineEdit* e : edits)
+            e->setText(QStringLiteral("77"));
+        if (from == third_ip)
+            ui.checkBox_torque->setChecked(true);
+        p.sent.clear();
+        p.list.setCurrentRow(to_row);
+        for (QLineEdit* e : edits)
+            QCOMPARE(e->text(), QString());
+        QCOMPARE(ui.checkBox_torque->isVisible(), torque_box);
+        QVERIFY(!ui.checkBox_torque->isChecked());
+        QVERIFY(p.sent.isEmpty());
+        // The set button has nothing to write now.
+        ui.set_pid_imm_btn->click();
+        QVERIFY(p.sent.isEmpty());
+        QCOMPARE(p.last_toast(), to_row < 0 ? QStringLiteral("当前未选择设备") : QStringLiteral("请输入有效的数字"));
+    }
+
     // Each simple button: the constant it plays, the slot, the output mode
     // and the mode request.
     void simple_buttons_data()
@@ -1525,6 +1565,99 @@ private slots:
         // The actuator thread has had its turn after the disable word was
         // handed to it.
         QVERIFY(position_after(cd, clock, 0).time >= 0);
+        for (NotifyWnd* w : notify.shownToasts())
+            delete w;
+    }
+
+    // End to end with the simulator: actuator A's gains shown on the page
+    // are never written to B when the arrow keys make B current; B's gain,
+    // read back from the simulator, tells. The control: B's own gains,
+    // shown by a click on its row, are written to B.
+    void arrow_key_never_writes_one_actuators_gains_to_another_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addRow("json") << 2;
+        QTest::addRow("register") << 3;
+    }
+
+    void arrow_key_never_writes_one_actuators_gains_to_another()
+    {
+        QFETCH(int, generation);
+        QString const a = generation == 3 ? QStringLiteral("127.0.50.117") : QStringLiteral("127.0.50.115");
+        QString const b = generation == 3 ? QStringLiteral("127.0.50.118") : QStringLiteral("127.0.50.116");
+        SimProcess sim;
+        QVERIFY(
+            sim.start({"--count", "2", "--first-address", a, "--generations", QStringLiteral("%1,%1").arg(generation),
+                       "--discovery-address", "127.0.50.250", "--http-port", "28092"}));
+        QElapsedTimer clock;
+        clock.start();
+        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.50.250")));
+        NotifyManager notify;
+        notify.setMaxCount(1000);
+        QVariantMap ok_data{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
+        Run run(rig.registry, clock, nullptr);
+        run.notify_manager = &notify;
+        run.notify_data = &ok_data;
+        wait_clock(clock, 1400);
+        QVERIFY(rig.search());
+        QCOMPARE(rig.list.count(), 2);
+        bool const third = generation == 3;
+        // The five gains as the simulator holds them now, asked outside the
+        // page (the page shows the selected actuator's reply too).
+        auto gains = [&](QString const& ip) {
+            int const from = rig.events.size();
+            emit rig.entry(ip)->tx_signal(third ? QStringLiteral("rmaio_get_pidPD_imm")
+                                                : QStringLiteral("get_pid_param_imm"));
+            if (!rig.wait_event(QStringLiteral("get_pid_param_imm"), ip, from))
+                return QStringList{QStringLiteral("no reply")};
+            ActuatorThread::ActuatorInfoData& info = rig.entry(ip)->thread->info_data;
+            QReadLocker lock(&info.pid_param_imm_lock);
+            QStringList out;
+            for (float g : {info.control_position_kp_imm, info.control_velocity_kp_imm, info.control_velocity_ki_imm,
+                            info.control_PD_kp_imm, info.control_PD_kd_imm})
+                out << QString::number(double(g), 'g', 6);
+            return out;
+        };
+        auto position_kp = [&](QString const& ip) { return gains(ip).value(0); };
+        for (auto const& [ip, kp] : {std::pair<QString, float>{a, 77.0f}, std::pair<QString, float>{b, 20.0f}}) {
+            QStringList const now = gains(ip);
+            QCOMPARE(now.size(), 5);
+            Tx tx;
+            tx.control_position_kp_imm = kp;
+            tx.control_velocity_kp_imm = now.at(1).toFloat();
+            tx.control_velocity_ki_imm = now.at(2).toFloat();
+            tx.control_PD_kp_imm = now.at(3).toFloat();
+            tx.control_PD_kd_imm = now.at(4).toFloat();
+            emit rig.entry(ip)->tx_data_signal(
+                third ? QStringLiteral("rmaio_set_pidPD_imm") : QStringLiteral("set_pid_param_imm"), tx);
+        }
+        QCOMPARE(position_kp(a), QStringLiteral("77"));
+        QCOMPARE(position_kp(b), QStringLiteral("20"));
+
+        run.show();
+        rig.list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.list));
+        auto click_row = [&](int row) {
+            QTest::mouseClick(rig.list.viewport(), Qt::LeftButton, {},
+                              rig.list.visualItemRect(rig.list.item(row)).center());
+        };
+        click_row(0);
+        QCOMPARE(rig.registry.get_selected_dev_ip(), a);
+        QTRY_COMPARE_WITH_TIMEOUT(run.ui->p_kp_imm->text(), QStringLiteral("77"), 3000);
+        QTest::keyClick(&rig.list, Qt::Key_Down);
+        QCOMPARE(rig.registry.get_selected_dev_ip(), b);
+        run.ui->set_pid_imm_btn->click();
+        QCOMPARE(position_kp(b), QStringLiteral("20"));
+        QCOMPARE(position_kp(a), QStringLiteral("77"));
+
+        // Control: clicked, B shows its own gains, and a change is written
+        // to B alone.
+        click_row(1);
+        QTRY_COMPARE_WITH_TIMEOUT(run.ui->p_kp_imm->text(), QStringLiteral("20"), 3000);
+        run.ui->p_kp_imm->setText(QStringLiteral("21"));
+        run.ui->set_pid_imm_btn->click();
+        QCOMPARE(position_kp(b), QStringLiteral("21"));
+        QCOMPARE(position_kp(a), QStringLiteral("77"));
         for (NotifyWnd* w : notify.shownToasts())
             delete w;
     }

@@ -37,6 +37,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <cmath>
 #include <csignal>
 #include <sys/types.h>
 
@@ -514,11 +515,17 @@ private slots:
                                                  b + "|set_mode_of_operation|mode=3|vel=12.5",
                                                  b + "|set_velocity_control|mode=3|vel=12.5"}
                                   << QStringList{"警告/IP192.168.137.12不存在"};
-        QTest::addRow("velocity not a number")
+        // A velocity that is no number of float range goes to no actuator
+        // (it would go out as 0, infinite or NaN), as on the motion page.
+        for (char const* text : {"fast", "", "1e39", "-1e39", "nan", "inf", "-inf"})
+            QTest::addRow("velocity '%s'", text) << "pushButton_start" << QString::fromLatin1(text) << QStringList{}
+                                                 << QStringList{"警告/请输入有效的数字"};
+        QTest::addRow("velocity at float range")
             << "pushButton_start"
-            << "fast"
-            << QStringList{a + "|rmaio_set_ctrl_mode|rmode=2", a + "|rmaio_set_vffc|rmode=2",
-                           b + "|set_mode_of_operation|mode=3", b + "|set_velocity_control|mode=3"}
+            << " -3e38 "
+            << QStringList{a + "|rmaio_set_ctrl_mode|rmode=2|vel=-3e+38", a + "|rmaio_set_vffc|rmode=2|vel=-3e+38",
+                           b + "|set_mode_of_operation|mode=3|vel=-3e+38",
+                           b + "|set_velocity_control|mode=3|vel=-3e+38"}
             << QStringList{"警告/IP192.168.137.12不存在"};
     }
 
@@ -765,6 +772,57 @@ private slots:
         QCOMPARE(starts, QStringList{started});
         QCOMPARE(f.toasts(),
                  (QStringList{"警告/IP192.168.137.12不存在", "警告/以下执行器与固件代别不符，未升级：" + left_out}));
+    }
+
+    // An upgrade button that leaves no actuator to upgrade opens no dialog
+    // (its confirmation would send nothing and say nothing); the warning
+    // says why.
+    void upgrade_with_no_actuator_left_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("comm_text");
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<QStringList>("toasts");
+        const QString none_fit = QStringLiteral("警告/没有可升级的执行器，所勾选的均与固件代别不符：");
+        const QString none = QStringLiteral("警告/没有可升级的执行器");
+        QTest::addRow("release channel, third generation only")
+            << "comm_factory_btn"
+            << "" << QStringList{"checkBox_lefthand_p1_1", "checkBox_lefthand_p1_4"}
+            << QStringList{none_fit + "192.168.137.10, 192.168.137.13"};
+        QTest::addRow("third-generation version, older generation only")
+            << "comm_custom_btn"
+            << "3.1.0" << QStringList{"checkBox_lefthand_p1_2"} << QStringList{none_fit + "192.168.137.11"};
+        QTest::addRow("older version, third generation only")
+            << "drv_custom_btn"
+            << "0.3.7.0" << QStringList{"checkBox_lefthand_p1_1"} << QStringList{none_fit + "192.168.137.10"};
+        QTest::addRow("nothing ticked") << "drv_test_btn"
+                                        << "" << QStringList{} << QStringList{none};
+        QTest::addRow("only missing actuators")
+            << "comm_devel_btn"
+            << "" << QStringList{"checkBox_lefthand_p1_3"} << QStringList{"警告/IP192.168.137.12不存在", none};
+    }
+
+    void upgrade_with_no_actuator_left()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, comm_text);
+        QFETCH(QStringList, ticked);
+        QFETCH(QStringList, toasts);
+        Fixture f;
+        f.add(QStringLiteral("192.168.137.10"), 3, true, QStringLiteral("3.0.1.2"), QStringLiteral("3.0.1.2"));
+        f.add(QStringLiteral("192.168.137.11"), 2, true, QStringLiteral("0.3.0.6"), QStringLiteral("1.1"));
+        f.add(QStringLiteral("192.168.137.13"), 3, true, QStringLiteral("3.0.1.2"), QStringLiteral("3.0.1.2"));
+        for (QString const& name : ticked)
+            f.box(name)->setChecked(true);
+        f.page.ui->comm_combobox_choose->click(); // the typed versions
+        f.page.ui->comm_custom_edit->setText(comm_text);
+        f.page.ui->drv_custom_edit->setText(comm_text);
+        int starts = 0;
+        f.page.start_upgrade_seam = [&](auto const&, auto const&, int, auto const&, auto const&) { ++starts; };
+        f.page.findChild<QPushButton*>(button)->click();
+        QCOMPARE(starts, 0);
+        QCOMPARE(f.toasts(), toasts);
+        QVERIFY(f.page.upgrade_ips.isEmpty());
     }
 
     void upgrade_requests_data()
@@ -1119,6 +1177,138 @@ private slots:
         };
         QTRY_COMPARE_WITH_TIMEOUT(version(ips.at(0)), QStringLiteral("0.3.0.7"), 5000);
         QCOMPARE(version(ips.at(1)), QStringLiteral("3.0.1.2"));
+        delete page.robot_check_window;
+        QVERIFY(rig.shut_down());
+    }
+
+    // A velocity that is no finite number of float range reaches no
+    // actuator: the simulator, which refuses such a set-point as firmware
+    // does, says of none that it refused one; the joints keep turning as
+    // they did. The control: a real velocity turns both joints.
+    void velocity_that_is_no_number_against_simulator()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start({"--count", "2", "--first-address", "127.0.72.51", "--generations", "2,3",
+                           "--discovery-address", "127.0.72.253", "--http-port", "28093"}));
+        const QStringList ips{"127.0.72.51", "127.0.72.52"};
+        QElapsedTimer clock;
+        clock.start();
+        wait_clock(clock, 1300);
+        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.72.253")));
+        QVERIFY(rig.search());
+        NotifyManager notes;
+        notes.setMaxCount(100);
+        SeriesConnection page(rig.registry, clock, nullptr);
+        page.notify_manager = &notes;
+        for (int i = 0; i < ips.size(); ++i) {
+            QCheckBox* box = page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i + 1));
+            box->setText(ips.at(i));
+            box->setChecked(true);
+            rig.entry(ips.at(i))->thread->control_data.position_flag = true;
+        }
+        // Every datagram sent to an actuator's control socket before this
+        // has been taken when its gains come back on that socket.
+        auto served = [&] {
+            const int from = rig.events.size();
+            for (QString const& ip : ips)
+                emit rig.entry(ip)->tx_signal(rig.entry(ip)->protocol_version == 3
+                                                  ? QStringLiteral("rmaio_get_pidPD_imm")
+                                                  : QStringLiteral("get_pid_param_imm"));
+            for (QString const& ip : ips)
+                if (!rig.wait_event(QStringLiteral("get_pid_param_imm"), ip, from))
+                    return false;
+            return true;
+        };
+        auto turned = [&](int ms) {
+            QList<double> out;
+            for (QString const& ip : ips) {
+                auto& cd = rig.entry(ip)->thread->control_data;
+                const ActuatorThread::TimeData a = position_after(cd, clock, 0);
+                const ActuatorThread::TimeData b = position_after(cd, clock, ms);
+                out << (a.time < 0 || b.time < 0 ? 0.0 : std::fabs(double(b.value) - double(a.value)));
+            }
+            return out;
+        };
+        QByteArray refusals;
+        auto refused = [&] {
+            refusals += sim.process.readAllStandardError();
+            QStringList out;
+            for (QByteArray const& line : refusals.split('\n'))
+                if (line.contains("refused"))
+                    out << QString::fromUtf8(line);
+            return out;
+        };
+
+        page.ui->pushButton_enable->click();
+        page.ui->set_velocity_lineedit->setText(QStringLiteral("20"));
+        page.ui->pushButton_start->click();
+        QVERIFY(served());
+        for (double t : turned(300))
+            QVERIFY2(t > 2.0, qPrintable(QString::number(t)));
+        QCOMPARE(refused(), QStringList{});
+
+        for (char const* text : {"1e39", "nan", "-inf"}) {
+            page.ui->set_velocity_lineedit->setText(QLatin1String(text));
+            page.ui->pushButton_start->click();
+            QVERIFY(served());
+            QVERIFY2(refused().isEmpty(), qPrintable(QLatin1String(text) + QLatin1Char(' ') + refused().join('|')));
+            QCOMPARE(notes.shownToasts().last()->data().value(QStringLiteral("body")).toString(),
+                     QStringLiteral("请输入有效的数字"));
+        }
+        // Still at the velocity last set.
+        for (double t : turned(300))
+            QVERIFY2(t > 2.0, qPrintable(QString::number(t)));
+        page.ui->pushButton_disable->click();
+        QVERIFY(served());
+        for (NotifyWnd* w : notes.shownToasts())
+            delete w;
+        delete page.robot_check_window;
+        QVERIFY(rig.shut_down());
+    }
+
+    // Simulated actuators of the third generation only, ticked for a
+    // release channel's (older-generation) firmware: no upgrade window
+    // opens, nothing is asked of the file server, the warning says that
+    // none fits, and the actuators keep their firmware.
+    void upgrade_with_no_actuator_left_against_simulator()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start({"--count", "2", "--first-address", "127.0.72.55", "--generations", "3,3",
+                           "--discovery-address", "127.0.72.254", "--http-port", "28094"}));
+        const QStringList ips{"127.0.72.55", "127.0.72.56"};
+        QElapsedTimer clock;
+        clock.start();
+        wait_clock(clock, 1300);
+        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.72.254")));
+        QVERIFY(rig.search());
+        NotifyManager notes;
+        notes.setMaxCount(100);
+        SeriesConnection page(rig.registry, clock, nullptr);
+        page.notify_manager = &notes;
+        // Nothing listens there: a request would fail at once, on loopback.
+        page.upgrade_dialog.cloud_server_seam = [] { return QStringLiteral("http://127.0.72.254:9"); };
+        for (int i = 0; i < ips.size(); ++i) {
+            QCheckBox* box = page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i + 1));
+            box->setText(ips.at(i));
+            box->setChecked(true);
+        }
+        page.ui->comm_factory_btn->click();
+        QVERIFY(page.upgrade_dialog.reply == nullptr);
+        QVERIFY(!page.upgrade_dialog.isVisible());
+        QStringList bodies;
+        for (NotifyWnd* w : notes.shownToasts())
+            bodies << w->data().value(QStringLiteral("body")).toString();
+        QCOMPARE(bodies, QStringList{"没有可升级的执行器，所勾选的均与固件代别不符：127.0.72.55, 127.0.72.56"});
+        // Confirming the window, had it opened, would have upgraded nothing.
+        page.comm_upgrade_slot(UpgradeConfirmation::OtaFactory, QString());
+        for (QString const& ip : ips) {
+            int const from = rig.events.size();
+            emit rig.entry(ip)->tx_signal(QStringLiteral("get_comm"));
+            QVERIFY(rig.wait_event(QStringLiteral("get_comm"), ip, from));
+            QCOMPARE(rig.entry(ip)->thread->info_data.firmware_version.get(), QStringLiteral("3.0.1.2"));
+        }
+        for (NotifyWnd* w : notes.shownToasts())
+            delete w;
         delete page.robot_check_window;
         QVERIFY(rig.shut_down());
     }

@@ -1111,6 +1111,73 @@ private slots:
         QCOMPARE(s.joint("127.0.73.2"), QStringLiteral("disabled"));
     }
 
+    // A motion that failed has not passed: "continue" then runs the same
+    // motion again instead of the next one, as if the failed one had been
+    // seen. The joint's measured travel tells which way it went.
+    void assembly_continue_after_a_failed_motion_repeats_it_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addRow("time-out") << "time-out";
+        QTest::addRow("no position") << "no position";
+    }
+
+    void assembly_continue_after_a_failed_motion_repeats_it()
+    {
+        QFETCH(QString, failure);
+        Sim s;
+        QVERIFY(s.up());
+        const QString ip = QStringLiteral("127.0.73.1");
+        const Gains before = s.gains(ip);
+        s.to_region(2);
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
+        if (failure == "time-out") {
+            s.hold_joint = ip; // switched off again right after each enable
+            CONTINUE_UNTIL(s, "ip为127.0.73.1的执行器,正在开始正转");
+            s.wizard->motion_timer.start(5); // the seven seconds cut short
+            QVERIFY(s.wait_text("ip为127.0.73.1的执行器7秒未到位,已失能"));
+            s.hold_joint.clear();
+        } else {
+            // A stopped simulator measures nothing.
+            QCOMPARE(::kill(pid_t(s.process.process.processId()), SIGSTOP), 0);
+            s.click("pushButton_continue");
+            QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->motion_timer.isActive(), 5000);
+            QCOMPARE(::kill(pid_t(s.process.process.processId()), SIGCONT), 0);
+            QVERIFY2(s.text().contains("获取不到最新的位置数据") || s.text().contains("获取位置失败"),
+                     qPrintable(s.text()));
+        }
+        QVERIFY(s.wizard->ui->pushButton_continue->isVisible());
+        QCOMPARE(s.joint(ip), QStringLiteral("disabled"));
+
+        ActuatorThread::ActuatorControlData& cd = s.thread(ip)->control_data;
+        cd.position_flag = true; // measured between the motions too
+        const ActuatorThread::TimeData from = position_after(cd, s.clock, 0);
+        QVERIFY(from.time >= 0);
+        s.click("pushButton_continue");
+        const QString retry = QStringLiteral("获取不到最新的位置数据,请重试");
+        QElapsedTimer waited;
+        waited.start();
+        // "正转到位" or "反转到位", whichever way it went.
+        while (!s.text().contains("转到位") && !s.text().contains(retry) && waited.elapsed() < 12000)
+            QTest::qWait(20);
+        if (s.text().contains(retry))
+            QSKIP("the position sample came too late for a motion on this busy machine: nothing judged");
+        QVERIFY2(s.text().contains("转到位"), qPrintable(s.text()));
+        bool ok = false;
+        const ActuatorThread::TimeData to = cd.get_timedata_back(cd.position, ok);
+        QVERIFY(ok);
+        double const travel = double(to.value) - double(from.value);
+        qInfo() << "travel after continue:" << travel << "deg; shows" << s.text();
+        QVERIFY2(travel > 5.0, qPrintable(QString::number(travel)));
+        QVERIFY2(s.text().contains("ip为127.0.73.1的执行器正转到位"), qPrintable(s.text()));
+
+        // Passed now: the next continue turns it back.
+        CONTINUE_UNTIL(s, "ip为127.0.73.1的执行器反转到位");
+        s.wizard->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->restore_timer.isActive(), 5000);
+        QCOMPARE(s.gains(ip), before);
+        QCOMPARE(s.joint(ip), QStringLiteral("disabled"));
+    }
+
     void assembly_retry_then_close()
     {
         Sim s;

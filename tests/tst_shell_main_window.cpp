@@ -26,6 +26,7 @@
 #include "motion/run.h"
 #include "motion/run_form.h"
 #include "motion/wave_thread.h"
+#include "series/connect_form.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
 #include "protocol/settings_flags.h"
@@ -41,6 +42,7 @@
 #include "thread_cpu.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -1163,6 +1165,25 @@ private slots:
         }
         single_click(form(window).run_btn);
 
+        // Toasts stand in the screen's corner; drawn in the window's, as on a
+        // screen the window fills.
+        auto with_toasts = [&window] {
+            QPixmap picture = window.grab();
+            QPainter painter(&picture);
+            QRect const screen = QGuiApplication::primaryScreen()->availableGeometry();
+            for (NotifyWnd* toast : window.notify_manager.shownToasts()) {
+                if (!toast->isVisible())
+                    continue;
+                QPoint const from_corner = toast->frameGeometry().topLeft() - screen.bottomRight();
+                painter.drawPixmap(QPoint(window.width() - 1, window.height() - 1) + from_corner, toast->grab());
+            }
+            return picture;
+        };
+        auto last_toast_faded_in = [&window] {
+            return !window.notify_manager.shownToasts().isEmpty()
+                   && window.notify_manager.shownToasts().last()->isVisible()
+                   && window.notify_manager.shownToasts().last()->windowOpacity() >= 1.0;
+        };
         // A torque set-point refused while the fast channel is on, with its
         // toast drawn where it shows on the screen, large and on a laptop.
         {
@@ -1170,20 +1191,6 @@ private slots:
             SettingsFlags::open_fast = true;
             ui.checkBox_torque->setChecked(true);
             ui.set_current->setText(QStringLiteral("0.2"));
-            // Toasts stand in the screen's corner; drawn in the window's, as
-            // on a screen the window fills.
-            auto with_toasts = [&window] {
-                QPixmap picture = window.grab();
-                QPainter painter(&picture);
-                QRect const screen = QGuiApplication::primaryScreen()->availableGeometry();
-                for (NotifyWnd* toast : window.notify_manager.shownToasts()) {
-                    if (!toast->isVisible())
-                        continue;
-                    QPoint const from_corner = toast->frameGeometry().topLeft() - screen.bottomRight();
-                    painter.drawPixmap(QPoint(window.width() - 1, window.height() - 1) + from_corner, toast->grab());
-                }
-                return picture;
-            };
             for (QSize const size : {QSize(1920, 1080), QSize(1366, 728)}) {
                 window.resize(size);
                 QTest::qWait(300); // laid out at the new size before the grab
@@ -1199,6 +1206,61 @@ private slots:
             }
             SettingsFlags::open_fast = false;
             ui.checkBox_torque->setChecked(false);
+        }
+        // The series page's refusals: a velocity that is no number, an
+        // upgrade with nothing ticked, and one whose ticked actuators are
+        // all of the third generation, for release-channel firmware.
+        {
+            single_click(form(window).series_btn);
+            SeriesConnection& series = *window.series_connection;
+            // Nothing opens, so nothing is asked; were it asked, loopback.
+            series.upgrade_dialog.cloud_server_seam = [] { return QStringLiteral("http://127.0.0.1:9"); };
+            QCheckBox* const boxes[] = {series.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_1")),
+                                        series.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_2"))};
+            QString const texts[] = {boxes[0]->text(), boxes[1]->text()};
+            for (QSize const size : {QSize(1920, 1080), QSize(1366, 728)}) {
+                window.resize(size);
+                QTest::qWait(300); // laid out at the new size before the grab
+                series.ui->set_velocity_lineedit->setText(QStringLiteral("1e39"));
+                series.ui->pushButton_start->click();
+                series.ui->comm_factory_btn->click();
+                boxes[0]->setText(QStringLiteral("127.0.8.112"));
+                boxes[1]->setText(QStringLiteral("127.0.8.114"));
+                for (QCheckBox* box : boxes)
+                    box->setChecked(true);
+                series.ui->comm_factory_btn->click();
+                QVERIFY(!series.upgrade_dialog.isVisible());
+                QTRY_VERIFY_WITH_TIMEOUT(last_toast_faded_in(), 10000);
+                QVERIFY(save(with_toasts(), QStringLiteral("series_refusals_%1").arg(size.width())));
+                // Gone, not hidden: a hidden toast still holds its place.
+                for (NotifyWnd* toast : window.notify_manager.shownToasts())
+                    delete toast;
+                for (int i = 0; i < 2; ++i) {
+                    boxes[i]->setChecked(false);
+                    boxes[i]->setText(texts[i]);
+                }
+            }
+            series.ui->set_velocity_lineedit->setText(QStringLiteral("0"));
+        }
+        // The motion page after an arrow key moved the selection: the gains
+        // shown were the previous actuator's and are gone, so "set" has
+        // nothing to write.
+        {
+            single_click(form(window).run_btn);
+            Ui_Run& ui = *static_cast<Run*>(window.run.get())->ui;
+            form(window).dev_list->setCurrentRow(1);
+            emit form(window).dev_list->itemClicked(form(window).dev_list->item(1));
+            QTRY_VERIFY_WITH_TIMEOUT(!ui.p_kp_imm->text().isEmpty(), 5000);
+            for (QSize const size : {QSize(1920, 1080), QSize(1366, 728)}) {
+                window.resize(size);
+                QTest::qWait(300); // laid out at the new size before the grab
+                QTest::keyClick(form(window).dev_list, Qt::Key_Down);
+                ui.set_pid_imm_btn->click();
+                QTRY_VERIFY_WITH_TIMEOUT(last_toast_faded_in(), 10000);
+                QVERIFY(save(with_toasts(), QStringLiteral("run_arrow_key_%1").arg(size.width())));
+                for (NotifyWnd* toast : window.notify_manager.shownToasts())
+                    delete toast;
+            }
         }
         window.resize(1400, 780);
         fit_window_to_screen(window);

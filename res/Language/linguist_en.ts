@@ -2939,6 +2939,18 @@ Relative time = %4</translation>
         <source>以下执行器与固件代别不符，未升级：%1</source>
         <translation>Firmware is for another actuator generation; these actuators were not upgraded: %1</translation>
     </message>
+    <message>
+        <source>请输入有效的数字</source>
+        <translation>Please enter a valid number</translation>
+    </message>
+    <message>
+        <source>没有可升级的执行器</source>
+        <translation>No actuator to upgrade</translation>
+    </message>
+    <message>
+        <source>没有可升级的执行器，所勾选的均与固件代别不符：%1</source>
+        <translation>No actuator to upgrade: every ticked one is of another generation than the firmware: %1</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDatafile</name>

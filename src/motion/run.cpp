@@ -1,5 +1,6 @@
 #include "motion/run.h"
 
+#include "common/typed_number.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "motion/band_graph.h"
@@ -150,6 +151,10 @@ void Run::setup()
         });
     }
     connect(&registry, &DevListManager::device_clicked_signal, this, [this] { on_device_selected(); });
+    // The row becomes current on the mouse press or an arrow key, before
+    // any click: the gains shown were the previous actuator's, and "set"
+    // would write them to this one.
+    connect(&registry, &DevListManager::current_device_changed_signal, this, [this] { current_device_changed(); });
     // Every actuator thread reports its motion replies here; the registry
     // hands each new thread over before it starts.
     connect(&registry, &DevListManager::thread_created_signal, this, [this](ActuatorThread* thread) {
@@ -280,51 +285,65 @@ DevItemManager* Run::selected_or_warn()
 
 bool Run::read_number(QLineEdit* edit, double& out)
 {
-    bool ok = false;
-    double const v = edit->text().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) {
-        // An empty or mistyped field must never go out as 0.
+    if (!typed_number(edit->text(), out)) {
         warn(tr("请输入有效的数字"));
         edit->setFocus();
         return false;
     }
-    out = v;
     return true;
 }
 
 bool Run::read_float(QLineEdit* edit, double& out)
 {
-    double v = 0.0;
-    if (!read_number(edit, v))
-        return false;
-    if (std::fabs(v) > static_cast<double>(FLT_MAX)) {
-        // It would go out as an infinite float.
+    if (!typed_float(edit->text(), out)) {
         warn(tr("请输入有效的数字"));
         edit->setFocus();
         return false;
     }
-    out = v;
     return true;
 }
 
 // ---- device selection ----
 
-void Run::on_device_selected()
+DevItemManager* Run::show_current_device()
 {
     for (QLineEdit* e : {ui->p_kp_imm, ui->v_kp_imm, ui->v_ki_imm, ui->pd_kp_imm, ui->pd_kd_imm})
         e->setText(QString());
     DevItemManager* entry = registry.get_selected_dev_manager();
     if (entry == nullptr)
-        return;
-    chart_start_time = clock.nsecsElapsed();
+        return nullptr;
     if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
-        emit entry->tx_signal(QStringLiteral("rmaio_get_pidPD_imm"));
         ui->checkBox_torque->show();
     } else {
-        emit entry->tx_signal(QStringLiteral("get_pid_param_imm"));
         ui->checkBox_torque->setChecked(false);
         ui->checkBox_torque->hide();
     }
+    return entry;
+}
+
+void Run::current_device_changed()
+{
+    // The registry empties the list under its write lock, and deleting rows
+    // moves the current one while entries are half destroyed: wait until
+    // the list is stable again, as the information page does.
+    if (!registry.lock.tryLockForRead()) {
+        QMetaObject::invokeMethod(
+            this, [this] { current_device_changed(); }, Qt::QueuedConnection);
+        return;
+    }
+    registry.lock.unlock();
+    show_current_device();
+}
+
+void Run::on_device_selected()
+{
+    DevItemManager* entry = show_current_device();
+    if (entry == nullptr)
+        return;
+    chart_start_time = clock.nsecsElapsed();
+    emit entry->tx_signal(ActuatorGeneration::register_protocol(entry->protocol_version)
+                              ? QStringLiteral("rmaio_get_pidPD_imm")
+                              : QStringLiteral("get_pid_param_imm"));
 }
 
 // ---- enable, disable, calibration ----

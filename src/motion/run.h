@@ -106,7 +106,14 @@ private:
     // A number that goes out as a float: also refused beyond float range.
     bool read_float(QLineEdit* edit, double& out);
 
+    // Clears the gains shown and fits the torque box to the selected
+    // actuator's generation; the selected entry, if any.
+    DevItemManager* show_current_device();
+    // A click on a row: that actuator's gains are asked for.
     void on_device_selected();
+    // The current row moved (a mouse press, an arrow key): nothing shown of
+    // the previous actuator stays.
+    void current_device_changed();
     void enable_step();
     void calibrate_step();
     void cancel_enable(DevItemManager* target, QString const& why);

@@ -144,6 +144,8 @@ private:
     int acpost_num = 0;
     int lost_num = 0;
     int wait_ticks = 0;
+    // The last motion reached its target; only then does "continue" go on.
+    bool motion_passed = false;
     float target = 0.0f;
     QHash<QString, saved_t> saved;
     // Replies seen per address since the last read was sent.

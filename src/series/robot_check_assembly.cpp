@@ -305,6 +305,7 @@ void RobotCheck::prepare_tick()
 void RobotCheck::start_motion()
 {
     motion_ip = current_ip();
+    motion_passed = false;
     ac_num = 0;
     lost_num = 0;
     motion_timer.start(100);
@@ -403,6 +404,7 @@ void RobotCheck::motion_tick()
         float value = 0.0f;
         newest(fresh, value);
         if (fresh && std::abs(target - value) < 2.0f) {
+            motion_passed = true;
             if (is_forward) {
                 end_motion(tr("ip为%1的执行器正转到位,请人工观察运动方向以及运动电机是否正常,(继续将进行反转操作)")
                                .arg(motion_ip),
@@ -566,6 +568,14 @@ void RobotCheck::restore_tick()
 
 void RobotCheck::continue_clicked()
 {
+    // A motion that failed (not arrived, no position, actuator lost) was
+    // never watched: going on would treat it as passed. It runs again; the
+    // skip button is the way past an actuator that keeps failing.
+    if ((continue_num == 1 || continue_num == 2) && !motion_passed) {
+        hide_motion_buttons();
+        start_motion();
+        return;
+    }
     ++continue_num;
     switch (continue_num) {
     case 1:

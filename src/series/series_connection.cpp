@@ -20,6 +20,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include "common/typed_number.h"
 #include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
@@ -385,6 +386,16 @@ void SeriesConnection::enable_slot(bool enable)
 
 void SeriesConnection::set_velocity_slot()
 {
+    // Checked as the motion page checks its set-points: whatever is not a
+    // number a float holds would reach every ticked actuator as 0, infinite
+    // or NaN.
+    double velocity = 0.0;
+    if (!typed_float(ui->set_velocity_lineedit->text(), velocity)) {
+        if (notify_manager != nullptr)
+            notify_manager->notify(tr("警告"), tr("请输入有效的数字"), {});
+        ui->set_velocity_lineedit->setFocus();
+        return;
+    }
     for (QCheckBox* box : ticked_boxes()) {
         DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text()));
         if (entry == nullptr) {
@@ -392,7 +403,7 @@ void SeriesConnection::set_velocity_slot()
             continue;
         }
         ActuatorProtocol::ActuatorTxData data;
-        data.velocity = ui->set_velocity_lineedit->text().toFloat();
+        data.velocity = static_cast<float>(velocity);
         if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
             data.rmaio_ctrl_mode = 2;
             emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_mode"), data);
@@ -543,8 +554,25 @@ void SeriesConnection::upgrade_button_slot(QString const& method)
         drv_versions << entry->thread->info_data.driver_version.get();
         upgrade_ips << box->text();
     }
+    if (kind < 0)
+        return;
+    if (upgrade_ips.isEmpty()) {
+        // A window with no actuator behind it would upgrade nothing on its
+        // confirmation, and say nothing: none opens, and the warning says
+        // why.
+        if (notify_manager == nullptr)
+            return;
+        if (other_generation.isEmpty())
+            notify_manager->notify(tr("警告"), tr("没有可升级的执行器"), {});
+        else
+            notify_manager->notify(
+                tr("警告"),
+                tr("没有可升级的执行器，所勾选的均与固件代别不符：%1").arg(other_generation.join(QStringLiteral(", "))),
+                {});
+        return;
+    }
     warn_other_generation(other_generation);
-    if (kind < 0 || !start_upgrade_seam)
+    if (!start_upgrade_seam)
         return;
     start_upgrade_seam(comm_versions, drv_versions, kind, custom_comm, custom_drv);
 }
