@@ -988,8 +988,8 @@ private slots:
         window.resize(size);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QStringList const widest = {QStringLiteral("-12345.67"), QStringLiteral(" -1234.56"),
-                                    QStringLiteral(" 105.01"), QStringLiteral("-105.01")};
+        QStringList const widest = {QStringLiteral("-12345.67"), QStringLiteral(" -1234.56"), QStringLiteral(" 105.01"),
+                                    QStringLiteral("-105.01")};
 
         single_click(form(window).run_btn);
         Ui_Run& ui = *static_cast<Run*>(window.run.get())->ui;
@@ -1066,8 +1066,8 @@ private slots:
         QListWidgetItem* item = form(window).dev_list->item(0);
         QWidget* row = form(window).dev_list->itemWidget(item);
         QList<QLabel*> live_labels;
-        for (char const* name : {"get_position", "get_velocity", "get_current", "get_temp_mos", "get_temp_armature",
-                                 "get_vbus"})
+        for (char const* name :
+             {"get_position", "get_velocity", "get_current", "get_temp_mos", "get_temp_armature", "get_vbus"})
             live_labels << window.info->findChild<QLabel*>(QLatin1String(name));
         auto boxes_live = [&](bool live) {
             for (QLineEdit* box : ui.widget_2->findChildren<QLineEdit*>()) {
@@ -1107,7 +1107,8 @@ private slots:
         // Marked for what it is: values a second old, a row silent two.
         QVERIFY2(boxes_after >= 900, qPrintable(QString::number(boxes_after)));
         QVERIFY2(row_after >= 1900, qPrintable(QString::number(row_after)));
-        QRegularExpressionMatch const seconds = QRegularExpression(QStringLiteral("(\\d+\\.\\d)")).match(row->toolTip());
+        QRegularExpressionMatch const seconds =
+            QRegularExpression(QStringLiteral("(\\d+\\.\\d)")).match(row->toolTip());
         QVERIFY2(seconds.hasMatch(), qPrintable(row->toolTip()));
         QVERIFY2(seconds.captured(1).toDouble() >= 2.0, qPrintable(row->toolTip()));
         QCOMPARE(item->toolTip(), row->toolTip());
@@ -1158,9 +1159,8 @@ private slots:
             }
             return std::max(longest, to - previous);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(longest_gap(window.clock.nsecsElapsed() - 500000000LL, window.clock.nsecsElapsed())
-                                     < 200000000LL,
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            longest_gap(window.clock.nsecsElapsed() - 500000000LL, window.clock.nsecsElapsed()) < 200000000LL, 5000);
         auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
         QVERIFY(language != nullptr);
         QList<MyPushButton*> const pages = {form(window).info_btn, form(window).run_btn, form(window).monitor_btn,

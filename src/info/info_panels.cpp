@@ -79,7 +79,7 @@ void Info::init_combobox_edit(int protocol_version)
 
 QVector<QLabel*> Info::live_labels() const
 {
-    return {ui->get_position, ui->get_velocity,    ui->get_current, ui->get_torque,
+    return {ui->get_position, ui->get_velocity,      ui->get_current, ui->get_torque,
             ui->get_temp_mos, ui->get_temp_armature, ui->get_vbus};
 }
 

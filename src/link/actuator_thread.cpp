@@ -746,8 +746,7 @@ void ActuatorThread::temperature_step()
         return; // rmaio_get_rt already carries the temperatures
     auto const relaxed = std::memory_order_relaxed;
     if (control_data.armature_temperature_flag.load(relaxed) || control_data.mos_temperature_flag.load(relaxed)
-        || control_data.run_chart_flag.load(relaxed))
-    {
+        || control_data.run_chart_flag.load(relaxed)) {
         protocol.tx(QStringLiteral("get_ntc_temperature"));
         note_poll_sent(clock->nsecsElapsed());
     }

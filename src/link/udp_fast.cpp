@@ -418,8 +418,7 @@ void UdpFastThread::tick_device(DevItemManager& entry)
 
     if (!third
         && (cd.foc_target_position_flag.load(relaxed) || cd.foc_target_velocity_flag.load(relaxed)
-            || cd.foc_target_current_flag.load(relaxed)))
-    {
+            || cd.foc_target_current_flag.load(relaxed))) {
         send_to(&poll_foc_target, 1, address, port);
         thread->note_poll_sent(clock.nsecsElapsed());
     }
