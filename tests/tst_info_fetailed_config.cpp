@@ -644,7 +644,7 @@ void TstInfoFetailedConfig::text_forms()
     w.show_set_config(image);
     QWidget* editor = w.editor(leaf_of(w, word));
     if (auto* combo = qobject_cast<QComboBox*>(editor))
-        QCOMPARE(combo->currentText(), text.startsWith(QStringLiteral("Unknown")) ? QString() : text);
+        QCOMPARE(combo->currentText(), text); // the stored column's text, also for an unnamed code
     else
         QCOMPARE(qobject_cast<QLineEdit*>(editor)->text(), text);
     // Loading the same image twice gives the same texts.
@@ -736,11 +736,11 @@ void TstInfoFetailedConfig::empty_editor_and_unlabelled_code_keep_the_word()
     QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 0);
 
-    // After a load: a combo that was showing a label stays blank for the
-    // unlabelled code; left so, the code goes back.
+    // After a load: a combo that was showing a label shows the unlabelled
+    // code as the stored column does; left so, the code goes back.
     combo_of(w, 167)->setCurrentText(QStringLiteral("Enable"));
     w.show_set_config(image);
-    QCOMPARE(combo_of(w, 167)->currentText(), QString());
+    QCOMPARE(combo_of(w, 167)->currentText(), QStringLiteral("Unknown (7)"));
     edit_of(w, 6)->clear();
     edit_of(w, 136)->setText(QStringLiteral("   "));
     combo_of(w, 166)->setCurrentIndex(0);

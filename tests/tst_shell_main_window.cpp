@@ -988,8 +988,8 @@ private slots:
         window.resize(size);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QStringList const widest = {QStringLiteral("-12345.67"), QStringLiteral(" -1234.56"), QStringLiteral(" 105.01"),
-                                    QStringLiteral("-105.01")};
+        QStringList widest = {QStringLiteral("-12345.67"), QStringLiteral("-1234.56"), QStringLiteral(" 1234.56"),
+                              QStringLiteral(" 105.01"), QStringLiteral("-105.01")};
 
         single_click(form(window).run_btn);
         Ui_Run& ui = *static_cast<Run*>(window.run.get())->ui;
@@ -1011,6 +1011,8 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT((fault = first_cut()).isEmpty(), qPrintable(fault), 3000);
         }
 
+        // The information page's narrow column: four digits before the point.
+        widest.removeFirst();
         single_click(form(window).info_btn);
         QList<QLabel*> labels;
         for (char const* name :

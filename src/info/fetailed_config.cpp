@@ -292,10 +292,12 @@ void FetailedConfig::follow_selection(QString const& ip)
         leaf->setText(1, QString());
         leaf->setText(2, QString());
         QWidget* w = editor(leaf);
-        if (auto* combo = qobject_cast<QComboBox*>(w))
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            combo->setItemText(0, QString());
             combo->setCurrentIndex(0);
-        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             edit->clear();
+        }
         loaded[i] = loaded_t();
     }
 }
@@ -328,11 +330,14 @@ void FetailedConfig::load_editors(QByteArray const& image)
         const quint32 bits = read_word(image, word);
         QWidget* w = editor(leaf);
         if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            // A code without a label cannot be shown: the combo goes blank
-            // (column 2 says "Unknown") and, left so, writes the code back.
+            // A code without a label shows in the combo's first, blank
+            // entry as the stored column shows it and, left so, writes the
+            // code back.
             const QJsonObject choices = ActuatorProtocol::v3_config_json.value(key).toObject();
             const QString label = ActuatorProtocol::find_V3_config::get_string(key, qint32(bits));
-            combo->setCurrentIndex(choices.contains(label) ? combo->findText(label) : 0);
+            bool const named = choices.contains(label);
+            combo->setItemText(0, named ? QString() : word_text(image, word, type, key));
+            combo->setCurrentIndex(named ? combo->findText(label) : 0);
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             edit->setText(word_text(image, word, type, key));
         }

@@ -72,8 +72,9 @@ public:
     // The live values grey out while the selected actuator's newest
     // measured sample is older than this.
     static constexpr long long stale_after_ns = 1000000000LL;
-    // The widest live value a box must show whole.
-    static constexpr char const* widest_live_value = " -12345.67";
+    // The widest live value a box must show whole (the page's column is
+    // narrow: four digits before the point).
+    static constexpr char const* widest_live_value = "-1234.56";
 
     void clear_info();
     void config_show(int protocol_version);
