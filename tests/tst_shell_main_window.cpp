@@ -1562,13 +1562,14 @@ private slots:
             single_click(form(window).monitor_btn);
             auto* freq_view = window.monitor->findChild<QCheckBox*>(QStringLiteral("enable_freq_view"));
             QVERIFY(freq_view != nullptr);
-            freq_view->setChecked(true);
+            if (!freq_view->isChecked())
+                freq_view->click();
             QTest::qWait(1500); // a few spectra
             window.monitor->freq_plot->on_act_tracerToggled(true);
             QTest::qWait(300);
             QVERIFY(save(window.grab(), QStringLiteral("docked_monitor_spectrum_%1").arg(size.width())));
             window.monitor->freq_plot->on_act_tracerToggled(false);
-            freq_view->setChecked(false);
+            freq_view->click();
         }
         {
             Frozen frozen(sim);
