@@ -593,8 +593,9 @@ void TstInfoFetailedConfig::catalogue_without_a_key()
     Rig::store(entry, image);
     w.show_set_config(image);
     w.show_config(image, 2);
-    QCOMPARE(edit->text(), QStringLiteral("-3"));
-    QCOMPARE(leaf_of(w, 221)->text(2), QStringLiteral("Unknown"));
+    // The stored and the new column say the same of the same word.
+    QCOMPARE(edit->text(), QStringLiteral("Unknown (-3)"));
+    QCOMPARE(leaf_of(w, 221)->text(2), QStringLiteral("Unknown (-3)"));
     edit->setText(QStringLiteral("5"));
     QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
@@ -625,7 +626,7 @@ void TstInfoFetailedConfig::text_forms_data()
     QTest::addRow("enum ctrl mode velocity") << 165 << 2u << "velocity";
     QTest::addRow("enum sensor type optical") << 118 << 2u << "optical";
     QTest::addRow("enum gate driver") << 221 << 1u << "FD6288";
-    QTest::addRow("enum unlisted") << 167 << 7u << "Unknown";
+    QTest::addRow("enum unlisted") << 167 << 7u << "Unknown (7)";
 }
 
 void TstInfoFetailedConfig::text_forms()
@@ -643,7 +644,7 @@ void TstInfoFetailedConfig::text_forms()
     w.show_set_config(image);
     QWidget* editor = w.editor(leaf_of(w, word));
     if (auto* combo = qobject_cast<QComboBox*>(editor))
-        QCOMPARE(combo->currentText(), text == QStringLiteral("Unknown") ? QString() : text);
+        QCOMPARE(combo->currentText(), text); // the stored column's text, also for an unnamed code
     else
         QCOMPARE(qobject_cast<QLineEdit*>(editor)->text(), text);
     // Loading the same image twice gives the same texts.
@@ -735,11 +736,11 @@ void TstInfoFetailedConfig::empty_editor_and_unlabelled_code_keep_the_word()
     QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 0);
 
-    // After a load: a combo that was showing a label stays blank for the
-    // unlabelled code; left so, the code goes back.
+    // After a load: a combo that was showing a label shows the unlabelled
+    // code as the stored column does; left so, the code goes back.
     combo_of(w, 167)->setCurrentText(QStringLiteral("Enable"));
     w.show_set_config(image);
-    QCOMPARE(combo_of(w, 167)->currentText(), QString());
+    QCOMPARE(combo_of(w, 167)->currentText(), QStringLiteral("Unknown (7)"));
     edit_of(w, 6)->clear();
     edit_of(w, 136)->setText(QStringLiteral("   "));
     combo_of(w, 166)->setCurrentIndex(0);
@@ -850,7 +851,10 @@ void TstInfoFetailedConfig::another_selection_empties_the_window()
     w.follow_selection(entry->ip_str);
     QCOMPARE(edit_of(w, 6)->text(), QStringLiteral("77"));
 
+    // The title names the actuator the window reads and writes.
+    QCOMPARE(w.windowTitle(), QStringLiteral("参数列表 - ") + entry->ip_str);
     w.follow_selection(QStringLiteral("127.0.9.99"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("参数列表 - 127.0.9.99"));
     QCOMPARE(w.image_ip(), QString());
     for (QTreeWidgetItem* leaf : w.leaves()) {
         QCOMPARE(leaf->text(2), QString());
@@ -1039,6 +1043,7 @@ void TstInfoFetailedConfig::retranslate_keeps_editors()
 {
     Rig rig;
     FetailedConfig w(rig.registry, nullptr);
+    w.follow_selection(QStringLiteral("127.0.47.5"));
     edit_of(w, 2)->setText(QStringLiteral("3.5"));
     combo_of(w, 165)->setCurrentText(QStringLiteral("position"));
     QTranslator translator;
@@ -1046,7 +1051,7 @@ void TstInfoFetailedConfig::retranslate_keeps_editors()
     QCoreApplication::installTranslator(&translator);
     w.retranslateUi();
     QCoreApplication::removeTranslator(&translator);
-    QCOMPARE(w.windowTitle(), QStringLiteral("Parameter list"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Parameter list - 127.0.47.5"));
     QCOMPARE(w.ui->set_cfg_btn->text(), QStringLiteral("Set"));
     auto* tree = w.ui->treeWidget;
     QCOMPARE(tree->headerItem()->text(3), QStringLiteral("New value"));

@@ -1022,7 +1022,7 @@ void fill_record(ActuatorThread& thread)
     info.actuator_comm_hardware_type.set(2);
     info.actuator_double_encoder_enable.set(1);
     auto& control = thread.control_data;
-    control.add_timedata_rt(41.5f, 1, control.armature_temperature);
+    control.add_timedata_rt(105.0117f, 1, control.armature_temperature);
     control.add_timedata_rt(38.25f, 1, control.mos_temperature);
     control.add_timedata_rt(24.125f, 1, control.vbus);
 }
@@ -1044,8 +1044,8 @@ void TestInfoPage::replies_data()
     QTest::addRow("get_comm markup shown as text")
         << "get_comm markup" << QStringList{"mac=<img src=\"/etc/passwd\"><b>AA</b>"} << "";
     QTest::addRow("get_ntc_temperature") << "get_ntc_temperature"
-                                         << QStringList{"get_temp_armature=41.5", "get_temp_mos=38.25"} << "";
-    QTest::addRow("vbus") << "vbus" << QStringList{"get_vbus=24.125", "get_temp_mos="} << "";
+                                         << QStringList{"get_temp_armature= 105.01", "get_temp_mos= 38.25"} << "";
+    QTest::addRow("vbus") << "vbus" << QStringList{"get_vbus= 24.12", "get_temp_mos="} << "";
     QTest::addRow("get_flag_of_operation") << "get_flag_of_operation"
                                            << QStringList{"use_cfg_flg=1", "use_pid_flg=0",
                                                           "use_double_encoder_flg=1"}

@@ -361,6 +361,10 @@ private slots:
     void spectrum_sizes();
     void spectrum_of_sine_data();
     void spectrum_of_sine();
+    void spectrum_axis_follows_its_peaks_data();
+    void spectrum_axis_follows_its_peaks();
+    void cursor_shows_no_placeholder();
+    void row_colours_stand_apart();
     void wide_window_points_data();
     void wide_window_points();
     void spectrum_beside_gui_thread();
@@ -530,9 +534,11 @@ void TestMonitorPage::read_out_text()
     plot.setYRange(y_lower, y_lower + 10.0);
     plot.on_act_tracerToggled(true);
     QVERIFY(plot.crosshair()->visible());
-    QVERIFY(plot.read_out()->visible());
+    // Nothing to read before the cursor has moved over the plot.
+    QVERIFY(!plot.read_out()->visible());
     QMouseEvent move(QEvent::MouseMove, QPointF(px, py), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     plot.myMouseMoveEvent(&move);
+    QVERIFY(plot.read_out()->visible());
     QCOMPARE(plot.read_out()->text(), QStringLiteral("x = 3.14\ny = -2.50"));
 }
 
@@ -1487,6 +1493,103 @@ void TestMonitorPage::spectrum_of_sine()
                  qPrintable(QStringLiteral("bin %1: %2 != %3").arg(j).arg(v).arg(expected)));
     }
     QCOMPARE(f->data()->at(bin)->key, bin / (n * 0.001));
+}
+
+// With "Auto-scale Y" ticked the spectrum's axis spans its highest peak, as
+// the time axis spans its curves; unticked it stays where it was.
+void TestMonitorPage::spectrum_axis_follows_its_peaks_data()
+{
+    QTest::addColumn<double>("amplitude");
+    QTest::addColumn<bool>("auto_y");
+    QTest::addRow("peak 40") << 40.0 << true;
+    QTest::addRow("peak 1234") << 1234.0 << true;
+    QTest::addRow("peak 0.02") << 0.02 << true;
+    QTest::addRow("peak 40 not scaled") << 40.0 << false;
+}
+
+void TestMonitorPage::spectrum_axis_follows_its_peaks()
+{
+    QFETCH(double, amplitude);
+    QFETCH(bool, auto_y);
+    Bench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).enable_freq_view->setChecked(true);
+    auto* y_auto = page.findChild<QCheckBox*>(QStringLiteral("y_auto_scale"));
+    QVERIFY(y_auto != nullptr);
+    y_auto->setChecked(auto_y);
+    QCPAxis* axis = ui_of(page).custompolt_frequency->yAxis;
+    QCPRange const before = axis->range();
+    int const n = 1024;
+    CD& d = a->control_data;
+    for (int k = 0; k <= n; ++k)
+        d.add_timedata_rt(float(amplitude * std::sin(2.0 * M_PI * 8 * k / n)), 1000000LL * k, d.position);
+    page.time_plot->setXRange(0.0, n * 0.001);
+    QVERIFY(refresh_spectra(page));
+    QCPRange const shown = axis->range();
+    QString const range = QStringLiteral("%1 to %2").arg(shown.lower).arg(shown.upper);
+    if (auto_y) {
+        QVERIFY2(shown.upper >= amplitude && shown.upper <= 1.2 * amplitude, qPrintable(range));
+        QVERIFY2(shown.lower <= 0.0 && shown.lower >= -0.1 * amplitude, qPrintable(range));
+    } else {
+        QCOMPARE(shown, before);
+    }
+}
+
+// Turning the cursor on shows the crosshair; the read-out appears with the
+// first move over the plot, and no placeholder text stands in for it.
+void TestMonitorPage::cursor_shows_no_placeholder()
+{
+    Bench bench;
+    bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    ui_of(page).enable_freq_view->setChecked(true);
+    for (CurvePlot* curves : {page.freq_plot, page.time_plot}) {
+        QCustomPlot* plot = curves->widget();
+        curves->on_act_tracerToggled(true);
+        QCPItemText* read_out = curves->read_out();
+        QVERIFY2(!read_out->visible() || read_out->text() != QLatin1String("text"), qPrintable(read_out->text()));
+        QVERIFY(!read_out->visible());
+        QPointF const at = plot->xAxis->axisRect()->rect().center();
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        emit plot->mouseMove(&move);
+        QVERIFY(read_out->visible());
+        QVERIFY2(read_out->text().startsWith(QLatin1String("x = ")), qPrintable(read_out->text()));
+        curves->on_act_tracerToggled(false);
+        QVERIFY(!read_out->visible());
+    }
+}
+
+// Random colours, each at a visible distance from those already shown:
+// eight rows (added again and again) never hold two of nearly one colour.
+void TestMonitorPage::row_colours_stand_apart()
+{
+    for (int round = 0; round < 10; ++round) {
+        Bench bench;
+        bench.add_device(QStringLiteral("127.0.21.10"));
+        Monitor& page = bench.open();
+        QVector<QColor> colours;
+        for (int r = 0; r < 8; ++r) {
+            page.add_(QStringLiteral("127.0.21.10"), r % 3);
+            colours << table(page)->item(r, page.colour_column)->background().color();
+        }
+        for (int i = 0; i < colours.size(); ++i) {
+            for (int j = i + 1; j < colours.size(); ++j) {
+                int const dr = colours[i].red() - colours[j].red();
+                int const dg = colours[i].green() - colours[j].green();
+                int const db = colours[i].blue() - colours[j].blue();
+                double const distance = std::sqrt(double(dr * dr + dg * dg + db * db));
+                QVERIFY2(distance >= 70.0, qPrintable(QStringLiteral("rows %1 and %2: %3 and %4, %5 apart")
+                                                          .arg(i + 1)
+                                                          .arg(j + 1)
+                                                          .arg(colours[i].name(), colours[j].name())
+                                                          .arg(distance)));
+            }
+        }
+    }
 }
 
 // However wide the window, a curve hands the plot at most four points per

@@ -11,7 +11,9 @@
 // (tests/netns_testbed.sh) for one search with the product's own addresses.
 // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb) the
 // function "screenshots" saves pictures of the window there.
+#include "info/fetailed_config.h"
 #include "info/info.h"
+#include "info/upgrade_confirmation.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/http_thread.h"
@@ -23,6 +25,8 @@
 #include "link_sim.h"
 #include "netns_testbed.h"
 #include "monitor/Monitor.h"
+#include "monitor/curve_plot.h"
+#include "monitor/dialog_batch_add.h"
 #include "motion/run.h"
 #include "motion/run_form.h"
 #include "motion/wave_thread.h"
@@ -55,8 +59,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QReadLocker>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -73,6 +80,8 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+
+#include <signal.h>
 
 namespace {
 
@@ -286,6 +295,63 @@ QStringList simulator_arguments(QString const& first, QString const& generations
             QStringLiteral("--http-port"),
             QStringLiteral("18080")};
 }
+
+// The part of a value box's text that does not show: empty when the box
+// shows it whole. A line edit scrolls a text wider than its contents (less
+// its text margins and its own 2 pixels each side, and the cursor's pixel)
+// to the cursor at the end, so a long value loses its leading digits.
+QString cut_from(QLineEdit* box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->contentsRect();
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    QRect const contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    int const room = contents.width() - box->textMargins().left() - box->textMargins().right() - 4;
+    int const needed = box->fontMetrics().horizontalAdvance(box->text()) + 2;
+    return needed <= room ? QString()
+                          : QStringLiteral("%1 shows %2 of %3 pixels of \"%4\"")
+                                .arg(box->objectName())
+                                .arg(room)
+                                .arg(needed)
+                                .arg(box->text());
+}
+
+QString cut_from(QLabel* label)
+{
+    int const needed = label->fontMetrics().horizontalAdvance(label->text());
+    if (needed > label->contentsRect().width())
+        return QStringLiteral("%1 shows %2 of %3 pixels of \"%4\"")
+            .arg(label->objectName())
+            .arg(label->contentsRect().width())
+            .arg(needed)
+            .arg(label->text());
+    QWidget* parent = label->parentWidget();
+    if (parent != nullptr && !parent->rect().contains(label->geometry()))
+        return QStringLiteral("%1 cut by %2").arg(label->objectName(), parent->objectName());
+    return QString();
+}
+
+// A simulator process held (SIGSTOP) until the scope ends, whatever the
+// test's outcome: the actuators it simulates answer nothing meanwhile.
+struct Frozen
+{
+    explicit Frozen(SimProcess& sim)
+        : pid(sim.process.processId())
+    {
+        ::kill(pid_t(pid), SIGSTOP);
+    }
+    ~Frozen() { thaw(); }
+    void thaw()
+    {
+        if (pid != 0)
+            ::kill(pid_t(pid), SIGCONT);
+        pid = 0;
+    }
+    qint64 pid;
+};
 
 } // namespace
 
@@ -899,6 +965,293 @@ private slots:
                                   5000);
     }
 
+    void value_boxes_show_whole_values_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QSize>("size");
+        for (QSize const size : {QSize(1366, 728), QSize(1920, 1080)}) {
+            const QByteArray tag = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::addRow("chinese %s", tag.constData()) << QByteArray() << size;
+            QTest::addRow("english %s", tag.constData()) << QByteArray(R"({"translate": 1})") << size;
+        }
+    }
+
+    void value_boxes_show_whole_values()
+    {
+        // A value read off the motion or the information page is read
+        // whole: a winding at 105 degrees must not read "5.01". The widest
+        // plausible values, in each box of both pages.
+        QFETCH(QByteArray, settings);
+        QFETCH(QSize, size);
+        DesktopRecorder desktop;
+        WorkDir work(settings);
+        MainWindow window(loopback_link(silent_discovery));
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList widest = {QStringLiteral("-12345.67"), QStringLiteral("-1234.56"), QStringLiteral(" 1234.56"),
+                              QStringLiteral(" 105.01"), QStringLiteral("-105.01")};
+
+        single_click(form(window).run_btn);
+        Ui_Run& ui = *static_cast<Run*>(window.run.get())->ui;
+        QList<QLineEdit*> const boxes = ui.widget_2->findChildren<QLineEdit*>();
+        QCOMPARE(boxes.size(), 25); // five charts' values and statistics
+        for (QString const& text : widest) {
+            for (QLineEdit* box : boxes)
+                box->setText(text);
+            auto first_cut = [&boxes] {
+                for (QLineEdit* box : boxes) {
+                    QString const cut = cut_from(box);
+                    if (!cut.isEmpty())
+                        return cut;
+                }
+                return QString();
+            };
+            QString fault;
+            // Waits for the layout to settle; fails only when it never fits.
+            QTRY_VERIFY2_WITH_TIMEOUT((fault = first_cut()).isEmpty(), qPrintable(fault), 3000);
+        }
+
+        // The information page's narrow column: four digits before the point.
+        widest.removeFirst();
+        single_click(form(window).info_btn);
+        QList<QLabel*> labels;
+        for (char const* name :
+             {"get_position", "get_velocity", "get_current", "get_temp_mos", "get_temp_armature", "get_vbus"}) {
+            auto* label = window.info->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY2(label != nullptr && label->isVisible(), name);
+            labels << label;
+        }
+        for (QString const& text : widest) {
+            for (QLabel* label : labels)
+                label->setText(text);
+            auto first_cut = [&labels] {
+                for (QLabel* label : labels) {
+                    QString const cut = cut_from(label);
+                    if (!cut.isEmpty())
+                        return cut;
+                }
+                return QString();
+            };
+            QString fault;
+            QTRY_VERIFY2_WITH_TIMEOUT((fault = first_cut()).isEmpty(), qPrintable(fault), 3000);
+        }
+    }
+
+    void a_silent_actuator_shows_as_stale_data()
+    {
+        QTest::addColumn<QString>("generation");
+        QTest::addRow("second generation") << QStringLiteral("2");
+        QTest::addRow("third generation") << QStringLiteral("3");
+    }
+
+    void a_silent_actuator_shows_as_stale()
+    {
+        // An actuator that stops answering while the motion page charts it
+        // (its simulator held by SIGSTOP): the pages' value boxes grey out
+        // once the newest sample is a second old, its row in the device
+        // list once it has not answered for two seconds, with the time since
+        // its last answer as tooltip; all live again when it answers.
+        QFETCH(QString, generation);
+        SimProcess sim;
+        QVERIFY(sim.start(simulator_arguments(QStringLiteral("127.0.8.131"), generation, sim_discovery)));
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(sim_discovery));
+        window.resize(1366, 728);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(search(window));
+        QCOMPARE(form(window).dev_list->count(), 1);
+        form(window).dev_list->setCurrentRow(0);
+        single_click(form(window).run_btn);
+        Ui_Run& ui = *static_cast<Run*>(window.run.get())->ui;
+        QListWidgetItem* item = form(window).dev_list->item(0);
+        QWidget* row = form(window).dev_list->itemWidget(item);
+        QList<QLabel*> live_labels;
+        for (char const* name :
+             {"get_position", "get_velocity", "get_current", "get_temp_mos", "get_temp_armature", "get_vbus"})
+            live_labels << window.info->findChild<QLabel*>(QLatin1String(name));
+        auto boxes_live = [&](bool live) {
+            for (QLineEdit* box : ui.widget_2->findChildren<QLineEdit*>()) {
+                if (box->isEnabled() != live)
+                    return false;
+            }
+            return true;
+        };
+        auto labels_live = [&](bool live) {
+            for (QLabel* label : live_labels) {
+                if (label->isEnabled() != live)
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.lineEdit_position_new->text().isEmpty(), 5000);
+
+        // Answering, nothing is marked, for longer than either limit.
+        QElapsedTimer answering;
+        answering.start();
+        while (answering.elapsed() < 2500) {
+            QTest::qWait(50);
+            QVERIFY(boxes_live(true));
+            QVERIFY(labels_live(true));
+            QVERIFY(row->isEnabled());
+            QVERIFY(row->toolTip().isEmpty());
+        }
+
+        Frozen frozen(sim);
+        QElapsedTimer silent;
+        silent.start();
+        QTRY_VERIFY_WITH_TIMEOUT(boxes_live(false), 5000);
+        qint64 const boxes_after = silent.elapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(labels_live(false), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!row->isEnabled(), 10000);
+        qint64 const row_after = silent.elapsed();
+        // Marked for what it is: values a second old, a row silent two.
+        QVERIFY2(boxes_after >= 900, qPrintable(QString::number(boxes_after)));
+        QVERIFY2(row_after >= 1900, qPrintable(QString::number(row_after)));
+        QRegularExpressionMatch const seconds =
+            QRegularExpression(QStringLiteral("(\\d+\\.\\d)")).match(row->toolTip());
+        QVERIFY2(seconds.hasMatch(), qPrintable(row->toolTip()));
+        QVERIFY2(seconds.captured(1).toDouble() >= 2.0, qPrintable(row->toolTip()));
+        QCOMPARE(item->toolTip(), row->toolTip());
+        // The motion page's values stay as they were, only greyed.
+        QVERIFY(!ui.lineEdit_position_new->text().isEmpty());
+
+        frozen.thaw();
+        QTRY_VERIFY_WITH_TIMEOUT(boxes_live(true), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(labels_live(true), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(row->isEnabled(), 5000);
+        QVERIFY(row->toolTip().isEmpty());
+    }
+
+    void language_switches_leave_samples_flowing()
+    {
+        // The pages rebuild their texts on a language switch, in the GUI
+        // thread; the actuator threads and the channels go on meanwhile: the
+        // samples of an actuator the monitor charts keep coming as often
+        // while the language switches back and forth as while nothing
+        // happens (the longest gap between two samples, compared).
+        SimProcess sim;
+        QVERIFY(sim.start(simulator_arguments(QStringLiteral("127.0.8.141"), QStringLiteral("2,3"), sim_discovery)));
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(sim_discovery));
+        window.resize(1366, 728);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(search(window));
+        QCOMPARE(form(window).dev_list->count(), 2);
+        ActuatorThread* charted = actuator_threads(window).value(0);
+        QVERIFY(charted != nullptr);
+        single_click(form(window).monitor_btn);
+        window.monitor->add_(QStringLiteral("127.0.8.141"), 0);
+        // The other actuator selected, its pages shown in turn.
+        form(window).dev_list->setCurrentRow(1);
+        auto longest_gap = [&](qint64 from, qint64 to) {
+            ActuatorThread::ActuatorControlData::chart_data_t& chart = charted->control_data.position;
+            QReadLocker locker(&chart.lock);
+            QVector<ActuatorThread::TimeData> const& level0 = chart.levels[0];
+            qint64 longest = 0;
+            qint64 previous = from;
+            for (ActuatorThread::TimeData const& d : level0) {
+                if (d.time < from || d.time > to)
+                    continue;
+                longest = std::max(longest, qint64(d.time) - previous);
+                previous = d.time;
+            }
+            return std::max(longest, to - previous);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            longest_gap(window.clock.nsecsElapsed() - 500000000LL, window.clock.nsecsElapsed()) < 200000000LL, 5000);
+        auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
+        QVERIFY(language != nullptr);
+        QList<MyPushButton*> const pages = {form(window).info_btn, form(window).run_btn, form(window).monitor_btn,
+                                            form(window).series_btn};
+
+        // The control: the same time with the pages shown in turn only.
+        qint64 const quiet_from = window.clock.nsecsElapsed();
+        for (int i = 0; i < 6; ++i) {
+            single_click(pages.at(i % pages.size()));
+            QTest::qWait(100);
+        }
+        qint64 const quiet_to = window.clock.nsecsElapsed();
+        qint64 const switching_from = quiet_to;
+        for (int i = 0; i < 6; ++i) {
+            single_click(pages.at(i % pages.size()));
+            language->setCurrentIndex(1 - language->currentIndex());
+            QTest::qWait(100);
+        }
+        qint64 const switching_to = window.clock.nsecsElapsed();
+        qint64 const quiet = longest_gap(quiet_from, quiet_to);
+        qint64 const switching = longest_gap(switching_from, switching_to);
+        qDebug() << "longest gap between samples: quiet" << quiet / 1000000 << "ms, switching languages"
+                 << switching / 1000000 << "ms";
+        QVERIFY2(switching <= std::max<qint64>(2 * quiet, 100000000LL),
+                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(switching / 1000000).arg(quiet / 1000000)));
+    }
+
+    void secondary_windows_open_over_the_main_window()
+    {
+        // The settings, the detailed configuration, the upgrade dialog and
+        // the batch-add dialog open centred over the main window (as far as
+        // the screen allows), not in the screen's corner.
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(silent_discovery));
+        QRect const area = QGuiApplication::primaryScreen()->availableGeometry();
+        window.resize(window.minimumSizeHint().boundedTo(area.size()));
+        window.move(area.bottomRight() - QPoint(window.width(), window.height()) + QPoint(1, 1));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto centred = [&](QWidget* w) -> QString {
+            QPoint const want = window.frameGeometry().center();
+            // Within the screen: the window's own half keeps it from the edge.
+            int const x = std::max(area.left() + w->width() / 2,
+                                   std::min(want.x(), area.right() + 1 - (w->width() - w->width() / 2)));
+            int const y = std::max(area.top() + w->height() / 2,
+                                   std::min(want.y(), area.bottom() + 1 - (w->height() - w->height() / 2)));
+            QPoint const centre = w->geometry().topLeft() + QPoint(w->width() / 2, w->height() / 2);
+            if ((centre - QPoint(x, y)).manhattanLength() > 4)
+                return QStringLiteral("%1 centred at %2,%3, the main window's centre %4,%5")
+                    .arg(w->objectName())
+                    .arg(centre.x())
+                    .arg(centre.y())
+                    .arg(x)
+                    .arg(y);
+            return QString();
+        };
+        QString fault;
+
+        form(window).main_more_btn->click();
+        QVERIFY(window.main_more->isVisible());
+        QVERIFY2((fault = centred(window.main_more.get())).isEmpty(), qPrintable(fault));
+        window.main_more->hide();
+
+        single_click(form(window).info_btn);
+        window.info->findChild<QPushButton*>(QStringLiteral("fetailed_config_push"))->click();
+        QVERIFY(window.info->fetailed_config_window->isVisible());
+        QVERIFY2((fault = centred(window.info->fetailed_config_window.get())).isEmpty(), qPrintable(fault));
+        window.info->fetailed_config_window->hide();
+
+        window.info->upgrade_dialog.show_content(UpgradeConfirmation::ContentConfirm, true, true);
+        QVERIFY(window.info->upgrade_dialog.isVisible());
+        QVERIFY2((fault = centred(&window.info->upgrade_dialog)).isEmpty(), qPrintable(fault));
+        window.info->upgrade_dialog.hide();
+
+        single_click(form(window).monitor_btn);
+        QString batch_fault = QStringLiteral("not opened");
+        Monitor::batch_dialog_seam = [&](DialogBatchAdd& dialog) {
+            dialog.show();
+            batch_fault = centred(&dialog);
+            dialog.hide();
+        };
+        auto* monitor = static_cast<Monitor*>(window.monitor.get());
+        monitor->batch_add();
+        Monitor::batch_dialog_seam = [](DialogBatchAdd& dialog) { dialog.exec(); };
+        QVERIFY2(batch_fault.isEmpty(), qPrintable(batch_fault));
+    }
+
     void window_never_opens_larger_than_the_screen()
     {
         // The offscreen screen is smaller than the form's 1400 x 780, as a
@@ -1262,6 +1615,47 @@ private slots:
                     delete toast;
             }
         }
+        // The monitor's spectrum with its axis fitted and the cursor on,
+        // and the pages while the actuators do not answer (the simulator
+        // held), at both sizes.
+        for (QSize const size : {QSize(1920, 1080), QSize(1366, 728)}) {
+            window.resize(size);
+            single_click(form(window).monitor_btn);
+            auto* freq_view = window.monitor->findChild<QCheckBox*>(QStringLiteral("enable_freq_view"));
+            QVERIFY(freq_view != nullptr);
+            if (!freq_view->isChecked())
+                freq_view->click();
+            QTest::qWait(1500); // a few spectra
+            window.monitor->freq_plot->on_act_tracerToggled(true);
+            QTest::qWait(300);
+            QVERIFY(save(window.grab(), QStringLiteral("docked_monitor_spectrum_%1").arg(size.width())));
+            window.monitor->freq_plot->on_act_tracerToggled(false);
+            freq_view->click();
+        }
+        {
+            Frozen frozen(sim);
+            QTest::qWait(2600); // past both marks
+            for (QSize const size : {QSize(1920, 1080), QSize(1366, 728)}) {
+                window.resize(size);
+                for (auto const& page : {docked.at(0), docked.at(3)}) {
+                    single_click(page.first);
+                    QTest::qWait(400); // laid out and drawn before the grab
+                    QVERIFY(save(window.grab(), page.second + QStringLiteral("_silent_%1").arg(size.width())));
+                }
+            }
+        }
+        window.resize(1400, 780);
+        fit_window_to_screen(window);
+
+        // The settings window opened over the main window, on the screen.
+        window.move(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(150, 100));
+        window.resize(1200, 760);
+        QTest::qWait(200);
+        form(window).main_more_btn->click();
+        QVERIFY(QTest::qWaitForWindowExposed(window.main_more.get()));
+        QTest::qWait(300); // laid out and drawn before the grab
+        QVERIFY(save(QGuiApplication::primaryScreen()->grabWindow(0), QStringLiteral("settings_over_main_window")));
+        window.main_more->hide();
         window.resize(1400, 780);
         fit_window_to_screen(window);
 

@@ -173,6 +173,14 @@
         <source>驱动固件:</source>
         <translation>DRV:</translation>
     </message>
+    <message>
+        <source>执行器无应答</source>
+        <translation>No answer from the actuator</translation>
+    </message>
+    <message>
+        <source>执行器%1秒无应答</source>
+        <translation>No answer from the actuator for %1 s</translation>
+    </message>
 </context>
 <context>
     <name>DialogBatchAdd</name>

@@ -217,6 +217,14 @@ void FetailedConfig::retranslateUi()
 {
     ui->retranslateUi(this);
     apply_labels();
+    show_title();
+}
+
+void FetailedConfig::show_title()
+{
+    // The form's own title, in the language now, then the address.
+    QString const base = QCoreApplication::translate("FetailedConfig", "参数列表");
+    setWindowTitle(selected_ip.isEmpty() ? base : base + QStringLiteral(" - ") + selected_ip);
 }
 
 QVector<QTreeWidgetItem*> FetailedConfig::leaves() const
@@ -249,8 +257,14 @@ QString FetailedConfig::word_text(QByteArray const& image, int word, WordType ty
         return QString::number(double(bits_to_float(bits)), 'g', 6);
     case WordType::Uint32:
         return QString::number(bits, 10);
-    case WordType::Enum:
-        return ActuatorProtocol::find_V3_config::get_string(key, qint32(bits));
+    case WordType::Enum: {
+        // A code the catalogue does not name says so, with the code: the
+        // stored and the new column show the same text for the same word.
+        const QString label = ActuatorProtocol::find_V3_config::get_string(key, qint32(bits));
+        if (ActuatorProtocol::v3_config_json.value(key).toObject().contains(label))
+            return label;
+        return QStringLiteral("Unknown (%1)").arg(qint32(bits));
+    }
     }
     return QString();
 }
@@ -266,6 +280,10 @@ void FetailedConfig::show_config(QByteArray image, int column)
 
 void FetailedConfig::follow_selection(QString const& ip)
 {
+    if (ip != selected_ip) {
+        selected_ip = ip;
+        show_title();
+    }
     if (!ip.isEmpty() && ip == shown_ip)
         return;
     shown_ip.clear();
@@ -274,10 +292,12 @@ void FetailedConfig::follow_selection(QString const& ip)
         leaf->setText(1, QString());
         leaf->setText(2, QString());
         QWidget* w = editor(leaf);
-        if (auto* combo = qobject_cast<QComboBox*>(w))
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            combo->setItemText(0, QString());
             combo->setCurrentIndex(0);
-        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             edit->clear();
+        }
         loaded[i] = loaded_t();
     }
 }
@@ -286,6 +306,10 @@ void FetailedConfig::show_set_config(QByteArray image)
 {
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
     shown_ip = entry != nullptr ? entry->ip_str : QString();
+    if (shown_ip != selected_ip) {
+        selected_ip = shown_ip;
+        show_title();
+    }
     load_editors(image);
 }
 
@@ -306,15 +330,16 @@ void FetailedConfig::load_editors(QByteArray const& image)
         const quint32 bits = read_word(image, word);
         QWidget* w = editor(leaf);
         if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            // A code without a label cannot be shown: the combo goes blank
-            // (column 2 says "Unknown") and, left so, writes the code back.
+            // A code without a label shows in the combo's first, blank
+            // entry as the stored column shows it and, left so, writes the
+            // code back.
             const QJsonObject choices = ActuatorProtocol::v3_config_json.value(key).toObject();
             const QString label = ActuatorProtocol::find_V3_config::get_string(key, qint32(bits));
-            combo->setCurrentIndex(choices.contains(label) ? combo->findText(label) : 0);
+            bool const named = choices.contains(label);
+            combo->setItemText(0, named ? QString() : word_text(image, word, type, key));
+            combo->setCurrentIndex(named ? combo->findText(label) : 0);
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            edit->setText(type == WordType::Enum && !ActuatorProtocol::v3_config_json.contains(key)
-                              ? QString::number(qint32(bits))
-                              : word_text(image, word, type, key));
+            edit->setText(word_text(image, word, type, key));
         }
         state.loaded = true;
         state.bits = bits;

@@ -110,9 +110,12 @@ private:
     void warn(QString const& body);
     QByteArray stored_image(DevItemManager* entry) const;
     QString editor_text(QTreeWidgetItem* leaf) const;
+    // The form's title with the address of the actuator the window is for.
+    void show_title();
 
     QVector<QTreeWidgetItem*> leaf_items;
     QVector<QTreeWidgetItem*> all_items; // one per word-map row
     QVector<loaded_t> loaded;            // one per leaf
     QString shown_ip;
+    QString selected_ip; // the actuator the window reads and writes
 };

@@ -69,6 +69,12 @@ public:
     static constexpr long long live_refresh_ns = 100000000LL;
     // A third-generation preset is one whole configuration image.
     static constexpr int preset_size = 4096;
+    // The live values grey out while the selected actuator's newest
+    // measured sample is older than this.
+    static constexpr long long stale_after_ns = 1000000000LL;
+    // The widest live value a box must show whole (the page's column is
+    // narrow: four digits before the point).
+    static constexpr char const* widest_live_value = "-1234.56";
 
     void clear_info();
     void config_show(int protocol_version);
@@ -125,6 +131,9 @@ private:
     void sub_version_chosen(QString const& text);
     void arrange(int width);
     QVector<QLabel*> value_labels() const;
+    // Measured values, temperatures and bus voltage.
+    QVector<QLabel*> live_labels() const;
+    void mark_stale_values(DevItemManager& entry);
 
     // Write and read handlers.
     DevItemManager* selected_or_warn();

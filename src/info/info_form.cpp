@@ -41,6 +41,7 @@ Info::Info(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* pare
 void Info::build()
 {
     ui = new Ui_Info;
+    upgrade_dialog.opener = this;
     fetailed_config_window = std::make_unique<FetailedConfig>(dev_list_manager, nullptr);
     shown_protocol_version = 2;
     sn_warning_style = QStringLiteral(
@@ -62,6 +63,13 @@ void Info::build()
     // Values come from the actuators: shown as they are, never as markup.
     for (QLabel* label : value_labels())
         label->setTextFormat(Qt::PlainText);
+    // A live value is never cut: its box is as wide as the widest value,
+    // and it greys out while the actuator does not answer.
+    for (QLabel* label : live_labels()) {
+        label->setStyleSheet(QStringLiteral("QLabel:disabled{color:rgb(120,120,120);}"));
+        label->ensurePolished();
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QLatin1String(widest_live_value)) + 4);
+    }
     clear_info();
     config_show(2);
 
@@ -210,7 +218,10 @@ void Info::build()
     connect(ui->get_cfg_btn, &QPushButton::clicked, this, [this] { get_cfg(); });
     connect(ui->set_cfg_btn, &QPushButton::clicked, this, [this] { set_cfg(); });
     connect(ui->rst_orx_assistant, &QPushButton::clicked, this, [] { Info::restart(); });
-    connect(ui->fetailed_config_push, &QPushButton::clicked, this, [this] { fetailed_config_window->show(); });
+    connect(ui->fetailed_config_push, &QPushButton::clicked, this, [this] {
+        place_over(*fetailed_config_window, this);
+        fetailed_config_window->show();
+    });
 }
 
 Info::~Info()

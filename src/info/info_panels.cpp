@@ -77,6 +77,12 @@ void Info::init_combobox_edit(int protocol_version)
     }
 }
 
+QVector<QLabel*> Info::live_labels() const
+{
+    return {ui->get_position, ui->get_velocity,      ui->get_current, ui->get_torque,
+            ui->get_temp_mos, ui->get_temp_armature, ui->get_vbus};
+}
+
 QVector<QLabel*> Info::value_labels() const
 {
     return {ui->comm_version_label,
@@ -132,6 +138,8 @@ void Info::clear_info()
 {
     for (QLabel* label : value_labels())
         label->setText(QString());
+    for (QLabel* label : live_labels())
+        label->setEnabled(true);
     for (QLineEdit* edit : {ui->ORX_sn, ui->p_kp, ui->v_kp, ui->v_ki, ui->pd_kp, ui->pd_kd, ui->ip, ui->PCBA_sn,
                             ui->gearbox_sn, ui->subnet, ui->gateway, ui->dns1, ui->dns2})
         edit->setText(QString());

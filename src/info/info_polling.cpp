@@ -2,6 +2,8 @@
 
 #include <QReadLocker>
 
+#include <algorithm>
+
 #include "info/fetailed_config.h"
 #include "info/log_view.h"
 #include "link/actuator_thread.h"
@@ -23,11 +25,34 @@ void Info::poll_step()
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
     if (entry == nullptr)
         return;
+    if (entry->thread != nullptr)
+        mark_stale_values(*entry);
     if (poll_cnt == 1)
         emit entry->tx_signal(QStringLiteral("get_comm"));
     else if (ui->udp_log_flg->isChecked())
         emit entry->tx_signal(QStringLiteral("udp_log"));
     poll_cnt = (poll_cnt + 1) % 3;
+}
+
+void Info::mark_stale_values(DevItemManager& entry)
+{
+    // The measured values come with every poll; a temperature may come once
+    // a second only and so tells less about whether the actuator answers.
+    auto& control = entry.thread->control_data;
+    long long measured_at = 0;
+    for (auto* chart : {&control.position, &control.velocity, &control.current}) {
+        bool ok = false;
+        ActuatorThread::TimeData const sample = control.get_timedata_back_try(*chart, ok);
+        if (ok)
+            measured_at = std::max(measured_at, sample.time);
+    }
+    if (measured_at == 0)
+        return; // nothing measured yet, or a writer holds every buffer right now
+    bool const live = clock.nsecsElapsed() - measured_at <= stale_after_ns;
+    for (QLabel* label : live_labels()) {
+        if (label->isEnabled() != live)
+            label->setEnabled(live);
+    }
 }
 
 void Info::fetch_step()

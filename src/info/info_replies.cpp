@@ -78,17 +78,17 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
         ActuatorThread::TimeData sample = control.get_timedata_back_try(control.armature_temperature, ok);
         if (!ok)
             return;
-        ui->get_temp_armature->setText(number(sample.value));
+        ui->get_temp_armature->setText(live_value_text(sample.value));
         sample = control.get_timedata_back_try(control.mos_temperature, ok);
         if (!ok)
             return;
-        ui->get_temp_mos->setText(number(sample.value));
+        ui->get_temp_mos->setText(live_value_text(sample.value));
     } else if (str == QLatin1String("vbus")) {
         auto& control = entry->thread->control_data;
         bool ok = false;
         const ActuatorThread::TimeData sample = control.get_timedata_back_try(control.vbus, ok);
         if (ok)
-            ui->get_vbus->setText(number(sample.value));
+            ui->get_vbus->setText(live_value_text(sample.value));
     } else if (str == QLatin1String("get_flag_of_operation")) {
         ui->use_cfg_flg->setChecked(info.flag_do_use_store_motor_param.get() != 0);
         ui->use_pid_flg->setChecked(info.flag_do_use_store_pid_param.get() != 0);

@@ -4,6 +4,7 @@
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
 #include "shell/main_more.h"
+#include "shell/main_startup.h"
 #include "shell/notifymanager.h"
 
 #include <QDebug>
@@ -432,5 +433,6 @@ void UpgradeConfirmation::show_content(ContentType content, bool comm_enabled, b
     default:
         break;
     }
+    place_over(*this, opener);
     show();
 }

@@ -66,6 +66,8 @@ public:
     static bool fits_actuator(int protocol_version, OtaType kind, QString const& version);
 
     NotifyManager* notify_manager = nullptr; // not owned; set by the main window
+    // The page it opens over; not owned.
+    QWidget* opener = nullptr;
 
     QString factory_comm_version;
     QString factory_drv_version;

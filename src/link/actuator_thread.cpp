@@ -260,8 +260,29 @@ bool ActuatorThread::udp_tx_data_slot(QString const& protocol_name, ActuatorProt
     return sent;
 }
 
+void ActuatorThread::note_poll_sent(long long now)
+{
+    long long none = 0;
+    if (unanswered_since.load(std::memory_order_relaxed) == 0)
+        unanswered_since.compare_exchange_strong(none, now, std::memory_order_relaxed);
+}
+
+void ActuatorThread::note_answer(long long now)
+{
+    last_answer_at.store(now, std::memory_order_relaxed);
+    unanswered_since.store(0, std::memory_order_relaxed);
+}
+
+long long ActuatorThread::unanswered_for(long long now) const
+{
+    long long const since = unanswered_since.load(std::memory_order_relaxed);
+    return since == 0 || now < since ? 0 : now - since;
+}
+
 void ActuatorThread::take_datagram(Channel channel, QByteArray const& data, qlonglong time)
 {
+    // The comm channel passes no time of receipt.
+    note_answer(time != 0 ? time : clock->nsecsElapsed());
     bool wake = false;
     {
         std::lock_guard<std::mutex> locker(inbox_lock);
@@ -727,8 +748,10 @@ void ActuatorThread::temperature_step()
         return; // rmaio_get_rt already carries the temperatures
     auto const relaxed = std::memory_order_relaxed;
     if (control_data.armature_temperature_flag.load(relaxed) || control_data.mos_temperature_flag.load(relaxed)
-        || control_data.run_chart_flag.load(relaxed))
+        || control_data.run_chart_flag.load(relaxed)) {
         protocol.tx(QStringLiteral("get_ntc_temperature"));
+        note_poll_sent(clock->nsecsElapsed());
+    }
 }
 
 void ActuatorThread::poll_step()
@@ -743,6 +766,7 @@ void ActuatorThread::poll_step()
     if (cd.error_code_flag.load(relaxed) || cd.info_selected_flag.load(relaxed)) {
         if (cd.poll_count % 10 == 0) {
             protocol.tx(protocol_version == 3 ? QStringLiteral("rmaio_get_err") : QStringLiteral("get_error_code"));
+            note_poll_sent(clock->nsecsElapsed());
             cd.poll_count = cd.poll_count == 1000000 ? 1 : cd.poll_count + 1;
         } else {
             cd.poll_count += 1;
@@ -763,12 +787,15 @@ void ActuatorThread::poll_step()
             else
                 protocol.tx(QStringLiteral("get_pvct"));
         }
+        note_poll_sent(clock->nsecsElapsed());
     }
 
     if ((cd.foc_target_position_flag.load(relaxed) || cd.foc_target_velocity_flag.load(relaxed)
          || cd.foc_target_current_flag.load(relaxed))
-        && protocol_version != 3)
+        && protocol_version != 3) {
         protocol.tx(QStringLiteral("get_foc_target_pvc"));
+        note_poll_sent(clock->nsecsElapsed());
+    }
 
     int const mode = cd.output_mode.load(relaxed);
     if (mode >= 1 && mode <= 7)

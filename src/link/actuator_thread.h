@@ -269,6 +269,20 @@ public:
     static constexpr int announcements_waiting_limit = 256;
     long long announcements_dropped() const { return announcements_dropped_count.load(std::memory_order_relaxed); }
 
+    // Whether the actuator still answers, judged by its polls: a poll marks
+    // the time it went out unless an earlier one is still unanswered, and
+    // any datagram received from the actuator clears the mark. Both marks are
+    // plain atomics, so the channel threads, the fast channel and this
+    // thread set them without waiting for anybody. Times are nanoseconds on
+    // the shared clock.
+    void note_poll_sent(long long now);
+    void note_answer(long long now);
+    // How long a poll has waited for an answer at `now`; 0 while the
+    // actuator answers (or nothing asked it anything).
+    long long unanswered_for(long long now) const;
+    // When the actuator last answered; 0 for never since the search.
+    long long last_answer_time() const { return last_answer_at.load(std::memory_order_relaxed); }
+
 signals:
     void http_ota_signal(QUrl const& http_address, QHostAddress const& ip, int version);
     void http_ctrl_send_signal(QUrl const& http_address, QByteArray const& data, bool get);
@@ -327,6 +341,9 @@ private:
     qint64 inbox_size = 0;          // bytes in `inbox`, under inbox_lock
     bool inbox_wake_posted = false; // a drain is on its way, under inbox_lock
     std::atomic<long long> inbox_dropped_count{0};
+
+    std::atomic<long long> last_answer_at{0};
+    std::atomic<long long> unanswered_since{0};
 
     // Lives in the thread that built this one (the GUI thread) and counts
     // the announcements it has taken off its queue.

@@ -413,12 +413,15 @@ void UdpFastThread::tick_device(DevItemManager& entry)
             char const poll = knows_pvct(entry.firmware_version) ? poll_pvct : poll_pvc;
             send_to(&poll, 1, address, port);
         }
+        thread->note_poll_sent(clock.nsecsElapsed());
     }
 
     if (!third
         && (cd.foc_target_position_flag.load(relaxed) || cd.foc_target_velocity_flag.load(relaxed)
-            || cd.foc_target_current_flag.load(relaxed)))
+            || cd.foc_target_current_flag.load(relaxed))) {
         send_to(&poll_foc_target, 1, address, port);
+        thread->note_poll_sent(clock.nsecsElapsed());
+    }
 
     // The torque modes of third-generation actuators are not streamed
     // here, and mode 8 (or anything else) means nothing to send.

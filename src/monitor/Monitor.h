@@ -64,6 +64,10 @@ public:
 
     // Seams for the modal windows; the defaults are the real calls.
     static std::function<void(QColorDialog&)> colour_dialog_seam;
+    // A new row's random colour keeps at least this distance (in RGB, each
+    // channel 0-255) from the colours of the rows already shown, while the
+    // colours left allow it; past that, the farthest of many draws.
+    static constexpr int colour_distance = 70;
     static std::function<void(DialogBatchAdd&)> batch_dialog_seam;
     static std::function<QString(QWidget*, QString const&, QString const&, QString const&)> save_file_seam;
     // How the recording writer hands a tick's bytes to its file (unbuffered);

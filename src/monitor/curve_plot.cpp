@@ -152,6 +152,9 @@ CurvePlot::CurvePlot(QCustomPlot* plot, QString name, QColor const& page)
     text->position->setParentAnchor(tracer->position);
     text->position->setCoords(0, 0);
     text->setBrush(QBrush(QColor(0, 0, 0, 150)));
+    // Empty until the cursor first moves over the plot: the item's own
+    // placeholder would show at the origin.
+    text->setText(QString());
     text->setVisible(false);
 
     connect(plot, &QCustomPlot::mouseMove, this, &CurvePlot::myMouseMoveEvent);
@@ -347,7 +350,7 @@ void CurvePlot::set_drag_or_enlarge(bool drag)
 void CurvePlot::setVisibleTracer(bool visible)
 {
     tracer->setVisible(visible);
-    text->setVisible(visible);
+    text->setVisible(visible && !text->text().isEmpty());
     plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -371,6 +374,7 @@ void CurvePlot::myMouseMoveEvent(QMouseEvent* event)
     double const y = plot->yAxis->pixelToCoord(std::round(event->localPos().y()));
     tracer->position->setCoords(x, y);
     text->setText(QStringLiteral("x = %1\ny = %2").arg(x, 0, 'f', 2).arg(y, 0, 'f', 2));
+    text->setVisible(true);
 
     for (int i = 0; i < plot->graphCount(); ++i) {
         QCPGraph* graph = plot->graph(i);

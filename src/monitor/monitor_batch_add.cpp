@@ -36,6 +36,7 @@
 #include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
+#include "shell/main_startup.h"
 #include "shell/mytablewidget.h"
 #include "shell/notifymanager.h"
 #include "monitor/monitor_shared.h"
@@ -48,6 +49,7 @@ void Monitor::batch_add()
     batch_dialog->clear();
     for (auto const& entry : dev_list_manager.get_item_manager_vect())
         batch_dialog->add(entry->ip_str);
+    place_over(*batch_dialog, this);
     batch_dialog_seam(*batch_dialog);
 
     for (auto& entry : save_map)

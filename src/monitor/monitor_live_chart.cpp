@@ -425,6 +425,7 @@ void Monitor::start_spectrum(int row, QString const& device, int q, float scale,
 void Monitor::advance_spectra(bool changed)
 {
     // Finished spectra first: each replaces its row's previous one.
+    bool took = false;
     if (spectrum_worker != nullptr) {
         for (std::unique_ptr<spectrum_job_t>& job : spectrum_worker->take_done()) {
             if (job->generation != table_generation || job->row >= ui->tableWidget->rowCount())
@@ -438,6 +439,27 @@ void Monitor::advance_spectra(bool changed)
                     freq_plot->set_rows(job->row, std::move(job->rows));
             }
             spectra_to_show = true;
+            took = true;
+        }
+    }
+    // The frequency axis's height follows the spectra shown, as the time
+    // axis follows its curves: peaks beyond a fixed range would be cut.
+    if (took && ui->y_auto_scale->isChecked()) {
+        QCustomPlot* plot = freq_plot->widget();
+        bool any = false;
+        QCPRange span;
+        for (int g = 0; g < plot->graphCount(); ++g) {
+            bool found = false;
+            QCPRange const r = plot->graph(g)->getValueRange(found, QCP::sdBoth);
+            if (!found)
+                continue;
+            span = any ? QCPRange(std::min(span.lower, r.lower), std::max(span.upper, r.upper)) : r;
+            any = true;
+        }
+        if (any) {
+            double const lower = std::min(0.0, span.lower);
+            double const height = span.upper - lower;
+            freq_plot->setYRange(lower, span.upper + 0.05 * height + 0.00001);
         }
     }
 

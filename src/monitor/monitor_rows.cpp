@@ -180,14 +180,38 @@ void Monitor::add_(QString ip_str, int ip_attribute)
         while (v >= 4294967040u);
         return int(v / 16777215u);
     };
-    int red, green, blue;
-    for (;;) {
-        red = draw();
-        green = draw();
-        blue = draw();
-        int const mean = (red + green + blue) / 3;
-        int const spread = std::abs(red - mean) + std::abs(green - mean) + std::abs(blue - mean);
-        if (spread > 80 && red + green + blue > 452)
+    // Also at a visible distance from the colours already shown: two curves
+    // of nearly one colour cannot be told apart.
+    QVector<QColor> shown;
+    for (int r = 0; r < row; ++r) {
+        if (QTableWidgetItem* item = table->item(r, colour_column))
+            shown.append(item->background().color());
+    }
+    auto nearest = [&shown](int red, int green, int blue) {
+        int best = std::numeric_limits<int>::max();
+        for (QColor const& c : shown) {
+            int const dr = red - c.red(), dg = green - c.green(), db = blue - c.blue();
+            best = std::min(best, dr * dr + dg * dg + db * db);
+        }
+        return best;
+    };
+    int red = 0, green = 0, blue = 0;
+    int farthest = -1;
+    for (int tries = 0; tries < 64;) {
+        int const r = draw();
+        int const g = draw();
+        int const b = draw();
+        int const mean = (r + g + b) / 3;
+        int const spread = std::abs(r - mean) + std::abs(g - mean) + std::abs(b - mean);
+        if (spread <= 80 || r + g + b <= 452)
+            continue;
+        ++tries;
+        int const distance = nearest(r, g, b);
+        if (distance > farthest) {
+            farthest = distance;
+            red = r, green = g, blue = b;
+        }
+        if (distance >= colour_distance * colour_distance)
             break;
     }
 

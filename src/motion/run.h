@@ -72,6 +72,9 @@ public:
     static QSizeF pdf_page_size_mm(QSize const& logical, qreal ratio);
     // One refresh of the charts (the chart timer's handler).
     void refresh_charts();
+    // The value boxes grey out while the newest measured sample is older
+    // than this: the actuator stopped answering, the values are its last.
+    static constexpr long long stale_after_ns = 1000000000LL;
     // Writes the chart panel as a one-page PDF; false when nothing was written.
     bool export_pdf_to(QString const& file_name);
 

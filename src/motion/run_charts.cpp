@@ -312,19 +312,35 @@ void Run::refresh_charts()
     point_stats_t mos = draw_qcp_point(ui->temp_qcp, 0, cd.mos_temperature, false);
     point_stats_t coil = draw_qcp_point(ui->temp_qcp, 1, cd.armature_temperature, false);
 
-    auto newest = [&cd](Cd::chart_data_t& chart, double& out) {
+    long long sampled_at = 0;
+    auto newest = [&cd, &sampled_at](Cd::chart_data_t& chart, double& out) {
         bool ok = false;
         ActuatorThread::TimeData const s = cd.get_timedata_back_try(chart, ok);
-        if (ok)
+        if (ok) {
             out = static_cast<double>(s.value);
+            sampled_at = std::max(sampled_at, s.time);
+        }
         return ok;
     };
     newest(cd.position, position.current);
     newest(cd.velocity, velocity.current);
     newest(cd.current, current.current);
+    // Whether the actuator still answers is told by the measured values of
+    // every poll; the temperatures of some generations come once a second
+    // only, and the set-points are the tool's own.
+    long long const measured_at = sampled_at;
     newest(cd.torque, torque.current);
     newest(cd.mos_temperature, mos.current);
     newest(cd.armature_temperature, coil.current);
+    // Buffers a writer holds right now yield nothing for this refresh; the
+    // boxes then keep their look until the next one.
+    if (measured_at != 0) {
+        bool const live = clock.nsecsElapsed() - measured_at <= stale_after_ns;
+        for (QLineEdit* box : ui->value_boxes) {
+            if (box->isEnabled() != live)
+                box->setEnabled(live);
+        }
+    }
     double t = 0.0;
     if (mode == 1 && newest(cd.position_set.chart, t))
         position.target = t;

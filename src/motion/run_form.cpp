@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QSpacerItem>
+#include <QStyle>
 
 namespace {
 
@@ -24,8 +25,10 @@ QString panel_style(QString const& name)
 
 QString stats_edit_style(int r, int g, int b)
 {
+    // Greyed while the actuator's newest sample is old.
     return QStringLiteral("QLineEdit{background:transparent;color:white;font-size:13px;border:none;"
-                          "border-bottom:1px solid rgb(%1,%2,%3);}")
+                          "border-bottom:1px solid rgb(%1,%2,%3);}"
+                          "QLineEdit:disabled{color:rgb(120,120,120);}")
         .arg(r)
         .arg(g)
         .arg(b);
@@ -518,6 +521,20 @@ void Ui_Run::setupUi(QWidget* Run)
                   coil);
     add_stats_row(formLayout_8, 5, label_4, "label_4", lineEdit_armature_min, "lineEdit_armature_min", formW_temp,
                   coil);
+
+    // Each value box is as wide as the widest value it shows: a narrow
+    // value column would otherwise scroll the text and drop its leading
+    // digits (105.01 shown as "5.01"). The charts give up the width.
+    for (QFormLayout* form : {formLayout_3, formLayout_5, formLayout_6, formLayout_7, formLayout_8}) {
+        for (int i = 0; i < form->rowCount(); ++i) {
+            auto* box = qobject_cast<QLineEdit*>(form->itemAt(i, QFormLayout::FieldRole)->widget());
+            box->ensurePolished(); // the style sheet's font
+            int const frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+            // The line edit's own margin of 2 pixels each side, and a little air.
+            box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1String(widest_value)) + 2 * frame + 8);
+            value_boxes.append(box);
+        }
+    }
 
     horizontalLayout_3->addWidget(control_scroll, 1);
     horizontalLayout_3->addWidget(widget_2, 2);

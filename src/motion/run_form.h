@@ -207,6 +207,10 @@ public:
     QLabel* label_4;
     QLineEdit* lineEdit_armature_min;
     QCustomPlot* temp_qcp;
+    // Every box of the value column, the measured values and their statistics.
+    QList<QLineEdit*> value_boxes;
+    // The widest value a box must show whole: a multi-turn position.
+    static constexpr char const* widest_value = "-12345.67";
 
     void setupUi(QWidget* Run);
     void retranslateUi(QWidget* Run);

@@ -133,6 +133,7 @@ SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTim
     , clock(clock)
 {
     robot_check_window = new RobotCheck(dev_list_manager, clock, nullptr);
+    upgrade_dialog.opener = this;
     ui->setupUi(this);
     auto* follower = new TabsFollower(this, [this] { resizeEvent(nullptr); });
     for (QWidget* tab : {ui->tab, ui->tab_dog, ui->tab_centaur})

@@ -1,5 +1,6 @@
 #include "shell/dev_list.h"
 
+#include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "ui_dev_item.h"
@@ -73,6 +74,36 @@ void DevList::init(QListWidget* list)
     registry.set_selection_source([this] { return current_entry(); });
     connect(list, &QListWidget::itemClicked, this, [this] { emit registry.device_clicked_signal(); });
     connect(list, &QListWidget::currentItemChanged, this, [this] { emit registry.current_device_changed_signal(); });
+    silence_timer.setInterval(silence_check_ms);
+    connect(&silence_timer, &QTimer::timeout, this, [this] { mark_silent_rows(); });
+    silence_timer.start();
+}
+
+void DevList::mark_silent_rows()
+{
+    for (auto const& entry : registry.get_item_manager_vect()) {
+        auto const found = rows.find(entry.get());
+        ActuatorThread const* thread = entry->thread;
+        if (found == rows.end() || thread == nullptr || thread->clock == nullptr)
+            continue;
+        long long const now = thread->clock->nsecsElapsed();
+        bool const silent = thread->unanswered_for(now) >= silent_after_ns;
+        QString tip;
+        if (silent) {
+            long long const last = thread->last_answer_time();
+            tip = last == 0 ? QCoreApplication::translate("DevListManager", "执行器无应答")
+                            : QCoreApplication::translate("DevListManager", "执行器%1秒无应答")
+                                  .arg(double(now - last) / 1e9, 0, 'f', 1);
+        }
+        row_t const& row = found->second;
+        // A disabled row greys its texts and its icon; it stays selectable.
+        if (row.widget->isEnabled() == silent)
+            row.widget->setEnabled(!silent);
+        if (row.widget->toolTip() != tip) {
+            row.widget->setToolTip(tip);
+            row.item->setToolTip(tip);
+        }
+    }
 }
 
 QMessageBox* DevList::duplicate_warning()

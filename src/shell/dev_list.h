@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <map>
@@ -55,6 +56,12 @@ public:
     // until the first conflict.
     static QMessageBox* duplicate_warning();
 
+    // A row is greyed once its actuator has left a poll unanswered this
+    // long; its tooltip then tells how long ago it last answered.
+    static constexpr long long silent_after_ns = 2000000000LL;
+    // How often the rows are looked at.
+    static constexpr int silence_check_ms = 250;
+
     QListWidget* list = nullptr;
 
 private:
@@ -70,7 +77,11 @@ private:
     DevItemManager* current_entry() const;
     static void show_duplicate_warning(QString const& ip_text);
     static void fill_row(DevItemManager const& entry, row_t const& row);
+    // Greys the rows of actuators that stopped answering, and ungreys them
+    // when they answer again.
+    void mark_silent_rows();
 
     DevListManager& registry;
     std::map<DevItemManager const*, row_t> rows;
+    QTimer silence_timer;
 };

@@ -27,6 +27,7 @@
 #include "series/series_connection.h"
 #include "protocol/settings_flags.h"
 #include "shell/main_more.h"
+#include "shell/main_startup.h"
 #include "shell/scroll_bar_style.h"
 #include "shell/update_datafile.h"
 #include "ui_main_window.h"
@@ -263,7 +264,10 @@ void MainWindow::connect_panel()
         connect(nav.button, &MyPushButton::doubleClicked, this, [this, page] { undock(page); });
     }
 
-    connect(ui->main_more_btn, &QPushButton::clicked, this, [this] { main_more->show(); });
+    connect(ui->main_more_btn, &QPushButton::clicked, this, [this] {
+        place_over(*main_more, this);
+        main_more->show();
+    });
     connect(ui->help_btn, &QPushButton::clicked, this, &MainWindow::open_help);
 }
 
