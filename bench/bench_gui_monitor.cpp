@@ -5,9 +5,11 @@
 // page takes at its real 15 ms pace, and the CSV writer for 30 actuators
 // sampled at 500 Hz.
 //
-// Plain program (offscreen): prints its figures and exits. Not part of the
-// test command. The actuator threads never run; this program fills their
-// sample buffers as the actuator threads would.
+// Plain program (offscreen): prints its figures and exits. The actuator
+// threads never run; this program fills their sample buffers as the
+// actuator threads would. With ORX_BENCH_SHORT set (as the test command
+// runs it) each part runs a few rounds only and no figure is judged: a
+// crash or a hang still fails.
 //
 // The paced runs (share, windows) list each refresh over a threshold with
 // its span in CLOCK_MONOTONIC, to look up in a profile taken with
@@ -56,6 +58,13 @@
 using CD = ActuatorThread::ActuatorControlData;
 
 namespace {
+
+// A few rounds of each part, to see that it runs (the test command).
+bool const short_run = qEnvironmentVariableIsSet("ORX_BENCH_SHORT");
+int rounds_of(int rounds)
+{
+    return short_run ? std::min(rounds, 3) : rounds;
+}
 
 double cpu_ms()
 {
@@ -406,10 +415,11 @@ struct Setup
 // Mean cost of one refresh and of the replot it queues, over `rounds`.
 double refresh_cost(Setup& s, int rounds, double* replot_ms = nullptr)
 {
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < rounds_of(5); ++i) {
         s.page->updata();
         QCoreApplication::processEvents();
     }
+    rounds = rounds_of(rounds);
     double in_updata = 0.0;
     double in_events = 0.0;
     for (int i = 0; i < rounds; ++i) {
@@ -481,7 +491,7 @@ void bench_spectrum()
     std::printf("\n== spectrum of one row (window of exactly N samples at 500 Hz, time curve off)\n");
     std::printf("%-10s %14s %14s\n", "N", "fft ms", "row ms");
     std::vector<kiss_fft_cpx> in(1 << 20), out(1 << 20);
-    for (int p = 10; p <= 20; ++p) {
+    for (int p = 10; p <= (short_run ? 11 : 20); ++p) {
         int const n = 1 << p;
         for (int k = 0; k < n; ++k)
             in[k] = {float(std::sin(k * 0.01)), 0.0f};
@@ -525,7 +535,7 @@ void bench_recording()
         s.page->record_timer->stop();
         // Samples written as they arrive: one second of data per tick.
         std::printf("%-26s %12s %14s %14s\n", "tick", "rows", "tick ms", "rows/s");
-        for (int second = 0; second < 5; ++second) {
+        for (int second = 0; second < rounds_of(5); ++second) {
             qint64 const now = s.clock.nsecsElapsed();
             for (ActuatorThread* t : s.threads) {
                 CD& d = t->control_data;
@@ -546,8 +556,9 @@ void bench_recording()
                         500 / (ms / 1000.0));
         }
         qint64 const size = QFileInfo(s.page->record_files.constLast()).size();
-        std::printf("file: %lld bytes for 2500 rows (%.0f bytes per row of %d columns)\n", size, size / 2501.0,
-                    1 + 30 * 10);
+        int const rows = 500 * rounds_of(5);
+        std::printf("file: %lld bytes for %d rows (%.0f bytes per row of %d columns)\n", size, rows,
+                    double(size) / (rows + 1), 1 + 30 * 10);
         s.page->record_timer->stop();
     }
     QDir::setCurrent(before);
@@ -655,7 +666,7 @@ void bench_spectrum_sizes()
     std::printf("\n== spectrum sizes, one row, window of N samples at 500 Hz, paced at 15 ms\n");
     std::printf("%-10s %12s %12s %12s %12s %16s %6s\n", "N", "cpu median", "cpu max", "wall median", "wall max",
                 "first shown ms", "load");
-    for (int p = 10; p <= 20; ++p) {
+    for (int p = 10; p <= (short_run ? 10 : 20); ++p) {
         int const n = 1 << p;
         Setup s(1);
         CD& d = s.threads[0]->control_data;
@@ -674,7 +685,7 @@ void bench_spectrum_sizes()
         std::vector<double> costs;
         std::vector<double> walls;
         double first = -1.0;
-        while (shown.elapsed() < 3000 && (first < 0 || costs.size() < 40)) {
+        while (shown.elapsed() < 3000 && (first < 0 || costs.size() < size_t(rounds_of(40)))) {
             std::vector<double> const one = s.paced(1, nullptr, nullptr, &walls);
             costs.push_back(one.front());
             if (first < 0 && s.page->freq_plot->widget()->graph(0)->dataCount() > 0)
@@ -706,7 +717,7 @@ void bench_share(int rounds, double over_ms)
     for (bool spectrum : {false, true}) {
         s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
         s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(spectrum);
-        s.paced(20);
+        s.paced(rounds_of(20));
         QElapsedTimer wall;
         wall.start();
         double const c0 = cpu_ms();
@@ -899,7 +910,9 @@ int main(int argc, char** argv)
     //   taskset -c 3 bench_gui_monitor share 300   (refreshes per run)
     //   taskset -c 3 bench_gui_monitor share 300 8 (and each refresh over 8 ms)
     //   bench_gui_monitor windows 2,100 8          (the same for the windows)
-    QString const parts = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("refresh,spectrum,recording");
+    QString const parts = argc > 1    ? QString::fromLatin1(argv[1])
+                          : short_run ? QStringLiteral("refresh,spectrum,recording,sizes,share")
+                                      : QStringLiteral("refresh,spectrum,recording");
     auto numbers = [&](int i, QList<int> fallback) {
         if (argc <= i)
             return fallback;
@@ -910,7 +923,8 @@ int main(int argc, char** argv)
     };
     std::printf("CPUs this run may use: %d\n", QThread::idealThreadCount());
     if (parts.contains(QLatin1String("refresh")))
-        bench_refresh(numbers(2, {67, 500}), numbers(3, {1, 10, 30}), parts.contains(QLatin1String("aliased")));
+        bench_refresh(numbers(2, {67, 500}), numbers(3, short_run ? QList<int>{1, 30} : QList<int>{1, 10, 30}),
+                      parts.contains(QLatin1String("aliased")));
     if (parts.contains(QLatin1String("spectrum")))
         bench_spectrum();
     if (parts.contains(QLatin1String("recording")))
@@ -938,7 +952,7 @@ int main(int argc, char** argv)
     if (parts.contains(QLatin1String("sizes")))
         bench_spectrum_sizes();
     if (parts.contains(QLatin1String("share")))
-        bench_share(argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 300,
+        bench_share(argc > 2 ? QString::fromLatin1(argv[2]).toInt() : rounds_of(300),
                     argc > 3 ? QString::fromLatin1(argv[3]).toDouble() : 10.0);
     return 0;
 }
