@@ -286,7 +286,7 @@ private slots:
     // generation must not sit through before its next look at the flag.
     void generation_cancelled_while_it_runs_data()
     {
-        QTest::addColumn<int>("shape"); // 0 sine, 1 stepped sine, 2 stepped sine of one segment
+        QTest::addColumn<int>("shape");  // 0 sine, 1 stepped sine, 2 stepped sine of one segment
         QTest::addColumn<bool>("early"); // the flag early in the fill rather than half way
         QTest::addRow("sine of 6,000,000 samples") << 0 << false;
         QTest::addRow("stepped sine of 5,900,000 samples") << 1 << false;
@@ -382,8 +382,8 @@ private slots:
             qInfo() << "whole" << whole_ns / 1e6 << "ms; flag set at" << set_at / 1e6 << "ms ("
                     << (set_cpu - start_cpu) / 1e6 << "ms of work), returned at" << returned_at / 1e6
                     << "ms, having worked" << (returned_cpu - set_cpu) / 1e6
-                    << "ms after it; fresh memory for a whole wave costs" << fresh / 1e6
-                    << "ms, giving it back" << give_back / 1e6 << "ms";
+                    << "ms after it; fresh memory for a whole wave costs" << fresh / 1e6 << "ms, giving it back"
+                    << give_back / 1e6 << "ms";
             if (!empty && returned_at < set_at + 5000000)
                 continue; // it may have been done before it could see the flag
             conclusive = true;

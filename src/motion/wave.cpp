@@ -249,9 +249,8 @@ bool append_sine_segment(QVector<wave_data>& out, double amplitude, double phase
     double const w = full_turn / (static_cast<double>(rate) / f);
     qint64 const step = 1000000000LL / rate;
     // The caller reserved the whole wave: this only moves the end.
-    return fill(out, static_cast<qint64>(std::ceil(n)), step, cancel, [&](qint64 i) {
-        return std::sin(static_cast<double>(i) * w + phase) * amplitude + vertical;
-    });
+    return fill(out, static_cast<qint64>(std::ceil(n)), step, cancel,
+                [&](qint64 i) { return std::sin(static_cast<double>(i) * w + phase) * amplitude + vertical; });
 }
 
 template <typename Duration>
