@@ -766,7 +766,8 @@ void bench_share(int rounds, double over_ms)
 
 // A picture of the page as the share run shows it: `actuators` x 4 dense
 // curves at 500 Hz, 60 s of history, the newest 20 s shown (10,000 samples a
-// curve, denser than the pixels), to compare how the curves read. The
+// curve, denser than the pixels), to compare how the curves read; or at
+// another rate and window (67 Hz and 5 s: sparse curves, stroked). The
 // samples lie on a 2 ms grid of the clock and the window ends on a whole
 // second; the spectra are made from that window once it is held still. So
 // two builds show the same samples in the same window whatever the load,
@@ -778,6 +779,8 @@ struct shot_t
     bool english = false;
     QSize size{1920, 1080};
     bool spectrum = true;
+    int hz = 500;          // the samples' rate
+    double width_s = 20.0; // the window shown
 };
 
 void bench_shot(shot_t const& shot)
@@ -790,8 +793,8 @@ void bench_shot(shot_t const& shot)
     qint64 const end_ns = std::max<qint64>(10, s.clock.nsecsElapsed() / second + 6) * second;
     // 60 s of history at the window's end, from the same time in every run:
     // the buffers' coarser levels then sum up the same samples.
-    qint64 const step = 2000000; // 500 Hz
-    s.rate = 500;
+    qint64 const step = 1000000000LL / shot.hz;
+    s.rate = shot.hz;
     s.fed_until = end_ns - 60 * second;
     auto const feed_to = [&s, step](qint64 to) {
         for (; s.fed_until + step <= to; s.fed_until += step) {
@@ -825,7 +828,7 @@ void bench_shot(shot_t const& shot)
     s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(shot.spectrum);
     s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(shot.spectrum);
     s.page->resize(shot.size);
-    double const width_s = 20.0;
+    double const width_s = shot.width_s;
     double const start_s = s.clock.nsecsElapsed() / 1e9;
     s.page->time_plot->setXRange(start_s - width_s, start_s);
 
@@ -840,7 +843,7 @@ void bench_shot(shot_t const& shot)
         }
         if (s.clock.nsecsElapsed() >= end_ns - margin)
             break;
-        s.arrive(500);
+        s.arrive(shot.hz);
         s.page->updata();
         QCoreApplication::processEvents();
     }
@@ -930,8 +933,9 @@ int main(int argc, char** argv)
     if (parts.contains(QLatin1String("recording")))
         bench_recording();
     if (parts == QLatin1String("shot") && argc > 2) {
-        // shot PATH [ACTUATORS] [zh|en] [WIDTHxHEIGHT] [on|off (spectrum)], e.g.
+        // shot PATH [ACTUATORS] [zh|en] [WIDTHxHEIGHT] [on|off (spectrum)] [HZ] [WINDOW_S], e.g.
         //   bench_gui_monitor shot /tmp/m.png 2 en 1366x768 off
+        //   bench_gui_monitor shot /tmp/m.png 30 zh 1920x1080 off 67 5   (sparse curves)
         shot_t shot;
         shot.path = QString::fromLocal8Bit(argv[2]);
         if (argc > 3)
@@ -945,6 +949,10 @@ int main(int argc, char** argv)
         }
         if (argc > 6)
             shot.spectrum = QLatin1String(argv[6]) != QLatin1String("off");
+        if (argc > 7)
+            shot.hz = std::max(1, QString::fromLatin1(argv[7]).toInt());
+        if (argc > 8)
+            shot.width_s = std::max(0.1, QString::fromLatin1(argv[8]).toDouble());
         bench_shot(shot);
     }
     if (parts.contains(QLatin1String("windows")))
