@@ -8,8 +8,8 @@
 // Plain program (offscreen): prints its figures and exits. The actuator
 // threads never run; this program fills their sample buffers as the
 // actuator threads would. With ORX_BENCH_SHORT set (as the test command
-// runs it) each part runs a few rounds only and no figure is judged: a
-// crash or a hang still fails.
+// runs it) each part runs a few rounds on 6 s of history only (the headings
+// still say 60 s) and no figure is judged: a crash or a hang still fails.
 //
 // The paced runs (share, windows) list each refresh over a threshold with
 // its span in CLOCK_MONOTONIC, to look up in a profile taken with
@@ -451,7 +451,7 @@ void bench_refresh(QList<int> const& rates, QList<int> const& counts, bool alias
                 for (char const* name : {"custompolt_time", "custompolt_frequency"})
                     s.page->findChild<QCustomPlot*>(name)->setNotAntialiasedElements(QCP::aePlottables);
             }
-            s.fill(60.0, hz);
+            s.fill(short_run ? 6.0 : 60.0, hz);
             for (int i = 0; i < n; ++i) {
                 QString const ip = QStringLiteral("127.0.21.%1").arg(i + 1);
                 for (int q : {0, 1, 2, 3})
@@ -707,7 +707,7 @@ void bench_share(int rounds, double over_ms)
                 "   (scrolling), plot 1400 px wide, spectrum on, 15 ms pace, %d s per run\n",
                 rounds * 15 / 1000);
     Setup s(30);
-    s.fill(60.0, 500);
+    s.fill(short_run ? 6.0 : 60.0, 500);
     for (int i = 0; i < 30; ++i)
         for (int q : {0, 1, 2, 3})
             s.page->add_(QStringLiteral("127.0.21.%1").arg(i + 1), q);
