@@ -2,6 +2,10 @@
 // 10^7 samples per buffer, at 800 and 1600 px chart width, live and paused.
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_gui_charts [max_exponent] [variant] [min_exponent]
+//
+// With ORX_BENCH_SHORT set (as the test command runs it) only the history of
+// 10^3 samples, three refreshes each, and no figure is judged: a crash or a
+// hang still fails.
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -57,7 +61,8 @@ void share(Cd::chart_data_t& from, Cd::chart_data_t& to)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    int const max_exp = argc > 1 ? atoi(argv[1]) : 7;
+    bool const short_run = qEnvironmentVariableIsSet("ORX_BENCH_SHORT");
+    int const max_exp = argc > 1 ? atoi(argv[1]) : short_run ? 3 : 7;
     int const min_exp = argc > 3 ? atoi(argv[3]) : 3;
     QElapsedTimer clock;
     clock.start();
@@ -84,7 +89,13 @@ int main(int argc, char** argv)
     run->show();
     list.setCurrentRow(0);
     emit list.itemClicked(list.item(0));
-    Cd& cd = registry.get_dev_manager(QHostAddress(ip))->thread->control_data;
+    // One device: the registry starts its thread at once.
+    DevItemManager* const entry = registry.get_dev_manager(QHostAddress(ip));
+    if (entry == nullptr || entry->thread == nullptr) {
+        std::printf("the actuator thread did not start\n");
+        return 1;
+    }
+    Cd& cd = entry->thread->control_data;
     cd.output_mode.store(1);
     Ui_Run& ui = *run->ui;
     QCustomPlot* const plots[] = {ui.gen_wave_qcp, ui.position_qcp, ui.velocity_qcp,
@@ -143,7 +154,7 @@ int main(int argc, char** argv)
                                                  &cd.velocity_set.chart,
                                                  &cd.current_set.chart,
                                                  &cd.torque_set.chart};
-                for (int r = 0; r < 15; ++r) {
+                for (int r = 0; r < (short_run ? 3 : 15); ++r) {
                     // Live, a frame's worth of new samples arrives first (33 at 1 kHz).
                     if (!paused) {
                         for (int k = 0; k < 33; ++k, ++filled) {

@@ -5,9 +5,11 @@
 // page takes at its real 15 ms pace, and the CSV writer for 30 actuators
 // sampled at 500 Hz.
 //
-// Plain program (offscreen): prints its figures and exits. Not part of the
-// test command. The actuator threads never run; this program fills their
-// sample buffers as the actuator threads would.
+// Plain program (offscreen): prints its figures and exits. The actuator
+// threads never run; this program fills their sample buffers as the
+// actuator threads would. With ORX_BENCH_SHORT set (as the test command
+// runs it) each part runs a few rounds on 6 s of history only (the headings
+// still say 60 s) and no figure is judged: a crash or a hang still fails.
 //
 // The paced runs (share, windows) list each refresh over a threshold with
 // its span in CLOCK_MONOTONIC, to look up in a profile taken with
@@ -56,6 +58,13 @@
 using CD = ActuatorThread::ActuatorControlData;
 
 namespace {
+
+// A few rounds of each part, to see that it runs (the test command).
+bool const short_run = qEnvironmentVariableIsSet("ORX_BENCH_SHORT");
+int rounds_of(int rounds)
+{
+    return short_run ? std::min(rounds, 3) : rounds;
+}
 
 double cpu_ms()
 {
@@ -406,10 +415,11 @@ struct Setup
 // Mean cost of one refresh and of the replot it queues, over `rounds`.
 double refresh_cost(Setup& s, int rounds, double* replot_ms = nullptr)
 {
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < rounds_of(5); ++i) {
         s.page->updata();
         QCoreApplication::processEvents();
     }
+    rounds = rounds_of(rounds);
     double in_updata = 0.0;
     double in_events = 0.0;
     for (int i = 0; i < rounds; ++i) {
@@ -441,7 +451,7 @@ void bench_refresh(QList<int> const& rates, QList<int> const& counts, bool alias
                 for (char const* name : {"custompolt_time", "custompolt_frequency"})
                     s.page->findChild<QCustomPlot*>(name)->setNotAntialiasedElements(QCP::aePlottables);
             }
-            s.fill(60.0, hz);
+            s.fill(short_run ? 6.0 : 60.0, hz);
             for (int i = 0; i < n; ++i) {
                 QString const ip = QStringLiteral("127.0.21.%1").arg(i + 1);
                 for (int q : {0, 1, 2, 3})
@@ -481,7 +491,7 @@ void bench_spectrum()
     std::printf("\n== spectrum of one row (window of exactly N samples at 500 Hz, time curve off)\n");
     std::printf("%-10s %14s %14s\n", "N", "fft ms", "row ms");
     std::vector<kiss_fft_cpx> in(1 << 20), out(1 << 20);
-    for (int p = 10; p <= 20; ++p) {
+    for (int p = 10; p <= (short_run ? 11 : 20); ++p) {
         int const n = 1 << p;
         for (int k = 0; k < n; ++k)
             in[k] = {float(std::sin(k * 0.01)), 0.0f};
@@ -526,7 +536,7 @@ void bench_recording()
         // Samples written as they arrive: one second of data per tick, in
         // slices (a tick per slice) when it is more than one slice takes.
         std::printf("%-26s %12s %14s %14s %8s\n", "tick", "rows", "tick ms", "rows/s", "slices");
-        for (int second = 0; second < 5; ++second) {
+        for (int second = 0; second < rounds_of(5); ++second) {
             qint64 const now = s.clock.nsecsElapsed();
             for (ActuatorThread* t : s.threads) {
                 CD& d = t->control_data;
@@ -551,8 +561,9 @@ void bench_recording()
                         500 / (ms / 1000.0), slices);
         }
         qint64 const size = QFileInfo(s.page->record_files.constLast()).size();
-        std::printf("file: %lld bytes for 2500 rows (%.0f bytes per row of %d columns)\n", size, size / 2501.0,
-                    1 + 30 * 10);
+        int const rows = 500 * rounds_of(5);
+        std::printf("file: %lld bytes for %d rows (%.0f bytes per row of %d columns)\n", size, rows,
+                    double(size) / (rows + 1), 1 + 30 * 10);
         s.page->record_timer->stop();
     }
     QDir::setCurrent(before);
@@ -660,7 +671,7 @@ void bench_spectrum_sizes()
     std::printf("\n== spectrum sizes, one row, window of N samples at 500 Hz, paced at 15 ms\n");
     std::printf("%-10s %12s %12s %12s %12s %16s %6s\n", "N", "cpu median", "cpu max", "wall median", "wall max",
                 "first shown ms", "load");
-    for (int p = 10; p <= 20; ++p) {
+    for (int p = 10; p <= (short_run ? 10 : 20); ++p) {
         int const n = 1 << p;
         Setup s(1);
         CD& d = s.threads[0]->control_data;
@@ -679,7 +690,7 @@ void bench_spectrum_sizes()
         std::vector<double> costs;
         std::vector<double> walls;
         double first = -1.0;
-        while (shown.elapsed() < 3000 && (first < 0 || costs.size() < 40)) {
+        while (shown.elapsed() < 3000 && (first < 0 || costs.size() < size_t(rounds_of(40)))) {
             std::vector<double> const one = s.paced(1, nullptr, nullptr, &walls);
             costs.push_back(one.front());
             if (first < 0 && s.page->freq_plot->widget()->graph(0)->dataCount() > 0)
@@ -701,7 +712,7 @@ void bench_share(int rounds, double over_ms)
                 "   (scrolling), plot 1400 px wide, spectrum on, 15 ms pace, %d s per run\n",
                 rounds * 15 / 1000);
     Setup s(30);
-    s.fill(60.0, 500);
+    s.fill(short_run ? 6.0 : 60.0, 500);
     for (int i = 0; i < 30; ++i)
         for (int q : {0, 1, 2, 3})
             s.page->add_(QStringLiteral("127.0.21.%1").arg(i + 1), q);
@@ -711,7 +722,7 @@ void bench_share(int rounds, double over_ms)
     for (bool spectrum : {false, true}) {
         s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
         s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(spectrum);
-        s.paced(20);
+        s.paced(rounds_of(20));
         QElapsedTimer wall;
         wall.start();
         double const c0 = cpu_ms();
@@ -760,7 +771,8 @@ void bench_share(int rounds, double over_ms)
 
 // A picture of the page as the share run shows it: `actuators` x 4 dense
 // curves at 500 Hz, 60 s of history, the newest 20 s shown (10,000 samples a
-// curve, denser than the pixels), to compare how the curves read. The
+// curve, denser than the pixels), to compare how the curves read; or at
+// another rate and window (67 Hz and 5 s: sparse curves, stroked). The
 // samples lie on a 2 ms grid of the clock and the window ends on a whole
 // second; the spectra are made from that window once it is held still. So
 // two builds show the same samples in the same window whatever the load,
@@ -772,6 +784,8 @@ struct shot_t
     bool english = false;
     QSize size{1920, 1080};
     bool spectrum = true;
+    int hz = 500;          // the samples' rate
+    double width_s = 20.0; // the window shown
 };
 
 void bench_shot(shot_t const& shot)
@@ -784,8 +798,8 @@ void bench_shot(shot_t const& shot)
     qint64 const end_ns = std::max<qint64>(10, s.clock.nsecsElapsed() / second + 6) * second;
     // 60 s of history at the window's end, from the same time in every run:
     // the buffers' coarser levels then sum up the same samples.
-    qint64 const step = 2000000; // 500 Hz
-    s.rate = 500;
+    qint64 const step = 1000000000LL / shot.hz;
+    s.rate = shot.hz;
     s.fed_until = end_ns - 60 * second;
     auto const feed_to = [&s, step](qint64 to) {
         for (; s.fed_until + step <= to; s.fed_until += step) {
@@ -819,7 +833,7 @@ void bench_shot(shot_t const& shot)
     s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(shot.spectrum);
     s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(shot.spectrum);
     s.page->resize(shot.size);
-    double const width_s = 20.0;
+    double const width_s = shot.width_s;
     double const start_s = s.clock.nsecsElapsed() / 1e9;
     s.page->time_plot->setXRange(start_s - width_s, start_s);
 
@@ -834,7 +848,7 @@ void bench_shot(shot_t const& shot)
         }
         if (s.clock.nsecsElapsed() >= end_ns - margin)
             break;
-        s.arrive(500);
+        s.arrive(shot.hz);
         s.page->updata();
         QCoreApplication::processEvents();
     }
@@ -904,7 +918,9 @@ int main(int argc, char** argv)
     //   taskset -c 3 bench_gui_monitor share 300   (refreshes per run)
     //   taskset -c 3 bench_gui_monitor share 300 8 (and each refresh over 8 ms)
     //   bench_gui_monitor windows 2,100 8          (the same for the windows)
-    QString const parts = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("refresh,spectrum,recording");
+    QString const parts = argc > 1    ? QString::fromLatin1(argv[1])
+                          : short_run ? QStringLiteral("refresh,spectrum,recording,sizes,share")
+                                      : QStringLiteral("refresh,spectrum,recording");
     auto numbers = [&](int i, QList<int> fallback) {
         if (argc <= i)
             return fallback;
@@ -915,14 +931,16 @@ int main(int argc, char** argv)
     };
     std::printf("CPUs this run may use: %d\n", QThread::idealThreadCount());
     if (parts.contains(QLatin1String("refresh")))
-        bench_refresh(numbers(2, {67, 500}), numbers(3, {1, 10, 30}), parts.contains(QLatin1String("aliased")));
+        bench_refresh(numbers(2, {67, 500}), numbers(3, short_run ? QList<int>{1, 30} : QList<int>{1, 10, 30}),
+                      parts.contains(QLatin1String("aliased")));
     if (parts.contains(QLatin1String("spectrum")))
         bench_spectrum();
     if (parts.contains(QLatin1String("recording")))
         bench_recording();
     if (parts == QLatin1String("shot") && argc > 2) {
-        // shot PATH [ACTUATORS] [zh|en] [WIDTHxHEIGHT] [on|off (spectrum)], e.g.
+        // shot PATH [ACTUATORS] [zh|en] [WIDTHxHEIGHT] [on|off (spectrum)] [HZ] [WINDOW_S], e.g.
         //   bench_gui_monitor shot /tmp/m.png 2 en 1366x768 off
+        //   bench_gui_monitor shot /tmp/m.png 30 zh 1920x1080 off 67 5   (sparse curves)
         shot_t shot;
         shot.path = QString::fromLocal8Bit(argv[2]);
         if (argc > 3)
@@ -936,6 +954,10 @@ int main(int argc, char** argv)
         }
         if (argc > 6)
             shot.spectrum = QLatin1String(argv[6]) != QLatin1String("off");
+        if (argc > 7)
+            shot.hz = std::max(1, QString::fromLatin1(argv[7]).toInt());
+        if (argc > 8)
+            shot.width_s = std::max(0.1, QString::fromLatin1(argv[8]).toDouble());
         bench_shot(shot);
     }
     if (parts.contains(QLatin1String("windows")))
@@ -943,7 +965,7 @@ int main(int argc, char** argv)
     if (parts.contains(QLatin1String("sizes")))
         bench_spectrum_sizes();
     if (parts.contains(QLatin1String("share")))
-        bench_share(argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 300,
+        bench_share(argc > 2 ? QString::fromLatin1(argv[2]).toInt() : rounds_of(300),
                     argc > 3 ? QString::fromLatin1(argv[3]).toDouble() : 10.0);
     return 0;
 }

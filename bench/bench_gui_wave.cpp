@@ -5,6 +5,10 @@
 // request the tool accepts (6,000,000 samples).
 //
 //   build/bin/bench_gui_wave [repetitions]
+//
+// With ORX_BENCH_SHORT set (as the test command runs it) one run of each and
+// only the first stepped sine, and no figure is judged: a crash or a hang
+// still fails.
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -41,7 +45,8 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    int const reps = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    bool const short_run = qEnvironmentVariableIsSet("ORX_BENCH_SHORT");
+    int const reps = argc > 1 ? std::max(1, atoi(argv[1])) : short_run ? 1 : 5;
     QElapsedTimer clock;
     clock.start();
     QListWidget list;
@@ -132,7 +137,13 @@ int main(int argc, char** argv)
     WaveThread running(registry, clock);
     running.moveToThread(&running);
     running.start();
-    ActuatorThread::ActuatorControlData& cd = registry.get_dev_manager(QHostAddress(ip))->thread->control_data;
+    // One device: the registry starts its thread at once.
+    DevItemManager* const entry = registry.get_dev_manager(QHostAddress(ip));
+    if (entry == nullptr || entry->thread == nullptr) {
+        std::printf("the actuator thread did not start\n");
+        return 1;
+    }
+    ActuatorThread::ActuatorControlData& cd = entry->thread->control_data;
     auto preview_size = [&cd] {
         QReadLocker lock(&cd.gen_wave_set.chart.lock);
         return cd.gen_wave_set.chart.levels[0].size();
@@ -143,6 +154,8 @@ int main(int argc, char** argv)
     std::printf("  %-42s %9s %9s %9s %9s %9s %9s\n", "request", "samples", "stepped", "plain", "ns/sample", "request",
                 "preview");
     for (Stepped const& st : stepped) {
+        if (short_run && &st != stepped)
+            break;
         qint64 const count = st.by_time ? wave::sin_change_time_count(st.f0, st.df, st.f1, st.change)
                                         : wave::sin_change_cycle_count(st.f0, st.df, st.f1, int(st.change));
         if (count <= 0) {

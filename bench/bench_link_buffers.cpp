@@ -2,7 +2,9 @@
 // vector growth), the look-up by time, the memory per stored sample, and the
 // append latency while readers hold the buffer's lock.
 //
-// Plain program: prints its figures and exits. Not part of the test command.
+// Plain program: prints its figures and exits. With ORX_BENCH_SHORT set (as
+// the test command runs it) each part runs on a hundredth of its samples
+// and no figure is judged: a crash or a hang still fails.
 
 #include "link/actuator_thread.h"
 
@@ -354,9 +356,10 @@ int main(int argc, char** argv)
         bench_eight_hours(30, 8.0);
         return 0;
     }
+    long long const scale = std::getenv("ORX_BENCH_SHORT") != nullptr ? 100 : 1;
 
     {
-        std::vector<uint32_t> lat(1000000);
+        std::vector<uint32_t> lat(size_t(1000000 / scale));
         for (uint32_t& l : lat) {
             auto const t0 = Clock::now();
             l = uint32_t(ns_since(t0));
@@ -366,20 +369,20 @@ int main(int argc, char** argv)
     }
 
     bench_append(1000);
-    bench_append(1000000);
-    bench_append(10000000);
+    bench_append(1000000 / scale);
+    bench_append(10000000 / scale);
 
     {
         auto data = std::make_unique<ControlData>();
         QRandomGenerator rng(5);
-        for (long long i = 0; i < 10000000; ++i)
+        for (long long i = 0; i < 10000000 / scale; ++i)
             data->add_timedata_rt(signal_at(i, rng), i * 2000000, data->torque);
         bench_lookup(*data, data->torque);
         bench_memory(data->torque);
     }
 
-    bench_reader_holding(1000000);
-    bench_reader_bursts(3000000);
-    bench_eight_hours(30, 8.0);
+    bench_reader_holding(1000000 / scale);
+    bench_reader_bursts(3000000 / scale);
+    bench_eight_hours(30, 8.0 / double(scale * scale));
     return 0;
 }

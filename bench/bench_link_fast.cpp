@@ -24,8 +24,10 @@
 // itself was quiet enough, and the load columns say how busy it was (load
 // average and the share of all cores in use, from /proc).
 //
-// Plain program: prints its figures and exits. Not part of the test command.
-// Only loopback addresses (127.0.7.x) are used; run it inside
+// Plain program: prints its figures and exits, with status 1 when a run
+// could not be made (no simulator, no probe, threads that did not start).
+// With ORX_BENCH_SHORT set (as the test command runs it) each run lasts a
+// second and no figure is judged: a crash or a hang still fails. Only loopback addresses (127.0.7.x) are used; run it inside
 //   unshare --net bash -c 'ip link set lo up; build/bin/bench_link_fast'
 // Options: seconds per run (default 60), then the simulator's path (default
 // next to this program), then the runs to make as a comma-separated list of
@@ -301,6 +303,7 @@ struct Row
     double load1 = 0; // load average over the run's last minute
     double busy = 0;  // share of all cores in use during the run
     QString scheduling = QStringLiteral("-");
+    bool ran = false; // the run was made and its figures are below
 };
 
 // Whole-machine figures around a run: the 1-minute load average at its end
@@ -400,6 +403,7 @@ Row run_minimal(QElapsedTimer& clock, int seconds)
     row.ticks = int(probe.arrivals.size());
     row.thread_cpu = double(cpu1 - cpu0) / double(wall);
     row.process_cpu = double(proc1 - proc0) / double(wall);
+    row.ran = true;
     return row;
 }
 
@@ -529,6 +533,26 @@ Row run_fast(QElapsedTimer& clock, int seconds, int actuators, QString const& si
     std::unique_ptr<UdpLogThread> no_log;
     std::unique_ptr<HttpThread> no_http;
     registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http);
+    // The registry starts a few threads per turn of the event loop: the
+    // rest come in the turns that follow.
+    auto const all_started = [&registry] {
+        for (auto const& entry : registry.get_item_manager_vect()) {
+            if (entry->thread == nullptr)
+                return false;
+        }
+        return true;
+    };
+    QElapsedTimer starting;
+    starting.start();
+    while (!all_started() && starting.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!all_started()) {
+        std::printf("the actuator threads did not all start\n");
+        registry.clear_dev_item();
+        sim.terminate();
+        sim.waitForFinished(5000);
+        return row;
+    }
 
     for (auto const& entry : registry.get_item_manager_vect()) {
         ActuatorThread::ActuatorControlData& cd = entry->thread->control_data;
@@ -632,6 +656,7 @@ Row run_fast(QElapsedTimer& clock, int seconds, int actuators, QString const& si
     row.process_cpu = double(proc1 - proc0) / double(wall);
     if (sim0 >= 0 && sim1 >= 0)
         row.sim_cpu = double(sim1 - sim0) / double(wall);
+    row.ran = true;
     return row;
 }
 
@@ -646,7 +671,9 @@ int main(int argc, char** argv)
     SettingsFlags::open_fast = true;
 
     QStringList const args = QCoreApplication::arguments();
-    int const seconds = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 60;
+    int const seconds = args.size() > 1                                ? qMax(1, args.at(1).toInt())
+                        : qEnvironmentVariableIsSet("ORX_BENCH_SHORT") ? 1
+                                                                       : 60;
     QString const sim_path =
         args.size() > 2 ? args.at(2)
                         : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("actuator-sim"));
@@ -676,6 +703,9 @@ int main(int argc, char** argv)
             rows.push_back(run_fast(clock, seconds, qMax(1, run.toInt()), sim_path, false));
         print_row(rows.back());
     }
+    bool const all_ran = std::all_of(rows.begin(), rows.end(), [](Row const& r) { return r.ran; });
+    if (!all_ran)
+        std::printf("\nnot every run could be made: see above\n");
     if (rows.empty())
         return 0;
 
@@ -689,5 +719,5 @@ int main(int argc, char** argv)
         std::printf("%-26s %6.2f %6.2f %6.2f\n", qPrintable(r.name), ratio(r.late.median, base.late.median),
                     ratio(r.late.p99, base.late.p99), ratio(r.late.max, base.late.max));
     }
-    return 0;
+    return all_ran ? 0 : 1;
 }

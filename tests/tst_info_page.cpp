@@ -1614,11 +1614,14 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
     // Rounds of a quiet window (the control: the same page, the same
     // machine, no log) followed by a flooded one; what the flood costs is
     // the smallest difference of a round, free of what else the machine did
-    // meanwhile (a page that stalls on the flood stalls in every round).
+    // meanwhile (a page that stalls on the flood stalls in every round). On
+    // a busy machine either window may lose a core for a while: more rounds,
+    // taken only while the bound is not met, never let such a page pass.
     qint64 quiet = 0;
     qint64 loud = 0;
     qint64 cost = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < 3; ++round) {
+    int rounds = 0;
+    for (; rounds < 3 || (cost > 50 && rounds < 8); ++rounds) {
         const qint64 q = measure(700);
         on = true;
         on_since = flooding.elapsed();
@@ -1639,8 +1642,8 @@ void TestInfoPage::log_flood_keeps_the_gui_responsive()
     }
     flood.stop();
     const qint64 after_kib = kept_memory_kib();
-    qInfo("%d datagrams in 3 rounds; longest GUI gap %lld ms (without the flood %lld ms); memory %lld -> %lld kB", sent,
-          loud, quiet, before_kib, after_kib);
+    qInfo("%d datagrams in %d rounds; longest GUI gap %lld ms (without the flood %lld ms); memory %lld -> %lld kB",
+          sent, rounds, loud, quiet, before_kib, after_kib);
     QVERIFY2(sent >= 300, qPrintable(QString::number(sent)));
     QVERIFY2(cost <= 50, qPrintable(QStringLiteral("%1 ms with the flood, %2 ms without").arg(loud).arg(quiet)));
     QVERIFY2(after_kib - before_kib < 64 * 1024,

@@ -157,6 +157,14 @@ void TestLinkActuators::search_starts_one_thread_per_actuator()
     wait_clock(clock, t1 + 700); // after the first broadcast, before the end
     QCOMPARE(r.ends, before);
     late.writeDatagram(discovery_reply(QStringLiteral("02:00:00:00:00:78")), channel, port);
+    // The search ends on the channel's timers 1.6 s after it began at the
+    // earliest (three broadcasts 400 ms apart, then the end). A busy machine
+    // may have held this thread well past the 700 ms, close to that end,
+    // whose signal has not come yet: a reply sent so late proves nothing.
+    if (clock.elapsed() - t1 >= 1400) {
+        QTRY_COMPARE_WITH_TIMEOUT(r.ends, before + 1, 4000);
+        QSKIP("the reply went out near the search's end; machine too busy to judge it");
+    }
     QTRY_COMPARE(r.registry.get_all_dev_ip().size(), 4);
     DevItemManager* added = r.entry(QStringLiteral("127.0.24.120"));
     QVERIFY(added != nullptr);

@@ -1620,8 +1620,11 @@ void TestMonitorPage::wide_window_points()
         d.add_timedata_rt(v, now - (n - k) * 2000000LL, d.position);
     }
     QCustomPlot* plot = ui_of(page).custompolt_time;
-    qint64 const end = bench.clock.nsecsElapsed();
-    plot->xAxis->setRange(end / 1e9 - seconds, end / 1e9);
+    // The window ends where the samples end, held still: filling an hour
+    // takes seconds where fresh memory is slow or the machine is busy, and
+    // a window scrolling with the clock would have left the samples behind.
+    ui_of(page).x_realtime->setChecked(false);
+    plot->xAxis->setRange(now / 1e9 - seconds, now / 1e9);
     page.updata();
     int const columns = plot->xAxis->axisRect()->width();
     QCPGraph* g = plot->graph(0);

@@ -21,6 +21,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -279,19 +280,33 @@ private slots:
 
     // A flag set half way through a long generation ends it there, with
     // nothing, within a few milliseconds.
+    // A cancel is seen within milliseconds wherever it comes, also while the
+    // wave's buffer is still fresh memory: on some machines the page faults
+    // of the largest wave's 96 MB take hundreds of milliseconds, which a
+    // generation must not sit through before its next look at the flag.
     void generation_cancelled_while_it_runs_data()
     {
-        QTest::addColumn<bool>("stepped");
-        QTest::addRow("sine of 6,000,000 samples") << false;
-        QTest::addRow("stepped sine of 5,900,000 samples") << true;
+        QTest::addColumn<int>("shape");  // 0 sine, 1 stepped sine, 2 stepped sine of one segment
+        QTest::addColumn<bool>("early"); // the flag early in the fill rather than half way
+        QTest::addRow("sine of 6,000,000 samples") << 0 << false;
+        QTest::addRow("stepped sine of 5,900,000 samples") << 1 << false;
+        QTest::addRow("sine of 6,000,000 samples, flag in its first tenth") << 0 << true;
+        QTest::addRow("stepped sine of one 6,000,000-sample segment, flag in its first tenth") << 2 << true;
     }
 
     void generation_cancelled_while_it_runs()
     {
-        QFETCH(bool, stepped);
-        auto generate = [stepped](std::atomic<bool> const* cancel) {
-            return stepped ? wave::sin_change_time_generate(1, 0, 0, 5000, 1e-6, 5005.9, 1e-9, 10000, cancel)
-                           : wave::sin_generate(1, 0, 0, 1, 600, 10000, cancel);
+        QFETCH(int, shape);
+        QFETCH(bool, early);
+        auto generate = [shape](std::atomic<bool> const* cancel) {
+            switch (shape) {
+            case 1:
+                return wave::sin_change_time_generate(1, 0, 0, 5000, 1e-6, 5005.9, 1e-9, 10000, cancel);
+            case 2:
+                return wave::sin_change_time_generate(1, 0, 0, 1, 1, 1, 600, 10000, cancel);
+            default:
+                return wave::sin_generate(1, 0, 0, 1, 600, 10000, cancel);
+            }
         };
         std::atomic<bool> cancel{false};
         QElapsedTimer t;
@@ -307,30 +322,53 @@ private slots:
         // busy machine that holds the thread back adds wall time, not that.
         clockid_t const generator_clock = this_thread_cpu_clock();
         auto generator_ns = [generator_clock] { return cpu_ns(generator_clock); };
-        // The control: what a generation cannot avoid after the flag, giving
+        // The controls. What a generation cannot avoid after the flag: giving
         // back its buffer of the whole wave. It is cheap, but a sanitizer's
         // allocator poisons and recycles such a buffer at a cost of tens of
         // milliseconds, which varies with what it holds: the most of a few.
-        auto const give_back_ns = [&] {
-            qint64 most = 0;
+        // And what fresh memory costs here: a whole wave's buffer allocated
+        // and filled with zeros, the least of a few.
+        struct controls_t
+        {
+            qint64 give_back = 0;
+            qint64 fresh = std::numeric_limits<qint64>::max();
+        };
+        auto const measure_controls = [&] {
+            controls_t c;
             for (int i = 0; i < 3; ++i) {
+                qint64 const before_fill = generator_ns();
                 QVector<wave_data> buffer(whole_size);
                 qint64 const before = generator_ns();
+                c.fresh = std::min(c.fresh, before - before_fill);
                 buffer = QVector<wave_data>();
-                most = std::max(most, generator_ns() - before);
+                c.give_back = std::max(c.give_back, generator_ns() - before);
             }
-            return most;
+            return c;
         };
+        qint64 const fresh = measure_controls().fresh;
+        // The flag is seen within 20 ms, and within half of what the fresh
+        // memory costs where that is less (down to 5 ms): a generation that
+        // looked at it only after touching its whole buffer would take most
+        // of that cost after an early flag.
+        qint64 const bound = std::min<qint64>(20000000, std::max<qint64>(5000000, fresh / 2));
         bool conclusive = false;
         for (int attempt = 0; attempt < 5 && !conclusive; ++attempt) {
             cancel = false;
+            std::atomic<qint64> start_cpu{generator_ns()};
             std::atomic<qint64> set_at{0};
             std::atomic<qint64> set_cpu{0};
             t.restart();
             // Half way, well inside the sample loop (a stepped sine first
-            // counts its samples).
+            // counts its samples); or once the generation has spent a tenth
+            // of what its fresh memory costs, while its buffer is still
+            // being touched for the first time.
             std::thread setter([&] {
-                std::this_thread::sleep_for(std::chrono::nanoseconds(whole_ns / 2));
+                if (early) {
+                    while (generator_ns() - start_cpu < fresh / 10 && t.nsecsElapsed() < whole_ns)
+                        std::this_thread::sleep_for(std::chrono::microseconds(20));
+                } else {
+                    std::this_thread::sleep_for(std::chrono::nanoseconds(whole_ns / 2));
+                }
                 set_cpu = generator_ns();
                 set_at = t.nsecsElapsed();
                 cancel = true;
@@ -340,15 +378,17 @@ private slots:
             qint64 const returned_cpu = generator_ns();
             bool const empty = got.isEmpty();
             setter.join();
-            qint64 const give_back = give_back_ns();
-            qInfo() << "whole" << whole_ns / 1e6 << "ms; flag set at" << set_at / 1e6 << "ms, returned at"
-                    << returned_at / 1e6 << "ms, having worked" << (returned_cpu - set_cpu) / 1e6
-                    << "ms after it; giving back a whole buffer takes" << give_back / 1e6 << "ms";
+            qint64 const give_back = measure_controls().give_back;
+            qInfo() << "whole" << whole_ns / 1e6 << "ms; flag set at" << set_at / 1e6 << "ms ("
+                    << (set_cpu - start_cpu) / 1e6 << "ms of work), returned at" << returned_at / 1e6
+                    << "ms, having worked" << (returned_cpu - set_cpu) / 1e6
+                    << "ms after it; fresh memory for a whole wave costs" << fresh / 1e6 << "ms, giving it back"
+                    << give_back / 1e6 << "ms";
             if (!empty && returned_at < set_at + 5000000)
                 continue; // it may have been done before it could see the flag
             conclusive = true;
             QVERIFY2(empty, "a generation went on after its cancel flag was set");
-            QVERIFY2(returned_cpu - set_cpu < 20000000 + give_back, "a generation took long to see its cancel flag");
+            QVERIFY2(returned_cpu - set_cpu < bound + give_back, "a generation took long to see its cancel flag");
         }
         if (!conclusive)
             QSKIP("the flag never came before the end of the generation; machine too busy");

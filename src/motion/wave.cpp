@@ -24,6 +24,33 @@ bool cancelled(std::atomic<bool> const* cancel)
     return cancel != nullptr && cancel->load(std::memory_order_relaxed);
 }
 
+// Writes `count` samples after the ones `out` holds (its capacity reserved
+// for them), sample k with value_at(k) at time (size + k) x step. The memory
+// is touched a block at a time, right before the block is written, and the
+// flag is looked at between blocks: the first touch of fresh memory costs a
+// page fault per page, on some machines a few hundred milliseconds for the
+// largest wave, and touching the whole buffer ahead of the first look (as
+// a resize to the full size does) made a cancel wait for all of it.
+// False when cancelled.
+template <typename ValueAt>
+bool fill(QVector<wave_data>& out, qint64 count, qint64 step, std::atomic<bool> const* cancel, ValueAt value_at)
+{
+    qint64 const first = out.size();
+    qint64 const end = first + count;
+    qint64 at = first;
+    while (at < end) {
+        if ((at & cancel_check_mask) == 0 && cancelled(cancel))
+            return false;
+        // The blocks end where the flag is next looked at.
+        qint64 const block_end = std::min(end, (at | cancel_check_mask) + 1);
+        out.resize(static_cast<int>(block_end));
+        wave_data* const to = out.data();
+        for (; at < block_end; ++at)
+            to[at] = wave_data{value_at(at - first), at * step};
+    }
+    return true;
+}
+
 template <typename ValueOf>
 QVector<wave_data> sample(int generate_frequency, double time_sum, std::atomic<bool> const* cancel, ValueOf value_of)
 {
@@ -37,15 +64,10 @@ QVector<wave_data> sample(int generate_frequency, double time_sum, std::atomic<b
         return out;
     qint64 const step = 1000000000LL / generate_frequency;
     // i runs while i < n: ceil(n) samples, written in place.
-    out.resize(static_cast<int>(std::ceil(n)));
-    wave_data* const to = out.data();
-    qint64 t = 0;
-    for (qint64 i = 0; static_cast<double>(i) < n; ++i) {
-        if ((i & cancel_check_mask) == 0 && cancelled(cancel))
-            return QVector<wave_data>();
-        to[i] = wave_data{value_of(i, n), t};
-        t += step;
-    }
+    qint64 const count = static_cast<qint64>(std::ceil(n));
+    out.reserve(static_cast<int>(count));
+    if (!fill(out, count, step, cancel, [&](qint64 i) { return value_of(i, n); }))
+        return QVector<wave_data>();
     return out;
 }
 
@@ -226,18 +248,9 @@ bool append_sine_segment(QVector<wave_data>& out, double amplitude, double phase
         return true;
     double const w = full_turn / (static_cast<double>(rate) / f);
     qint64 const step = 1000000000LL / rate;
-    int const first = out.size();
     // The caller reserved the whole wave: this only moves the end.
-    out.resize(first + static_cast<int>(std::ceil(n)));
-    wave_data* const to = out.data() + first;
-    qint64 t = static_cast<qint64>(first) * step;
-    for (qint64 i = 0; static_cast<double>(i) < n; ++i) {
-        if ((((first + i) & cancel_check_mask) == 0) && cancelled(cancel))
-            return false;
-        to[i] = wave_data{std::sin(static_cast<double>(i) * w + phase) * amplitude + vertical, t};
-        t += step;
-    }
-    return true;
+    return fill(out, static_cast<qint64>(std::ceil(n)), step, cancel,
+                [&](qint64 i) { return std::sin(static_cast<double>(i) * w + phase) * amplitude + vertical; });
 }
 
 template <typename Duration>
