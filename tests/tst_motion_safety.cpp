@@ -206,6 +206,19 @@ public:
     std::unique_ptr<Run> run;
 };
 
+// The series page beside the stand's motion page, with the stand's
+// actuator in its first box, ticked.
+bool tick_in_series(SeriesConnection& series, Stand& s)
+{
+    series.notify_manager = &s.notify;
+    auto* box = series.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_1"));
+    if (box == nullptr)
+        return false;
+    box->setText(s.ip);
+    box->setChecked(true);
+    return true;
+}
+
 void generations()
 {
     QTest::addColumn<int>("generation");
@@ -278,11 +291,7 @@ private slots:
         Stand s(generation, series_enable ? 2 : 3);
         QVERIFY(s.start());
         SeriesConnection series(s.rig->registry, s.clock, nullptr);
-        series.notify_manager = &s.notify;
-        auto* box = series.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_1"));
-        QVERIFY(box != nullptr);
-        box->setText(s.ip);
-        box->setChecked(true);
+        QVERIFY(tick_in_series(series, s));
 
         QVERIFY(s.enable());
         s.velocity("100");
@@ -302,6 +311,33 @@ private slots:
         s.velocity("100");
         travel_t const moved = s.follows();
         QVERIFY2(moved.range > 20.0, qPrintable(moved.text()));
+        s.ui().disable->click();
+    }
+
+    // The series page's velocity to ticked actuators ends the motion page's
+    // stream: a velocity of 0 given there stops the joint, rather than lose
+    // against the next set-point the stream sends.
+    void series_velocity_ends_the_stream_data() { generations(); }
+
+    void series_velocity_ends_the_stream()
+    {
+        QFETCH(int, generation);
+        Stand s(generation, 12);
+        QVERIFY(s.start());
+        SeriesConnection series(s.rig->registry, s.clock, nullptr);
+        QVERIFY(tick_in_series(series, s));
+
+        QVERIFY(s.enable());
+        s.velocity("100");
+        travel_t const turning = s.follows();
+        QVERIFY2(turning.range > 20.0, qPrintable(turning.text()));
+
+        series.ui->set_velocity_lineedit->setText(QStringLiteral("0"));
+        series.ui->pushButton_start->click();
+        QVERIFY(s.by_itself(0, 300).range >= 0.0);
+        travel_t const held = s.by_itself();
+        qInfo() << "turning:" << turning.text() << "; after the series page's velocity 0:" << held.text();
+        QVERIFY2(held.range >= 0.0 && held.range < held_deg, qPrintable(held.text()));
         s.ui().disable->click();
     }
 

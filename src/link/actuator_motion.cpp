@@ -143,6 +143,9 @@ bool ActuatorMotion::zero()
 
 void ActuatorMotion::set_point(QString const& name, ActuatorProtocol::ActuatorTxData const& data)
 {
+    // A set-point given elsewhere (the series page) replaces the stream: left
+    // running, the stream's next set-point would undo it at once.
+    end_stream();
     if (position_request(name))
         position_target_told = true;
     send(name, data);

@@ -63,7 +63,8 @@ public:
     // returns false; the page says why.
     bool zero_refused() const { return streaming() != 0 || holds_a_target(); }
     bool zero();
-    // One set-point, by request name, outside any stream.
+    // One set-point (or the mode word before it), by request name; any
+    // stream ends first.
     void set_point(QString const& name, ActuatorProtocol::ActuatorTxData const& data);
     // Stop: ends the stream; a velocity, current or torque stream ends with
     // one set-point of 0, so the joint comes to rest rather than keep

@@ -407,12 +407,12 @@ void SeriesConnection::set_velocity_slot()
         data.velocity = static_cast<float>(velocity);
         if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
             data.rmaio_ctrl_mode = 2;
-            emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_mode"), data);
-            emit entry->tx_data_signal(QStringLiteral("rmaio_set_vffc"), data);
+            entry->motion.set_point(QStringLiteral("rmaio_set_ctrl_mode"), data);
+            entry->motion.set_point(QStringLiteral("rmaio_set_vffc"), data);
         } else {
             data.mode_of_operation = 3;
-            emit entry->tx_data_signal(QStringLiteral("set_mode_of_operation"), data);
-            emit entry->tx_data_signal(QStringLiteral("set_velocity_control"), data);
+            entry->motion.set_point(QStringLiteral("set_mode_of_operation"), data);
+            entry->motion.set_point(QStringLiteral("set_velocity_control"), data);
         }
     }
 }
