@@ -594,7 +594,7 @@ void TstInfoFetailedConfig::catalogue_without_a_key()
     w.show_set_config(image);
     w.show_config(image, 2);
     QCOMPARE(edit->text(), QStringLiteral("-3"));
-    QCOMPARE(leaf_of(w, 221)->text(2), QStringLiteral("Unknown"));
+    QCOMPARE(leaf_of(w, 221)->text(2), QStringLiteral("未知"));
     edit->setText(QStringLiteral("5"));
     QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
@@ -625,7 +625,7 @@ void TstInfoFetailedConfig::text_forms_data()
     QTest::addRow("enum ctrl mode velocity") << 165 << 2u << "velocity";
     QTest::addRow("enum sensor type optical") << 118 << 2u << "optical";
     QTest::addRow("enum gate driver") << 221 << 1u << "FD6288";
-    QTest::addRow("enum unlisted") << 167 << 7u << "Unknown";
+    QTest::addRow("enum unlisted") << 167 << 7u << "未知";
 }
 
 void TstInfoFetailedConfig::text_forms()
@@ -643,7 +643,7 @@ void TstInfoFetailedConfig::text_forms()
     w.show_set_config(image);
     QWidget* editor = w.editor(leaf_of(w, word));
     if (auto* combo = qobject_cast<QComboBox*>(editor))
-        QCOMPARE(combo->currentText(), text == QStringLiteral("Unknown") ? QString() : text);
+        QCOMPARE(combo->currentText(), text == QStringLiteral("未知") ? QString() : text);
     else
         QCOMPARE(qobject_cast<QLineEdit*>(editor)->text(), text);
     // Loading the same image twice gives the same texts.

@@ -28,7 +28,9 @@
 #include "motion/wave_thread.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
+#include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
+#include "series/connect_form.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
 #include "shell/main_window.h"
@@ -67,6 +69,7 @@
 #include <QtTest>
 
 #include <httplib.h>
+#include <qcustomplot.h>
 
 #include <atomic>
 #include <memory>
@@ -895,6 +898,78 @@ private slots:
                                   page->height() - page->layout()->contentsMargins().top()
                                       - page->layout()->contentsMargins().bottom(),
                                   5000);
+    }
+
+    // Texts that came out in the other language: each shows in the
+    // interface's own, with no Chinese in the English interface and no
+    // English word in the Chinese one (units such as "s" and "A" aside).
+    void named_texts_follow_the_language_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("expected"); // place=text
+        // clang-format off
+        QTest::addRow("chinese") << QByteArray() << QStringList{
+            "series velocity=速度(度/秒)",
+            "position axis=位置波形图  时间 (s)", "position unit=度",
+            "velocity axis=速度波形图  时间 (s)", "velocity unit=度/秒",
+            "current axis=电流波形图  时间 (s)", "torque axis=力矩波形图  时间 (s)",
+            "temperature axis=温度波形图  时间 (s)",
+            "dhcp off=关闭", "dhcp on=开启",
+            "unknown=未知", "no error=无错误"};
+        QTest::addRow("english") << QByteArray(R"({"translate": 1})") << QStringList{
+            "series velocity=Velocity (deg/s)",
+            "position axis=Position  Time (s)", "position unit=degree",
+            "velocity axis=Velocity  Time (s)", "velocity unit=degree/s",
+            "current axis=Current  Time (s)", "torque axis=Torque  Time (s)",
+            "temperature axis=Temperature  Time (s)",
+            "dhcp off=Off", "dhcp on=On",
+            "unknown=Unknown", "no error=No error"};
+        // clang-format on
+    }
+
+    void named_texts_follow_the_language()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, expected);
+        bool const english = !settings.isEmpty();
+        DesktopRecorder desktop;
+        WorkDir work(settings);
+        MainWindow window(loopback_link(silent_discovery));
+        auto plot = [&window](char const* name) { return window.run->findChild<QCustomPlot*>(QLatin1String(name)); };
+        auto* dhcp = window.info->findChild<QComboBox*>(QStringLiteral("dhcp"));
+        QVERIFY(dhcp != nullptr);
+        // What the information page shows for a word without error bits,
+        // the line of its number taken off.
+        const QString no_error = Info::error_text({0}, {ActuatorProtocol::MotorErrorCode::no_error_text()})
+                                     .section(QStringLiteral("\r\n"), 1)
+                                     .trimmed();
+        const QMap<QString, QString> shown{
+            {"series velocity", window.series_connection->ui->label_3->text()},
+            {"position axis", plot("position_qcp")->xAxis->label()},
+            {"position unit", plot("position_qcp")->yAxis->label()},
+            {"velocity axis", plot("velocity_qcp")->xAxis->label()},
+            {"velocity unit", plot("velocity_qcp")->yAxis->label()},
+            {"current axis", plot("current_qcp")->xAxis->label()},
+            {"torque axis", plot("torque_qcp")->xAxis->label()},
+            {"temperature axis", plot("temp_qcp")->xAxis->label()},
+            {"dhcp off", dhcp->itemText(1)},
+            {"dhcp on", dhcp->itemText(2)},
+            // An enumeration code no catalogue names, as the information
+            // page shows it.
+            {"unknown", ActuatorProtocol::MotorType::get_string(-424242)},
+            {"no error", no_error},
+        };
+        const QRegularExpression chinese(QStringLiteral("[\\x{3400}-\\x{9fff}]"));
+        const QRegularExpression english_word(QStringLiteral("[A-Za-z]{2,}"));
+        for (QString const& pair : expected) {
+            const QString place = pair.section(QLatin1Char('='), 0, 0);
+            const QString text = shown.value(place);
+            QCOMPARE(text, pair.section(QLatin1Char('='), 1));
+            if (english)
+                QVERIFY2(!text.contains(chinese), qPrintable(place + QStringLiteral(": ") + text));
+            else
+                QVERIFY2(!text.contains(english_word), qPrintable(place + QStringLiteral(": ") + text));
+        }
     }
 
     void window_never_opens_larger_than_the_screen()

@@ -358,7 +358,7 @@ void Monitor::write_rows(bool final)
         bytes = (record_header + QLatin1Char('\n')).toUtf8();
     int const header_end = bytes.size();
 
-    QString const no_error = QStringLiteral("无错误 NoError\r\n");
+    QString const& no_error = ActuatorProtocol::MotorErrorCode::no_error_text();
     QString text;
     for (int r = 0; r < ready; ++r) {
         qint64 const t = pending_rows.at(r);

@@ -425,7 +425,7 @@ void Ui_Connect::retranslateUi(QWidget* Connect)
         b->setText(QCoreApplication::translate("Connect", "自定义升级"));
     for (QCheckBox* c : {comm_combobox_choose, drv_combobox_choose})
         c->setText(QCoreApplication::translate("Connect", "下拉框选择"));
-    label_3->setText(QCoreApplication::translate("Connect", "Velocity(度/秒)"));
+    label_3->setText(QCoreApplication::translate("Connect", "速度(度/秒)"));
     set_velocity_lineedit->setText(QStringLiteral("0"));
     pushButton_start->setText(QCoreApplication::translate("Connect", "设置速度"));
     pushButton_enable->setText(QCoreApplication::translate("Connect", "使能"));
