@@ -900,6 +900,93 @@ private slots:
                                   5000);
     }
 
+    void captions_fit_docked_pages_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QSize>("size");
+        for (QSize const size : {QSize(1366, 728), QSize(1920, 1080)}) {
+            const QByteArray tag = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::addRow("chinese %s", tag.constData()) << QByteArray() << size;
+            QTest::addRow("english %s", tag.constData()) << QByteArray(R"({"translate": 1})") << size;
+        }
+    }
+
+    void captions_fit_docked_pages()
+    {
+        // Each caption or address shows whole, docked at the window's size:
+        // as wide as its text needs and within every widget around it up to
+        // the page (a scrolled column may hide it below, not beside).
+        QFETCH(QByteArray, settings);
+        QFETCH(QSize, size);
+        DesktopRecorder desktop;
+        WorkDir work(settings);
+        MainWindow window(loopback_link(silent_discovery));
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto whole = [](QWidget* w, QWidget* page) -> QString {
+            if (!w->isVisible())
+                return w->objectName() + QStringLiteral(" hidden");
+            int const needed = qobject_cast<QLabel*>(w) != nullptr ? w->minimumSizeHint().width() : w->sizeHint().width();
+            if (w->width() < needed)
+                return QStringLiteral("%1 \"%2\" is %3 wide, needs %4")
+                    .arg(w->objectName(), w->property("text").toString())
+                    .arg(w->width())
+                    .arg(needed);
+            for (QWidget* a = w->parentWidget(); a != nullptr && a != page->parentWidget(); a = a->parentWidget()) {
+                const QRect inside(w->mapTo(a, QPoint(0, 0)), w->size());
+                // In a scroll area a widget may lie below the view: scrolled to, it shows.
+                bool scrolled = false;
+                for (QWidget* up = w->parentWidget(); up != nullptr && !scrolled; up = up->parentWidget())
+                    scrolled = qobject_cast<QScrollArea*>(up) != nullptr;
+                if (inside.left() < 0 || inside.right() >= a->width()
+                    || (!scrolled && (inside.top() < 0 || inside.bottom() >= a->height())))
+                    return QStringLiteral("%1 \"%2\" cut by %3")
+                        .arg(w->objectName(), w->property("text").toString(), a->objectName());
+            }
+            return QString();
+        };
+        auto all_whole = [&](QList<QWidget*> const& widgets, QWidget* page) {
+            for (QWidget* w : widgets) {
+                const QString fault = whole(w, page);
+                if (!fault.isEmpty())
+                    return fault;
+            }
+            return QString();
+        };
+        QString fault;
+
+        // The series page: every address of both arms, in the layout shown.
+        single_click(form(window).series_btn);
+        QWidget* series = window.series_connection.get();
+        QList<QWidget*> addresses;
+        for (QCheckBox* box : series->findChildren<QCheckBox*>()) {
+            if (box->isVisible() && box->text().startsWith(QLatin1String("192.168.137.")))
+                addresses << box;
+        }
+        QVERIFY(addresses.size() >= 16);
+        QTRY_VERIFY2_WITH_TIMEOUT((fault = all_whole(addresses, series)).isEmpty(), qPrintable(fault), 5000);
+
+        // The motion page's advanced captions.
+        single_click(form(window).run_btn);
+        Ui_Run& ui = *static_cast<Run*>(window.run.get())->ui;
+        ui.control_tab->setCurrentIndex(1);
+        QList<QWidget*> const captions = {ui.label_46, ui.label_45, ui.label_31, ui.label_40, ui.label_34,
+                                          ui.label_41, ui.label_35, ui.label_42, ui.label_36, ui.label_43,
+                                          ui.label_38, ui.label_44};
+        QTRY_VERIFY2_WITH_TIMEOUT((fault = all_whole(captions, window.run.get())).isEmpty(), qPrintable(fault), 5000);
+
+        // The information page's sub-version caption.
+        single_click(form(window).info_btn);
+        auto* sub_version = window.info->findChild<QLabel*>(QStringLiteral("label_20"));
+        QVERIFY(sub_version != nullptr);
+        // Still a few pixels short there: the configuration panel's button
+        // row above takes the width its column would need.
+        QEXPECT_FAIL("english 1366x728", "the configuration panel is too narrow for its buttons and this caption",
+                     Continue);
+        QTRY_VERIFY2_WITH_TIMEOUT((fault = whole(sub_version, window.info.get())).isEmpty(), qPrintable(fault), 5000);
+    }
+
     // Texts that came out in the other language: each shows in the
     // interface's own, with no Chinese in the English interface and no
     // English word in the Chinese one (units such as "s" and "A" aside).

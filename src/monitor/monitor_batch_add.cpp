@@ -41,6 +41,9 @@
 #include "monitor/monitor_shared.h"
 #include "ui_Monitor.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 // ---- batch add ----
 
 void Monitor::batch_add()
@@ -48,6 +51,8 @@ void Monitor::batch_add()
     batch_dialog->clear();
     for (auto const& entry : dev_list_manager.get_item_manager_vect())
         batch_dialog->add(entry->ip_str);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        batch_dialog->fit_to(screen->availableGeometry());
     batch_dialog_seam(*batch_dialog);
 
     for (auto& entry : save_map)
