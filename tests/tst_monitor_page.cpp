@@ -749,7 +749,10 @@ void TestMonitorPage::names_and_quantities_show_whole()
             QTableWidgetItem* name = t->item(r, page.name_column);
             int const needed = t->fontMetrics().horizontalAdvance(name->text()) + margin;
             if (t->columnWidth(page.name_column) < needed)
-                return QStringLiteral("name %1: %2 < %3").arg(name->text()).arg(t->columnWidth(page.name_column)).arg(needed);
+                return QStringLiteral("name %1: %2 < %3")
+                    .arg(name->text())
+                    .arg(t->columnWidth(page.name_column))
+                    .arg(needed);
             QComboBox* quantity = qobject_cast<QComboBox*>(t->cellWidget(r, page.quantity_column));
             QStyleOptionComboBox option;
             option.initFrom(quantity);
@@ -807,7 +810,10 @@ void TestMonitorPage::batch_dialog_shows_every_caption()
         for (int c = 0; c < t->columnCount(); ++c) {
             QString const caption = t->horizontalHeaderItem(c)->text();
             if (header->sectionSize(c) < header->sectionSizeHint(c))
-                return QStringLiteral("%1: %2 < %3").arg(caption).arg(header->sectionSize(c)).arg(header->sectionSizeHint(c));
+                return QStringLiteral("%1: %2 < %3")
+                    .arg(caption)
+                    .arg(header->sectionSize(c))
+                    .arg(header->sectionSizeHint(c));
             // Whole in the view, without scrolling.
             if (header->sectionViewportPosition(c) < 0
                 || header->sectionViewportPosition(c) + header->sectionSize(c) > t->viewport()->width())

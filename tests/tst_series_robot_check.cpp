@@ -537,9 +537,10 @@ private slots:
         o.wizard.retranslateUi();
         Ui_RobotCheck& ui = *o.wizard.ui;
         ui.stackedWidget->setCurrentWidget(ui.page_assembly_results);
-        QList<QPushButton*> const buttons = {ui.pushButton_disable, ui.pushButton_return_check, ui.pushButton_skip,
-                                             ui.pushButton_retry,   ui.pushButton_continue,     ui.push_return,
-                                             ui.push_next,          ui.push_quit};
+        QList<QPushButton*> const buttons = {ui.pushButton_disable,  ui.pushButton_return_check,
+                                             ui.pushButton_skip,     ui.pushButton_retry,
+                                             ui.pushButton_continue, ui.push_return,
+                                             ui.push_next,           ui.push_quit};
         for (QPushButton* b : buttons)
             b->show();
         o.wizard.show();

@@ -927,7 +927,8 @@ private slots:
         auto whole = [](QWidget* w, QWidget* page) -> QString {
             if (!w->isVisible())
                 return w->objectName() + QStringLiteral(" hidden");
-            int const needed = qobject_cast<QLabel*>(w) != nullptr ? w->minimumSizeHint().width() : w->sizeHint().width();
+            int const needed = qobject_cast<QLabel*>(w) != nullptr ? w->minimumSizeHint().width()
+                                                                   : w->sizeHint().width();
             if (w->width() < needed)
                 return QStringLiteral("%1 \"%2\" is %3 wide, needs %4")
                     .arg(w->objectName(), w->property("text").toString())
@@ -971,9 +972,8 @@ private slots:
         single_click(form(window).run_btn);
         Ui_Run& ui = *static_cast<Run*>(window.run.get())->ui;
         ui.control_tab->setCurrentIndex(1);
-        QList<QWidget*> const captions = {ui.label_46, ui.label_45, ui.label_31, ui.label_40, ui.label_34,
-                                          ui.label_41, ui.label_35, ui.label_42, ui.label_36, ui.label_43,
-                                          ui.label_38, ui.label_44};
+        QList<QWidget*> const captions = {ui.label_46, ui.label_45, ui.label_31, ui.label_40, ui.label_34, ui.label_41,
+                                          ui.label_35, ui.label_42, ui.label_36, ui.label_43, ui.label_38, ui.label_44};
         QTRY_VERIFY2_WITH_TIMEOUT((fault = all_whole(captions, window.run.get())).isEmpty(), qPrintable(fault), 5000);
 
         // The information page's sub-version caption.
@@ -1030,7 +1030,7 @@ private slots:
         const QString no_error = Info::error_text({0}, {ActuatorProtocol::MotorErrorCode::no_error_text()})
                                      .section(QStringLiteral("\r\n"), 1)
                                      .trimmed();
-        const QMap<QString, QString> shown{
+        QMap<QString, QString> const shown{
             {"series velocity", window.series_connection->ui->label_3->text()},
             {"position axis", plot("position_qcp")->xAxis->label()},
             {"position unit", plot("position_qcp")->yAxis->label()},
