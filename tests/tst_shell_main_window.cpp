@@ -980,10 +980,6 @@ private slots:
         single_click(form(window).info_btn);
         auto* sub_version = window.info->findChild<QLabel*>(QStringLiteral("label_20"));
         QVERIFY(sub_version != nullptr);
-        // Still a few pixels short there: the configuration panel's button
-        // row above takes the width its column would need.
-        QEXPECT_FAIL("english 1366x728", "the configuration panel is too narrow for its buttons and this caption",
-                     Continue);
         QTRY_VERIFY2_WITH_TIMEOUT((fault = whole(sub_version, window.info.get())).isEmpty(), qPrintable(fault), 5000);
     }
 
