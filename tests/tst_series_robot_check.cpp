@@ -546,6 +546,12 @@ private slots:
         o.wizard.show();
         QVERIFY(QTest::qWaitForWindowExposed(&o.wizard));
         auto cut = [&]() -> QString {
+            // Each page's panel whole within its page.
+            for (QWidget* panel : {ui.gridWidget_5, ui.gridWidget_6}) {
+                QWidget* page = panel->parentWidget();
+                if (!QRect(QPoint(0, 0), page->size()).contains(panel->geometry()))
+                    return QStringLiteral("%1 runs past its page").arg(panel->objectName());
+            }
             for (QPushButton* b : buttons) {
                 if (b->height() < b->minimumSizeHint().height() || b->width() < b->sizeHint().width())
                     return QStringLiteral("%1 is %2x%3, needs %4x%5")
