@@ -594,8 +594,8 @@ void TstInfoFetailedConfig::catalogue_without_a_key()
     w.show_set_config(image);
     w.show_config(image, 2);
     // The stored and the new column say the same of the same word.
-    QCOMPARE(edit->text(), QStringLiteral("Unknown (-3)"));
-    QCOMPARE(leaf_of(w, 221)->text(2), QStringLiteral("Unknown (-3)"));
+    QCOMPARE(edit->text(), QStringLiteral("未知 (-3)"));
+    QCOMPARE(leaf_of(w, 221)->text(2), QStringLiteral("未知 (-3)"));
     edit->setText(QStringLiteral("5"));
     QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
@@ -626,7 +626,7 @@ void TstInfoFetailedConfig::text_forms_data()
     QTest::addRow("enum ctrl mode velocity") << 165 << 2u << "velocity";
     QTest::addRow("enum sensor type optical") << 118 << 2u << "optical";
     QTest::addRow("enum gate driver") << 221 << 1u << "FD6288";
-    QTest::addRow("enum unlisted") << 167 << 7u << "Unknown (7)";
+    QTest::addRow("enum unlisted") << 167 << 7u << "未知 (7)";
 }
 
 void TstInfoFetailedConfig::text_forms()
@@ -740,7 +740,7 @@ void TstInfoFetailedConfig::empty_editor_and_unlabelled_code_keep_the_word()
     // code as the stored column does; left so, the code goes back.
     combo_of(w, 167)->setCurrentText(QStringLiteral("Enable"));
     w.show_set_config(image);
-    QCOMPARE(combo_of(w, 167)->currentText(), QStringLiteral("Unknown (7)"));
+    QCOMPARE(combo_of(w, 167)->currentText(), QStringLiteral("未知 (7)"));
     edit_of(w, 6)->clear();
     edit_of(w, 136)->setText(QStringLiteral("   "));
     combo_of(w, 166)->setCurrentIndex(0);

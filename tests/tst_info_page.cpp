@@ -401,7 +401,7 @@ void TestInfoPage::construction()
     QCOMPARE(p.ui().error_code->toPlainText(), QString());
     QCOMPARE(p.ui().dhcp->count(), 3);
     QCOMPARE(p.ui().dhcp->itemText(0), QString());
-    QCOMPARE(p.ui().dhcp->itemText(2), QStringLiteral("开启 ENABLE"));
+    QCOMPARE(p.ui().dhcp->itemText(2), QStringLiteral("开启"));
     // Catalogue names after the empty item, in the catalogue's key order.
     auto items = [](QComboBox* combo) {
         QStringList out;
@@ -1056,7 +1056,7 @@ void TestInfoPage::replies_data()
                                    << "pid参数已获取";
     QTest::addRow("set_pid_param") << "set_pid_param" << QStringList{"p_kp="} << "pid参数已设置";
     QTest::addRow("get_comm_config") << "get_comm_config"
-                                     << QStringList{"ip=192.168.137.7",    "dhcp=开启 ENABLE",
+                                     << QStringList{"ip=192.168.137.7",    "dhcp=开启",
                                                     "PCBA_sn=PCBA00000042", "gearbox_sn=GB00000042",
                                                     "subnet=255.255.255.0", "gateway=192.168.137.1",
                                                     "dns1=192.168.137.2",  "dns2=8.8.4.4",
@@ -1066,7 +1066,7 @@ void TestInfoPage::replies_data()
                                      << QStringList{"label_a_type=ORX-60",       "label_sub_version=V1",
                                                     "get_a_direction=Back",      "get_a_reduction_ratio=9.98",
                                                     "get_m_type=BLDC",           "get_m_hardware_type=HW-All",
-                                                    "get_m_direction=Unknown",   "get_m_max_speed=3000",
+                                                    "get_m_direction=未知",   "get_m_max_speed=3000",
                                                     "get_m_max_acc=50000",       "get_m_max_current=10.5",
                                                     "get_a_hardware_type=EthB", "get_a_cfg_abs_flag=1"}
                                      << "控制参数已获取";
@@ -1296,7 +1296,7 @@ void TestInfoPage::error_box_keeps_an_unchanged_text()
         info.error_texts = {QStringLiteral("无错误 NoError\r\n")};
     }
     p.page->update_info_slot(QStringLiteral("get_error_code"), QString(), p.entry(0)->ip_str);
-    QCOMPARE(p.ui().error_code->toPlainText().simplified(), QStringLiteral("0 0x0 无错误 NoError"));
+    QCOMPARE(p.ui().error_code->toPlainText().simplified(), QStringLiteral("0 0x0 无错误"));
 }
 
 void TestInfoPage::third_generation_summary()
@@ -1357,7 +1357,7 @@ void TestInfoPage::third_generation_summary()
         info.config_image = image;
     }
     p.page->update_info_slot(QStringLiteral("rmaio_get_ctrl_config"), QString(), p.entry(1)->ip_str);
-    QCOMPARE(p.ui().dirction->text(), QStringLiteral("Unknown"));
+    QCOMPARE(p.ui().dirction->text(), QStringLiteral("未知"));
 }
 
 void TestInfoPage::language_switch_clears_and_refetches()
@@ -2628,7 +2628,7 @@ void TestInfoPage::end_to_end()
     ui.get_network_btn->click();
     QTRY_COMPARE_WITH_TIMEOUT(ui.ip->text(), QStringLiteral("192.168.137.77"), 3000);
     QCOMPARE(ui.gateway->text(), QStringLiteral("192.168.137.254"));
-    QCOMPARE(ui.dhcp->currentText(), QStringLiteral("关闭 DISABLE"));
+    QCOMPARE(ui.dhcp->currentText(), QStringLiteral("关闭"));
 
     // Third generation: its panel set, identity and configuration image.
     b.select(1);

@@ -33,6 +33,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -408,6 +410,10 @@ private slots:
     void fits_a_laptop_screen();
     void device_shows_the_whole_address_data();
     void device_shows_the_whole_address();
+    void names_and_quantities_show_whole_data();
+    void names_and_quantities_show_whole();
+    void batch_dialog_shows_every_caption_data();
+    void batch_dialog_shows_every_caption();
     void screenshots();
 };
 
@@ -707,6 +713,123 @@ void TestMonitorPage::device_shows_the_whole_address()
     QVERIFY2(combo->width() >= widest.sizeHint().width(),
              qPrintable(QStringLiteral("%1 < %2").arg(combo->width()).arg(widest.sizeHint().width())));
     QVERIFY(table(page)->columnWidth(page.device_column) >= widest.sizeHint().width());
+}
+
+void TestMonitorPage::names_and_quantities_show_whole_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<int>("width");
+    for (bool english : {false, true}) {
+        // Docked on a 1366 x 768 laptop, and on a 1920 x 1080 screen.
+        for (int width : {1166, 1720})
+            QTest::addRow("%s %d", english ? "english" : "chinese", width) << english << width;
+    }
+}
+
+void TestMonitorPage::names_and_quantities_show_whole()
+{
+    // "101posi…" and "positio" in English on a laptop: every row's name and
+    // quantity must show whole, for any quantity of a three-digit device.
+    QFETCH(bool, english);
+    QFETCH(int, width);
+    std::unique_ptr<QTranslator> translator;
+    if (english) {
+        translator = std::make_unique<QTranslator>();
+        QVERIFY(translator->load(QStringLiteral("://Language/linguist_en.qm")));
+        qApp->installTranslator(translator.get());
+    }
+    auto remove = qScopeGuard([&translator] {
+        if (translator)
+            qApp->removeTranslator(translator.get());
+    });
+    Bench bench;
+    bench.add_device(QStringLiteral("127.0.21.255"));
+    Monitor& page = bench.open();
+    page.resize(width, 700);
+    for (int q = 0; q < Monitor::quantity_count; ++q)
+        page.add_(QStringLiteral("127.0.21.255"), q);
+    QTableWidget* t = table(page);
+    int const margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+    auto cut = [&]() -> QString {
+        for (int r = 0; r < t->rowCount(); ++r) {
+            QTableWidgetItem* name = t->item(r, page.name_column);
+            int const needed = t->fontMetrics().horizontalAdvance(name->text()) + margin;
+            if (t->columnWidth(page.name_column) < needed)
+                return QStringLiteral("name %1: %2 < %3")
+                    .arg(name->text())
+                    .arg(t->columnWidth(page.name_column))
+                    .arg(needed);
+            QComboBox* quantity = qobject_cast<QComboBox*>(t->cellWidget(r, page.quantity_column));
+            QStyleOptionComboBox option;
+            option.initFrom(quantity);
+            option.currentText = quantity->currentText();
+            QRect const field = quantity->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                  QStyle::SC_ComboBoxEditField, quantity);
+            int const text = quantity->fontMetrics().horizontalAdvance(quantity->currentText());
+            if (field.width() < text)
+                return QStringLiteral("quantity %1: %2 < %3").arg(quantity->currentText()).arg(field.width()).arg(text);
+        }
+        return QString();
+    };
+    QString fault;
+    QTRY_VERIFY2((fault = cut()).isEmpty(), qPrintable(fault));
+}
+
+void TestMonitorPage::batch_dialog_shows_every_caption_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QSize>("screen"); // the area the desktop leaves to windows
+    for (bool english : {false, true}) {
+        for (QSize screen : {QSize(1366, 728), QSize(1920, 1040)})
+            QTest::addRow("%s %dx%d", english ? "english" : "chinese", screen.width(), screen.height())
+                << english << screen;
+    }
+}
+
+void TestMonitorPage::batch_dialog_shows_every_caption()
+{
+    // The dialog had a fixed 858 x 338 and cut "MOS temp" and "error code".
+    QFETCH(bool, english);
+    QFETCH(QSize, screen);
+    std::unique_ptr<QTranslator> translator;
+    if (english) {
+        translator = std::make_unique<QTranslator>();
+        QVERIFY(translator->load(QStringLiteral("://Language/linguist_en.qm")));
+        qApp->installTranslator(translator.get());
+    }
+    auto remove = qScopeGuard([&translator] {
+        if (translator)
+            qApp->removeTranslator(translator.get());
+    });
+    DialogBatchAdd d;
+    d.retranslateUi();
+    for (int i = 1; i <= 4; ++i)
+        d.add(QStringLiteral("192.168.137.%1").arg(100 + i));
+    d.fit_to(QRect(QPoint(0, 0), screen));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTableWidget* t = ui_of(d).tableWidget;
+    QHeaderView* header = t->horizontalHeader();
+    auto cut = [&]() -> QString {
+        if (d.width() > screen.width() || d.height() > screen.height())
+            return QStringLiteral("dialog %1x%2 beyond the screen").arg(d.width()).arg(d.height());
+        for (int c = 0; c < t->columnCount(); ++c) {
+            QString const caption = t->horizontalHeaderItem(c)->text();
+            if (header->sectionSize(c) < header->sectionSizeHint(c))
+                return QStringLiteral("%1: %2 < %3")
+                    .arg(caption)
+                    .arg(header->sectionSize(c))
+                    .arg(header->sectionSizeHint(c));
+            // Whole in the view, without scrolling.
+            if (header->sectionViewportPosition(c) < 0
+                || header->sectionViewportPosition(c) + header->sectionSize(c) > t->viewport()->width())
+                return caption + QStringLiteral(" out of view");
+        }
+        return QString();
+    };
+    QString fault;
+    QTRY_VERIFY2((fault = cut()).isEmpty(), qPrintable(fault));
+    d.close();
 }
 
 void TestMonitorPage::add_delete_alignment()

@@ -140,14 +140,14 @@ private slots:
 void TestProtocolCatalogues::before_any_load()
 {
     for (qint32 v : {-1, 0, 1, 2, 1000}) {
-        QCOMPARE(ActuatorProtocol::ActuatorDirection::get_string(v), QStringLiteral("Unknown"));
-        QCOMPARE(ActuatorProtocol::ActuatorCommHardwareType::get_string(v), QStringLiteral("Unknown"));
-        QCOMPARE(ActuatorProtocol::MotorType::get_string(v), QStringLiteral("Unknown"));
-        QCOMPARE(ActuatorProtocol::MotorDirection::get_string(v), QStringLiteral("Unknown"));
-        QCOMPARE(ActuatorProtocol::MotorHardwareType::get_string(quint32(v)), QStringLiteral("Unknown"));
+        QCOMPARE(ActuatorProtocol::ActuatorDirection::get_string(v), QStringLiteral("未知"));
+        QCOMPARE(ActuatorProtocol::ActuatorCommHardwareType::get_string(v), QStringLiteral("未知"));
+        QCOMPARE(ActuatorProtocol::MotorType::get_string(v), QStringLiteral("未知"));
+        QCOMPARE(ActuatorProtocol::MotorDirection::get_string(v), QStringLiteral("未知"));
+        QCOMPARE(ActuatorProtocol::MotorHardwareType::get_string(quint32(v)), QStringLiteral("未知"));
     }
     QCOMPARE(ActuatorProtocol::find_V3_config::get_value("Dirction", "正向"), 0);
-    QCOMPARE(ActuatorProtocol::find_V3_config::get_string("Dirction", 0), QStringLiteral("Unknown"));
+    QCOMPARE(ActuatorProtocol::find_V3_config::get_string("Dirction", 0), QStringLiteral("未知"));
     QVERIFY(ActuatorProtocol::config_map.isEmpty());
     for (LabelRow const& row : label_rows)
         QCOMPARE(ActuatorProtocol::config_map.value(QString::fromUtf8(row.chinese)), QString());
@@ -180,15 +180,15 @@ void TestProtocolCatalogues::enumeration_lookup_data()
 
     QTest::addRow("direction shared code gives first name") << "ActuatorDirection" << qint64(1) << "Left";
     QTest::addRow("direction negative code") << "ActuatorDirection" << qint64(-1) << "Back";
-    QTest::addRow("direction absent code") << "ActuatorDirection" << qint64(7) << "Unknown";
+    QTest::addRow("direction absent code") << "ActuatorDirection" << qint64(7) << "未知";
     QTest::addRow("motor direction b and a give a") << "MotorDirection" << qint64(2) << "a";
     QTest::addRow("motor direction CW") << "MotorDirection" << qint64(1) << "CW";
     QTest::addRow("comm hardware EthB") << "ActuatorCommHardwareType" << qint64(2) << "EthB";
-    QTest::addRow("comm hardware absent") << "ActuatorCommHardwareType" << qint64(0) << "Unknown";
+    QTest::addRow("comm hardware absent") << "ActuatorCommHardwareType" << qint64(0) << "未知";
     QTest::addRow("motor type BLDC") << "MotorType" << qint64(1) << "BLDC";
     QTest::addRow("motor type text code reads 0") << "MotorType" << qint64(0) << "Texty";
-    QTest::addRow("motor type text code is not 7") << "MotorType" << qint64(7) << "Unknown";
-    QTest::addRow("motor type fraction never equals") << "MotorType" << qint64(2) << "Unknown";
+    QTest::addRow("motor type text code is not 7") << "MotorType" << qint64(7) << "未知";
+    QTest::addRow("motor type fraction never equals") << "MotorType" << qint64(2) << "未知";
     QTest::addRow("hardware 4294967295 is unsigned") << "MotorHardwareType" << qint64(4294967295LL) << "HW-All";
     QTest::addRow("hardware 1") << "MotorHardwareType" << qint64(1) << "HW-A";
 }
@@ -247,10 +247,10 @@ void TestProtocolCatalogues::v3_label_data()
 
     QTest::addRow("direction 0") << "Dirction" << 0 << "正向";
     QTest::addRow("shared number gives first label") << "SensorType" << 4 << "B-second";
-    QTest::addRow("2 does not find 2.7") << "GateDriverType" << 2 << "Unknown";
+    QTest::addRow("2 does not find 2.7") << "GateDriverType" << 2 << "未知";
     QTest::addRow("text value found by 0") << "GateDriverType" << 0 << "texty";
-    QTest::addRow("absent value") << "CtrlMode" << 9 << "Unknown";
-    QTest::addRow("absent key") << "NoSuchKey" << 0 << "Unknown";
+    QTest::addRow("absent value") << "CtrlMode" << 9 << "未知";
+    QTest::addRow("absent key") << "NoSuchKey" << 0 << "未知";
 }
 
 void TestProtocolCatalogues::v3_label()
@@ -295,7 +295,7 @@ void TestProtocolCatalogues::lookups_never_add_keys()
 {
     int const before = ActuatorProtocol::v3_config_json.size();
     QCOMPARE(ActuatorProtocol::find_V3_config::get_value("Absent", "x"), 0);
-    QCOMPARE(ActuatorProtocol::find_V3_config::get_string("Absent", 1), QStringLiteral("Unknown"));
+    QCOMPARE(ActuatorProtocol::find_V3_config::get_string("Absent", 1), QStringLiteral("未知"));
     QCOMPARE(ActuatorProtocol::v3_config_json["AlsoAbsent"].type(), QJsonValue::Undefined);
     QCOMPARE(ActuatorProtocol::config_map["no label"], QString());
     QCOMPARE(ActuatorProtocol::v3_config_json.size(), before);
@@ -345,7 +345,7 @@ void TestProtocolCatalogues::array_root_empties_catalogues()
     QVERIFY(ActuatorProtocol::v3_actuator_type_json.isEmpty());
     QVERIFY(ActuatorProtocol::sn_check_condition_json.isEmpty());
     QCOMPARE(ActuatorProtocol::config_map.size(), 15);
-    QCOMPARE(ActuatorProtocol::MotorType::get_string(1), QStringLiteral("Unknown"));
+    QCOMPARE(ActuatorProtocol::MotorType::get_string(1), QStringLiteral("未知"));
     QVERIFY(ActuatorProtocol::datafile_init(fixture("catalog_orx_ctrl_param.json")));
 }
 
@@ -360,7 +360,7 @@ void TestProtocolCatalogues::reload_without_v3_config()
     // Replaced whole, not merged.
     QCOMPARE(ActuatorProtocol::motor_type_json.keys(), QStringList{"Stepper"});
     QCOMPARE(ActuatorProtocol::MotorType::get_string(9), QStringLiteral("Stepper"));
-    QCOMPARE(ActuatorProtocol::MotorType::get_string(1), QStringLiteral("Unknown"));
+    QCOMPARE(ActuatorProtocol::MotorType::get_string(1), QStringLiteral("未知"));
     QCOMPARE(ActuatorProtocol::find_V3_config::get_value("Dirction", "反向"), 0);
     QVERIFY(ActuatorProtocol::datafile_init(fixture("catalog_orx_ctrl_param.json")));
 }

@@ -257,10 +257,13 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QPoint>("waist");    // row, column of checkBox_waist_p2_3
         QTest::addColumn<QPoint>("lefthand"); // of checkBox_lefthand_p2_6
-        QTest::addRow("1101 px, 8 columns") << 1101 << QPoint(0, 2) << QPoint(0, 5);
-        QTest::addRow("1100 px, 4 columns") << 1100 << QPoint(0, 2) << QPoint(1, 1);
-        QTest::addRow("601 px, 4 columns") << 601 << QPoint(0, 2) << QPoint(1, 1);
-        QTest::addRow("600 px, 2 columns") << 600 << QPoint(1, 0) << QPoint(2, 1);
+        // Eight columns only where eight addresses fit whole: not on the
+        // 1166 px a page gets docked on a 1366 px laptop screen.
+        QTest::addRow("1600 px, 8 columns") << 1600 << QPoint(0, 2) << QPoint(0, 5);
+        // As many as fit whole.
+        QTest::addRow("1166 px") << 1166 << QPoint(0, 2) << QPoint(-1, -1);
+        QTest::addRow("800 px, 4 columns") << 800 << QPoint(0, 2) << QPoint(1, 1);
+        QTest::addRow("500 px, 2 columns") << 500 << QPoint(1, 0) << QPoint(2, 1);
     }
 
     void regrid()
@@ -271,8 +274,8 @@ private slots:
         Fixture f;
         f.page.ui->tabWidget_people->setCurrentIndex(1);
         f.page.resize(width, 753);
-        QResizeEvent event(QSize(width, 753), QSize());
-        QApplication::sendEvent(&f.page, &event);
+        f.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
         auto where = [&](QString const& group, int n) {
             auto* grid = f.page.findChild<QGridLayout*>(QStringLiteral("gridLayout_") + group);
             int row = -1, column = -1, rs = 0, cs = 0;
@@ -280,8 +283,26 @@ private slots:
                                   &column, &rs, &cs);
             return QPoint(row, column);
         };
-        QCOMPARE(where(QStringLiteral("waist_p2"), 3), waist);
-        QCOMPARE(where(QStringLiteral("lefthand_p2"), 6), lefthand);
+        QTRY_COMPARE(where(QStringLiteral("waist_p2"), 3), waist);
+        if (lefthand.x() >= 0)
+            QTRY_COMPARE(where(QStringLiteral("lefthand_p2"), 6), lefthand);
+        // Every address of the layout shows whole within the view.
+        QScrollArea* area = f.page.ui->scrollArea_p2;
+        auto cut = [&]() -> QString {
+            for (QCheckBox* box : area->widget()->findChildren<QCheckBox*>()) {
+                if (!box->objectName().startsWith(QLatin1String("checkBox_")) || box->text().isEmpty()
+                    || !box->text().at(0).isDigit())
+                    continue;
+                QRect const shown(box->mapTo(area->viewport(), QPoint(0, 0)), box->size());
+                if (box->width() < box->sizeHint().width() || shown.left() < 0
+                    || shown.right() >= std::min(area->viewport()->width(), area->widget()->width()))
+                    return box->objectName() + QLatin1Char(' ') + box->text();
+            }
+            return QString();
+        };
+        QString fault;
+        QTRY_VERIFY2((fault = cut()).isEmpty(), qPrintable(fault));
+        f.page.close();
     }
 
     // On a narrow page every upgrade button's caption is either whole or

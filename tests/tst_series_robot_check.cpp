@@ -516,6 +516,65 @@ private slots:
         RobotCheck::robot_type_ip.clear();
     }
 
+    // The assembly page's buttons and the wizard's own show whole, in
+    // either language: within the window and every panel around them.
+    void assembly_buttons_show_whole_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addRow("zh") << false;
+        QTest::addRow("en") << true;
+    }
+
+    void assembly_buttons_show_whole()
+    {
+        QFETCH(bool, english);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        Offline o;
+        o.wizard.retranslateUi();
+        Ui_RobotCheck& ui = *o.wizard.ui;
+        ui.stackedWidget->setCurrentWidget(ui.page_assembly_results);
+        QList<QPushButton*> const buttons = {ui.pushButton_disable,  ui.pushButton_return_check,
+                                             ui.pushButton_skip,     ui.pushButton_retry,
+                                             ui.pushButton_continue, ui.push_return,
+                                             ui.push_next,           ui.push_quit};
+        for (QPushButton* b : buttons)
+            b->show();
+        o.wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&o.wizard));
+        auto cut = [&]() -> QString {
+            // Each page's panel whole within its page.
+            for (QWidget* panel : {ui.gridWidget_5, ui.gridWidget_6}) {
+                QWidget* page = panel->parentWidget();
+                if (!QRect(QPoint(0, 0), page->size()).contains(panel->geometry()))
+                    return QStringLiteral("%1 runs past its page").arg(panel->objectName());
+            }
+            for (QPushButton* b : buttons) {
+                if (b->height() < b->minimumSizeHint().height() || b->width() < b->sizeHint().width())
+                    return QStringLiteral("%1 is %2x%3, needs %4x%5")
+                        .arg(b->objectName())
+                        .arg(b->width())
+                        .arg(b->height())
+                        .arg(b->sizeHint().width())
+                        .arg(b->minimumSizeHint().height());
+                for (QWidget* a = b->parentWidget(); a != nullptr; a = a->parentWidget()) {
+                    if (!a->rect().contains(QRect(b->mapTo(a, QPoint(0, 0)), b->size())))
+                        return QStringLiteral("%1 cut by %2").arg(b->objectName(), a->objectName());
+                    if (a == &o.wizard)
+                        break;
+                }
+            }
+            return QString();
+        };
+        QString fault;
+        QTRY_VERIFY2((fault = cut()).isEmpty(), qPrintable(fault));
+        o.wizard.close();
+    }
+
     void tables_from_the_file()
     {
         const QByteArray file = R"({"version": "1", "robot_type": {

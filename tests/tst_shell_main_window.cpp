@@ -33,6 +33,7 @@
 #include "series/connect_form.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
+#include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
 #include "shell/main_more.h"
 #include "shell/main_startup.h"
@@ -76,6 +77,7 @@
 #include <QtTest>
 
 #include <httplib.h>
+#include <qcustomplot.h>
 
 #include <atomic>
 #include <memory>
@@ -1250,6 +1252,161 @@ private slots:
         monitor->batch_add();
         Monitor::batch_dialog_seam = [](DialogBatchAdd& dialog) { dialog.exec(); };
         QVERIFY2(batch_fault.isEmpty(), qPrintable(batch_fault));
+    }
+
+    void captions_fit_docked_pages_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QSize>("size");
+        for (QSize const size : {QSize(1366, 728), QSize(1920, 1080)}) {
+            const QByteArray tag = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::addRow("chinese %s", tag.constData()) << QByteArray() << size;
+            QTest::addRow("english %s", tag.constData()) << QByteArray(R"({"translate": 1})") << size;
+        }
+    }
+
+    void captions_fit_docked_pages()
+    {
+        // Each caption or address shows whole, docked at the window's size:
+        // as wide as its text needs and within every widget around it up to
+        // the page (a scrolled column may hide it below, not beside).
+        QFETCH(QByteArray, settings);
+        QFETCH(QSize, size);
+        DesktopRecorder desktop;
+        WorkDir work(settings);
+        MainWindow window(loopback_link(silent_discovery));
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto whole = [](QWidget* w, QWidget* page) -> QString {
+            if (!w->isVisible())
+                return w->objectName() + QStringLiteral(" hidden");
+            int const needed = qobject_cast<QLabel*>(w) != nullptr ? w->minimumSizeHint().width()
+                                                                   : w->sizeHint().width();
+            if (w->width() < needed)
+                return QStringLiteral("%1 \"%2\" is %3 wide, needs %4")
+                    .arg(w->objectName(), w->property("text").toString())
+                    .arg(w->width())
+                    .arg(needed);
+            for (QWidget* a = w->parentWidget(); a != nullptr && a != page->parentWidget(); a = a->parentWidget()) {
+                const QRect inside(w->mapTo(a, QPoint(0, 0)), w->size());
+                // In a scroll area a widget may lie below the view: scrolled to, it shows.
+                bool scrolled = false;
+                for (QWidget* up = w->parentWidget(); up != nullptr && !scrolled; up = up->parentWidget())
+                    scrolled = qobject_cast<QScrollArea*>(up) != nullptr;
+                if (inside.left() < 0 || inside.right() >= a->width()
+                    || (!scrolled && (inside.top() < 0 || inside.bottom() >= a->height())))
+                    return QStringLiteral("%1 \"%2\" cut by %3")
+                        .arg(w->objectName(), w->property("text").toString(), a->objectName());
+            }
+            return QString();
+        };
+        auto all_whole = [&](QList<QWidget*> const& widgets, QWidget* page) {
+            for (QWidget* w : widgets) {
+                const QString fault = whole(w, page);
+                if (!fault.isEmpty())
+                    return fault;
+            }
+            return QString();
+        };
+        QString fault;
+
+        // The series page: every address of both arms, in the layout shown.
+        single_click(form(window).series_btn);
+        QWidget* series = window.series_connection.get();
+        QList<QWidget*> addresses;
+        for (QCheckBox* box : series->findChildren<QCheckBox*>()) {
+            if (box->isVisible() && box->text().startsWith(QLatin1String("192.168.137.")))
+                addresses << box;
+        }
+        QVERIFY(addresses.size() >= 16);
+        QTRY_VERIFY2_WITH_TIMEOUT((fault = all_whole(addresses, series)).isEmpty(), qPrintable(fault), 5000);
+
+        // The motion page's advanced captions.
+        single_click(form(window).run_btn);
+        Ui_Run& ui = *static_cast<Run*>(window.run.get())->ui;
+        ui.control_tab->setCurrentIndex(1);
+        QList<QWidget*> const captions = {ui.label_46, ui.label_45, ui.label_31, ui.label_40, ui.label_34, ui.label_41,
+                                          ui.label_35, ui.label_42, ui.label_36, ui.label_43, ui.label_38, ui.label_44};
+        QTRY_VERIFY2_WITH_TIMEOUT((fault = all_whole(captions, window.run.get())).isEmpty(), qPrintable(fault), 5000);
+
+        // The information page's sub-version caption.
+        single_click(form(window).info_btn);
+        auto* sub_version = window.info->findChild<QLabel*>(QStringLiteral("label_20"));
+        QVERIFY(sub_version != nullptr);
+        QTRY_VERIFY2_WITH_TIMEOUT((fault = whole(sub_version, window.info.get())).isEmpty(), qPrintable(fault), 5000);
+    }
+
+    // Texts that came out in the other language: each shows in the
+    // interface's own, with no Chinese in the English interface and no
+    // English word in the Chinese one (units such as "s" and "A" aside).
+    void named_texts_follow_the_language_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("expected"); // place=text
+        // clang-format off
+        QTest::addRow("chinese") << QByteArray() << QStringList{
+            "series velocity=速度(度/秒)",
+            "position axis=位置波形图  时间 (s)", "position unit=度",
+            "velocity axis=速度波形图  时间 (s)", "velocity unit=度/秒",
+            "current axis=电流波形图  时间 (s)", "torque axis=力矩波形图  时间 (s)",
+            "temperature axis=温度波形图  时间 (s)",
+            "dhcp off=关闭", "dhcp on=开启",
+            "unknown=未知", "no error=无错误"};
+        QTest::addRow("english") << QByteArray(R"({"translate": 1})") << QStringList{
+            "series velocity=Velocity (deg/s)",
+            "position axis=Position  Time (s)", "position unit=degree",
+            "velocity axis=Velocity  Time (s)", "velocity unit=degree/s",
+            "current axis=Current  Time (s)", "torque axis=Torque  Time (s)",
+            "temperature axis=Temperature  Time (s)",
+            "dhcp off=Off", "dhcp on=On",
+            "unknown=Unknown", "no error=No error"};
+        // clang-format on
+    }
+
+    void named_texts_follow_the_language()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, expected);
+        bool const english = !settings.isEmpty();
+        DesktopRecorder desktop;
+        WorkDir work(settings);
+        MainWindow window(loopback_link(silent_discovery));
+        auto plot = [&window](char const* name) { return window.run->findChild<QCustomPlot*>(QLatin1String(name)); };
+        auto* dhcp = window.info->findChild<QComboBox*>(QStringLiteral("dhcp"));
+        QVERIFY(dhcp != nullptr);
+        // What the information page shows for a word without error bits,
+        // the line of its number taken off.
+        const QString no_error = Info::error_text({0}, {ActuatorProtocol::MotorErrorCode::no_error_text()})
+                                     .section(QStringLiteral("\r\n"), 1)
+                                     .trimmed();
+        QMap<QString, QString> const shown{
+            {"series velocity", window.series_connection->ui->label_3->text()},
+            {"position axis", plot("position_qcp")->xAxis->label()},
+            {"position unit", plot("position_qcp")->yAxis->label()},
+            {"velocity axis", plot("velocity_qcp")->xAxis->label()},
+            {"velocity unit", plot("velocity_qcp")->yAxis->label()},
+            {"current axis", plot("current_qcp")->xAxis->label()},
+            {"torque axis", plot("torque_qcp")->xAxis->label()},
+            {"temperature axis", plot("temp_qcp")->xAxis->label()},
+            {"dhcp off", dhcp->itemText(1)},
+            {"dhcp on", dhcp->itemText(2)},
+            // An enumeration code no catalogue names, as the information
+            // page shows it.
+            {"unknown", ActuatorProtocol::MotorType::get_string(-424242)},
+            {"no error", no_error},
+        };
+        const QRegularExpression chinese(QStringLiteral("[\\x{3400}-\\x{9fff}]"));
+        const QRegularExpression english_word(QStringLiteral("[A-Za-z]{2,}"));
+        for (QString const& pair : expected) {
+            const QString place = pair.section(QLatin1Char('='), 0, 0);
+            const QString text = shown.value(place);
+            QCOMPARE(text, pair.section(QLatin1Char('='), 1));
+            if (english)
+                QVERIFY2(!text.contains(chinese), qPrintable(place + QStringLiteral(": ") + text));
+            else
+                QVERIFY2(!text.contains(english_word), qPrintable(place + QStringLiteral(": ") + text));
+        }
     }
 
     void window_never_opens_larger_than_the_screen()

@@ -21,6 +21,7 @@ namespace {
 
 char const* const child_out_key = "ORX_SCALE_CHILD_OUT";
 char const* const child_generations_key = "ORX_SCALE_CHILD_GENERATIONS";
+char const* const log_child_key = "ORX_LOG_CHILD";
 
 // What the tool's main() does up to the event loop, then one line
 // "generations|scale factors|platform|arguments|screen width" per start.
@@ -43,6 +44,18 @@ int run_as_tool(int argc, char** argv)
         qputenv(child_generations_key, QByteArray::number(generations - 1));
         return finish_event_loop(restart_exit_code);
     }
+    return 0;
+}
+
+// The tool's start-up up to its application object, then one line of
+// each kind on the default category.
+int log_as_tool(int argc, char** argv)
+{
+    quiet_debug_output();
+    QCoreApplication app(argc, argv);
+    qDebug("orx debug line");
+    qInfo("orx info line");
+    qWarning("orx warning line");
     return 0;
 }
 
@@ -112,6 +125,8 @@ private slots:
     void qt_options_reach_the_real_application();
     void restarts_choose_the_same_scale();
     void laptop_screen_starts_at_scale_one();
+    void debug_output_only_when_asked_data();
+    void debug_output_only_when_asked();
 };
 
 void TstShellScale::scale_table_data()
@@ -444,8 +459,47 @@ void TstShellScale::laptop_screen_starts_at_scale_one()
     xvfb.waitForFinished(5000);
 }
 
+void TstShellScale::debug_output_only_when_asked_data()
+{
+    QTest::addColumn<QString>("rules"); // QT_LOGGING_RULES, "-" for unset
+    QTest::addColumn<bool>("debug");
+    QTest::addColumn<bool>("info");
+    QTest::addRow("nothing asked") << "-" << false << true;
+    QTest::addRow("empty rules") << "" << false << true;
+    QTest::addRow("debug asked for") << "default.debug=true" << true << true;
+    QTest::addRow("everything asked for") << "*.debug=true" << true << true;
+    QTest::addRow("other category asked for") << "qt.qpa.*=true" << false << true;
+}
+
+void TstShellScale::debug_output_only_when_asked()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, debug);
+    QFETCH(bool, info);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    env.remove(QStringLiteral("QT_LOGGING_CONF"));
+    env.remove(QString::fromLatin1(child_out_key));
+    if (rules != QLatin1String("-"))
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    env.insert(QString::fromLatin1(log_child_key), QStringLiteral("1"));
+    // To the pipe, not to a system journal.
+    env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+    QCOMPARE(err.contains(QLatin1String("orx debug line")), debug);
+    QCOMPARE(err.contains(QLatin1String("orx info line")), info);
+    QVERIFY2(err.contains(QLatin1String("orx warning line")), qPrintable(err));
+}
+
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsSet(log_child_key))
+        return log_as_tool(argc, argv);
     if (qEnvironmentVariableIsSet(child_out_key))
         return run_as_tool(argc, argv);
     QCoreApplication app(argc, argv);

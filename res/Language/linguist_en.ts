@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>ActuatorProtocol</name>
+    <message>
+        <source>未知</source>
+        <translation>Unknown</translation>
+    </message>
+</context>
+<context>
     <name>Connect</name>
     <message>
         <source>头</source>
@@ -84,10 +91,6 @@
         <translation>From the list</translation>
     </message>
     <message>
-        <source>Velocity(度/秒)</source>
-        <translation>Velocity (deg/s)</translation>
-    </message>
-    <message>
         <source>设置速度</source>
         <translation>Set velocity</translation>
     </message>
@@ -134,6 +137,10 @@
     <message>
         <source>WQ1N4/WQ2N1</source>
         <translation>WQ1N4/WQ2N1</translation>
+    </message>
+    <message>
+        <source>速度(度/秒)</source>
+        <translation>Velocity (deg/s)</translation>
     </message>
 </context>
 <context>
@@ -1098,14 +1105,6 @@
         <translation>DHCP:</translation>
     </message>
     <message>
-        <source>关闭 DISABLE</source>
-        <translation>Off</translation>
-    </message>
-    <message>
-        <source>开启 ENABLE</source>
-        <translation>On</translation>
-    </message>
-    <message>
         <source>子网掩码:</source>
         <translation>Subnet mask:</translation>
     </message>
@@ -1404,6 +1403,18 @@
     <message>
         <source>执行器在运动或保持位置，未设零点</source>
         <translation>Moving or holding: zero not set</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>无错误</source>
+        <translation>No error</translation>
     </message>
 </context>
 <context>
@@ -2395,40 +2406,12 @@ Setup</translation>
         <translation>pid_imm parameters set</translation>
     </message>
     <message>
-        <source>位置波形图  Time (s)</source>
-        <translation>Position  Time (s)</translation>
-    </message>
-    <message>
-        <source>degree</source>
-        <translation>degree</translation>
-    </message>
-    <message>
-        <source>速度波形图  Time (s)</source>
-        <translation>Velocity  Time (s)</translation>
-    </message>
-    <message>
-        <source>degree/s</source>
-        <translation>degree/s</translation>
-    </message>
-    <message>
-        <source>电流波形图  Time (s)</source>
-        <translation>Current  Time (s)</translation>
-    </message>
-    <message>
         <source>A</source>
         <translation>A</translation>
     </message>
     <message>
-        <source>力矩波形图  Time (s)</source>
-        <translation>Torque  Time (s)</translation>
-    </message>
-    <message>
         <source>N*m</source>
         <translation>N*m</translation>
-    </message>
-    <message>
-        <source>温度波形图  Time (s)</source>
-        <translation>Temperature  Time (s)</translation>
     </message>
     <message>
         <source>°C</source>
@@ -2827,6 +2810,34 @@ Relative time = %4</translation>
     <message>
         <source>没有最新的位置数据，未发送</source>
         <translation>Position too old: not sent</translation>
+    </message>
+    <message>
+        <source>位置波形图  时间 (s)</source>
+        <translation>Position  Time (s)</translation>
+    </message>
+    <message>
+        <source>度</source>
+        <translation>degree</translation>
+    </message>
+    <message>
+        <source>速度波形图  时间 (s)</source>
+        <translation>Velocity  Time (s)</translation>
+    </message>
+    <message>
+        <source>度/秒</source>
+        <translation>degree/s</translation>
+    </message>
+    <message>
+        <source>电流波形图  时间 (s)</source>
+        <translation>Current  Time (s)</translation>
+    </message>
+    <message>
+        <source>力矩波形图  时间 (s)</source>
+        <translation>Torque  Time (s)</translation>
+    </message>
+    <message>
+        <source>温度波形图  时间 (s)</source>
+        <translation>Temperature  Time (s)</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 
 int main(int argc, char* argv[])
 {
+    quiet_debug_output();
     prepare_screen_scaling(argc, argv);
 
     auto app = std::make_unique<QApplication>(argc, argv);

@@ -263,7 +263,7 @@ QString FetailedConfig::word_text(QByteArray const& image, int word, WordType ty
         const QString label = ActuatorProtocol::find_V3_config::get_string(key, qint32(bits));
         if (ActuatorProtocol::v3_config_json.value(key).toObject().contains(label))
             return label;
-        return QStringLiteral("Unknown (%1)").arg(qint32(bits));
+        return QStringLiteral("%1 (%2)").arg(label).arg(qint32(bits));
     }
     }
     return QString();

@@ -162,7 +162,7 @@ void Info::set_network()
         return;
     ActuatorProtocol::ActuatorTxData data;
     data.static_IP = ui->ip->text();
-    data.DHCP_enable = ui->dhcp->currentText() == tr("开启 ENABLE");
+    data.DHCP_enable = ui->dhcp->currentText() == tr("开启");
     data.subnet_mask = ui->subnet->text();
     data.gateway = ui->gateway->text();
     data.dns_1 = ui->dns1->text();

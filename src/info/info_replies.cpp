@@ -187,8 +187,10 @@ QString Info::error_text(QVector<int> const& words, QVector<QString> const& text
 {
     auto line = [&](int i) {
         const int w = words.at(i);
-        return QString::number(w, 10) + QLatin1String(" 0x") + QString::number(w, 16) + QLatin1String("\r\n")
-               + texts.value(i);
+        const QString text = texts.value(i) == ActuatorProtocol::MotorErrorCode::no_error_text()
+                                 ? tr("无错误") + QLatin1String("\r\n")
+                                 : texts.value(i);
+        return QString::number(w, 10) + QLatin1String(" 0x") + QString::number(w, 16) + QLatin1String("\r\n") + text;
     };
     if (words.isEmpty())
         return QString();
@@ -231,7 +233,7 @@ void Info::show_comm_config(DevItemManager& entry)
     {
         QReadLocker locker(&info.comm_config_lock);
         ui->ip->setText(info.static_IP);
-        ui->dhcp->setCurrentText(info.DHCP_enable ? tr("开启 ENABLE") : tr("关闭 DISABLE"));
+        ui->dhcp->setCurrentText(info.DHCP_enable ? tr("开启") : tr("关闭"));
     }
     ui->PCBA_sn->setText(info.PCBA_sn.get());
     ui->gearbox_sn->setText(info.gearbox_sn.get());

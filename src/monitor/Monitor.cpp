@@ -164,6 +164,7 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
         int const grid = table->showGrid() ? 1 : 0;
         header->resizeSection(device_column, std::max(130, widest.sizeHint().width() + grid));
     }
+    fit_text_columns();
     for (int c : {value_column, max_column, min_column})
         header->setSectionResizeMode(c, QHeaderView::Fixed), header->resizeSection(c, 100);
     for (int c : {time_column, freq_column})

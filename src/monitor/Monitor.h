@@ -178,6 +178,9 @@ private:
     void relayout();
     void toggle_cursor();
     void apply_captions();
+    // The name and quantity columns as wide as their widest text in the
+    // current language; the other stretching columns share the rest.
+    void fit_text_columns();
     void set_row_widgets_enabled(bool enabled);
     QString build_header() const;
     QString unique_recording_base(QDateTime const& now) const;

@@ -1,8 +1,15 @@
 #include "monitor/dialog_batch_add.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidgetItem>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "ui_dialog_batch_add.h"
 
@@ -53,8 +60,14 @@ DialogBatchAdd::DialogBatchAdd(QWidget* parent)
 
     QHeaderView* header = table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
-    for (int c = 0; c < table->columnCount(); ++c)
-        header->resizeSection(c, c == ip_column ? 130 : 70);
+    // The form placed the table and buttons for one size; a layout lets the
+    // dialog follow its columns.
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ui->verticalWidget);
+    layout->addWidget(ui->buttonBox);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        fit_to(screen->availableGeometry());
 
     connect(table, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == ip_column)
@@ -131,6 +144,33 @@ QVector<save_mark> DialogBatchAdd::get_mark()
 void DialogBatchAdd::retranslateUi()
 {
     ui->retranslateUi(this);
+}
+
+void DialogBatchAdd::fit_to(QRect const& available)
+{
+    QTableWidget* table = ui->tableWidget;
+    ensurePolished();
+    table->ensurePolished();
+    QHeaderView* header = table->horizontalHeader();
+    QFontMetrics const metrics(table->font());
+    int const margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    QCheckBox box;
+    box.setStyleSheet(QLatin1String(box_style));
+    for (int c = 0; c < table->columnCount(); ++c) {
+        int const content = c == ip_column ? metrics.horizontalAdvance(QStringLiteral("255.255.255.255")) + margin
+                                           : box.sizeHint().width();
+        header->resizeSection(c, std::max(content, header->sectionSizeHint(c)));
+    }
+    int const frame = 2 * table->frameWidth();
+    QSize const whole(table->verticalHeader()->sizeHint().width() + header->length() + frame
+                          + table->verticalScrollBar()->sizeHint().width(),
+                      header->sizeHint().height() + table->verticalHeader()->length() + frame
+                          + table->horizontalScrollBar()->sizeHint().height());
+    // Room for a few rows even while there are none.
+    QSize const wanted = whole.expandedTo(QSize(0, header->sizeHint().height() * 5));
+    QSize const around = layout()->sizeHint() - table->sizeHint();
+    QSize const room = available.size() - (frameGeometry().size() - geometry().size());
+    resize((wanted + QSize(std::max(0, around.width()), std::max(0, around.height()))).boundedTo(room));
 }
 
 void DialogBatchAdd::collect()

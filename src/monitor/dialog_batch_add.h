@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 #include <QVector>
 
@@ -38,6 +39,11 @@ public:
     void add(QString ip);
     QVector<save_mark> get_mark();
     void retranslateUi();
+
+    // Each column as wide as its caption and the dialog as large as its
+    // table, within `available` (the screen's area for windows): beyond
+    // it the table scrolls.
+    void fit_to(QRect const& available);
 
     // Check box of a table cell (columns 1 to 10), null elsewhere.
     QCheckBox* box(int row, int column) const;

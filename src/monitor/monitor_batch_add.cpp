@@ -42,6 +42,9 @@
 #include "monitor/monitor_shared.h"
 #include "ui_Monitor.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 // ---- batch add ----
 
 void Monitor::batch_add()
@@ -49,6 +52,8 @@ void Monitor::batch_add()
     batch_dialog->clear();
     for (auto const& entry : dev_list_manager.get_item_manager_vect())
         batch_dialog->add(entry->ip_str);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        batch_dialog->fit_to(screen->availableGeometry());
     place_over(*batch_dialog, this);
     batch_dialog_seam(*batch_dialog);
 

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QReadLocker>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTableWidgetItem>
 #include <QTimer>
 
@@ -78,9 +79,37 @@ void Monitor::apply_captions()
         header->setText(cursor_on ? tr("value(游标)") : tr("value(实时)"));
 }
 
+void Monitor::fit_text_columns()
+{
+    QTableWidget* table = ui->tableWidget;
+    table->ensurePolished();
+    QHeaderView* header = table->horizontalHeader();
+    // A cell widget leaves the grid line to the table.
+    int const grid = table->showGrid() ? 1 : 0;
+    QComboBox widest;
+    widest.setStyleSheet(QLatin1String(combo_style));
+    widest.setFont(table->font());
+    QFontMetrics const metrics(table->font());
+    int name_width = 0;
+    for (quantity_t const& q : quantities) {
+        widest.addItem(tr(q.text));
+        // A row's name is its device's last octet and its quantity.
+        name_width = std::max(name_width, metrics.horizontalAdvance(QStringLiteral("255") + tr(q.text)));
+    }
+    widest.ensurePolished();
+    // The item's text margin on either side, as the table's delegate draws it.
+    int const margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    header->setSectionResizeMode(name_column, QHeaderView::Fixed);
+    header->resizeSection(name_column, std::max(header->sectionSizeHint(name_column), name_width + margin + grid));
+    header->setSectionResizeMode(quantity_column, QHeaderView::Fixed);
+    header->resizeSection(quantity_column,
+                          std::max(header->sectionSizeHint(quantity_column), widest.sizeHint().width() + grid));
+}
+
 void Monitor::redraw_ui_slots()
 {
     ui->retranslateUi(this);
+    fit_text_columns();
     batch_dialog->retranslateUi();
     time_plot->set_plot_name(tr("时域图"));
     freq_plot->set_plot_name(tr("频域图"));

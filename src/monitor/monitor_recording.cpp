@@ -452,7 +452,7 @@ bool Monitor::write_rows(bool final)
         return stamp_head + QString::number(msec);
     };
 
-    QString const no_error = QStringLiteral("无错误 NoError\r\n");
+    QString const& no_error = ActuatorProtocol::MotorErrorCode::no_error_text();
     QString text;
     QElapsedTimer spent;
     spent.start();

@@ -507,15 +507,15 @@ void Run::redraw_ui_slots()
 
 void Run::retranslate_axes()
 {
-    ui->position_qcp->xAxis->setLabel(tr("位置波形图  Time (s)"));
-    ui->position_qcp->yAxis->setLabel(tr("degree"));
-    ui->velocity_qcp->xAxis->setLabel(tr("速度波形图  Time (s)"));
-    ui->velocity_qcp->yAxis->setLabel(tr("degree/s"));
-    ui->current_qcp->xAxis->setLabel(tr("电流波形图  Time (s)"));
+    ui->position_qcp->xAxis->setLabel(tr("位置波形图  时间 (s)"));
+    ui->position_qcp->yAxis->setLabel(tr("度"));
+    ui->velocity_qcp->xAxis->setLabel(tr("速度波形图  时间 (s)"));
+    ui->velocity_qcp->yAxis->setLabel(tr("度/秒"));
+    ui->current_qcp->xAxis->setLabel(tr("电流波形图  时间 (s)"));
     ui->current_qcp->yAxis->setLabel(tr("A"));
-    ui->torque_qcp->xAxis->setLabel(tr("力矩波形图  Time (s)"));
+    ui->torque_qcp->xAxis->setLabel(tr("力矩波形图  时间 (s)"));
     ui->torque_qcp->yAxis->setLabel(tr("N*m"));
-    ui->temp_qcp->xAxis->setLabel(tr("温度波形图  Time (s)"));
+    ui->temp_qcp->xAxis->setLabel(tr("温度波形图  时间 (s)"));
     ui->temp_qcp->yAxis->setLabel(tr("°C"));
 }
 

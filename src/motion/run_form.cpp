@@ -361,7 +361,9 @@ void Ui_Run::setupUi(QWidget* Run)
     }
     gridLayout->addLayout(horizontalLayout_4, 0, 0, 1, 4);
 
-    auto adv_label = [&](char const* name) { return make_label(advanced, name, 50, 200); };
+    // No fixed minimum: a caption keeps the width its text needs in either
+    // language, and the edits beside it give way.
+    auto adv_label = [&](char const* name) { return make_label(advanced, name, 0, 200); };
     auto adv_edit = [&](char const* name) { return make_edit(advanced, name, 200); };
     label_46 = adv_label("label_46");
     wave_type = new QComboBox(advanced);

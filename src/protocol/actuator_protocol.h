@@ -449,7 +449,8 @@ public:
     // updater checks a download's shape on the one parse it makes).
     static void load_param_catalogues(QJsonObject const& root);
 
-    // Name of a code in its enumeration catalogue, "Unknown" when none.
+    // Name of a code in its enumeration catalogue; when none, the word for
+    // unknown in the interface's language ("未知", English "Unknown").
     class ActuatorDirection
     {
     public:
@@ -490,6 +491,9 @@ public:
         // One text per error word, same order; generation 3 reads the
         // third-generation table, anything else the JSON-generation one.
         static QVector<QString> get_error_info(QVector<qint32> const& words, int generation);
+        // The text of a word without error bits, the same in every language:
+        // it is stored and recorded as is, and a page shows it in its own.
+        static QString const& no_error_text();
     };
 
     // Lists every actuator type (and its first matching sub-version) whose

@@ -2,6 +2,7 @@
 // choices, error texts, actuator-type matching; and version comparison.
 #include "protocol/actuator_protocol.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QStringView>
 
@@ -12,13 +13,14 @@
 namespace {
 
 // First name (in key order) whose code equals value; non-numbers count as 0.
+// The names are the catalogue's own; the word for none is the interface's.
 QString enumeration_name(QJsonObject const& catalogue, double value)
 {
     for (auto it = catalogue.constBegin(); it != catalogue.constEnd(); ++it) {
         if (it.value().toDouble(0.0) == value)
             return it.key();
     }
-    return QStringLiteral("Unknown");
+    return QCoreApplication::translate("ActuatorProtocol", "未知");
 }
 
 // Code of a name as a whole number; an absent name, a non-number or a
@@ -80,10 +82,10 @@ QString mask_texts(QJsonObject const& masks, quint32 bits)
     return text;
 }
 
+
 QString const& no_error_text()
 {
-    static const QString text = QStringLiteral("无错误 NoError\r\n");
-    return text;
+    return ActuatorProtocol::MotorErrorCode::no_error_text();
 }
 
 QString error_text(QJsonObject const& table, int position, quint32 word)
@@ -176,6 +178,12 @@ QString ActuatorProtocol::find_V3_config::get_string(QString const& key, int val
 {
     const QJsonObject choices = ParamCatalogues::current()->v3_config_json.value(key).toObject();
     return enumeration_name(choices, double(value));
+}
+
+QString const& ActuatorProtocol::MotorErrorCode::no_error_text()
+{
+    static const QString text = QStringLiteral("无错误 NoError\r\n");
+    return text;
 }
 
 QVector<QString> ActuatorProtocol::MotorErrorCode::get_error_info(QVector<qint32> const& words, int generation)

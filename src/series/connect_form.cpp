@@ -256,7 +256,9 @@ void Ui_Connect::setupUi(QWidget* Connect)
         auto* content = new QWidget();
         content->setObjectName(QStringLiteral("scrollAreaWidgetContents_") + suffix);
         content->setGeometry(0, 0, 1181, 1000);
-        content->setMinimumSize(980, lay.min_height);
+        // No minimum width: a narrow page takes fewer address columns
+        // rather than hiding some past its edge.
+        content->setMinimumHeight(lay.min_height);
         auto* holder = new QWidget(content);
         holder->setObjectName(QStringLiteral("widget_") + suffix);
         holder->setGeometry(0, 0, 1171, 1000);
@@ -268,7 +270,7 @@ void Ui_Connect::setupUi(QWidget* Connect)
         // Row 0: the all-box panel.
         auto* all_panel = new QWidget(holder);
         all_panel->setObjectName(QString::fromLatin1(lay.all_panel));
-        all_panel->setMinimumSize(820, 30);
+        all_panel->setMinimumHeight(30);
         all_panel->setMaximumHeight(30);
         auto* all_grid = new QGridLayout(all_panel);
         all_grid->setContentsMargins(4, 0, 0, 0);
@@ -425,7 +427,7 @@ void Ui_Connect::retranslateUi(QWidget* Connect)
         b->setText(QCoreApplication::translate("Connect", "自定义升级"));
     for (QCheckBox* c : {comm_combobox_choose, drv_combobox_choose})
         c->setText(QCoreApplication::translate("Connect", "下拉框选择"));
-    label_3->setText(QCoreApplication::translate("Connect", "Velocity(度/秒)"));
+    label_3->setText(QCoreApplication::translate("Connect", "速度(度/秒)"));
     set_velocity_lineedit->setText(QStringLiteral("0"));
     pushButton_start->setText(QCoreApplication::translate("Connect", "设置速度"));
     pushButton_enable->setText(QCoreApplication::translate("Connect", "使能"));

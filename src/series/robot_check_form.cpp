@@ -44,7 +44,11 @@ QWidget* make_page(QStackedWidget* stack, char const* page_name, char const* pan
     page->setObjectName(QString::fromLatin1(page_name));
     *panel = new QWidget(page);
     (*panel)->setObjectName(QString::fromLatin1(panel_name));
-    (*panel)->setGeometry(0, 0, 782, 400);
+    // The panel fills its page, whatever the window leaves it: a panel of
+    // a fixed height ran past the page and cut the buttons at its bottom.
+    auto* fill = new QVBoxLayout(page);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(*panel);
     (*panel)->setAttribute(Qt::WA_StyledBackground, true);
     (*panel)->setStyleSheet(panel_sheet(QString::fromLatin1(panel_name), button, pressable, browser, edit));
     *grid = new QGridLayout(*panel);

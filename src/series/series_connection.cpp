@@ -20,6 +20,8 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
+
 #include "common/typed_number.h"
 #include "info/info.h"
 #include "link/actuator_thread.h"
@@ -278,22 +280,6 @@ void SeriesConnection::resizeEvent(QResizeEvent*)
 {
     qDebug() << "series resizeEvent";
     qDebug() << size();
-    int const layout = layout_of(layout_index, ui->tabWidget_people->currentIndex());
-    int const columns = width() > 1100 ? 8 : width() > 600 ? 4 : 2;
-    if (layout >= 0) {
-        layout_t const& lay = layouts().at(layout);
-        for (int n = 1; n <= 8; ++n) {
-            for (int k = 0; k < 8; ++k) {
-                if (lay.group_slots[k] < 0)
-                    continue;
-                const QString group = QString::fromLatin1(lay.groups[lay.group_slots[k]].name);
-                auto* box = findChild<QCheckBox*>(QStringLiteral("checkBox_%1_%2").arg(group).arg(n));
-                auto* grid = findChild<QGridLayout*>(QStringLiteral("gridLayout_") + group);
-                if (box != nullptr && grid != nullptr)
-                    grid->addWidget(box, (n - 1) / columns, (n - 1) % columns);
-            }
-        }
-    }
     resize_pages();
     // At the first show the tab pages take their size only after this
     // handler; follow once the layouts have settled.
@@ -309,10 +295,12 @@ void SeriesConnection::resize_pages()
     qDebug() << "width_dog:" << dog.width() << "height_dog:" << dog.height();
     qDebug() << "width_centaur:" << centaur.width() << "height_centaur:" << centaur.height();
     const QSize less(20, 20);
-    ui->widget_centaur->resize(centaur);
-    ui->widget_dog->resize(dog);
-    ui->widget_p1->resize(p);
-    ui->widget_p2->resize(p);
+    // Each holder as large as the contents it sits in: a larger one ran
+    // past them and cut its groups' right ends.
+    ui->widget_centaur->resize(centaur - less);
+    ui->widget_dog->resize(dog - less);
+    ui->widget_p1->resize(p - less);
+    ui->widget_p2->resize(p - less);
     ui->scrollAreaWidgetContents_p1->resize(p - less);
     ui->scrollAreaWidgetContents_p2->resize(p - less);
     ui->scrollAreaWidgetContents_dog->resize(dog - less);
@@ -322,6 +310,69 @@ void SeriesConnection::resize_pages()
     ui->tabWidget_people->resize(p);
     ui->scrollArea_dog->resize(dog);
     ui->scrollArea_centaur->resize(centaur);
+    regrid_addresses();
+}
+
+void SeriesConnection::regrid_addresses()
+{
+    int const layout = layout_of(layout_index, ui->tabWidget_people->currentIndex());
+    if (layout < 0)
+        return;
+    layout_t const& lay = layouts().at(layout);
+    auto* area = findChild<QScrollArea*>(QStringLiteral("scrollArea_") + QString::fromLatin1(lay.suffix));
+    if (area == nullptr || area->widget() == nullptr)
+        return;
+    // What shows of a group's row: the scrolled contents, within the view.
+    int visible = area->widget()->width();
+    if (area->isVisible())
+        visible = std::min(visible, area->viewport()->width());
+    // A box is as wide as its address needs, which depends on the font: a
+    // fixed page width for eight columns cut the last address on a laptop.
+    int box_width = 0;
+    int spacing = 0;
+    int margins = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (lay.group_slots[k] < 0)
+            continue;
+        const QString group = QString::fromLatin1(lay.groups[lay.group_slots[k]].name);
+        auto* grid = findChild<QGridLayout*>(QStringLiteral("gridLayout_") + group);
+        if (grid == nullptr)
+            continue;
+        spacing = std::max(spacing, grid->horizontalSpacing());
+        for (int n = 1; n <= 8; ++n) {
+            auto* box = findChild<QCheckBox*>(QStringLiteral("checkBox_%1_%2").arg(group).arg(n));
+            if (box == nullptr)
+                continue;
+            box_width = std::max({box_width, box->minimumWidth(), box->sizeHint().width()});
+            if (QLayout* panel = box->parentWidget()->layout())
+                margins = std::max(margins, panel->contentsMargins().left() + panel->contentsMargins().right());
+        }
+    }
+    int columns = 2;
+    for (int candidate : {8, 4}) {
+        if (candidate * box_width + (candidate - 1) * spacing + margins <= visible) {
+            columns = candidate;
+            break;
+        }
+    }
+    for (int n = 1; n <= 8; ++n) {
+        for (int k = 0; k < 8; ++k) {
+            if (lay.group_slots[k] < 0)
+                continue;
+            const QString group = QString::fromLatin1(lay.groups[lay.group_slots[k]].name);
+            auto* box = findChild<QCheckBox*>(QStringLiteral("checkBox_%1_%2").arg(group).arg(n));
+            auto* grid = findChild<QGridLayout*>(QStringLiteral("gridLayout_") + group);
+            if (box == nullptr || grid == nullptr)
+                continue;
+            int row = -1, column = -1, rows = 0, spanned = 0;
+            int const index = grid->indexOf(box);
+            if (index >= 0)
+                grid->getItemPosition(index, &row, &column, &rows, &spanned);
+            // Moving a box re-lays its group out: only when its cell changes.
+            if (row != (n - 1) / columns || column != (n - 1) % columns)
+                grid->addWidget(box, (n - 1) / columns, (n - 1) % columns);
+        }
+    }
 }
 
 // ---- walking the ticked boxes ----

@@ -93,6 +93,9 @@ private:
     void export_write_slot();
     void choice_slot(bool checked);
     void resize_pages();
+    // As many address columns (8, 4 or 2) as the shown layout's groups have
+    // room for whole.
+    void regrid_addresses();
 
     // The ticked address boxes of the layout on screen, in walk order, one
     // per address: a layout may list an address twice, the actuator still

@@ -96,10 +96,13 @@ MainMore::MainMore(QWidget* parent)
     if (cfg_file.open(QIODevice::ReadOnly)) {
         cfg_data = cfg_file.readAll();
         cfg_file.close();
-        qDebug() << cfg_file_path + QStringLiteral(" 打开成功");
+        qDebug() << "settings read from" << cfg_file_path;
         cfg_json_init(cfg_data);
+    } else if (!cfg_file.exists()) {
+        // Nothing saved yet: the defaults hold.
+        qDebug() << "no settings saved yet in" << cfg_file_path;
     } else {
-        qDebug() << cfg_file_path + QStringLiteral(" 打开失败");
+        qDebug() << "settings in" << cfg_file_path << "cannot be read:" << cfg_file.errorString();
     }
 
     SettingsFlags::open_fast = cfg_json.value(QStringLiteral("open_fast")).toBool(false);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QScreen>
 #include <QSysInfo>
@@ -234,6 +235,11 @@ int finish_event_loop(int exit_code, DetachedStarter const& starter)
     if (starter)
         starter(QCoreApplication::applicationFilePath(), QStringList(), restart_environment());
     return 0;
+}
+
+void quiet_debug_output()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 }
 
 void init_shell_resources()

@@ -103,6 +103,12 @@ void start_detached_default(QString const& program, QStringList const& arguments
 // any other code is returned as is.
 int finish_event_loop(int exit_code, DetachedStarter const& starter = start_detached_default);
 
+// The debug stream is for whoever looks into a fault, not for every user's
+// terminal: it is off unless asked for. Qt reads QT_LOGGING_RULES (and
+// QT_LOGGING_CONF) after the rules set here, so QT_LOGGING_RULES=
+// "default.debug=true" turns it back on. Warnings stay.
+void quiet_debug_output();
+
 // Makes the images and scripts of the resource file available; the shell is a
 // static library, so its resources are not registered by themselves.
 void init_shell_resources();

@@ -389,10 +389,13 @@ UpdateDatafile::UpdateDatafile(QString const& base_url_arg)
         if (cache.open(QIODevice::ReadOnly)) {
             cache_of(file) = cache.readAll();
             cache.close();
-            qDebug() << path + QStringLiteral(" 打开成功");
+            qDebug() << "data file" << path << "read from the cache";
             read_into_catalogue(file, cache_of(file));
+        } else if (!cache.exists()) {
+            // The first start, or no server yet: nothing is wrong.
+            qDebug() << "data file" << path << "not cached yet";
         } else {
-            qDebug() << path + QStringLiteral(" 打开失败");
+            qDebug() << "data file" << path << "cannot be read:" << cache.errorString();
         }
     }
 
