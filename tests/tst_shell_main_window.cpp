@@ -1335,6 +1335,16 @@ private slots:
         auto* sub_version = window.info->findChild<QLabel*>(QStringLiteral("label_20"));
         QVERIFY(sub_version != nullptr);
         QTRY_VERIFY2_WITH_TIMEOUT((fault = whole(sub_version, window.info.get())).isEmpty(), qPrintable(fault), 5000);
+        // The live values' captions beside them.
+        QList<QWidget*> live_captions;
+        for (char const* name : {"label_77", "label_101", "label_98", "label_81", "label_100", "label_7", "label_97",
+                                 "label_103", "label_99"}) {
+            auto* caption = window.info->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY2(caption != nullptr, name);
+            live_captions << caption;
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT((fault = all_whole(live_captions, window.info.get())).isEmpty(), qPrintable(fault),
+                                  5000);
     }
 
     // Texts that came out in the other language: each shows in the
