@@ -10,6 +10,14 @@
 // --load N spins N busy threads (one per core for "under load"). Runs
 // offscreen unless QT_QPA_PLATFORM says otherwise. Only loopback is used:
 // the broadcast goes to 127.0.8.251, the entries are 127.0.8.2-253.
+//
+// Measured on a shared 8-core machine (load 4-12 from other work), worst
+// lateness / most own work between two ticks:
+//   rows with a style sheet each, registry built per thread, send ring
+//   written by the GUI thread: 66-80 / 71-85 ms; --load 8: 240 / 89 ms
+//   one style sheet on the list, registry copied from a prototype, ring
+//   first written by the actuator thread: 32-52 / 37-57 ms; --load 8:
+//   42-128 / 39-80 ms, once 300 / 150 ms
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "link/udp_comm.h"

@@ -82,6 +82,15 @@ bool ActuatorControlData::queue_sent_value(int mode, float value, long long time
     return true;
 }
 
+void ActuatorControlData::prepare_sent_ring()
+{
+    // An atomic "or 0" on one byte of each entry: a write as far as the
+    // page is concerned, yet it changes nothing the fast channel may be
+    // writing at the same moment.
+    for (sent_value_t& entry : sent_ring)
+        __atomic_fetch_or(reinterpret_cast<unsigned char*>(&entry), 0, __ATOMIC_RELAXED);
+}
+
 void ActuatorControlData::chart_sent_values()
 {
     unsigned tail = sent_tail.load(std::memory_order_relaxed);

@@ -120,6 +120,12 @@ public:
     // takes an actuator thread stalled for seconds; the value is counted
     // and reported by `chart_sent_values`.
     bool queue_sent_value(int mode, float value, long long time);
+    // Actuator thread, before its loop: writes every page of the ring once,
+    // so that the fast channel never touches one for the first time. Done
+    // there rather than in the constructor, which runs on the GUI thread
+    // for each of the devices a search brings. Leaves the entries as they
+    // are (a value queued meanwhile stays).
+    void prepare_sent_ring();
     // Actuator thread only (one consumer): charts every queued value in
     // order, each in the chart of its mode's play slot.
     void chart_sent_values();
@@ -205,15 +211,15 @@ public:
     static constexpr unsigned sent_ring_size = 4096;
 
 private:
+    // No initialisers: an entry is read only after the fast channel wrote
+    // it, and the ring's pages are written first by `prepare_sent_ring`.
     struct sent_value_t
     {
-        long long time = 0;
-        float value = 0.0f;
-        int mode = 0;
+        long long time;
+        float value;
+        int mode;
     };
-    // Written in the constructor, in the thread that builds the actuator
-    // thread, so the fast channel never touches a page for the first time.
-    std::array<sent_value_t, sent_ring_size> sent_ring{};
+    std::array<sent_value_t, sent_ring_size> sent_ring;
     // Free-running counters; each written by one side only, kept on
     // cache lines of their own so the two sides do not share one.
     alignas(64) std::atomic<unsigned> sent_head{0}; // next to write (fast channel)

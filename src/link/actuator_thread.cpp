@@ -172,6 +172,7 @@ ActuatorThread::~ActuatorThread()
 void ActuatorThread::run()
 {
     qDebug().nospace() << "ActuatorThread线程ThreadID: " << QThread::currentThreadId();
+    control_data.prepare_sent_ring();
     if (temperature_timer != nullptr)
         temperature_timer->start();
     if (poll_timer != nullptr)

@@ -203,6 +203,11 @@ public:
     std::map<QString, TxCallback> tx_callback_map;
 
 private:
+    struct prototype_tag
+    {
+    };
+    // Builds the registry itself (the prototype every instance copies).
+    explicit ActuatorProtocol(prototype_tag);
     bool tx_entry(QString const& name, ActuatorTxData const* data);
     bool rx_entry(QByteArray const& data, RxProtocol const& entry, qint64 const& time);
     static bool key_fits_channel(QByteArray const& key, Type type);

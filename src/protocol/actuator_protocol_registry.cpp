@@ -9,6 +9,16 @@
 ActuatorProtocol::ActuatorProtocol(QString const& firmware_version_)
     : firmware_version(firmware_version_)
 {
+    // The registry is the same for every device: built once, then copied.
+    // Building it for each of a search's hundreds of devices took most of
+    // a device thread's start on the GUI thread.
+    static ActuatorProtocol const prototype(prototype_tag{});
+    rx_protocol_map = prototype.rx_protocol_map;
+    tx_protocol_map = prototype.tx_protocol_map;
+}
+
+ActuatorProtocol::ActuatorProtocol(prototype_tag)
+{
     const QString get = QStringLiteral("GET");
     const QString set = QStringLiteral("SET");
     // Binary requests start with one zero byte; their builders replace it
@@ -131,13 +141,11 @@ void ActuatorProtocol::add_rx_protocol(QString const& name, QByteArray const& ke
 
 bool ActuatorProtocol::register_tx_callback(QString const& name, TxCallback callback)
 {
-    for (auto const& item : tx_protocol_map) {
-        if (item.second.protocol_name == name) {
-            tx_callback_map[name] = std::move(callback);
-            return true;
-        }
-    }
-    return false;
+    // Requests are keyed by their name.
+    if (tx_protocol_map.count(name) == 0)
+        return false;
+    tx_callback_map[name] = std::move(callback);
+    return true;
 }
 
 bool ActuatorProtocol::register_rx_callback(QString const& name, RxCallback callback)
