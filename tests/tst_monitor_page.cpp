@@ -292,6 +292,26 @@ std::unique_ptr<QTranslator> english()
     return translator;
 }
 
+// The English translation installed for a test's scope, when asked for.
+struct Language
+{
+    explicit Language(bool in_english)
+        : wanted(in_english)
+    {
+        if (in_english)
+            translator = english();
+    }
+    ~Language()
+    {
+        if (translator)
+            qApp->removeTranslator(translator.get());
+    }
+    bool ok() const { return !wanted || translator != nullptr; }
+
+    bool wanted;
+    std::unique_ptr<QTranslator> translator;
+};
+
 // The spectra are made beside the GUI thread and shown by a later refresh:
 // refreshes until the round that the first one began is shown.
 bool refresh_spectra(Monitor& page)
@@ -685,16 +705,8 @@ void TestMonitorPage::device_shows_the_whole_address()
     // short; the widest address must show whole.
     QFETCH(bool, english);
     QFETCH(int, width);
-    std::unique_ptr<QTranslator> translator;
-    if (english) {
-        translator = std::make_unique<QTranslator>();
-        QVERIFY(translator->load(QStringLiteral("://Language/linguist_en.qm")));
-        qApp->installTranslator(translator.get());
-    }
-    auto remove = qScopeGuard([&translator] {
-        if (translator)
-            qApp->removeTranslator(translator.get());
-    });
+    Language const language(english);
+    QVERIFY(language.ok());
     Bench bench;
     bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
@@ -717,13 +729,7 @@ void TestMonitorPage::device_shows_the_whole_address()
 
 void TestMonitorPage::names_and_quantities_show_whole_data()
 {
-    QTest::addColumn<bool>("english");
-    QTest::addColumn<int>("width");
-    for (bool english : {false, true}) {
-        // Docked on a 1366 x 768 laptop, and on a 1920 x 1080 screen.
-        for (int width : {1166, 1720})
-            QTest::addRow("%s %d", english ? "english" : "chinese", width) << english << width;
-    }
+    device_shows_the_whole_address_data();
 }
 
 void TestMonitorPage::names_and_quantities_show_whole()
@@ -732,16 +738,8 @@ void TestMonitorPage::names_and_quantities_show_whole()
     // quantity must show whole, for any quantity of a three-digit device.
     QFETCH(bool, english);
     QFETCH(int, width);
-    std::unique_ptr<QTranslator> translator;
-    if (english) {
-        translator = std::make_unique<QTranslator>();
-        QVERIFY(translator->load(QStringLiteral("://Language/linguist_en.qm")));
-        qApp->installTranslator(translator.get());
-    }
-    auto remove = qScopeGuard([&translator] {
-        if (translator)
-            qApp->removeTranslator(translator.get());
-    });
+    Language const language(english);
+    QVERIFY(language.ok());
     Bench bench;
     bench.add_device(QStringLiteral("127.0.21.255"));
     Monitor& page = bench.open();
@@ -791,16 +789,8 @@ void TestMonitorPage::batch_dialog_shows_every_caption()
     // The dialog had a fixed 858 x 338 and cut "MOS temp" and "error code".
     QFETCH(bool, english);
     QFETCH(QSize, screen);
-    std::unique_ptr<QTranslator> translator;
-    if (english) {
-        translator = std::make_unique<QTranslator>();
-        QVERIFY(translator->load(QStringLiteral("://Language/linguist_en.qm")));
-        qApp->installTranslator(translator.get());
-    }
-    auto remove = qScopeGuard([&translator] {
-        if (translator)
-            qApp->removeTranslator(translator.get());
-    });
+    Language const language(english);
+    QVERIFY(language.ok());
     DialogBatchAdd d;
     d.retranslateUi();
     for (int i = 1; i <= 4; ++i)

@@ -355,6 +355,19 @@ struct Frozen
     qint64 pid;
 };
 
+// Rows of settings (Chinese, English) and window sizes for a test that
+// looks at the docked pages.
+void language_rows(std::initializer_list<QSize> sizes)
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QSize>("size");
+    for (QSize const size : sizes) {
+        const QByteArray tag = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+        QTest::addRow("chinese %s", tag.constData()) << QByteArray() << size;
+        QTest::addRow("english %s", tag.constData()) << QByteArray(R"({"translate": 1})") << size;
+    }
+}
+
 } // namespace
 
 class TestShellMainWindow : public QObject
@@ -840,16 +853,7 @@ private slots:
         QCOMPARE(window.findChild<QToolButton*>(QStringLiteral("dev_cfg_btn"))->toolTip(), setup_tip);
     }
 
-    void run_page_fits_laptop_screens_data()
-    {
-        QTest::addColumn<QByteArray>("settings");
-        QTest::addColumn<QSize>("size");
-        for (QSize const size : {QSize(1366, 728), QSize(1400, 780)}) {
-            const QByteArray tag = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
-            QTest::addRow("chinese %s", tag.constData()) << QByteArray() << size;
-            QTest::addRow("english %s", tag.constData()) << QByteArray(R"({"translate": 1})") << size;
-        }
-    }
+    void run_page_fits_laptop_screens_data() { language_rows({QSize(1366, 728), QSize(1400, 780)}); }
 
     void run_page_fits_laptop_screens()
     {
@@ -967,16 +971,7 @@ private slots:
                                   5000);
     }
 
-    void value_boxes_show_whole_values_data()
-    {
-        QTest::addColumn<QByteArray>("settings");
-        QTest::addColumn<QSize>("size");
-        for (QSize const size : {QSize(1366, 728), QSize(1920, 1080)}) {
-            const QByteArray tag = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
-            QTest::addRow("chinese %s", tag.constData()) << QByteArray() << size;
-            QTest::addRow("english %s", tag.constData()) << QByteArray(R"({"translate": 1})") << size;
-        }
-    }
+    void value_boxes_show_whole_values_data() { language_rows({QSize(1366, 728), QSize(1920, 1080)}); }
 
     void value_boxes_show_whole_values()
     {
@@ -1254,16 +1249,7 @@ private slots:
         QVERIFY2(batch_fault.isEmpty(), qPrintable(batch_fault));
     }
 
-    void captions_fit_docked_pages_data()
-    {
-        QTest::addColumn<QByteArray>("settings");
-        QTest::addColumn<QSize>("size");
-        for (QSize const size : {QSize(1366, 728), QSize(1920, 1080)}) {
-            const QByteArray tag = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
-            QTest::addRow("chinese %s", tag.constData()) << QByteArray() << size;
-            QTest::addRow("english %s", tag.constData()) << QByteArray(R"({"translate": 1})") << size;
-        }
-    }
+    void captions_fit_docked_pages_data() { language_rows({QSize(1366, 728), QSize(1920, 1080)}); }
 
     void captions_fit_docked_pages()
     {
