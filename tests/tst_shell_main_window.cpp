@@ -986,6 +986,15 @@ private slots:
         window.resize(size);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // What the first widget that cuts its text shows of it, or nothing.
+        auto const first_cut = [](auto const& widgets) {
+            for (auto* widget : widgets) {
+                QString const cut = cut_from(widget);
+                if (!cut.isEmpty())
+                    return cut;
+            }
+            return QString();
+        };
         QStringList widest = {QStringLiteral("-12345.67"), QStringLiteral("-1234.56"), QStringLiteral(" 1234.56"),
                               QStringLiteral(" 105.01"), QStringLiteral("-105.01")};
 
@@ -996,17 +1005,9 @@ private slots:
         for (QString const& text : widest) {
             for (QLineEdit* box : boxes)
                 box->setText(text);
-            auto first_cut = [&boxes] {
-                for (QLineEdit* box : boxes) {
-                    QString const cut = cut_from(box);
-                    if (!cut.isEmpty())
-                        return cut;
-                }
-                return QString();
-            };
             QString fault;
             // Waits for the layout to settle; fails only when it never fits.
-            QTRY_VERIFY2_WITH_TIMEOUT((fault = first_cut()).isEmpty(), qPrintable(fault), 3000);
+            QTRY_VERIFY2_WITH_TIMEOUT((fault = first_cut(boxes)).isEmpty(), qPrintable(fault), 3000);
         }
 
         // The information page's narrow column: four digits before the point.
@@ -1022,16 +1023,8 @@ private slots:
         for (QString const& text : widest) {
             for (QLabel* label : labels)
                 label->setText(text);
-            auto first_cut = [&labels] {
-                for (QLabel* label : labels) {
-                    QString const cut = cut_from(label);
-                    if (!cut.isEmpty())
-                        return cut;
-                }
-                return QString();
-            };
             QString fault;
-            QTRY_VERIFY2_WITH_TIMEOUT((fault = first_cut()).isEmpty(), qPrintable(fault), 3000);
+            QTRY_VERIFY2_WITH_TIMEOUT((fault = first_cut(labels)).isEmpty(), qPrintable(fault), 3000);
         }
     }
 

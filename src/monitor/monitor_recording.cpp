@@ -69,6 +69,26 @@ record_column_t const record_columns[] = {
     {" error code", &CD::error_code, &save_mark::error_code},
 };
 
+// Each buffer the recording takes from (per entry, its marked columns),
+// read under its lock; `threads` lists the entries' threads in map order.
+template <class Marks, class Read>
+void for_each_recorded_buffer(Marks const& marks, QVector<ActuatorThread*> const& threads, Read read)
+{
+    int e = 0;
+    for (auto const& entry : marks) {
+        ActuatorThread* thread = threads.at(e++);
+        if (thread == nullptr)
+            continue;
+        for (record_column_t const& column : record_columns) {
+            if (!(entry.second.*column.mark))
+                continue;
+            CD::chart_data_t& buffer = thread->control_data.*column.buffer;
+            QReadLocker locker(&buffer.lock);
+            read(buffer);
+        }
+    }
+}
+
 // A CSV cell: quoted when it holds a separator, a quote or a line break.
 QString csv_cell(QString const& text)
 {
@@ -311,20 +331,10 @@ void Monitor::drop_rows_without_samples(QVector<ActuatorThread*> const& threads)
     // from its oldest sample on: an earlier row would be written with that
     // sample's values. Rows are in time order, so those are the oldest ones.
     qint64 oldest = std::numeric_limits<qint64>::min();
-    int e = 0;
-    for (auto const& entry : record_marks) {
-        ActuatorThread* thread = threads.at(e++);
-        if (thread == nullptr)
-            continue;
-        for (record_column_t const& column : record_columns) {
-            if (!(entry.second.*column.mark))
-                continue;
-            CD::chart_data_t& buffer = thread->control_data.*column.buffer;
-            QReadLocker locker(&buffer.lock);
-            if (buffer.trimmed[0] > 0 && !buffer.levels[0].isEmpty())
-                oldest = std::max(oldest, qint64(buffer.levels[0].constFirst().time));
-        }
-    }
+    for_each_recorded_buffer(record_marks, threads, [&oldest](CD::chart_data_t const& buffer) {
+        if (buffer.trimmed[0] > 0 && !buffer.levels[0].isEmpty())
+            oldest = std::max(oldest, qint64(buffer.levels[0].constFirst().time));
+    });
     auto const kept = std::lower_bound(pending_rows.cbegin(), pending_rows.cend(), oldest);
     drop_rows(int(kept - pending_rows.cbegin()));
 }
@@ -377,24 +387,13 @@ bool Monitor::write_rows(bool final)
     qint64 ready_until = std::numeric_limits<qint64>::max();
     if (!final) {
         qint64 const now = clock.nsecsElapsed();
-        int e = 0;
-        for (auto const& entry : record_marks) {
-            ActuatorThread* thread = threads.at(e++);
-            if (thread == nullptr)
-                continue;
-            for (record_column_t const& column : record_columns) {
-                if (!(entry.second.*column.mark))
-                    continue;
-                CD::chart_data_t& buffer = thread->control_data.*column.buffer;
-                QReadLocker locker(&buffer.lock);
-                if (buffer.levels[0].isEmpty())
-                    continue;
-                qint64 const newest = buffer.levels[0].constLast().time;
-                if (now - newest > 1000000000LL)
-                    continue;
+        for_each_recorded_buffer(record_marks, threads, [now, &ready_until](CD::chart_data_t const& buffer) {
+            if (buffer.levels[0].isEmpty())
+                return;
+            qint64 const newest = buffer.levels[0].constLast().time;
+            if (now - newest <= 1000000000LL)
                 ready_until = std::min(ready_until, newest);
-            }
-        }
+        });
     }
     int ready = 0;
     while (ready < pending_rows.size() && pending_rows.at(ready) <= ready_until)
