@@ -23,11 +23,11 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
-#include "monitor/Monitor.h"
+#include "monitor/monitor.h"
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
 #include "shell/dev_list.h"
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 #include "shell/main_startup.h"
 
 #include <QApplication>
@@ -322,12 +322,12 @@ struct Setup
     // includes any time the thread was not running).
     // While it waits, the loop handles events as the page's event loop would.
     // `spectra` gets the part of each refresh's time that the frequency
-    // plot's replot took, `updatas` the part the page's refresh itself took,
+    // plot's replot took, `page_costs` the part the page's refresh itself took,
     // and `gaps` the longest event handled while waiting for the next refresh
     // (the page draws a round of spectra there, in an event of its own).
     std::vector<double> paced(int refreshes, double* feed_ms = nullptr, std::vector<double>* replots = nullptr,
                               std::vector<double>* walls = nullptr, std::vector<double>* spectra = nullptr,
-                              std::vector<double>* updatas = nullptr, std::vector<double>* gaps = nullptr,
+                              std::vector<double>* page_costs = nullptr, std::vector<double>* gaps = nullptr,
                               std::vector<thread_usage_t>* usages = nullptr)
     {
         std::vector<double> costs;
@@ -349,7 +349,7 @@ struct Setup
             thread_usage_t const u0 = thread_usage();
             fed += t0 - f0;
             double const s0 = freq_replot_ms;
-            page->updata();
+            page->refresh();
             double const t1 = thread_ms();
             QCoreApplication::processEvents();
             costs.push_back(thread_ms() - t0);
@@ -360,8 +360,8 @@ struct Setup
                 replots->push_back(thread_ms() - t1);
             if (spectra != nullptr)
                 spectra->push_back(freq_replot_ms - s0);
-            if (updatas != nullptr)
-                updatas->push_back(t1 - t0);
+            if (page_costs != nullptr)
+                page_costs->push_back(t1 - t0);
             if (usages != nullptr) {
                 thread_usage_t const u1 = thread_usage();
                 usages->push_back({u1.faults - u0.faults, u1.system_ms - u0.system_ms, u1.yielded - u0.yielded,
@@ -416,31 +416,32 @@ struct Setup
 double refresh_cost(Setup& s, int rounds, double* replot_ms = nullptr)
 {
     for (int i = 0; i < rounds_of(5); ++i) {
-        s.page->updata();
+        s.page->refresh();
         QCoreApplication::processEvents();
     }
     rounds = rounds_of(rounds);
-    double in_updata = 0.0;
+    double in_refresh = 0.0;
     double in_events = 0.0;
     for (int i = 0; i < rounds; ++i) {
         s.arrive(s.rate);
         double const t0 = cpu_ms();
-        s.page->updata();
+        s.page->refresh();
         double const t1 = cpu_ms();
         QCoreApplication::processEvents(); // the queued replot
-        in_updata += t1 - t0;
+        in_refresh += t1 - t0;
         in_events += cpu_ms() - t1;
     }
     if (replot_ms != nullptr)
         *replot_ms = in_events / rounds;
-    return (in_updata + in_events) / rounds;
+    return (in_refresh + in_events) / rounds;
 }
 
 void bench_refresh(QList<int> const& rates, QList<int> const& counts, bool aliased)
 {
-    std::printf("\n== refresh (updata + the replot it queues), 4 quantities per actuator, 60 s of history,\n"
-                "   newest 5 s shown, plot 1400 px wide; share of one core at one refresh per 15 ms.\n"
-                "   67 Hz: the 15 ms poll; 500 Hz: the fast channel\n");
+    std::printf(
+        "\n== refresh (the page's own work + the replot it queues), 4 quantities per actuator, 60 s of history,\n"
+        "   newest 5 s shown, plot 1400 px wide; share of one core at one refresh per 15 ms.\n"
+        "   67 Hz: the 15 ms poll; 500 Hz: the fast channel\n");
     std::printf("%-10s %-8s %-18s %12s %12s %12s\n", "actuators", "rate", "view", "ms/refresh", "of it replot",
                 "core share");
     for (int hz : rates)
@@ -448,7 +449,7 @@ void bench_refresh(QList<int> const& rates, QList<int> const& counts, bool alias
             Setup s(n);
             if (aliased) {
                 // What the curves would cost without antialiasing (not the page's look).
-                for (char const* name : {"custompolt_time", "custompolt_frequency"})
+                for (char const* name : {"time_custom_plot", "frequency_custom_plot"})
                     s.page->findChild<QCustomPlot*>(name)->setNotAntialiasedElements(QCP::aePlottables);
             }
             s.fill(short_run ? 6.0 : 60.0, hz);
@@ -477,7 +478,7 @@ void bench_refresh(QList<int> const& rates, QList<int> const& counts, bool alias
                 s.page->time_box(r)->setChecked(true);
             for (bool spectrum : {false, true}) {
                 s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
-                s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(spectrum);
+                s.page->findChild<QWidget*>("frequency_custom_plot")->setVisible(spectrum);
                 double replot = 0.0;
                 double const ms = refresh_cost(s, 60, &replot);
                 std::printf("%-10d %-8s %-18s %12.2f %12.2f %11.0f%%\n", n, qPrintable(QStringLiteral("%1 Hz").arg(hz)),
@@ -509,7 +510,7 @@ void bench_spectrum()
         s.page->time_box(0)->setChecked(false);
         s.page->findChild<QCheckBox*>("x_realtime")->setChecked(false);
         s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(true);
-        s.page->findChild<QWidget*>("custompolt_frequency")->show();
+        s.page->findChild<QWidget*>("frequency_custom_plot")->show();
         s.page->time_plot->setXRange(0, n * 0.002);
         double const row_ms = refresh_cost(s, rounds);
         std::printf("2^%-8d %14.3f %14.3f\n", p, fft_ms, row_ms);
@@ -573,7 +574,7 @@ void bench_recording()
 // Each refresh of a paced run over `over_ms` of GUI-thread CPU time, with
 // what it spent where and its span in CLOCK_MONOTONIC, and each event
 // between refreshes over it.
-void print_over(double over_ms, std::vector<double> const& costs, std::vector<double> const& updatas,
+void print_over(double over_ms, std::vector<double> const& costs, std::vector<double> const& page_costs,
                 std::vector<double> const& replots, std::vector<thread_usage_t> const& usages,
                 std::vector<double> const& gaps, std::vector<Setup::span_t> const& spans, Witness const& witness)
 {
@@ -601,7 +602,7 @@ void print_over(double over_ms, std::vector<double> const& costs, std::vector<do
             std::printf("   over %g ms: refresh %zu (%.0f ms into the run): cpu %.2f ms, refresh itself %.2f, "
                         "replot %.2f, system %.2f ms, %ld minor faults, %ld waits, %ld preemptions, control %.3f "
                         "and %.3f ms, witness held up %.2f ms; monotonic %.6f,%.6f\n",
-                        over_ms, i, double(i) * 15.0, costs[i], updatas[i], replots[i], usages[i].system_ms,
+                        over_ms, i, double(i) * 15.0, costs[i], page_costs[i], replots[i], usages[i].system_ms,
                         usages[i].faults, usages[i].yielded, usages[i].preempted, spans[i].control,
                         spans[i].control_after, witness.held_up(spans[i].from, spans[i].to), spans[i].from,
                         spans[i].to);
@@ -640,7 +641,7 @@ void bench_windows(QList<int> const& widths, double over_ms)
     for (int w : widths) {
         for (bool spectrum : {false, true}) {
             s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
-            s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(spectrum);
+            s.page->findChild<QWidget*>("frequency_custom_plot")->setVisible(spectrum);
             double const end_s = s.clock.nsecsElapsed() / 1e9;
             s.page->time_plot->setXRange(end_s - w, end_s);
             s.paced(5);
@@ -649,17 +650,17 @@ void bench_windows(QList<int> const& widths, double over_ms)
             std::vector<double> walls;
             std::vector<double> replots;
             std::vector<double> spectra;
-            std::vector<double> updatas;
+            std::vector<double> page_costs;
             std::vector<double> gaps;
             std::vector<thread_usage_t> usages;
-            std::vector<double> const costs = s.paced(refreshes, nullptr, &replots, &walls, &spectra, &updatas, &gaps,
-                                                      &usages);
+            std::vector<double> const costs = s.paced(refreshes, nullptr, &replots, &walls, &spectra, &page_costs,
+                                                      &gaps, &usages);
             std::printf("%-10s %-10s %12.2f %12.2f %12.2f %12.2f %10s %6.1f\n",
                         qPrintable(QStringLiteral("%1 s").arg(w)), spectrum ? "on" : "off", median(costs),
                         *std::max_element(costs.begin(), costs.end()), median(walls),
                         *std::max_element(walls.begin(), walls.end()),
                         spectrum ? (s.page->spectrum_busy() ? "under way" : "shown") : "-", load_average());
-            print_over(over_ms, costs, updatas, replots, usages, gaps, s.spans, witness);
+            print_over(over_ms, costs, page_costs, replots, usages, gaps, s.spans, witness);
         }
     }
 }
@@ -684,7 +685,7 @@ void bench_spectrum_sizes()
         // The page's first refreshes lay it out; the spectrum is switched on after them.
         s.paced(5);
         s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(true);
-        s.page->findChild<QWidget*>("custompolt_frequency")->show();
+        s.page->findChild<QWidget*>("frequency_custom_plot")->show();
         QElapsedTimer shown;
         shown.start();
         std::vector<double> costs;
@@ -721,7 +722,7 @@ void bench_share(int rounds, double over_ms)
     Witness const witness(sched_getcpu());
     for (bool spectrum : {false, true}) {
         s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
-        s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(spectrum);
+        s.page->findChild<QWidget*>("frequency_custom_plot")->setVisible(spectrum);
         s.paced(rounds_of(20));
         QElapsedTimer wall;
         wall.start();
@@ -731,11 +732,12 @@ void bench_share(int rounds, double over_ms)
         std::vector<double> replots;
         std::vector<double> walls;
         std::vector<double> spectra;
-        std::vector<double> updatas;
+        std::vector<double> page_costs;
         std::vector<double> gaps;
         double const drawn0 = s.freq_replot_ms;
         std::vector<thread_usage_t> usages;
-        std::vector<double> const costs = s.paced(rounds, &fed, &replots, &walls, &spectra, &updatas, &gaps, &usages);
+        std::vector<double> const costs = s.paced(rounds, &fed, &replots, &walls, &spectra, &page_costs, &gaps,
+                                                  &usages);
         double const drawn = s.freq_replot_ms - drawn0;
         double const cpu = cpu_ms() - c0 - fed - (witness.cpu_ms() - w0);
         double const elapsed = wall.nsecsElapsed() / 1e6;
@@ -745,12 +747,12 @@ void bench_share(int rounds, double over_ms)
                     *std::max_element(costs.begin(), costs.end()), median(walls),
                     *std::max_element(walls.begin(), walls.end()), load_average());
         // The refreshes that drew the spectra again, apart from the others.
-        std::vector<double> with, without, with_spectra, with_updata;
+        std::vector<double> with, without, with_spectra, with_refresh;
         for (size_t i = 0; i < costs.size(); ++i) {
             if (spectra[i] > 0.0) {
                 with.push_back(costs[i]);
                 with_spectra.push_back(spectra[i]);
-                with_updata.push_back(updatas[i]);
+                with_refresh.push_back(page_costs[i]);
             } else {
                 without.push_back(costs[i]);
             }
@@ -759,12 +761,12 @@ void bench_share(int rounds, double over_ms)
         std::printf("   %zu refreshes drew the spectra: cpu median %.2f ms, max %.2f ms (of it the spectra's replot "
                     "median %.2f, max %.2f; the refresh itself median %.2f, max %.2f); the other %zu: median %.2f, "
                     "max %.2f ms\n",
-                    with.size(), median(with), top(with), median(with_spectra), top(with_spectra), median(with_updata),
-                    top(with_updata), without.size(), median(without), top(without));
+                    with.size(), median(with), top(with), median(with_spectra), top(with_spectra), median(with_refresh),
+                    top(with_refresh), without.size(), median(without), top(without));
         std::printf("   between refreshes, the longest event: median %.2f ms, max %.2f ms; the frequency plot's "
                     "replots took %.1f ms in all\n",
                     median(gaps), top(gaps), drawn);
-        print_over(over_ms, costs, updatas, replots, usages, gaps, s.spans, witness);
+        print_over(over_ms, costs, page_costs, replots, usages, gaps, s.spans, witness);
     }
 }
 
@@ -831,7 +833,7 @@ void bench_shot(shot_t const& shot)
         s.page->redraw_ui_slots();
     }
     s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(shot.spectrum);
-    s.page->findChild<QWidget*>("custompolt_frequency")->setVisible(shot.spectrum);
+    s.page->findChild<QWidget*>("frequency_custom_plot")->setVisible(shot.spectrum);
     s.page->resize(shot.size);
     double const width_s = shot.width_s;
     double const start_s = s.clock.nsecsElapsed() / 1e9;
@@ -849,7 +851,7 @@ void bench_shot(shot_t const& shot)
         if (s.clock.nsecsElapsed() >= end_ns - margin)
             break;
         s.arrive(shot.hz);
-        s.page->updata();
+        s.page->refresh();
         QCoreApplication::processEvents();
     }
     if (s.fed_until > end_ns) {
@@ -869,7 +871,7 @@ void bench_shot(shot_t const& shot)
     // ends first; a round begins on the still window within a spectrum
     // interval after that and is waited for until it is shown.
     auto const refresh = [&s] {
-        s.page->updata();
+        s.page->refresh();
         QCoreApplication::processEvents();
         QThread::usleep(15000);
     };

@@ -1,7 +1,7 @@
 // The information page: its form, device selection and polling, reply
 // handling, writes and firmware buttons, offscreen against loopback entries
 // and end to end against the actuator simulator.
-#include "info/fetailed_config.h"
+#include "info/detailed_config.h"
 #include "info/info.h"
 #include "info/log_view.h"
 #include "link/actuator_thread.h"
@@ -18,11 +18,11 @@
 #include "protocol/settings_flags.h"
 #include "shell/caption_elider.h"
 #include "shell/dev_list.h"
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 #include "shell/main_startup.h"
-#include "shell/notifymanager.h"
-#include "shell/notifywnd.h"
-#include "ui_fetailed_config.h"
+#include "shell/notify_manager.h"
+#include "shell/notify_window.h"
+#include "ui_detailed_config.h"
 #include "ui_info.h"
 #include "ui_upgrade_confirmation.h"
 #include "control_timer.h"
@@ -95,7 +95,7 @@ struct Sent
 QStringList toast_texts(NotifyManager const& notify)
 {
     QStringList texts;
-    for (NotifyWnd* wnd : notify.shownToasts()) {
+    for (NotifyWindow* wnd : notify.shownToasts()) {
         const QVariantMap data = wnd->data();
         texts << data.value(QStringLiteral("title")).toString() + QLatin1Char('|')
                      + data.value(QStringLiteral("body")).toString();
@@ -173,7 +173,7 @@ struct Page
     ~Page()
     {
         page.reset();
-        for (NotifyWnd* wnd : notify.shownToasts())
+        for (NotifyWindow* wnd : notify.shownToasts())
             delete wnd;
     }
 
@@ -332,7 +332,7 @@ void TestInfoPage::form_has_every_named_widget_data()
         "get_temp_mos", "get_temp_armature", "get_vbus", "uid", "mac", "label_a_type", "label_sub_version",
         "get_a_direction", "get_m_direction", "get_a_reduction_ratio", "get_m_type", "get_m_hardware_type",
         "get_a_hardware_type", "get_m_max_current", "get_m_max_speed", "get_m_max_acc", "get_a_cfg_abs_flag",
-        "dirction", "outputshaftratio", "maxpos_rad", "minpos_rad", "maxvel_rads", "maxcur_a", "maxtorque_nm",
+        "direction", "outputshaftratio", "maxpos_rad", "minpos_rad", "maxvel_rads", "maxcur_a", "maxtorque_nm",
         "maxacc_radss", "pvct_interfacelpfwc_v1", "pvct_interfacelpfwc_v2", "pvct_interfacelpfwc_v3", "posloopdiv",
         "poskp", "poskd", "velloopdiv", "velkp", "velki", "velfdbklpfwc", "curloopdiv", "curloopwc",
         "curlooplowfreqgain", "pdloopdiv", "pdkp", "pdkd"};
@@ -342,7 +342,7 @@ void TestInfoPage::form_has_every_named_widget_data()
                                  "comm_cloud_btn", "comm_custom_btn", "drv_factory_btn", "drv_test_btn",
                                  "drv_devel_btn", "drv_cloud_btn", "drv_custom_btn", "get_flg_btn", "set_flg_btn",
                                  "set_abs_zero_btn", "get_pid_btn", "set_pid_btn", "get_network_btn",
-                                 "set_network_btn", "get_cfg_btn", "set_cfg_btn", "fetailed_config_push"};
+                                 "set_network_btn", "get_cfg_btn", "set_cfg_btn", "detailed_config_push"};
     for (QString const& n : buttons)
         QTest::addRow("%s", qPrintable(n)) << n << "QPushButton";
     const QStringList edits = {"comm_custom_edit", "drv_custom_edit", "p_kp", "v_kp", "v_ki", "pd_kp", "pd_kd",
@@ -418,14 +418,14 @@ void TestInfoPage::construction()
     // Second-generation panel set at first.
     QVERIFY(!p.ui().pid->isHidden());
     QVERIFY(p.ui().config_data_v3->isHidden());
-    QVERIFY(p.ui().fetailed_config_push->isHidden());
+    QVERIFY(p.ui().detailed_config_push->isHidden());
     QVERIFY(p.ui().comm_combobox_choose->isChecked());
     QVERIFY(p.ui().comm_custom_edit->isHidden());
     QVERIFY(!p.ui().comm_combobox_edit->isHidden());
     QVERIFY(!p.ui().get_flg_btn->icon().isNull());
     QVERIFY(!p.ui().set_flg_btn->icon().isNull());
     QVERIFY(!p.ui().comm_factory_btn->icon().isNull());
-    QVERIFY(!p.ui().fetailed_config_push->icon().isNull());
+    QVERIFY(!p.ui().detailed_config_push->icon().isNull());
 }
 
 void TestInfoPage::settings_flags_data()
@@ -526,7 +526,7 @@ void TestInfoPage::selection_fetch_sequence()
     QCOMPARE(p.ui().use_double_encoder_flg->isHidden(), v3);
     QCOMPARE(p.ui().config_data_v2->isHidden(), v3);
     QCOMPARE(p.ui().config_data_v3->isHidden(), !v3);
-    QCOMPARE(p.ui().fetailed_config_push->isHidden(), !v3);
+    QCOMPARE(p.ui().detailed_config_push->isHidden(), !v3);
     QCOMPARE(p.ui().comm_version->isHidden(), v3);
     QCOMPARE(p.ui().drv_factory_btn->isHidden(), v3);
     QCOMPARE(p.ui().drv_cloud_btn->isHidden(), v3);
@@ -569,7 +569,7 @@ QString panel_set_mismatch(Info& page, Ui_Info& ui, int generation)
     expect("use_double_encoder_flg visible", ui.use_double_encoder_flg->isVisibleTo(&page), !v3);
     expect("config_data_v2 visible", ui.config_data_v2->isVisibleTo(&page), !v3);
     expect("config_data_v3 visible", ui.config_data_v3->isVisibleTo(&page), v3);
-    expect("fetailed_config_push visible", ui.fetailed_config_push->isVisibleTo(&page), v3);
+    expect("detailed_config_push visible", ui.detailed_config_push->isVisibleTo(&page), v3);
     expect("comm_version visible", ui.comm_version->isVisibleTo(&page), !v3);
     expect("drv_factory_btn visible", ui.drv_factory_btn->isVisibleTo(&page), !v3);
     expect("network in the left column", ui.left_layout->indexOf(ui.network) >= 0, v3);
@@ -904,10 +904,10 @@ void TestInfoPage::version_choosers()
     QJsonArray releases;
     releases.append(QJsonObject{{"comm_version", "0.3.7.0"}, {"drv_version", "0.2.8.3"}});
     releases.append(QJsonObject{{"comm_version", "0.3.8.0"}, {"drv_version", "0.2.9.0"}});
-    const QJsonArray saved = MainMore::orx_version_json;
-    const QJsonArray saved3 = MainMore::v3_orx_version_json;
-    MainMore::orx_version_json = releases;
-    MainMore::v3_orx_version_json = QJsonArray{"3.0.1.2", "3.1.0"};
+    const QJsonArray saved = SettingsWindow::orx_version_json;
+    const QJsonArray saved3 = SettingsWindow::v3_orx_version_json;
+    SettingsWindow::orx_version_json = releases;
+    SettingsWindow::v3_orx_version_json = QJsonArray{"3.0.1.2", "3.1.0"};
     {
         Page p;
         p.page->show();
@@ -943,8 +943,8 @@ void TestInfoPage::version_choosers()
         QCOMPARE(p.ui().drv_combobox_edit->currentIndex(), 2);
         p.finish_fetch();
     }
-    MainMore::orx_version_json = saved;
-    MainMore::v3_orx_version_json = saved3;
+    SettingsWindow::orx_version_json = saved;
+    SettingsWindow::v3_orx_version_json = saved3;
 }
 
 void TestInfoPage::type_and_sub_version_fill_the_editors()
@@ -1325,7 +1325,7 @@ void TestInfoPage::third_generation_summary()
     }
     p.page->update_info_slot(QStringLiteral("rmaio_get_ctrl_config"), QString(), p.entry(1)->ip_str);
     QCOMPARE(toast_texts(p.notify), QStringList{p.entry(1)->ip_str + QStringLiteral("|配置参数已获取")});
-    QCOMPARE(p.ui().dirction->text(), QStringLiteral("反向"));
+    QCOMPARE(p.ui().direction->text(), QStringLiteral("反向"));
     QCOMPARE(p.ui().outputshaftratio->text(), QStringLiteral("2.5"));
     QCOMPARE(p.ui().maxpos_rad->text(), QStringLiteral("3.5"));
     QCOMPARE(p.ui().minpos_rad->text(), QStringLiteral("4.5"));
@@ -1357,7 +1357,7 @@ void TestInfoPage::third_generation_summary()
         info.config_image = image;
     }
     p.page->update_info_slot(QStringLiteral("rmaio_get_ctrl_config"), QString(), p.entry(1)->ip_str);
-    QCOMPARE(p.ui().dirction->text(), QStringLiteral("未知"));
+    QCOMPARE(p.ui().direction->text(), QStringLiteral("未知"));
 }
 
 void TestInfoPage::language_switch_clears_and_refetches()
@@ -2057,7 +2057,7 @@ void TestInfoPage::older_configuration()
         }
     }
     p.sent.clear();
-    for (NotifyWnd* wnd : p.notify.shownToasts())
+    for (NotifyWindow* wnd : p.notify.shownToasts())
         delete wnd;
     long long const before = p.clock.nsecsElapsed();
     p.ui().set_cfg_btn->click();
@@ -2200,16 +2200,16 @@ void TestInfoPage::firmware_buttons()
     QFETCH(int, kind);
     QFETCH(QString, custom_comm);
     QFETCH(QString, custom_drv);
-    const QJsonArray saved = MainMore::orx_version_json;
-    const QJsonArray saved3 = MainMore::v3_orx_version_json;
-    MainMore::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.7.0"}, {"drv_version", "0.2.8.3"}}};
-    MainMore::v3_orx_version_json = QJsonArray{"3.1.0"};
+    const QJsonArray saved = SettingsWindow::orx_version_json;
+    const QJsonArray saved3 = SettingsWindow::v3_orx_version_json;
+    SettingsWindow::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.7.0"}, {"drv_version", "0.2.8.3"}}};
+    SettingsWindow::v3_orx_version_json = QJsonArray{"3.1.0"};
     Page p;
     p.page->show();
     p.select(index);
     p.finish_fetch();
-    MainMore::orx_version_json = saved;
-    MainMore::v3_orx_version_json = saved3;
+    SettingsWindow::orx_version_json = saved;
+    SettingsWindow::v3_orx_version_json = saved3;
     p.entry(index)->thread->info_data.firmware_version.set(QStringLiteral("0.3.1.1"));
     p.entry(index)->thread->info_data.driver_version.set(QStringLiteral("0.2.1.1"));
     p.ui().comm_combobox_edit->setCurrentIndex(1);
@@ -2513,7 +2513,7 @@ struct Bench
         stop_channel(*log);
         stop_channel(*http);
         info.reset();
-        for (NotifyWnd* wnd : notify.shownToasts())
+        for (NotifyWindow* wnd : notify.shownToasts())
             delete wnd;
     }
 
@@ -2703,7 +2703,7 @@ void TestInfoPage::detailed_window_follows_the_selection()
                        QStringLiteral("127.0.9.141"), QStringLiteral("--generations"), QStringLiteral("3,3"),
                        QStringLiteral("--discovery-address"), e2e_discovery.toString(), fault, value}));
     Bench b;
-    b.info->fetailed_config_window->notify_manager = &b.notify;
+    b.info->detailed_config_window->notify_manager = &b.notify;
     QVERIFY(b.search());
     QCOMPARE(b.list.count(), 2);
     DevItemManager* a = b.registry.get_dev_manager(QHostAddress(QStringLiteral("127.0.9.141")));
@@ -2716,10 +2716,10 @@ void TestInfoPage::detailed_window_follows_the_selection()
     auto images = [&b](QString const& ip) {
         return toast_texts(b.notify).count(ip + QStringLiteral("|配置参数已获取"));
     };
-    FetailedConfig& window = *b.info->fetailed_config_window;
+    DetailedConfig& window = *b.info->detailed_config_window;
     QTreeWidgetItem* word6 = nullptr;
     for (QTreeWidgetItem* leaf : window.leaves()) {
-        if (leaf->data(0, FetailedConfig::word_role).toInt() == 6)
+        if (leaf->data(0, DetailedConfig::word_role).toInt() == 6)
             word6 = leaf;
     }
     QVERIFY(word6 != nullptr);
@@ -2761,7 +2761,7 @@ void TestInfoPage::detailed_window_follows_the_selection()
             QReadLocker locker(&bee->thread->info_data.config_image_lock);
             image = bee->thread->info_data.config_image;
         }
-        const QString own = FetailedConfig::word_text(image, 6, FetailedConfig::WordType::Float32, QString());
+        const QString own = DetailedConfig::word_text(image, 6, DetailedConfig::WordType::Float32, QString());
         QVERIFY(own != QLatin1String("77"));
         QCOMPARE(editor6->text(), own);
         QCOMPARE(word6->text(2), own);
@@ -2796,10 +2796,10 @@ void TestInfoPage::screenshots()
                        QStringLiteral("127.0.9.121"), QStringLiteral("--generations"), QStringLiteral("2,3"),
                        QStringLiteral("--discovery-address"), e2e_discovery.toString(), QStringLiteral("--http-port"),
                        root ? QStringLiteral("80") : QStringLiteral("18091")}));
-    const QJsonArray saved = MainMore::orx_version_json;
-    const QJsonArray saved3 = MainMore::v3_orx_version_json;
-    MainMore::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.7.0"}, {"drv_version", "0.2.8.3"}}};
-    MainMore::v3_orx_version_json = QJsonArray{"3.1.0"};
+    const QJsonArray saved = SettingsWindow::orx_version_json;
+    const QJsonArray saved3 = SettingsWindow::v3_orx_version_json;
+    SettingsWindow::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.7.0"}, {"drv_version", "0.2.8.3"}}};
+    SettingsWindow::v3_orx_version_json = QJsonArray{"3.1.0"};
     Bench b;
     b.info->resize(1200, 780);
     b.info->show();
@@ -2851,8 +2851,8 @@ void TestInfoPage::screenshots()
         b.info->resize(1200, 780);
     }
     QCoreApplication::removeTranslator(&english);
-    MainMore::orx_version_json = saved;
-    MainMore::v3_orx_version_json = saved3;
+    SettingsWindow::orx_version_json = saved;
+    SettingsWindow::v3_orx_version_json = saved3;
 }
 
 // A caption wider than its label ends in an ellipsis and offers the whole

@@ -8,10 +8,10 @@
 #include "gzip_answer.h"
 #include "info/upgrade_confirmation.h"
 #include "ui_upgrade_confirmation.h"
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 #include "shell/main_startup.h"
-#include "shell/notifymanager.h"
-#include "shell/notifywnd.h"
+#include "shell/notify_manager.h"
+#include "shell/notify_window.h"
 #include "http_stand_in.h"
 #include "control_timer.h"
 
@@ -133,7 +133,7 @@ private:
 QStringList toast_texts(NotifyManager const& m)
 {
     QStringList texts;
-    for (NotifyWnd* w : m.shownToasts())
+    for (NotifyWindow* w : m.shownToasts())
         texts << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
                      + w->data().value(QStringLiteral("body")).toString();
     return texts;
@@ -664,8 +664,8 @@ void TstInfoUpgradeDialog::no_server_configured()
 {
     // The product's default: the settings window's cloud server, empty.
     dialog->cloud_server_seam = nullptr;
-    const QString saved = MainMore::cloud_server;
-    MainMore::cloud_server.clear();
+    const QString saved = SettingsWindow::cloud_server;
+    SettingsWindow::cloud_server.clear();
     QVERIFY(run({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaFactory, QString(), QString()));
     QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("警告|未配置文件服务器")});
     QVERIFY(dialog->reply == nullptr);
@@ -674,11 +674,11 @@ void TstInfoUpgradeDialog::no_server_configured()
     QVERIFY(server->requests().isEmpty());
 
     // With the setting, the dialog fetches from that server's root.
-    MainMore::cloud_server = server->address();
+    SettingsWindow::cloud_server = server->address();
     QVERIFY(run({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaTest, QString(), QString()));
     QVERIFY(dialog->isVisible());
     QCOMPARE(server->requests(), QStringList{QStringLiteral("/ota_config.json")});
-    MainMore::cloud_server = saved;
+    SettingsWindow::cloud_server = saved;
 }
 
 void TstInfoUpgradeDialog::second_start_aborts_the_first()

@@ -11,16 +11,16 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "list_rig.h"
-#include "monitor/Monitor.h"
+#include "monitor/monitor.h"
 #include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/dialog_batch_add.h"
 #include "monitor/fft.h"
 #include "shell/dev_list.h"
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 #include "shell/main_startup.h"
-#include "shell/notifymanager.h"
-#include "shell/notifywnd.h"
+#include "shell/notify_manager.h"
+#include "shell/notify_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,8 +69,8 @@ struct MonitorView
         toolButton_batch_add = qobject_cast<QToolButton*>(get("toolButton_batch_add"));
         toolButton_drag = qobject_cast<QToolButton*>(get("toolButton_drag"));
         toolButton_box_enlarge = qobject_cast<QToolButton*>(get("toolButton_box_enlarge"));
-        custompolt_time = qobject_cast<QCustomPlot*>(get("custompolt_time"));
-        custompolt_frequency = qobject_cast<QCustomPlot*>(get("custompolt_frequency"));
+        time_custom_plot = qobject_cast<QCustomPlot*>(get("time_custom_plot"));
+        frequency_custom_plot = qobject_cast<QCustomPlot*>(get("frequency_custom_plot"));
         tableWidget = qobject_cast<QTableWidget*>(get("tableWidget"));
         x_realtime = qobject_cast<QCheckBox*>(get("x_realtime"));
         y_auto_scale = qobject_cast<QCheckBox*>(get("y_auto_scale"));
@@ -85,8 +85,8 @@ struct MonitorView
     QToolButton* toolButton_batch_add;
     QToolButton* toolButton_drag;
     QToolButton* toolButton_box_enlarge;
-    QCustomPlot* custompolt_time;
-    QCustomPlot* custompolt_frequency;
+    QCustomPlot* time_custom_plot;
+    QCustomPlot* frequency_custom_plot;
     QTableWidget* tableWidget;
     QCheckBox* x_realtime;
     QCheckBox* y_auto_scale;
@@ -125,7 +125,7 @@ struct Bench
     ~Bench()
     {
         page.reset();
-        for (NotifyWnd* w : notify.shownToasts())
+        for (NotifyWindow* w : notify.shownToasts())
             w->hide();
     }
 
@@ -160,7 +160,7 @@ struct Bench
     QStringList toasts() const
     {
         QStringList out;
-        for (NotifyWnd* w : notify.shownToasts())
+        for (NotifyWindow* w : notify.shownToasts())
             out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
                        + w->data().value(QStringLiteral("body")).toString();
         return out;
@@ -189,8 +189,8 @@ QString cell(Monitor& page, int row, int column)
 void check_aligned(Monitor& page)
 {
     QTableWidget* t = table(page);
-    QCustomPlot* time = ui_of(page).custompolt_time;
-    QCustomPlot* freq = ui_of(page).custompolt_frequency;
+    QCustomPlot* time = ui_of(page).time_custom_plot;
+    QCustomPlot* freq = ui_of(page).frequency_custom_plot;
     QCOMPARE(time->graphCount(), t->rowCount());
     QCOMPARE(freq->graphCount(), t->rowCount());
     QCOMPARE(page.device_list().size(), t->rowCount());
@@ -316,12 +316,12 @@ struct Language
 // refreshes until the round that the first one began is shown.
 bool refresh_spectra(Monitor& page)
 {
-    page.updata();
+    page.refresh();
     QElapsedTimer waited;
     waited.start();
     while (page.spectrum_busy() && waited.elapsed() < 60000) {
         QTest::qWait(2);
-        page.updata();
+        page.refresh();
     }
     return !page.spectrum_busy();
 }
@@ -466,7 +466,7 @@ void TestMonitorPage::line_styles()
     CurvePlot plot(&widget, QStringLiteral("t"));
     plot.add_graph();
     QCOMPARE(int(widget.graph(0)->lineStyle()), int(QCPGraph::lsLine));
-    plot.set_grap_lineStyle(0, name);
+    plot.set_graph_lineStyle(0, name);
     QCOMPARE(int(widget.graph(0)->lineStyle()), style);
 }
 
@@ -494,8 +494,8 @@ void TestMonitorPage::scatter_styles()
     QCustomPlot widget;
     CurvePlot plot(&widget, QStringLiteral("t"));
     plot.add_graph();
-    plot.set_grap_scatterStyle(0, QStringLiteral("圆形")); // something else first
-    plot.set_grap_scatterStyle(0, name);
+    plot.set_graph_scatterStyle(0, QStringLiteral("圆形")); // something else first
+    plot.set_graph_scatterStyle(0, name);
     QCOMPARE(int(widget.graph(0)->scatterStyle().shape()), shape);
     QCOMPARE(widget.graph(0)->scatterStyle().size(), 6.0);
 }
@@ -599,17 +599,17 @@ void TestMonitorPage::rescale_hidden()
     plot.add_data(0, 200, 7);
     plot.add_data(1, 150, -9);
     plot.add_data(1, 160, 1);
-    plot.set_grap_visible(0, false);
-    plot.set_grap_visible(1, false);
+    plot.set_graph_visible(0, false);
+    plot.set_graph_visible(1, false);
     plot.setXRange(0, 1);
     plot.setYRange(0, 1);
     plot.rescaleAxes();
     QCOMPARE(widget.xAxis->range(), QCPRange(0, 1));
     QCOMPARE(widget.yAxis->range(), QCPRange(0, 1));
-    plot.set_grap_visible(1, true);
+    plot.set_graph_visible(1, true);
     plot.rescaleAxes();
     QCOMPARE(widget.xAxis->range(), QCPRange(150, 160)); // exactly graph 1, not widened from before
-    plot.set_grap_visible(0, true);
+    plot.set_graph_visible(0, true);
     plot.rescaleAxes();
     QCOMPARE(widget.xAxis->range(), QCPRange(100, 200));
     QCOMPARE(widget.yAxis->range(), QCPRange(-9, 7));
@@ -679,11 +679,11 @@ void TestMonitorPage::fits_a_laptop_screen()
         for (int height : {560, 700}) {
             page.resize(1200, height);
             QTRY_COMPARE(body->height(), height);
-            QVERIFY(ui_of(page)->custompolt_time->height() >= 120);
+            QVERIFY(ui_of(page)->time_custom_plot->height() >= 120);
             QVERIFY(ui_of(page)->tableWidget->height() >= 100);
             QVERIFY(ui_of(page)->tableWidget->geometry().bottom() < height);
             if (spectrum)
-                QVERIFY(ui_of(page)->custompolt_frequency->height() >= 100);
+                QVERIFY(ui_of(page)->frequency_custom_plot->height() >= 100);
         }
     }
 }
@@ -841,7 +841,7 @@ void TestMonitorPage::add_delete_alignment()
     check_aligned(page);
     QCOMPARE(map_text(page), QStringLiteral("10=127.0.21.10:1000001000 9=127.0.21.9:1110000000"));
 
-    page.updata();
+    page.refresh();
     QVERIFY(a->control_data.foc_target_position_flag.load());
     // Cells of rows 3, 0 and 1 picked in that order: each row once, from the bottom.
     select_rows(page, {3, 0, 1, 3});
@@ -872,13 +872,13 @@ void TestMonitorPage::move_between_devices()
     ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.4"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.3"), 1);
-    page.updata();
+    page.refresh();
     QVERIFY(a->control_data.velocity_flag.load());
     page.device_combo(0)->setCurrentIndex(1);
     QCOMPARE(cell(page, 0, page.name_column), QStringLiteral("4速度"));
     QVERIFY(!a->control_data.velocity_flag.load());
     QCOMPARE(map_text(page), QStringLiteral("4=127.0.21.4:0100000000"));
-    page.updata();
+    page.refresh();
     QVERIFY(b->control_data.velocity_flag.load());
     page.quantity_combo(0)->setCurrentIndex(12);
     QVERIFY(!b->control_data.velocity_flag.load());
@@ -886,7 +886,7 @@ void TestMonitorPage::move_between_devices()
     // A set-value quantity has no flag of its own.
     page.quantity_combo(0)->setCurrentIndex(7);
     QCOMPARE(map_text(page), QStringLiteral("4=127.0.21.4:0000000000")); // the row still shows the device
-    page.updata();
+    page.refresh();
     QVERIFY(!b->control_data.foc_target_velocity_flag.load());
     check_aligned(page);
 }
@@ -898,12 +898,12 @@ void TestMonitorPage::same_quantity_twice()
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.3"), 2);
     page.add_(QStringLiteral("127.0.21.3"), 2);
-    page.updata();
+    page.refresh();
     select_rows(page, {1});
     page.delete_slot();
     QVERIFY(!a->control_data.current_flag.load());
     QCOMPARE(map_text(page), QString());
-    page.updata(); // the other row still shows it
+    page.refresh(); // the other row still shows it
     QVERIFY(a->control_data.current_flag.load());
     QCOMPARE(map_text(page), QStringLiteral("3=:0010000000"));
 }
@@ -933,7 +933,7 @@ void TestMonitorPage::search_drops_device()
     bench.registry.clear_dev_item();
     bench.add_device(QStringLiteral("127.0.21.5"));
     bench.add_device(QStringLiteral("127.0.21.7"));
-    page.updataip_slot();
+    page.update_ip_slot();
     QCOMPARE(page.device_combo(0)->currentIndex(), -1);
     QCOMPARE(page.device_combo(0)->count(), 2);
     QCOMPARE(cell(page, 0, page.name_column), QStringLiteral("力矩"));
@@ -982,7 +982,7 @@ void TestMonitorPage::colour_cancel()
     seams.colour_accept = false;
     emit table(page)->cellClicked(1, page.colour_column);
     QCOMPARE(table(page)->item(1, page.colour_column)->background().color(), QColor(12, 34, 56));
-    QCOMPARE(ui_of(page).custompolt_time->graph(1)->pen().color(), QColor(12, 34, 56));
+    QCOMPARE(ui_of(page).time_custom_plot->graph(1)->pen().color(), QColor(12, 34, 56));
     check_aligned(page);
 }
 
@@ -995,7 +995,7 @@ void TestMonitorPage::language_switch()
     page.add_(QStringLiteral("127.0.21.10"), 4);
     page.point_combo(0)->setCurrentIndex(2);
     page.line_combo(1)->setCurrentIndex(4);
-    page.updata();
+    page.refresh();
     QString const map_before = map_text(page);
     auto translator = english();
     QVERIFY(translator != nullptr);
@@ -1009,17 +1009,17 @@ void TestMonitorPage::language_switch()
     QCOMPARE(cell(page, 0, page.name_column), QStringLiteral("10exec cur"));
     QCOMPARE(cell(page, 1, page.name_column), QStringLiteral("10MOS temp"));
     QCOMPARE(page.point_combo(0)->currentText(), QStringLiteral("cross"));
-    QCOMPARE(int(ui_of(page).custompolt_time->graph(0)->scatterStyle().shape()), int(QCPScatterStyle::ssPlus));
-    QCOMPARE(int(ui_of(page).custompolt_time->graph(1)->lineStyle()), int(QCPGraph::lsImpulse));
+    QCOMPARE(int(ui_of(page).time_custom_plot->graph(0)->scatterStyle().shape()), int(QCPScatterStyle::ssPlus));
+    QCOMPARE(int(ui_of(page).time_custom_plot->graph(1)->lineStyle()), int(QCPGraph::lsImpulse));
     // The styles still resolve from the English texts.
     page.line_combo(1)->setCurrentIndex(1);
-    QCOMPARE(int(ui_of(page).custompolt_time->graph(1)->lineStyle()), int(QCPGraph::lsStepLeft));
+    QCOMPARE(int(ui_of(page).time_custom_plot->graph(1)->lineStyle()), int(QCPGraph::lsStepLeft));
     QCOMPARE(map_text(page), map_before);
     QVERIFY(a->control_data.foc_target_current_flag.load());
     QVERIFY(a->control_data.mos_temperature_flag.load());
     QCOMPARE(ui_of(page).toolButton_add->text(), QStringLiteral("Add"));
     QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("Value (live)"));
-    QCOMPARE(ui_of(page).custompolt_time->xAxis->label(), QStringLiteral("Time domain"));
+    QCOMPARE(ui_of(page).time_custom_plot->xAxis->label(), QStringLiteral("Time domain"));
     check_aligned(page);
     qApp->removeTranslator(translator.get());
 }
@@ -1061,7 +1061,7 @@ void TestMonitorPage::value_cells()
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 1);
     feed(a->control_data, a->control_data.velocity, {t_ms(0), t_ms(1)}, {5.5f, value});
-    page.updata();
+    page.refresh();
     QCOMPARE(cell(page, 0, page.value_column), text);
     QCOMPARE(cell(page, 0, page.min_column), min);
     QCOMPARE(cell(page, 0, page.max_column), max);
@@ -1074,11 +1074,11 @@ void TestMonitorPage::empty_buffer_cells()
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
     ui_of(page).toolButton_cursor->click(); // cursor on: an empty row still shows 0
-    page.updata();
+    page.refresh();
     QCOMPARE(cell(page, 0, page.value_column), QStringLiteral("0"));
     QCOMPARE(cell(page, 0, page.min_column), QString());
     QCOMPARE(cell(page, 0, page.max_column), QString());
-    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), 0);
+    QCOMPARE(ui_of(page).time_custom_plot->graph(0)->dataCount(), 0);
 }
 
 void TestMonitorPage::hidden_page_sets_nothing()
@@ -1088,10 +1088,10 @@ void TestMonitorPage::hidden_page_sets_nothing()
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
     page.hide();
-    page.updata();
+    page.refresh();
     QVERIFY(!a->control_data.position_flag.load());
     page.show();
-    page.updata();
+    page.refresh();
     QVERIFY(a->control_data.position_flag.load());
 }
 
@@ -1139,7 +1139,7 @@ void TestMonitorPage::flags_by_quantity()
                                    &d.foc_target_current};
     for (int q = 0; q < 14; ++q)
         feed(d, *buffers[q], {t_ms(0), t_ms(1)}, {float(q + 100), float(q + 100)});
-    page.updata();
+    page.refresh();
     QCOMPARE(cell(page, 0, page.value_column), QStringLiteral(" ") + QString::number(quantity + 100));
     std::pair<char const*, std::atomic<bool>*> const all[] = {
         {"position_flag", &d.position_flag},
@@ -1193,17 +1193,17 @@ void TestMonitorPage::scale_guard()
     feed(a->control_data, a->control_data.position, times, values);
     page.time_plot->setXRange(1.0, 1.0 + 63 * 0.001);
     QVERIFY(refresh_spectra(page));
-    QCPGraph* g = ui_of(page).custompolt_time->graph(0);
+    QCPGraph* g = ui_of(page).time_custom_plot->graph(0);
     QCOMPARE(g->dataCount(), 63);
     QCOMPARE(g->data()->at(0)->value, first);
     for (int i = 0; i < g->dataCount(); ++i)
         QVERIFY(std::isfinite(g->data()->at(i)->value));
-    QCPGraph* f = ui_of(page).custompolt_frequency->graph(0);
+    QCPGraph* f = ui_of(page).frequency_custom_plot->graph(0);
     QVERIFY(f->dataCount() > 0);
     for (int i = 0; i < f->dataCount(); ++i)
         QVERIFY(std::isfinite(f->data()->at(i)->value));
     // The y axis follows the plotted values.
-    QVERIFY(ui_of(page).custompolt_time->yAxis->range().contains(first));
+    QVERIFY(ui_of(page).time_custom_plot->yAxis->range().contains(first));
 }
 
 void TestMonitorPage::busy_buffer_keeps_graph()
@@ -1221,14 +1221,14 @@ void TestMonitorPage::busy_buffer_keeps_graph()
     }
     feed(a->control_data, a->control_data.position, times, values);
     page.time_plot->setXRange(1.0, 1.0 + 19 * 0.001);
-    page.updata();
-    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), 19);
+    page.refresh();
+    QCOMPARE(ui_of(page).time_custom_plot->graph(0)->dataCount(), 19);
     QString const value = cell(page, 0, page.value_column);
     a->control_data.position.lock.lockForWrite();
     a->control_data.position.levels[0].clear(); // what a reader would see if it did not skip
-    page.updata();
+    page.refresh();
     a->control_data.position.lock.unlock();
-    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), 19);
+    QCOMPARE(ui_of(page).time_custom_plot->graph(0)->dataCount(), 19);
     QCOMPARE(cell(page, 0, page.value_column), value);
     QVERIFY(a->control_data.position_flag.load());
 }
@@ -1292,9 +1292,9 @@ void TestMonitorPage::rows_follow_their_cells()
     if (change == QLatin1String("delete between"))
         page.add_(eleven, 0);
     bool const spectra = change.startsWith(QLatin1String("frequency"));
-    QCPGraph* spectrum = ui_of(page).custompolt_frequency->graph(1);
+    QCPGraph* spectrum = ui_of(page).frequency_custom_plot->graph(1);
     ui_of(page).enable_freq_view->setChecked(spectra);
-    page.updata();
+    page.refresh();
     QCOMPARE(cell(page, 1, page.value_column), QStringLiteral(" 21"));
     if (spectra) {
         QVERIFY(refresh_spectra(page));
@@ -1323,7 +1323,7 @@ void TestMonitorPage::rows_follow_their_cells()
     } else if (change == QLatin1String("cursor")) {
         ui_of(page).toolButton_cursor->click();
         page.up_value_data_slots(1, -1.239);
-        page.updata(); // the refresh leaves the cursor's value alone
+        page.refresh(); // the refresh leaves the cursor's value alone
         QCOMPARE(cell(page, 1, page.value_column), QStringLiteral("-1.23"));
         ui_of(page).toolButton_cursor->click();
     } else if (change == QLatin1String("written")) {
@@ -1337,16 +1337,16 @@ void TestMonitorPage::rows_follow_their_cells()
             bench.add_device(eleven);
             fill(eleven, 40.0f, 41.0f);
         }
-        page.updataip_slot();
+        page.update_ip_slot();
         if (change == QLatin1String("lost")) {
             QCOMPARE(page.device_combo(1)->currentIndex(), -1);
-            page.updata();
+            page.refresh();
             page.device_combo(1)->setCurrentIndex(page.device_combo(1)->findText(ten));
         }
     } else if (change == QLatin1String("frequency off")) {
         page.freq_box(1)->setChecked(false);
     }
-    page.updata();
+    page.refresh();
     if (spectra) {
         QVERIFY(refresh_spectra(page));
         QCOMPARE(spectrum->dataCount() > 0, change == QLatin1String("frequency on"));
@@ -1355,7 +1355,7 @@ void TestMonitorPage::rows_follow_their_cells()
     QCOMPARE(cell(page, row, page.value_column), value);
     QCOMPARE(cell(page, row, page.min_column), value.trimmed());
     QCOMPARE(cell(page, row, page.max_column), value.trimmed());
-    QCPGraph* graph = ui_of(page).custompolt_time->graph(row);
+    QCPGraph* graph = ui_of(page).time_custom_plot->graph(row);
     if (std::isnan(point)) {
         QCOMPARE(graph->dataCount(), 0);
     } else {
@@ -1380,11 +1380,11 @@ void TestMonitorPage::level_choice()
         values << float(std::sin(k * 0.01));
     }
     feed(a->control_data, a->control_data.position, times, values);
-    double const wanted = ui_of(page).custompolt_time->width() * 2.0;
+    double const wanted = ui_of(page).time_custom_plot->width() * 2.0;
     CD::chart_data_t& b = a->control_data.position;
     // The whole history: the coarsest level with more than two points per pixel.
     page.time_plot->setXRange(1.0, 1.0 + (n - 1) * 0.001);
-    page.updata();
+    page.refresh();
     int expected_level = 0;
     for (int k = 7; k >= 0; --k) {
         if (!b.levels[k].isEmpty() && b.levels[k].size() - 1 > wanted) {
@@ -1395,8 +1395,8 @@ void TestMonitorPage::level_choice()
     QVERIFY(expected_level > 0);
     // That level's window, at most four points per pixel column: per column
     // its first, lowest, highest and last, so the curve keeps every extreme.
-    QCPGraph* g = ui_of(page).custompolt_time->graph(0);
-    int const columns = ui_of(page).custompolt_time->xAxis->axisRect()->width();
+    QCPGraph* g = ui_of(page).time_custom_plot->graph(0);
+    int const columns = ui_of(page).time_custom_plot->xAxis->axisRect()->width();
     QVector<ActuatorThread::TimeData>& level = b.levels[expected_level];
     QVERIFY(g->dataCount() <= 4 * (columns + 1));
     QVERIFY(g->dataCount() >= columns);
@@ -1419,19 +1419,19 @@ void TestMonitorPage::level_choice()
     // A narrow window among the newest samples: level 0, every sample but
     // the one at its end.
     page.time_plot->setXRange(1.0 + 190000 * 0.001, 1.0 + 190100 * 0.001);
-    page.updata();
-    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), 100);
-    QCOMPARE(ui_of(page).custompolt_time->graph(0)->data()->at(0)->key, t_ms(190000) / 1e9);
+    page.refresh();
+    QCOMPARE(ui_of(page).time_custom_plot->graph(0)->dataCount(), 100);
+    QCOMPARE(ui_of(page).time_custom_plot->graph(0)->data()->at(0)->key, t_ms(190000) / 1e9);
     // A narrow window older than level 0 keeps: the finest level that still
     // reaches back to it (level 1, an entry per ten samples).
     QVERIFY(b.levels[0].constFirst().time > t_ms(1100));
     QVERIFY(b.levels[1].constFirst().time <= t_ms(1000));
     page.time_plot->setXRange(1.0 + 1000 * 0.001, 1.0 + 1100 * 0.001);
-    page.updata();
+    page.refresh();
     int const first = a->control_data.get_index_by_time(t_ms(1000), b, 1);
     int const last = a->control_data.get_index_by_time(t_ms(1100), b, 1);
-    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), last - first);
-    QCOMPARE(ui_of(page).custompolt_time->graph(0)->data()->at(0)->key, double(b.levels[1].at(first).time) / 1e9);
+    QCOMPARE(ui_of(page).time_custom_plot->graph(0)->dataCount(), last - first);
+    QCOMPARE(ui_of(page).time_custom_plot->graph(0)->data()->at(0)->key, double(b.levels[1].at(first).time) / 1e9);
 
     // A history level 0 still holds whole, whose level 1 has more entries
     // than wanted, but fewer than a few times as many: level 1 is drawn,
@@ -1447,8 +1447,8 @@ void TestMonitorPage::level_choice()
     QVERIFY(whole.levels[2].size() - 1 <= wanted);
     page.add_(QStringLiteral("127.0.21.11"), 0);
     page.time_plot->setXRange(1.0, 1.0 + (m - 1) * 0.001);
-    page.updata();
-    QCPGraph* drawn = ui_of(page).custompolt_time->graph(1);
+    page.refresh();
+    QCPGraph* drawn = ui_of(page).time_custom_plot->graph(1);
     QVERIFY(drawn->dataCount() > 0);
     for (auto it = drawn->data()->constBegin(); it != drawn->data()->constEnd(); ++it) {
         int const i = c->control_data.get_index_by_time(qint64(std::llround(it->key * 1e9)), whole.levels[1]);
@@ -1487,7 +1487,7 @@ void TestMonitorPage::window_moves()
         values << float(k);
     }
     feed(a->control_data, a->control_data.position, times, values);
-    QCPGraph* g = ui_of(page).custompolt_time->graph(0);
+    QCPGraph* g = ui_of(page).time_custom_plot->graph(0);
     // The sample at or after `time` on the clock, the last one at most.
     auto at_or_after = [n](double seconds) {
         qint64 const d = qint64(seconds * 1e9) - t_ms(0);
@@ -1498,7 +1498,7 @@ void TestMonitorPage::window_moves()
         double const lower = 1.0 + start_ms * 0.001;
         double const upper = lower + 0.1;
         page.time_plot->setXRange(lower, upper);
-        page.updata();
+        page.refresh();
         int const first = at_or_after(lower);
         int const last = at_or_after(upper);
         QString const where = QStringLiteral("window at %1 ms").arg(start_ms);
@@ -1540,11 +1540,11 @@ void TestMonitorPage::spectrum_sizes()
         d.add_timedata_rt(float(k % 7), 1000000LL * k, d.position);
     page.time_plot->setXRange(0.0, span * 0.001);
     QVERIFY(refresh_spectra(page));
-    QCPGraph* f = ui_of(page).custompolt_frequency->graph(0);
+    QCPGraph* f = ui_of(page).frequency_custom_plot->graph(0);
     // The frequency plot is hidden here: the spectra are reduced to the
     // columns of the time plot, which it will be about as wide as.
-    int const columns = std::max(ui_of(page).custompolt_frequency->xAxis->axisRect()->width(),
-                                 ui_of(page).custompolt_time->xAxis->axisRect()->width());
+    int const columns = std::max(ui_of(page).frequency_custom_plot->xAxis->axisRect()->width(),
+                                 ui_of(page).time_custom_plot->xAxis->axisRect()->width());
     if (points > 4 * columns) {
         // More bins than pixel columns: the graph holds per column the first,
         // lowest, highest and last bin; the whole spectrum's extent stays.
@@ -1561,7 +1561,7 @@ void TestMonitorPage::spectrum_sizes()
         double const t = 2.0 * points * 0.001;
         QVERIFY(qFuzzyCompare(f->data()->at(1)->key, 1.0 / t));
     }
-    QCOMPARE(ui_of(page).custompolt_time->graph(0)->dataCount(), 0);
+    QCOMPARE(ui_of(page).time_custom_plot->graph(0)->dataCount(), 0);
 }
 
 void TestMonitorPage::spectrum_of_sine_data()
@@ -1595,7 +1595,7 @@ void TestMonitorPage::spectrum_of_sine()
         d.add_timedata_rt(float(constant + amplitude * std::sin(2.0 * M_PI * bin * k / n)), 1000000LL * k, d.position);
     page.time_plot->setXRange(0.0, n * 0.001);
     QVERIFY(refresh_spectra(page));
-    QCPGraph* f = ui_of(page).custompolt_frequency->graph(0);
+    QCPGraph* f = ui_of(page).frequency_custom_plot->graph(0);
     QCOMPARE(f->dataCount(), n / 2);
     double const s = scale.toDouble();
     QVERIFY(std::abs(f->data()->at(0)->value) < 1e-3); // the mean is removed
@@ -1633,7 +1633,7 @@ void TestMonitorPage::spectrum_axis_follows_its_peaks()
     auto* y_auto = page.findChild<QCheckBox*>(QStringLiteral("y_auto_scale"));
     QVERIFY(y_auto != nullptr);
     y_auto->setChecked(auto_y);
-    QCPAxis* axis = ui_of(page).custompolt_frequency->yAxis;
+    QCPAxis* axis = ui_of(page).frequency_custom_plot->yAxis;
     QCPRange const before = axis->range();
     int const n = 1024;
     CD& d = a->control_data;
@@ -1732,13 +1732,13 @@ void TestMonitorPage::wide_window_points()
         float const v = k == n - 300 ? 500.0f : k == n - 400 ? -500.0f : float(std::sin(k * 0.003));
         d.add_timedata_rt(v, now - (n - k) * 2000000LL, d.position);
     }
-    QCustomPlot* plot = ui_of(page).custompolt_time;
+    QCustomPlot* plot = ui_of(page).time_custom_plot;
     // The window ends where the samples end, held still: filling an hour
     // takes seconds where fresh memory is slow or the machine is busy, and
     // a window scrolling with the clock would have left the samples behind.
     ui_of(page).x_realtime->setChecked(false);
     plot->xAxis->setRange(now / 1e9 - seconds, now / 1e9);
-    page.updata();
+    page.refresh();
     int const columns = plot->xAxis->axisRect()->width();
     QCPGraph* g = plot->graph(0);
     QVERIFY2(g->dataCount() <= 4 * (columns + 2), qPrintable(QString::number(g->dataCount())));
@@ -1776,7 +1776,7 @@ void TestMonitorPage::spectrum_beside_gui_thread()
     page.time_box(0)->setChecked(false);
     ui_of(page).x_realtime->setChecked(false);
     ui_of(page).enable_freq_view->setChecked(true);
-    ui_of(page).custompolt_frequency->show();
+    ui_of(page).frequency_custom_plot->show();
     CD& d = a->control_data;
     for (int k = 0; k <= n; ++k)
         d.add_timedata_rt(float(std::sin(k * 0.01)), 2000000LL * k, d.position);
@@ -1784,16 +1784,16 @@ void TestMonitorPage::spectrum_beside_gui_thread()
     double worst = 0.0;
     QElapsedTimer waited;
     waited.start();
-    page.updata();
+    page.refresh();
     while (page.spectrum_busy() && waited.elapsed() < 60000) {
         QTest::qWait(2);
         double const t0 = thread_ms();
-        page.updata();
+        page.refresh();
         QCoreApplication::processEvents();
         worst = std::max(worst, thread_ms() - t0);
     }
     QVERIFY(!page.spectrum_busy());
-    QVERIFY(ui_of(page).custompolt_frequency->graph(0)->dataCount() > 0);
+    QVERIFY(ui_of(page).frequency_custom_plot->graph(0)->dataCount() > 0);
     QVERIFY2(worst < control / 4,
              qPrintable(QStringLiteral("worst refresh %1 ms, one transform %2 ms").arg(worst).arg(control)));
 }
@@ -1812,7 +1812,7 @@ Monitor& open_spectra(Bench& bench, int n)
         page.time_box(r)->setChecked(false);
     ui_of(page).x_realtime->setChecked(false);
     ui_of(page).enable_freq_view->setChecked(true);
-    ui_of(page).custompolt_frequency->show();
+    ui_of(page).frequency_custom_plot->show();
     CD& d = a->control_data;
     for (int k = 0; k <= n + 5; ++k) {
         double const x = k * 0.001;
@@ -1839,8 +1839,8 @@ void TestMonitorPage::spectra_drawn_apart_from_refresh()
     Monitor& page = open_spectra(bench, 4096);
     for (int r = 0; r < 4; ++r)
         page.time_box(r)->setChecked(true);
-    QSignalSpy time_drawn(ui_of(page).custompolt_time, &QCustomPlot::beforeReplot);
-    QSignalSpy freq_drawn(ui_of(page).custompolt_frequency, &QCustomPlot::beforeReplot);
+    QSignalSpy time_drawn(ui_of(page).time_custom_plot, &QCustomPlot::beforeReplot);
+    QSignalSpy freq_drawn(ui_of(page).frequency_custom_plot, &QCustomPlot::beforeReplot);
     // A pass that took half a refresh or longer lets the drawing's own
     // timer fire within it: such a pass cannot tell the two apart.
     qint64 const judge_below_ms = page.refresh_timer->interval() / 2;
@@ -1854,7 +1854,7 @@ void TestMonitorPage::spectra_drawn_apart_from_refresh()
         freq_drawn.clear();
         QElapsedTimer pass;
         pass.start();
-        page.updata();
+        page.refresh();
         QCoreApplication::processEvents();
         qint64 const took = pass.elapsed();
         if (!was_busy || page.spectrum_busy()) {
@@ -1867,7 +1867,7 @@ void TestMonitorPage::spectra_drawn_apart_from_refresh()
             continue;
         }
         ++judged;
-        QVERIFY(ui_of(page).custompolt_frequency->graph(0)->dataCount() > 0);
+        QVERIFY(ui_of(page).frequency_custom_plot->graph(0)->dataCount() > 0);
         QVERIFY(time_drawn.count() > 0);
         QCOMPARE(freq_drawn.count(), 0);
         // Drawn soon after, without another refresh.
@@ -1904,7 +1904,7 @@ void TestMonitorPage::spectrum_rows_as_plot_draws_them()
     QFETCH(bool, given);
     Bench bench;
     Monitor& page = open_spectra(bench, n);
-    QCustomPlot* freq = ui_of(page).custompolt_frequency;
+    QCustomPlot* freq = ui_of(page).frequency_custom_plot;
     QVERIFY(refresh_spectra(page));
     page.freq_plot->rescaleAxes(); // the frame the next round is made for
     auto graph = [freq](int r) { return dynamic_cast<ColumnGraph*>(freq->graph(r)); };
@@ -1928,7 +1928,7 @@ void TestMonitorPage::spectrum_rows_as_plot_draws_them()
     }
     // The next round, made after the rescale.
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 page.updata();
+                                 page.refresh();
                                  freq->replot();
                                  return all_given();
                              })(),
@@ -1951,7 +1951,7 @@ void TestMonitorPage::spectrum_rows_as_plot_draws_them()
     // lines itself.
     QVERIFY(refresh_spectra(page));
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 page.updata();
+                                 page.refresh();
                                  freq->replot();
                                  return all_given();
                              })(),
@@ -2000,14 +2000,14 @@ void TestMonitorPage::dense_curve_pixels()
     int const n = 6000;
     for (int k = 0; k < n; ++k)
         d.add_timedata_rt(float(10.0 * std::sin(k * 0.02) + (k % 7 == 0 ? 3.0 : 0.0)), t_ms(k), d.position);
-    QCustomPlot* plot = ui_of(page).custompolt_time;
+    QCustomPlot* plot = ui_of(page).time_custom_plot;
     page.time_plot->setXRange(1.0, 1.0 + (n - 1) * 0.001);
     page.time_plot->setYRange(-20.0, 20.0);
     // The first drawing lays the plot out for these axes' labels; the
     // refresh after it works with the plot's settled columns.
-    page.updata();
+    page.refresh();
     plot->replot();
-    page.updata();
+    page.refresh();
     plot->replot();
     auto* graph = dynamic_cast<ColumnGraph*>(plot->graph(0));
     QVERIFY(graph != nullptr);
@@ -2060,9 +2060,9 @@ void TestMonitorPage::dense_curve_pixels()
     // of the first sample and ends in that of the last one plotted (the
     // window's end sample is not), neither a column short nor over.
     page.time_plot->setXRange(0.5, 1.5 + (n - 1) * 0.001);
-    page.updata();
+    page.refresh();
     plot->replot();
-    page.updata();
+    page.refresh();
     plot->replot();
     QVERIFY(graph->drew_columns());
     QImage const wide = plot->toPixmap().toImage();
@@ -2090,10 +2090,10 @@ void TestMonitorPage::plots_opaque()
     Bench bench;
     Monitor& page = bench.open();
     ui_of(page).enable_freq_view->setChecked(true);
-    ui_of(page).custompolt_frequency->show();
+    ui_of(page).frequency_custom_plot->show();
     QCoreApplication::processEvents();
     QImage const image = page.grab().toImage();
-    for (QCustomPlot* plot : {ui_of(page).custompolt_time, ui_of(page).custompolt_frequency}) {
+    for (QCustomPlot* plot : {ui_of(page).time_custom_plot, ui_of(page).frequency_custom_plot}) {
         QVERIFY(plot->testAttribute(Qt::WA_OpaquePaintEvent));
         // Along the middle of the axis rect; grid lines cross it here and there.
         QRect const rect = plot->axisRect()->rect();
@@ -2141,12 +2141,12 @@ void TestMonitorPage::dense_curves_overlap_in_row_order()
         d.add_timedata_rt(swing, t_ms(k), d.position);
         d.add_timedata_rt(float(-15.0 + (fill ? swing / 10.0 : std::sin(k * 0.05))), t_ms(k), d.velocity);
     }
-    QCustomPlot* plot = ui_of(page).custompolt_time;
+    QCustomPlot* plot = ui_of(page).time_custom_plot;
     page.time_plot->setXRange(1.0, 1.0 + (n - 1) * 0.001);
     page.time_plot->setYRange(-20.0, 20.0);
-    page.updata();
+    page.refresh();
     plot->replot();
-    page.updata();
+    page.refresh();
     plot->replot();
     QCOMPARE(page.time_plot->column_canvas()->drew_back_to_front(), fill);
     QImage const image = plot->toPixmap().toImage();
@@ -2227,10 +2227,10 @@ void TestMonitorPage::kept_columns()
     // The window ends a little past the newest sample, so new ones land in it.
     double lower = t_ms(n) / 1e9 - seconds * 0.9;
     page.time_plot->setXRange(lower, lower + seconds);
-    QCustomPlot* plot = ui_of(page).custompolt_time;
-    page.updata();
+    QCustomPlot* plot = ui_of(page).time_custom_plot;
+    page.refresh();
     plot->replot();
-    page.updata();
+    page.refresh();
     plot->replot();
     QVERIFY(dynamic_cast<ColumnGraph*>(plot->graph(0))->drew_columns());
 
@@ -2244,7 +2244,7 @@ void TestMonitorPage::kept_columns()
         // Refreshes as the page makes them, a few new samples before each.
         for (int round = 0; round < 30; ++round) {
             more(7 + round % 5);
-            page.updata();
+            page.refresh();
         }
     } else if (change == QLatin1String("follow")) {
         // The window moves on by a few columns per refresh while samples
@@ -2253,7 +2253,7 @@ void TestMonitorPage::kept_columns()
             more(7 + round % 5);
             lower += seconds * 0.0013 * (1 + round % 3);
             page.time_plot->setXRange(lower, lower + seconds);
-            page.updata();
+            page.refresh();
         }
     } else if (change == QLatin1String("scroll")) {
         more(int(seconds * 100));
@@ -2283,7 +2283,7 @@ void TestMonitorPage::kept_columns()
     } else if (change == QLatin1String("scale")) {
         table(page)->item(0, page.scale_column)->setText(QStringLiteral("2"));
     }
-    page.updata();
+    page.refresh();
     plot->replot();
 
     Monitor fresh(bench.registry, bench.clock, nullptr);
@@ -2293,12 +2293,12 @@ void TestMonitorPage::kept_columns()
     set_up(fresh);
     if (change == QLatin1String("scale"))
         table(fresh)->item(0, fresh.scale_column)->setText(QStringLiteral("2"));
-    QCustomPlot* fresh_plot = ui_of(fresh).custompolt_time;
+    QCustomPlot* fresh_plot = ui_of(fresh).time_custom_plot;
     fresh.time_plot->setXRange(lower, lower + seconds);
-    fresh.updata();
+    fresh.refresh();
     fresh_plot->replot();
     fresh.time_plot->setXRange(lower, lower + seconds);
-    fresh.updata();
+    fresh.refresh();
     fresh_plot->replot();
     QCOMPARE(fresh_plot->xAxis->range(), plot->xAxis->range());
     QCOMPARE(fresh_plot->yAxis->range(), plot->yAxis->range());
@@ -2352,10 +2352,10 @@ void TestMonitorPage::scrolling_keeps_points_in_place()
     ui_of(page).x_realtime->setChecked(false);
     double lower = t_ms(m) / 1e9 - seconds * 0.95;
     page.time_plot->setXRange(lower, lower + seconds);
-    QCustomPlot* plot = ui_of(page).custompolt_time;
-    page.updata();
+    QCustomPlot* plot = ui_of(page).time_custom_plot;
+    page.refresh();
     plot->replot();
-    page.updata();
+    page.refresh();
     QVERIFY(dynamic_cast<ColumnGraph*>(plot->graph(0))->drew_columns());
     QSharedPointer<QCPGraphDataContainer> const points = plot->graph(0)->data();
     QVERIFY(points->size() > 3000);
@@ -2372,7 +2372,7 @@ void TestMonitorPage::scrolling_keeps_points_in_place()
         m += 30;
         lower += 0.03;
         page.time_plot->setXRange(lower, lower + seconds);
-        page.updata();
+        page.refresh();
         QCPGraphData const* const now = &*points->constBegin();
         // Forward by the points the window left (a few columns' worth), or
         // back to the start when those were squeezed out.
@@ -2401,21 +2401,21 @@ void TestMonitorPage::cursor_button()
     QVERIFY(page.time_plot->get_tracer_state());
     QVERIFY(page.freq_plot->get_tracer_state());
     page.up_value_data_slots(0, -1.239);
-    page.updata(); // the refresh leaves the cursor value alone
+    page.refresh(); // the refresh leaves the cursor value alone
     QCOMPARE(cell(page, 0, page.value_column), QStringLiteral("-1.23"));
     ui_of(page).toolButton_cursor->click();
     QCOMPARE(ui_of(page).toolButton_cursor->text(), QStringLiteral("开启游标"));
     QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("value(实时)"));
-    page.updata();
+    page.refresh();
     QCOMPARE(cell(page, 0, page.value_column), QStringLiteral(" 2"));
     // Zoom buttons.
     ui_of(page).toolButton_box_enlarge->click();
-    QCOMPARE(ui_of(page).custompolt_time->selectionRectMode(), QCP::srmZoom);
-    QVERIFY(!ui_of(page).custompolt_frequency->interactions().testFlag(QCP::iRangeDrag));
+    QCOMPARE(ui_of(page).time_custom_plot->selectionRectMode(), QCP::srmZoom);
+    QVERIFY(!ui_of(page).frequency_custom_plot->interactions().testFlag(QCP::iRangeDrag));
     ui_of(page).toolButton_drag->click();
-    QCOMPARE(ui_of(page).custompolt_frequency->selectionRectMode(), QCP::srmNone);
-    QVERIFY(ui_of(page).custompolt_time->interactions().testFlag(QCP::iRangeDrag));
-    QVERIFY(ui_of(page).custompolt_time->interactions().testFlag(QCP::iRangeZoom));
+    QCOMPARE(ui_of(page).frequency_custom_plot->selectionRectMode(), QCP::srmNone);
+    QVERIFY(ui_of(page).time_custom_plot->interactions().testFlag(QCP::iRangeDrag));
+    QVERIFY(ui_of(page).time_custom_plot->interactions().testFlag(QCP::iRangeZoom));
 }
 
 void TestMonitorPage::axes_follow()
@@ -2435,13 +2435,13 @@ void TestMonitorPage::axes_follow()
          {-1.0f, 2.0f, 3.0f});
     page.time_plot->setXRange(0.0, 3.0);
     qint64 const before = bench.clock.nsecsElapsed();
-    page.updata();
+    page.refresh();
     qint64 const after = bench.clock.nsecsElapsed();
-    QCPRange const x = ui_of(page).custompolt_time->xAxis->range();
+    QCPRange const x = ui_of(page).time_custom_plot->xAxis->range();
     QVERIFY(qAbs(x.size() - 3.0) < 1e-6);
     QVERIFY(x.upper >= before / 1e9 && x.upper <= after / 1e9);
     // Plotted: row 0 -4 and 6 (the newest sample is the window's end), row 1 99 and 102.
-    QCPRange const y = ui_of(page).custompolt_time->yAxis->range();
+    QCPRange const y = ui_of(page).time_custom_plot->yAxis->range();
     double const r = 102.0 - (-4.0);
     QCOMPARE(y.lower, -4.0 - 0.1 * r - 0.00001);
     QCOMPARE(y.upper, 102.0 + 0.05 * r + 0.00001);
@@ -2450,9 +2450,9 @@ void TestMonitorPage::axes_follow()
     ui_of(page).y_auto_scale->setChecked(false);
     page.time_plot->setXRange(1.0, 2.0);
     page.time_plot->setYRange(-1.0, 1.0);
-    page.updata();
-    QCOMPARE(ui_of(page).custompolt_time->xAxis->range(), QCPRange(1.0, 2.0));
-    QCOMPARE(ui_of(page).custompolt_time->yAxis->range(), QCPRange(-1.0, 1.0));
+    page.refresh();
+    QCOMPARE(ui_of(page).time_custom_plot->xAxis->range(), QCPRange(1.0, 2.0));
+    QCOMPARE(ui_of(page).time_custom_plot->yAxis->range(), QCPRange(-1.0, 1.0));
 }
 
 void TestMonitorPage::context_menu()
@@ -2465,7 +2465,7 @@ void TestMonitorPage::context_menu()
     page.freq_plot->add_data(0, 1, 2);
     page.freq_plot->add_data(0, 3, 4);
     for (bool frequency : {true, false}) {
-        QCustomPlot* widget = frequency ? ui_of(page).custompolt_frequency : ui_of(page).custompolt_time;
+        QCustomPlot* widget = frequency ? ui_of(page).frequency_custom_plot : ui_of(page).time_custom_plot;
         emit widget->customContextMenuRequested(QPoint(5, 5));
         QMenu* menu = page.findChild<QMenu*>();
         QVERIFY(menu != nullptr);
@@ -2478,7 +2478,7 @@ void TestMonitorPage::context_menu()
         QCPRange const expected = frequency ? QCPRange(1, 3) : QCPRange(10, 30);
         QCOMPARE(widget->xAxis->range(), expected);
     }
-    QCOMPARE(ui_of(page).custompolt_frequency->xAxis->range(), QCPRange(1, 3));
+    QCOMPARE(ui_of(page).frequency_custom_plot->xAxis->range(), QCPRange(1, 3));
 }
 
 // ---------------------------------------------------------------- batch add
@@ -2644,7 +2644,7 @@ void TestMonitorPage::record_golden()
     // tell the writer that the rows' cells can be judged.
     feed(da, da.torque, {base + 60000000000LL}, {99.0f});
     da.add_timedata_rt(QVector<QString>{QStringLiteral("later")}, base + 60000000000LL, da.error_code);
-    page.updata();
+    page.refresh();
     ui_of(page).toolButton_save->click();
     QVERIFY(page.is_recording());
     QCOMPARE(ui_of(page).toolButton_save->text(), QStringLiteral("结束保存"));
@@ -2886,7 +2886,7 @@ void TestMonitorPage::record_survives_language_switch()
     QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("Value (cursor)"));
     QVERIFY(!ui_of(page).toolButton_add->isEnabled());
     QVERIFY(page.record_timer->isActive());
-    page.updataip_slot(); // a search during the recording: the rebuilt device choices stay locked
+    page.update_ip_slot(); // a search during the recording: the rebuilt device choices stay locked
     QVERIFY(!page.device_combo(0)->isEnabled());
     QCOMPARE(page.device_combo(0)->currentText(), QStringLiteral("127.0.21.10"));
     seams.chosen = QDir(work.dir.path()).filePath(QStringLiteral("x.csv"));
@@ -3026,7 +3026,7 @@ void TestMonitorPage::record_after_clear_and_search()
     QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300);
     ActuatorThread* b = bench.add_device(ip);
     QVERIFY(b != nullptr);
-    page.updata(); // the page raises its flags on the new thread
+    page.refresh(); // the page raises its flags on the new thread
     // The new thread's buffer holds fewer samples than the old one had.
     qint64 const later = base + 5000000000LL;
     for (int k = 0; k < 50; ++k)

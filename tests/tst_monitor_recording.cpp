@@ -9,11 +9,11 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
-#include "monitor/Monitor.h"
+#include "monitor/monitor.h"
 #include "shell/dev_list.h"
 #include "shell/main_startup.h"
-#include "shell/notifymanager.h"
-#include "shell/notifywnd.h"
+#include "shell/notify_manager.h"
+#include "shell/notify_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,7 +80,7 @@ struct Bench
     ~Bench()
     {
         page.reset();
-        for (NotifyWnd* w : notify.shownToasts())
+        for (NotifyWindow* w : notify.shownToasts())
             w->hide();
     }
 
@@ -104,7 +104,7 @@ struct Bench
     QStringList toasts() const
     {
         QStringList out;
-        for (NotifyWnd* w : notify.shownToasts())
+        for (NotifyWindow* w : notify.shownToasts())
             out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
                        + w->data().value(QStringLiteral("body")).toString();
         return out;

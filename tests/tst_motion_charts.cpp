@@ -17,8 +17,8 @@
 #include "motion/run_form.h"
 #include "motion/wave_thread.h"
 #include "shell/dev_list.h"
-#include "shell/notifymanager.h"
-#include "shell/notifywnd.h"
+#include "shell/notify_manager.h"
+#include "shell/notify_window.h"
 
 #include <QListWidget>
 #include <QProcess>
@@ -780,7 +780,7 @@ private slots:
                                   {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
                                    QStringLiteral("-singlefile"), pdf, pdf.chopped(4) + QStringLiteral("_pdf")});
         }
-        for (NotifyWnd* t : notify.shownToasts())
+        for (NotifyWindow* t : notify.shownToasts())
             delete t;
     }
 };

@@ -18,9 +18,9 @@
 #include "motion/wave_thread.h"
 #include "protocol/settings_flags.h"
 #include "shell/dev_list.h"
-#include "shell/main_more.h"
-#include "shell/notifymanager.h"
-#include "shell/notifywnd.h"
+#include "shell/settings_window.h"
+#include "shell/notify_manager.h"
+#include "shell/notify_window.h"
 #include "thread_cpu.h"
 
 #include <QListWidget>
@@ -87,7 +87,7 @@ struct Page
     {
         run.reset();
         registry.clear_dev_item();
-        for (NotifyWnd* w : notify.shownToasts())
+        for (NotifyWindow* w : notify.shownToasts())
             delete w;
     }
 
@@ -178,7 +178,7 @@ private slots:
         // Every field of the wave, with a value the user typed.
         QList<QPair<QLineEdit*, QString>> const typed = {
             {ui.start_time, "+9"},   {ui.amplitude, "3"}, {ui.start_frequency, "1.5"},  {ui.phase, "0.25"},
-            {ui.end_frequency, "8"}, {ui.vertical, "-2"}, {ui.chenge_frequency, "0.5"}, {ui.frequency, "2"},
+            {ui.end_frequency, "8"}, {ui.vertical, "-2"}, {ui.change_frequency, "0.5"}, {ui.frequency, "2"},
             {ui.change_time, "4"},   {ui.time_sum, "30"}, {ui.change_cycle, "6"},       {ui.set_position, "12"}};
         for (auto const& field : typed)
             field.first->setText(field.second);
@@ -1034,7 +1034,7 @@ private slots:
             << 20000 << false;
         QTest::addRow("stepped by time") << "时间变频正弦"
                                          << QStringList{"amplitude=1",        "start_frequency=1", "end_frequency=3",
-                                                        "chenge_frequency=1", "change_time=1",     "time_sum=",
+                                                        "change_frequency=1", "change_time=1",     "time_sum=",
                                                         "frequency="}
                                          << true << 30000 << false;
     }
@@ -1127,7 +1127,7 @@ private slots:
             ui.wave_type->addItem(type);
         ui.wave_type->setCurrentText(type);
         QWidget* const w[] = {ui.is_period,        ui.frequency,   ui.time_sum,    ui.start_frequency,
-                              ui.chenge_frequency, ui.change_time, ui.change_cycle};
+                              ui.change_frequency, ui.change_time, ui.change_cycle};
         for (int i = 0; i < 7; ++i)
             QCOMPARE(w[i]->isEnabled(), on.at(i) == '1');
         QCOMPARE(ui.end_frequency->isEnabled(), on.at(3) == '1');
@@ -1496,7 +1496,7 @@ private slots:
         ActuatorThread::TimeData const later = position_after(cd, clock, 300);
         QVERIFY(later.time >= 0);
         QVERIFY(std::fabs(later.value - after.value) < 2.0f);
-        for (NotifyWnd* w : notify.shownToasts())
+        for (NotifyWindow* w : notify.shownToasts())
             delete w;
     }
 
@@ -1565,7 +1565,7 @@ private slots:
         // The actuator thread has had its turn after the disable word was
         // handed to it.
         QVERIFY(position_after(cd, clock, 0).time >= 0);
-        for (NotifyWnd* w : notify.shownToasts())
+        for (NotifyWindow* w : notify.shownToasts())
             delete w;
     }
 
@@ -1658,7 +1658,7 @@ private slots:
         run.ui->set_pid_imm_btn->click();
         QCOMPARE(position_kp(b), QStringLiteral("21"));
         QCOMPARE(position_kp(a), QStringLiteral("77"));
-        for (NotifyWnd* w : notify.shownToasts())
+        for (NotifyWindow* w : notify.shownToasts())
             delete w;
     }
 

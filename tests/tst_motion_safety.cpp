@@ -20,8 +20,8 @@
 #include "series/connect_form.h"
 #include "series/series_connection.h"
 #include "shell/dev_list.h"
-#include "shell/notifymanager.h"
-#include "shell/notifywnd.h"
+#include "shell/notify_manager.h"
+#include "shell/notify_window.h"
 #include "sim_process.h"
 #include "ui_info.h"
 
@@ -116,7 +116,7 @@ public:
     ~Stand()
     {
         run.reset();
-        for (NotifyWnd* w : notify.shownToasts())
+        for (NotifyWindow* w : notify.shownToasts())
             delete w;
     }
 
@@ -555,7 +555,7 @@ private slots:
             }
             QCoreApplication::removeTranslator(&english);
         }
-        for (NotifyWnd* w : notify.shownToasts())
+        for (NotifyWindow* w : notify.shownToasts())
             delete w;
         registry.clear_dev_item();
     }

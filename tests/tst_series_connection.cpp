@@ -16,10 +16,10 @@
 #include "series/series_connection.h"
 #include "series/wrapping_row_layout.h"
 #include "protocol/settings_flags.h"
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 #include "shell/main_startup.h"
-#include "shell/notifymanager.h"
-#include "shell/notifywnd.h"
+#include "shell/notify_manager.h"
+#include "shell/notify_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -108,7 +108,7 @@ struct Fixture
     QStringList toasts() const
     {
         QStringList out;
-        for (NotifyWnd* w : notes.shownToasts())
+        for (NotifyWindow* w : notes.shownToasts())
             out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('/')
                        + w->data().value(QStringLiteral("body")).toString();
         return out;
@@ -183,8 +183,8 @@ private slots:
         QFile catalogue(QStringLiteral(ORX_TEST_DATA_DIR "/catalog_orx_ctrl_param.json"));
         QVERIFY(catalogue.open(QIODevice::ReadOnly));
         QVERIFY(ActuatorProtocol::datafile_init(catalogue.readAll()));
-        MainMore::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.0.6"}, {"drv_version", "1.1"}},
-                                                QJsonObject{{"comm_version", "0.3.0.7"}, {"drv_version", "1.2"}}};
+        SettingsWindow::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.0.6"}, {"drv_version", "1.1"}},
+                                                      QJsonObject{{"comm_version", "0.3.0.7"}, {"drv_version", "1.2"}}};
         SettingsFlags::open_fast = false;
     }
 
@@ -1186,7 +1186,7 @@ private slots:
         QCOMPARE(started, QStringList{"0.3.0.6/4/0.3.0.7"});
         page.comm_upgrade_slot(UpgradeConfirmation::OtaCustom, QStringLiteral("0.3.0.7"));
         QStringList bodies;
-        for (NotifyWnd* w : notes.shownToasts())
+        for (NotifyWindow* w : notes.shownToasts())
             bodies << w->data().value(QStringLiteral("body")).toString();
         QVERIFY2(bodies.contains(QStringLiteral("以下执行器与固件代别不符，未升级：127.0.72.42")),
                  qPrintable(bodies.join('|')));
@@ -1281,7 +1281,7 @@ private slots:
             QVERIFY2(t > 2.0, qPrintable(QString::number(t)));
         page.ui->pushButton_disable->click();
         QVERIFY(served());
-        for (NotifyWnd* w : notes.shownToasts())
+        for (NotifyWindow* w : notes.shownToasts())
             delete w;
         delete page.robot_check_window;
         QVERIFY(rig.shut_down());
@@ -1317,7 +1317,7 @@ private slots:
         QVERIFY(page.upgrade_dialog.reply == nullptr);
         QVERIFY(!page.upgrade_dialog.isVisible());
         QStringList bodies;
-        for (NotifyWnd* w : notes.shownToasts())
+        for (NotifyWindow* w : notes.shownToasts())
             bodies << w->data().value(QStringLiteral("body")).toString();
         QCOMPARE(bodies, QStringList{"没有可升级的执行器，所勾选的均与固件代别不符：127.0.72.55, 127.0.72.56"});
         // Confirming the window, had it opened, would have upgraded nothing.
@@ -1328,7 +1328,7 @@ private slots:
             QVERIFY(rig.wait_event(QStringLiteral("get_comm"), ip, from));
             QCOMPARE(rig.entry(ip)->thread->info_data.firmware_version.get(), QStringLiteral("3.0.1.2"));
         }
-        for (NotifyWnd* w : notes.shownToasts())
+        for (NotifyWindow* w : notes.shownToasts())
             delete w;
         delete page.robot_check_window;
         QVERIFY(rig.shut_down());
@@ -1484,7 +1484,7 @@ public:
             QCOMPARE(cells.at(17).isEmpty(), v3);
         }
         QStringList bodies;
-        for (NotifyWnd* w : notes.shownToasts())
+        for (NotifyWindow* w : notes.shownToasts())
             bodies << w->data().value(QStringLiteral("body")).toString();
         QVERIFY2(bodies.contains("导出完成"), qPrintable(bodies.join('|')));
         QVERIFY2(bodies.last().contains(ips.at(1)) && !bodies.last().contains(ips.at(0)), qPrintable(bodies.last()));

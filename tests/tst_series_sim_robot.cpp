@@ -15,10 +15,10 @@
 #include "series/robot_check.h"
 #include "series/robot_check_form.h"
 #include "series/series_connection.h"
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 #include "shell/main_startup.h"
-#include "shell/notifymanager.h"
-#include "shell/update_datafile.h"
+#include "shell/notify_manager.h"
+#include "shell/data_file_updater.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -227,17 +227,17 @@ void TestSeriesSimRobotTestbed::fetch_data_files()
     QCOMPARE(prepare.exitCode(), 0);
     QVERIFY(QDir::setCurrent(workdir.path()));
 
-    MainMore::open_url_seam = [](QUrl const&) { return true; };
-    MainMore::exec_box_seam = [](QMessageBox&) {};
+    SettingsWindow::open_url_seam = [](QUrl const&) { return true; };
+    SettingsWindow::exec_box_seam = [](QMessageBox&) {};
     {
-        MainMore settings(nullptr);
-        QCOMPARE(MainMore::cloud_server, QStringLiteral("http://") + robot.file_server);
+        SettingsWindow settings(nullptr);
+        QCOMPARE(SettingsWindow::cloud_server, QStringLiteral("http://") + robot.file_server);
     }
-    UpdateDatafile::robot_type_reader = &RobotCheck::robot_type_file_init;
+    DataFileUpdater::robot_type_reader = &RobotCheck::robot_type_file_init;
     bool restart = false;
-    UpdateDatafile::restart_seam = [&restart] { restart = true; };
+    DataFileUpdater::restart_seam = [&restart] { restart = true; };
     {
-        UpdateDatafile first;
+        DataFileUpdater first;
         first.start();
         QTRY_VERIFY_WITH_TIMEOUT(restart, 60000);
     }
@@ -251,11 +251,11 @@ void TestSeriesSimRobotTestbed::fetch_data_files()
     // The restart: a fresh start loads the cache into the readers.
     RobotCheck::robot_type_config_json = QJsonObject();
     RobotCheck::robot_type_ip.clear();
-    UpdateDatafile after_restart;
+    DataFileUpdater after_restart;
     QCOMPARE(RobotCheck::robot_type_config_json.keys(), (QStringList{"WQ1-N2", "WQ2-N5"}));
     QVERIFY(ActuatorProtocol::actuator_type_json.get().contains(QStringLiteral("SIM-14")));
-    QCOMPARE(MainMore::orx_version_json.size(), 2);
-    UpdateDatafile::restart_seam = nullptr;
+    QCOMPARE(SettingsWindow::orx_version_json.size(), 2);
+    DataFileUpdater::restart_seam = nullptr;
 }
 
 // The joint state each actuator reports in its log line, all asked at once

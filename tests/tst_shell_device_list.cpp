@@ -6,7 +6,7 @@
 #include "link/dev_manager.h"
 #include "discovery_reply.h"
 #include "shell/dev_list.h"
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 #include "shell/main_startup.h"
 
 #include <QIcon>

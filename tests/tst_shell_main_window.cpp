@@ -11,7 +11,7 @@
 // (tests/netns_testbed.sh) for one search with the product's own addresses.
 // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb) the
 // function "screenshots" saves pictures of the window there.
-#include "info/fetailed_config.h"
+#include "info/detailed_config.h"
 #include "info/info.h"
 #include "info/upgrade_confirmation.h"
 #include "link/actuator_thread.h"
@@ -24,7 +24,7 @@
 #include "control_timer.h"
 #include "link_sim.h"
 #include "netns_testbed.h"
-#include "monitor/Monitor.h"
+#include "monitor/monitor.h"
 #include "monitor/curve_plot.h"
 #include "monitor/dialog_batch_add.h"
 #include "motion/run.h"
@@ -35,15 +35,15 @@
 #include "series/series_connection.h"
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 #include "shell/main_startup.h"
 #include "shell/main_window.h"
-#include "shell/mypushbutton.h"
-#include "shell/mytablewidget.h"
-#include "shell/notifymanager.h"
-#include "shell/notifywnd.h"
+#include "shell/navigation_button.h"
+#include "shell/resizable_table.h"
+#include "shell/notify_manager.h"
+#include "shell/notify_window.h"
 #include "shell/scroll_bar_style.h"
-#include "shell/update_datafile.h"
+#include "shell/data_file_updater.h"
 #include "thread_cpu.h"
 
 #include <QApplication>
@@ -115,11 +115,11 @@ struct FormView
         dev_find_btn = get<QToolButton>("dev_find_btn");
         dev_clean_btn = get<QToolButton>("dev_clean_btn");
         help_btn = get<QPushButton>("help_btn");
-        main_more_btn = get<QPushButton>("main_more_btn");
-        info_btn = get<MyPushButton>("info_btn");
-        run_btn = get<MyPushButton>("run_btn");
-        monitor_btn = get<MyPushButton>("monitor_btn");
-        series_btn = get<MyPushButton>("series_btn");
+        settings_window_btn = get<QPushButton>("settings_window_btn");
+        info_btn = get<NavigationButton>("info_btn");
+        run_btn = get<NavigationButton>("run_btn");
+        monitor_btn = get<NavigationButton>("monitor_btn");
+        series_btn = get<NavigationButton>("series_btn");
         central_layout = get<QLayout>("central_layout");
     }
     QWidget* central_widget;
@@ -131,11 +131,11 @@ struct FormView
     QToolButton* dev_find_btn;
     QToolButton* dev_clean_btn;
     QPushButton* help_btn;
-    QPushButton* main_more_btn;
-    MyPushButton* info_btn;
-    MyPushButton* run_btn;
-    MyPushButton* monitor_btn;
-    MyPushButton* series_btn;
+    QPushButton* settings_window_btn;
+    NavigationButton* info_btn;
+    NavigationButton* run_btn;
+    NavigationButton* monitor_btn;
+    NavigationButton* series_btn;
     QLayout* central_layout;
 
 private:
@@ -164,10 +164,10 @@ void single_click(QWidget* button)
 {
     // A page button announces the single click 200 ms after the release:
     // waited for, with the window's own handler run before the spy sees it.
-    auto* page_button = qobject_cast<MyPushButton*>(button);
+    auto* page_button = qobject_cast<NavigationButton*>(button);
     std::unique_ptr<QSignalSpy> announced;
     if (page_button != nullptr)
-        announced = std::make_unique<QSignalSpy>(page_button, &MyPushButton::singleClicked);
+        announced = std::make_unique<QSignalSpy>(page_button, &NavigationButton::singleClicked);
     send_mouse(button, QEvent::MouseButtonPress);
     send_mouse(button, QEvent::MouseButtonRelease);
     if (announced != nullptr) {
@@ -198,18 +198,18 @@ struct DesktopRecorder
 
     DesktopRecorder()
     {
-        MainMore::open_url_seam = [this](QUrl const& url) {
+        SettingsWindow::open_url_seam = [this](QUrl const& url) {
             opened << url;
             return true;
         };
-        MainMore::exec_box_seam = [](QMessageBox&) {};
-        MainMore::restart_seam = [] {};
+        SettingsWindow::exec_box_seam = [](QMessageBox&) {};
+        SettingsWindow::restart_seam = [] {};
     }
     ~DesktopRecorder()
     {
-        MainMore::open_url_seam = nullptr;
-        MainMore::exec_box_seam = nullptr;
-        MainMore::restart_seam = nullptr;
+        SettingsWindow::open_url_seam = nullptr;
+        SettingsWindow::exec_box_seam = nullptr;
+        SettingsWindow::restart_seam = nullptr;
     }
 };
 
@@ -224,7 +224,7 @@ struct WorkDir
     {
         // The settings object outlives a window (one per process in the
         // tool); a fresh directory means fresh settings.
-        MainMore::cfg_json = QJsonObject();
+        SettingsWindow::cfg_json = QJsonObject();
         QDir::setCurrent(dir.path());
         if (!settings.isEmpty()) {
             QDir().mkpath(QStringLiteral("temp"));
@@ -389,16 +389,16 @@ private slots:
         QVERIFY(window.testAttribute(Qt::WA_QuitOnClose));
         for (char const* name : {"menubar", "central_widget", "left_widget", "label_2", "nav_widget", "dev_widget",
                                  "dev_label", "dev_filter_edit", "dev_btn_widget2", "dev_btn_widget3", "dev_list",
-                                 "widget", "help_btn", "main_more_btn", "empty_widget"})
+                                 "widget", "help_btn", "settings_window_btn", "empty_widget"})
             QVERIFY2(window.findChild<QWidget*>(QLatin1String(name)) != nullptr, name);
-        for (char const* name : {"central_layout", "left_layout", "verticalLayout", "dev_ayout", "dev_btn_layout2",
+        for (char const* name : {"central_layout", "left_layout", "verticalLayout", "dev_layout", "dev_btn_layout2",
                                  "dev_btn_layout3", "horizontalLayout"})
             QVERIFY2(window.findChild<QLayout*>(QLatin1String(name)) != nullptr, name);
 
         QList<QPair<QString, QString>> const nav = {
             {"info_btn", " 信  息"}, {"run_btn", " 运  动"}, {"monitor_btn", " 监  控"}, {"series_btn", " 串  联"}};
         for (auto const& [name, caption] : nav) {
-            auto* button = window.findChild<MyPushButton*>(name);
+            auto* button = window.findChild<NavigationButton*>(name);
             QVERIFY2(button != nullptr, qPrintable(name));
             QCOMPARE(button->text(), caption);
             QCOMPARE(button->size(), QSize(200, 40));
@@ -415,7 +415,7 @@ private slots:
         }
         QCOMPARE(form(window).dev_label->text(), QStringLiteral("设备列表："));
         QCOMPARE(form(window).help_btn->text(), QStringLiteral("帮助"));
-        QCOMPARE(form(window).main_more_btn->text(), QStringLiteral("更多(more)"));
+        QCOMPARE(form(window).settings_window_btn->text(), QStringLiteral("更多(more)"));
         QCOMPARE(form(window).label_2->text(), QString());
 
         // The information page is shown at start, the other three wait
@@ -436,9 +436,9 @@ private slots:
         for (QWidget* page :
              {static_cast<QWidget*>(window.info.get()), static_cast<QWidget*>(window.run.get()),
               static_cast<QWidget*>(window.series_connection.get()), static_cast<QWidget*>(window.monitor.get()),
-              static_cast<QWidget*>(window.main_more.get())})
+              static_cast<QWidget*>(window.settings_window.get())})
             QVERIFY(!page->testAttribute(Qt::WA_QuitOnClose));
-        QVERIFY(window.main_more->parent() == nullptr);
+        QVERIFY(window.settings_window->parent() == nullptr);
 
         // Every page got the shared services.
         QCOMPARE(window.info->notify_manager, &window.notify_manager);
@@ -493,7 +493,7 @@ private slots:
         const QString english_comm = comm->text();
 
         // Back to Chinese: captions and device entries change, the title not.
-        auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
+        auto* language = window.settings_window->findChild<QComboBox*>(QStringLiteral("translate"));
         QVERIFY(language != nullptr);
         language->setCurrentIndex(0);
         QCOMPARE(form(window).info_btn->text(), QStringLiteral(" 信  息"));
@@ -719,7 +719,7 @@ private slots:
         QCOMPARE(choice->itemText(1), QStringLiteral("127.0.8.107"));
         QCOMPARE(choice->currentIndex(), -1);
         choice->setCurrentIndex(1);
-        window.monitor->updataip_slot();
+        window.monitor->update_ip_slot();
         QCOMPARE(window.monitor->device_combo(0)->currentText(), QStringLiteral("127.0.8.107"));
     }
 
@@ -770,10 +770,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QWidget* central = form(window).central_widget;
         QWidget* empty = form(window).empty_widget;
-        MyWidget* info = window.info.get();
-        MyWidget* run = window.run.get();
-        MyWidget* monitor = window.monitor.get();
-        MyWidget* series = window.series_connection.get();
+        PageWidget* info = window.info.get();
+        PageWidget* run = window.run.get();
+        PageWidget* monitor = window.monitor.get();
+        PageWidget* series = window.series_connection.get();
         const QString selected = info->selected_style + info->hover_style + info->pressed_style;
         const QString normal = info->normal_style + info->hover_style + info->pressed_style;
         QCOMPARE(form(window).info_btn->styleSheet(), selected);
@@ -813,8 +813,8 @@ private slots:
 
         // Closing the main window ends the event loop although an undocked
         // page and the settings window are still open.
-        single_click(form(window).main_more_btn);
-        QTRY_VERIFY(window.main_more->isVisible());
+        single_click(form(window).settings_window_btn);
+        QTRY_VERIFY(window.settings_window->isVisible());
         QTimer::singleShot(0, &window, [&window] { window.close(); });
         QTimer::singleShot(5000, &window, [] { QCoreApplication::exit(-1); });
         QCOMPARE(QCoreApplication::exec(), 0);
@@ -924,7 +924,7 @@ private slots:
                                           ui.phase,
                                           ui.end_frequency,
                                           ui.vertical,
-                                          ui.chenge_frequency,
+                                          ui.change_frequency,
                                           ui.frequency,
                                           ui.change_time,
                                           ui.time_sum,
@@ -957,7 +957,7 @@ private slots:
 
         // The other language's captions, too.
         ui.control_tab->setCurrentIndex(0);
-        auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
+        auto* language = window.settings_window->findChild<QComboBox*>(QStringLiteral("translate"));
         QVERIFY(language != nullptr);
         language->setCurrentIndex(1 - language->currentIndex());
         QTRY_VERIFY2_WITH_TIMEOUT((fault = captions_whole()).isEmpty(), qPrintable(fault), 5000);
@@ -1154,10 +1154,10 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(
             longest_gap(window.clock.nsecsElapsed() - 500000000LL, window.clock.nsecsElapsed()) < 200000000LL, 5000);
-        auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
+        auto* language = window.settings_window->findChild<QComboBox*>(QStringLiteral("translate"));
         QVERIFY(language != nullptr);
-        QList<MyPushButton*> const pages = {form(window).info_btn, form(window).run_btn, form(window).monitor_btn,
-                                            form(window).series_btn};
+        QList<NavigationButton*> const pages = {form(window).info_btn, form(window).run_btn, form(window).monitor_btn,
+                                                form(window).series_btn};
 
         // The control: the same time with the pages shown in turn only.
         qint64 const quiet_from = window.clock.nsecsElapsed();
@@ -1213,16 +1213,16 @@ private slots:
         };
         QString fault;
 
-        form(window).main_more_btn->click();
-        QVERIFY(window.main_more->isVisible());
-        QVERIFY2((fault = centred(window.main_more.get())).isEmpty(), qPrintable(fault));
-        window.main_more->hide();
+        form(window).settings_window_btn->click();
+        QVERIFY(window.settings_window->isVisible());
+        QVERIFY2((fault = centred(window.settings_window.get())).isEmpty(), qPrintable(fault));
+        window.settings_window->hide();
 
         single_click(form(window).info_btn);
-        window.info->findChild<QPushButton*>(QStringLiteral("fetailed_config_push"))->click();
-        QVERIFY(window.info->fetailed_config_window->isVisible());
-        QVERIFY2((fault = centred(window.info->fetailed_config_window.get())).isEmpty(), qPrintable(fault));
-        window.info->fetailed_config_window->hide();
+        window.info->findChild<QPushButton*>(QStringLiteral("detailed_config_push"))->click();
+        QVERIFY(window.info->detailed_config_window->isVisible());
+        QVERIFY2((fault = centred(window.info->detailed_config_window.get())).isEmpty(), qPrintable(fault));
+        window.info->detailed_config_window->hide();
 
         window.info->upgrade_dialog.show_content(UpgradeConfirmation::ContentConfirm, true, true);
         QVERIFY(window.info->upgrade_dialog.isVisible());
@@ -1449,7 +1449,7 @@ private slots:
         QVERIFY(box != nullptr);
         QCOMPARE(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
         QCOMPARE(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
-        auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
+        auto* language = window.settings_window->findChild<QComboBox*>(QStringLiteral("translate"));
         QVERIFY(language != nullptr);
         language->setCurrentIndex(1);
         QTRY_COMPARE(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
@@ -1466,10 +1466,11 @@ private slots:
         MainWindow window(loopback_link(silent_discovery));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QList<QPair<MyPushButton*, QWidget*>> const pages = {{form(window).info_btn, window.info.get()},
-                                                             {form(window).run_btn, window.run.get()},
-                                                             {form(window).monitor_btn, window.monitor.get()},
-                                                             {form(window).series_btn, window.series_connection.get()}};
+        QList<QPair<NavigationButton*, QWidget*>> const pages = {
+            {form(window).info_btn, window.info.get()},
+            {form(window).run_btn, window.run.get()},
+            {form(window).monitor_btn, window.monitor.get()},
+            {form(window).series_btn, window.series_connection.get()}};
         const QStringList chinese = {"信息", "运动", "监控", "串联"};
         const QStringList english = {"Information", "Run", "Monitor", "Series"};
         const QSize central(form(window).central_widget->width() - form(window).left_widget->width(),
@@ -1497,7 +1498,7 @@ private slots:
 
         // The titles follow the language, also after the pages re-translated
         // themselves.
-        auto* language = window.main_more->findChild<QComboBox*>(QStringLiteral("translate"));
+        auto* language = window.settings_window->findChild<QComboBox*>(QStringLiteral("translate"));
         QVERIFY(language != nullptr);
         language->setCurrentIndex(1);
         for (int i = 0; i < pages.size(); ++i)
@@ -1515,8 +1516,8 @@ private slots:
         MainWindow::LinkSetup_t link = loopback_link(sim_discovery);
         link.ota_port = 18291;
         MainWindow window(link);
-        QVERIFY(window.update_datafile->restart_hold);
-        QVERIFY(!window.update_datafile->restart_hold());
+        QVERIFY(window.data_file_updater->restart_hold);
+        QVERIFY(!window.data_file_updater->restart_hold());
 
         // An actuator streams its output mode: modes 1 to 7 hold the restart.
         QVERIFY(search(window));
@@ -1525,11 +1526,11 @@ private slots:
         std::atomic<int>& mode = threads.front()->control_data.output_mode;
         for (int value : {1, 3, 7}) {
             mode = value;
-            QVERIFY2(window.update_datafile->restart_hold(), qPrintable(QString::number(value)));
+            QVERIFY2(window.data_file_updater->restart_hold(), qPrintable(QString::number(value)));
         }
         for (int value : {0, 8, -1}) {
             mode = value;
-            QVERIFY2(!window.update_datafile->restart_hold(), qPrintable(QString::number(value)));
+            QVERIFY2(!window.data_file_updater->restart_hold(), qPrintable(QString::number(value)));
         }
 
         // A firmware image waits to be fetched by an actuator (one that never
@@ -1552,7 +1553,7 @@ private slots:
             http, [http, url] { http->http_ota_slot(url, QHostAddress(QStringLiteral("127.0.8.199")), 0); },
             Qt::QueuedConnection);
         QTRY_COMPARE_WITH_TIMEOUT(http->pending_count(), 1, 10000);
-        QVERIFY(window.update_datafile->restart_hold());
+        QVERIFY(window.data_file_updater->restart_hold());
         files.stop();
         serving.join();
     }
@@ -1562,12 +1563,12 @@ private slots:
         DesktopRecorder desktop;
         WorkDir work;
         MainWindow window(loopback_link(silent_discovery));
-        const QString saved = MainMore::help_url;
-        MainMore::help_url = QStringLiteral("https://help.example/orx");
+        const QString saved = SettingsWindow::help_url;
+        SettingsWindow::help_url = QStringLiteral("https://help.example/orx");
         int const before = desktop.opened.size();
         form(window).help_btn->click();
         QCOMPARE(desktop.opened.mid(before), QList<QUrl>{QUrl(QStringLiteral("https://help.example/orx"))});
-        MainMore::help_url = saved;
+        SettingsWindow::help_url = saved;
 
         // The HTTP thread's outcomes, emitted in its own thread, become
         // toasts in the GUI thread, in their order.
@@ -1579,7 +1580,7 @@ private slots:
         });
         QTRY_COMPARE(window.notify_manager.shownToasts().size(), 2);
         QStringList bodies;
-        for (NotifyWnd* toast : window.notify_manager.shownToasts())
+        for (NotifyWindow* toast : window.notify_manager.shownToasts())
             bodies << toast->findChild<QLabel*>(QStringLiteral("notify-body"))->text();
         QCOMPARE(bodies, (QStringList{"first", "second"}));
     }
@@ -1620,7 +1621,7 @@ private slots:
 
         // Every page docked in the main window: the window's dark scheme is
         // scoped to its central widget, so a page must bring its own.
-        QList<QPair<MyPushButton*, QString>> const docked = {
+        QList<QPair<NavigationButton*, QString>> const docked = {
             {form(window).run_btn, QStringLiteral("docked_run")},
             {form(window).monitor_btn, QStringLiteral("docked_monitor")},
             {form(window).series_btn, QStringLiteral("docked_series")},
@@ -1670,7 +1671,7 @@ private slots:
             QPixmap picture = window.grab();
             QPainter painter(&picture);
             QRect const screen = QGuiApplication::primaryScreen()->availableGeometry();
-            for (NotifyWnd* toast : window.notify_manager.shownToasts()) {
+            for (NotifyWindow* toast : window.notify_manager.shownToasts()) {
                 if (!toast->isVisible())
                     continue;
                 QPoint const from_corner = toast->frameGeometry().topLeft() - screen.bottomRight();
@@ -1700,7 +1701,7 @@ private slots:
                                              && window.notify_manager.shownToasts().last()->windowOpacity() >= 1.0,
                                          10000);
                 QVERIFY(save(with_toasts(), QStringLiteral("torque_fast_refused_%1").arg(size.width())));
-                for (NotifyWnd* toast : window.notify_manager.shownToasts())
+                for (NotifyWindow* toast : window.notify_manager.shownToasts())
                     toast->hide();
             }
             SettingsFlags::open_fast = false;
@@ -1732,7 +1733,7 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(last_toast_faded_in(), 10000);
                 QVERIFY(save(with_toasts(), QStringLiteral("series_refusals_%1").arg(size.width())));
                 // Gone, not hidden: a hidden toast still holds its place.
-                for (NotifyWnd* toast : window.notify_manager.shownToasts())
+                for (NotifyWindow* toast : window.notify_manager.shownToasts())
                     delete toast;
                 for (int i = 0; i < 2; ++i) {
                     boxes[i]->setChecked(false);
@@ -1757,7 +1758,7 @@ private slots:
                 ui.set_pid_imm_btn->click();
                 QTRY_VERIFY_WITH_TIMEOUT(last_toast_faded_in(), 10000);
                 QVERIFY(save(with_toasts(), QStringLiteral("run_arrow_key_%1").arg(size.width())));
-                for (NotifyWnd* toast : window.notify_manager.shownToasts())
+                for (NotifyWindow* toast : window.notify_manager.shownToasts())
                     delete toast;
             }
         }
@@ -1797,24 +1798,24 @@ private slots:
         window.move(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(150, 100));
         window.resize(1200, 760);
         QTest::qWait(200);
-        form(window).main_more_btn->click();
-        QVERIFY(QTest::qWaitForWindowExposed(window.main_more.get()));
+        form(window).settings_window_btn->click();
+        QVERIFY(QTest::qWaitForWindowExposed(window.settings_window.get()));
         QTest::qWait(300); // laid out and drawn before the grab
         QVERIFY(save(QGuiApplication::primaryScreen()->grabWindow(0), QStringLiteral("settings_over_main_window")));
-        window.main_more->hide();
+        window.settings_window->hide();
         window.resize(1400, 780);
         fit_window_to_screen(window);
 
         // The settings window on its own.
-        window.main_more->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.main_more.get()));
+        window.settings_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.settings_window.get()));
         QTest::qWait(200); // laid out and drawn before the grab
-        QVERIFY(save(window.main_more->grab(), QStringLiteral("settings")));
-        window.main_more->hide();
+        QVERIFY(save(window.settings_window->grab(), QStringLiteral("settings")));
+        window.settings_window->hide();
 
         // The question the settings window asks after saving.
         QMessageBox box;
-        box.setText(QCoreApplication::translate("MainMore", "保存配置需要重启后才能够生效，是否需要重启"));
+        box.setText(QCoreApplication::translate("SettingsWindow", "保存配置需要重启后才能够生效，是否需要重启"));
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
         box.show();
@@ -1842,15 +1843,15 @@ private slots:
                 data.insert(QStringLiteral("icon"), QStringLiteral(":img/ok.svg"));
                 body = QCoreApplication::translate("HttpThread", "获取固件成功");
             } else if (i <= 2) {
-                title = QCoreApplication::translate("UpdateDatafile", texts[i - 1].first);
-                body = QCoreApplication::translate("UpdateDatafile", texts[i - 1].second);
+                title = QCoreApplication::translate("DataFileUpdater", texts[i - 1].first);
+                body = QCoreApplication::translate("DataFileUpdater", texts[i - 1].second);
             }
             window.notify_manager.notify(title, body, data);
         }
         // Every toast on screen has faded in.
         auto faded_in = [&window] {
             int shown = 0;
-            for (NotifyWnd* toast : window.notify_manager.shownToasts()) {
+            for (NotifyWindow* toast : window.notify_manager.shownToasts()) {
                 if (!toast->isVisible())
                     continue;
                 if (toast->windowOpacity() < 1.0)

@@ -2,7 +2,7 @@
 // the version data, the first-start files and the size check of wave_data/.
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 #include "shell/main_startup.h"
 #include "control_timer.h"
 
@@ -138,18 +138,18 @@ void TstShellSettings::init()
     restarts = 0;
 
     SettingsFlags::open_fast = SettingsFlags::open_set_sn = SettingsFlags::open_config_alter = false;
-    MainMore::translate = 0;
-    MainMore::cfg_json = QJsonObject();
-    MainMore::version_json = QJsonObject();
-    MainMore::help_url.clear();
-    MainMore::feedback_url.clear();
-    MainMore::cloud_server.clear();
+    SettingsWindow::translate = 0;
+    SettingsWindow::cfg_json = QJsonObject();
+    SettingsWindow::version_json = QJsonObject();
+    SettingsWindow::help_url.clear();
+    SettingsWindow::feedback_url.clear();
+    SettingsWindow::cloud_server.clear();
 
-    MainMore::open_url_seam = [this](QUrl const& url) {
+    SettingsWindow::open_url_seam = [this](QUrl const& url) {
         opened << url;
         return true;
     };
-    MainMore::exec_box_seam = [this](QMessageBox& box) {
+    SettingsWindow::exec_box_seam = [this](QMessageBox& box) {
         Question q;
         q.text = box.text();
         q.informative = box.informativeText();
@@ -171,16 +171,16 @@ void TstShellSettings::init()
             }
         }
     };
-    MainMore::restart_seam = [this] { ++restarts; };
+    SettingsWindow::restart_seam = [this] { ++restarts; };
     // Keep the start-up image out of the opened list unless a test wants it.
     write(QStringLiteral("temp/first_open_show.png"), "x");
 }
 
 void TstShellSettings::cleanup()
 {
-    MainMore::open_url_seam = nullptr;
-    MainMore::exec_box_seam = nullptr;
-    MainMore::restart_seam = nullptr;
+    SettingsWindow::open_url_seam = nullptr;
+    SettingsWindow::exec_box_seam = nullptr;
+    SettingsWindow::restart_seam = nullptr;
     QDir::setCurrent(old_cwd);
     dir.reset();
 }
@@ -196,7 +196,7 @@ void TstShellSettings::qt_standard_buttons_follow_the_language()
     QCOMPARE(buttons(), english);
     {
         // Chinese from the start: Qt's own Chinese texts.
-        MainMore more;
+        SettingsWindow more;
         QCOMPARE(buttons(), QStringLiteral("是(&Y)|否(&N)"));
         auto* combo = child<QComboBox>(more, "translate");
         combo->setCurrentIndex(1);
@@ -207,7 +207,7 @@ void TstShellSettings::qt_standard_buttons_follow_the_language()
     QCOMPARE(buttons(), english);
     // English from the start: none of Qt's Chinese.
     write(QStringLiteral("temp/software_config.json"), R"({"translate": 1})");
-    MainMore more;
+    SettingsWindow more;
     QCOMPARE(buttons(), english);
 }
 
@@ -257,7 +257,7 @@ void TstShellSettings::settings_file()
     if (present)
         write(QStringLiteral("temp/software_config.json"), content);
 
-    MainMore more;
+    SettingsWindow more;
     QCOMPARE(SettingsFlags::open_fast, fast);
     QCOMPARE(SettingsFlags::open_set_sn, sn);
     QCOMPARE(SettingsFlags::open_config_alter, config_alter);
@@ -266,7 +266,7 @@ void TstShellSettings::settings_file()
     QCOMPARE(child<QCheckBox>(more, "open_config_alter")->isChecked(), config_alter);
     QCOMPARE(child<QCheckBox>(more, "checkBox_clear")->isChecked(), size_box_checked);
     QCOMPARE(child<QComboBox>(more, "translate")->currentIndex(), combo_index);
-    QCOMPARE(MainMore::translate, translate);
+    QCOMPARE(SettingsWindow::translate, translate);
     // Only index 1 brings English; anything else leaves the Chinese texts.
     QCOMPARE(child<QPushButton>(more, "download_btn")->text(),
              combo_index == 1 ? QStringLiteral("Download") : QStringLiteral("下载"));
@@ -276,7 +276,7 @@ void TstShellSettings::save_keeps_unknown_keys()
 {
     write(QStringLiteral("temp/software_config.json"),
           R"({"extra": {"kept": [1, 2]}, "open_fast": true, "translate": 0, "cloud_server": ""})");
-    MainMore more;
+    SettingsWindow more;
     child<QCheckBox>(more, "open_fast")->setChecked(false);
     child<QCheckBox>(more, "open_set_sn")->setChecked(true);
     child<QCheckBox>(more, "checkBox_clear")->setChecked(false);
@@ -309,7 +309,7 @@ void TstShellSettings::save_keeps_unknown_keys()
 void TstShellSettings::save_after_broken_file_writes_five_keys()
 {
     write(QStringLiteral("temp/software_config.json"), "{ not json");
-    MainMore more;
+    SettingsWindow more;
     answers << QStringLiteral("&No");
     child<QPushButton>(more, "set_cfg_btn")->click();
     const QJsonObject obj = QJsonDocument::fromJson(read_file(QStringLiteral("temp/software_config.json"))).object();
@@ -321,14 +321,14 @@ void TstShellSettings::save_answer_yes_restarts()
 {
     // No temp/ folder yet: saving makes it.
     QDir(QStringLiteral("temp")).removeRecursively();
-    MainMore more;
+    SettingsWindow more;
     answers << QStringLiteral("&Yes");
     child<QPushButton>(more, "set_cfg_btn")->click();
     QVERIFY(QFile::exists(QStringLiteral("temp/software_config.json")));
     QCOMPARE(restarts, 1);
 
     // The default restart ends the application's event loop with the restart code.
-    MainMore::restart_seam = nullptr;
+    SettingsWindow::restart_seam = nullptr;
     answers << QStringLiteral("&Yes");
     QTimer::singleShot(0, &more, [&more] { child<QPushButton>(more, "set_cfg_btn")->click(); });
     QTimer guard;
@@ -340,28 +340,28 @@ void TstShellSettings::save_answer_yes_restarts()
 
 void TstShellSettings::live_language_switch()
 {
-    MainMore more;
+    SettingsWindow more;
     QComboBox* combo = child<QComboBox>(more, "translate");
     QStringList seen_at_signal;
-    connect(&more, &MainMore::redraw_ui_signals, this, [&] {
+    connect(&more, &SettingsWindow::redraw_ui_signals, this, [&] {
         // What a page's redraw slot would read when the signal arrives.
         seen_at_signal << child<QLabel>(more, "label")->text() << QCoreApplication::translate("QObject", "方向");
     });
     QCOMPARE(more.windowTitle(), QStringLiteral("设置"));
 
     combo->setCurrentIndex(1);
-    QCOMPARE(MainMore::translate, 1);
+    QCOMPARE(SettingsWindow::translate, 1);
     QCOMPARE(seen_at_signal, (QStringList{"Version to install:", "Direction"}));
     QCOMPARE(child<QLabel>(more, "label_2")->text(), QStringLiteral("About this ORX Assistant version:"));
     QCOMPARE(child<QPushButton>(more, "feedback_btn")->text(), QStringLiteral("Report a problem"));
     QCOMPARE(child<QCheckBox>(more, "open_fast")->text(), QStringLiteral("Enable the fast channel"));
     QCOMPARE(child<QPushButton>(more, "set_cfg_btn")->text(), QStringLiteral("Save settings"));
     QCOMPARE(more.windowTitle(), QStringLiteral("Settings"));
-    QCOMPARE(QCoreApplication::translate("MainMore", "是"), QStringLiteral("Yes"));
-    QCOMPARE(QCoreApplication::translate("UpdateDatafile", "数据文件有更新"), QStringLiteral("Data files updated"));
+    QCOMPARE(QCoreApplication::translate("SettingsWindow", "是"), QStringLiteral("Yes"));
+    QCOMPARE(QCoreApplication::translate("DataFileUpdater", "数据文件有更新"), QStringLiteral("Data files updated"));
 
     combo->setCurrentIndex(0);
-    QCOMPARE(MainMore::translate, 0);
+    QCOMPARE(SettingsWindow::translate, 0);
     QCOMPARE(seen_at_signal.mid(2), (QStringList{"请选择想要更新的版本:", "方向"}));
     QCOMPARE(child<QPushButton>(more, "download_btn")->text(), QStringLiteral("下载"));
     QCOMPARE(QCoreApplication::translate("QObject", "方向"), QStringLiteral("方向"));
@@ -371,7 +371,7 @@ void TstShellSettings::stored_english_installs_translator_during_construction()
 {
     write(QStringLiteral("temp/software_config.json"), R"({"translate": 1})");
     {
-        MainMore more;
+        SettingsWindow more;
         QCOMPARE(child<QLabel>(more, "label_4")->text(),
                  QStringLiteral("Note: the options above take effect after saving and a restart"));
         // A catalogue loaded after the window reads its labels in English.
@@ -385,8 +385,8 @@ void TstShellSettings::stored_english_installs_translator_during_construction()
 
 void TstShellSettings::about_text_follows_version_and_language()
 {
-    MainMore more;
-    QVERIFY(MainMore::version_file_init(version_file()));
+    SettingsWindow more;
+    QVERIFY(SettingsWindow::version_file_init(version_file()));
     more.version_select_init();
     more.version_select_init(); // filled once
     QComboBox* select = child<QComboBox>(more, "version_select");
@@ -440,15 +440,15 @@ void TstShellSettings::version_file_init()
     QFETCH(int, versions);
     QFETCH(int, orx);
     QFETCH(int, v3);
-    MainMore::help_url = QStringLiteral("https://old.example.org");
-    MainMore::version_json = QJsonObject{{"old", QJsonObject()}};
-    MainMore::orx_version_json = QJsonArray{1};
-    MainMore::v3_orx_version_json = QJsonArray{1};
-    QCOMPARE(MainMore::version_file_init(content), ok);
-    QCOMPARE(MainMore::help_url, help);
-    QCOMPARE(MainMore::version_json.size(), versions);
-    QCOMPARE(MainMore::orx_version_json.size(), orx);
-    QCOMPARE(MainMore::v3_orx_version_json.size(), v3);
+    SettingsWindow::help_url = QStringLiteral("https://old.example.org");
+    SettingsWindow::version_json = QJsonObject{{"old", QJsonObject()}};
+    SettingsWindow::orx_version_json = QJsonArray{1};
+    SettingsWindow::v3_orx_version_json = QJsonArray{1};
+    QCOMPARE(SettingsWindow::version_file_init(content), ok);
+    QCOMPARE(SettingsWindow::help_url, help);
+    QCOMPARE(SettingsWindow::version_json.size(), versions);
+    QCOMPARE(SettingsWindow::orx_version_json.size(), orx);
+    QCOMPARE(SettingsWindow::v3_orx_version_json.size(), v3);
 }
 
 void TstShellSettings::download_and_feedback_open_only_web_addresses_data()
@@ -468,10 +468,10 @@ void TstShellSettings::download_and_feedback_open_only_web_addresses()
 {
     QFETCH(QString, address);
     QFETCH(bool, opened);
-    MainMore more;
+    SettingsWindow more;
     QJsonObject doc{{"feedback", address},
                     {"ORX_Assistant_version", QJsonObject{{"V1", QJsonObject{{"url", address}}}}}};
-    QVERIFY(MainMore::version_file_init(QJsonDocument(doc).toJson()));
+    QVERIFY(SettingsWindow::version_file_init(QJsonDocument(doc).toJson()));
     more.version_select_init();
     child<QComboBox>(more, "version_select")->setCurrentIndex(1);
 
@@ -480,7 +480,7 @@ void TstShellSettings::download_and_feedback_open_only_web_addresses()
     QCOMPARE(this->opened.size(), opened ? 2 : 0);
     if (opened)
         QCOMPARE(this->opened[0], QUrl(address));
-    QCOMPARE(MainMore::open_web_url(address), opened);
+    QCOMPARE(SettingsWindow::open_web_url(address), opened);
 
     // The empty version item has no address: nothing opens.
     this->opened.clear();
@@ -494,7 +494,7 @@ void TstShellSettings::first_start_files_written_once()
     QFile::remove(QStringLiteral("temp/first_open_show.png"));
     QDir(QStringLiteral("temp")).removeRecursively();
     {
-        MainMore more;
+        SettingsWindow more;
     }
     const QByteArray png = read_file(QStringLiteral("temp/first_open_show.png"));
     QVERIFY(png.startsWith("\x89PNG"));
@@ -513,7 +513,7 @@ void TstShellSettings::first_start_files_written_once()
     write(QStringLiteral("network_sharing_ubuntu.md"), "my notes");
     opened.clear();
     {
-        MainMore more;
+        SettingsWindow more;
     }
     QCOMPARE(opened.size(), 0);
     QCOMPARE(read_file(QStringLiteral("network_sharing_ubuntu.sh")), QByteArray("#!/bin/sh\r\nmine\r\n"));
@@ -523,7 +523,7 @@ void TstShellSettings::first_start_files_written_once()
     QFile::remove(QStringLiteral("temp/first_open_show.png"));
     QFile::remove(QStringLiteral("network_sharing_ubuntu.sh"));
     {
-        MainMore more;
+        SettingsWindow more;
     }
     QCOMPARE(opened.size(), 1);
     QCOMPARE(read_file(QStringLiteral("network_sharing_ubuntu.sh")), script);
@@ -582,13 +582,13 @@ void TstShellSettings::size_check_threshold()
         QVERIFY(n.open(QIODevice::WriteOnly));
         QVERIFY(n.resize(nested_bytes));
     }
-    QCOMPARE(MainMore::folderSize(QStringLiteral("wave_data/")), quint64(top_level_bytes));
+    QCOMPARE(SettingsWindow::folderSize(QStringLiteral("wave_data/")), quint64(top_level_bytes));
 
     QElapsedTimer since;
     since.start();
-    MainMore more;
-    QVERIFY(wait_past(MainMore::size_check_delay_ms / 4));
-    if (since.elapsed() < MainMore::size_check_delay_ms - 50)
+    SettingsWindow more;
+    QVERIFY(wait_past(SettingsWindow::size_check_delay_ms / 4));
+    if (since.elapsed() < SettingsWindow::size_check_delay_ms - 50)
         QCOMPARE(questions.size(), 0); // not before the second has passed
     if (asked) {
         QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, 5000);
@@ -603,7 +603,7 @@ void TstShellSettings::size_check_threshold()
         QVERIFY(QFile::exists(QStringLiteral("wave_data/a.csv")));
         QVERIFY(!QFile::exists(QStringLiteral("temp/software_config.json")));
     } else {
-        QVERIFY(wait_past(MainMore::size_check_delay_ms));
+        QVERIFY(wait_past(SettingsWindow::size_check_delay_ms));
         QCOMPARE(questions.size(), 0);
     }
 }
@@ -618,7 +618,7 @@ void TstShellSettings::size_check_yes_clears_files_only()
     write(QStringLiteral("wave_data/keep/n.csv"), "1,2\n");
     write(QStringLiteral("wave_data/z.csv"), "1,2\n");
     answers << QStringLiteral("是");
-    MainMore more;
+    SettingsWindow more;
     QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, 5000);
     QVERIFY(!QFile::exists(QStringLiteral("wave_data/a.csv")));
     QVERIFY(!QFile::exists(QStringLiteral("wave_data/z.csv")));
@@ -636,7 +636,7 @@ void TstShellSettings::size_check_dont_show_again_saves_and_asks_restart()
     QVERIFY(a.resize(qint64(2000000000)));
     a.close();
     answers << QStringLiteral("以后不再提醒") << QStringLiteral("&No");
-    MainMore more;
+    SettingsWindow more;
     QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 2, 5000);
     QCOMPARE(questions[1].text, QStringLiteral("保存配置需要重启后才能够生效，是否需要重启"));
     QVERIFY(QFile::exists(QStringLiteral("wave_data/a.csv")));
@@ -649,22 +649,22 @@ void TstShellSettings::size_check_dont_show_again_saves_and_asks_restart()
     // From the next start on there is no check.
     questions.clear();
     answers.clear();
-    MainMore next;
+    SettingsWindow next;
     QVERIFY(!child<QCheckBox>(next, "checkBox_clear")->isChecked());
-    QVERIFY(wait_past(MainMore::size_check_delay_ms + 300));
+    QVERIFY(wait_past(SettingsWindow::size_check_delay_ms + 300));
     QCOMPARE(questions.size(), 0);
 }
 
 void TstShellSettings::size_check_off_by_setting()
 {
     write(QStringLiteral("temp/software_config.json"), R"({"clear": true})");
-    MainMore more;
-    QVERIFY(wait_past(MainMore::size_check_delay_ms + 300));
+    SettingsWindow more;
+    QVERIFY(wait_past(SettingsWindow::size_check_delay_ms + 300));
     QVERIFY(!QDir(QStringLiteral("wave_data")).exists());
     QCOMPARE(questions.size(), 0);
 
     write(QStringLiteral("temp/software_config.json"), R"({"clear": false})");
-    MainMore checking;
+    SettingsWindow checking;
     QTRY_VERIFY_WITH_TIMEOUT(QDir(QStringLiteral("wave_data")).exists(), 5000);
 }
 
@@ -692,11 +692,11 @@ void TstShellSettings::cloud_server_setting()
     QFETCH(QString, host);
     const QString old_host = ActuatorProtocol::rmaio_firmware_host;
     write(QStringLiteral("temp/software_config.json"),
-          QJsonDocument(QJsonObject{{MainMore::cloud_server_key, value}}).toJson());
+          QJsonDocument(QJsonObject{{SettingsWindow::cloud_server_key, value}}).toJson());
     {
-        MainMore more;
-        QCOMPARE(MainMore::cloud_server, server);
-        QCOMPARE(MainMore::cloud_data_url(),
+        SettingsWindow more;
+        QCOMPARE(SettingsWindow::cloud_server, server);
+        QCOMPARE(SettingsWindow::cloud_data_url(),
                  server.isEmpty() ? QString() : server + QStringLiteral("/tool/ORX_Assistant"));
         QCOMPARE(ActuatorProtocol::rmaio_firmware_host, host.isEmpty() ? old_host : host);
     }
@@ -717,7 +717,7 @@ void TstShellSettings::combo_texts_stand_whole()
     QFETCH(QByteArray, settings);
     if (!settings.isEmpty())
         write(QStringLiteral("temp/software_config.json"), settings);
-    MainMore more;
+    SettingsWindow more;
     more.show();
     QVERIFY(QTest::qWaitForWindowExposed(&more));
     QList<QComboBox*> const combos = more.findChildren<QComboBox*>();
@@ -734,7 +734,7 @@ void TstShellSettings::combo_texts_stand_whole()
 
 void TstShellSettings::window_is_not_quit_on_close()
 {
-    MainMore more;
+    SettingsWindow more;
     QVERIFY(more.isWindow());
     QVERIFY(!more.testAttribute(Qt::WA_QuitOnClose));
     QCOMPARE(more.size(), QSize(720, 480));

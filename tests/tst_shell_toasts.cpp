@@ -1,7 +1,7 @@
 // Toast service and toast windows: stacking, queue and counter, lifecycle,
 // clicks, icons, style sheets and the body cut.
-#include "shell/notifymanager.h"
-#include "shell/notifywnd.h"
+#include "shell/notify_manager.h"
+#include "shell/notify_window.h"
 #include "control_timer.h"
 
 #include <QApplication>
@@ -61,7 +61,7 @@ void pressOn(QWidget* w, Qt::MouseButton button)
 QStringList titles(NotifyManager const& m)
 {
     QStringList list;
-    for (NotifyWnd* w : m.shownToasts())
+    for (NotifyWindow* w : m.shownToasts())
         list << w->data().value(QStringLiteral("title")).toString();
     return list;
 }
@@ -123,11 +123,11 @@ void TstShellToasts::burst_of_13_stacks_10_and_counts_3()
     for (int i = 1; i <= 13; ++i)
         m.notify(QStringLiteral("192.168.137.%1").arg(i), QStringLiteral("body %1").arg(i), QVariantMap());
 
-    QList<NotifyWnd*> const shown = m.shownToasts();
+    QList<NotifyWindow*> const shown = m.shownToasts();
     QCOMPARE(shown.size(), 10);
     const QPoint corner = expectedCorner();
     for (int k = 1; k <= 10; ++k) {
-        NotifyWnd* w = shown.at(k - 1);
+        NotifyWindow* w = shown.at(k - 1);
         QCOMPARE(w->arrangedSlot(), k);
         QVERIFY(w->isVisible());
         QCOMPARE(w->size(), QSize(200, 70));
@@ -136,7 +136,7 @@ void TstShellToasts::burst_of_13_stacks_10_and_counts_3()
         QCOMPARE(w->data().value(QStringLiteral("title")).toString(), QStringLiteral("192.168.137.%1").arg(k));
     }
     QCOMPARE(m.queueLength(), 3);
-    NotifyCountWnd* counter = m.countWnd();
+    NotifyCountWindow* counter = m.countWnd();
     QVERIFY(counter->isVisible());
     QCOMPARE(counter->arrangedSlot(), 11);
     QCOMPARE(counter->countText(), QStringLiteral("3"));
@@ -233,7 +233,7 @@ void TstShellToasts::closing_a_middle_toast_restacks()
     m.setMaxCount(3);
     for (char const* t : {"a", "b", "c", "d"})
         m.notify(t, "", {});
-    QPointer<NotifyWnd> b = m.shownToasts().at(1);
+    QPointer<NotifyWindow> b = m.shownToasts().at(1);
     delete b.data();
     // c slides down into slot 2 at once; d follows one animation time later.
     QCOMPARE(titles(m), (QStringList{"a", "c"}));
@@ -249,7 +249,7 @@ void TstShellToasts::left_click_reports_detail_later()
     NotifyManager m;
     QSignalSpy detail(&m, &NotifyManager::notifyDetail);
     m.notify("title", "body", {{"icon", ":img/ok.svg"}, {"extra", "x"}});
-    QPointer<NotifyWnd> toast = m.shownToasts().first();
+    QPointer<NotifyWindow> toast = m.shownToasts().first();
     pressOn(toast, Qt::LeftButton);
     QCOMPARE(detail.count(), 0); // not before the next turn of the event loop
     QVERIFY(detail.wait(1000));
@@ -268,8 +268,8 @@ void TstShellToasts::right_click_and_close_button_end_toast()
     QSignalSpy detail(&m, &NotifyManager::notifyDetail);
     m.notify("a", "", {});
     m.notify("b", "", {});
-    QPointer<NotifyWnd> a = m.shownToasts().at(0);
-    QPointer<NotifyWnd> b = m.shownToasts().at(1);
+    QPointer<NotifyWindow> a = m.shownToasts().at(0);
+    QPointer<NotifyWindow> b = m.shownToasts().at(1);
     pressOn(a, Qt::RightButton);
     auto* close = b->findChild<QPushButton*>(QStringLiteral("notify-close-btn"));
     QVERIFY(close);
@@ -286,9 +286,9 @@ void TstShellToasts::middle_click_does_nothing()
 {
     NotifyManager m;
     m.notify("a", "", {});
-    QPointer<NotifyWnd> toast = m.shownToasts().first();
-    QSignalSpy clicked(toast.data(), &ArrangedWnd::clicked);
-    QSignalSpy rclicked(toast.data(), &ArrangedWnd::rclicked);
+    QPointer<NotifyWindow> toast = m.shownToasts().first();
+    QSignalSpy clicked(toast.data(), &ArrangedWindow::clicked);
+    QSignalSpy rclicked(toast.data(), &ArrangedWindow::rclicked);
     pressOn(toast, Qt::MiddleButton);
     QVERIFY(wait_past(20));
     QVERIFY(!toast.isNull());
@@ -301,8 +301,8 @@ void TstShellToasts::fade_in_then_display_then_fade_out()
     m.setAnimateTime(100);
     m.setDisplayTime(400);
     m.notify("a", "", {});
-    QPointer<NotifyWnd> toast = m.shownToasts().first();
-    QSignalSpy visible(toast.data(), &ArrangedWnd::visibleChanged);
+    QPointer<NotifyWindow> toast = m.shownToasts().first();
+    QSignalSpy visible(toast.data(), &ArrangedWindow::visibleChanged);
     QVERIFY(toast->isVisible());
     QVERIFY(toast->windowOpacity() < 0.5); // shown transparent, then faded in
     QCOMPARE(visible.count(), 0);
@@ -344,7 +344,7 @@ void TstShellToasts::display_time_from_data()
     if (display.isValid())
         data.insert("displayTime", display);
     m.notify("a", "", data);
-    QPointer<NotifyWnd> toast = m.shownToasts().first();
+    QPointer<NotifyWindow> toast = m.shownToasts().first();
     if (leaves_fast) {
         QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 2000);
     } else {
@@ -357,8 +357,8 @@ void TstShellToasts::show_arranged_same_slot_and_hidden_zero()
 {
     NotifyManager m;
     m.setAnimateTime(10);
-    NotifyWnd wnd(&m);
-    QSignalSpy visible(&wnd, &ArrangedWnd::visibleChanged);
+    NotifyWindow wnd(&m);
+    QSignalSpy visible(&wnd, &ArrangedWindow::visibleChanged);
     wnd.showArranged(0);
     QVERIFY(!wnd.isVisible());
     QCOMPARE(wnd.arrangedSlot(), 0);
@@ -427,7 +427,7 @@ void TstShellToasts::style_sheets()
     m.notify("unknown theme", "", {{"theme", "blue"}});
     m.notify("own sheet wins", "", {{"theme", "red"}, {"styleSheet", "#notify-body{}"}});
     m.notify("empty sheet", "", {{"styleSheet", ""}});
-    QList<NotifyWnd*> const shown = m.shownToasts();
+    QList<NotifyWindow*> const shown = m.shownToasts();
     QCOMPARE(shown.at(0)->styleSheet(), def);
     QCOMPARE(shown.at(1)->styleSheet(), QStringLiteral("#notify-title{color: red;}"));
     QCOMPARE(shown.at(2)->styleSheet(), def);
@@ -445,7 +445,7 @@ void TstShellToasts::counter_switch()
     m.setMaxCount(1);
     m.notify("a", "", {});
     m.notify("b", "", {});
-    NotifyCountWnd* counter = m.countWnd();
+    NotifyCountWindow* counter = m.countWnd();
     QVERIFY(counter->isVisible());
     m.setShowQueueCount(false);
     QTRY_VERIFY(!counter->isVisible());
@@ -480,8 +480,8 @@ void TstShellToasts::windows_go_with_the_service()
     m->setMaxCount(1);
     m->notify("a", "", {});
     m->notify("b", "", {});
-    QPointer<NotifyWnd> toast = m->shownToasts().first();
-    QPointer<NotifyCountWnd> counter = m->countWnd();
+    QPointer<NotifyWindow> toast = m->shownToasts().first();
+    QPointer<NotifyCountWindow> counter = m->countWnd();
     delete m;
     QTRY_VERIFY(toast.isNull() && counter.isNull());
 }
@@ -517,7 +517,7 @@ void TstShellToasts::body_cut_rule()
     QFETCH(QSize, label);
     QFETCH(QSize, one_line);
     QFETCH(QString, expected);
-    QCOMPARE(NotifyWnd::fitBody(text, label, one_line), expected);
+    QCOMPARE(NotifyWindow::fitBody(text, label, one_line), expected);
 }
 
 void TstShellToasts::address_title_shows_whole_data()
@@ -536,7 +536,7 @@ void TstShellToasts::address_title_shows_whole()
     NotifyManager m;
     mainWindowSettings(m);
     m.notify(title, QStringLiteral("开始下载固件"), {});
-    NotifyWnd* toast = m.shownToasts().at(0);
+    NotifyWindow* toast = m.shownToasts().at(0);
     QLabel* titleLabel = label(toast, "notify-title");
     QCOMPARE(titleLabel->text(), title);
     QCOMPARE(titleLabel->toolTip(), QString());
@@ -555,8 +555,8 @@ void TstShellToasts::body_cut_on_a_toast()
     const QString long_body = QString(400, QChar('b'));
     m.notify(long_title, long_body, {});
     m.notify("ok", QStringLiteral("短"), {});
-    NotifyWnd* first = m.shownToasts().at(0);
-    NotifyWnd* second = m.shownToasts().at(1);
+    NotifyWindow* first = m.shownToasts().at(0);
+    NotifyWindow* second = m.shownToasts().at(1);
     auto* frame = first->findChild<QFrame*>(QStringLiteral("notify-background"));
     QVERIFY(frame);
     QCOMPARE(frame->geometry(), QRect(3, 3, 194, 64));
@@ -575,8 +575,8 @@ void TstShellToasts::body_cut_on_a_toast()
     QVERIFY(bodyLabel->width() < 194 - 40);
     const QFontMetrics metrics(bodyLabel->font());
     const QString body = bodyLabel->text();
-    const QString estimate = NotifyWnd::fitBody(long_body, bodyLabel->size(),
-                                                QSize(metrics.horizontalAdvance(long_body), metrics.height()));
+    const QString estimate = NotifyWindow::fitBody(long_body, bodyLabel->size(),
+                                                   QSize(metrics.horizontalAdvance(long_body), metrics.height()));
     QVERIFY2(body.endsWith(QChar(0x2026)) && body.size() <= estimate.size() && body.size() < long_body.size(),
              qPrintable(body));
     QCOMPARE(bodyLabel->toolTip(), long_body);
@@ -586,7 +586,7 @@ void TstShellToasts::body_cut_on_a_toast()
     // wrapped lines fit the label, never shown with half a line.
     const QString words = QStringLiteral("Firmware acquisition was successful and every word is long");
     m.notify(QStringLiteral("w"), words, {});
-    NotifyWnd* third = m.shownToasts().at(2);
+    NotifyWindow* third = m.shownToasts().at(2);
     QLabel* wordsLabel = label(third, "notify-body");
     const QFontMetrics word_metrics(wordsLabel->font());
     const QRect needed = word_metrics.boundingRect(QRect(0, 0, wordsLabel->width(), 1 << 20), Qt::TextWordWrap,

@@ -6,7 +6,7 @@
 //   cmake --build <build dir> --target orx_lupdate
 // then give every "unfinished" message its English (Qt Linguist or an editor).
 #include "protocol/actuator_protocol.h"
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -161,15 +161,15 @@ void TstShellTranslation::embedded_translation_data()
     QTest::addColumn<QString>("english");
     for (const auto &label : config_labels)
         QTest::addRow("QObject %s", label[1]) << "QObject" << QString::fromUtf8(label[0]) << QString::fromUtf8(label[1]);
-    QTest::addRow("window title") << "MainMore" << "设置" << "Settings";
+    QTest::addRow("window title") << "SettingsWindow" << "设置" << "Settings";
     QTest::addRow("restart question")
-        << "MainMore" << "保存配置需要重启后才能够生效，是否需要重启"
+        << "SettingsWindow" << "保存配置需要重启后才能够生效，是否需要重启"
         << "The settings take effect after a restart. Restart now?";
-    QTest::addRow("size question") << "MainMore" << "wave_data文件夹中的文件大小超过了1GB"
+    QTest::addRow("size question") << "SettingsWindow" << "wave_data文件夹中的文件大小超过了1GB"
                                    << "The files in the \"wave_data\" folder exceed 1 GB";
-    QTest::addRow("language label") << "MainMore" << "语言(language):" << "Language:";
-    QTest::addRow("updater title") << "UpdateDatafile" << "警告,请重启" << "Restart needed";
-    QTest::addRow("updater body") << "UpdateDatafile" << "数据文件有更新" << "Data files updated";
+    QTest::addRow("language label") << "SettingsWindow" << "语言(language):" << "Language:";
+    QTest::addRow("updater title") << "DataFileUpdater" << "警告,请重启" << "Restart needed";
+    QTest::addRow("updater body") << "DataFileUpdater" << "数据文件有更新" << "Data files updated";
     // clang-format on
 }
 
@@ -211,7 +211,7 @@ void TstShellTranslation::config_labels_translate_alike_everywhere()
     for (auto const& label : config_labels)
         english.insert(QString::fromUtf8(label[0]), QString::fromUtf8(label[1]));
     for (Message const& m : messages) {
-        bool const label_context = m.context == QLatin1String("QObject") || m.context == QLatin1String("FetailedConfig")
+        bool const label_context = m.context == QLatin1String("QObject") || m.context == QLatin1String("DetailedConfig")
                                    || m.context == QLatin1String("Info");
         if (label_context && english.contains(m.source) && m.type != QLatin1String("vanished")
             && m.type != QLatin1String("obsolete"))

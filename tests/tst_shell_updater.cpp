@@ -4,10 +4,10 @@
 #include "common/json_reader.h"
 #include "gzip_answer.h"
 #include "protocol/actuator_protocol.h"
-#include "shell/main_more.h"
-#include "shell/notifymanager.h"
-#include "shell/notifywnd.h"
-#include "shell/update_datafile.h"
+#include "shell/settings_window.h"
+#include "shell/notify_manager.h"
+#include "shell/notify_window.h"
+#include "shell/data_file_updater.h"
 #include "http_stand_in.h"
 #include "hostile_http.h"
 #include "control_timer.h"
@@ -214,7 +214,7 @@ qint64 thread_cpu_us()
 QStringList toast_texts(NotifyManager const& m)
 {
     QStringList texts;
-    for (NotifyWnd* w : m.shownToasts())
+    for (NotifyWindow* w : m.shownToasts())
         texts << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
                      + w->data().value(QStringLiteral("body")).toString();
     return texts;
@@ -235,7 +235,7 @@ const QStringList data_file_names{"ORX_Assistant_version", "orx_ctrl_param", "ro
 
 // A fixture data file with the members its reader takes (the fixture of
 // each kind carries every one).
-QByteArray fixture_data_file(UpdateDatafile::DataFile file)
+QByteArray fixture_data_file(DataFileUpdater::DataFile file)
 {
     static char const* const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
     return read_file(fixture_dir + data_path + QLatin1Char('/') + data_file_names.at(file) + QLatin1Char('_')
@@ -244,16 +244,16 @@ QByteArray fixture_data_file(UpdateDatafile::DataFile file)
 
 // The members each data file's reader takes, path of keys and type, as the
 // formats of the four files describe them.
-QList<QPair<QString, QJsonValue::Type>> readers_members(UpdateDatafile::DataFile file)
+QList<QPair<QString, QJsonValue::Type>> readers_members(DataFileUpdater::DataFile file)
 {
     switch (file) {
-    case UpdateDatafile::orx_assistant_version:
+    case DataFileUpdater::orx_assistant_version:
         return {{"help", QJsonValue::String},
                 {"feedback", QJsonValue::String},
                 {"ORX_Assistant_version", QJsonValue::Object},
                 {"ORX_version", QJsonValue::Array},
                 {"V3_ORX_version", QJsonValue::Array}};
-    case UpdateDatafile::orx_ctrl_param:
+    case DataFileUpdater::orx_ctrl_param:
         return {{"ActuatorType", QJsonValue::Object},
                 {"Param", QJsonValue::Object},
                 {"Param/MotorType", QJsonValue::Object},
@@ -264,9 +264,9 @@ QList<QPair<QString, QJsonValue::Type>> readers_members(UpdateDatafile::DataFile
                 {"V3_config", QJsonValue::Object},
                 {"V3_ActuatorType", QJsonValue::Object},
                 {"sn_check_condition", QJsonValue::Object}};
-    case UpdateDatafile::robot_type_config:
+    case DataFileUpdater::robot_type_config:
         return {{"robot_type", QJsonValue::Object}};
-    case UpdateDatafile::error_code_parsing:
+    case DataFileUpdater::error_code_parsing:
         break;
     }
     return {{"v2_errcodes_map", QJsonValue::Object}, {"v3_errcodes_map", QJsonValue::Object}};
@@ -305,7 +305,7 @@ QJsonValue other_type(QJsonValue::Type type)
 
 // Damage inside a data file's members that its readers cannot take: what
 // the row is called, and the member replaced (path and new value).
-QList<QPair<QString, QPair<QStringList, QJsonValue>>> deep_damages(UpdateDatafile::DataFile file)
+QList<QPair<QString, QPair<QStringList, QJsonValue>>> deep_damages(DataFileUpdater::DataFile file)
 {
     const QJsonObject good_entry{{"ActuatorCfgAbsFlag", 1},        {"ActuatorCommHardwareType", "EthA"},
                                  {"ActuatorDirection", "Forward"}, {"ActuatorReductionRatio", 10},
@@ -322,7 +322,7 @@ QList<QPair<QString, QPair<QStringList, QJsonValue>>> deep_damages(UpdateDatafil
     QJsonObject entry_without_flag = good_entry;
     entry_without_flag.remove("ActuatorCfgAbsFlag");
     switch (file) {
-    case UpdateDatafile::orx_ctrl_param:
+    case DataFileUpdater::orx_ctrl_param:
         return {
             {"with empty ActuatorType", {{"ActuatorType"}, QJsonObject()}},
             {"with a type entry that is no object", {{"ActuatorType"}, QJsonObject{{"ORX-60", 5}}}},
@@ -343,7 +343,7 @@ QList<QPair<QString, QPair<QStringList, QJsonValue>>> deep_damages(UpdateDatafil
             {"with empty sn_check_condition", {{"sn_check_condition"}, QJsonObject()}},
             {"with serial digits as text", {{"sn_check_condition", "ORX_sn"}, QJsonObject{{"Digits", "16"}}}},
         };
-    case UpdateDatafile::error_code_parsing:
+    case DataFileUpdater::error_code_parsing:
         return {
             {"with an empty v2 map", {{"v2_errcodes_map"}, QJsonObject()}},
             {"with an empty v3 map", {{"v3_errcodes_map"}, QJsonObject()}},
@@ -402,7 +402,7 @@ private slots:
 
 private:
     // Runs the updater to its end; ticks are shortened, the sequence is not.
-    bool run(UpdateDatafile& updater, int timeout_ms = 20000);
+    bool run(DataFileUpdater& updater, int timeout_ms = 20000);
     void place_fixture_tree();
 
     std::unique_ptr<QTemporaryDir> work;
@@ -436,8 +436,8 @@ void TstShellUpdater::init()
     notify->setMaxCount(20);
     restarts = 0;
     robot_reads.clear();
-    UpdateDatafile::restart_seam = [this] { ++restarts; };
-    UpdateDatafile::robot_type_reader = [this](QByteArray const& data) {
+    DataFileUpdater::restart_seam = [this] { ++restarts; };
+    DataFileUpdater::robot_type_reader = [this](QByteArray const& data) {
         robot_reads << data;
         return true;
     };
@@ -445,8 +445,8 @@ void TstShellUpdater::init()
 
 void TstShellUpdater::cleanup()
 {
-    UpdateDatafile::restart_seam = nullptr;
-    UpdateDatafile::robot_type_reader = nullptr;
+    DataFileUpdater::restart_seam = nullptr;
+    DataFileUpdater::robot_type_reader = nullptr;
     notify.reset();
     server.reset();
     QDir::setCurrent(old_cwd);
@@ -454,7 +454,7 @@ void TstShellUpdater::cleanup()
     work.reset();
 }
 
-bool TstShellUpdater::run(UpdateDatafile& updater, int timeout_ms)
+bool TstShellUpdater::run(DataFileUpdater& updater, int timeout_ms)
 {
     updater.notify_manager = notify.get();
     updater.timer.setInterval(5);
@@ -478,21 +478,21 @@ void TstShellUpdater::construction_loads_the_caches()
         QVERIFY(write_file(QStringLiteral("temp/") + plain + QStringLiteral(".json"),
                            server->served(data_file(name + QStringLiteral(".json")))));
     }
-    MainMore::help_url.clear();
-    UpdateDatafile updater(server->base_url());
+    SettingsWindow::help_url.clear();
+    DataFileUpdater updater(server->base_url());
     QCOMPARE(updater.state, 0);
     QVERIFY(!updater.timer.isActive());
     QCOMPARE(updater.timer.interval(), 500);
-    QCOMPARE(UpdateDatafile::orx_ctrl_param_file, read_file(QStringLiteral("temp/orx_ctrl_param.json")));
-    QCOMPARE(UpdateDatafile::robot_type_config_file, read_file(QStringLiteral("temp/robot_type_config.json")));
-    QCOMPARE(robot_reads, QList<QByteArray>{UpdateDatafile::robot_type_config_file});
-    QCOMPARE(MainMore::help_url, QStringLiteral("https://help.example.org/orx_assistant"));
-    QCOMPARE(MainMore::v3_orx_version_json.size(), 2);
+    QCOMPARE(DataFileUpdater::orx_ctrl_param_file, read_file(QStringLiteral("temp/orx_ctrl_param.json")));
+    QCOMPARE(DataFileUpdater::robot_type_config_file, read_file(QStringLiteral("temp/robot_type_config.json")));
+    QCOMPARE(robot_reads, QList<QByteArray>{DataFileUpdater::robot_type_config_file});
+    QCOMPARE(SettingsWindow::help_url, QStringLiteral("https://help.example.org/orx_assistant"));
+    QCOMPARE(SettingsWindow::v3_orx_version_json.size(), 2);
     QCOMPARE(ActuatorProtocol::v3_actuator_type_json.keys(), (QStringList{"ORX-V3-60", "ORX-V3-80"}));
     QVERIFY(ActuatorProtocol::v2_error_json.contains(QStringLiteral("0")));
     QCOMPARE(ActuatorProtocol::sn_check_condition_json.value(QStringLiteral("ORX_sn")).toObject().value("Digits"),
              QJsonValue(16));
-    for (UpdateDatafile::datafile_t const& record : updater.datafiles) {
+    for (DataFileUpdater::datafile_t const& record : updater.datafiles) {
         QVERIFY(record.file_version.isEmpty());
         QVERIFY(!record.up_to_date);
     }
@@ -501,15 +501,15 @@ void TstShellUpdater::construction_loads_the_caches()
     // Nothing cached: every load fails quietly, the readers are not called.
     QDir(QStringLiteral("temp")).removeRecursively();
     robot_reads.clear();
-    UpdateDatafile empty(server->base_url());
+    DataFileUpdater empty(server->base_url());
     QVERIFY(robot_reads.isEmpty());
 }
 
 void TstShellUpdater::no_server_configured_only_loads_the_cache()
 {
-    MainMore::cloud_server.clear();
-    QCOMPARE(UpdateDatafile::default_base_url(), QString());
-    UpdateDatafile updater;
+    SettingsWindow::cloud_server.clear();
+    QCOMPARE(DataFileUpdater::default_base_url(), QString());
+    DataFileUpdater updater;
     QVERIFY(updater.base_url.isEmpty());
     updater.notify_manager = notify.get();
     updater.start();
@@ -520,16 +520,16 @@ void TstShellUpdater::no_server_configured_only_loads_the_cache()
     QCOMPARE(restarts, 0);
     QVERIFY(!QDir(QStringLiteral("temp")).exists());
 
-    MainMore::cloud_server = server->address();
-    QCOMPARE(UpdateDatafile::default_base_url(), server->base_url());
-    MainMore::cloud_server.clear();
+    SettingsWindow::cloud_server = server->address();
+    QCOMPARE(DataFileUpdater::default_base_url(), server->base_url());
+    SettingsWindow::cloud_server.clear();
 }
 
 void TstShellUpdater::first_run_fetches_everything_and_restarts()
 {
     // A preset already present is neither fetched nor touched.
     QVERIFY(write_file(QStringLiteral("v3_config/v3_60_b.bin"), "mine"));
-    UpdateDatafile updater(server->base_url());
+    DataFileUpdater updater(server->base_url());
     QVERIFY(run(updater));
 
     QCOMPARE(server->requests(),
@@ -557,7 +557,7 @@ void TstShellUpdater::first_run_fetches_everything_and_restarts()
     QCOMPARE(toast_texts(*notify).first(), QStringLiteral("警告,请重启|数据文件有更新"));
     QCOMPARE(restarts, 1);
     QVERIFY(updater.restart_needed);
-    QCOMPARE(updater.datafiles[UpdateDatafile::orx_ctrl_param].file_version, QStringLiteral("2.1.0"));
+    QCOMPARE(updater.datafiles[DataFileUpdater::orx_ctrl_param].file_version, QStringLiteral("2.1.0"));
 }
 
 void TstShellUpdater::everything_cached_fetches_only_the_index()
@@ -565,7 +565,7 @@ void TstShellUpdater::everything_cached_fetches_only_the_index()
     for (QString const& name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0"),
                                 QStringLiteral("robot_type_config_1.0.0"), QStringLiteral("error_code_parsing_1.3")})
         QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral(".json"), "{}"));
-    UpdateDatafile updater(server->base_url());
+    DataFileUpdater updater(server->base_url());
     QSignalSpy ticks(&updater.timer, &QTimer::timeout);
     QVERIFY(run(updater));
     QCOMPARE(server->requests(), QStringList{data_file("root_data.json")});
@@ -573,7 +573,7 @@ void TstShellUpdater::everything_cached_fetches_only_the_index()
     QVERIFY(ticks.count() >= 11);
     QCOMPARE(toast_count(*notify), 0);
     QCOMPARE(restarts, 0);
-    for (UpdateDatafile::datafile_t const& record : updater.datafiles)
+    for (DataFileUpdater::datafile_t const& record : updater.datafiles)
         QVERIFY(record.up_to_date);
     QVERIFY(!QDir(QStringLiteral("v3_config")).exists());
 }
@@ -620,7 +620,7 @@ void TstShellUpdater::index_variants()
     if (!index.startsWith('{'))
         QVERIFY(write_file(QStringLiteral("temp/root_data.json"), R"({"orx_ctrl_param": "2.1.0"})"));
 
-    UpdateDatafile updater(server->base_url());
+    DataFileUpdater updater(server->base_url());
     QVERIFY(run(updater));
     QStringList expected{data_file("root_data.json")};
     for (QString const& name : requested)
@@ -628,20 +628,20 @@ void TstShellUpdater::index_variants()
     QCOMPARE(server->requests(), expected);
     QCOMPARE(toast_count(*notify), toasts);
     QCOMPARE(this->restarts, restarts);
-    QCOMPARE(updater.datafiles[UpdateDatafile::robot_type_config].file_version, version_of_robot);
-    QVERIFY(updater.datafiles[UpdateDatafile::robot_type_config].up_to_date);
+    QCOMPARE(updater.datafiles[DataFileUpdater::robot_type_config].file_version, version_of_robot);
+    QVERIFY(updater.datafiles[DataFileUpdater::robot_type_config].up_to_date);
 }
 
 void TstShellUpdater::first_start_without_network()
 {
     // A port nobody listens on any more.
     server->stop();
-    UpdateDatafile updater(server->base_url());
+    DataFileUpdater updater(server->base_url());
     QVERIFY(run(updater));
     QCOMPARE(toast_count(*notify), 0);
     QCOMPARE(restarts, 0);
     QVERIFY(!QDir(QStringLiteral("temp")).exists());
-    for (UpdateDatafile::datafile_t const& record : updater.datafiles) {
+    for (DataFileUpdater::datafile_t const& record : updater.datafiles) {
         QVERIFY(record.file_version.isEmpty());
         QVERIFY(!record.up_to_date);
     }
@@ -650,7 +650,7 @@ void TstShellUpdater::first_start_without_network()
 void TstShellUpdater::first_start_with_failing_server()
 {
     server->answer_all({503, "<html>busy</html>", {}, false});
-    UpdateDatafile updater(server->base_url());
+    DataFileUpdater updater(server->base_url());
     QVERIFY(run(updater));
     QCOMPARE(server->requests(), (QStringList{data_file("root_data.json"), data_file("ORX_Assistant_version_.json"),
                                               data_file("orx_ctrl_param_.json"), data_file("robot_type_config_.json"),
@@ -666,7 +666,7 @@ void TstShellUpdater::one_saved_one_failing_then_next_start()
         QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral(".json"), "{}"));
     server->answer(data_file("error_code_parsing_1.3.json"), {500, "<html>oops</html>", {}, false});
     {
-        UpdateDatafile updater(server->base_url());
+        DataFileUpdater updater(server->base_url());
         QVERIFY(run(updater));
         QCOMPARE(toast_count(*notify), 2);
         QCOMPARE(restarts, 1);
@@ -678,7 +678,7 @@ void TstShellUpdater::one_saved_one_failing_then_next_start()
     // After the restart only the failing one is announced and asked for.
     int const before = server->requests().size();
     restarts = 0;
-    UpdateDatafile next(server->base_url());
+    DataFileUpdater next(server->base_url());
     QVERIFY(run(next));
     QCOMPARE(server->requests().mid(before),
              (QStringList{data_file("root_data.json"), data_file("error_code_parsing_1.3.json")}));
@@ -718,7 +718,7 @@ void TstShellUpdater::bad_answers_never_reach_the_cache()
     QVERIFY(write_file(QStringLiteral("temp/root_data.json"), old_index));
 
     server->answer(data_file("orx_ctrl_param_2.1.0.json"), {status, body, location, false});
-    UpdateDatafile updater(server->base_url());
+    DataFileUpdater updater(server->base_url());
     QVERIFY(run(updater));
     QVERIFY(server->requests().contains(data_file("orx_ctrl_param_2.1.0.json")));
     QCOMPARE(read_file(QStringLiteral("temp/orx_ctrl_param.json")), old_param);
@@ -729,7 +729,7 @@ void TstShellUpdater::bad_answers_never_reach_the_cache()
 
     // The same answers for the index leave the previous index in place.
     server->answer(data_file("root_data.json"), {status, body, location, false});
-    UpdateDatafile again(server->base_url());
+    DataFileUpdater again(server->base_url());
     QVERIFY(run(again));
     QCOMPARE(read_file(QStringLiteral("temp/root_data.json")), server->served(data_file("root_data.json")));
 }
@@ -740,7 +740,7 @@ void TstShellUpdater::index_failure_keeps_previous_index()
     QVERIFY(write_file(QStringLiteral("temp/root_data.json"), old_index));
     QVERIFY(write_file(QStringLiteral("temp/orx_ctrl_param_2.1.0.json"), "{}"));
     server->answer(data_file("root_data.json"), {500, "<html>down</html>", {}, false});
-    UpdateDatafile updater(server->base_url());
+    DataFileUpdater updater(server->base_url());
     QVERIFY(run(updater));
     QCOMPARE(read_file(QStringLiteral("temp/root_data.json")), old_index);
     // The previous index still announces the uncached version file.
@@ -753,7 +753,7 @@ void TstShellUpdater::index_failure_keeps_previous_index()
 void TstShellUpdater::silent_server_times_out()
 {
     server->answer_all({200, {}, {}, true});
-    UpdateDatafile updater(server->base_url());
+    DataFileUpdater updater(server->base_url());
     updater.transfer_timeout_ms = 300;
     QElapsedTimer clock;
     clock.start();
@@ -792,7 +792,7 @@ void TstShellUpdater::trickling_server_ends_at_the_deadline_data()
 void TstShellUpdater::trickling_server_ends_at_the_deadline()
 {
     QFETCH(QString, trickled);
-    QJsonObject param = QJsonDocument::fromJson(fixture_data_file(UpdateDatafile::orx_ctrl_param)).object();
+    QJsonObject param = QJsonDocument::fromJson(fixture_data_file(DataFileUpdater::orx_ctrl_param)).object();
     std::map<QByteArray, QByteArray> bodies;
     HostileHttp peer(QHostAddress(QHostAddress::LocalHost), [&bodies, trickled](HostileHttp::Peer& connection) {
         const QByteArray path = connection.request.split(' ').value(1);
@@ -821,7 +821,7 @@ void TstShellUpdater::trickling_server_ends_at_the_deadline()
     bodies["/root_data.json"] = R"({"orx_ctrl_param": "7.7.7"})";
     bodies["/orx_ctrl_param_7.7.7.json"] = QJsonDocument(param).toJson();
     bodies["/presets/slow.bin"] = read_file(fixture_dir + QStringLiteral("/presets/v3_60_a.bin"));
-    UpdateDatafile updater(peer.url(QString()));
+    DataFileUpdater updater(peer.url(QString()));
     updater.transfer_timeout_ms = 1000;
     int const deadline_ms = 1500;
     updater.index_deadline_ms = deadline_ms;
@@ -851,7 +851,7 @@ void TstShellUpdater::unsafe_versions_are_not_used()
                         "robot_type_config": "a/b", "error_code_parsing": "1.3"})",
                     {},
                     false});
-    UpdateDatafile updater(server->base_url());
+    DataFileUpdater updater(server->base_url());
     QVERIFY(run(updater));
     QCOMPARE(server->requests(), (QStringList{data_file("root_data.json"), data_file("error_code_parsing_1.3.json")}));
     QCOMPARE(toast_count(*notify), 1);
@@ -865,7 +865,7 @@ void TstShellUpdater::preset_faults()
 {
     server->answer(data_file("root_data.json"), {200, R"({"orx_ctrl_param": "9.9.9"})", {}, false});
     QVERIFY(write_file(QStringLiteral("temp/ORX_Assistant_version_.json"), "{}"));
-    UpdateDatafile updater(server->base_url());
+    DataFileUpdater updater(server->base_url());
     QVERIFY(run(updater));
     // Bare names and web addresses only; each fetched one after the other.
     QCOMPARE(server->requests(), (QStringList{data_file("root_data.json"), data_file("orx_ctrl_param_9.9.9.json"),
@@ -911,8 +911,8 @@ void TstShellUpdater::names_from_the_network()
     QFETCH(QString, text);
     QFETCH(bool, version_ok);
     QFETCH(bool, file_name_ok);
-    QCOMPARE(UpdateDatafile::is_safe_version(text), version_ok);
-    QCOMPARE(UpdateDatafile::is_bare_file_name(text), file_name_ok);
+    QCOMPARE(DataFileUpdater::is_safe_version(text), version_ok);
+    QCOMPARE(DataFileUpdater::is_bare_file_name(text), file_name_ok);
 }
 
 void TstShellUpdater::oversized_answers_are_cut_off_data()
@@ -926,7 +926,7 @@ void TstShellUpdater::oversized_answers_are_cut_off_data()
     // Each kind's limit as its format lets it grow, not one for all.
     const QString index = data_file("root_data.json");
     const qint64 index_limit = 64 * 1024;
-    QCOMPARE(UpdateDatafile::max_index_bytes, index_limit);
+    QCOMPARE(DataFileUpdater::max_index_bytes, index_limit);
     const QByteArray index_body = R"({"orx_ctrl_param": "2.1.0"})";
     QTest::addRow("index at the limit") << index << index_limit << 0 << "temp/root_data.json" << true << index_body;
     QTest::addRow("index one byte over") << index << index_limit << 1 << "temp/root_data.json" << false << index_body;
@@ -934,8 +934,8 @@ void TstShellUpdater::oversized_answers_are_cut_off_data()
     const qint64 limits[] = {1024 * 1024, 4 * 1024 * 1024, 1024 * 1024, 1024 * 1024};
     char const* const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
     for (int f = 0; f < 4; ++f) {
-        auto const file = UpdateDatafile::DataFile(f);
-        QCOMPARE(UpdateDatafile::max_file_bytes(file), limits[f]);
+        auto const file = DataFileUpdater::DataFile(f);
+        QCOMPARE(DataFileUpdater::max_file_bytes(file), limits[f]);
         const QString name = data_file_names.at(f) + QLatin1Char('_') + QLatin1String(versions[f]) + ".json";
         const QString path = data_file(name);
         const QByteArray body = fixture_data_file(file);
@@ -966,7 +966,7 @@ void TstShellUpdater::oversized_answers_are_cut_off()
     }
     server->answer(path, answer);
 
-    UpdateDatafile updater(server->base_url());
+    DataFileUpdater updater(server->base_url());
     bool const peak_reset = reset_peak_memory();
     const qint64 before_kib = process_memory_kib("VmRSS:");
     // Under a sanitizer's allocator the resident peak holds its quarantine
@@ -1014,7 +1014,7 @@ void TstShellUpdater::downloads_need_their_readers_shape_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("kept");
     for (int f = 0; f < 4; ++f) {
-        auto const file = UpdateDatafile::DataFile(f);
+        auto const file = DataFileUpdater::DataFile(f);
         const QByteArray kind = data_file_names.at(f).toLatin1();
         char const* name = kind.constData();
         const QJsonObject whole = QJsonDocument::fromJson(fixture_data_file(file)).object();
@@ -1062,7 +1062,7 @@ void TstShellUpdater::downloads_need_their_readers_shape()
     server->answer(data_file(name + QStringLiteral("_7.7.7.json")), {200, body, {}, false});
     QVERIFY(ActuatorProtocol::datafile_init(old_copy));
 
-    UpdateDatafile updater(server->base_url());
+    DataFileUpdater updater(server->base_url());
     QVERIFY(run(updater));
     QVERIFY(server->requests().contains(data_file(name + QStringLiteral("_7.7.7.json"))));
     QCOMPARE(QFile::exists(QStringLiteral("temp/") + name + QStringLiteral("_7.7.7.json")), kept);
@@ -1070,7 +1070,7 @@ void TstShellUpdater::downloads_need_their_readers_shape()
     QCOMPARE(restarts, kept ? 1 : 0);
     // Only a new parameter file reaches its catalogue before the restart.
     const QStringList types = ActuatorProtocol::v3_actuator_type_json.keys();
-    if (kept && file == UpdateDatafile::orx_ctrl_param)
+    if (kept && file == DataFileUpdater::orx_ctrl_param)
         QCOMPARE(types, QJsonDocument::fromJson(body).object().value("V3_ActuatorType").toObject().keys());
     else
         QCOMPARE(types, QStringList{"cached"});
@@ -1093,13 +1093,13 @@ void TstShellUpdater::gzip_answers_held_to_their_caps()
 {
     QFETCH(QString, path);
     static const QByteArray bomb = gzip_of_zeros(qint64(512) << 20);
-    QVERIFY(bomb.size() > 0 && bomb.size() < UpdateDatafile::max_file_bytes(UpdateDatafile::orx_ctrl_param));
+    QVERIFY(bomb.size() > 0 && bomb.size() < DataFileUpdater::max_file_bytes(DataFileUpdater::orx_ctrl_param));
     CloudServer::Answer answer;
     answer.body = bomb;
     answer.gzip = true;
     server->answer(path, answer);
 
-    UpdateDatafile updater(server->base_url());
+    DataFileUpdater updater(server->base_url());
     bool const peak_reset = reset_peak_memory();
     const qint64 before_kib = process_memory_kib("VmRSS:");
     QVERIFY(run(updater));
@@ -1120,7 +1120,7 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
 {
     // A real catalogue's shape, grown near the limit with types and
     // sub-versions (the part of the file that grows in practice).
-    QJsonObject root = QJsonDocument::fromJson(fixture_data_file(UpdateDatafile::orx_ctrl_param)).object();
+    QJsonObject root = QJsonDocument::fromJson(fixture_data_file(DataFileUpdater::orx_ctrl_param)).object();
     const QJsonObject sub_version = root.value("ActuatorType")
                                         .toObject()
                                         .value("ORX-60")
@@ -1131,7 +1131,7 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
                                         .toObject();
     QVERIFY(!sub_version.isEmpty());
     QJsonObject types;
-    const qint64 limit = UpdateDatafile::max_file_bytes(UpdateDatafile::orx_ctrl_param);
+    const qint64 limit = DataFileUpdater::max_file_bytes(DataFileUpdater::orx_ctrl_param);
     QByteArray body;
     for (int t = 0; body.size() < limit * 9 / 10; ++t) {
         QJsonObject subs;
@@ -1162,11 +1162,11 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
         QJsonParseError error{};
         const QJsonDocument doc = read_json_document(body, &error);
         parse_us = thread_cpu_us() - start;
-        if (!doc.isObject() || !UpdateDatafile::has_readers_shape(UpdateDatafile::orx_ctrl_param, doc.object()))
+        if (!doc.isObject() || !DataFileUpdater::has_readers_shape(DataFileUpdater::orx_ctrl_param, doc.object()))
             return qint64(-1);
         ActuatorProtocol::load_param_catalogues(doc.object());
-        if (!MainMore::write_file(QStringLiteral("control/versioned.json"), body)
-            || !MainMore::write_file(QStringLiteral("control/current.json"), body))
+        if (!SettingsWindow::write_file(QStringLiteral("control/versioned.json"), body)
+            || !SettingsWindow::write_file(QStringLiteral("control/current.json"), body))
             return qint64(-1);
         return thread_cpu_us() - start;
     };
@@ -1200,7 +1200,7 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
                         {},
                         false});
         server->answer(data_file(QStringLiteral("orx_ctrl_param_%1.json").arg(version)), {200, body, {}, false});
-        UpdateDatafile updater(server->base_url());
+        DataFileUpdater updater(server->base_url());
         // The longest stretch of the GUI thread's processor time between two
         // turns of its event loop: one handler's work, or more than one's
         // when a busy machine let no turn come between them (never less).
@@ -1236,7 +1236,7 @@ void TstShellUpdater::restart_waits_while_held()
     // Nothing cached: the run saves new data and asks for a restart.
     int asked = 0;
     bool hold = true;
-    UpdateDatafile updater(server->base_url());
+    DataFileUpdater updater(server->base_url());
     updater.restart_hold = [&] {
         ++asked;
         return hold;
@@ -1264,7 +1264,7 @@ void TstShellUpdater::restart_waits_while_held()
     restarts = 0;
     notify = std::make_unique<NotifyManager>();
     notify->setMaxCount(20);
-    UpdateDatafile free_run(server->base_url());
+    DataFileUpdater free_run(server->base_url());
     free_run.restart_hold = [] { return false; };
     QVERIFY(run(free_run));
     QCOMPARE(restarts, 1);

@@ -1,7 +1,7 @@
 // Navigation button clicks, page docking and the edge-resizable table.
-#include "shell/mypushbutton.h"
-#include "shell/mytablewidget.h"
-#include "shell/mywidget.h"
+#include "shell/navigation_button.h"
+#include "shell/resizable_table.h"
+#include "shell/page_widget.h"
 #include "control_timer.h"
 
 #include <QApplication>
@@ -45,7 +45,7 @@ struct Shell
     QWidget* central = nullptr;
     QHBoxLayout* central_layout = nullptr;
     QWidget* empty_widget = nullptr;
-    QList<MyWidget*> pages;
+    QList<PageWidget*> pages;
     QList<QPushButton*> buttons;
 
     Shell()
@@ -60,9 +60,9 @@ struct Shell
         empty_widget = new QWidget(central);
         central_layout->addWidget(empty_widget);
         for (int i = 0; i < 4; ++i) {
-            auto* button = new MyPushButton(nav);
+            auto* button = new NavigationButton(nav);
             nav_layout->addWidget(button);
-            auto* page = new MyWidget(central);
+            auto* page = new PageWidget(central);
             page->resize(300, 200);
             page->set_pushbutton(button);
             central_layout->addWidget(page);
@@ -79,7 +79,7 @@ struct Shell
     ~Shell()
     {
         // Undocked pages have no parent any more.
-        for (MyWidget* page : pages) {
+        for (PageWidget* page : pages) {
             if (!page->parentWidget())
                 delete page;
         }
@@ -100,7 +100,7 @@ struct Shell
     // "C" undocked and closed.
     QString state(int i) const
     {
-        MyWidget* page = pages[i];
+        PageWidget* page = pages[i];
         if (page->parentWidget() == central)
             return page->isHidden() ? QStringLiteral("H") : QStringLiteral("S");
         if (page->parentWidget())
@@ -150,10 +150,10 @@ private slots:
 
 void TstShellWidgets::single_click_fires_after_200ms()
 {
-    MyPushButton button;
+    NavigationButton button;
     button.show();
-    QSignalSpy single(&button, &MyPushButton::singleClicked);
-    QSignalSpy dbl(&button, &MyPushButton::doubleClicked);
+    QSignalSpy single(&button, &NavigationButton::singleClicked);
+    QSignalSpy dbl(&button, &NavigationButton::doubleClicked);
     QSignalSpy plain(&button, &QPushButton::clicked);
     QElapsedTimer clock;
     click(&button);
@@ -177,9 +177,9 @@ void TstShellWidgets::release_of_any_button_counts_as_single_click_data()
 void TstShellWidgets::release_of_any_button_counts_as_single_click()
 {
     QFETCH(int, button);
-    MyPushButton b;
+    NavigationButton b;
     b.show();
-    QSignalSpy single(&b, &MyPushButton::singleClicked);
+    QSignalSpy single(&b, &NavigationButton::singleClicked);
     click(&b, Qt::MouseButton(button));
     QVERIFY(single.wait(1000));
     QCOMPARE(single.count(), 1);
@@ -187,10 +187,10 @@ void TstShellWidgets::release_of_any_button_counts_as_single_click()
 
 void TstShellWidgets::quick_double_click_is_only_a_double_click()
 {
-    MyPushButton button;
+    NavigationButton button;
     button.show();
-    QSignalSpy single(&button, &MyPushButton::singleClicked);
-    QSignalSpy dbl(&button, &MyPushButton::doubleClicked);
+    QSignalSpy single(&button, &NavigationButton::singleClicked);
+    QSignalSpy dbl(&button, &NavigationButton::doubleClicked);
     click(&button);
     secondClickOfDouble(&button);
     QCOMPARE(dbl.count(), 1);
@@ -201,11 +201,11 @@ void TstShellWidgets::quick_double_click_is_only_a_double_click()
 
 void TstShellWidgets::slow_double_click_gives_single_then_double()
 {
-    MyPushButton button;
+    NavigationButton button;
     button.show();
     QList<QString> order;
-    connect(&button, &MyPushButton::singleClicked, this, [&order] { order << QStringLiteral("single"); });
-    connect(&button, &MyPushButton::doubleClicked, this, [&order] { order << QStringLiteral("double"); });
+    connect(&button, &NavigationButton::singleClicked, this, [&order] { order << QStringLiteral("single"); });
+    connect(&button, &NavigationButton::doubleClicked, this, [&order] { order << QStringLiteral("double"); });
     click(&button);
     QVERIFY(wait_past(300));
     secondClickOfDouble(&button);
@@ -215,9 +215,9 @@ void TstShellWidgets::slow_double_click_gives_single_then_double()
 
 void TstShellWidgets::separate_clicks_give_two_single_clicks()
 {
-    MyPushButton button;
+    NavigationButton button;
     button.show();
-    QSignalSpy single(&button, &MyPushButton::singleClicked);
+    QSignalSpy single(&button, &NavigationButton::singleClicked);
     click(&button);
     QVERIFY(single.wait(1000));
     click(&button);
@@ -232,7 +232,7 @@ void TstShellWidgets::page_restyles_its_button()
     button->setIcon(QIcon(QStringLiteral(":/img/ok.svg")));
     const QString form_style = QStringLiteral("color: white;");
     button->setStyleSheet(form_style);
-    auto* page = new MyWidget(&window);
+    auto* page = new PageWidget(&window);
     page->hide();
     window.show();
     QCOMPARE(button->styleSheet(), form_style); // nothing bound yet
@@ -323,11 +323,11 @@ namespace {
 struct TableHost
 {
     QWidget parent;
-    MyTableWidget* table;
+    ResizableTable* table;
     explicit TableHost(QRect const& geometry)
     {
         parent.resize(600, 500);
-        table = new MyTableWidget(&parent);
+        table = new ResizableTable(&parent);
         table->setRowCount(5);
         table->setColumnCount(3);
         table->setGeometry(geometry);
@@ -391,7 +391,7 @@ void TstShellWidgets::edge_zones()
 void TstShellWidgets::top_drag_moves_top_only_and_signals()
 {
     TableHost host(QRect(50, 200, 300, 200));
-    QSignalSpy spy(host.table, &MyTableWidget::sizeChange);
+    QSignalSpy spy(host.table, &ResizableTable::sizeChange);
     const QPoint start = host.global(150, 10);
     host.hover(start);
     host.press(start);
@@ -462,7 +462,7 @@ void TstShellWidgets::left_drag_stops_at_zero()
 void TstShellWidgets::release_in_edge_zone_signals_without_drag()
 {
     TableHost host(QRect(50, 200, 300, 200));
-    QSignalSpy spy(host.table, &MyTableWidget::sizeChange);
+    QSignalSpy spy(host.table, &ResizableTable::sizeChange);
     const QPoint inside = host.global(150, 100);
     host.hover(inside);
     host.press(inside);

@@ -144,112 +144,26 @@
     </message>
 </context>
 <context>
-    <name>DevItem</name>
+    <name>DataFileUpdater</name>
     <message>
-        <source>Form</source>
-        <translation>Form</translation>
+        <source>警告,请重启</source>
+        <translation>Restart needed</translation>
     </message>
     <message>
-        <source>192.168.137.111</source>
-        <translation>192.168.137.111</translation>
+        <source>数据文件有更新</source>
+        <translation>Data files updated</translation>
     </message>
     <message>
-        <source>通信固件:1.2.3.4</source>
-        <translation>COMM:1.2.3.4</translation>
+        <source>等待重启</source>
+        <translation>Restart pending</translation>
     </message>
     <message>
-        <source>驱动固件:5.6.7.8</source>
-        <translation>DRV:5.6.7.8</translation>
-    </message>
-</context>
-<context>
-    <name>DevListManager</name>
-    <message>
-        <source>警告</source>
-        <translation>Warning</translation>
-    </message>
-    <message>
-        <source>%1的执行器存在有重复ip,请检查</source>
-        <translation>More than one actuator answers at %1; check for duplicate IP addresses</translation>
-    </message>
-    <message>
-        <source>通信固件:</source>
-        <translation>COMM:</translation>
-    </message>
-    <message>
-        <source>驱动固件:</source>
-        <translation>DRV:</translation>
-    </message>
-    <message>
-        <source>执行器无应答</source>
-        <translation>No answer from the actuator</translation>
-    </message>
-    <message>
-        <source>执行器%1秒无应答</source>
-        <translation>No answer from the actuator for %1 s</translation>
+        <source>升级或运动进行中</source>
+        <translation>Upgrade or motion running</translation>
     </message>
 </context>
 <context>
-    <name>DialogBatchAdd</name>
-    <message>
-        <source>批量添加窗口</source>
-        <translation>Batch add</translation>
-    </message>
-    <message>
-        <source>批量添加</source>
-        <translation>Batch add</translation>
-    </message>
-    <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;双击对应ip,全选对应ip的所有属性&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;双击对应属性，全选所有ip的对应属性&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;Double-click an IP address to select all its quantities.&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;Double-click a quantity to select it for every IP address.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
-    </message>
-    <message>
-        <source>ip</source>
-        <translation>IP</translation>
-    </message>
-    <message>
-        <source>位置</source>
-        <translation>position</translation>
-    </message>
-    <message>
-        <source>速度</source>
-        <translation>velocity</translation>
-    </message>
-    <message>
-        <source>电流</source>
-        <translation>current</translation>
-    </message>
-    <message>
-        <source>力矩</source>
-        <translation>torque</translation>
-    </message>
-    <message>
-        <source>mos温度</source>
-        <translation>MOS temp</translation>
-    </message>
-    <message>
-        <source>绕组温度</source>
-        <translation>coil temp</translation>
-    </message>
-    <message>
-        <source>执行位置</source>
-        <translation>exec pos</translation>
-    </message>
-    <message>
-        <source>执行速度</source>
-        <translation>exec vel</translation>
-    </message>
-    <message>
-        <source>执行电流</source>
-        <translation>exec cur</translation>
-    </message>
-    <message>
-        <source>错误码</source>
-        <translation>error code</translation>
-    </message>
-</context>
-<context>
-    <name>FetailedConfig</name>
+    <name>DetailedConfig</name>
     <message>
         <source>参数列表</source>
         <translation>Parameter list</translation>
@@ -908,6 +822,111 @@
     </message>
 </context>
 <context>
+    <name>DevItem</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>192.168.137.111</source>
+        <translation>192.168.137.111</translation>
+    </message>
+    <message>
+        <source>通信固件:1.2.3.4</source>
+        <translation>COMM:1.2.3.4</translation>
+    </message>
+    <message>
+        <source>驱动固件:5.6.7.8</source>
+        <translation>DRV:5.6.7.8</translation>
+    </message>
+</context>
+<context>
+    <name>DevListManager</name>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>%1的执行器存在有重复ip,请检查</source>
+        <translation>More than one actuator answers at %1; check for duplicate IP addresses</translation>
+    </message>
+    <message>
+        <source>通信固件:</source>
+        <translation>COMM:</translation>
+    </message>
+    <message>
+        <source>驱动固件:</source>
+        <translation>DRV:</translation>
+    </message>
+    <message>
+        <source>执行器无应答</source>
+        <translation>No answer from the actuator</translation>
+    </message>
+    <message>
+        <source>执行器%1秒无应答</source>
+        <translation>No answer from the actuator for %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>DialogBatchAdd</name>
+    <message>
+        <source>批量添加窗口</source>
+        <translation>Batch add</translation>
+    </message>
+    <message>
+        <source>批量添加</source>
+        <translation>Batch add</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;双击对应ip,全选对应ip的所有属性&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;双击对应属性，全选所有ip的对应属性&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;Double-click an IP address to select all its quantities.&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; color:#000000;&quot;&gt;Double-click a quantity to select it for every IP address.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>ip</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>position</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>velocity</translation>
+    </message>
+    <message>
+        <source>电流</source>
+        <translation>current</translation>
+    </message>
+    <message>
+        <source>力矩</source>
+        <translation>torque</translation>
+    </message>
+    <message>
+        <source>mos温度</source>
+        <translation>MOS temp</translation>
+    </message>
+    <message>
+        <source>绕组温度</source>
+        <translation>coil temp</translation>
+    </message>
+    <message>
+        <source>执行位置</source>
+        <translation>exec pos</translation>
+    </message>
+    <message>
+        <source>执行速度</source>
+        <translation>exec vel</translation>
+    </message>
+    <message>
+        <source>执行电流</source>
+        <translation>exec cur</translation>
+    </message>
+    <message>
+        <source>错误码</source>
+        <translation>error code</translation>
+    </message>
+</context>
+<context>
     <name>HttpThread</name>
     <message>
         <source>开始下载固件</source>
@@ -1415,89 +1434,6 @@
     <message>
         <source>无错误</source>
         <translation>No error</translation>
-    </message>
-</context>
-<context>
-    <name>MainMore</name>
-    <message>
-        <source>请选择想要更新的版本:</source>
-        <translation>Version to install:</translation>
-    </message>
-    <message>
-        <source>下载</source>
-        <translation>Download</translation>
-    </message>
-    <message>
-        <source>关于此ORX_Assistant版本:</source>
-        <translation>About this ORX Assistant version:</translation>
-    </message>
-    <message>
-        <source>启用fast接口</source>
-        <translation>Enable the fast channel</translation>
-    </message>
-    <message>
-        <source>语言(language):</source>
-        <translation>Language:</translation>
-    </message>
-    <message>
-        <source>中文(Chinese)</source>
-        <translation>中文(Chinese)</translation>
-    </message>
-    <message>
-        <source>英文(English)</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>开启文件大小检测</source>
-        <translation>Warn when wave data grows large</translation>
-    </message>
-    <message>
-        <source>开启sn修改功能</source>
-        <translation>Allow editing serial numbers</translation>
-    </message>
-    <message>
-        <source>启动执行器配置具体修改功能</source>
-        <translation>Allow editing the detailed configuration</translation>
-    </message>
-    <message>
-        <source>保存配置(Save Configuration)</source>
-        <translation>Save settings</translation>
-    </message>
-    <message>
-        <source>注意:上述选项需保存配置后,重启程序方可应用更改</source>
-        <translation>Note: the options above take effect after saving and a restart</translation>
-    </message>
-    <message>
-        <source>反馈问题</source>
-        <translation>Report a problem</translation>
-    </message>
-    <message>
-        <source>保存配置需要重启后才能够生效，是否需要重启</source>
-        <translation>The settings take effect after a restart. Restart now?</translation>
-    </message>
-    <message>
-        <source>wave_data文件夹中的文件大小超过了1GB</source>
-        <translation>The files in the &quot;wave_data&quot; folder exceed 1 GB</translation>
-    </message>
-    <message>
-        <source>建议清除，是否需要一键清除</source>
-        <translation>Clearing them is recommended. Clear them now?</translation>
-    </message>
-    <message>
-        <source>是</source>
-        <translation>Yes</translation>
-    </message>
-    <message>
-        <source>否</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>以后不再提醒</source>
-        <translation>Don&apos;t show again</translation>
-    </message>
-    <message>
-        <source>设置</source>
-        <translation>Settings</translation>
     </message>
 </context>
 <context>
@@ -2972,22 +2908,86 @@ Relative time = %4</translation>
     </message>
 </context>
 <context>
-    <name>UpdateDatafile</name>
+    <name>SettingsWindow</name>
     <message>
-        <source>警告,请重启</source>
-        <translation>Restart needed</translation>
+        <source>请选择想要更新的版本:</source>
+        <translation>Version to install:</translation>
     </message>
     <message>
-        <source>数据文件有更新</source>
-        <translation>Data files updated</translation>
+        <source>下载</source>
+        <translation>Download</translation>
     </message>
     <message>
-        <source>等待重启</source>
-        <translation>Restart pending</translation>
+        <source>关于此ORX_Assistant版本:</source>
+        <translation>About this ORX Assistant version:</translation>
     </message>
     <message>
-        <source>升级或运动进行中</source>
-        <translation>Upgrade or motion running</translation>
+        <source>启用fast接口</source>
+        <translation>Enable the fast channel</translation>
+    </message>
+    <message>
+        <source>语言(language):</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>中文(Chinese)</source>
+        <translation>中文(Chinese)</translation>
+    </message>
+    <message>
+        <source>英文(English)</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>开启文件大小检测</source>
+        <translation>Warn when wave data grows large</translation>
+    </message>
+    <message>
+        <source>开启sn修改功能</source>
+        <translation>Allow editing serial numbers</translation>
+    </message>
+    <message>
+        <source>启动执行器配置具体修改功能</source>
+        <translation>Allow editing the detailed configuration</translation>
+    </message>
+    <message>
+        <source>保存配置(Save Configuration)</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <source>注意:上述选项需保存配置后,重启程序方可应用更改</source>
+        <translation>Note: the options above take effect after saving and a restart</translation>
+    </message>
+    <message>
+        <source>反馈问题</source>
+        <translation>Report a problem</translation>
+    </message>
+    <message>
+        <source>保存配置需要重启后才能够生效，是否需要重启</source>
+        <translation>The settings take effect after a restart. Restart now?</translation>
+    </message>
+    <message>
+        <source>wave_data文件夹中的文件大小超过了1GB</source>
+        <translation>The files in the &quot;wave_data&quot; folder exceed 1 GB</translation>
+    </message>
+    <message>
+        <source>建议清除，是否需要一键清除</source>
+        <translation>Clearing them is recommended. Clear them now?</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>以后不再提醒</source>
+        <translation>Don&apos;t show again</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
     </message>
 </context>
 <context>

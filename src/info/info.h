@@ -12,12 +12,12 @@
 #include <memory>
 
 #include "info/upgrade_confirmation.h"
-#include "shell/mywidget.h"
+#include "shell/page_widget.h"
 
 class ActuatorThread;
 class DevItemManager;
 class DevListManager;
-class FetailedConfig;
+class DetailedConfig;
 class LogView;
 class NotifyManager;
 class QLabel;
@@ -35,7 +35,7 @@ class Ui_Info;
 // panels of each generation and their layout (info_panels.cpp), what the
 // replies show (info_replies.cpp), the read and write buttons
 // (info_commands.cpp) and the firmware upgrades (info_upgrade.cpp).
-class Info : public MyWidget
+class Info : public PageWidget
 {
     Q_OBJECT
 
@@ -92,7 +92,7 @@ public:
     NotifyManager* notify_manager = nullptr; // not owned
     UpgradeConfirmation upgrade_dialog;
     // A window of its own, kept for the life of the page.
-    std::unique_ptr<FetailedConfig> fetailed_config_window;
+    std::unique_ptr<DetailedConfig> detailed_config_window;
     QMap<QString, QVariant>* notify_data = nullptr; // not owned
 
 private:

@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QScrollBar>
 
-#include "info/fetailed_config.h"
+#include "info/detailed_config.h"
 #include "info/log_view.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
@@ -18,7 +18,7 @@
 #include "ui_info.h"
 
 Info::Info(QWidget* parent)
-    : MyWidget(parent)
+    : PageWidget(parent)
     , upgrade_dialog(tr("信息"), nullptr)
     , own_registry(std::make_unique<DevListManager>())
     , own_clock(std::make_unique<QElapsedTimer>())
@@ -30,7 +30,7 @@ Info::Info(QWidget* parent)
 }
 
 Info::Info(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent)
-    : MyWidget(parent)
+    : PageWidget(parent)
     , upgrade_dialog(tr("信息"), nullptr)
     , dev_list_manager(dev_list_manager)
     , clock(clock)
@@ -42,7 +42,7 @@ void Info::build()
 {
     ui = new Ui_Info;
     upgrade_dialog.opener = this;
-    fetailed_config_window = std::make_unique<FetailedConfig>(dev_list_manager, nullptr);
+    detailed_config_window = std::make_unique<DetailedConfig>(dev_list_manager, nullptr);
     shown_protocol_version = 2;
     sn_warning_style = QStringLiteral(
         "QLineEdit{font-size:13px;background:transparent;color:white;border:none;border-radius:1px;"
@@ -218,9 +218,9 @@ void Info::build()
     connect(ui->get_cfg_btn, &QPushButton::clicked, this, [this] { get_cfg(); });
     connect(ui->set_cfg_btn, &QPushButton::clicked, this, [this] { set_cfg(); });
     connect(ui->rst_orx_assistant, &QPushButton::clicked, this, [] { Info::restart(); });
-    connect(ui->fetailed_config_push, &QPushButton::clicked, this, [this] {
-        place_over(*fetailed_config_window, this);
-        fetailed_config_window->show();
+    connect(ui->detailed_config_push, &QPushButton::clicked, this, [this] {
+        place_over(*detailed_config_window, this);
+        detailed_config_window->show();
     });
 }
 

@@ -4,11 +4,11 @@
 #include <QJsonObject>
 #include <QResizeEvent>
 
-#include "info/fetailed_config.h"
+#include "info/detailed_config.h"
 #include "info/log_view.h"
 #include "link/dev_manager.h"
 #include "protocol/actuator_protocol.h"
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 #include "ui_info.h"
 #include "ui_upgrade_confirmation.h"
 
@@ -39,7 +39,7 @@ void Info::config_show(int protocol_version)
         ui->right_layout->addWidget(ui->network, 1);
         ui->right_layout->addWidget(ui->cfg, 1);
     }
-    ui->fetailed_config_push->setVisible(v3);
+    ui->detailed_config_push->setVisible(v3);
 
     ui->a_type->clear();
     ui->a_type->addItem(QString());
@@ -66,11 +66,11 @@ void Info::init_combobox_edit(int protocol_version)
     ui->comm_combobox_edit->addItem(QString());
     ui->drv_combobox_edit->addItem(QString());
     if (protocol_version == 3) {
-        for (QJsonValue const& version : MainMore::v3_orx_version_json)
+        for (QJsonValue const& version : SettingsWindow::v3_orx_version_json)
             ui->drv_combobox_edit->addItem(version.toString());
         return;
     }
-    for (QJsonValue const& entry : MainMore::orx_version_json) {
+    for (QJsonValue const& entry : SettingsWindow::orx_version_json) {
         const QJsonObject release = entry.toObject();
         ui->comm_combobox_edit->addItem(release.value(QStringLiteral("comm_version")).toString());
         ui->drv_combobox_edit->addItem(release.value(QStringLiteral("drv_version")).toString());
@@ -108,7 +108,7 @@ QVector<QLabel*> Info::value_labels() const
             ui->get_m_max_acc,
             ui->get_m_max_current,
             ui->get_a_hardware_type,
-            ui->dirction,
+            ui->direction,
             ui->outputshaftratio,
             ui->maxpos_rad,
             ui->minpos_rad,
@@ -154,7 +154,7 @@ void Info::clear_info()
 
 void Info::resizeEvent(QResizeEvent* event)
 {
-    MyWidget::resizeEvent(event);
+    PageWidget::resizeEvent(event);
     qDebug() << "Info size" << event->size();
     arrange(event->size().width());
 }
@@ -207,7 +207,7 @@ void Info::redraw_ui_slots()
 {
     ui->retranslateUi(this);
     upgrade_dialog.ui->retranslateUi(&upgrade_dialog);
-    fetailed_config_window->retranslateUi();
+    detailed_config_window->retranslateUi();
     upgrade_dialog.name = tr("信息");
     clear_info();
     if (dev_list_manager.get_selected_dev_manager() != nullptr)

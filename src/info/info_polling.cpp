@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "info/fetailed_config.h"
+#include "info/detailed_config.h"
 #include "info/log_view.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
@@ -93,7 +93,7 @@ DevItemManager* Info::show_selected_device()
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
     // The detailed window must never hold one actuator's image while
     // another is selected: its "set" would write that image's values here.
-    fetailed_config_window->follow_selection(entry != nullptr ? entry->ip_str : QString());
+    detailed_config_window->follow_selection(entry != nullptr ? entry->ip_str : QString());
     if (entry == nullptr)
         return nullptr;
     ctrl_config_read.remove(entry->ip_str);

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "info/fetailed_config.h"
+#include "info/detailed_config.h"
 #include "info/log_view.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "protocol/actuator_protocol.h"
-#include "shell/notifymanager.h"
+#include "shell/notify_manager.h"
 #include "ui_info.h"
 
 QString Info::number(double value)
@@ -123,8 +123,8 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
             QReadLocker locker(&info.config_image_lock);
             image = info.config_image;
         }
-        fetailed_config_window->show_set_config(image);
-        fetailed_config_window->show_config(image, 2);
+        detailed_config_window->show_set_config(image);
+        detailed_config_window->show_config(image, 2);
         show_v3_config(*entry);
     } else if (str == QLatin1String("rmaio_set_ctrl_config")) {
         done(ip_str, tr("配置参数已设置"));
@@ -287,7 +287,7 @@ void Info::show_v3_config(DevItemManager& entry)
         int word;
         bool divider;
     };
-    ui->dirction->setText(
+    ui->direction->setText(
         ActuatorProtocol::find_V3_config::get_string(QStringLiteral("Dirction"), qint32(image_word(image, 1))));
     const word_t words[] = {{ui->outputshaftratio, 2, false},
                             {ui->maxpos_rad, 3, false},

@@ -3,9 +3,9 @@
 #include "ui_upgrade_confirmation.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 #include "shell/main_startup.h"
-#include "shell/notifymanager.h"
+#include "shell/notify_manager.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -110,7 +110,7 @@ bool UpgradeConfirmation::fits_actuator(int protocol_version, OtaType kind, QStr
 
 QString UpgradeConfirmation::cloud_server() const
 {
-    return cloud_server_seam ? cloud_server_seam() : MainMore::cloud_server;
+    return cloud_server_seam ? cloud_server_seam() : SettingsWindow::cloud_server;
 }
 
 void UpgradeConfirmation::warn(QString const& body)

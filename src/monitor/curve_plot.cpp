@@ -293,19 +293,19 @@ QCPScatterStyle::ScatterShape CurvePlot::scatter_shape_of(QString const& name) c
     return scatter_shapes.value(resolve(name, false), QCPScatterStyle::ssNone);
 }
 
-void CurvePlot::set_grap_lineStyle(int index, QString name)
+void CurvePlot::set_graph_lineStyle(int index, QString name)
 {
     plot->graph(index)->setLineStyle(line_style_of(name));
     plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void CurvePlot::set_grap_scatterStyle(int index, QString name)
+void CurvePlot::set_graph_scatterStyle(int index, QString name)
 {
     plot->graph(index)->setScatterStyle(QCPScatterStyle(scatter_shape_of(name), 6));
     plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void CurvePlot::set_grap_visible(int index, bool visible)
+void CurvePlot::set_graph_visible(int index, bool visible)
 {
     plot->graph(index)->setVisible(visible);
     plot->replot(QCustomPlot::rpQueuedReplot);

@@ -50,9 +50,9 @@ public:
     void set_graph_name(int index, QString name);
     void set_graph_color(int index, QColor color);
     void set_graph_width(int index, QString width);
-    void set_grap_lineStyle(int index, QString name);
-    void set_grap_scatterStyle(int index, QString name);
-    void set_grap_visible(int index, bool visible);
+    void set_graph_lineStyle(int index, QString name);
+    void set_graph_scatterStyle(int index, QString name);
+    void set_graph_visible(int index, bool visible);
     int get_graph_num();
     void set_plot_name(QString name);
     void setXRange(double lower, double upper);

@@ -1,6 +1,6 @@
 // The monitor page's batch add.
 
-#include "monitor/Monitor.h"
+#include "monitor/monitor.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -37,10 +37,10 @@
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
 #include "shell/main_startup.h"
-#include "shell/mytablewidget.h"
-#include "shell/notifymanager.h"
+#include "shell/resizable_table.h"
+#include "shell/notify_manager.h"
 #include "monitor/monitor_shared.h"
-#include "ui_Monitor.h"
+#include "ui_monitor.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 // The monitor page's layout and language switch.
 
-#include "monitor/Monitor.h"
+#include "monitor/monitor.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -37,10 +37,10 @@
 #include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
-#include "shell/mytablewidget.h"
-#include "shell/notifymanager.h"
+#include "shell/resizable_table.h"
+#include "shell/notify_manager.h"
 #include "monitor/monitor_shared.h"
-#include "ui_Monitor.h"
+#include "ui_monitor.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ void Monitor::relayout()
 {
     qDebug() << "Monitor: page height" << ui->verticalWidget->height();
     int const free = ui->verticalWidget->height() - ui->widget_1->height() - ui->tableWidget->height();
-    QWidget* t = ui->custompolt_time;
-    QWidget* f = ui->custompolt_frequency;
+    QWidget* t = ui->time_custom_plot;
+    QWidget* f = ui->frequency_custom_plot;
     if (ui->enable_freq_view->isChecked()) {
         int const half = free / 2;
         time_plot->setgeometry(t->x(), t->y(), t->width(), half - 5);

@@ -1,7 +1,7 @@
 // The monitor page's live view: the 15 ms refresh of cells and curves, the
 // cursor, the context menu and the spectra.
 
-#include "monitor/Monitor.h"
+#include "monitor/monitor.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -37,11 +37,11 @@
 #include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
-#include "shell/mytablewidget.h"
-#include "shell/notifymanager.h"
+#include "shell/resizable_table.h"
+#include "shell/notify_manager.h"
 #include "monitor/monitor_shared.h"
 #include "monitor/monitor_spectrum.h"
-#include "ui_Monitor.h"
+#include "ui_monitor.h"
 
 namespace {
 
@@ -150,12 +150,12 @@ void Monitor::contextMenuRequestForce(QPoint pos)
     menu->popup(plot->widget()->mapToGlobal(pos));
 }
 
-void Monitor::updata()
+void Monitor::refresh()
 {
     if (!isVisible())
         return;
     QTableWidget* table = ui->tableWidget;
-    QCustomPlot* time_widget = ui->custompolt_time;
+    QCustomPlot* time_widget = ui->time_custom_plot;
     double const lower = time_widget->xAxis->range().lower;
     double const upper = time_widget->xAxis->range().upper;
     double const width_ns = (upper - lower) * 1e9;

@@ -1,7 +1,7 @@
 // The monitor page's rows: their cells, adding, relabelling, moving and
 // deleting them, and their styles.
 
-#include "monitor/Monitor.h"
+#include "monitor/monitor.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -37,10 +37,10 @@
 #include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
-#include "shell/mytablewidget.h"
-#include "shell/notifymanager.h"
+#include "shell/resizable_table.h"
+#include "shell/notify_manager.h"
 #include "monitor/monitor_shared.h"
-#include "ui_Monitor.h"
+#include "ui_monitor.h"
 
 namespace {
 
@@ -404,7 +404,7 @@ void Monitor::delete_slot()
     }
 }
 
-void Monitor::updataip_slot()
+void Monitor::update_ip_slot()
 {
     QVector<QString> const addresses = dev_list_manager.get_all_dev_ip();
     QTableWidget* table = ui->tableWidget;
@@ -425,7 +425,7 @@ void Monitor::updataip_slot()
     }
 }
 
-void Monitor::show_prodcut_sets(int row, int column)
+void Monitor::show_product_sets(int row, int column)
 {
     if (column != colour_column)
         return;
@@ -440,15 +440,15 @@ void Monitor::show_prodcut_sets(int row, int column)
 void Monitor::scatterstyle_onIndexChanged_slots(int row)
 {
     if (QComboBox* combo = point_combo(row)) {
-        time_plot->set_grap_scatterStyle(row, combo->currentText());
-        freq_plot->set_grap_scatterStyle(row, combo->currentText());
+        time_plot->set_graph_scatterStyle(row, combo->currentText());
+        freq_plot->set_graph_scatterStyle(row, combo->currentText());
     }
 }
 
 void Monitor::linestyle_onIndexChanged_slots(int row)
 {
     if (QComboBox* combo = line_combo(row)) {
-        time_plot->set_grap_lineStyle(row, combo->currentText());
-        freq_plot->set_grap_lineStyle(row, combo->currentText());
+        time_plot->set_graph_lineStyle(row, combo->currentText());
+        freq_plot->set_graph_lineStyle(row, combo->currentText());
     }
 }

@@ -15,7 +15,7 @@
 
 #include <qcustomplot.h>
 
-#include "monitor/Monitor.h"
+#include "monitor/monitor.h"
 #include "monitor/column_graph.h"
 #include "monitor/fft.h"
 

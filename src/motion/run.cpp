@@ -8,7 +8,7 @@
 #include "motion/wave_thread.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/settings_flags.h"
-#include "shell/notifymanager.h"
+#include "shell/notify_manager.h"
 
 #include <QDebug>
 #include <QFileDialog>
@@ -43,7 +43,7 @@ QColor const target_colour(100, 255, 100);
 } // namespace
 
 Run::Run(QWidget* parent)
-    : MyWidget(parent)
+    : PageWidget(parent)
     , own_registry(std::make_unique<DevListManager>())
     , registry(*own_registry)
     , clock(own_clock)
@@ -53,7 +53,7 @@ Run::Run(QWidget* parent)
 }
 
 Run::Run(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent)
-    : MyWidget(parent)
+    : PageWidget(parent)
     , registry(dev_list_manager)
     , clock(clock)
 {
@@ -544,7 +544,7 @@ void Run::generate_wave()
     double time_sum = loose(ui->time_sum);
     double start_frequency = loose(ui->start_frequency);
     double end_frequency = loose(ui->end_frequency);
-    double chenge_frequency = loose(ui->chenge_frequency);
+    double change_frequency = loose(ui->change_frequency);
     double change_time = loose(ui->change_time);
     double change_cycle = loose(ui->change_cycle);
     bool is_period = false;
@@ -553,7 +553,7 @@ void Run::generate_wave()
             return;
         if (!stepped && !read_number(ui->time_sum, time_sum))
             return;
-        if (stepped && !read_number(ui->chenge_frequency, chenge_frequency))
+        if (stepped && !read_number(ui->change_frequency, change_frequency))
             return;
         if (type == tr("时间变频正弦") && !read_number(ui->change_time, change_time))
             return;
@@ -570,14 +570,14 @@ void Run::generate_wave()
             time_sum = 1.0 / frequency;
     }
     QString const refused = WaveThread::refusal(type, start, amplitude, phase, vertical, frequency, time_sum,
-                                                start_frequency, end_frequency, chenge_frequency, change_time,
+                                                start_frequency, end_frequency, change_frequency, change_time,
                                                 change_cycle);
     if (!refused.isEmpty()) {
         warn(refused);
         return;
     }
     emit wave_generate_signal(entry->ip_str, type, is_period, start, amplitude, phase, vertical, frequency, time_sum,
-                              start_frequency, end_frequency, chenge_frequency, change_time, change_cycle, 0, 0);
+                              start_frequency, end_frequency, change_frequency, change_time, change_cycle, 0, 0);
 }
 
 void Run::play_advanced(QString const& type, int output_mode, int rmaio_mode, int json_mode)
@@ -717,7 +717,7 @@ void Run::fields_by_wave_type(QString const& text)
     ui->time_sum->setEnabled(sum);
     ui->start_frequency->setEnabled(start_end);
     ui->end_frequency->setEnabled(start_end);
-    ui->chenge_frequency->setEnabled(step);
+    ui->change_frequency->setEnabled(step);
     ui->change_time->setEnabled(ctime);
     ui->change_cycle->setEnabled(ccycle);
 }
@@ -753,9 +753,9 @@ void Run::torque_captions(int state)
 
 void Run::feed_forward_fields(int state)
 {
-    QWidget* const fields[] = {ui->label_pcurrent_ff,   ui->label_pveclocity_ff, ui->set_pcurrent_ff,
-                               ui->set_pvelocity_ff,    ui->label_vcurrent_ff,   ui->set_vcurrent_ff,
-                               ui->label_PD_torque_ff,  ui->label_PD_velocity,   ui->lineEdit_PD_torque_ff,
+    QWidget* const fields[] = {ui->label_pcurrent_ff,   ui->label_velocity_ff, ui->set_pcurrent_ff,
+                               ui->set_pvelocity_ff,    ui->label_vcurrent_ff, ui->set_vcurrent_ff,
+                               ui->label_PD_torque_ff,  ui->label_PD_velocity, ui->lineEdit_PD_torque_ff,
                                ui->lineEdit_PD_velocity};
     if (state != 0 && state != 2)
         return;

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "link/actuator_thread.h"
-#include "shell/mywidget.h"
+#include "shell/page_widget.h"
 
 class DevItemManager;
 class DevListManager;
@@ -28,7 +28,7 @@ class Ui_Run;
 // The motion-control page: drives the one actuator selected in the device
 // list (enable, disable, calibration, modes, set-points and waveforms,
 // immediate gains) and charts what it measures and what it is sent.
-class Run : public MyWidget
+class Run : public PageWidget
 {
     Q_OBJECT
 
@@ -83,7 +83,7 @@ public:
 signals:
     void wave_generate_signal(QString dev_ip_str, QString wave_type, bool is_period, double start_time,
                               double amplitude, double phase, double vertical, double frequency, double time_sum,
-                              double start_frequency, double end_frequency, double chenge_frequency, double change_time,
+                              double start_frequency, double end_frequency, double change_frequency, double change_time,
                               double change_cycle, double torque_ff, double velocity_ff);
     void wave_copy_signal(QString dev_ip_str, QString type, double torque_ff, double velocity_ff);
     // Copy, then switch the output mode, both in the waveform thread.

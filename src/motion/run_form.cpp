@@ -252,7 +252,7 @@ void Ui_Run::setupUi(QWidget* Run)
     gridLayout_3->setColumnStretch(0, 10);
     label_position_mode = make_label(gridWidget, "label_position_mode");
     label = make_label(gridWidget, "label", 110);
-    label_pveclocity_ff = make_label(gridWidget, "label_pveclocity_ff");
+    label_velocity_ff = make_label(gridWidget, "label_velocity_ff");
     label_pcurrent_ff = make_label(gridWidget, "label_pcurrent_ff");
     set_position = make_edit(gridWidget, "set_position");
     set_pvelocity_ff = make_edit(gridWidget, "set_pvelocity_ff");
@@ -261,7 +261,7 @@ void Ui_Run::setupUi(QWidget* Run)
     relative_position = make_check(gridWidget, "relative_position", false);
     gridLayout_3->addWidget(label_position_mode, 0, 0);
     gridLayout_3->addWidget(label, 1, 0);
-    gridLayout_3->addWidget(label_pveclocity_ff, 1, 1);
+    gridLayout_3->addWidget(label_velocity_ff, 1, 1);
     gridLayout_3->addWidget(label_pcurrent_ff, 1, 2);
     gridLayout_3->addWidget(set_position, 2, 0);
     gridLayout_3->addWidget(set_pvelocity_ff, 2, 1);
@@ -400,7 +400,7 @@ void Ui_Run::setupUi(QWidget* Run)
     AdvRow const rows[] = {
         {&label_31, "label_31", &amplitude, "amplitude", &label_40, "label_40", &start_frequency, "start_frequency"},
         {&label_34, "label_34", &phase, "phase", &label_41, "label_41", &end_frequency, "end_frequency"},
-        {&label_35, "label_35", &vertical, "vertical", &label_42, "label_42", &chenge_frequency, "chenge_frequency"},
+        {&label_35, "label_35", &vertical, "vertical", &label_42, "label_42", &change_frequency, "change_frequency"},
         {&label_36, "label_36", &frequency, "frequency", &label_43, "label_43", &change_time, "change_time"},
         {&label_38, "label_38", &time_sum, "time_sum", &label_44, "label_44", &change_cycle, "change_cycle"},
     };
@@ -583,7 +583,7 @@ void Ui_Run::retranslateUi(QWidget* Run)
     label_30->setText(QCoreApplication::translate("Run", "pd控制kd:"));
     label_position_mode->setText(QCoreApplication::translate("Run", "位置模式:"));
     label->setText(QCoreApplication::translate("Run", "目标位置(deg):"));
-    label_pveclocity_ff->setText(QCoreApplication::translate("Run", "目标速度(deg/s):"));
+    label_velocity_ff->setText(QCoreApplication::translate("Run", "目标速度(deg/s):"));
     label_pcurrent_ff->setText(QCoreApplication::translate("Run", "电流前馈(A):"));
     set_position_simple->setText(QCoreApplication::translate("Run", "设置位置"));
     relative_position->setText(QCoreApplication::translate("Run", "相对位置"));

@@ -63,7 +63,7 @@ public:
     QGridLayout* gridLayout_3;
     QLabel* label_position_mode;
     QLabel* label;
-    QLabel* label_pveclocity_ff;
+    QLabel* label_velocity_ff;
     QLabel* label_pcurrent_ff;
     QLineEdit* set_position;
     QLineEdit* set_pvelocity_ff;
@@ -124,7 +124,7 @@ public:
     QLabel* label_35;
     QLineEdit* vertical;
     QLabel* label_42;
-    QLineEdit* chenge_frequency;
+    QLineEdit* change_frequency;
     QLabel* label_36;
     QLineEdit* frequency;
     QLabel* label_43;

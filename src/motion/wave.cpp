@@ -186,10 +186,10 @@ namespace {
 // sample counts; -1 when the total (or the segment count) is beyond the cap
 // or a segment has no positive frequency.
 template <typename Duration>
-qint64 stepped_count(double start_frequency, double chenge_frequency, double end_frequency, bool nan_is_empty,
+qint64 stepped_count(double start_frequency, double change_frequency, double end_frequency, bool nan_is_empty,
                      Duration duration)
 {
-    double const k = (end_frequency - start_frequency) / chenge_frequency;
+    double const k = (end_frequency - start_frequency) / change_frequency;
     if (k < 0.0 || (nan_is_empty && std::isnan(k)))
         return 0;
     if (std::isnan(k))
@@ -210,24 +210,24 @@ qint64 stepped_count(double start_frequency, double chenge_frequency, double end
         total += c;
         if (total > wave::max_samples)
             return -1;
-        f = f + chenge_frequency;
+        f = f + change_frequency;
     }
     return total;
 }
 
 } // namespace
 
-qint64 wave::sin_change_time_count(double start_frequency, double chenge_frequency, double end_frequency,
+qint64 wave::sin_change_time_count(double start_frequency, double change_frequency, double end_frequency,
                                    double change_time)
 {
-    return stepped_count(start_frequency, chenge_frequency, end_frequency, true,
+    return stepped_count(start_frequency, change_frequency, end_frequency, true,
                          [change_time](double f) { return change_time_segment(f, change_time); });
 }
 
-qint64 wave::sin_change_cycle_count(double start_frequency, double chenge_frequency, double end_frequency,
+qint64 wave::sin_change_cycle_count(double start_frequency, double change_frequency, double end_frequency,
                                     int change_cycle)
 {
-    return stepped_count(start_frequency, chenge_frequency, end_frequency, false,
+    return stepped_count(start_frequency, change_frequency, end_frequency, false,
                          [change_cycle](double f) { return static_cast<double>(change_cycle) / f; });
 }
 
@@ -255,19 +255,19 @@ bool append_sine_segment(QVector<wave_data>& out, double amplitude, double phase
 
 template <typename Duration>
 QVector<wave_data> stepped_generate(double amplitude, double phase, double vertical, double start_frequency,
-                                    double chenge_frequency, double end_frequency, qint64 total,
+                                    double change_frequency, double end_frequency, qint64 total,
                                     std::atomic<bool> const* cancel, Duration duration)
 {
     QVector<wave_data> out;
     if (total <= 0 || cancelled(cancel))
         return out;
     out.reserve(static_cast<int>(total));
-    double const k = (end_frequency - start_frequency) / chenge_frequency;
+    double const k = (end_frequency - start_frequency) / change_frequency;
     double f = start_frequency;
     for (qint64 j = 0; static_cast<double>(j) <= k; ++j) {
         if (!append_sine_segment(out, amplitude, phase, vertical, f, duration(f), cancel))
             return QVector<wave_data>();
-        f = f + chenge_frequency;
+        f = f + change_frequency;
     }
     return out;
 }
@@ -275,24 +275,24 @@ QVector<wave_data> stepped_generate(double amplitude, double phase, double verti
 } // namespace
 
 QVector<wave_data> wave::sin_change_time_generate(double amplitude, double phase, double vertical,
-                                                  double start_frequency, double chenge_frequency, double end_frequency,
+                                                  double start_frequency, double change_frequency, double end_frequency,
                                                   double change_time, int generate_frequency,
                                                   std::atomic<bool> const* cancel)
 {
     Q_UNUSED(generate_frequency)
-    qint64 const total = sin_change_time_count(start_frequency, chenge_frequency, end_frequency, change_time);
-    return stepped_generate(amplitude, phase, vertical, start_frequency, chenge_frequency, end_frequency, total, cancel,
+    qint64 const total = sin_change_time_count(start_frequency, change_frequency, end_frequency, change_time);
+    return stepped_generate(amplitude, phase, vertical, start_frequency, change_frequency, end_frequency, total, cancel,
                             [change_time](double f) { return change_time_segment(f, change_time); });
 }
 
 QVector<wave_data> wave::sin_change_cycle_generate(double amplitude, double phase, double vertical,
-                                                   double start_frequency, double chenge_frequency,
+                                                   double start_frequency, double change_frequency,
                                                    double end_frequency, int change_cycle, int generate_frequency,
                                                    std::atomic<bool> const* cancel)
 {
     Q_UNUSED(generate_frequency)
-    qint64 const total = sin_change_cycle_count(start_frequency, chenge_frequency, end_frequency, change_cycle);
-    return stepped_generate(amplitude, phase, vertical, start_frequency, chenge_frequency, end_frequency, total, cancel,
+    qint64 const total = sin_change_cycle_count(start_frequency, change_frequency, end_frequency, change_cycle);
+    return stepped_generate(amplitude, phase, vertical, start_frequency, change_frequency, end_frequency, total, cancel,
                             [change_cycle](double f) { return static_cast<double>(change_cycle) / f; });
 }
 

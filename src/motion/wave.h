@@ -53,11 +53,11 @@ public:
                                                             std::atomic<bool> const* cancel = nullptr);
     // Stepped sines; segments are always made at 10,000 samples per second.
     static QVector<wave_data> sin_change_time_generate(double amplitude, double phase, double vertical,
-                                                       double start_frequency, double chenge_frequency,
+                                                       double start_frequency, double change_frequency,
                                                        double end_frequency, double change_time, int generate_frequency,
                                                        std::atomic<bool> const* cancel = nullptr);
     static QVector<wave_data> sin_change_cycle_generate(double amplitude, double phase, double vertical,
-                                                        double start_frequency, double chenge_frequency,
+                                                        double start_frequency, double change_frequency,
                                                         double end_frequency, int change_cycle, int generate_frequency,
                                                         std::atomic<bool> const* cancel = nullptr);
     // Appends `source` after the last sample of `destination`, one sample
@@ -68,9 +68,9 @@ public:
     // return, or -1 when that exceeds max_samples (the generators then
     // return nothing). Callers use them to refuse a request up front.
     static qint64 sample_count(double generate_frequency, double time_sum);
-    static qint64 sin_change_time_count(double start_frequency, double chenge_frequency, double end_frequency,
+    static qint64 sin_change_time_count(double start_frequency, double change_frequency, double end_frequency,
                                         double change_time);
-    static qint64 sin_change_cycle_count(double start_frequency, double chenge_frequency, double end_frequency,
+    static qint64 sin_change_cycle_count(double start_frequency, double change_frequency, double end_frequency,
                                          int change_cycle);
 
     // The length of one by-time segment at frequency f: the smallest whole

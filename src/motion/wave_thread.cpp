@@ -145,7 +145,7 @@ int WaveThread::wave_type_index(QString const& wave_type)
 
 QString WaveThread::refusal(QString const& wave_type, double start_time, double amplitude, double phase,
                             double vertical, double frequency, double time_sum, double start_frequency,
-                            double end_frequency, double chenge_frequency, double change_time, double change_cycle)
+                            double end_frequency, double change_frequency, double change_time, double change_cycle)
 {
     int const type = wave_type_index(wave_type);
     if (type < 0)
@@ -193,27 +193,27 @@ QString WaveThread::refusal(QString const& wave_type, double start_time, double 
         return QString();
     case SteppedByTime:
     case SteppedByCycle: {
-        if (!finite({start_frequency, end_frequency, chenge_frequency}))
+        if (!finite({start_frequency, end_frequency, change_frequency}))
             return not_a_number;
         if (type == SteppedByTime && !finite({change_time}))
             return not_a_number;
         if (type == SteppedByCycle && (!finite({change_cycle}) || std::fabs(change_cycle) > 2.0e9))
             return not_a_number;
-        if (chenge_frequency == 0.0 && start_frequency != end_frequency)
+        if (change_frequency == 0.0 && start_frequency != end_frequency)
             return tr("初始频率与结束频率不同时，变频幅度不能为0");
-        double const k = (end_frequency - start_frequency) / chenge_frequency;
+        double const k = (end_frequency - start_frequency) / change_frequency;
         if (k >= 0.0) {
             if (k >= static_cast<double>(wave::max_samples))
                 return too_long;
             // Segment frequencies run monotonically from the first to the last.
-            double const last = start_frequency + std::floor(k) * chenge_frequency;
+            double const last = start_frequency + std::floor(k) * change_frequency;
             if (!in_rate(start_frequency) || !in_rate(last))
                 return tr("每段的频率必须大于0且不超过10000Hz");
         }
         qint64 const count = type == SteppedByTime
-                                 ? wave::sin_change_time_count(start_frequency, chenge_frequency, end_frequency,
+                                 ? wave::sin_change_time_count(start_frequency, change_frequency, end_frequency,
                                                                change_time)
-                                 : wave::sin_change_cycle_count(start_frequency, chenge_frequency, end_frequency,
+                                 : wave::sin_change_cycle_count(start_frequency, change_frequency, end_frequency,
                                                                 static_cast<int>(change_cycle));
         if (count < 0)
             return too_long;
@@ -226,7 +226,7 @@ QString WaveThread::refusal(QString const& wave_type, double start_time, double 
 
 void WaveThread::wave_generate_slot(QString dev_ip_str, QString wave_type, bool is_period, double start_time,
                                     double amplitude, double phase, double vertical, double frequency, double time_sum,
-                                    double start_frequency, double end_frequency, double chenge_frequency,
+                                    double start_frequency, double end_frequency, double change_frequency,
                                     double change_time, double change_cycle)
 {
     qDebug() << "wave_generate_slot";
@@ -236,7 +236,7 @@ void WaveThread::wave_generate_slot(QString dev_ip_str, QString wave_type, bool 
     if (type < 0)
         return;
     QString const refused = refusal(wave_type, start_time, amplitude, phase, vertical, frequency, time_sum,
-                                    start_frequency, end_frequency, chenge_frequency, change_time, change_cycle);
+                                    start_frequency, end_frequency, change_frequency, change_time, change_cycle);
     if (!refused.isEmpty()) {
         qDebug() << "wave_generate_slot: request refused:" << refused;
         return;
@@ -262,11 +262,11 @@ void WaveThread::wave_generate_slot(QString dev_ip_str, QString wave_type, bool 
                                                         time_sum, rate, cancel);
         break;
     case SteppedByTime:
-        generated = wave::sin_change_time_generate(amplitude, phase, vertical, start_frequency, chenge_frequency,
+        generated = wave::sin_change_time_generate(amplitude, phase, vertical, start_frequency, change_frequency,
                                                    end_frequency, change_time, rate, cancel);
         break;
     case SteppedByCycle:
-        generated = wave::sin_change_cycle_generate(amplitude, phase, vertical, start_frequency, chenge_frequency,
+        generated = wave::sin_change_cycle_generate(amplitude, phase, vertical, start_frequency, change_frequency,
                                                     end_frequency, static_cast<int>(change_cycle), rate, cancel);
         break;
     case Trapezoid:

@@ -29,7 +29,7 @@ public:
     // generation refuses the same requests with a debug line.
     static QString refusal(QString const& wave_type, double start_time, double amplitude, double phase, double vertical,
                            double frequency, double time_sum, double start_frequency, double end_frequency,
-                           double chenge_frequency, double change_time, double change_cycle);
+                           double change_frequency, double change_time, double change_cycle);
 
     // Index of a wave type in the table of the eight names (the translated
     // text, as the page's combo shows it); -1 for any other text.
@@ -60,7 +60,7 @@ public:
 public slots:
     void wave_generate_slot(QString dev_ip_str, QString wave_type, bool is_period, double start_time, double amplitude,
                             double phase, double vertical, double frequency, double time_sum, double start_frequency,
-                            double end_frequency, double chenge_frequency, double change_time, double change_cycle);
+                            double end_frequency, double change_frequency, double change_time, double change_cycle);
     void wave_copy_slot(QString dev_ip_str, QString type, float torque_ff, float velocity_ff);
     // A copy followed by the switch of the actuator's output mode, in this
     // order, so that streaming never turns to a play slot that does not yet

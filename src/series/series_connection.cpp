@@ -32,8 +32,8 @@
 #include "protocol/settings_flags.h"
 #include "series/connect_form.h"
 #include "series/robot_check.h"
-#include "shell/main_more.h"
-#include "shell/notifymanager.h"
+#include "shell/settings_window.h"
+#include "shell/notify_manager.h"
 #include "info/ui_upgrade_confirmation.h"
 
 namespace {
@@ -128,7 +128,7 @@ QString csv_field(QString const& value)
 } // namespace
 
 SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent)
-    : MyWidget(parent)
+    : PageWidget(parent)
     , upgrade_dialog(tr("串联"), nullptr)
     , ui(new Ui_Connect)
     , dev_list_manager(dev_list_manager)
@@ -521,7 +521,7 @@ void SeriesConnection::init_combobox_edit()
 {
     ui->comm_combobox_edit->addItem(QString());
     ui->drv_combobox_edit->addItem(QString());
-    for (QJsonValue const& v : MainMore::orx_version_json) {
+    for (QJsonValue const& v : SettingsWindow::orx_version_json) {
         const QJsonObject o = v.toObject();
         ui->comm_combobox_edit->addItem(o.value(QStringLiteral("comm_version")).toString());
         ui->drv_combobox_edit->addItem(o.value(QStringLiteral("drv_version")).toString());

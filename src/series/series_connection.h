@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "info/upgrade_confirmation.h"
-#include "shell/mywidget.h"
+#include "shell/page_widget.h"
 
 class DevItemManager;
 class DevListManager;
@@ -29,7 +29,7 @@ class Ui_Connect;
 // The series page: batch commands over the ticked actuators of a whole
 // robot's layout, version verification, firmware upgrade, device-data
 // export and the door to the robot self-check.
-class SeriesConnection : public MyWidget
+class SeriesConnection : public PageWidget
 {
     Q_OBJECT
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <QThread>
 
-#include "info/fetailed_config.h"
+#include "info/detailed_config.h"
 #include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
@@ -19,17 +19,17 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
-#include "monitor/Monitor.h"
+#include "monitor/monitor.h"
 #include "motion/run.h"
 #include "motion/wave_thread.h"
 #include "protocol/actuator_protocol.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
 #include "protocol/settings_flags.h"
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 #include "shell/main_startup.h"
 #include "shell/scroll_bar_style.h"
-#include "shell/update_datafile.h"
+#include "shell/data_file_updater.h"
 #include "ui_main_window.h"
 
 MainWindow::MainWindow(QWidget* parent)
@@ -69,19 +69,19 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
 
     // The settings window may install the English translator, so it comes
     // before everything that shows text.
-    main_more = std::make_unique<MainMore>();
+    settings_window = std::make_unique<SettingsWindow>();
     // The updater's constructor hands the cached robot-type file to the
     // self-check's tables.
-    UpdateDatafile::robot_type_reader = &RobotCheck::robot_type_file_init;
-    update_datafile = std::make_unique<UpdateDatafile>();
+    DataFileUpdater::robot_type_reader = &RobotCheck::robot_type_file_init;
+    data_file_updater = std::make_unique<DataFileUpdater>();
     // The version list is read by the updater's constructor.
-    main_more->version_select_init();
+    settings_window->version_select_init();
     redraw_ui_slots();
 
     info = std::make_unique<Info>(dev_list_manager, clock, this);
     info->notify_manager = &notify_manager;
     info->upgrade_dialog.notify_manager = &notify_manager;
-    info->fetailed_config_window->notify_manager = &notify_manager;
+    info->detailed_config_window->notify_manager = &notify_manager;
     info->notify_data = &notify_data;
 
     series_connection = std::make_unique<SeriesConnection>(dev_list_manager, clock, this);
@@ -98,11 +98,12 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
     monitor->notify_data = &notify_data;
     monitor->clock_start_time = clock_start_time;
 
-    connect(main_more.get(), &MainMore::redraw_ui_signals, this, &MainWindow::redraw_ui_slots);
-    connect(main_more.get(), &MainMore::redraw_ui_signals, info.get(), &Info::redraw_ui_slots);
-    connect(main_more.get(), &MainMore::redraw_ui_signals, series_connection.get(), &SeriesConnection::redraw_ui_slots);
-    connect(main_more.get(), &MainMore::redraw_ui_signals, run.get(), &Run::redraw_ui_slots);
-    connect(main_more.get(), &MainMore::redraw_ui_signals, monitor.get(), &Monitor::redraw_ui_slots);
+    connect(settings_window.get(), &SettingsWindow::redraw_ui_signals, this, &MainWindow::redraw_ui_slots);
+    connect(settings_window.get(), &SettingsWindow::redraw_ui_signals, info.get(), &Info::redraw_ui_slots);
+    connect(settings_window.get(), &SettingsWindow::redraw_ui_signals, series_connection.get(),
+            &SeriesConnection::redraw_ui_slots);
+    connect(settings_window.get(), &SettingsWindow::redraw_ui_signals, run.get(), &Run::redraw_ui_slots);
+    connect(settings_window.get(), &SettingsWindow::redraw_ui_signals, monitor.get(), &Monitor::redraw_ui_slots);
 
     info->set_pushbutton(ui->info_btn);
     run->set_pushbutton(ui->run_btn);
@@ -110,19 +111,19 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
     series_connection->set_pushbutton(ui->series_btn);
 
     // The updater runs before any worker thread exists.
-    update_datafile->notify_manager = &notify_manager;
-    update_datafile->notify_data = &notify_data;
-    update_datafile->start();
+    data_file_updater->notify_manager = &notify_manager;
+    data_file_updater->notify_data = &notify_data;
+    data_file_updater->start();
 
     start_threads(link);
     qDebug() << udp_ctrl_thread.get();
-    update_datafile->restart_hold = [this] { return restart_must_wait(); };
+    data_file_updater->restart_hold = [this] { return restart_must_wait(); };
 
     ui->empty_widget->hide();
     ui->central_layout->addWidget(info.get());
     info->show();
-    for (MyWidget* page : {static_cast<MyWidget*>(run.get()), static_cast<MyWidget*>(series_connection.get()),
-                           static_cast<MyWidget*>(monitor.get())}) {
+    for (PageWidget* page : {static_cast<PageWidget*>(run.get()), static_cast<PageWidget*>(series_connection.get()),
+                             static_cast<PageWidget*>(monitor.get())}) {
         ui->central_layout->addWidget(page);
         page->hide();
     }
@@ -131,7 +132,7 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
 
     // After the pages' own re-translation, which may reset their titles.
     title_pages();
-    connect(main_more.get(), &MainMore::redraw_ui_signals, this, &MainWindow::title_pages);
+    connect(settings_window.get(), &SettingsWindow::redraw_ui_signals, this, &MainWindow::title_pages);
 }
 
 QString MainWindow::page_title(QWidget const* page) const
@@ -154,7 +155,7 @@ void MainWindow::title_pages()
         page->setWindowTitle(page_title(page));
 }
 
-void MainWindow::undock(MyWidget* page)
+void MainWindow::undock(PageWidget* page)
 {
     // Docked, a page draws on the central area's dark background; as a
     // window of its own it needs that background itself.
@@ -238,13 +239,13 @@ void MainWindow::connect_panel()
     connect(ui->dev_find_btn, &QToolButton::clicked, udp_comm_thread.get(), &UdpCommThread::dev_find);
     connect(ui->dev_clean_btn, &QToolButton::clicked, this, [this] { dev_list_manager.clear_dev_item(); });
     // The monitor's choices are refreshed before the list and the threads.
-    connect(udp_comm_thread.get(), &UdpCommThread::dev_find_ok_slot, monitor.get(), &Monitor::updataip_slot);
+    connect(udp_comm_thread.get(), &UdpCommThread::dev_find_ok_slot, monitor.get(), &Monitor::update_ip_slot);
     connect(udp_comm_thread.get(), &UdpCommThread::dev_find_ok_slot, this, &MainWindow::dev_find_ok);
 
     struct Nav
     {
-        MyPushButton* button;
-        MyWidget* page;
+        NavigationButton* button;
+        PageWidget* page;
     };
     QList<Nav> const navigation = {
         {ui->info_btn, info.get()},
@@ -258,15 +259,15 @@ void MainWindow::connect_panel()
             if (other.page != nav.page)
                 others << other.page;
         }
-        MyWidget* const page = nav.page;
-        connect(nav.button, &MyPushButton::singleClicked, this,
+        PageWidget* const page = nav.page;
+        connect(nav.button, &NavigationButton::singleClicked, this,
                 [this, page, others] { dock_page(page, others, ui->central_layout, ui->empty_widget); });
-        connect(nav.button, &MyPushButton::doubleClicked, this, [this, page] { undock(page); });
+        connect(nav.button, &NavigationButton::doubleClicked, this, [this, page] { undock(page); });
     }
 
-    connect(ui->main_more_btn, &QPushButton::clicked, this, [this] {
-        place_over(*main_more, this);
-        main_more->show();
+    connect(ui->settings_window_btn, &QPushButton::clicked, this, [this] {
+        place_over(*settings_window, this);
+        settings_window->show();
     });
     connect(ui->help_btn, &QPushButton::clicked, this, &MainWindow::open_help);
 }
@@ -282,7 +283,7 @@ void MainWindow::open_help()
 {
     // The address comes from a downloaded data file; only web addresses are
     // handed to the desktop.
-    MainMore::open_web_url(MainMore::help_url);
+    SettingsWindow::open_web_url(SettingsWindow::help_url);
 }
 
 MainWindow::~MainWindow()

@@ -11,12 +11,12 @@
 
 #include "link/dev_manager.h"
 #include "shell/dev_list.h"
-#include "shell/notifymanager.h"
+#include "shell/notify_manager.h"
 
 class HttpThread;
 class Info;
-class MainMore;
-class MyWidget;
+class SettingsWindow;
+class PageWidget;
 class Monitor;
 class QKeyEvent;
 class Run;
@@ -26,7 +26,7 @@ class UdpCommThread;
 class UdpCtrlThread;
 class UdpFastThread;
 class UdpLogThread;
-class UpdateDatafile;
+class DataFileUpdater;
 class WaveThread;
 
 // The composition root: owns the registry, the shared clock, the toast
@@ -69,13 +69,13 @@ public:
     std::unique_ptr<Info> info;
     std::unique_ptr<Run> run;
     std::unique_ptr<SeriesConnection> series_connection;
-    std::unique_ptr<MainMore> main_more;
+    std::unique_ptr<SettingsWindow> settings_window;
     std::unique_ptr<Monitor> monitor;
     DevListManager dev_list_manager;
     // The rows of the registry's entries in the form's device list.
     DevList device_list{dev_list_manager};
     QElapsedTimer clock;
-    std::unique_ptr<UpdateDatafile> update_datafile;
+    std::unique_ptr<DataFileUpdater> data_file_updater;
     NotifyManager notify_manager;
     QMap<QString, QVariant> notify_data;
 
@@ -98,7 +98,7 @@ private:
     void fit_panel_buttons();
     QObject* panel_watcher = nullptr; // child of the device-panel row
     QString panel_style;              // the row's style sheet from the form
-    void undock(MyWidget* page);
+    void undock(PageWidget* page);
     void connect_panel();
     void dev_find_ok();
     void open_help();

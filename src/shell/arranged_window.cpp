@@ -1,6 +1,6 @@
-#include "shell/arrangedwnd.h"
+#include "shell/arranged_window.h"
 
-#include "shell/notifymanager.h"
+#include "shell/notify_manager.h"
 
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -18,7 +18,7 @@ QPropertyAnimation* propertyAnimationOnTarget(QObject* target, QByteArray const&
     return animation;
 }
 
-ArrangedWnd::ArrangedWnd(NotifyManager* manager_, QWidget* parent)
+ArrangedWindow::ArrangedWindow(NotifyManager* manager_, QWidget* parent)
     : QWidget(parent)
     , manager(manager_)
 {
@@ -31,9 +31,9 @@ ArrangedWnd::ArrangedWnd(NotifyManager* manager_, QWidget* parent)
     }
 }
 
-ArrangedWnd::~ArrangedWnd() = default;
+ArrangedWindow::~ArrangedWindow() = default;
 
-void ArrangedWnd::showArranged(int slot)
+void ArrangedWindow::showArranged(int slot)
 {
     if (slot == current_slot)
         return;
@@ -68,7 +68,7 @@ void ArrangedWnd::showArranged(int slot)
     });
 }
 
-void ArrangedWnd::mousePressEvent(QMouseEvent* event)
+void ArrangedWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         emit clicked();

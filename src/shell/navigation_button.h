@@ -7,12 +7,12 @@ class QTimer;
 // Navigation button that tells a single click (docks the page) from a double
 // click (undocks it). The single click is announced 200 ms after its release,
 // unless a double click comes first.
-class MyPushButton : public QPushButton
+class NavigationButton : public QPushButton
 {
     Q_OBJECT
 public:
-    explicit MyPushButton(QWidget* parent = nullptr);
-    ~MyPushButton() override;
+    explicit NavigationButton(QWidget* parent = nullptr);
+    ~NavigationButton() override;
 
 signals:
     void singleClicked();

@@ -1,12 +1,12 @@
-#include "info/fetailed_config.h"
+#include "info/detailed_config.h"
 
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "protocol/actuator_protocol.h"
-#include "shell/notifymanager.h"
-#include "shell/update_datafile.h"
-#include "ui_fetailed_config.h"
+#include "shell/notify_manager.h"
+#include "shell/data_file_updater.h"
+#include "ui_detailed_config.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -72,21 +72,21 @@ quint32 float_to_bits(float value)
 // The encoding of an editor's text; false when the text is no value of the
 // word's type. An enumerated word without its catalogue key has a line edit
 // and takes the code as a number.
-bool encode(QString const& text, FetailedConfig::WordType type, QString const& key, bool combo, quint32& bits)
+bool encode(QString const& text, DetailedConfig::WordType type, QString const& key, bool combo, quint32& bits)
 {
     bool ok = false;
     switch (type) {
-    case FetailedConfig::WordType::Float32: {
+    case DetailedConfig::WordType::Float32: {
         float const value = text.toFloat(&ok);
         if (!ok || !std::isfinite(value))
             return false;
         bits = float_to_bits(value);
         return true;
     }
-    case FetailedConfig::WordType::Uint32:
+    case DetailedConfig::WordType::Uint32:
         bits = text.toUInt(&ok, 10);
         return ok;
-    case FetailedConfig::WordType::Enum:
+    case DetailedConfig::WordType::Enum:
         if (combo) {
             const QJsonObject choices = ActuatorProtocol::v3_config_json.value(key).toObject();
             if (!choices.contains(text))
@@ -102,9 +102,9 @@ bool encode(QString const& text, FetailedConfig::WordType type, QString const& k
 
 } // namespace
 
-FetailedConfig::FetailedConfig(DevListManager& dev_list_manager, QWidget* parent)
+DetailedConfig::DetailedConfig(DevListManager& dev_list_manager, QWidget* parent)
     : QWidget(parent)
-    , ui(new Ui_FetailedConfig)
+    , ui(new Ui_DetailedConfig)
     , dev_list_manager(dev_list_manager)
 {
     ui->setupUi(this);
@@ -138,12 +138,12 @@ FetailedConfig::FetailedConfig(DevListManager& dev_list_manager, QWidget* parent
     connect(ui->set_cfg_btn, &QPushButton::clicked, this, [this] { write_config(); });
 }
 
-FetailedConfig::~FetailedConfig()
+DetailedConfig::~DetailedConfig()
 {
     delete ui;
 }
 
-void FetailedConfig::build_tree()
+void DetailedConfig::build_tree()
 {
     QVector<QTreeWidgetItem*> parents;
     for (word_row_t const& row : word_map()) {
@@ -163,19 +163,19 @@ void FetailedConfig::build_tree()
     apply_labels();
 }
 
-void FetailedConfig::apply_labels()
+void DetailedConfig::apply_labels()
 {
     QVector<word_row_t> const& rows = word_map();
     for (int i = 0; i < rows.size(); ++i) {
         word_row_t const& row = rows.at(i);
-        const QString label = row.translated ? QCoreApplication::translate("FetailedConfig", row.label)
+        const QString label = row.translated ? QCoreApplication::translate("DetailedConfig", row.label)
                                              : QString::fromUtf8(row.label);
         all_items.at(i)->setText(0, label);
         all_items.at(i)->setToolTip(0, label);
     }
 }
 
-void FetailedConfig::build_editors()
+void DetailedConfig::build_editors()
 {
     auto const line_edit = [this](QTreeWidgetItem* item) {
         auto* edit = new QLineEdit(ui->treeWidget);
@@ -213,31 +213,31 @@ void FetailedConfig::build_editors()
     }
 }
 
-void FetailedConfig::retranslateUi()
+void DetailedConfig::retranslateUi()
 {
     ui->retranslateUi(this);
     apply_labels();
     show_title();
 }
 
-void FetailedConfig::show_title()
+void DetailedConfig::show_title()
 {
     // The form's own title, in the language now, then the address.
-    QString const base = QCoreApplication::translate("FetailedConfig", "参数列表");
+    QString const base = QCoreApplication::translate("DetailedConfig", "参数列表");
     setWindowTitle(selected_ip.isEmpty() ? base : base + QStringLiteral(" - ") + selected_ip);
 }
 
-QVector<QTreeWidgetItem*> FetailedConfig::leaves() const
+QVector<QTreeWidgetItem*> DetailedConfig::leaves() const
 {
     return leaf_items;
 }
 
-QWidget* FetailedConfig::editor(QTreeWidgetItem* leaf) const
+QWidget* DetailedConfig::editor(QTreeWidgetItem* leaf) const
 {
     return ui->treeWidget->itemWidget(leaf, 3);
 }
 
-QString FetailedConfig::editor_text(QTreeWidgetItem* leaf) const
+QString DetailedConfig::editor_text(QTreeWidgetItem* leaf) const
 {
     QWidget* w = editor(leaf);
     if (auto* combo = qobject_cast<QComboBox*>(w))
@@ -247,7 +247,7 @@ QString FetailedConfig::editor_text(QTreeWidgetItem* leaf) const
     return QString();
 }
 
-QString FetailedConfig::word_text(QByteArray const& image, int word, WordType type, QString const& key)
+QString DetailedConfig::word_text(QByteArray const& image, int word, WordType type, QString const& key)
 {
     if (!word_fits(image, word))
         return QString();
@@ -269,7 +269,7 @@ QString FetailedConfig::word_text(QByteArray const& image, int word, WordType ty
     return QString();
 }
 
-void FetailedConfig::show_config(QByteArray image, int column)
+void DetailedConfig::show_config(QByteArray image, int column)
 {
     for (QTreeWidgetItem* leaf : leaf_items) {
         int const word = leaf->data(0, word_role).toInt();
@@ -278,7 +278,7 @@ void FetailedConfig::show_config(QByteArray image, int column)
     }
 }
 
-void FetailedConfig::follow_selection(QString const& ip)
+void DetailedConfig::follow_selection(QString const& ip)
 {
     if (ip != selected_ip) {
         selected_ip = ip;
@@ -302,7 +302,7 @@ void FetailedConfig::follow_selection(QString const& ip)
     }
 }
 
-void FetailedConfig::show_set_config(QByteArray image)
+void DetailedConfig::show_set_config(QByteArray image)
 {
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
     shown_ip = entry != nullptr ? entry->ip_str : QString();
@@ -313,7 +313,7 @@ void FetailedConfig::show_set_config(QByteArray image)
     load_editors(image);
 }
 
-void FetailedConfig::load_editors(QByteArray const& image)
+void DetailedConfig::load_editors(QByteArray const& image)
 {
     for (int i = 0; i < leaf_items.size(); ++i) {
         QTreeWidgetItem* leaf = leaf_items.at(i);
@@ -347,7 +347,7 @@ void FetailedConfig::load_editors(QByteArray const& image)
     }
 }
 
-bool FetailedConfig::editors_to_image(QByteArray& image, QString* refused_label) const
+bool DetailedConfig::editors_to_image(QByteArray& image, QString* refused_label) const
 {
     QByteArray out = image;
     for (int i = 0; i < leaf_items.size(); ++i) {
@@ -378,7 +378,7 @@ bool FetailedConfig::editors_to_image(QByteArray& image, QString* refused_label)
     return true;
 }
 
-QByteArray FetailedConfig::stored_image(DevItemManager* entry) const
+QByteArray DetailedConfig::stored_image(DevItemManager* entry) const
 {
     if (entry == nullptr || entry->thread == nullptr)
         return QByteArray();
@@ -387,15 +387,15 @@ QByteArray FetailedConfig::stored_image(DevItemManager* entry) const
     return info.config_image;
 }
 
-void FetailedConfig::warn(QString const& body)
+void DetailedConfig::warn(QString const& body)
 {
     if (notify_manager)
         notify_manager->notify(tr("警告"), body, QVariantMap());
     else
-        qDebug() << "FetailedConfig:" << body;
+        qDebug() << "DetailedConfig:" << body;
 }
 
-void FetailedConfig::read_config()
+void DetailedConfig::read_config()
 {
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
     if (entry == nullptr)
@@ -403,7 +403,7 @@ void FetailedConfig::read_config()
     emit entry->tx_signal(QStringLiteral("rmaio_get_ctrl_config"));
 }
 
-void FetailedConfig::write_config()
+void DetailedConfig::write_config()
 {
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
     if (entry == nullptr)
@@ -426,7 +426,7 @@ void FetailedConfig::write_config()
     emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_config"), data);
 }
 
-void FetailedConfig::export_config()
+void DetailedConfig::export_config()
 {
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
     if (entry == nullptr)
@@ -458,7 +458,7 @@ void FetailedConfig::export_config()
                                QVariantMap{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}});
 }
 
-void FetailedConfig::actuator_type_changed(QString const& type)
+void DetailedConfig::actuator_type_changed(QString const& type)
 {
     ui->sub_version->clear();
     if (type.isEmpty()) {
@@ -479,7 +479,7 @@ void FetailedConfig::actuator_type_changed(QString const& type)
     ui->sub_version->addItems(subs);
 }
 
-void FetailedConfig::sub_version_changed(QString const& sub_version)
+void DetailedConfig::sub_version_changed(QString const& sub_version)
 {
     qDebug() << sub_version;
     if (sub_version.isEmpty())
@@ -495,7 +495,7 @@ void FetailedConfig::sub_version_changed(QString const& sub_version)
                                  .toString();
     // The name comes from a downloaded data file: it may only name a file
     // inside the preset folder.
-    if (!UpdateDatafile::is_bare_file_name(filename)) {
+    if (!DataFileUpdater::is_bare_file_name(filename)) {
         qDebug() << "preset of" << type << sub_version << "ignored: not a bare file name:" << filename;
         return;
     }

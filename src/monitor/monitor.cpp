@@ -1,7 +1,7 @@
 // The monitor page: its seams, its table of quantities, and building and
 // tearing down the page.
 
-#include "monitor/Monitor.h"
+#include "monitor/monitor.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -37,11 +37,11 @@
 #include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
-#include "shell/mytablewidget.h"
-#include "shell/notifymanager.h"
+#include "shell/resizable_table.h"
+#include "shell/notify_manager.h"
 #include "monitor/monitor_shared.h"
 #include "monitor/monitor_spectrum.h"
-#include "ui_Monitor.h"
+#include "ui_monitor.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ bool Monitor::any_mark(save_mark const& m)
 }
 
 Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
-    : MyWidget(parent)
+    : PageWidget(parent)
     , ui(new Ui_Monitor)
     , dev_list_manager(manager)
     , clock(clock)
@@ -170,15 +170,15 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
     for (int c : {time_column, freq_column})
         header->setSectionResizeMode(c, QHeaderView::Fixed), header->resizeSection(c, 50);
 
-    ui->custompolt_time->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignLeft | Qt::AlignTop);
-    ui->custompolt_frequency->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignTop);
+    ui->time_custom_plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignLeft | Qt::AlignTop);
+    ui->frequency_custom_plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignTop);
 
-    time_plot = new CurvePlot(ui->custompolt_time, tr("时域图"));
-    freq_plot = new CurvePlot(ui->custompolt_frequency, tr("频域图"));
+    time_plot = new CurvePlot(ui->time_custom_plot, tr("时域图"));
+    freq_plot = new CurvePlot(ui->frequency_custom_plot, tr("频域图"));
     // A spectrum per row, all new at once: stroking each with smoothed edges
     // took the frequency plot longer than a refresh.
     freq_plot->set_columns_always(true);
-    ui->custompolt_frequency->hide();
+    ui->frequency_custom_plot->hide();
 
     connect(ui->toolButton_drag, &QToolButton::clicked, this, [this] {
         time_plot->set_drag_or_enlarge(true);
@@ -192,9 +192,9 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
         ui->toolButton_box_enlarge->setStyleSheet(QLatin1String(highlighted));
         ui->toolButton_drag->setStyleSheet(QString());
     });
-    connect(ui->custompolt_time, &QWidget::customContextMenuRequested, this,
+    connect(ui->time_custom_plot, &QWidget::customContextMenuRequested, this,
             [this](QPoint pos) { contextMenuRequestForce(pos); });
-    connect(ui->custompolt_frequency, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
+    connect(ui->frequency_custom_plot, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
         // Remembered for the menu: which plot asked.
         menu_for_frequency = true;
         contextMenuRequestForce(pos);
@@ -205,13 +205,13 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
     time_plot->on_act_tracerToggled(false);
     freq_plot->on_act_tracerToggled(false);
     connect(ui->enable_freq_view, &QCheckBox::clicked, this,
-            [this](bool checked) { ui->custompolt_frequency->setVisible(checked); });
+            [this](bool checked) { ui->frequency_custom_plot->setVisible(checked); });
     connect(table, &QTableWidget::cellChanged, this, &Monitor::cellChanged_slot);
-    connect(table, &QTableWidget::cellClicked, this, &Monitor::show_prodcut_sets);
+    connect(table, &QTableWidget::cellClicked, this, &Monitor::show_product_sets);
     connect(time_plot, &CurvePlot::value_signals, this, &Monitor::up_value_data_slots);
     connect(ui->toolButton_delete, &QToolButton::clicked, this, &Monitor::delete_slot);
     refresh_timer->setInterval(15);
-    connect(refresh_timer, &QTimer::timeout, this, &Monitor::updata);
+    connect(refresh_timer, &QTimer::timeout, this, &Monitor::refresh);
     // A round of spectra is drawn in an event of its own, half a refresh
     // after the refresh that completed it: a hundred spectra drawn on top of
     // a refresh's curves took the GUI thread longer than a frame may take.
@@ -222,7 +222,7 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
     refresh_timer->start();
     ui->x_realtime->setChecked(true);
     ui->y_auto_scale->setChecked(true);
-    connect(ui->tableWidget, &MyTableWidget::sizeChange, this, [this] { relayout(); });
+    connect(ui->tableWidget, &ResizableTable::sizeChange, this, [this] { relayout(); });
     connect(ui->toolButton_save, &QToolButton::clicked, this, [this] {
         if (recording)
             record_stop();

@@ -11,14 +11,14 @@ class DevItemManager;
 class DevListManager;
 class NotifyManager;
 class QTreeWidgetItem;
-class Ui_FetailedConfig;
+class Ui_DetailedConfig;
 
 // The detailed view of a third-generation actuator's 4096-byte configuration
 // image: its named words as a tree of groups, the value last read and an
 // editor per word; writes the edited words into a copy of the image last read
 // and sends it, exports that image, and loads presets by type and
 // sub-version.
-class FetailedConfig : public QWidget
+class DetailedConfig : public QWidget
 {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ public:
     struct word_row_t
     {
         int depth;
-        char const* label; // source text of the label, context FetailedConfig
+        char const* label; // source text of the label, context DetailedConfig
         bool translated;   // the segment letters are shown as they are
         int word;          // -1 for a group or an inner item
         WordType type;
@@ -50,8 +50,8 @@ public:
     static constexpr int type_role = Qt::UserRole + 1;
     static constexpr int key_role = Qt::UserRole + 2;
 
-    FetailedConfig(DevListManager& dev_list_manager, QWidget* parent);
-    ~FetailedConfig() override;
+    DetailedConfig(DevListManager& dev_list_manager, QWidget* parent);
+    ~DetailedConfig() override;
 
     void retranslateUi();
     // Loads an image of the actuator selected now (the information page
@@ -81,7 +81,7 @@ public:
     QWidget* editor(QTreeWidgetItem* leaf) const;
 
     NotifyManager* notify_manager = nullptr; // not owned; set by the main window
-    Ui_FetailedConfig* ui = nullptr;
+    Ui_DetailedConfig* ui = nullptr;
     DevListManager& dev_list_manager;
 
     // Seam of the save dialog; the default is QFileDialog::getSaveFileName.

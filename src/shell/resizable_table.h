@@ -4,12 +4,12 @@
 
 // Table whose enabled edges can be dragged to resize it inside its parent (or
 // the screen's available area) and which can optionally be dragged around.
-class MyTableWidget : public QTableWidget
+class ResizableTable : public QTableWidget
 {
     Q_OBJECT
 public:
-    explicit MyTableWidget(QWidget* parent = nullptr);
-    ~MyTableWidget() override;
+    explicit ResizableTable(QWidget* parent = nullptr);
+    ~ResizableTable() override;
 
     void setEdgeBeReSized(bool const& top, bool const& bottom, bool const& right, bool const& left);
     void setIsRepositioning(bool const& on);

@@ -1,7 +1,7 @@
-#include "shell/notifymanager.h"
+#include "shell/notify_manager.h"
 
 #include "shell/main_startup.h"
-#include "shell/notifywnd.h"
+#include "shell/notify_window.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -23,7 +23,7 @@ NotifyManager::NotifyManager(QObject* parent)
                                        "#notify-close-btn:hover{ background: #cccccc;}"));
     show_queue_count = true;
     setCornerMargins(10, 10);
-    count_wnd = new NotifyCountWnd(this, nullptr);
+    count_wnd = new NotifyCountWindow(this, nullptr);
 }
 
 NotifyManager::~NotifyManager() = default;
@@ -40,19 +40,19 @@ void NotifyManager::notify(QString const& title, QString const& body, QVariantMa
 void NotifyManager::showNext()
 {
     if (shown_toasts.size() < max_count && !queue.isEmpty()) {
-        auto* wnd = new NotifyWnd(this, nullptr);
+        auto* wnd = new NotifyWindow(this, nullptr);
         shown_toasts.append(wnd);
         wnd->showArranged(shown_toasts.size());
         wnd->setData(queue.takeFirst());
         showQueueCount();
         // Only the pointer's value is used once the toast is being destroyed.
         connect(wnd, &QObject::destroyed, this, [this, wnd] { restack(wnd); });
-        connect(wnd, &ArrangedWnd::clicked, this, [this, wnd] {
+        connect(wnd, &ArrangedWindow::clicked, this, [this, wnd] {
             wnd->deleteLater();
             const QVariantMap data = wnd->data();
             QTimer::singleShot(0, this, [this, data] { emit notifyDetail(data); });
         });
-        connect(wnd, &ArrangedWnd::rclicked, this, [wnd] { wnd->deleteLater(); });
+        connect(wnd, &ArrangedWindow::rclicked, this, [wnd] { wnd->deleteLater(); });
         return;
     }
     showQueueCount();
@@ -70,7 +70,7 @@ void NotifyManager::showQueueCount()
     count_wnd->setCount(queue.size());
 }
 
-void NotifyManager::restack(NotifyWnd* gone)
+void NotifyManager::restack(NotifyWindow* gone)
 {
     int const position = shown_toasts.indexOf(gone);
     if (position < 0)

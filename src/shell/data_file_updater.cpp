@@ -1,10 +1,10 @@
-#include "shell/update_datafile.h"
+#include "shell/data_file_updater.h"
 
 #include "protocol/actuator_protocol.h"
 #include "common/json_reader.h"
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 #include "shell/main_startup.h"
-#include "shell/notifymanager.h"
+#include "shell/notify_manager.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -26,41 +26,41 @@ namespace {
 
 // Load order at construction: the parameter file first, so that the version
 // file and the others never see a catalogue from an older start.
-constexpr UpdateDatafile::DataFile load_order[] = {
-    UpdateDatafile::orx_ctrl_param, UpdateDatafile::orx_assistant_version, UpdateDatafile::robot_type_config,
-    UpdateDatafile::error_code_parsing};
+constexpr DataFileUpdater::DataFile load_order[] = {
+    DataFileUpdater::orx_ctrl_param, DataFileUpdater::orx_assistant_version, DataFileUpdater::robot_type_config,
+    DataFileUpdater::error_code_parsing};
 
-QByteArray& cache_of(UpdateDatafile::DataFile file)
+QByteArray& cache_of(DataFileUpdater::DataFile file)
 {
     switch (file) {
-    case UpdateDatafile::orx_assistant_version:
-        return UpdateDatafile::ORX_Assistant_version_file;
-    case UpdateDatafile::orx_ctrl_param:
-        return UpdateDatafile::orx_ctrl_param_file;
-    case UpdateDatafile::robot_type_config:
-        return UpdateDatafile::robot_type_config_file;
-    case UpdateDatafile::error_code_parsing:
+    case DataFileUpdater::orx_assistant_version:
+        return DataFileUpdater::ORX_Assistant_version_file;
+    case DataFileUpdater::orx_ctrl_param:
+        return DataFileUpdater::orx_ctrl_param_file;
+    case DataFileUpdater::robot_type_config:
+        return DataFileUpdater::robot_type_config_file;
+    case DataFileUpdater::error_code_parsing:
         break;
     }
-    return UpdateDatafile::error_code_parsing_file;
+    return DataFileUpdater::error_code_parsing_file;
 }
 
-void read_into_catalogue(UpdateDatafile::DataFile file, QByteArray const& data)
+void read_into_catalogue(DataFileUpdater::DataFile file, QByteArray const& data)
 {
     switch (file) {
-    case UpdateDatafile::orx_assistant_version:
-        MainMore::version_file_init(data);
+    case DataFileUpdater::orx_assistant_version:
+        SettingsWindow::version_file_init(data);
         break;
-    case UpdateDatafile::orx_ctrl_param:
+    case DataFileUpdater::orx_ctrl_param:
         ActuatorProtocol::datafile_init(data);
         break;
-    case UpdateDatafile::robot_type_config:
-        if (UpdateDatafile::robot_type_reader)
-            UpdateDatafile::robot_type_reader(data);
+    case DataFileUpdater::robot_type_config:
+        if (DataFileUpdater::robot_type_reader)
+            DataFileUpdater::robot_type_reader(data);
         else
             qDebug() << "robot_type_config: no reader installed";
         break;
-    case UpdateDatafile::error_code_parsing:
+    case DataFileUpdater::error_code_parsing:
         ActuatorProtocol::error_code_init(data);
         break;
     }
@@ -97,7 +97,7 @@ struct file_kind_t
     std::vector<member_t> members;
 };
 
-file_kind_t const& file_kind(UpdateDatafile::DataFile file)
+file_kind_t const& file_kind(DataFileUpdater::DataFile file)
 {
     static const file_kind_t version{1024 * 1024,
                                      {{"help", QJsonValue::String},
@@ -120,13 +120,13 @@ file_kind_t const& file_kind(UpdateDatafile::DataFile file)
     static const file_kind_t errors{1024 * 1024,
                                     {{"v2_errcodes_map", QJsonValue::Object}, {"v3_errcodes_map", QJsonValue::Object}}};
     switch (file) {
-    case UpdateDatafile::orx_assistant_version:
+    case DataFileUpdater::orx_assistant_version:
         return version;
-    case UpdateDatafile::orx_ctrl_param:
+    case DataFileUpdater::orx_ctrl_param:
         return param;
-    case UpdateDatafile::robot_type_config:
+    case DataFileUpdater::robot_type_config:
         return robot;
-    case UpdateDatafile::error_code_parsing:
+    case DataFileUpdater::error_code_parsing:
         break;
     }
     return errors;
@@ -315,7 +315,7 @@ QString cache_path(QString const& name)
     return QStringLiteral("temp/") + name + QStringLiteral(".json");
 }
 
-QString versioned_path(UpdateDatafile::datafile_t const& record)
+QString versioned_path(DataFileUpdater::datafile_t const& record)
 {
     return QStringLiteral("temp/") + record.file_name + QLatin1Char('_') + record.file_version
            + QStringLiteral(".json");
@@ -373,7 +373,7 @@ private:
     }
 };
 
-UpdateDatafile::UpdateDatafile(QString const& base_url_arg)
+DataFileUpdater::DataFileUpdater(QString const& base_url_arg)
     : base_url(base_url_arg)
 {
     state = 0;
@@ -403,7 +403,7 @@ UpdateDatafile::UpdateDatafile(QString const& base_url_arg)
     connect(&timer, &QTimer::timeout, this, [this] { step(); });
 }
 
-UpdateDatafile::~UpdateDatafile()
+DataFileUpdater::~DataFileUpdater()
 {
     // The managers abort their replies while they are destroyed; no handler
     // may run on a half-destroyed updater.
@@ -412,12 +412,12 @@ UpdateDatafile::~UpdateDatafile()
     disconnect(&preset_manager, nullptr, this, nullptr);
 }
 
-QString UpdateDatafile::default_base_url()
+QString DataFileUpdater::default_base_url()
 {
-    return MainMore::cloud_data_url();
+    return SettingsWindow::cloud_data_url();
 }
 
-void UpdateDatafile::start()
+void DataFileUpdater::start()
 {
     if (base_url.isEmpty()) {
         qDebug() << "no cloud server configured: data files are taken from the cache only";
@@ -427,7 +427,7 @@ void UpdateDatafile::start()
     timer.start();
 }
 
-void UpdateDatafile::step()
+void DataFileUpdater::step()
 {
     switch (state) {
     case 0:
@@ -492,8 +492,8 @@ void UpdateDatafile::step()
     }
 }
 
-void UpdateDatafile::send_data_request(QUrl const& url, qint64 limit, int deadline_ms,
-                                       void (UpdateDatafile::*handler)())
+void DataFileUpdater::send_data_request(QUrl const& url, qint64 limit, int deadline_ms,
+                                        void (DataFileUpdater::*handler)())
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(transfer_timeout_ms);
@@ -507,41 +507,41 @@ void UpdateDatafile::send_data_request(QUrl const& url, qint64 limit, int deadli
     connect(&data_manager, &QNetworkAccessManager::finished, this, [this, handler] { (this->*handler)(); });
 }
 
-void UpdateDatafile::download_rootdata()
+void DataFileUpdater::download_rootdata()
 {
     send_data_request(QUrl(base_url + QStringLiteral("/root_data.json")), max_index_bytes, index_deadline_ms,
-                      &UpdateDatafile::rootdata_finished);
+                      &DataFileUpdater::rootdata_finished);
 }
 
-void UpdateDatafile::request_data_file(DataFile file)
+void DataFileUpdater::request_data_file(DataFile file)
 {
-    static void (UpdateDatafile::*const handlers[])() = {
-        &UpdateDatafile::orx_assistant_version_finished, &UpdateDatafile::orx_ctrl_param_finished,
-        &UpdateDatafile::robot_type_config_finished, &UpdateDatafile::error_code_parsing_finished};
+    static void (DataFileUpdater::*const handlers[])() = {
+        &DataFileUpdater::orx_assistant_version_finished, &DataFileUpdater::orx_ctrl_param_finished,
+        &DataFileUpdater::robot_type_config_finished, &DataFileUpdater::error_code_parsing_finished};
     datafile_t const& record = datafiles[file];
     send_data_request(QUrl(base_url + QLatin1Char('/') + record.file_name + QLatin1Char('_') + record.file_version
                            + QStringLiteral(".json")),
                       max_file_bytes(file), file_deadline_ms, handlers[file]);
 }
 
-void UpdateDatafile::update_orx_assistant_version()
+void DataFileUpdater::update_orx_assistant_version()
 {
     request_data_file(orx_assistant_version);
 }
-void UpdateDatafile::update_orx_ctrl_param()
+void DataFileUpdater::update_orx_ctrl_param()
 {
     request_data_file(orx_ctrl_param);
 }
-void UpdateDatafile::update_robot_type_config()
+void DataFileUpdater::update_robot_type_config()
 {
     request_data_file(robot_type_config);
 }
-void UpdateDatafile::update_error_code_parsing()
+void DataFileUpdater::update_error_code_parsing()
 {
     request_data_file(error_code_parsing);
 }
 
-void UpdateDatafile::limit_body(QNetworkReply* reply, qint64 limit, int deadline_ms)
+void DataFileUpdater::limit_body(QNetworkReply* reply, qint64 limit, int deadline_ms)
 {
     auto* collector = new BodyCollector(reply, limit);
     auto* deadline = new QTimer(collector);
@@ -555,12 +555,12 @@ void UpdateDatafile::limit_body(QNetworkReply* reply, qint64 limit, int deadline
     deadline->start(deadline_ms);
 }
 
-qint64 UpdateDatafile::max_file_bytes(DataFile file)
+qint64 DataFileUpdater::max_file_bytes(DataFile file)
 {
     return file_kind(file).max_bytes;
 }
 
-bool UpdateDatafile::has_readers_shape(DataFile file, QJsonObject const& root)
+bool DataFileUpdater::has_readers_shape(DataFile file, QJsonObject const& root)
 {
     for (member_t const& member : file_kind(file).members) {
         QJsonValue value = root;
@@ -580,7 +580,7 @@ bool UpdateDatafile::has_readers_shape(DataFile file, QJsonObject const& root)
     return fits;
 }
 
-bool UpdateDatafile::take_reply(QNetworkReply* reply, QByteArray& body)
+bool DataFileUpdater::take_reply(QNetworkReply* reply, QByteArray& body)
 {
     if (!reply)
         return false;
@@ -616,7 +616,7 @@ bool UpdateDatafile::take_reply(QNetworkReply* reply, QByteArray& body)
     return true;
 }
 
-void UpdateDatafile::release_data_reply()
+void DataFileUpdater::release_data_reply()
 {
     if (data_reply)
         data_reply->deleteLater();
@@ -624,13 +624,13 @@ void UpdateDatafile::release_data_reply()
     disconnect(&data_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
 }
 
-void UpdateDatafile::advance_from(int waiting_state)
+void DataFileUpdater::advance_from(int waiting_state)
 {
     if (state == waiting_state)
         state = waiting_state + 1;
 }
 
-void UpdateDatafile::rootdata_finished()
+void DataFileUpdater::rootdata_finished()
 {
     QByteArray body;
     QJsonObject root;
@@ -638,8 +638,8 @@ void UpdateDatafile::rootdata_finished()
         if (!read_json_object(body, root)) {
             qDebug() << "root_data.json is no JSON object; the cached index stays";
         } else {
-            MainMore::make_folder(QStringLiteral("temp"));
-            if (MainMore::write_file(QStringLiteral("temp/root_data.json"), body))
+            SettingsWindow::make_folder(QStringLiteral("temp"));
+            if (SettingsWindow::write_file(QStringLiteral("temp/root_data.json"), body))
                 qDebug() << "root_data下载成功";
             else
                 qDebug() << "无法保存文件";
@@ -649,7 +649,7 @@ void UpdateDatafile::rootdata_finished()
     advance_from(12);
 }
 
-void UpdateDatafile::datafile_finished(DataFile file, int waiting_state)
+void DataFileUpdater::datafile_finished(DataFile file, int waiting_state)
 {
     datafile_t const& record = datafiles[file];
     QByteArray body;
@@ -661,10 +661,10 @@ void UpdateDatafile::datafile_finished(DataFile file, int waiting_state)
         } else if (!has_readers_shape(file, root)) {
             qDebug() << record.file_name << "download is not in its reader's format; the cached copy stays";
         } else {
-            MainMore::make_folder(QStringLiteral("temp"));
+            SettingsWindow::make_folder(QStringLiteral("temp"));
             const QString versioned = versioned_path(record);
-            if (MainMore::write_file(versioned, body)) {
-                if (MainMore::write_file(cache_path(record.file_name), body)) {
+            if (SettingsWindow::write_file(versioned, body)) {
+                if (SettingsWindow::write_file(cache_path(record.file_name), body)) {
                     saved = true;
                     restart_needed = true;
                 } else {
@@ -688,24 +688,24 @@ void UpdateDatafile::datafile_finished(DataFile file, int waiting_state)
     advance_from(waiting_state);
 }
 
-void UpdateDatafile::orx_assistant_version_finished()
+void DataFileUpdater::orx_assistant_version_finished()
 {
     datafile_finished(orx_assistant_version, 22);
 }
-void UpdateDatafile::orx_ctrl_param_finished()
+void DataFileUpdater::orx_ctrl_param_finished()
 {
     datafile_finished(orx_ctrl_param, 32);
 }
-void UpdateDatafile::robot_type_config_finished()
+void DataFileUpdater::robot_type_config_finished()
 {
     datafile_finished(robot_type_config, 42);
 }
-void UpdateDatafile::error_code_parsing_finished()
+void DataFileUpdater::error_code_parsing_finished()
 {
     datafile_finished(error_code_parsing, 52);
 }
 
-bool UpdateDatafile::is_safe_version(QString const& version)
+bool DataFileUpdater::is_safe_version(QString const& version)
 {
     // The version becomes part of a cache file name and of a URL path: it
     // must not leave temp/ nor start a query.
@@ -721,7 +721,7 @@ bool UpdateDatafile::is_safe_version(QString const& version)
     return true;
 }
 
-bool UpdateDatafile::is_bare_file_name(QString const& name)
+bool DataFileUpdater::is_bare_file_name(QString const& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
@@ -731,7 +731,7 @@ bool UpdateDatafile::is_bare_file_name(QString const& name)
     return true;
 }
 
-void UpdateDatafile::parse_rootdata()
+void DataFileUpdater::parse_rootdata()
 {
     QFile file(QStringLiteral("temp/root_data.json"));
     if (!file.open(QIODevice::ReadOnly))
@@ -780,13 +780,13 @@ void UpdateDatafile::parse_rootdata()
     }
 }
 
-void UpdateDatafile::announce_update()
+void DataFileUpdater::announce_update()
 {
     if (notify_manager)
         notify_manager->notify(tr("警告,请重启"), tr("数据文件有更新"), QVariantMap());
 }
 
-void UpdateDatafile::update_v3_config_param(QJsonObject const& param_file)
+void DataFileUpdater::update_v3_config_param(QJsonObject const& param_file)
 {
     // The handler has parsed and saved the file: its object is loaded as it
     // stands, since parsing a large file again would stall the GUI twice.
@@ -806,7 +806,7 @@ void UpdateDatafile::update_v3_config_param(QJsonObject const& param_file)
             if (is_regular_file(QStringLiteral("./v3_config/") + filename))
                 continue;
             const QUrl url(entry.value(QStringLiteral("cloud_url")).toString(), QUrl::StrictMode);
-            if (!MainMore::is_web_url(url)) {
+            if (!SettingsWindow::is_web_url(url)) {
                 qDebug() << "preset" << filename << "skipped: not an http or https address:" << url.toString();
                 continue;
             }
@@ -817,7 +817,7 @@ void UpdateDatafile::update_v3_config_param(QJsonObject const& param_file)
     fetch_next_preset();
 }
 
-void UpdateDatafile::fetch_next_preset()
+void DataFileUpdater::fetch_next_preset()
 {
     if (preset_queue.isEmpty()) {
         presets_done();
@@ -834,15 +834,15 @@ void UpdateDatafile::fetch_next_preset()
     connect(&preset_manager, &QNetworkAccessManager::finished, this, [this] { preset_finished(); });
 }
 
-void UpdateDatafile::preset_finished()
+void DataFileUpdater::preset_finished()
 {
     QByteArray body;
     if (take_reply(preset_reply, body)) {
         if (body.size() != ActuatorProtocol::config_image_size || !ActuatorProtocol::check_config_image(body)) {
             qDebug() << "preset" << preset_in_flight.filename << "rejected:" << body.size() << "bytes or a broken seal";
         } else {
-            MainMore::make_folder(QStringLiteral("v3_config"));
-            if (!MainMore::write_file(QStringLiteral("./v3_config/") + preset_in_flight.filename, body))
+            SettingsWindow::make_folder(QStringLiteral("v3_config"));
+            if (!SettingsWindow::write_file(QStringLiteral("./v3_config/") + preset_in_flight.filename, body))
                 qDebug() << "无法保存文件" << preset_in_flight.filename;
         }
     }
@@ -853,7 +853,7 @@ void UpdateDatafile::preset_finished()
     fetch_next_preset();
 }
 
-void UpdateDatafile::presets_done()
+void DataFileUpdater::presets_done()
 {
     bool const from_handler = presets_running;
     presets_running = false;
@@ -861,7 +861,7 @@ void UpdateDatafile::presets_done()
         advance_from(32);
 }
 
-void UpdateDatafile::request_restart()
+void DataFileUpdater::request_restart()
 {
     if (restart_hold && restart_hold()) {
         if (!restart_waiting) {

@@ -1,4 +1,4 @@
-#include "shell/mytablewidget.h"
+#include "shell/resizable_table.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -12,7 +12,7 @@ namespace {
 enum Edge { EdgeTop = 1, EdgeBottom = 2, EdgeLeft = 4, EdgeRight = 8 };
 }
 
-MyTableWidget::MyTableWidget(QWidget* parent)
+ResizableTable::ResizableTable(QWidget* parent)
     : QTableWidget(parent)
 {
     // Move events must arrive without a pressed button so the cursor shape
@@ -23,9 +23,9 @@ MyTableWidget::MyTableWidget(QWidget* parent)
     setEditTriggers(QAbstractItemView::AllEditTriggers);
 }
 
-MyTableWidget::~MyTableWidget() = default;
+ResizableTable::~ResizableTable() = default;
 
-void MyTableWidget::setEdgeBeReSized(bool const& top, bool const& bottom, bool const& right, bool const& left)
+void ResizableTable::setEdgeBeReSized(bool const& top, bool const& bottom, bool const& right, bool const& left)
 {
     topResizable = top;
     bottomResizable = bottom;
@@ -33,17 +33,17 @@ void MyTableWidget::setEdgeBeReSized(bool const& top, bool const& bottom, bool c
     leftResizable = left;
 }
 
-void MyTableWidget::setIsRepositioning(bool const& on)
+void ResizableTable::setIsRepositioning(bool const& on)
 {
     isRepositioning = on;
 }
 
-void MyTableWidget::checkEdge()
+void ResizableTable::checkEdge()
 {
     checkEdgeAt(QCursor::pos());
 }
 
-void MyTableWidget::checkEdgeAt(QPoint const& global_pos)
+void ResizableTable::checkEdgeAt(QPoint const& global_pos)
 {
     const QPoint p = mapFromGlobal(global_pos);
     int const w = width();
@@ -84,12 +84,12 @@ void MyTableWidget::checkEdgeAt(QPoint const& global_pos)
     setCursor(shape);
 }
 
-bool MyTableWidget::eventFilter(QObject* watched, QEvent* event)
+bool ResizableTable::eventFilter(QObject* watched, QEvent* event)
 {
     return QTableWidget::eventFilter(watched, event);
 }
 
-void MyTableWidget::mousePressEvent(QMouseEvent* event)
+void ResizableTable::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         pressGlobalX = event->globalX();
@@ -105,14 +105,14 @@ void MyTableWidget::mousePressEvent(QMouseEvent* event)
     QTableWidget::mousePressEvent(event);
 }
 
-void MyTableWidget::mouseReleaseEvent(QMouseEvent* event)
+void ResizableTable::mouseReleaseEvent(QMouseEvent* event)
 {
     if (edgeState != 0)
         emit sizeChange();
     QTableWidget::mouseReleaseEvent(event);
 }
 
-void MyTableWidget::mouseMoveEvent(QMouseEvent* event)
+void ResizableTable::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton)) {
         checkEdgeAt(event->globalPos());
@@ -125,7 +125,7 @@ void MyTableWidget::mouseMoveEvent(QMouseEvent* event)
     QTableWidget::mouseMoveEvent(event);
 }
 
-void MyTableWidget::dragEdges(QPoint const& global_pos)
+void ResizableTable::dragEdges(QPoint const& global_pos)
 {
     int left = pressLeft;
     int right = pressRight;
@@ -198,12 +198,12 @@ void MyTableWidget::dragEdges(QPoint const& global_pos)
     emit sizeChange();
 }
 
-void MyTableWidget::paintEvent(QPaintEvent* event)
+void ResizableTable::paintEvent(QPaintEvent* event)
 {
     QTableWidget::paintEvent(event);
 }
 
-void MyTableWidget::resizeEvent(QResizeEvent* event)
+void ResizableTable::resizeEvent(QResizeEvent* event)
 {
     QTableWidget::resizeEvent(event);
 }

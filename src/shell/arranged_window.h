@@ -14,12 +14,12 @@ QPropertyAnimation* propertyAnimationOnTarget(QObject* target, QByteArray const&
 
 // Frameless, always-on-top window that moves into a numbered slot of the toast
 // stack above the service's corner and fades in and out.
-class ArrangedWnd : public QWidget
+class ArrangedWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ArrangedWnd(NotifyManager* manager, QWidget* parent = nullptr);
-    ~ArrangedWnd() override;
+    explicit ArrangedWindow(NotifyManager* manager, QWidget* parent = nullptr);
+    ~ArrangedWindow() override;
 
     // k >= 1: go to slot k (fading in when hidden); k <= 0: fade out and hide.
     void showArranged(int slot);

@@ -20,7 +20,7 @@
 
 #include "link/actuator_thread.h"
 #include "monitor/dialog_batch_add.h"
-#include "shell/mywidget.h"
+#include "shell/page_widget.h"
 
 class ActuatorThread;
 class ColumnCache;
@@ -37,7 +37,7 @@ class Ui_Monitor;
 // actuator), a time plot and a frequency plot with one graph per row, a 15 ms
 // refresh from the actuator threads' sample buffers, an amplitude spectrum,
 // and CSV recording of the quantities in the recording map.
-class Monitor : public MyWidget
+class Monitor : public PageWidget
 {
     Q_OBJECT
 
@@ -157,9 +157,9 @@ public slots:
     void delete_slot();
     void scatterstyle_onIndexChanged_slots(int row);
     void linestyle_onIndexChanged_slots(int row);
-    void show_prodcut_sets(int row, int column);
-    void updata();
-    void updataip_slot();
+    void show_product_sets(int row, int column);
+    void refresh();
+    void update_ip_slot();
     void set_name_slots(int row);
     void add_(QString ip_str = "", int ip_attribute = 0);
     void redraw_ui_slots();

@@ -8,8 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
-class NotifyWnd;
-class NotifyCountWnd;
+class NotifyWindow;
+class NotifyCountWindow;
 
 // The tool's one channel for outcomes and warnings: every notify() becomes a
 // toast stacked upward from the bottom-right corner of the primary screen's
@@ -43,9 +43,9 @@ public:
     QString styleSheet(QString const& theme = QStringLiteral("default")) const;
 
     // What is on screen and waiting, for the main window and for tests.
-    QList<NotifyWnd*> shownToasts() const { return shown_toasts; }
+    QList<NotifyWindow*> shownToasts() const { return shown_toasts; }
     int queueLength() const { return queue.size(); }
-    NotifyCountWnd* countWnd() const { return count_wnd; }
+    NotifyCountWindow* countWnd() const { return count_wnd; }
 
 signals:
     void notifyDetail(QVariantMap const& data);
@@ -53,11 +53,11 @@ signals:
 private:
     void showNext();
     void showQueueCount();
-    void restack(NotifyWnd* gone);
+    void restack(NotifyWindow* gone);
 
     QList<QVariantMap> queue;
-    QList<NotifyWnd*> shown_toasts; // not owned; slot = position + 1
-    NotifyCountWnd* count_wnd = nullptr;
+    QList<NotifyWindow*> shown_toasts; // not owned; slot = position + 1
+    NotifyCountWindow* count_wnd = nullptr;
     int max_count = 5;
     bool show_queue_count = true;
     int display_time = 10000;

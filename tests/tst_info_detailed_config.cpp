@@ -6,8 +6,8 @@
 //
 // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb) the
 // function "screenshots" saves pictures of the window there.
-#include "info/fetailed_config.h"
-#include "ui_fetailed_config.h"
+#include "info/detailed_config.h"
+#include "ui_detailed_config.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -20,8 +20,8 @@
 #include "protocol/actuator_protocol.h"
 #include "shell/dev_list.h"
 #include "shell/main_startup.h"
-#include "shell/notifymanager.h"
-#include "shell/notifywnd.h"
+#include "shell/notify_manager.h"
+#include "shell/notify_window.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -46,7 +46,7 @@
 
 namespace {
 
-using Type = FetailedConfig::WordType;
+using Type = DetailedConfig::WordType;
 
 // This program's loopback range.
 QHostAddress address(int n)
@@ -85,7 +85,7 @@ bool write_file(QString const& path, QByteArray const& data)
 
 QByteArray fixture_catalogue()
 {
-    return read_file(QStringLiteral(ORX_TEST_DATA_DIR "/info/fetailed_config_param.json"));
+    return read_file(QStringLiteral(ORX_TEST_DATA_DIR "/info/detailed_config_param.json"));
 }
 
 quint32 word_of(QByteArray const& image, int word)
@@ -129,7 +129,7 @@ QSet<int> const uint_words{136, 139, 143, 146, 187, 210, 309};
 QByteArray sample_image(quint32 seed)
 {
     QRandomGenerator rng(seed);
-    QByteArray image(FetailedConfig::image_size, '\0');
+    QByteArray image(DetailedConfig::image_size, '\0');
     for (int w = 1; w < 1024; ++w)
         set_word(image, w, rng.generate());
     for (int w : named_words()) {
@@ -147,27 +147,27 @@ QByteArray sample_image(quint32 seed)
 QStringList toast_texts(NotifyManager const& m)
 {
     QStringList texts;
-    for (NotifyWnd* w : m.shownToasts())
+    for (NotifyWindow* w : m.shownToasts())
         texts << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
                      + w->data().value(QStringLiteral("body")).toString();
     return texts;
 }
 
-QTreeWidgetItem* leaf_of(FetailedConfig& window, int word)
+QTreeWidgetItem* leaf_of(DetailedConfig& window, int word)
 {
     for (QTreeWidgetItem* leaf : window.leaves())
-        if (leaf->data(0, FetailedConfig::word_role).toInt() == word)
+        if (leaf->data(0, DetailedConfig::word_role).toInt() == word)
             return leaf;
     qFatal("no leaf for word %d", word);
     return nullptr;
 }
 
-QLineEdit* edit_of(FetailedConfig& window, int word)
+QLineEdit* edit_of(DetailedConfig& window, int word)
 {
     return qobject_cast<QLineEdit*>(window.editor(leaf_of(window, word)));
 }
 
-QComboBox* combo_of(FetailedConfig& window, int word)
+QComboBox* combo_of(DetailedConfig& window, int word)
 {
     return qobject_cast<QComboBox*>(window.editor(leaf_of(window, word)));
 }
@@ -231,7 +231,7 @@ struct Rig
 
 } // namespace
 
-class TstInfoFetailedConfig : public QObject
+class TstInfoDetailedConfig : public QObject
 {
     Q_OBJECT
 
@@ -273,7 +273,7 @@ private:
     std::unique_ptr<QTemporaryDir> work;
 };
 
-void TstInfoFetailedConfig::initTestCase()
+void TstInfoDetailedConfig::initTestCase()
 {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
@@ -281,27 +281,27 @@ void TstInfoFetailedConfig::initTestCase()
     QVERIFY(!fixture_catalogue().isEmpty());
 }
 
-void TstInfoFetailedConfig::init()
+void TstInfoDetailedConfig::init()
 {
     QVERIFY(ActuatorProtocol::datafile_init(fixture_catalogue()));
     notify = std::make_unique<NotifyManager>();
     notify->setMaxCount(20);
     work = std::make_unique<QTemporaryDir>();
     QVERIFY(work->isValid());
-    FetailedConfig::save_file_seam = nullptr;
+    DetailedConfig::save_file_seam = nullptr;
 }
 
-void TstInfoFetailedConfig::cleanup()
+void TstInfoDetailedConfig::cleanup()
 {
-    FetailedConfig::save_file_seam = nullptr;
+    DetailedConfig::save_file_seam = nullptr;
     notify.reset();
     work.reset();
 }
 
-void TstInfoFetailedConfig::form_as_built()
+void TstInfoDetailedConfig::form_as_built()
 {
     Rig rig;
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     QVERIFY(w.isWindow());
     QCOMPARE(w.windowModality(), Qt::ApplicationModal);
     QCOMPARE(w.windowTitle(), QStringLiteral("参数列表"));
@@ -330,10 +330,10 @@ void TstInfoFetailedConfig::form_as_built()
     QVERIFY(rig.sent.isEmpty());
 }
 
-void TstInfoFetailedConfig::word_map_matches_the_tables()
+void TstInfoDetailedConfig::word_map_matches_the_tables()
 {
     Rig rig;
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     auto* tree = w.ui->treeWidget;
     int items = 0;
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
@@ -344,10 +344,10 @@ void TstInfoFetailedConfig::word_map_matches_the_tables()
     QVector<int> words;
     for (QTreeWidgetItem* leaf : w.leaves()) {
         QCOMPARE(leaf->childCount(), 0);
-        int const word = leaf->data(0, FetailedConfig::word_role).toInt();
+        int const word = leaf->data(0, DetailedConfig::word_role).toInt();
         words << word;
-        auto const type = Type(leaf->data(0, FetailedConfig::type_role).toInt());
-        const QString key = leaf->data(0, FetailedConfig::key_role).toString();
+        auto const type = Type(leaf->data(0, DetailedConfig::type_role).toInt());
+        const QString key = leaf->data(0, DetailedConfig::key_role).toString();
         if (enum_keys.contains(word)) {
             QCOMPARE(type, Type::Enum);
             QCOMPARE(key, enum_keys.value(word));
@@ -378,7 +378,7 @@ void TstInfoFetailedConfig::word_map_matches_the_tables()
             QCOMPARE(segment->childCount(), 5);
             for (int j = 0; j < 5; ++j) {
                 QCOMPARE(segment->child(j)->text(0), QString(QChar('a' + j)));
-                QCOMPARE(segment->child(j)->data(0, FetailedConfig::word_role).toInt(),
+                QCOMPARE(segment->child(j)->data(0, DetailedConfig::word_role).toInt(),
                          first_coefficient[n] + 5 * s + j);
             }
         }
@@ -396,7 +396,7 @@ void TstInfoFetailedConfig::word_map_matches_the_tables()
 
 // Every named word's label and type, both languages, from a table written
 // out of the word map's documentation (tests/data/info/word_map.tsv).
-void TstInfoFetailedConfig::labels_data()
+void TstInfoDetailedConfig::labels_data()
 {
     QTest::addColumn<int>("word");
     QTest::addColumn<int>("type");
@@ -420,7 +420,7 @@ void TstInfoFetailedConfig::labels_data()
     QCOMPARE(rows, 153);
 }
 
-void TstInfoFetailedConfig::labels()
+void TstInfoDetailedConfig::labels()
 {
     QFETCH(int, word);
     QFETCH(int, type);
@@ -428,10 +428,10 @@ void TstInfoFetailedConfig::labels()
     QFETCH(QString, en);
 
     Rig rig;
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     QTreeWidgetItem* leaf = leaf_of(w, word);
     QCOMPARE(leaf->text(0), zh);
-    QCOMPARE(leaf->data(0, FetailedConfig::type_role).toInt(), type);
+    QCOMPARE(leaf->data(0, DetailedConfig::type_role).toInt(), type);
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
     QCoreApplication::installTranslator(&translator);
@@ -445,7 +445,7 @@ void TstInfoFetailedConfig::labels()
         QVERIFY(!leaf->text(0).contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))));
 }
 
-void TstInfoFetailedConfig::groups_data()
+void TstInfoDetailedConfig::groups_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("zh");
@@ -477,7 +477,7 @@ void TstInfoFetailedConfig::groups_data()
                                                   << rows[i].first << rows[i].last << rows[i].leaves;
 }
 
-void TstInfoFetailedConfig::groups()
+void TstInfoDetailedConfig::groups()
 {
     QFETCH(int, index);
     QFETCH(QString, zh);
@@ -487,7 +487,7 @@ void TstInfoFetailedConfig::groups()
     QFETCH(int, leaves);
 
     Rig rig;
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     auto* tree = w.ui->treeWidget;
     QTreeWidgetItem* group = tree->topLevelItem(index);
     QCOMPARE(group->text(0), zh);
@@ -497,7 +497,7 @@ void TstInfoFetailedConfig::groups()
         while (top->parent())
             top = top->parent();
         if (top == group)
-            words << leaf->data(0, FetailedConfig::word_role).toInt();
+            words << leaf->data(0, DetailedConfig::word_role).toInt();
     }
     QCOMPARE(words.size(), leaves);
     QCOMPARE(words.first(), first);
@@ -513,7 +513,7 @@ void TstInfoFetailedConfig::groups()
     QCOMPARE(group->text(0), zh);
 }
 
-void TstInfoFetailedConfig::editors_data()
+void TstInfoDetailedConfig::editors_data()
 {
     QTest::addColumn<bool>("english");
     QTest::addColumn<qreal>("font_scale");
@@ -525,7 +525,7 @@ void TstInfoFetailedConfig::editors_data()
     QTest::addRow("english wide font") << true << 1.6;
 }
 
-void TstInfoFetailedConfig::editors()
+void TstInfoDetailedConfig::editors()
 {
     QFETCH(bool, english);
     QTranslator translator;
@@ -536,7 +536,7 @@ void TstInfoFetailedConfig::editors()
         QVERIFY(ActuatorProtocol::datafile_init(fixture_catalogue()));
     }
     Rig rig;
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     if (english)
         QCoreApplication::removeTranslator(&translator);
 
@@ -544,7 +544,7 @@ void TstInfoFetailedConfig::editors()
     QCOMPARE(leaf_of(w, 366)->text(0), english ? QStringLiteral("Undervoltage threshold") : QStringLiteral("低压阈值"));
     int combos = 0, edits = 0;
     for (QTreeWidgetItem* leaf : w.leaves()) {
-        int const word = leaf->data(0, FetailedConfig::word_role).toInt();
+        int const word = leaf->data(0, DetailedConfig::word_role).toInt();
         QWidget* editor = w.editor(leaf);
         QVERIFY2(editor, qPrintable(QString::number(word)));
         if (enum_keys.contains(word)) {
@@ -573,7 +573,7 @@ void TstInfoFetailedConfig::editors()
     QCOMPARE(combo_of(w, 165)->itemText(3), QStringLiteral("velocity"));
 }
 
-void TstInfoFetailedConfig::catalogue_without_a_key()
+void TstInfoDetailedConfig::catalogue_without_a_key()
 {
     // A parameter file without "GateDriverType": word 221 gets a line edit
     // and is read and written as a plain code.
@@ -585,7 +585,7 @@ void TstInfoFetailedConfig::catalogue_without_a_key()
 
     Rig rig;
     DevItemManager* entry = rig.add(address(1));
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     QLineEdit* edit = edit_of(w, 221);
     QVERIFY(edit);
     QByteArray image = sample_image(7);
@@ -603,7 +603,7 @@ void TstInfoFetailedConfig::catalogue_without_a_key()
     QCOMPARE(word_of(rig.sent.at(0).second, 221), 5u);
 }
 
-void TstInfoFetailedConfig::text_forms_data()
+void TstInfoDetailedConfig::text_forms_data()
 {
     QTest::addColumn<int>("word");
     QTest::addColumn<quint32>("bits");
@@ -629,15 +629,15 @@ void TstInfoFetailedConfig::text_forms_data()
     QTest::addRow("enum unlisted") << 167 << 7u << "未知 (7)";
 }
 
-void TstInfoFetailedConfig::text_forms()
+void TstInfoDetailedConfig::text_forms()
 {
     QFETCH(int, word);
     QFETCH(quint32, bits);
     QFETCH(QString, text);
 
     Rig rig;
-    FetailedConfig w(rig.registry, nullptr);
-    QByteArray image(FetailedConfig::image_size, '\0');
+    DetailedConfig w(rig.registry, nullptr);
+    QByteArray image(DetailedConfig::image_size, '\0');
     set_word(image, word, bits);
     w.show_config(image, 2);
     QCOMPARE(leaf_of(w, word)->text(2), text);
@@ -652,13 +652,13 @@ void TstInfoFetailedConfig::text_forms()
     QCOMPARE(leaf_of(w, word)->text(2), text);
 
     // Short images are never read past their end.
-    QCOMPARE(FetailedConfig::word_text(image.left(4 * word + 3), word, Type::Float32, QString()), QString());
+    QCOMPARE(DetailedConfig::word_text(image.left(4 * word + 3), word, Type::Float32, QString()), QString());
 }
 
-void TstInfoFetailedConfig::show_config_touches_one_column()
+void TstInfoDetailedConfig::show_config_touches_one_column()
 {
     Rig rig;
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     const QByteArray image = sample_image(3);
     edit_of(w, 2)->setText(QStringLiteral("typed"));
     w.show_config(image, 2);
@@ -675,11 +675,11 @@ void TstInfoFetailedConfig::show_config_touches_one_column()
     QVERIFY(leaf_of(w, 366)->text(2).isEmpty());
 }
 
-void TstInfoFetailedConfig::untouched_write_keeps_every_bit()
+void TstInfoDetailedConfig::untouched_write_keeps_every_bit()
 {
     Rig rig;
     DevItemManager* entry = rig.add(address(2));
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     const QByteArray image = sample_image(11);
     Rig::store(entry, image);
     w.show_set_config(image);
@@ -691,11 +691,11 @@ void TstInfoFetailedConfig::untouched_write_keeps_every_bit()
     QCOMPARE(Rig::stored(entry), image);
 }
 
-void TstInfoFetailedConfig::edit_two_words_and_set()
+void TstInfoDetailedConfig::edit_two_words_and_set()
 {
     Rig rig;
     DevItemManager* entry = rig.add(address(3));
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     const QByteArray image = sample_image(12);
     Rig::store(entry, image);
     w.show_set_config(image);
@@ -711,7 +711,7 @@ void TstInfoFetailedConfig::edit_two_words_and_set()
 
     QCOMPARE(rig.sent.size(), 1);
     const QByteArray out = rig.sent.at(0).second;
-    QCOMPARE(out.size(), FetailedConfig::image_size);
+    QCOMPARE(out.size(), DetailedConfig::image_size);
     QCOMPARE(differing_words(out, image), (QList<int>{5, 93, 165}));
     QCOMPARE(word_of(out, 5), float_bits(12.5f));
     QCOMPARE(word_of(out, 93), float_bits(0.001f));
@@ -722,11 +722,11 @@ void TstInfoFetailedConfig::edit_two_words_and_set()
     QCOMPARE(max_speed->text(), QStringLiteral("12.5"));
 }
 
-void TstInfoFetailedConfig::empty_editor_and_unlabelled_code_keep_the_word()
+void TstInfoDetailedConfig::empty_editor_and_unlabelled_code_keep_the_word()
 {
     Rig rig;
     DevItemManager* entry = rig.add(address(4));
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     QByteArray image = sample_image(13);
     set_word(image, 167, 7u); // no label under "Enable"
     Rig::store(entry, image);
@@ -756,7 +756,7 @@ void TstInfoFetailedConfig::empty_editor_and_unlabelled_code_keep_the_word()
     QVERIFY(toast_texts(*notify).isEmpty());
 }
 
-void TstInfoFetailedConfig::invalid_values_are_refused_data()
+void TstInfoDetailedConfig::invalid_values_are_refused_data()
 {
     QTest::addColumn<int>("word");
     QTest::addColumn<QString>("text");
@@ -778,7 +778,7 @@ void TstInfoFetailedConfig::invalid_values_are_refused_data()
     QTest::addRow("uint zero") << 309 << "0" << false << 0u;
 }
 
-void TstInfoFetailedConfig::invalid_values_are_refused()
+void TstInfoDetailedConfig::invalid_values_are_refused()
 {
     QFETCH(int, word);
     QFETCH(QString, text);
@@ -787,7 +787,7 @@ void TstInfoFetailedConfig::invalid_values_are_refused()
 
     Rig rig;
     DevItemManager* entry = rig.add(address(5));
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     w.notify_manager = notify.get();
     const QByteArray image = sample_image(14);
     Rig::store(entry, image);
@@ -805,15 +805,15 @@ void TstInfoFetailedConfig::invalid_values_are_refused()
     }
 }
 
-void TstInfoFetailedConfig::set_and_export_need_an_image()
+void TstInfoDetailedConfig::set_and_export_need_an_image()
 {
     Rig rig;
     DevItemManager* entry = rig.add(address(6));
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     w.notify_manager = notify.get();
     int dialogs = 0;
     const QString target = work->filePath(QStringLiteral("none.bin"));
-    FetailedConfig::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
+    DetailedConfig::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
         ++dialogs;
         return target;
     };
@@ -835,13 +835,13 @@ void TstInfoFetailedConfig::set_and_export_need_an_image()
 // selection moves to another one, both value columns empty and "set" and
 // export refuse until that actuator's own image is loaded. The same
 // actuator selected again keeps what the window shows.
-void TstInfoFetailedConfig::another_selection_empties_the_window()
+void TstInfoDetailedConfig::another_selection_empties_the_window()
 {
     Rig rig;
     DevItemManager* entry = rig.add(address(9));
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     w.notify_manager = notify.get();
-    FetailedConfig::save_file_seam = [](QWidget*, QString const&, QString const&, QString const&) { return QString(); };
+    DetailedConfig::save_file_seam = [](QWidget*, QString const&, QString const&, QString const&) { return QString(); };
     const QByteArray image = sample_image(21);
     Rig::store(entry, image);
     w.show_set_config(image);
@@ -876,14 +876,14 @@ void TstInfoFetailedConfig::another_selection_empties_the_window()
     QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
     QCOMPARE(rig.sent.at(0).second, image);
-    FetailedConfig::save_file_seam = nullptr;
+    DetailedConfig::save_file_seam = nullptr;
 }
 
-void TstInfoFetailedConfig::export_writes_the_stored_image()
+void TstInfoDetailedConfig::export_writes_the_stored_image()
 {
     Rig rig;
     DevItemManager* entry = rig.add(address(7));
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     w.notify_manager = notify.get();
     const QByteArray image = sample_image(15);
     Rig::store(entry, image);
@@ -892,7 +892,7 @@ void TstInfoFetailedConfig::export_writes_the_stored_image()
 
     QString answer = work->filePath(QStringLiteral("cfg")); // no extension added
     QString caption, filter;
-    FetailedConfig::save_file_seam = [&](QWidget* parent, QString const& c, QString const& dir, QString const& f) {
+    DetailedConfig::save_file_seam = [&](QWidget* parent, QString const& c, QString const& dir, QString const& f) {
         if (parent != &w || !dir.isEmpty())
             return QString();
         caption = c;
@@ -921,17 +921,17 @@ void TstInfoFetailedConfig::export_writes_the_stored_image()
     QVERIFY(rig.sent.isEmpty());
 }
 
-void TstInfoFetailedConfig::nothing_selected_sends_nothing()
+void TstInfoDetailedConfig::nothing_selected_sends_nothing()
 {
     Rig rig;
     DevItemManager* entry = rig.add(address(8));
     Rig::store(entry, sample_image(16));
     rig.list.setCurrentRow(-1);
     QVERIFY(rig.registry.get_selected_dev_manager() == nullptr);
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     w.notify_manager = notify.get();
     int dialogs = 0;
-    FetailedConfig::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
+    DetailedConfig::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
         ++dialogs;
         return QString();
     };
@@ -948,7 +948,7 @@ void TstInfoFetailedConfig::nothing_selected_sends_nothing()
     QCOMPARE(rig.sent.at(0).first, QStringLiteral("rmaio_get_ctrl_config"));
 }
 
-void TstInfoFetailedConfig::presets()
+void TstInfoDetailedConfig::presets()
 {
     const QString dir = work->filePath(QStringLiteral("v3_config/"));
     QVERIFY(QDir().mkpath(dir));
@@ -963,7 +963,7 @@ void TstInfoFetailedConfig::presets()
 
     Rig rig;
     DevItemManager* entry = rig.add(address(9));
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     w.notify_manager = notify.get();
     w.preset_dir = dir;
     auto* a_type = w.ui->a_type;
@@ -981,9 +981,9 @@ void TstInfoFetailedConfig::presets()
     // Two sub-versions: nothing loads until one is picked.
     a_type->setCurrentText(QStringLiteral("ORX-V3-60"));
     QCOMPARE(sub_items(), (QStringList{"", "A", "B"}));
-    QCOMPARE(edit_of(w, 2)->text(), FetailedConfig::word_text(stored, 2, Type::Float32, QString()));
+    QCOMPARE(edit_of(w, 2)->text(), DetailedConfig::word_text(stored, 2, Type::Float32, QString()));
     sub->setCurrentText(QStringLiteral("A"));
-    QCOMPARE(edit_of(w, 2)->text(), FetailedConfig::word_text(preset_a, 2, Type::Float32, QString()));
+    QCOMPARE(edit_of(w, 2)->text(), DetailedConfig::word_text(preset_a, 2, Type::Float32, QString()));
     QCOMPARE(combo_of(w, 1)->currentText(), QStringLiteral("反向"));
 
     // Written: the preset's named words, bit for bit, in the actuator's own image.
@@ -996,12 +996,12 @@ void TstInfoFetailedConfig::presets()
 
     // The empty sub-version loads nothing.
     sub->setCurrentIndex(0);
-    QCOMPARE(edit_of(w, 2)->text(), FetailedConfig::word_text(preset_a, 2, Type::Float32, QString()));
+    QCOMPARE(edit_of(w, 2)->text(), DetailedConfig::word_text(preset_a, 2, Type::Float32, QString()));
 
     // One sub-version: loaded as soon as the type is chosen.
     a_type->setCurrentText(QStringLiteral("ORX-V3-80"));
     QCOMPARE(sub_items(), QStringList{"standard"});
-    QCOMPARE(edit_of(w, 2)->text(), FetailedConfig::word_text(preset_b, 2, Type::Float32, QString()));
+    QCOMPARE(edit_of(w, 2)->text(), DetailedConfig::word_text(preset_b, 2, Type::Float32, QString()));
     QCOMPARE(combo_of(w, 171)->currentText(), QStringLiteral("Enable"));
 
     // Missing, outside the folder, or not an image: the editors stay.
@@ -1033,16 +1033,16 @@ void TstInfoFetailedConfig::presets()
     w.follow_selection(QStringLiteral("127.0.9.99"));
     w.follow_selection(entry->ip_str);
     a_type->setCurrentText(QStringLiteral("ORX-V3-80"));
-    QCOMPARE(edit_of(w, 2)->text(), FetailedConfig::word_text(preset_b, 2, Type::Float32, QString()));
+    QCOMPARE(edit_of(w, 2)->text(), DetailedConfig::word_text(preset_b, 2, Type::Float32, QString()));
     QTest::mouseClick(w.ui->set_cfg_btn, Qt::LeftButton);
     QCOMPARE(rig.sent.size(), 1);
     QCOMPARE(toast_texts(*notify).last(), QStringLiteral("警告|尚未获取配置参数，无法设置"));
 }
 
-void TstInfoFetailedConfig::retranslate_keeps_editors()
+void TstInfoDetailedConfig::retranslate_keeps_editors()
 {
     Rig rig;
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     w.follow_selection(QStringLiteral("127.0.47.5"));
     edit_of(w, 2)->setText(QStringLiteral("3.5"));
     combo_of(w, 165)->setCurrentText(QStringLiteral("position"));
@@ -1062,7 +1062,7 @@ void TstInfoFetailedConfig::retranslate_keeps_editors()
     QCOMPARE(combo_of(w, 165)->currentText(), QStringLiteral("position"));
 }
 
-void TstInfoFetailedConfig::simulator_round_trip()
+void TstInfoDetailedConfig::simulator_round_trip()
 {
     SimProcess sim;
     if (!sim.start({QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--first-address"),
@@ -1074,7 +1074,7 @@ void TstInfoFetailedConfig::simulator_round_trip()
     http->set_transfer_timeout(2000);
     start_channel(*http, QThread::HighPriority);
     DevItemManager* entry = rig.add(address(60), http);
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     w.notify_manager = notify.get();
     // What the information page does with each image read.
     int reads = 0, writes = 0;
@@ -1093,7 +1093,7 @@ void TstInfoFetailedConfig::simulator_round_trip()
     QTest::mouseClick(w.ui->get_cfg_btn, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(reads, 1, 5000);
     const QByteArray first = Rig::stored(entry);
-    QCOMPARE(first.size(), FetailedConfig::image_size);
+    QCOMPARE(first.size(), DetailedConfig::image_size);
     QCOMPARE(leaf_of(w, 2)->text(2), QStringLiteral("9.98"));
     QCOMPARE(leaf_of(w, 81)->text(2), QStringLiteral("0.01"));
     QCOMPARE(edit_of(w, 101)->text(), QStringLiteral("0.02"));
@@ -1118,7 +1118,7 @@ void TstInfoFetailedConfig::simulator_round_trip()
     QVERIFY(stop_channel(*http));
 }
 
-void TstInfoFetailedConfig::columns_fit_the_window_data()
+void TstInfoDetailedConfig::columns_fit_the_window_data()
 {
     QTest::addColumn<bool>("english");
     QTest::addColumn<qreal>("font_scale");
@@ -1130,7 +1130,7 @@ void TstInfoFetailedConfig::columns_fit_the_window_data()
     QTest::addRow("english wide font") << true << 1.6;
 }
 
-void TstInfoFetailedConfig::columns_fit_the_window()
+void TstInfoDetailedConfig::columns_fit_the_window()
 {
     // At its opening size every column starts and ends inside the window,
     // the editors' column whole; a name too long for its column shows whole
@@ -1145,7 +1145,7 @@ void TstInfoFetailedConfig::columns_fit_the_window()
     auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
     QVERIFY(ActuatorProtocol::datafile_init(fixture_catalogue()));
     Rig rig;
-    FetailedConfig w(rig.registry, nullptr);
+    DetailedConfig w(rig.registry, nullptr);
     auto* names = w.ui->treeWidget;
     QFont font = names->font();
     font.setPointSizeF(font.pointSizeF() * font_scale);
@@ -1173,7 +1173,7 @@ void TstInfoFetailedConfig::columns_fit_the_window()
         QCOMPARE(leaf->toolTip(0), leaf->text(0));
 }
 
-void TstInfoFetailedConfig::screenshots()
+void TstInfoDetailedConfig::screenshots()
 {
     const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
     if (out.isEmpty())
@@ -1194,7 +1194,7 @@ void TstInfoFetailedConfig::screenshots()
         auto http = std::make_unique<HttpThread>(rig.registry, free_port());
         start_channel(*http, QThread::HighPriority);
         DevItemManager* entry = rig.add(address(70), http);
-        FetailedConfig w(rig.registry, nullptr);
+        DetailedConfig w(rig.registry, nullptr);
         int reads = 0;
         connect(entry->thread, &ActuatorThread::update_info_signal, &w,
                 [&](QString const& event, QString const&, QString const&) {
@@ -1219,15 +1219,15 @@ void TstInfoFetailedConfig::screenshots()
         // sub-versions offered.
         QTRY_VERIFY(!tree->visualItemRect(tree->topLevelItem(1)->child(0)->child(5)->child(0)).isEmpty()
                     && w.ui->sub_version->count() > 0);
-        QVERIFY(w.grab().save(QDir(out).filePath(english ? QStringLiteral("fetailed_config_en.png")
-                                                         : QStringLiteral("fetailed_config_zh.png"))));
+        QVERIFY(w.grab().save(QDir(out).filePath(english ? QStringLiteral("detailed_config_en.png")
+                                                         : QStringLiteral("detailed_config_zh.png"))));
         tree->scrollToItem(leaf_of(w, 165));
         tree->expandItem(tree->topLevelItem(3));
         // Shot once the row is scrolled into view and the group laid out.
         QTRY_VERIFY(tree->viewport()->rect().intersects(tree->visualItemRect(leaf_of(w, 165)))
                     && !tree->visualItemRect(tree->topLevelItem(3)->child(0)).isEmpty());
-        QVERIFY(w.grab().save(QDir(out).filePath(english ? QStringLiteral("fetailed_config_functions_en.png")
-                                                         : QStringLiteral("fetailed_config_functions_zh.png"))));
+        QVERIFY(w.grab().save(QDir(out).filePath(english ? QStringLiteral("detailed_config_functions_en.png")
+                                                         : QStringLiteral("detailed_config_functions_zh.png"))));
         if (english)
             QCoreApplication::removeTranslator(&translator);
         rig.registry.clear_dev_item();
@@ -1235,5 +1235,5 @@ void TstInfoFetailedConfig::screenshots()
     }
 }
 
-QTEST_MAIN(TstInfoFetailedConfig)
-#include "tst_info_fetailed_config.moc"
+QTEST_MAIN(TstInfoDetailedConfig)
+#include "tst_info_detailed_config.moc"

@@ -23,14 +23,14 @@ class QNetworkReply;
 // version is not cached yet and, after a new parameter file, the missing
 // third-generation presets, and asks for a restart once new data was saved.
 // GUI thread only.
-class UpdateDatafile : public QObject
+class DataFileUpdater : public QObject
 {
     Q_OBJECT
 public:
     // base_url: the data-file folder on the cloud server; empty means no
     // server is configured and only the cache is loaded.
-    explicit UpdateDatafile(QString const& base_url = default_base_url());
-    ~UpdateDatafile() override;
+    explicit DataFileUpdater(QString const& base_url = default_base_url());
+    ~DataFileUpdater() override;
 
     static QString default_base_url();
 
@@ -126,7 +126,7 @@ private:
 
     void step();
     void request_data_file(DataFile file);
-    void send_data_request(QUrl const& url, qint64 limit, int deadline_ms, void (UpdateDatafile::*handler)());
+    void send_data_request(QUrl const& url, qint64 limit, int deadline_ms, void (DataFileUpdater::*handler)());
     void rootdata_finished();
     void datafile_finished(DataFile file, int waiting_state);
     void orx_assistant_version_finished();

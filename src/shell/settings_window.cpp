@@ -1,10 +1,10 @@
-#include "shell/main_more.h"
+#include "shell/settings_window.h"
 
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
 #include "common/json_reader.h"
 #include "shell/main_startup.h"
-#include "ui_main_more.h"
+#include "ui_settings_window.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -51,14 +51,14 @@ int json_index(QJsonValue const& value)
 
 } // namespace
 
-bool MainMore::is_web_url(QUrl const& url)
+bool SettingsWindow::is_web_url(QUrl const& url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
            && !url.host().isEmpty();
 }
 
-void MainMore::make_folder(QString const& name)
+void SettingsWindow::make_folder(QString const& name)
 {
     if (QDir(name).exists())
         return;
@@ -66,7 +66,7 @@ void MainMore::make_folder(QString const& name)
     qDebug() << "新建目录是否成功" << (made ? "true" : "false");
 }
 
-bool MainMore::write_file(QString const& path, QByteArray const& data)
+bool SettingsWindow::write_file(QString const& path, QByteArray const& data)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -75,9 +75,9 @@ bool MainMore::write_file(QString const& path, QByteArray const& data)
     return file.commit();
 }
 
-MainMore::MainMore(QWidget* parent)
+SettingsWindow::SettingsWindow(QWidget* parent)
     : QWidget(parent)
-    , ui(new Ui_MainMore)
+    , ui(new Ui_SettingsWindow)
 {
     init_shell_resources();
     init_translation_resources();
@@ -155,19 +155,19 @@ MainMore::MainMore(QWidget* parent)
         QTimer::singleShot(size_check_delay_ms, this, [this] { check_wave_data_size(); });
 }
 
-MainMore::~MainMore()
+SettingsWindow::~SettingsWindow()
 {
     delete ui;
 }
 
-QString MainMore::cloud_data_url()
+QString SettingsWindow::cloud_data_url()
 {
     if (cloud_server.isEmpty())
         return QString();
     return cloud_server + QStringLiteral("/tool/ORX_Assistant");
 }
 
-QString MainMore::checked_cloud_server(QString const& text)
+QString SettingsWindow::checked_cloud_server(QString const& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -183,7 +183,7 @@ QString MainMore::checked_cloud_server(QString const& text)
     return root;
 }
 
-bool MainMore::cfg_json_init(QByteArray const& data)
+bool SettingsWindow::cfg_json_init(QByteArray const& data)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
@@ -197,7 +197,7 @@ bool MainMore::cfg_json_init(QByteArray const& data)
     return true;
 }
 
-bool MainMore::version_file_init(QByteArray const& data)
+bool SettingsWindow::version_file_init(QByteArray const& data)
 {
     QJsonParseError error{};
     const QJsonDocument doc = read_json_document(data, &error);
@@ -214,7 +214,7 @@ bool MainMore::version_file_init(QByteArray const& data)
     return true;
 }
 
-quint64 MainMore::folderSize(QString const& path)
+quint64 SettingsWindow::folderSize(QString const& path)
 {
     quint64 total = 0;
     const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
@@ -225,7 +225,7 @@ quint64 MainMore::folderSize(QString const& path)
     return total;
 }
 
-bool MainMore::removeFolder(QString const& path)
+bool SettingsWindow::removeFolder(QString const& path)
 {
     const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     for (QFileInfo const& entry : entries) {
@@ -239,7 +239,7 @@ bool MainMore::removeFolder(QString const& path)
     return true;
 }
 
-bool MainMore::open_web_url(QString const& address)
+bool SettingsWindow::open_web_url(QString const& address)
 {
     const QUrl url(address, QUrl::TolerantMode);
     if (!is_web_url(url)) {
@@ -249,7 +249,7 @@ bool MainMore::open_web_url(QString const& address)
     return open_url(url);
 }
 
-void MainMore::version_select_init()
+void SettingsWindow::version_select_init()
 {
     // Filled once: a version file downloaded later takes effect at the next start.
     if (ui->version_select->count() > 1)
@@ -261,14 +261,14 @@ void MainMore::version_select_init()
     }
 }
 
-bool MainMore::open_url(QUrl const& url)
+bool SettingsWindow::open_url(QUrl const& url)
 {
     if (open_url_seam)
         return open_url_seam(url);
     return QDesktopServices::openUrl(url);
 }
 
-void MainMore::exec_box(QMessageBox& box)
+void SettingsWindow::exec_box(QMessageBox& box)
 {
     if (exec_box_seam)
         exec_box_seam(box);
@@ -276,7 +276,7 @@ void MainMore::exec_box(QMessageBox& box)
         box.exec();
 }
 
-void MainMore::request_restart()
+void SettingsWindow::request_restart()
 {
     if (restart_seam)
         restart_seam();
@@ -284,7 +284,7 @@ void MainMore::request_restart()
         QCoreApplication::exit(restart_exit_code);
 }
 
-void MainMore::use_qt_chinese(bool chinese)
+void SettingsWindow::use_qt_chinese(bool chinese)
 {
     if (qt_translator) {
         QCoreApplication::removeTranslator(qt_translator);
@@ -306,7 +306,7 @@ void MainMore::use_qt_chinese(bool chinese)
     }
 }
 
-void MainMore::language_switch(int index)
+void SettingsWindow::language_switch(int index)
 {
     if (translator) {
         QCoreApplication::removeTranslator(translator);
@@ -331,7 +331,7 @@ void MainMore::language_switch(int index)
     ui->version_select->setCurrentIndex(current);
 }
 
-void MainMore::show_about(QString const& version)
+void SettingsWindow::show_about(QString const& version)
 {
     const QJsonObject entry = version_json.value(version).toObject();
     if (translate == 0)
@@ -340,7 +340,7 @@ void MainMore::show_about(QString const& version)
         ui->version_about->setText(entry.value(QStringLiteral("about_en")).toString());
 }
 
-void MainMore::write_first_start_files()
+void SettingsWindow::write_first_start_files()
 {
     if (!QFileInfo::exists(first_open_file)) {
         QFile res(first_open_res);
@@ -382,7 +382,7 @@ void MainMore::write_first_start_files()
     }
 }
 
-void MainMore::save_config()
+void SettingsWindow::save_config()
 {
     cfg_json.insert(QStringLiteral("open_fast"), ui->open_fast->isChecked());
     cfg_json.insert(QStringLiteral("clear"), !ui->checkBox_clear->isChecked());
@@ -403,7 +403,7 @@ void MainMore::save_config()
         request_restart();
 }
 
-void MainMore::check_wave_data_size()
+void SettingsWindow::check_wave_data_size()
 {
     make_folder(wave_data_dir);
     if (folderSize(wave_data_dir) <= size_check_limit)

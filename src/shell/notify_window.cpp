@@ -1,6 +1,6 @@
-#include "shell/notifywnd.h"
+#include "shell/notify_window.h"
 
-#include "shell/notifymanager.h"
+#include "shell/notify_manager.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -25,8 +25,8 @@ QPixmap iconPixmap(QPixmap const& source)
 }
 } // namespace
 
-NotifyWnd::NotifyWnd(NotifyManager* manager_, QWidget* parent)
-    : ArrangedWnd(manager_, parent)
+NotifyWindow::NotifyWindow(NotifyManager* manager_, QWidget* parent)
+    : ArrangedWindow(manager_, parent)
 {
     background_frame = new QFrame(this);
     background_frame->setGeometry(3, 3, width() - 6, height() - 6);
@@ -70,12 +70,12 @@ NotifyWnd::NotifyWnd(NotifyManager* manager_, QWidget* parent)
     shadow->setBlurRadius(5);
     background_frame->setGraphicsEffect(shadow);
 
-    connect(this, &ArrangedWnd::visibleChanged, this, &NotifyWnd::handleVisibleChanged);
+    connect(this, &ArrangedWindow::visibleChanged, this, &NotifyWindow::handleVisibleChanged);
 }
 
-NotifyWnd::~NotifyWnd() = default;
+NotifyWindow::~NotifyWindow() = default;
 
-void NotifyWnd::handleVisibleChanged(bool visible)
+void NotifyWindow::handleVisibleChanged(bool visible)
 {
     if (!visible) {
         deleteLater();
@@ -91,7 +91,7 @@ void NotifyWnd::handleVisibleChanged(bool visible)
     QTimer::singleShot(display_time, this, [this] { showArranged(0); });
 }
 
-QString NotifyWnd::fitBody(QString const& text, QSize const& label_size, QSize const& text_size)
+QString NotifyWindow::fitBody(QString const& text, QSize const& label_size, QSize const& text_size)
 {
     int const n = text.size();
     if (n == 0)
@@ -110,7 +110,7 @@ QString NotifyWnd::fitBody(QString const& text, QSize const& label_size, QSize c
     return text;
 }
 
-void NotifyWnd::setData(QVariantMap const& data)
+void NotifyWindow::setData(QVariantMap const& data)
 {
     data_map = data;
 
@@ -164,13 +164,13 @@ void NotifyWnd::setData(QVariantMap const& data)
         setStyleSheet(manager->styleSheet(data_map.value(QStringLiteral("theme")).toString()));
 }
 
-QVariantMap NotifyWnd::data() const
+QVariantMap NotifyWindow::data() const
 {
     return data_map;
 }
 
-NotifyCountWnd::NotifyCountWnd(NotifyManager* manager_, QWidget* parent)
-    : ArrangedWnd(manager_, parent)
+NotifyCountWindow::NotifyCountWindow(NotifyManager* manager_, QWidget* parent)
+    : ArrangedWindow(manager_, parent)
 {
     // The counter never takes a click away from the window under it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -202,7 +202,7 @@ NotifyCountWnd::NotifyCountWnd(NotifyManager* manager_, QWidget* parent)
     pulse->setEndValue(1.0);
     pulse->setDuration(2000);
     pulse->setLoopCount(-1);
-    connect(this, &ArrangedWnd::visibleChanged, this, [this](bool visible) {
+    connect(this, &ArrangedWindow::visibleChanged, this, [this](bool visible) {
         if (visible)
             pulse->start();
         else
@@ -210,14 +210,14 @@ NotifyCountWnd::NotifyCountWnd(NotifyManager* manager_, QWidget* parent)
     });
 }
 
-NotifyCountWnd::~NotifyCountWnd() = default;
+NotifyCountWindow::~NotifyCountWindow() = default;
 
-void NotifyCountWnd::setCount(int count)
+void NotifyCountWindow::setCount(int count)
 {
     count_label->setText(QString::number(count));
 }
 
-QString NotifyCountWnd::countText() const
+QString NotifyCountWindow::countText() const
 {
     return count_label->text();
 }

@@ -9,12 +9,12 @@ class QPushButton;
 
 // Base of the four pages. A page keeps its navigation button and makes it
 // look selected exactly while the page is on screen.
-class MyWidget : public QWidget
+class PageWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MyWidget(QWidget* parent = nullptr);
-    ~MyWidget() override;
+    explicit PageWidget(QWidget* parent = nullptr);
+    ~PageWidget() override;
 
     void set_pushbutton(QPushButton* button);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/arrangedwnd.h"
+#include "shell/arranged_window.h"
 
 #include <QVariantMap>
 
@@ -11,12 +11,12 @@ class QPushButton;
 
 // One toast: icon, title, body and close button. It fades out after its
 // display time and deletes itself.
-class NotifyWnd : public ArrangedWnd
+class NotifyWindow : public ArrangedWindow
 {
     Q_OBJECT
 public:
-    explicit NotifyWnd(NotifyManager* manager, QWidget* parent = nullptr);
-    ~NotifyWnd() override;
+    explicit NotifyWindow(NotifyManager* manager, QWidget* parent = nullptr);
+    ~NotifyWindow() override;
 
     void setData(QVariantMap const& data);
     QVariantMap data() const;
@@ -38,12 +38,12 @@ private:
 };
 
 // Counter of the toasts waiting in the service's queue; it pulses while shown.
-class NotifyCountWnd : public ArrangedWnd
+class NotifyCountWindow : public ArrangedWindow
 {
     Q_OBJECT
 public:
-    explicit NotifyCountWnd(NotifyManager* manager, QWidget* parent = nullptr);
-    ~NotifyCountWnd() override;
+    explicit NotifyCountWindow(NotifyManager* manager, QWidget* parent = nullptr);
+    ~NotifyCountWindow() override;
 
     void setCount(int count);
     QString countText() const;

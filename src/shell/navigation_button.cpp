@@ -1,20 +1,20 @@
-#include "shell/mypushbutton.h"
+#include "shell/navigation_button.h"
 
 #include <QEvent>
 #include <QTimer>
 
-MyPushButton::MyPushButton(QWidget* parent)
+NavigationButton::NavigationButton(QWidget* parent)
     : QPushButton(parent)
     , timer(new QTimer(this))
 {
     timer->setSingleShot(true);
     timer->setInterval(200);
-    connect(timer, &QTimer::timeout, this, &MyPushButton::singleClicked);
+    connect(timer, &QTimer::timeout, this, &NavigationButton::singleClicked);
 }
 
-MyPushButton::~MyPushButton() = default;
+NavigationButton::~NavigationButton() = default;
 
-bool MyPushButton::event(QEvent* e)
+bool NavigationButton::event(QEvent* e)
 {
     switch (e->type()) {
     case QEvent::MouseButtonRelease:

@@ -1,11 +1,11 @@
-#include "shell/mywidget.h"
+#include "shell/page_widget.h"
 
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QSysInfo>
 
-MyWidget::MyWidget(QWidget* parent)
+PageWidget::PageWidget(QWidget* parent)
     : QWidget(parent)
 {
     normal_style = QStringLiteral("QPushButton{background: transparent;border: 0px solid rgba(200, 200, 200, 50);"
@@ -21,21 +21,21 @@ MyWidget::MyWidget(QWidget* parent)
     pressed_style = QStringLiteral("QPushButton:pressed{background: rgba(0,0,0,30);}");
 }
 
-MyWidget::~MyWidget() = default;
+PageWidget::~PageWidget() = default;
 
-void MyWidget::set_pushbutton(QPushButton* button)
+void PageWidget::set_pushbutton(QPushButton* button)
 {
     pushbutton = button;
 }
 
-void MyWidget::showEvent(QShowEvent* event)
+void PageWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (pushbutton)
         pushbutton->setStyleSheet(selected_style + hover_style + pressed_style);
 }
 
-void MyWidget::hideEvent(QHideEvent* event)
+void PageWidget::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (pushbutton)

@@ -11,19 +11,19 @@
 class QMessageBox;
 class QTranslator;
 class QUrl;
-class Ui_MainMore;
+class Ui_SettingsWindow;
 
 // Settings and about window. The flags it reads from the settings file are
 // read by the protocol layer and the transport long before (and
 // independently of) the window itself, so it writes them into
 // SettingsFlags (protocol/settings_flags.h); the rest of its process-wide
 // state lives here as plain statics that default to "off, Chinese".
-class MainMore : public QWidget
+class SettingsWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MainMore(QWidget* parent = nullptr);
-    ~MainMore() override;
+    explicit SettingsWindow(QWidget* parent = nullptr);
+    ~SettingsWindow() override;
 
     // 0 Chinese, 1 English; follows the language combo in the GUI thread.
     static inline int translate = 0;
@@ -97,7 +97,7 @@ private:
     static void exec_box(QMessageBox& box);
     static void request_restart();
 
-    Ui_MainMore* ui = nullptr;
+    Ui_SettingsWindow* ui = nullptr;
     QString cfg_file_path = QStringLiteral("temp/software_config.json");
     QString first_open_res = QStringLiteral(":img/first_open_show.png");
     QString first_open_file = QStringLiteral("temp/first_open_show.png");
