@@ -14,7 +14,7 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
-#include "shell/dev_list.h"
+#include "app/dev_list.h"
 #include "motion/band_graph.h"
 #include "motion/run.h"
 #include "motion/run_form.h"

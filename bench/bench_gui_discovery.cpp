@@ -21,8 +21,8 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "link/udp_comm.h"
-#include "shell/main_startup.h"
-#include "shell/main_window.h"
+#include "app/main_startup.h"
+#include "app/main_window.h"
 
 #include <QApplication>
 #include <QDir>

@@ -26,9 +26,9 @@
 #include "monitor/monitor.h"
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
-#include "shell/dev_list.h"
-#include "shell/settings_window.h"
-#include "shell/main_startup.h"
+#include "app/dev_list.h"
+#include "app/settings_window.h"
+#include "app/main_startup.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -17,7 +17,7 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
-#include "shell/dev_list.h"
+#include "app/dev_list.h"
 #include "motion/wave.h"
 #include "motion/wave_thread.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "link_rig.h"
-#include "shell/dev_list.h"
+#include "app/dev_list.h"
 
 #include <QListWidget>
 

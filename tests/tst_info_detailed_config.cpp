@@ -18,10 +18,10 @@
 #include "link/udp_log.h"
 #include "link_sim.h"
 #include "protocol/actuator_protocol.h"
-#include "shell/dev_list.h"
-#include "shell/main_startup.h"
-#include "shell/notify_manager.h"
-#include "shell/notify_window.h"
+#include "app/dev_list.h"
+#include "app/main_startup.h"
+#include "widgets/notify_manager.h"
+#include "widgets/notify_window.h"
 
 #include <QComboBox>
 #include <QDir>

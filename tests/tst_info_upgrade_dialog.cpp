@@ -6,12 +6,12 @@
 // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb) the
 // function "screenshots" saves pictures of the dialog there.
 #include "gzip_answer.h"
-#include "info/upgrade_confirmation.h"
-#include "ui_upgrade_confirmation.h"
-#include "shell/settings_window.h"
-#include "shell/main_startup.h"
-#include "shell/notify_manager.h"
-#include "shell/notify_window.h"
+#include "upgrade/upgrade_confirmation.h"
+#include "upgrade/ui_upgrade_confirmation.h"
+#include "app/settings_window.h"
+#include "app/main_startup.h"
+#include "widgets/notify_manager.h"
+#include "widgets/notify_window.h"
 #include "http_stand_in.h"
 #include "control_timer.h"
 

@@ -16,11 +16,11 @@
 #include "monitor/curve_plot.h"
 #include "monitor/dialog_batch_add.h"
 #include "monitor/fft.h"
-#include "shell/dev_list.h"
-#include "shell/settings_window.h"
-#include "shell/main_startup.h"
-#include "shell/notify_manager.h"
-#include "shell/notify_window.h"
+#include "app/dev_list.h"
+#include "app/settings_window.h"
+#include "app/main_startup.h"
+#include "widgets/notify_manager.h"
+#include "widgets/notify_window.h"
 
 #include <QApplication>
 #include <QCheckBox>

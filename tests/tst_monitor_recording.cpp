@@ -10,10 +10,10 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "monitor/monitor.h"
-#include "shell/dev_list.h"
-#include "shell/main_startup.h"
-#include "shell/notify_manager.h"
-#include "shell/notify_window.h"
+#include "app/dev_list.h"
+#include "app/main_startup.h"
+#include "widgets/notify_manager.h"
+#include "widgets/notify_window.h"
 
 #include <QApplication>
 #include <QDir>

@@ -16,9 +16,9 @@
 #include "motion/run.h"
 #include "motion/run_form.h"
 #include "motion/wave_thread.h"
-#include "shell/dev_list.h"
-#include "shell/notify_manager.h"
-#include "shell/notify_window.h"
+#include "app/dev_list.h"
+#include "widgets/notify_manager.h"
+#include "widgets/notify_window.h"
 
 #include <QListWidget>
 #include <QProcess>

@@ -17,10 +17,10 @@
 #include "motion/run_form.h"
 #include "motion/wave_thread.h"
 #include "protocol/settings_flags.h"
-#include "shell/dev_list.h"
-#include "shell/settings_window.h"
-#include "shell/notify_manager.h"
-#include "shell/notify_window.h"
+#include "app/dev_list.h"
+#include "app/settings_window.h"
+#include "widgets/notify_manager.h"
+#include "widgets/notify_window.h"
 #include "thread_cpu.h"
 
 #include <QListWidget>

@@ -19,9 +19,9 @@
 #include "motion/run_form.h"
 #include "series/connect_form.h"
 #include "series/series_connection.h"
-#include "shell/dev_list.h"
-#include "shell/notify_manager.h"
-#include "shell/notify_window.h"
+#include "app/dev_list.h"
+#include "widgets/notify_manager.h"
+#include "widgets/notify_window.h"
 #include "sim_process.h"
 #include "ui_info.h"
 

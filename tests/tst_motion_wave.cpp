@@ -12,7 +12,7 @@
 #include "link/udp_log.h"
 #include "motion/wave.h"
 #include "motion/wave_thread.h"
-#include "shell/dev_list.h"
+#include "app/dev_list.h"
 #include "thread_cpu.h"
 
 #include <QCoreApplication>

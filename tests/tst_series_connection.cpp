@@ -4,7 +4,7 @@
 // (loopback 127.0.72.x, and once more inside the namespace test bed on the
 // product's own subnet) with a layout whose boxes name those actuators.
 #include "info/info.h"
-#include "info/upgrade_confirmation.h"
+#include "upgrade/upgrade_confirmation.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -16,10 +16,10 @@
 #include "series/series_connection.h"
 #include "series/wrapping_row_layout.h"
 #include "protocol/settings_flags.h"
-#include "shell/settings_window.h"
-#include "shell/main_startup.h"
-#include "shell/notify_manager.h"
-#include "shell/notify_window.h"
+#include "app/settings_window.h"
+#include "app/main_startup.h"
+#include "widgets/notify_manager.h"
+#include "widgets/notify_window.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -9,8 +9,8 @@
 #include "list_rig.h"
 #include "series/robot_check.h"
 #include "series/robot_check_form.h"
-#include "shell/settings_window.h"
-#include "shell/main_startup.h"
+#include "app/settings_window.h"
+#include "app/main_startup.h"
 #include "test_shares.h"
 
 #include <QApplication>

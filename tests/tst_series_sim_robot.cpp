@@ -15,10 +15,10 @@
 #include "series/robot_check.h"
 #include "series/robot_check_form.h"
 #include "series/series_connection.h"
-#include "shell/settings_window.h"
-#include "shell/main_startup.h"
-#include "shell/notify_manager.h"
-#include "shell/data_file_updater.h"
+#include "app/settings_window.h"
+#include "app/main_startup.h"
+#include "widgets/notify_manager.h"
+#include "app/data_file_updater.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,9 +5,9 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "discovery_reply.h"
-#include "shell/dev_list.h"
-#include "shell/settings_window.h"
-#include "shell/main_startup.h"
+#include "app/dev_list.h"
+#include "app/settings_window.h"
+#include "app/main_startup.h"
 
 #include <QIcon>
 #include <QJsonObject>

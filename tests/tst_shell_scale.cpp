@@ -7,7 +7,7 @@
 // through the tool's restart path while ORX_SCALE_CHILD_GENERATIONS is
 // above 1. The restart test measures a screen of its own: an Xvfb server on
 // a free display, reached through its Unix socket only.
-#include "shell/main_startup.h"
+#include "app/main_startup.h"
 
 #include <QApplication>
 #include <QCoreApplication>

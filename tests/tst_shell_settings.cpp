@@ -2,8 +2,8 @@
 // the version data, the first-start files and the size check of wave_data/.
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
-#include "shell/settings_window.h"
-#include "shell/main_startup.h"
+#include "app/settings_window.h"
+#include "app/main_startup.h"
 #include "control_timer.h"
 
 #include <QApplication>

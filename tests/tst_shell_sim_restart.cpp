@@ -10,7 +10,7 @@
 // the bed and writes the addresses it found.
 #include "list_rig.h"
 #include "netns_testbed.h"
-#include "shell/main_startup.h"
+#include "app/main_startup.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Toast service and toast windows: stacking, queue and counter, lifecycle,
 // clicks, icons, style sheets and the body cut.
-#include "shell/notify_manager.h"
-#include "shell/notify_window.h"
+#include "widgets/notify_manager.h"
+#include "widgets/notify_window.h"
 #include "control_timer.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Navigation button clicks, page docking and the edge-resizable table.
-#include "shell/navigation_button.h"
-#include "shell/resizable_table.h"
-#include "shell/page_widget.h"
+#include "widgets/navigation_button.h"
+#include "widgets/resizable_table.h"
+#include "widgets/page_widget.h"
 #include "control_timer.h"
 
 #include <QApplication>

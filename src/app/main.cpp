@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "shell/main_startup.h"
-#include "shell/main_window.h"
+#include "app/main_startup.h"
+#include "app/main_window.h"
 
 int main(int argc, char* argv[])
 {

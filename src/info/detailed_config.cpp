@@ -4,8 +4,8 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "protocol/actuator_protocol.h"
-#include "shell/notify_manager.h"
-#include "shell/data_file_updater.h"
+#include "widgets/notify_manager.h"
+#include "app/data_file_updater.h"
 #include "ui_detailed_config.h"
 
 #include <QComboBox>

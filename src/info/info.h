@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "info/upgrade_confirmation.h"
-#include "shell/page_widget.h"
+#include "upgrade/upgrade_confirmation.h"
+#include "widgets/page_widget.h"
 
 class ActuatorThread;
 class DevItemManager;

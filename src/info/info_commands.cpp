@@ -12,7 +12,7 @@
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
-#include "shell/notify_manager.h"
+#include "widgets/notify_manager.h"
 #include "ui_info.h"
 
 namespace {

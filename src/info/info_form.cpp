@@ -12,9 +12,9 @@
 #include "link/dev_manager.h"
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
-#include "shell/caption_elider.h"
-#include "shell/main_startup.h"
-#include "shell/scroll_bar_style.h"
+#include "widgets/caption_elider.h"
+#include "app/main_startup.h"
+#include "widgets/scroll_bar_style.h"
 #include "ui_info.h"
 
 Info::Info(QWidget* parent)

@@ -8,9 +8,9 @@
 #include "info/log_view.h"
 #include "link/dev_manager.h"
 #include "protocol/actuator_protocol.h"
-#include "shell/settings_window.h"
+#include "app/settings_window.h"
 #include "ui_info.h"
-#include "ui_upgrade_confirmation.h"
+#include "upgrade/ui_upgrade_confirmation.h"
 
 void Info::config_show(int protocol_version)
 {

@@ -13,7 +13,7 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "protocol/actuator_protocol.h"
-#include "shell/notify_manager.h"
+#include "widgets/notify_manager.h"
 #include "ui_info.h"
 
 QString Info::number(double value)

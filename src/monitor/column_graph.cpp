@@ -1,5 +1,5 @@
 #include "monitor/column_graph.h"
-#include "shell/line_columns.h"
+#include "widgets/line_columns.h"
 
 #include <QtGlobal>
 

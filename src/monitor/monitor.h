@@ -20,7 +20,7 @@
 
 #include "link/actuator_thread.h"
 #include "monitor/dialog_batch_add.h"
-#include "shell/page_widget.h"
+#include "widgets/page_widget.h"
 
 class ActuatorThread;
 class ColumnCache;

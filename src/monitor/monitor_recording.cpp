@@ -36,8 +36,8 @@
 #include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
-#include "shell/resizable_table.h"
-#include "shell/notify_manager.h"
+#include "widgets/resizable_table.h"
+#include "widgets/notify_manager.h"
 #include "monitor/monitor_shared.h"
 #include "ui_monitor.h"
 

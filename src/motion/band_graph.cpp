@@ -1,5 +1,5 @@
 #include "motion/band_graph.h"
-#include "shell/line_columns.h"
+#include "widgets/line_columns.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "motion/control_column.h"
 
-#include "shell/caption_elider.h"
-#include "shell/scroll_bar_style.h"
+#include "widgets/caption_elider.h"
+#include "widgets/scroll_bar_style.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -8,7 +8,7 @@
 #include "motion/wave_thread.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/settings_flags.h"
-#include "shell/notify_manager.h"
+#include "widgets/notify_manager.h"
 
 #include <QDebug>
 #include <QFileDialog>

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "link/actuator_thread.h"
-#include "shell/page_widget.h"
+#include "widgets/page_widget.h"
 
 class DevItemManager;
 class DevListManager;

@@ -1,7 +1,7 @@
 #include "series/connect_form.h"
 
 #include "series/wrapping_row_layout.h"
-#include "shell/caption_elider.h"
+#include "widgets/caption_elider.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -22,7 +22,7 @@
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
 #include "series/robot_check_form.h"
-#include "shell/settings_window.h"
+#include "app/settings_window.h"
 
 namespace {
 char const* const region_images[6] = {"_Head.png",  "_LeftHand.png", "_RightHand.png",

@@ -32,9 +32,9 @@
 #include "protocol/settings_flags.h"
 #include "series/connect_form.h"
 #include "series/robot_check.h"
-#include "shell/settings_window.h"
-#include "shell/notify_manager.h"
-#include "info/ui_upgrade_confirmation.h"
+#include "app/settings_window.h"
+#include "widgets/notify_manager.h"
+#include "upgrade/ui_upgrade_confirmation.h"
 
 namespace {
 using namespace series_layout;

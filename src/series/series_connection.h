@@ -14,8 +14,8 @@
 #include <functional>
 #include <vector>
 
-#include "info/upgrade_confirmation.h"
-#include "shell/page_widget.h"
+#include "upgrade/upgrade_confirmation.h"
+#include "widgets/page_widget.h"
 
 class DevItemManager;
 class DevListManager;

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "link/dev_manager.h"
-#include "shell/dev_list.h"
-#include "shell/notify_manager.h"
+#include "app/dev_list.h"
+#include "widgets/notify_manager.h"
 
 class HttpThread;
 class Info;

@@ -1,4 +1,4 @@
-#include "shell/navigation_button.h"
+#include "widgets/navigation_button.h"
 
 #include <QEvent>
 #include <QTimer>

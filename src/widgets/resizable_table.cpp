@@ -1,4 +1,4 @@
-#include "shell/resizable_table.h"
+#include "widgets/resizable_table.h"
 
 #include <QCursor>
 #include <QDebug>

@@ -1,7 +1,7 @@
-#include "shell/notify_manager.h"
+#include "widgets/notify_manager.h"
 
-#include "shell/main_startup.h"
-#include "shell/notify_window.h"
+#include "app/main_startup.h"
+#include "widgets/notify_window.h"
 
 #include <QDebug>
 #include <QGuiApplication>

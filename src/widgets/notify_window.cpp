@@ -1,6 +1,6 @@
-#include "shell/notify_window.h"
+#include "widgets/notify_window.h"
 
-#include "shell/notify_manager.h"
+#include "widgets/notify_manager.h"
 
 #include <QFontMetrics>
 #include <QFrame>

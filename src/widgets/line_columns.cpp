@@ -1,4 +1,4 @@
-#include "shell/line_columns.h"
+#include "widgets/line_columns.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "shell/data_file_updater.h"
+#include "app/data_file_updater.h"
 
 #include "protocol/actuator_protocol.h"
 #include "common/json_reader.h"
-#include "shell/settings_window.h"
-#include "shell/main_startup.h"
-#include "shell/notify_manager.h"
+#include "app/settings_window.h"
+#include "app/main_startup.h"
+#include "widgets/notify_manager.h"
 
 #include <QCoreApplication>
 #include <QDebug>

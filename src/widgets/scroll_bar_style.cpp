@@ -1,4 +1,4 @@
-#include "shell/scroll_bar_style.h"
+#include "widgets/scroll_bar_style.h"
 
 QString slim_scroll_bar_style()
 {

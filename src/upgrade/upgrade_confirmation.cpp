@@ -1,11 +1,11 @@
-#include "info/upgrade_confirmation.h"
+#include "upgrade/upgrade_confirmation.h"
 
 #include "ui_upgrade_confirmation.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
-#include "shell/settings_window.h"
-#include "shell/main_startup.h"
-#include "shell/notify_manager.h"
+#include "app/settings_window.h"
+#include "app/main_startup.h"
+#include "widgets/notify_manager.h"
 
 #include <QDebug>
 #include <QJsonDocument>

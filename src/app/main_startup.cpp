@@ -1,4 +1,4 @@
-#include "shell/main_startup.h"
+#include "app/main_startup.h"
 
 #include <QApplication>
 #include <QDebug>

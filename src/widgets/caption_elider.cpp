@@ -1,4 +1,4 @@
-#include "shell/caption_elider.h"
+#include "widgets/caption_elider.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/dev_list.h"
+#include "app/dev_list.h"
 
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"

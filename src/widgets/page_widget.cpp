@@ -1,4 +1,4 @@
-#include "shell/page_widget.h"
+#include "widgets/page_widget.h"
 
 #include <QLayout>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "shell/arranged_window.h"
+#include "widgets/arranged_window.h"
 
-#include "shell/notify_manager.h"
+#include "widgets/notify_manager.h"
 
 #include <QMouseEvent>
 #include <QPropertyAnimation>

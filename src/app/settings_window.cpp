@@ -1,9 +1,9 @@
-#include "shell/settings_window.h"
+#include "app/settings_window.h"
 
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
 #include "common/json_reader.h"
-#include "shell/main_startup.h"
+#include "app/main_startup.h"
 #include "ui_settings_window.h"
 
 #include <QApplication>

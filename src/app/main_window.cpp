@@ -1,4 +1,4 @@
-#include "shell/main_window.h"
+#include "app/main_window.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -26,10 +26,10 @@
 #include "series/robot_check.h"
 #include "series/series_connection.h"
 #include "protocol/settings_flags.h"
-#include "shell/settings_window.h"
-#include "shell/main_startup.h"
-#include "shell/scroll_bar_style.h"
-#include "shell/data_file_updater.h"
+#include "app/settings_window.h"
+#include "app/main_startup.h"
+#include "widgets/scroll_bar_style.h"
+#include "app/data_file_updater.h"
 #include "ui_main_window.h"
 
 MainWindow::MainWindow(QWidget* parent)

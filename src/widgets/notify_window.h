@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/arranged_window.h"
+#include "widgets/arranged_window.h"
 
 #include <QVariantMap>
 
