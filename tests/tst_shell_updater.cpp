@@ -13,6 +13,7 @@
 #include "control_timer.h"
 
 #include <httplib.h>
+#include <malloc.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -1181,8 +1182,13 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
     qint64 stall_us = std::numeric_limits<qint64>::max();
     auto const within = [&] { return stall_us < needed_us + one_parse_us / 2 + 10000; };
     int rounds = 0;
-    for (; rounds < 3 || (!within() && rounds < 8); ++rounds) {
+    for (; rounds < 5 || (!within() && rounds < 10); ++rounds) {
         qint64 parse_us = 0;
+        // Both start from a heap that gave its free memory back: where a
+        // page fault is slow, a parse into fresh pages costs far more than
+        // one into pages the last round left, and which of the two a round
+        // gets must not decide the verdict.
+        malloc_trim(0);
         const qint64 control_us = control(parse_us);
         QVERIFY(control_us >= 0);
         one_parse_us = std::min(one_parse_us, parse_us);
@@ -1213,6 +1219,7 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
             longest = std::max(longest, now - last);
             last = now;
         });
+        malloc_trim(0);
         last = thread_cpu_us();
         probe.start();
         QVERIFY(run(updater));
