@@ -84,8 +84,8 @@ void Run::setup()
     // Each value box is as wide as the widest value it shows: a narrow
     // value column would otherwise scroll the text and drop its leading
     // digits (105.01 shown as "5.01"). The charts give up the width.
-    for (QFormLayout* form :
-         {ui->formLayout_3, ui->formLayout_5, ui->formLayout_6, ui->formLayout_7, ui->formLayout_8}) {
+    for (QFormLayout* form : {ui->position_stats_form, ui->velocity_stats_form, ui->current_stats_form,
+                              ui->torque_stats_form, ui->temp_stats_form}) {
         for (int i = 0; i < form->rowCount(); ++i) {
             auto* box = qobject_cast<QLineEdit*>(form->itemAt(i, QFormLayout::FieldRole)->widget());
             box->ensurePolished(); // the style sheet's font
