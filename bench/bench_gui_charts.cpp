@@ -17,7 +17,7 @@
 #include "app/dev_list.h"
 #include "motion/band_graph.h"
 #include "motion/run.h"
-#include "motion/run_form.h"
+#include "ui_run.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

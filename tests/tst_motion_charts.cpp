@@ -14,11 +14,11 @@
 #include "list_rig.h"
 #include "motion/band_graph.h"
 #include "motion/run.h"
-#include "motion/run_form.h"
 #include "motion/wave_thread.h"
 #include "app/dev_list.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
+#include "ui_run.h"
 
 #include <QListWidget>
 #include <QProcess>

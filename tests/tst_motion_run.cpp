@@ -14,7 +14,6 @@
 #include "link_rig.h"
 #include "list_rig.h"
 #include "motion/run.h"
-#include "motion/run_form.h"
 #include "motion/wave_thread.h"
 #include "protocol/settings_flags.h"
 #include "app/dev_list.h"
@@ -22,6 +21,7 @@
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "thread_cpu.h"
+#include "ui_run.h"
 
 #include <QListWidget>
 #include <QTranslator>

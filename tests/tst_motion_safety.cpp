@@ -16,7 +16,6 @@
 #include "link_rig.h"
 #include "list_rig.h"
 #include "motion/run.h"
-#include "motion/run_form.h"
 #include "series/connect_form.h"
 #include "series/series_connection.h"
 #include "app/dev_list.h"
@@ -24,6 +23,7 @@
 #include "widgets/notify_window.h"
 #include "sim_process.h"
 #include "ui_info.h"
+#include "ui_run.h"
 
 #include <QCheckBox>
 #include <QDir>

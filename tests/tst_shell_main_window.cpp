@@ -28,7 +28,6 @@
 #include "monitor/curve_plot.h"
 #include "monitor/dialog_batch_add.h"
 #include "motion/run.h"
-#include "motion/run_form.h"
 #include "motion/wave_thread.h"
 #include "series/connect_form.h"
 #include "series/robot_check.h"
@@ -45,6 +44,7 @@
 #include "widgets/scroll_bar_style.h"
 #include "app/data_file_updater.h"
 #include "thread_cpu.h"
+#include "ui_run.h"
 
 #include <QApplication>
 #include <QCheckBox>

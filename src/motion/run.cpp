@@ -4,11 +4,11 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "motion/band_graph.h"
-#include "motion/run_form.h"
 #include "motion/wave_thread.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/settings_flags.h"
 #include "widgets/notify_manager.h"
+#include "ui_run.h"
 
 #include <QDebug>
 #include <QFileDialog>
@@ -20,6 +20,7 @@
 #include <QPdfWriter>
 #include <QReadLocker>
 #include <QScreen>
+#include <QStyle>
 
 #include <cfloat>
 #include <cmath>
@@ -39,6 +40,9 @@ QPen graph_pen(QColor const& colour)
 
 QColor const measured_colour(0, 255, 255);
 QColor const target_colour(100, 255, 100);
+
+// The widest value a value box must show whole: a multi-turn position.
+char const* const widest_value = "-12345.67";
 
 } // namespace
 
@@ -77,6 +81,29 @@ void Run::setup()
                                             QStringLiteral("img(*.pdf)"));
     };
     ui->setupUi(this);
+    // Each value box is as wide as the widest value it shows: a narrow
+    // value column would otherwise scroll the text and drop its leading
+    // digits (105.01 shown as "5.01"). The charts give up the width.
+    for (QFormLayout* form : {ui->position_stats_form, ui->velocity_stats_form, ui->current_stats_form,
+                              ui->torque_stats_form, ui->temp_stats_form}) {
+        for (int i = 0; i < form->rowCount(); ++i) {
+            auto* box = qobject_cast<QLineEdit*>(form->itemAt(i, QFormLayout::FieldRole)->widget());
+            box->ensurePolished(); // the style sheet's font
+            int const frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+            // The line edit's own margin of 2 pixels each side, and a little air.
+            box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1String(widest_value)) + 2 * frame + 8);
+            value_boxes.append(box);
+        }
+    }
+    // The form leaves the column a plain child of the scroll area (a plain
+    // widget to the form) and hands it over only now that the captions are
+    // set: the scroll area asks the column for its size hints, and a combo
+    // box keeps the first width it gives.
+    ui->control_scroll->set_column(ui->widget);
+    ui->control_scroll->keep_captions(ui->servo_control);
+    for (QWidget* row : {ui->select_chart, ui->servo_control, ui->pid_imm, static_cast<QWidget*>(ui->control_tab)})
+        ui->control_scroll->keep_whole(row);
+    ui->control_scroll->elide_captions();
     // An undocked page is a window of its own; closing it must not end the tool.
     setAttribute(Qt::WA_QuitOnClose, false);
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QList>
 #include <QMap>
 #include <QMessageBox>
 #include <QPointer>
@@ -131,6 +132,8 @@ private:
 
     std::unique_ptr<DevListManager> own_registry;
     QElapsedTimer own_clock;
+    // Every box of the value column, the measured values and their statistics.
+    QList<QLineEdit*> value_boxes;
 
 public:
     DevListManager& registry;

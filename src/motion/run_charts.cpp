@@ -5,7 +5,7 @@
 
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
-#include "motion/run_form.h"
+#include "ui_run.h"
 
 #include <QMenu>
 #include <QReadLocker>
@@ -336,7 +336,7 @@ void Run::refresh_charts()
     // boxes then keep their look until the next one.
     if (measured_at != 0) {
         bool const live = clock.nsecsElapsed() - measured_at <= stale_after_ns;
-        for (QLineEdit* box : ui->value_boxes) {
+        for (QLineEdit* box : value_boxes) {
             if (box->isEnabled() != live)
                 box->setEnabled(live);
         }

@@ -2,7 +2,7 @@
 // 300 dpi without margins, the page sized to the panel.
 #include "motion/run.h"
 
-#include "motion/run_form.h"
+#include "ui_run.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
