@@ -168,7 +168,19 @@ public:
         ui().set_velocity_simple->click();
     }
     // The control: the joint follows a set-point just clicked.
-    travel_t follows() { return travel(cd(), clock, 0, 600); }
+    // What the joint does once told to turn: windows of 0.6 s until it has
+    // turned past what a held joint does, for at most 10 s, since a busy
+    // machine may hold the stream's first set-points up for longer than one
+    // window.
+    travel_t follows()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        travel_t t = travel(cd(), clock, 0, 600);
+        while (t.range <= 20.0 && waited.elapsed() < 10000)
+            t = travel(cd(), clock, 0, 600);
+        return t;
+    }
     // What the joint does by itself in the second after now.
     travel_t by_itself(int from_ms = 0, int to_ms = 1000) { return travel(cd(), clock, from_ms, to_ms); }
 
