@@ -1,11 +1,13 @@
 // What differs between the actuator generations, as the actuator receives
 // it: the enable and disable words, which upgrade request each generation
-// takes and how a custom upgrade is confirmed. The expected datagrams are
+// takes and how a custom upgrade is confirmed, how its replies are read,
+// which request reads its error words and which type catalogue it takes. The expected datagrams are
 // written out by hand from the wire formats, never taken from our encoder.
 
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
 
+#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -30,6 +32,31 @@ QByteArray sent(int protocol_version, QString const& name, ActuatorProtocol::Act
     return ok && calls == 1 ? packet : QByteArrayLiteral("<refused>");
 }
 
+QByteArray fixture(char const* name)
+{
+    QFile file(QStringLiteral(ORX_TEST_DATA_DIR "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+// Reads a reply the way ActuatorGeneration says; the handler it reached and
+// the record, or an empty name when it reached none.
+QString handled(QByteArray const& reply, ActuatorProtocol::Type type, ActuatorProtocol::ActuatorRxData& record)
+{
+    ActuatorProtocol protocol(QStringLiteral("0.3.0.6"));
+    QString reached;
+    for (char const* name : {"get_error_code", "rmaio_get_err", "fast_get_pvc", "rmaio_get_rt"}) {
+        const QString handler = QString::fromLatin1(name);
+        protocol.register_rx_callback(handler, [&, handler](ActuatorProtocol::ActuatorRxData const& rx) {
+            reached = handler;
+            record = rx;
+        });
+    }
+    protocol.rx(reply, type, 5);
+    return reached;
+}
+
 } // namespace
 
 class TestProtocolGenerations : public QObject
@@ -39,6 +66,12 @@ class TestProtocolGenerations : public QObject
 private slots:
     void generation_facts_data();
     void generation_facts();
+    void reply_types_data();
+    void reply_types();
+    void error_requests_data();
+    void error_requests();
+    void actuator_types_data();
+    void actuator_types();
     void enable_words_data();
     void enable_words();
     void upgrade_requests_data();
@@ -51,13 +84,15 @@ void TestProtocolGenerations::generation_facts_data()
     QTest::addColumn<bool>("register_protocol");
     QTest::addColumn<bool>("release_channels");
     QTest::addColumn<bool>("custom_names_both");
+    QTest::addColumn<bool>("temperatures_apart");
+    QTest::addColumn<bool>("reads_foc_targets");
     // 0 is what the registry keeps for a "protocol_version" that is no
     // whole number.
-    QTest::addRow("unknown (0)") << 0 << false << true << false;
-    QTest::addRow("first") << 1 << false << true << false;
-    QTest::addRow("second") << 2 << false << true << true;
-    QTest::addRow("third") << 3 << true << false << false;
-    QTest::addRow("later (4)") << 4 << false << true << false;
+    QTest::addRow("unknown (0)") << 0 << false << true << false << true << true;
+    QTest::addRow("first") << 1 << false << true << false << true << true;
+    QTest::addRow("second") << 2 << false << true << true << true << true;
+    QTest::addRow("third") << 3 << true << false << false << false << false;
+    QTest::addRow("later (4)") << 4 << false << true << false << true << true;
 }
 
 void TestProtocolGenerations::generation_facts()
@@ -66,9 +101,100 @@ void TestProtocolGenerations::generation_facts()
     QFETCH(bool, register_protocol);
     QFETCH(bool, release_channels);
     QFETCH(bool, custom_names_both);
+    QFETCH(bool, temperatures_apart);
+    QFETCH(bool, reads_foc_targets);
     QCOMPARE(ActuatorGeneration::register_protocol(protocol_version), register_protocol);
     QCOMPARE(ActuatorGeneration::takes_release_channels(protocol_version), release_channels);
     QCOMPARE(ActuatorGeneration::custom_upgrade_names_both(protocol_version), custom_names_both);
+    QCOMPARE(ActuatorGeneration::temperatures_apart(protocol_version), temperatures_apart);
+    QCOMPARE(ActuatorGeneration::reads_foc_targets(protocol_version), reads_foc_targets);
+}
+
+void TestProtocolGenerations::reply_types_data()
+{
+    QTest::addColumn<int>("protocol_version");
+    QTest::addColumn<QByteArray>("ctrl_reply");
+    QTest::addColumn<QString>("ctrl_handler");
+    QTest::addColumn<QByteArray>("fast_reply");
+    QTest::addColumn<QString>("fast_handler");
+    QTest::addColumn<float>("position");
+    // Each reply carries error word 5 (control channel) or position 1.0
+    // (fast channel: degrees in a frame, radians in registers). JSON error
+    // words come by name; a fast frame is its code, then big-endian floats;
+    // a register reply is the head 00 10 00 00, then each block's address
+    // and little-endian values.
+    const QByteArray json_errors("{\"reqTarget\": \"/error_code\", \"status\": \"OK\", \"error_code\": 5}");
+    const QByteArray frame = hex("1A 3F800000 00000000 00000000");
+    for (int version : {1, 2})
+        QTest::addRow("generation %d", version)
+            << version << json_errors << "get_error_code" << frame << "fast_get_pvc" << 1.0f;
+    QTest::addRow("generation 3") << 3
+                                  << hex("00 10 00 00 5C 86 05000000 00000000 00000000 00000000"
+                                         " 00000000 00000000 00000000 00000000")
+                                  << "rmaio_get_err"
+                                  << hex("00 10 00 00 2C 83 0000803F 00000000 00000000 00000000"
+                                         " 48 87 00000000 00000000 00000000")
+                                  << "rmaio_get_rt" << qRadiansToDegrees(1.0f);
+}
+
+void TestProtocolGenerations::reply_types()
+{
+    QFETCH(int, protocol_version);
+    QFETCH(QByteArray, ctrl_reply);
+    QFETCH(QString, ctrl_handler);
+    QFETCH(QByteArray, fast_reply);
+    QFETCH(QString, fast_handler);
+    QFETCH(float, position);
+    ActuatorProtocol::ActuatorRxData record;
+    QCOMPARE(handled(ctrl_reply, ActuatorGeneration::ctrl_reply_type(protocol_version), record), ctrl_handler);
+    QVERIFY(!record.error_words.isEmpty());
+    QCOMPARE(record.error_words.first(), 5);
+    record = ActuatorProtocol::ActuatorRxData();
+    QCOMPARE(handled(fast_reply, ActuatorGeneration::fast_reply_type(protocol_version), record), fast_handler);
+    QCOMPARE(record.position, position);
+}
+
+void TestProtocolGenerations::error_requests_data()
+{
+    QTest::addColumn<int>("protocol_version");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("wire");
+    for (int version : {1, 2})
+        QTest::addRow("generation %d", version)
+            << version << "get_error_code"
+            << QByteArray("{\n    \"method\": \"GET\",\n    \"reqTarget\": \"/error_code\"\n}\n");
+    // Register read of the error words (0x865C).
+    QTest::addRow("generation 3") << 3 << "rmaio_get_err" << hex("00 10 00 00 5C 86");
+}
+
+void TestProtocolGenerations::error_requests()
+{
+    QFETCH(int, protocol_version);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, wire);
+    const QString request = ActuatorGeneration::error_request(protocol_version);
+    QCOMPARE(request, name);
+    QCOMPARE(sent(protocol_version, request, nullptr), wire);
+}
+
+void TestProtocolGenerations::actuator_types_data()
+{
+    QTest::addColumn<int>("protocol_version");
+    QTest::addColumn<QStringList>("types");
+    QTest::addRow("generation 1") << 1 << QStringList{"ORX-60"};
+    QTest::addRow("generation 2") << 2 << QStringList{"ORX-60"};
+    QTest::addRow("generation 3") << 3 << QStringList{"ORX-V3-80"};
+}
+
+void TestProtocolGenerations::actuator_types()
+{
+    QFETCH(int, protocol_version);
+    QFETCH(QStringList, types);
+    // The data file names one type of each catalogue.
+    QVERIFY(ActuatorProtocol::datafile_init(fixture("catalog_orx_ctrl_param.json")));
+    const QJsonObject catalogue = ActuatorGeneration::actuator_types(protocol_version);
+    QCOMPARE(catalogue.keys(), types);
+    QVERIFY(catalogue.value(types.first()).toObject().contains(QStringLiteral("SubVersion")));
 }
 
 void TestProtocolGenerations::enable_words_data()

@@ -7,6 +7,7 @@
 #include "info/detailed_config.h"
 #include "info/log_view.h"
 #include "link/dev_manager.h"
+#include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
 #include "app/settings_window.h"
 #include "ui_info.h"
@@ -15,7 +16,7 @@
 void Info::config_show(int protocol_version)
 {
     shown_protocol_version = protocol_version;
-    bool const v3 = protocol_version == 3;
+    bool const v3 = ActuatorGeneration::register_protocol(protocol_version);
     ui->pid->setVisible(!v3);
     ui->flag->setVisible(true);
     ui->gridLayout_6->removeWidget(ui->set_abs_zero_btn);
@@ -43,8 +44,7 @@ void Info::config_show(int protocol_version)
 
     ui->a_type->clear();
     ui->a_type->addItem(QString());
-    ui->a_type->addItems(v3 ? ActuatorProtocol::v3_actuator_type_json.keys()
-                            : ActuatorProtocol::actuator_type_json.keys());
+    ui->a_type->addItems(ActuatorGeneration::actuator_types(protocol_version).keys());
 
     for (QWidget* w : {static_cast<QWidget*>(ui->comm_version), static_cast<QWidget*>(ui->drv_factory_btn),
                        static_cast<QWidget*>(ui->drv_test_btn), static_cast<QWidget*>(ui->drv_devel_btn),
@@ -65,7 +65,7 @@ void Info::init_combobox_edit(int protocol_version)
     ui->drv_combobox_edit->clear();
     ui->comm_combobox_edit->addItem(QString());
     ui->drv_combobox_edit->addItem(QString());
-    if (protocol_version == 3) {
+    if (ActuatorGeneration::register_protocol(protocol_version)) {
         for (QJsonValue const& version : SettingsWindow::v3_orx_version_json)
             ui->drv_combobox_edit->addItem(version.toString());
         return;

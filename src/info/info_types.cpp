@@ -5,6 +5,7 @@
 
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
 #include "ui_info.h"
 
@@ -17,10 +18,7 @@ void Info::type_chosen(QString const& text)
     }
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
     int const generation = entry != nullptr ? entry->protocol_version : shown_protocol_version;
-    // A first-generation actuator is configured like the second: both take
-    // the named JSON configuration and share its catalogue.
-    const QJsonObject types = generation == 3 ? ActuatorProtocol::v3_actuator_type_json.get()
-                                              : ActuatorProtocol::actuator_type_json.get();
+    const QJsonObject types = ActuatorGeneration::actuator_types(generation);
     const QStringList versions = types.value(text).toObject().value(QStringLiteral("SubVersion")).toObject().keys();
     if (versions.size() == 1) {
         ui->sub_version->addItem(versions.first());
@@ -45,7 +43,7 @@ void Info::sub_version_chosen(QString const& text)
     }
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
     int const generation = entry != nullptr ? entry->protocol_version : shown_protocol_version;
-    if (generation == 3)
+    if (ActuatorGeneration::register_protocol(generation))
         return;
     const QJsonObject version = ActuatorProtocol::actuator_type_json.get()
                                     .value(ui->a_type->currentText())

@@ -2,6 +2,7 @@
 
 #include "link/actuator_motion.h"
 
+#include "protocol/actuator_generation.h"
 #include "protocol/settings_flags.h"
 
 #include <QDebug>
@@ -375,8 +376,7 @@ bool ActuatorThread::may_announce()
 
 void ActuatorThread::udp_rx_ctrl_slot(QByteArray const& data, qlonglong const& time)
 {
-    auto const type = protocol_version == 3 ? ActuatorProtocol::Type::RMAIO : ActuatorProtocol::Type::JSON;
-    protocol.rx(data, type, time);
+    protocol.rx(data, ActuatorGeneration::ctrl_reply_type(protocol_version), time);
 }
 
 void ActuatorThread::udp_rx_comm_slot(QByteArray const& data)
@@ -386,8 +386,7 @@ void ActuatorThread::udp_rx_comm_slot(QByteArray const& data)
 
 void ActuatorThread::udp_rx_fast_slot(QByteArray const& data, qlonglong const& time)
 {
-    auto const type = protocol_version == 3 ? ActuatorProtocol::Type::RMAIO : ActuatorProtocol::Type::FAST;
-    protocol.rx(data, type, time);
+    protocol.rx(data, ActuatorGeneration::fast_reply_type(protocol_version), time);
 }
 
 void ActuatorThread::udp_rx_log_slot(QByteArray const& data, qlonglong const& time)
@@ -745,7 +744,7 @@ void ActuatorThread::temperature_step()
     report_drops();
     if (!is_wait_out())
         return;
-    if (protocol_version == 3)
+    if (!ActuatorGeneration::temperatures_apart(protocol_version))
         return; // rmaio_get_rt already carries the temperatures
     auto const relaxed = std::memory_order_relaxed;
     if (control_data.armature_temperature_flag.load(relaxed) || control_data.mos_temperature_flag.load(relaxed)
@@ -766,7 +765,7 @@ void ActuatorThread::poll_step()
 
     if (cd.error_code_flag.load(relaxed) || cd.info_selected_flag.load(relaxed)) {
         if (cd.poll_count % 10 == 0) {
-            protocol.tx(protocol_version == 3 ? QStringLiteral("rmaio_get_err") : QStringLiteral("get_error_code"));
+            protocol.tx(ActuatorGeneration::error_request(protocol_version));
             note_poll_sent(clock->nsecsElapsed());
             cd.poll_count = cd.poll_count == 1000000 ? 1 : cd.poll_count + 1;
         } else {
@@ -779,7 +778,7 @@ void ActuatorThread::poll_step()
 
     if (cd.position_flag.load(relaxed) || cd.velocity_flag.load(relaxed) || cd.current_flag.load(relaxed)
         || cd.torque_flag.load(relaxed) || cd.run_chart_flag.load(relaxed)) {
-        if (protocol_version == 3) {
+        if (ActuatorGeneration::register_protocol(protocol_version)) {
             protocol.tx(QStringLiteral("rmaio_get_rt"));
         } else {
             QString const version = info_data.firmware_version.get();
@@ -793,7 +792,7 @@ void ActuatorThread::poll_step()
 
     if ((cd.foc_target_position_flag.load(relaxed) || cd.foc_target_velocity_flag.load(relaxed)
          || cd.foc_target_current_flag.load(relaxed))
-        && protocol_version != 3) {
+        && ActuatorGeneration::reads_foc_targets(protocol_version)) {
         protocol.tx(QStringLiteral("get_foc_target_pvc"));
         note_poll_sent(clock->nsecsElapsed());
     }

@@ -3,6 +3,7 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
 #include "protocol/orx_rmaio.h"
 
@@ -397,7 +398,7 @@ void UdpFastThread::tick_device(DevItemManager& entry)
     if (!thread->is_wait_out())
         return;
     ControlData& cd = thread->control_data;
-    bool const third = entry.protocol_version == 3;
+    bool const third = ActuatorGeneration::register_protocol(entry.protocol_version);
     QHostAddress const& address = entry.address;
 
     if (cd.position_flag.load(relaxed) || cd.velocity_flag.load(relaxed) || cd.current_flag.load(relaxed)
@@ -416,7 +417,7 @@ void UdpFastThread::tick_device(DevItemManager& entry)
         thread->note_poll_sent(clock.nsecsElapsed());
     }
 
-    if (!third
+    if (ActuatorGeneration::reads_foc_targets(entry.protocol_version)
         && (cd.foc_target_position_flag.load(relaxed) || cd.foc_target_velocity_flag.load(relaxed)
             || cd.foc_target_current_flag.load(relaxed))) {
         send_to(&poll_foc_target, 1, address, port);

@@ -25,6 +25,37 @@ ActuatorGeneration::request_t ActuatorGeneration::enable_request(int protocol_ve
     return request;
 }
 
+ActuatorProtocol::Type ActuatorGeneration::ctrl_reply_type(int protocol_version)
+{
+    return register_protocol(protocol_version) ? ActuatorProtocol::Type::RMAIO : ActuatorProtocol::Type::JSON;
+}
+
+ActuatorProtocol::Type ActuatorGeneration::fast_reply_type(int protocol_version)
+{
+    return register_protocol(protocol_version) ? ActuatorProtocol::Type::RMAIO : ActuatorProtocol::Type::FAST;
+}
+
+QString ActuatorGeneration::error_request(int protocol_version)
+{
+    return register_protocol(protocol_version) ? QStringLiteral("rmaio_get_err") : QStringLiteral("get_error_code");
+}
+
+bool ActuatorGeneration::temperatures_apart(int protocol_version)
+{
+    return !register_protocol(protocol_version);
+}
+
+bool ActuatorGeneration::reads_foc_targets(int protocol_version)
+{
+    return !register_protocol(protocol_version);
+}
+
+QJsonObject ActuatorGeneration::actuator_types(int protocol_version)
+{
+    return register_protocol(protocol_version) ? ActuatorProtocol::v3_actuator_type_json.get()
+                                               : ActuatorProtocol::actuator_type_json.get();
+}
+
 bool ActuatorGeneration::release_channel(int kind)
 {
     return kind >= 0 && kind < release_channels;

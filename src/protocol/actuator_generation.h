@@ -2,6 +2,7 @@
 
 #include "protocol/actuator_protocol.h"
 
+#include <QJsonObject>
 #include <QString>
 
 // What the pages must know about an actuator's generation, said once. An
@@ -27,6 +28,23 @@ public:
     // 0xF002 or 0xF001 of "rmaio_set_ctrl_word", or 15 or 6 of
     // "set_control_word".
     static request_t enable_request(int protocol_version, bool enable);
+
+    // What the replies on the control channel, and on the fast channel, are
+    // to be read as: register-protocol packets, or JSON and fast frames.
+    static ActuatorProtocol::Type ctrl_reply_type(int protocol_version);
+    static ActuatorProtocol::Type fast_reply_type(int protocol_version);
+    // The request that reads the error words.
+    static QString error_request(int protocol_version);
+    // Whether the temperatures take a request of their own; the third
+    // generation's measured values carry them.
+    static bool temperatures_apart(int protocol_version);
+    // Whether the targets the motor controller follows (position, velocity,
+    // current) can be read; the register protocol has no such read.
+    static bool reads_foc_targets(int protocol_version);
+    // The actuator types and their sub-versions a generation is configured
+    // from. The first generation is configured like the second: both take
+    // the named JSON configuration and share its catalogue.
+    static QJsonObject actuator_types(int protocol_version);
 
     // Upgrades. `kind` counts as the upgrade window does: 0 to 3 are the
     // release channels (factory, test, devel, cloud) of the cloud file

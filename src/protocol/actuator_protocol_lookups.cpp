@@ -1,6 +1,7 @@
 // Lookups over the loaded catalogues: enumeration names, third-generation
 // choices, error texts, actuator-type matching; and version comparison.
 #include "protocol/actuator_protocol.h"
+#include "protocol/actuator_generation.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -189,7 +190,8 @@ QString const& ActuatorProtocol::MotorErrorCode::no_error_text()
 QVector<QString> ActuatorProtocol::MotorErrorCode::get_error_info(QVector<qint32> const& words, int generation)
 {
     ErrorCatalogues const* set = ErrorCatalogues::current();
-    QJsonObject const& table = generation == 3 ? set->v3_error_json : set->v2_error_json;
+    QJsonObject const& table = ActuatorGeneration::register_protocol(generation) ? set->v3_error_json
+                                                                                 : set->v2_error_json;
     QVector<QString> texts;
     texts.reserve(words.size());
     for (int i = 0; i < words.size(); ++i)
