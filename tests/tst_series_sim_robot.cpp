@@ -13,12 +13,12 @@
 #include "protocol/actuator_protocol.h"
 #include "series/connect_form.h"
 #include "series/robot_check.h"
-#include "series/robot_check_form.h"
 #include "series/series_connection.h"
 #include "shell/settings_window.h"
 #include "shell/main_startup.h"
 #include "shell/notify_manager.h"
 #include "shell/data_file_updater.h"
+#include "ui_robot_check.h"
 
 #include <QApplication>
 #include <QCheckBox>
