@@ -17,13 +17,13 @@
 #include "list_rig.h"
 #include "motion/run.h"
 #include "motion/run_form.h"
-#include "series/connect_form.h"
 #include "series/series_connection.h"
 #include "shell/dev_list.h"
 #include "shell/notify_manager.h"
 #include "shell/notify_window.h"
 #include "sim_process.h"
 #include "ui_info.h"
+#include "ui_series_connection.h"
 
 #include <QCheckBox>
 #include <QDir>
