@@ -16,7 +16,6 @@
 #include "link_rig.h"
 #include "list_rig.h"
 #include "motion/run.h"
-#include "series/connect_form.h"
 #include "series/series_connection.h"
 #include "app/dev_list.h"
 #include "widgets/notify_manager.h"
@@ -24,6 +23,7 @@
 #include "sim_process.h"
 #include "ui_info.h"
 #include "ui_run.h"
+#include "ui_series_connection.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -11,7 +11,6 @@
 #include "list_rig.h"
 #include "netns_testbed.h"
 #include "protocol/actuator_protocol.h"
-#include "series/connect_form.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
 #include "series/wrapping_row_layout.h"
@@ -20,6 +19,7 @@
 #include "app/main_startup.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
+#include "ui_series_connection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -227,7 +227,7 @@ private slots:
         QFETCH(int, people);
         QFETCH(QStringList, groups);
         Fixture f;
-        f.page.ui->tabWidget->setCurrentIndex(tab);
+        f.page.ui->robot_tabs->setCurrentIndex(tab);
         f.page.ui->tabWidget_people->setCurrentIndex(people);
         QCOMPARE(f.page.layout_index, tab);
         QStringList got;
@@ -242,7 +242,7 @@ private slots:
     void start_state()
     {
         Fixture f;
-        QCOMPARE(f.page.ui->tabWidget->currentIndex(), 0);
+        QCOMPARE(f.page.ui->robot_tabs->currentIndex(), 0);
         QCOMPARE(f.page.ui->tabWidget_people->currentIndex(), 0);
         QCOMPARE(f.page.checkbox_groups.size(), size_t(6));
         QVERIFY(f.page.ui->comm_combobox_edit->isVisibleTo(&f.page));
@@ -367,7 +367,7 @@ private slots:
         }
         if (!whole)
             QVERIFY(elided > 0);
-        QWidget* const rows[] = {ui.horizontalWidget, ui.horizontalWidget_2, ui.horizontalWidget_3};
+        QWidget* const rows[] = {ui.comm_row, ui.drv_row, ui.velocity_row};
         for (QWidget* row : rows) {
             for (QWidget* control : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
                 if (!control->isVisibleTo(&f.page))
@@ -447,16 +447,16 @@ private slots:
         f.page.resize(800, 700);
         f.page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.page));
-        QCOMPARE(ui.scrollArea_p1->size(), ui.tab->size());
-        int const tab_height = ui.tab->height();
+        QCOMPARE(ui.scrollArea_p1->size(), ui.tab_humanoid->size());
+        int const tab_height = ui.tab_humanoid->height();
         QTranslator translator;
         QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
         QCoreApplication::installTranslator(&translator);
         auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
         f.page.redraw_ui_slots();
-        QTRY_VERIFY(ui.tab->height() < tab_height);
-        QCOMPARE(ui.scrollArea_p1->size(), ui.tab->size());
-        QCOMPARE(ui.tabWidget_people->size(), ui.tab->size());
+        QTRY_VERIFY(ui.tab_humanoid->height() < tab_height);
+        QCOMPARE(ui.scrollArea_p1->size(), ui.tab_humanoid->size());
+        QCOMPARE(ui.tabWidget_people->size(), ui.tab_humanoid->size());
         f.page.close();
     }
 
@@ -484,7 +484,7 @@ private slots:
     {
         Fixture f;
         for (int i = 0; i < 5; ++i) {
-            f.page.ui->tabWidget->setCurrentIndex(i % 3);
+            f.page.ui->robot_tabs->setCurrentIndex(i % 3);
             f.page.ui->tabWidget_people->setCurrentIndex(i % 2);
         }
         for (char const* name : {"checkBox_head_p1", "checkBox_body_p1", "checkBox_waist_p2", "checkBox_dog",
@@ -495,11 +495,11 @@ private slots:
     void tab_switch_clears_colours_and_scrolls_up()
     {
         Fixture f;
-        f.page.ui->tabWidget->setCurrentIndex(1);
+        f.page.ui->robot_tabs->setCurrentIndex(1);
         f.box("checkBox_lf_leg_1")->setChecked(true);
         f.box("checkBox_lf_leg_1")->setStyleSheet(QStringLiteral("color:rgb(255,0,0)"));
-        f.page.ui->tabWidget->setCurrentIndex(0);
-        f.page.ui->tabWidget->setCurrentIndex(1);
+        f.page.ui->robot_tabs->setCurrentIndex(0);
+        f.page.ui->robot_tabs->setCurrentIndex(1);
         QCOMPARE(f.box("checkBox_lf_leg_1")->styleSheet(), QStringLiteral("color:rgb(255,255,255)"));
         QVERIFY(f.box("checkBox_lf_leg_1")->isChecked());
         QCOMPARE(f.page.ui->scrollArea_dog->verticalScrollBar()->value(), 0);
@@ -575,7 +575,7 @@ private slots:
         Fixture f;
         f.add(QStringLiteral("192.168.137.94"), 2, false);
         f.add(QStringLiteral("192.168.137.75"), 3, false);
-        f.page.ui->tabWidget->setCurrentIndex(2);
+        f.page.ui->robot_tabs->setCurrentIndex(2);
         f.box("checkBox_centaur")->click();
         f.page.ui->pushButton_enable->click();
         QCOMPARE(f.sent, (QStringList{"192.168.137.94|set_control_word|cw=15",
@@ -1380,7 +1380,7 @@ private slots:
             };
             for (shot_t const& s : {shot_t{0, 0, "checkBox_body_p1", "p1"}, shot_t{0, 1, "checkBox_body_p2", "p2"},
                                     shot_t{1, 0, "checkBox_dog", "dog"}, shot_t{2, 0, "checkBox_centaur", "centaur"}}) {
-                page.ui->tabWidget->setCurrentIndex(s.tab);
+                page.ui->robot_tabs->setCurrentIndex(s.tab);
                 page.ui->tabWidget_people->setCurrentIndex(s.people);
                 page.findChild<QCheckBox*>(QLatin1String(s.all))->click();
                 page.ui->pushButton_check_version->click();

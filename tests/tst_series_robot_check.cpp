@@ -8,10 +8,10 @@
 #include "link/dev_manager.h"
 #include "list_rig.h"
 #include "series/robot_check.h"
-#include "series/robot_check_form.h"
 #include "app/settings_window.h"
 #include "app/main_startup.h"
 #include "test_shares.h"
+#include "ui_robot_check.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -537,7 +537,7 @@ private slots:
         Offline o;
         o.wizard.retranslateUi();
         Ui_RobotCheck& ui = *o.wizard.ui;
-        ui.stackedWidget->setCurrentWidget(ui.page_assembly_results);
+        ui.steps->setCurrentWidget(ui.page_assembly_results);
         QList<QPushButton*> const buttons = {ui.pushButton_disable,  ui.pushButton_return_check,
                                              ui.pushButton_skip,     ui.pushButton_retry,
                                              ui.pushButton_continue, ui.push_return,
@@ -548,7 +548,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&o.wizard));
         auto cut = [&]() -> QString {
             // Each page's panel whole within its page.
-            for (QWidget* panel : {ui.gridWidget_5, ui.gridWidget_6}) {
+            for (QWidget* panel : {ui.assembly_panel, ui.assembly_results_panel}) {
                 QWidget* page = panel->parentWidget();
                 if (!QRect(QPoint(0, 0), page->size()).contains(panel->geometry()))
                     return QStringLiteral("%1 runs past its page").arg(panel->objectName());
@@ -683,7 +683,7 @@ private slots:
             o.wizard.show();
             QVERIFY(QTest::qWaitForWindowExposed(&o.wizard));
             Ui_RobotCheck* ui = o.wizard.ui;
-            QLabel* prompt = ui->label_2;
+            QLabel* prompt = ui->model_prompt;
             QVERIFY2(prompt->width() >= prompt->sizeHint().width(), qPrintable(prompt->text()));
             for (QToolButton* model : {ui->toolButton_WQ1N2, ui->toolButton_WQ2N5}) {
                 // The caption sits under the drawn picture, inside the button,
@@ -691,13 +691,13 @@ private slots:
                 int const picture = model->icon().actualSize(model->iconSize()).height();
                 int const caption = model->fontMetrics().height();
                 QVERIFY2(picture + 4 + caption <= model->height(), qPrintable(QString::number(model->height())));
-                QVERIFY(model->geometry().bottom() < ui->gridWidget->height());
+                QVERIFY(model->geometry().bottom() < ui->model_panel->height());
                 QVERIFY(picture >= 250);
             }
-            ui->stackedWidget->setCurrentIndex(4);
+            ui->steps->setCurrentIndex(4);
             QApplication::processEvents();
             // The results keep most of the width beside their caption.
-            QVERIFY(ui->textBrowser_config_results->width() > 2 * ui->label_12->width());
+            QVERIFY(ui->textBrowser_config_results->width() > 2 * ui->config_caption->width());
             o.wizard.hide();
         }
         QCoreApplication::removeTranslator(&translator);
@@ -729,14 +729,14 @@ private slots:
         QFETCH(QString, previous);
         QFETCH(QString, next);
         Offline o;
-        QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), 0);
+        QCOMPARE(o.wizard.ui->steps->currentIndex(), 0);
         QCOMPARE(o.wizard.size(), QSize(800, 500));
         if (step > 0)
             o.choose(o.wizard.ui->toolButton_WQ2N5);
         for (int i = 1; i < step; ++i)
             o.wizard.ui->push_next->click();
         QCOMPARE(o.wizard.step, step);
-        QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), page);
+        QCOMPARE(o.wizard.ui->steps->currentIndex(), page);
         QCOMPARE(o.wizard.ui->push_return->isVisibleTo(&o.wizard), !previous.isEmpty());
         QCOMPARE(o.wizard.ui->push_next->isVisibleTo(&o.wizard), !next.isEmpty());
         if (!previous.isEmpty())
@@ -754,7 +754,7 @@ private slots:
         o.wizard.ui->push_quit->click();
         QVERIFY(!o.wizard.isVisible());
         QCOMPARE(o.wizard.step, 0);
-        QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), 0);
+        QCOMPARE(o.wizard.ui->steps->currentIndex(), 0);
         QVERIFY(!o.wizard.ui->push_return->isVisibleTo(&o.wizard));
     }
 
@@ -769,13 +769,13 @@ private slots:
         o.wizard.ui->push_next->click(); // configuration: requests sent
         QCOMPARE(o.sent, QStringList{"192.168.137.10|get_ctrl_config"});
         o.wizard.ui->push_return->click();
-        QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), 2);
+        QCOMPARE(o.wizard.ui->steps->currentIndex(), 2);
         QCOMPARE(o.wizard.ui->lineEdit_comm->text(), QStringLiteral("0.3.0.6"));
         o.wizard.ui->pushButton_edition_check->click();
-        QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), 3);
+        QCOMPARE(o.wizard.ui->steps->currentIndex(), 3);
         QCOMPARE(o.wizard.step, 2);
         o.wizard.ui->edition_check_return->click();
-        QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), 2);
+        QCOMPARE(o.wizard.ui->steps->currentIndex(), 2);
         o.wizard.ui->push_return->click();
         o.wizard.ui->push_return->click();
         QCOMPARE(o.wizard.step, 0);
@@ -1058,7 +1058,7 @@ private slots:
         Offline o;
         o.choose(o.wizard.ui->toolButton_WQ2N5);
         QVERIFY(!o.wizard.assembly_check_prepare(5));
-        QCOMPARE(o.wizard.ui->stackedWidget->currentIndex(), 6);
+        QCOMPARE(o.wizard.ui->steps->currentIndex(), 6);
         QCOMPARE(o.wizard.ui->label_body->text(), QStringLiteral("左腿区域检查"));
         QCOMPARE(o.wizard.ui->textBrowser_assembly_results->toPlainText(),
                  QStringLiteral("该区域ip均不存在,无法进行装配准确性检查"));
@@ -1253,7 +1253,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->restore_timer.isActive(), 5000);
         QCOMPARE(s.gains("127.0.73.1"), before);
         QCOMPARE(s.joint("127.0.73.1"), QStringLiteral("disabled"));
-        QCOMPARE(s.wizard->ui->stackedWidget->currentIndex(), 0);
+        QCOMPARE(s.wizard->ui->steps->currentIndex(), 0);
     }
 
     void assembly_close_during_motion()

@@ -11,14 +11,15 @@
 #include "list_rig.h"
 #include "netns_testbed.h"
 #include "protocol/actuator_protocol.h"
-#include "series/connect_form.h"
+#include "series/series_layout.h"
 #include "series/robot_check.h"
-#include "series/robot_check_form.h"
 #include "series/series_connection.h"
 #include "app/settings_window.h"
 #include "app/main_startup.h"
 #include "widgets/notify_manager.h"
 #include "app/data_file_updater.h"
+#include "ui_robot_check.h"
+#include "ui_series_connection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -296,7 +297,7 @@ void TestSeriesSimRobotTestbed::batch_commands_reach_every_actuator()
             out << ip + QLatin1Char(' ') + state;
         return out;
     };
-    QCOMPARE(page->ui->tabWidget->currentIndex(), 0);
+    QCOMPARE(page->ui->robot_tabs->currentIndex(), 0);
     QCOMPARE(page->ui->tabWidget_people->currentIndex(), 0);
     QCOMPARE(joint_states(), all(QStringLiteral("disabled")));
     QCheckBox* all_box = page->findChild<QCheckBox*>(QStringLiteral("checkBox_body_p1"));

@@ -29,7 +29,6 @@
 #include "monitor/dialog_batch_add.h"
 #include "motion/run.h"
 #include "motion/wave_thread.h"
-#include "series/connect_form.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
 #include "protocol/actuator_protocol.h"
@@ -45,6 +44,7 @@
 #include "app/data_file_updater.h"
 #include "thread_cpu.h"
 #include "ui_run.h"
+#include "ui_series_connection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1370,7 +1370,7 @@ private slots:
                                      .section(QStringLiteral("\r\n"), 1)
                                      .trimmed();
         QMap<QString, QString> const shown{
-            {"series velocity", window.series_connection->ui->label_3->text()},
+            {"series velocity", window.series_connection->ui->velocity_label->text()},
             {"position axis", plot("position_qcp")->xAxis->label()},
             {"position unit", plot("position_qcp")->yAxis->label()},
             {"velocity axis", plot("velocity_qcp")->xAxis->label()},

@@ -11,6 +11,7 @@
 #include <QJsonValue>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -21,12 +22,23 @@
 #include "link/dev_manager.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
-#include "series/robot_check_form.h"
 #include "app/settings_window.h"
+#include "ui_robot_check.h"
 
 namespace {
 char const* const region_images[6] = {"_Head.png",  "_LeftHand.png", "_RightHand.png",
                                       "_Waist.png", "_LeftLeg.png",  "_RightLeg.png"};
+
+// The 340-pixel pictures with their captions are taller than what the first
+// page's panel leaves under its two headings: the form's tight margins keep
+// the headings, and the icons carry the pictures scaled down to the room
+// left (an icon is never drawn larger than its pixmap) so that the model
+// name under each picture stays readable.
+QIcon model_icon(QString const& path)
+{
+    constexpr int room = 300;
+    return QIcon(QPixmap(path).scaled(room, room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
 } // namespace
 
 bool RobotCheck::robot_type_file_init(QByteArray const& data)
@@ -67,6 +79,8 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
         "<div style=\"text-align: center;\">\n<img src=\"%2\" alt=\"示例图片\" width=\"295\" height=\"200\">\n"
         "<p>%3</p>\n</div>\n</body>\n</html>");
     ui->setupUi(this);
+    ui->toolButton_WQ1N2->setIcon(model_icon(QStringLiteral(":/img/WQ1-N2.png")));
+    ui->toolButton_WQ2N5->setIcon(model_icon(QStringLiteral(":/img/WQ2-N5.png")));
     setWindowModality(Qt::ApplicationModal);
 
     model_group = new QButtonGroup(this);
@@ -102,7 +116,7 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
     connect(ui->push_quit, &QPushButton::clicked, this, [this] { close(); });
     connect(ui->pushButton_edition_check, &QPushButton::clicked, this, [this] {
         edition_check(ui->lineEdit_comm->text(), ui->lineEdit_drv->text());
-        ui->stackedWidget->setCurrentIndex(3);
+        ui->steps->setCurrentIndex(3);
     });
     connect(&edition_timer, &QTimer::timeout, this, [this] {
         QTextBrowser* view = ui->textBrowser_edition_results;
@@ -220,7 +234,7 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
         ++session;
         abort_motion();
         start_restore(current_ip());
-        ui->stackedWidget->setCurrentIndex(5);
+        ui->steps->setCurrentIndex(5);
     });
     connect(ui->pushButton_skip, &QPushButton::clicked, this, [this] {
         prepare_timer.stop();
@@ -278,7 +292,7 @@ void RobotCheck::jump_step(int& step)
     case 0:
         ui->push_return->hide();
         ui->push_next->hide();
-        ui->stackedWidget->setCurrentIndex(0);
+        ui->steps->setCurrentIndex(0);
         break;
     case 1:
         ip_check();
@@ -286,14 +300,14 @@ void RobotCheck::jump_step(int& step)
         ui->push_return->setText(tr("上一步(机型选择)"));
         ui->push_next->show();
         ui->push_next->setText(tr("下一步(版本检查)"));
-        ui->stackedWidget->setCurrentIndex(1);
+        ui->steps->setCurrentIndex(1);
         break;
     case 2:
         ui->push_return->show();
         ui->push_return->setText(tr("上一步(ip检查)"));
         ui->push_next->show();
         ui->push_next->setText(tr("下一步(配置检查)"));
-        ui->stackedWidget->setCurrentIndex(2);
+        ui->steps->setCurrentIndex(2);
         break;
     case 3:
         config_check();
@@ -301,13 +315,13 @@ void RobotCheck::jump_step(int& step)
         ui->push_return->setText(tr("上一步(版本检查)"));
         ui->push_next->show();
         ui->push_next->setText(tr("下一步(装配准确性检查)"));
-        ui->stackedWidget->setCurrentIndex(4);
+        ui->steps->setCurrentIndex(4);
         break;
     case 4:
         ui->push_return->show();
         ui->push_return->setText(tr("上一步(配置检查)"));
         ui->push_next->hide();
-        ui->stackedWidget->setCurrentIndex(5);
+        ui->steps->setCurrentIndex(5);
         break;
     }
     ui->push_quit->show();

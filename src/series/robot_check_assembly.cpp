@@ -12,7 +12,7 @@
 #include "link/dev_manager.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
-#include "series/robot_check_form.h"
+#include "ui_robot_check.h"
 
 namespace {
 char const* const region_keys[7] = {"", "Head", "LeftHand", "RightHand", "Waist", "LeftLeg", "RightLeg"};
@@ -157,11 +157,11 @@ bool RobotCheck::assembly_check_prepare(int region)
     ui->pushButton_return_check->show();
     if (!region_ips.isEmpty()) {
         start_prepare();
-        ui->stackedWidget->setCurrentIndex(6);
+        ui->steps->setCurrentIndex(6);
         return true;
     }
     ui->textBrowser_assembly_results->setPlainText(tr("该区域ip均不存在,无法进行装配准确性检查"));
-    ui->stackedWidget->setCurrentIndex(6);
+    ui->steps->setCurrentIndex(6);
     return false;
 }
 

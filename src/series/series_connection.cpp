@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSpacerItem>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QThread>
@@ -30,11 +31,14 @@
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
-#include "series/connect_form.h"
 #include "series/robot_check.h"
 #include "app/settings_window.h"
 #include "widgets/notify_manager.h"
 #include "upgrade/ui_upgrade_confirmation.h"
+#include "series/series_layout.h"
+#include "series/wrapping_row_layout.h"
+#include "widgets/caption_elider.h"
+#include "ui_series_connection.h"
 
 namespace {
 using namespace series_layout;
@@ -125,6 +129,23 @@ QString csv_field(QString const& value)
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
+
+// The rows below the tabs keep one line while the page has room and break
+// into two on a narrow page (see WrappingRowLayout); the form holds their
+// controls, this lays them out, in the form's order.
+WrappingRowLayout* lay_out_row(QWidget* row, char const* name, std::initializer_list<QWidget*> controls, bool gaps)
+{
+    auto* layout = new WrappingRowLayout(row);
+    layout->setObjectName(QString::fromLatin1(name));
+    for (QWidget* control : controls) {
+        // The gaps give way before the captions do on a narrow page.
+        if (gaps && layout->count() > 0)
+            layout->addItem(new QSpacerItem(10, 20, QSizePolicy::Preferred, QSizePolicy::Minimum));
+        layout->addWidget(control);
+    }
+    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    return layout;
+}
 } // namespace
 
 SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent)
@@ -137,8 +158,39 @@ SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTim
     robot_check_window = new RobotCheck(dev_list_manager, clock, nullptr);
     upgrade_dialog.opener = this;
     ui->setupUi(this);
+    // The page follows the window down to the two-column grid (the form's
+    // page layout sets no size constraint): the rows below the tabs break
+    // into two lines, and elide what still does not fit, rather than forcing
+    // the main window wider. An upgrade row too narrow for one line puts the
+    // version edit, list, custom button and list switch on a second line
+    // under the version buttons.
+    lay_out_row(ui->comm_row, "comm_row_layout",
+                {ui->comm_row_label, ui->comm_factory_btn, ui->comm_test_btn, ui->comm_devel_btn, ui->comm_cloud_btn,
+                 ui->comm_custom_edit, ui->comm_combobox_edit, ui->comm_custom_btn, ui->comm_combobox_choose},
+                true)
+        ->wrap_before(ui->comm_custom_edit, ui->comm_factory_btn);
+    lay_out_row(ui->drv_row, "drv_row_layout",
+                {ui->drv_row_label, ui->drv_factory_btn, ui->drv_test_btn, ui->drv_devel_btn, ui->drv_cloud_btn,
+                 ui->drv_custom_edit, ui->drv_combobox_edit, ui->drv_custom_btn, ui->drv_combobox_choose},
+                true)
+        ->wrap_before(ui->drv_custom_edit, ui->drv_factory_btn);
+    lay_out_row(ui->velocity_row, "velocity_row_layout",
+                {ui->velocity_label, ui->set_velocity_lineedit, ui->pushButton_start, ui->pushButton_enable,
+                 ui->pushButton_disable, ui->pushButton_check_version, ui->pushButton_robot_check,
+                 ui->export_actuator_info},
+                false)
+        ->wrap_before(ui->pushButton_check_version);
+    // What a narrow line still cannot fit is elided, the whole caption
+    // offered as tooltip.
+    auto* elider = new CaptionElider(this);
+    for (QPushButton* b :
+         {ui->comm_factory_btn, ui->comm_test_btn, ui->comm_devel_btn, ui->comm_cloud_btn, ui->comm_custom_btn,
+          ui->drv_factory_btn, ui->drv_test_btn, ui->drv_devel_btn, ui->drv_cloud_btn, ui->drv_custom_btn,
+          ui->pushButton_start, ui->pushButton_enable, ui->pushButton_disable, ui->pushButton_check_version,
+          ui->pushButton_robot_check, ui->export_actuator_info})
+        elider->watch(b);
     auto* follower = new TabsFollower(this, [this] { resizeEvent(nullptr); });
-    for (QWidget* tab : {ui->tab, ui->tab_dog, ui->tab_centaur})
+    for (QWidget* tab : {ui->tab_humanoid, ui->tab_dog, ui->tab_centaur})
         tab->installEventFilter(follower);
     // An undocked page is a window of its own; closing it must not end the tool.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -160,7 +212,7 @@ SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTim
     for (int i = 0; i < 10; ++i)
         connect_tx_signal(upgrade_buttons[i], upgrade_request_names[i]);
 
-    ui->tabWidget->setCurrentIndex(0);
+    ui->robot_tabs->setCurrentIndex(0);
     ui->tabWidget_people->setCurrentIndex(0);
     // The group and all-box handlers of every layout are connected here,
     // once: rebuilding the groups at a tab change must not stack them.
@@ -176,7 +228,7 @@ SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTim
     }
     init_qcheckbox_vector();
 
-    connect(ui->tabWidget, &QTabWidget::currentChanged, this, [this](int index) {
+    connect(ui->robot_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 0) {
             layout_index = 0;
             ui->scrollArea_p1->verticalScrollBar()->setValue(0);
@@ -288,7 +340,7 @@ void SeriesConnection::resizeEvent(QResizeEvent*)
 
 void SeriesConnection::resize_pages()
 {
-    const QSize p = ui->tab->size();
+    const QSize p = ui->tab_humanoid->size();
     const QSize dog = ui->tab_dog->size();
     const QSize centaur = ui->tab_centaur->size();
     qDebug() << "width_p:" << p.width() << "height_p:" << p.height();
@@ -822,6 +874,9 @@ void SeriesConnection::export_write_slot()
 void SeriesConnection::redraw_ui_slots()
 {
     ui->retranslateUi(this);
+    // A language switch starts the velocity over at 0; the form sets that
+    // untranslated text only when it is built.
+    ui->set_velocity_lineedit->setText(QStringLiteral("0"));
     robot_check_window->retranslateUi();
     // The version labels show "xx.xx.xx.xx" again until the dialog is next filled.
     upgrade_dialog.ui->retranslateUi(&upgrade_dialog);
