@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -25,9 +26,9 @@ namespace {
 
 // The control: `count` small rows of three labels, each row with a style
 // sheet of its own, built, polished and laid out (not painted: a fresh
-// picture each time made the control's own cost vary more than the work's). Work of the kind
-// a turn of the device list does, of a fixed size and from no code under
-// test.
+// picture each time made the control's own cost vary more than the work's).
+// Work of the kind a turn of the device list does, of a fixed size and from
+// no code under test.
 void control_rows(int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -40,6 +41,14 @@ void control_rows(int count)
         row.ensurePolished();
         row.resize(row.sizeHint());
         row.layout()->activate();
+    }
+    // And two threads started and ended: the rest of a turn is starting
+    // actuator threads, work of the kernel as much as of the widgets.
+    for (int i = 0; i < 2; ++i) {
+        QThread thread;
+        thread.start();
+        thread.quit();
+        thread.wait();
     }
 }
 
@@ -106,9 +115,9 @@ private slots:
 private:
     static constexpr int control_count = 16;
     // Measured on a shared 8-core machine: before the rows' and threads'
-    // cheaper starts 11.7-18.8 times the control idle (8.6-14.7 with a busy
-    // thread per core), after them 5.6-9.7 times idle or busy.
-    static constexpr double bound = 10.5;
+    // cheaper starts 7.6-8.5 times the control (7.0-9.1 with a busy thread
+    // per core), after them 4.8-5.3 times (2.8-4.7).
+    static constexpr double bound = 6.0;
     QTemporaryDir work;
 };
 
