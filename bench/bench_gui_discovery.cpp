@@ -9,7 +9,9 @@
 //
 // --load N spins N busy threads (one per core for "under load"). Runs
 // offscreen unless QT_QPA_PLATFORM says otherwise. Only loopback is used:
-// the broadcast goes to 127.0.8.251, the entries are 127.0.8.2-253.
+// the broadcast goes to 127.0.8.251, the entries are 127.0.8.2-253. The
+// crowd and the probe are tests/discovery_crowd.h, shared with
+// tst_shell_discovery_load, which holds the figure against a control.
 //
 // Measured on a shared 8-core machine (load 4-12 from other work), worst
 // lateness / most own work between two ticks:
