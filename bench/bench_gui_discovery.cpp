@@ -9,7 +9,9 @@
 //
 // --load N spins N busy threads (one per core for "under load"). Runs
 // offscreen unless QT_QPA_PLATFORM says otherwise. Only loopback is used:
-// the broadcast goes to 127.0.8.251, the entries are 127.0.8.2-253.
+// the broadcast goes to 127.0.8.251, the entries are 127.0.8.2-253. The
+// crowd and the probe are tests/discovery_crowd.h, shared with
+// tst_shell_discovery_load, which holds the figure against a control.
 //
 // Measured on a shared 8-core machine (load 4-12 from other work), worst
 // lateness / most own work between two ticks:
@@ -18,18 +20,13 @@
 //   one style sheet on the list, registry copied from a prototype, ring
 //   first written by the actuator thread: 32-52 / 37-57 ms; --load 8:
 //   42-128 / 39-80 ms, once 300 / 150 ms
-#include "link/dev_item.h"
-#include "link/dev_manager.h"
-#include "link/udp_comm.h"
+#include "discovery_crowd.h"
 #include "app/main_startup.h"
 #include "app/main_window.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QListWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -37,29 +34,6 @@
 #include <cstring>
 #include <thread>
 #include <vector>
-
-#include <time.h>
-
-namespace {
-
-qint64 thread_cpu_ns()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// Serves events until `done` holds or `ms` passed.
-template <typename Done>
-void serve_until(Done done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -84,71 +58,31 @@ int main(int argc, char** argv)
                 n = n + 1;
         });
 
-    MainWindow::LinkSetup_t link;
-    link.broadcast = QHostAddress(QStringLiteral("127.0.8.251"));
-    auto window = std::make_unique<MainWindow>(link);
+    using namespace discovery_crowd;
+    auto window = std::make_unique<MainWindow>(link());
     window->show();
-    for (int host = 2; host <= 253; ++host)
-        window->dev_list_manager.add_dev_item(QHostAddress(QStringLiteral("127.0.8.%1").arg(host)),
-                                              QStringLiteral("Actuator"), QStringLiteral("1.2.0.0"),
-                                              QStringLiteral("0.3.0.6"), QStringLiteral("m%1").arg(host), 2);
+    add_entries(*window);
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 last_cpu = thread_cpu_ns();
-    qint64 worst = 0;
-    qint64 worst_cpu = 0;
-    int ticks = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(5);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        qint64 const now = clock.nsecsElapsed();
-        qint64 const cpu = thread_cpu_ns();
-        worst = std::max(worst, now - last - 5000000);
-        worst_cpu = std::max(worst_cpu, cpu - last_cpu);
-        last = now;
-        last_cpu = cpu;
-        ++ticks;
-    });
-    probe.start();
-    serve_until([&] { return ticks >= 2; }, 5000);
-    auto const reset = [&] {
-        worst = 0;
-        worst_cpu = 0;
-        last = clock.nsecsElapsed();
-        last_cpu = thread_cpu_ns();
-    };
-
-    reset();
+    TickProbe probe;
+    probe.one_more_tick();
+    probe.one_more_tick();
+    probe.reset();
     serve_until([] { return false; }, 500);
-    double const quiet_late = double(worst) / 1e6;
-    double const quiet_cpu = double(worst_cpu) / 1e6;
+    double const quiet_late = probe.worst_late_ms();
+    double const quiet_cpu = probe.worst_work_ms();
 
-    auto* list = window->findChild<QListWidget*>(QStringLiteral("dev_list"));
-    auto const all_made = [&] {
-        if (list == nullptr || list->count() < 252)
-            return false;
-        for (auto const& entry : window->dev_list_manager.get_item_manager_vect()) {
-            if (entry->thread == nullptr)
-                return false;
-        }
-        return true;
-    };
-    reset();
+    probe.reset();
     QElapsedTimer took;
     took.start();
-    emit window->udp_comm_thread->dev_find_ok_slot();
-    serve_until(all_made, 60000);
+    end_search(*window);
+    serve_until([&] { return all_made(*window); }, 60000);
     qint64 const made_ms = took.elapsed();
-    bool const made = all_made();
-    int const made_at = ticks;
-    serve_until([&] { return ticks > made_at; }, 5000);
-    std::printf("busy threads %d: 252 rows and threads in %lld ms; GUI thread late by %.1f ms at worst (quiet: %.1f "
+    bool const made = all_made(*window);
+    probe.one_more_tick();
+    std::printf("busy threads %d: %d rows and threads in %lld ms; GUI thread late by %.1f ms at worst (quiet: %.1f "
                 "ms); its own work between two ticks %.1f ms at most (quiet: %.1f ms)\n",
-                load, static_cast<long long>(made_ms), double(worst) / 1e6, quiet_late, double(worst_cpu) / 1e6,
-                quiet_cpu);
+                load, entries, static_cast<long long>(made_ms), probe.worst_late_ms(), quiet_late,
+                probe.worst_work_ms(), quiet_cpu);
 
     window.reset();
     stop = true;

@@ -1,0 +1,126 @@
+// The GUI thread while a search that brought a crowd ends: the main window
+// makes 252 rows and actuator threads in turns, and between two turns the
+// thread must come back to its timers soon. Judged by the processor time
+// the GUI thread spends between two ticks of a 5 ms timer (a busy machine
+// does not stretch it) against a fixed piece of GUI work timed the same way
+// in the same run, so a slower or busier machine moves both alike.
+//
+// Addresses of this program: 127.0.8.251 (a search nobody answers),
+// 127.0.8.2-253 (the entries; nothing is sent to them before the test ends).
+#include "discovery_crowd.h"
+#include "app/main_startup.h"
+#include "app/main_window.h"
+#include "thread_cpu.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The control: `count` small rows of three labels, each row with a style
+// sheet of its own, built, polished and laid out (not painted: a fresh
+// picture each time made the control's own cost vary more than the work's).
+// Work of the kind a turn of the device list does, of a fixed size and from
+// no code under test.
+void control_rows(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QWidget row;
+        row.setStyleSheet(QStringLiteral("QLabel{font-size: 12px; color: rgb(255,255,255); background-color: "
+                                         "rgba(255,255,255,0);} QWidget{background-color: rgb(19,30,42);}"));
+        auto* layout = new QVBoxLayout(&row);
+        for (int line = 0; line < 3; ++line)
+            layout->addWidget(new QLabel(QStringLiteral("IP:127.0.8.%1 %2").arg(i).arg(line), &row));
+        row.ensurePolished();
+        row.resize(row.sizeHint());
+        row.layout()->activate();
+    }
+    // And two threads started and ended: the rest of a turn is starting
+    // actuator threads, work of the kernel as much as of the widgets.
+    for (int i = 0; i < 2; ++i) {
+        QThread thread;
+        thread.start();
+        thread.quit();
+        thread.wait();
+    }
+}
+
+} // namespace
+
+class TstShellDiscoveryLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        init_shell_resources();
+        QVERIFY(work.isValid());
+        QDir::setCurrent(work.path());
+    }
+
+    void crowd_leaves_the_gui_thread_its_timers()
+    {
+        using namespace discovery_crowd;
+        auto window = std::make_unique<MainWindow>(link());
+        window->show();
+        add_entries(*window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        TickProbe probe;
+        // The window's first layout and paint done before anything is timed.
+        serve_until([] { return false; }, 500);
+        // The control at every tick: it shares the moments, and the share of
+        // a core, that the work between the ticks had.
+        probe.set_beside([] { control_rows(control_count); });
+
+        probe.reset();
+        end_search(*window);
+        serve_until([&] { return all_made(*window); }, 120000);
+        QVERIFY(all_made(*window));
+        probe.one_more_tick();
+
+        // The work between two ticks against the control at each tick, both
+        // on average over the arrival: every slower row or thread start
+        // raises the one, and the machine's moments (a core shared, caches
+        // taken by others) weigh on both alike.
+        QVERIFY(probe.ticks() >= 3);
+        double work = 0.0;
+        for (qint64 ns : probe.works())
+            work += double(ns) / 1e6;
+        double control = 0.0;
+        for (qint64 ns : probe.beside_works())
+            control += double(ns) / 1e6;
+        int const ticks = probe.ticks();
+        qInfo().nospace() << "GUI thread while " << entries << " rows and threads were made: " << work / ticks
+                          << " ms of its own work between two ticks on average over " << ticks << " ticks, "
+                          << probe.worst_work_ms() << " ms at most, late by " << probe.worst_late_ms()
+                          << " ms at worst; control (" << control_count
+                          << " rows with a style sheet each, at every tick): " << control / ticks << " ms on average; "
+                          << work / control << " times the control";
+        QVERIFY2(work <= bound * control,
+                 qPrintable(QStringLiteral("%1 ms of work between two ticks on average, more than %2 times the "
+                                           "control's %3 ms")
+                                .arg(work / ticks)
+                                .arg(bound)
+                                .arg(control / ticks)));
+    }
+
+private:
+    static constexpr int control_count = 16;
+    // Measured on a shared 8-core machine: before the rows' and threads'
+    // cheaper starts 7.6-8.5 times the control (7.0-9.1 with a busy thread
+    // per core), after them 4.8-5.3 times (2.8-4.7).
+    static constexpr double bound = 6.0;
+    QTemporaryDir work;
+};
+
+QTEST_MAIN(TstShellDiscoveryLoad)
+
+#include "tst_shell_discovery_load.moc"
