@@ -7,332 +7,7 @@
 // "screenshots" drives four simulated actuators (127.0.21.101-104, discovery
 // 127.0.21.250). A recording killed with SIGKILL runs in a child copy of
 // this program (--record-child).
-#include "link/actuator_thread.h"
-#include "link/dev_item.h"
-#include "link/dev_manager.h"
-#include "list_rig.h"
-#include "monitor/monitor.h"
-#include "monitor/column_graph.h"
-#include "monitor/curve_plot.h"
-#include "monitor/dialog_batch_add.h"
-#include "monitor/fft.h"
-#include "app/dev_list.h"
-#include "app/settings_window.h"
-#include "app/main_startup.h"
-#include "widgets/notify_manager.h"
-#include "widgets/notify_window.h"
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QColorDialog>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QDir>
-#include <QFile>
-#include <QHeaderView>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QProcess>
-#include <QStyle>
-#include <QStyleOptionComboBox>
-#include <QTableWidget>
-#include <QTemporaryDir>
-#include <QTextStream>
-#include <QToolButton>
-#include <QLibraryInfo>
-#include <QTranslator>
-#include <QtTest>
-
-#include <atomic>
-#include <ctime>
-#include <cfloat>
-#include <cmath>
-#include <memory>
-#include <thread>
-
-
-namespace {
-
-using CD = ActuatorThread::ActuatorControlData;
-
-
-// The forms' widgets, found by their object names.
-struct MonitorView
-{
-    explicit MonitorView(QWidget& page)
-    {
-        auto get = [&page](char const* name) { return page.findChild<QWidget*>(QLatin1String(name)); };
-        toolButton_add = qobject_cast<QToolButton*>(get("toolButton_add"));
-        toolButton_delete = qobject_cast<QToolButton*>(get("toolButton_delete"));
-        toolButton_save = qobject_cast<QToolButton*>(get("toolButton_save"));
-        toolButton_cursor = qobject_cast<QToolButton*>(get("toolButton_cursor"));
-        toolButton_batch_add = qobject_cast<QToolButton*>(get("toolButton_batch_add"));
-        toolButton_drag = qobject_cast<QToolButton*>(get("toolButton_drag"));
-        toolButton_box_enlarge = qobject_cast<QToolButton*>(get("toolButton_box_enlarge"));
-        time_custom_plot = qobject_cast<QCustomPlot*>(get("time_custom_plot"));
-        frequency_custom_plot = qobject_cast<QCustomPlot*>(get("frequency_custom_plot"));
-        tableWidget = qobject_cast<QTableWidget*>(get("tableWidget"));
-        x_realtime = qobject_cast<QCheckBox*>(get("x_realtime"));
-        y_auto_scale = qobject_cast<QCheckBox*>(get("y_auto_scale"));
-        enable_freq_view = qobject_cast<QCheckBox*>(get("enable_freq_view"));
-        buttonBox = page.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    }
-    MonitorView* operator->() { return this; }
-    QToolButton* toolButton_add;
-    QToolButton* toolButton_delete;
-    QToolButton* toolButton_save;
-    QToolButton* toolButton_cursor;
-    QToolButton* toolButton_batch_add;
-    QToolButton* toolButton_drag;
-    QToolButton* toolButton_box_enlarge;
-    QCustomPlot* time_custom_plot;
-    QCustomPlot* frequency_custom_plot;
-    QTableWidget* tableWidget;
-    QCheckBox* x_realtime;
-    QCheckBox* y_auto_scale;
-    QCheckBox* enable_freq_view;
-    QDialogButtonBox* buttonBox;
-};
-
-MonitorView ui_of(QWidget& w)
-{
-    return MonitorView(w);
-}
-
-const QDateTime record_epoch(QDate(2026, 1, 2), QTime(3, 4, 5, 0));
-
-// A registry whose entries have actuator threads that never run: the test
-// is the only producer of their samples.
-struct Bench
-{
-    QElapsedTimer clock;
-    QListWidget list;
-    DevListManager registry;
-    DevList rows{registry};
-    NotifyManager notify;
-    QMap<QString, QVariant> ok_data{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
-    std::unique_ptr<Monitor> page;
-
-    Bench()
-    {
-        clock.start();
-        rows.init(&list);
-        registry.clock = &clock;
-        notify.setMaxCount(1000);
-        notify.setDisplayTime(600000);
-        notify.setAnimateTime(0);
-    }
-    ~Bench()
-    {
-        page.reset();
-        for (NotifyWindow* w : notify.shownToasts())
-            w->hide();
-    }
-
-    ActuatorThread* add_device(QString const& ip, bool live = true)
-    {
-        registry.add_dev_item(QHostAddress(ip), QStringLiteral("t"), QStringLiteral("1.0"), QStringLiteral("0.3.0.6"),
-                              QStringLiteral("mac-") + ip, 2);
-        DevItemManager* entry = registry.get_dev_manager(QHostAddress(ip));
-        if (live && entry->thread == nullptr)
-            entry->thread = new ActuatorThread(entry->address, ip, QStringLiteral("0.3.0.6"), QStringLiteral("1.0"),
-                                               clock, 2);
-        return entry->thread;
-    }
-    ActuatorThread* thread(QString const& ip) const
-    {
-        DevItemManager* entry = registry.get_dev_manager(QHostAddress(ip));
-        return entry != nullptr ? entry->thread : nullptr;
-    }
-
-    Monitor& open()
-    {
-        page = std::make_unique<Monitor>(registry, clock, nullptr);
-        page->notify_manager = &notify;
-        page->notify_data = &ok_data;
-        page->clock_start_time = record_epoch;
-        page->resize(1200, 753);
-        page->show();
-        page->refresh_timer->stop(); // the tests refresh by hand
-        return *page;
-    }
-
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (NotifyWindow* w : notify.shownToasts())
-            out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
-                       + w->data().value(QStringLiteral("body")).toString();
-        return out;
-    }
-};
-
-void feed(CD& data, CD::chart_data_t& buffer, QVector<qint64> const& times, QVector<float> const& values)
-{
-    for (int i = 0; i < times.size(); ++i)
-        data.add_timedata_rt(values.at(i), times.at(i), buffer);
-}
-
-QTableWidget* table(Monitor& page)
-{
-    return ui_of(page).tableWidget;
-}
-
-QString cell(Monitor& page, int row, int column)
-{
-    QTableWidgetItem* item = table(page)->item(row, column);
-    return item != nullptr ? item->text() : QStringLiteral("<none>");
-}
-
-// Every row, its graphs in both plots and its list entries still belong to
-// one curve: same name, same colour.
-void check_aligned(Monitor& page)
-{
-    QTableWidget* t = table(page);
-    QCustomPlot* time = ui_of(page).time_custom_plot;
-    QCustomPlot* freq = ui_of(page).frequency_custom_plot;
-    QCOMPARE(time->graphCount(), t->rowCount());
-    QCOMPARE(freq->graphCount(), t->rowCount());
-    QCOMPARE(page.device_list().size(), t->rowCount());
-    QCOMPARE(page.quantity_list().size(), t->rowCount());
-    for (int r = 0; r < t->rowCount(); ++r) {
-        QCOMPARE(time->graph(r)->name(), cell(page, r, page.name_column));
-        QCOMPARE(freq->graph(r)->name(), cell(page, r, page.name_column));
-        QColor const colour = t->item(r, page.colour_column)->background().color();
-        QCOMPARE(time->graph(r)->pen().color(), colour);
-        QCOMPARE(freq->graph(r)->pen().color(), colour);
-        QCOMPARE(page.device_list().at(r), page.device_combo(r)->currentText());
-        QCOMPARE(page.quantity_list().at(r), page.quantity_combo(r)->currentIndex());
-    }
-}
-
-QString map_text(Monitor& page)
-{
-    QStringList parts;
-    for (auto const& e : page.save_map) {
-        save_mark const& m = e.second;
-        QString flags;
-        for (bool b : {m.position, m.velocity, m.current, m.torque, m.mos_temperature, m.armature_temperature,
-                       m.foc_target_position, m.foc_target_velocity, m.foc_target_current, m.error_code})
-            flags += b ? QLatin1Char('1') : QLatin1Char('0');
-        parts << e.first + QLatin1Char('=') + m.ip + QLatin1Char(':') + flags;
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
-void select_rows(Monitor& page, QList<int> const& rows)
-{
-    QTableWidget* t = table(page);
-    t->clearSelection();
-    for (int r : rows) {
-        // Pick a cell with an item: name cells are not selectable, scales are.
-        t->selectionModel()->select(t->model()->index(r, page.scale_column), QItemSelectionModel::Select);
-    }
-}
-
-QStringList read_lines(QString const& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-struct WorkDir
-{
-    QTemporaryDir dir;
-    QString before = QDir::currentPath();
-    WorkDir() { QDir::setCurrent(dir.path()); }
-    ~WorkDir() { QDir::setCurrent(before); }
-};
-
-struct Seams
-{
-    QString chosen;
-    QColor pick;
-    bool colour_accept = false;
-    std::function<void(DialogBatchAdd&)> batch;
-    Seams()
-    {
-        Monitor::save_file_seam = [this](QWidget*, QString const&, QString const&, QString const&) { return chosen; };
-        Monitor::colour_dialog_seam = [this](QColorDialog& d) {
-            d.setCurrentColor(pick);
-            if (colour_accept)
-                d.accept();
-            else
-                d.reject();
-        };
-        Monitor::batch_dialog_seam = [this](DialogBatchAdd& d) {
-            if (batch)
-                batch(d);
-            else
-                d.reject();
-        };
-    }
-    ~Seams()
-    {
-        Monitor::save_file_seam = [](QWidget* p, QString const& c, QString const& f, QString const& x) {
-            return QFileDialog::getSaveFileName(p, c, f, x);
-        };
-        Monitor::colour_dialog_seam = [](QColorDialog& d) { d.exec(); };
-        Monitor::batch_dialog_seam = [](DialogBatchAdd& d) { d.exec(); };
-    }
-};
-
-std::unique_ptr<QTranslator> english()
-{
-    init_translation_resources();
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QStringLiteral("://Language/linguist_en.qm")))
-        return nullptr;
-    qApp->installTranslator(translator.get());
-    return translator;
-}
-
-// The English translation installed for a test's scope, when asked for.
-struct Language
-{
-    explicit Language(bool in_english)
-        : wanted(in_english)
-    {
-        if (in_english)
-            translator = english();
-    }
-    ~Language()
-    {
-        if (translator)
-            qApp->removeTranslator(translator.get());
-    }
-    bool ok() const { return !wanted || translator != nullptr; }
-
-    bool wanted;
-    std::unique_ptr<QTranslator> translator;
-};
-
-// The spectra are made beside the GUI thread and shown by a later refresh:
-// refreshes until the round that the first one began is shown.
-bool refresh_spectra(Monitor& page)
-{
-    page.refresh();
-    QElapsedTimer waited;
-    waited.start();
-    while (page.spectrum_busy() && waited.elapsed() < 60000) {
-        QTest::qWait(2);
-        page.refresh();
-    }
-    return !page.spectrum_busy();
-}
-
-// Samples 1 ms apart from 1 s on the clock.
-qint64 t_ms(int k)
-{
-    return 1000000000LL + qint64(k) * 1000000LL;
-}
-
-} // namespace
+#include "monitor_fixture.h"
 
 class TestMonitorPage : public QObject
 {
@@ -641,7 +316,7 @@ void TestMonitorPage::power_of_two()
 
 void TestMonitorPage::add_without_devices()
 {
-    Bench bench;
+    MonitorBench bench;
     Monitor& page = bench.open();
     ui_of(page).toolButton_add->click();
     QCOMPARE(table(page)->rowCount(), 1);
@@ -664,7 +339,7 @@ void TestMonitorPage::fits_a_laptop_screen()
     // Undocked, or docked on a 1366 x 768 screen, the page gets about 560
     // to 700 pixels of height: the bar, the plots and the table all stay
     // usable, with the spectrum shown or not.
-    Bench bench;
+    MonitorBench bench;
     bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     for (int i = 0; i < 8; ++i)
@@ -707,7 +382,7 @@ void TestMonitorPage::device_shows_the_whole_address()
     QFETCH(int, width);
     Language const language(english);
     QVERIFY(language.ok());
-    Bench bench;
+    MonitorBench bench;
     bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.resize(width, 700);
@@ -740,7 +415,7 @@ void TestMonitorPage::names_and_quantities_show_whole()
     QFETCH(int, width);
     Language const language(english);
     QVERIFY(language.ok());
-    Bench bench;
+    MonitorBench bench;
     bench.add_device(QStringLiteral("127.0.21.255"));
     Monitor& page = bench.open();
     page.resize(width, 700);
@@ -824,7 +499,7 @@ void TestMonitorPage::batch_dialog_shows_every_caption()
 
 void TestMonitorPage::add_delete_alignment()
 {
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     bench.add_device(QStringLiteral("127.0.21.9"));
     Monitor& page = bench.open();
@@ -867,7 +542,7 @@ void TestMonitorPage::add_delete_alignment()
 
 void TestMonitorPage::move_between_devices()
 {
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.3"));
     ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.4"));
     Monitor& page = bench.open();
@@ -893,7 +568,7 @@ void TestMonitorPage::move_between_devices()
 
 void TestMonitorPage::same_quantity_twice()
 {
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.3"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.3"), 2);
@@ -910,7 +585,7 @@ void TestMonitorPage::same_quantity_twice()
 
 void TestMonitorPage::map_key_order()
 {
-    Bench bench;
+    MonitorBench bench;
     bench.add_device(QStringLiteral("127.0.21.9"));
     bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
@@ -924,7 +599,7 @@ void TestMonitorPage::map_key_order()
 
 void TestMonitorPage::search_drops_device()
 {
-    Bench bench;
+    MonitorBench bench;
     bench.add_device(QStringLiteral("127.0.21.5"));
     bench.add_device(QStringLiteral("127.0.21.6"));
     Monitor& page = bench.open();
@@ -947,7 +622,7 @@ void TestMonitorPage::search_drops_device()
 
 void TestMonitorPage::check_columns()
 {
-    Bench bench;
+    MonitorBench bench;
     Monitor& page = bench.open();
     page.add_();
     page.add_();
@@ -966,7 +641,7 @@ void TestMonitorPage::check_columns()
     emit table(page)->cellClicked(1, page.scale_column);
     QVERIFY(page.freq_box(1)->isChecked());
 
-    Bench empty;
+    MonitorBench empty;
     Monitor& none = empty.open();
     emit table(none)->horizontalHeader()->sectionDoubleClicked(none.time_column); // no rows: no crash
 }
@@ -974,7 +649,7 @@ void TestMonitorPage::check_columns()
 void TestMonitorPage::colour_cancel()
 {
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     Monitor& page = bench.open();
     page.add_();
     page.add_();
@@ -988,7 +663,7 @@ void TestMonitorPage::colour_cancel()
 
 void TestMonitorPage::language_switch()
 {
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 13);
@@ -1056,7 +731,7 @@ void TestMonitorPage::value_cells()
     QFETCH(QString, text);
     QFETCH(QString, max);
     QFETCH(QString, min);
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 1);
@@ -1069,7 +744,7 @@ void TestMonitorPage::value_cells()
 
 void TestMonitorPage::empty_buffer_cells()
 {
-    Bench bench;
+    MonitorBench bench;
     bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -1083,7 +758,7 @@ void TestMonitorPage::empty_buffer_cells()
 
 void TestMonitorPage::hidden_page_sets_nothing()
 {
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -1116,7 +791,7 @@ void TestMonitorPage::flags_by_quantity()
     QFETCH(int, quantity);
     QFETCH(QString, flag);
     QFETCH(QString, mark);
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     CD& d = a->control_data;
     Monitor& page = bench.open();
@@ -1176,7 +851,7 @@ void TestMonitorPage::scale_guard()
     QFETCH(QString, scale);
     QFETCH(QString, offset);
     QFETCH(double, first);
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -1208,7 +883,7 @@ void TestMonitorPage::scale_guard()
 
 void TestMonitorPage::busy_buffer_keeps_graph()
 {
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -1270,7 +945,7 @@ void TestMonitorPage::rows_follow_their_cells()
     QFETCH(int, row);
     QFETCH(QString, value);
     QFETCH(double, point);
-    Bench bench;
+    MonitorBench bench;
     QString const ten = QStringLiteral("127.0.21.10");
     QString const eleven = QStringLiteral("127.0.21.11");
     auto fill = [&bench](QString const& ip, float position, float velocity) {
@@ -1367,7 +1042,7 @@ void TestMonitorPage::rows_follow_their_cells()
 
 void TestMonitorPage::level_choice()
 {
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -1474,7 +1149,7 @@ void TestMonitorPage::window_moves_data()
 void TestMonitorPage::window_moves()
 {
     QFETCH(QVector<double>, starts);
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -1528,7 +1203,7 @@ void TestMonitorPage::spectrum_sizes()
 {
     QFETCH(int, span);
     QFETCH(int, points);
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -1582,7 +1257,7 @@ void TestMonitorPage::spectrum_of_sine()
     QFETCH(int, bin);
     QFETCH(QString, scale);
     QFETCH(double, constant);
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -1624,7 +1299,7 @@ void TestMonitorPage::spectrum_axis_follows_its_peaks()
 {
     QFETCH(double, amplitude);
     QFETCH(bool, auto_y);
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -1655,7 +1330,7 @@ void TestMonitorPage::spectrum_axis_follows_its_peaks()
 // first move over the plot, and no placeholder text stands in for it.
 void TestMonitorPage::cursor_shows_no_placeholder()
 {
-    Bench bench;
+    MonitorBench bench;
     bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -1681,7 +1356,7 @@ void TestMonitorPage::cursor_shows_no_placeholder()
 void TestMonitorPage::row_colours_stand_apart()
 {
     for (int round = 0; round < 10; ++round) {
-        Bench bench;
+        MonitorBench bench;
         bench.add_device(QStringLiteral("127.0.21.10"));
         Monitor& page = bench.open();
         QVector<QColor> colours;
@@ -1720,7 +1395,7 @@ void TestMonitorPage::wide_window_points_data()
 void TestMonitorPage::wide_window_points()
 {
     QFETCH(double, seconds);
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -1769,7 +1444,7 @@ void TestMonitorPage::spectrum_beside_gui_thread()
         control = std::min(control, thread_ms() - t0);
     }
 
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -1802,7 +1477,7 @@ namespace {
 
 // Rows of four quantities of one actuator, spectra only, over a window of
 // `n` samples 1 ms apart; the frequency plot shown.
-Monitor& open_spectra(Bench& bench, int n)
+Monitor& open_spectra(MonitorBench& bench, int n)
 {
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
@@ -1835,7 +1510,7 @@ Monitor& open_spectra(Bench& bench, int n)
 // thread longer than a frame may take.
 void TestMonitorPage::spectra_drawn_apart_from_refresh()
 {
-    Bench bench;
+    MonitorBench bench;
     Monitor& page = open_spectra(bench, 4096);
     for (int r = 0; r < 4; ++r)
         page.time_box(r)->setChecked(true);
@@ -1902,7 +1577,7 @@ void TestMonitorPage::spectrum_rows_as_plot_draws_them()
 {
     QFETCH(int, n);
     QFETCH(bool, given);
-    Bench bench;
+    MonitorBench bench;
     Monitor& page = open_spectra(bench, n);
     QCustomPlot* freq = ui_of(page).frequency_custom_plot;
     QVERIFY(refresh_spectra(page));
@@ -1989,7 +1664,7 @@ void TestMonitorPage::spectrum_rows_as_plot_draws_them()
 // sample's pixel shows the curve's colour, as a stroked line would.
 void TestMonitorPage::dense_curve_pixels()
 {
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -2087,7 +1762,7 @@ void TestMonitorPage::dense_curve_pixels()
 // nothing beneath them on a refresh, and they look as they did.
 void TestMonitorPage::plots_opaque()
 {
-    Bench bench;
+    MonitorBench bench;
     Monitor& page = bench.open();
     ui_of(page).enable_freq_view->setChecked(true);
     ui_of(page).frequency_custom_plot->show();
@@ -2121,7 +1796,7 @@ void TestMonitorPage::dense_curves_overlap_in_row_order()
 {
     QFETCH(int, over);
     QFETCH(bool, fill);
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     for (int i = 0; i <= over; ++i) {
@@ -2200,7 +1875,7 @@ void TestMonitorPage::kept_columns()
     QFETCH(QString, change);
     QFETCH(double, seconds);
     QFETCH(bool, follow_values);
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     CD& d = a->control_data;
     int const n = int(seconds * 1000.0 * 1.2);
@@ -2337,7 +2012,7 @@ void TestMonitorPage::kept_columns()
 // would take new memory in the same refresh.
 void TestMonitorPage::scrolling_keeps_points_in_place()
 {
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     CD& d = a->control_data;
     double const seconds = 4.0;
@@ -2390,7 +2065,7 @@ void TestMonitorPage::scrolling_keeps_points_in_place()
 
 void TestMonitorPage::cursor_button()
 {
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -2420,7 +2095,7 @@ void TestMonitorPage::cursor_button()
 
 void TestMonitorPage::axes_follow()
 {
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.11"));
     Monitor& page = bench.open();
@@ -2457,7 +2132,7 @@ void TestMonitorPage::axes_follow()
 
 void TestMonitorPage::context_menu()
 {
-    Bench bench;
+    MonitorBench bench;
     Monitor& page = bench.open();
     page.add_();
     page.time_plot->add_data(0, 10, 20);
@@ -2522,7 +2197,7 @@ void TestMonitorPage::batch_dialog_toggles()
 void TestMonitorPage::batch_add_rows()
 {
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.11"));
     Monitor& page = bench.open();
@@ -2552,7 +2227,7 @@ void TestMonitorPage::batch_add_rows()
 void TestMonitorPage::batch_add_missing_device()
 {
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     bench.add_device(QStringLiteral("127.0.21.10"));
     bench.add_device(QStringLiteral("127.0.21.12"), false); // no thread yet
     Monitor& page = bench.open();
@@ -2572,7 +2247,7 @@ void TestMonitorPage::batch_add_missing_device()
 void TestMonitorPage::batch_cancel_clears_errors()
 {
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     seams.batch = [](DialogBatchAdd& d) {
@@ -2594,7 +2269,7 @@ void TestMonitorPage::batch_cancel_clears_errors()
 void TestMonitorPage::record_warnings()
 {
     WorkDir work;
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     ui_of(page).toolButton_save->click();
@@ -2619,7 +2294,7 @@ void TestMonitorPage::record_golden()
 {
     WorkDir work;
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.5"));
     Monitor& page = bench.open();
@@ -2707,7 +2382,7 @@ void TestMonitorPage::record_unique_names()
 {
     WorkDir work;
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -2755,7 +2430,7 @@ void TestMonitorPage::record_outlasts_the_buffer()
 {
     WorkDir work;
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -2791,7 +2466,7 @@ void TestMonitorPage::record_rotation_and_copy()
 {
     WorkDir work;
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -2870,7 +2545,7 @@ void TestMonitorPage::record_survives_language_switch()
 {
     WorkDir work;
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -2978,7 +2653,7 @@ void TestMonitorPage::record_stamps()
     QFETCH(int, ms);
     WorkDir work;
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -3007,7 +2682,7 @@ void TestMonitorPage::record_after_clear_and_search()
 {
     WorkDir work;
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     QString const ip = QStringLiteral("127.0.21.10");
     ActuatorThread* a = bench.add_device(ip);
     Monitor& page = bench.open();
@@ -3071,7 +2746,7 @@ void TestMonitorPage::record_failed_write()
     QFETCH(bool, reported);
     WorkDir work;
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -3131,7 +2806,7 @@ void TestMonitorPage::record_copy_keeps_unconfirmed()
 {
     WorkDir work;
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -3178,7 +2853,7 @@ void TestMonitorPage::record_stop_waits_for_buffer()
 {
     WorkDir work;
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
@@ -3223,7 +2898,7 @@ void TestMonitorPage::record_judges_cells_late()
 {
     WorkDir work;
     Seams seams;
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.11"));
     Monitor& page = bench.open();
@@ -3420,7 +3095,7 @@ int record_child(int argc, char** argv)
 {
     QApplication app(argc, argv);
     init_shell_resources();
-    Bench bench;
+    MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.20"));
     ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.21"));
     Monitor& page = bench.open();

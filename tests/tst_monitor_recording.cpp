@@ -6,34 +6,15 @@
 // nothing and fails, as write(2) does once the last block is taken. Devices
 // of this program are 127.0.23.x; their actuator threads never run, and the
 // test is the only producer of their samples.
-#include "link/actuator_thread.h"
-#include "link/dev_item.h"
-#include "link/dev_manager.h"
-#include "monitor/monitor.h"
-#include "app/dev_list.h"
-#include "app/main_startup.h"
-#include "widgets/notify_manager.h"
-#include "widgets/notify_window.h"
+#include "monitor_fixture.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QListWidget>
-#include <QTemporaryDir>
-#include <QtTest>
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
 
-using CD = ActuatorThread::ActuatorControlData;
-
-const QDateTime record_epoch(QDate(2026, 1, 2), QTime(3, 4, 5, 0));
 const QString device_ip = QStringLiteral("127.0.23.10");
 
 // Samples of the test's actuator: 500 a second, sample k at base + 2 k ms,
@@ -42,46 +23,17 @@ const QString device_ip = QStringLiteral("127.0.23.10");
 // its buffer lets samples go after half the time the position's does.
 constexpr qint64 sample_ns = 2000000;
 
-struct Bench
+// The fixture with the test's actuator and its two rows.
+struct Bench : MonitorBench
 {
-    QElapsedTimer clock;
-    QListWidget list;
-    DevListManager registry;
-    DevList rows{registry};
-    NotifyManager notify;
-    QMap<QString, QVariant> ok_data{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
-    std::unique_ptr<Monitor> page;
     ActuatorThread* device = nullptr;
 
     Bench()
     {
-        clock.start();
-        rows.init(&list);
-        registry.clock = &clock;
-        notify.setMaxCount(1000);
-        notify.setDisplayTime(600000);
-        notify.setAnimateTime(0);
-        registry.add_dev_item(QHostAddress(device_ip), QStringLiteral("t"), QStringLiteral("1.0"),
-                              QStringLiteral("0.3.0.6"), QStringLiteral("mac-") + device_ip, 2);
-        DevItemManager* entry = registry.get_dev_manager(QHostAddress(device_ip));
-        entry->thread = new ActuatorThread(entry->address, device_ip, QStringLiteral("0.3.0.6"), QStringLiteral("1.0"),
-                                           clock, 2);
-        device = entry->thread;
-        page = std::make_unique<Monitor>(registry, clock, nullptr);
-        page->notify_manager = &notify;
-        page->notify_data = &ok_data;
-        page->clock_start_time = record_epoch;
-        page->resize(1200, 753);
-        page->show();
-        page->refresh_timer->stop(); // the rows' flags are set by add_
-        page->add_(device_ip, 0);    // position: the reference
-        page->add_(device_ip, 1);    // velocity
-    }
-    ~Bench()
-    {
-        page.reset();
-        for (NotifyWindow* w : notify.shownToasts())
-            w->hide();
+        device = add_device(device_ip);
+        open();                   // the rows' flags are set by add_
+        page->add_(device_ip, 0); // position: the reference
+        page->add_(device_ip, 1); // velocity
     }
 
     // Sample k, `spacing` after sample k - 1. With `more`, the velocity
@@ -100,23 +52,6 @@ struct Bench
         for (CD::chart_data_t* buffer : {&d.current, &d.torque, &d.foc_target_position, &d.foc_target_velocity})
             d.add_timedata_rt(float(k), t, *buffer);
     }
-
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (NotifyWindow* w : notify.shownToasts())
-            out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
-                       + w->data().value(QStringLiteral("body")).toString();
-        return out;
-    }
-};
-
-struct WorkDir
-{
-    QTemporaryDir dir;
-    QString before = QDir::currentPath();
-    WorkDir() { QDir::setCurrent(dir.path()); }
-    ~WorkDir() { QDir::setCurrent(before); }
 };
 
 // The stop's save dialog answers with the recording's own first file, so
@@ -152,17 +87,6 @@ struct Disk
         Monitor::record_write_seam = [](QFile& file, QByteArray const& bytes) { return file.write(bytes); };
     }
 };
-
-QStringList read_lines(QString const& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 // What a recording file holds: its data rows by sample number, the empty
 // lines that mark a gap, and the first row that does not belong to its
