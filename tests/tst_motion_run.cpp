@@ -2,22 +2,12 @@
 // have no channels (every request is caught at the entry's send signals),
 // and end to end against the actuator simulator on loopback (127.0.50.x;
 // simulator discovery 127.0.50.250).
-#include "link/actuator_thread.h"
-#include "link/dev_item.h"
-#include "link/dev_manager.h"
-#include "link/http_thread.h"
-#include "link/udp_comm.h"
-#include "link/udp_ctrl.h"
-#include "link/udp_fast.h"
-#include "link/udp_log.h"
 #include "control_timer.h"
 #include "link_rig.h"
 #include "list_rig.h"
-#include "motion/run.h"
-#include "motion/run_form.h"
+#include "motion_fixture.h"
 #include "motion/wave_thread.h"
 #include "protocol/settings_flags.h"
-#include "app/dev_list.h"
 #include "app/settings_window.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
@@ -32,7 +22,6 @@
 
 namespace {
 
-using Cd = ActuatorThread::ActuatorControlData;
 using Tx = ActuatorProtocol::ActuatorTxData;
 
 QString const old_ip = QStringLiteral("127.0.50.21");   // JSON protocol
@@ -46,28 +35,13 @@ struct Sent
     qint64 ms;
 };
 
-// A page over a registry of two actuators whose threads run but reach no
-// network; what the page sends is recorded at the entries.
-struct Page
+// The bench's two actuators (one of each protocol), their page with its
+// toasts; what the page sends is recorded at the entries.
+struct Page : MotionBench
 {
     Page()
+        : MotionBench({{old_ip, 2, QStringLiteral("aa")}, {third_ip, 3, QStringLiteral("bb")}})
     {
-        qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
-        clock.start();
-        rows.init(&list);
-        registry.clock = &clock;
-        registry.add_dev_item(QHostAddress(old_ip), QStringLiteral("Actuator"), QStringLiteral("1"),
-                              QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);
-        registry.add_dev_item(QHostAddress(third_ip), QStringLiteral("Actuator"), QStringLiteral("1"),
-                              QStringLiteral("3.0.1.2"), QStringLiteral("bb"), 3);
-        rows.show_dev_item(list);
-        std::unique_ptr<UdpCommThread> comm;
-        std::unique_ptr<UdpCtrlThread> ctrl;
-        std::unique_ptr<UdpFastThread> fast;
-        std::unique_ptr<UdpLogThread> log;
-        std::unique_ptr<HttpThread> http;
-        run = std::make_unique<Run>(registry, clock, nullptr);
-        registry.create_dev_item_thread(comm, ctrl, fast, log, http);
         notify.setMaxCount(100000);
         notify.setDisplayTime(600000);
         run->notify_manager = &notify;
@@ -83,7 +57,7 @@ struct Page
             });
         }
     }
-    ~Page()
+    ~Page() override
     {
         run.reset();
         registry.clear_dev_item();
@@ -91,15 +65,8 @@ struct Page
             delete w;
     }
 
-    void select(QString const& ip)
-    {
-        int const row = ip == old_ip ? 0 : 1;
-        list.setCurrentRow(row);
-        emit list.itemClicked(list.item(row));
-    }
+    void select(QString const& ip) { select_row(ip == old_ip ? 0 : 1); }
     void deselect() { list.setCurrentRow(-1); }
-    Cd& cd(QString const& ip) { return registry.get_dev_manager(QHostAddress(ip))->thread->control_data; }
-    Ui_Run& ui() { return *run->ui; }
     QString last_toast() const
     {
         auto const shown = notify.shownToasts();
@@ -118,13 +85,8 @@ struct Page
         cd(ip).add_timedata_rt(value, clock.nsecsElapsed(), cd(ip).position);
     }
 
-    QElapsedTimer clock;
-    QListWidget list;
-    DevListManager registry;
-    DevList rows{registry};
     NotifyManager notify;
     QVariantMap ok_data{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
-    std::unique_ptr<Run> run;
     QList<Sent> sent;
 };
 
