@@ -220,6 +220,124 @@ struct Page
     QList<Sent> sent;
 };
 
+// Known contents of a selected actuator's record.
+inline void fill_record(ActuatorThread& thread)
+{
+    auto& info = thread.info_data;
+    info.firmware_version.set(QStringLiteral("0.3.1.9"));
+    info.driver_version.set(QStringLiteral("0.2.5.1"));
+    info.mac_address.set(QStringLiteral("AA:BB:CC:DD:EE:01"));
+    info.uid.set(QStringLiteral("UID-0001"));
+    info.sn.set(QStringLiteral("ORX0000000000042"));
+    info.gearbox_sn.set(QStringLiteral("GB00000042"));
+    info.PCBA_sn.set(QStringLiteral("PCBA00000042"));
+    info.flag_do_use_store_motor_param.set(1);
+    info.flag_do_use_store_pid_param.set(0);
+    info.flag_actuator_double_encoder_enable.set(7);
+    {
+        QWriteLocker l(&info.pid_param_lock);
+        info.control_position_kp = 12.5f;
+        info.control_velocity_kp = 0.25f;
+        info.control_velocity_ki = 0.0123456789f;
+        info.control_PD_kp = 30.0f;
+        info.control_PD_kd = 1.5f;
+    }
+    {
+        QWriteLocker l(&info.comm_config_lock);
+        info.DHCP_enable = true;
+        info.static_IP = QStringLiteral("192.168.137.7");
+        info.subnet_mask = QStringLiteral("255.255.255.0");
+        info.gateway = QStringLiteral("192.168.137.1");
+        info.dns_1 = QStringLiteral("192.168.137.2");
+        info.dns_2 = QStringLiteral("8.8.4.4");
+    }
+    info.actuator_type.set(QStringLiteral("ORX-60"));
+    info.sub_version.set(QStringLiteral("V1"));
+    info.actuator_direction.set(-1);
+    info.actuator_reduction_ratio.set(9.98f);
+    info.motor_type.set(1);
+    info.motor_hardware_type.set(-1);
+    info.motor_direction.set(5);
+    info.motor_max_speed.set(3000.0f);
+    info.motor_max_acceleration.set(50000.0f);
+    info.motor_max_current.set(10.5f);
+    info.actuator_comm_hardware_type.set(2);
+    info.actuator_double_encoder_enable.set(1);
+    auto& control = thread.control_data;
+    control.add_timedata_rt(105.0117f, 1, control.armature_temperature);
+    control.add_timedata_rt(38.25f, 1, control.mos_temperature);
+    control.add_timedata_rt(24.125f, 1, control.vbus);
+}
+
+// One field of an outgoing record, by its name, as text.
+inline QString tx_field(ActuatorProtocol::ActuatorTxData const& d, QString const& name)
+{
+    QMap<QString, std::function<QString()>> const fields = {
+        {"flag_do_use_store_motor_param", [&] { return QString::number(d.flag_do_use_store_motor_param); }},
+        {"flag_do_use_store_pid_param", [&] { return QString::number(d.flag_do_use_store_pid_param); }},
+        {"flag_actuator_double_encoder_enable", [&] { return QString::number(d.flag_actuator_double_encoder_enable); }},
+        {"rmaio_ctrl_word", [&] { return QString::number(d.rmaio_ctrl_word); }},
+        {"control_word", [&] { return QString::number(d.control_word); }},
+        {"control_position_kp", [&] { return QString::number(d.control_position_kp); }},
+        {"control_velocity_kp", [&] { return QString::number(d.control_velocity_kp); }},
+        {"control_velocity_ki", [&] { return QString::number(d.control_velocity_ki); }},
+        {"control_PD_kp", [&] { return QString::number(d.control_PD_kp); }},
+        {"control_PD_kd", [&] { return QString::number(d.control_PD_kd); }},
+        {"static_IP", [&] { return d.static_IP; }},
+        {"DHCP_enable", [&] { return QString::number(d.DHCP_enable ? 1 : 0); }},
+        {"subnet_mask", [&] { return d.subnet_mask; }},
+        {"gateway", [&] { return d.gateway; }},
+        {"dns_1", [&] { return d.dns_1; }},
+        {"dns_2", [&] { return d.dns_2; }},
+        {"sn", [&] { return d.sn; }},
+        {"gearbox_sn", [&] { return d.gearbox_sn; }},
+        {"PCBA_sn", [&] { return d.PCBA_sn; }},
+        {"actuator_type", [&] { return d.actuator_type; }},
+        {"sub_version", [&] { return d.sub_version; }},
+        {"actuator_direction", [&] { return QString::number(d.actuator_direction); }},
+        {"actuator_reduction_ratio", [&] { return QString::number(d.actuator_reduction_ratio); }},
+        {"motor_type", [&] { return QString::number(d.motor_type); }},
+        {"motor_hardware_type", [&] { return QString::number(d.motor_hardware_type); }},
+        {"motor_direction", [&] { return QString::number(d.motor_direction); }},
+        {"motor_max_speed", [&] { return QString::number(d.motor_max_speed); }},
+        {"motor_max_acceleration", [&] { return QString::number(d.motor_max_acceleration); }},
+        {"motor_max_current", [&] { return QString::number(d.motor_max_current); }},
+        {"actuator_comm_hardware_type", [&] { return QString::number(d.actuator_comm_hardware_type); }},
+        {"actuator_double_encoder_enable", [&] { return QString::number(d.actuator_double_encoder_enable); }},
+        {"ota_version", [&] { return d.ota_version; }},
+        {"config_image size", [&] { return QString::number(d.config_image.size()); }},
+    };
+    auto it = fields.find(name);
+    return it == fields.end() ? QStringLiteral("<no field %1>").arg(name) : it.value()();
+}
+
+inline void check_fields(Sent const& sent, QStringList const& fields)
+{
+    for (QString const& pair : fields) {
+        const QString name = pair.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(tx_field(sent.data, name), pair.section(QLatin1Char('='), 1));
+    }
+}
+
+// Every edit of the page holding a valid value.
+inline void fill_editors(Ui_Info& ui)
+{
+    ui.use_cfg_flg->setChecked(true);
+    ui.use_pid_flg->setChecked(false);
+    ui.use_double_encoder_flg->setChecked(true);
+    ui.p_kp->setText(QStringLiteral("1.5"));
+    ui.v_kp->setText(QStringLiteral(" 2 "));
+    ui.v_ki->setText(QStringLiteral("0.25"));
+    ui.pd_kp->setText(QStringLiteral("30"));
+    ui.pd_kd->setText(QStringLiteral("1e-3"));
+    ui.ip->setText(QStringLiteral("192.168.137.21"));
+    ui.subnet->setText(QStringLiteral("255.255.255.0"));
+    ui.gateway->setText(QStringLiteral("192.168.137.1"));
+    ui.dns1->setText(QStringLiteral("192.168.137.2"));
+    ui.dns2->setText(QStringLiteral("0.0.0.0"));
+    ui.dhcp->setCurrentIndex(2);
+}
+
 // What every program of the page's tests sets up first: the resources, the
 // catalogues, the types its queued signals carry, the counter of dropped
 // configuration images, and the program's clock.
