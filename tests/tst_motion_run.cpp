@@ -6,11 +6,8 @@
 #include "link_rig.h"
 #include "list_rig.h"
 #include "motion_fixture.h"
-#include "motion/wave_thread.h"
 #include "protocol/settings_flags.h"
 #include "app/settings_window.h"
-#include "widgets/notify_manager.h"
-#include "widgets/notify_window.h"
 #include "thread_cpu.h"
 
 #include <QListWidget>
@@ -20,90 +17,6 @@
 #include <cmath>
 #include <memory>
 
-namespace {
-
-using Tx = ActuatorProtocol::ActuatorTxData;
-
-QString const old_ip = QStringLiteral("127.0.50.21");   // JSON protocol
-QString const third_ip = QStringLiteral("127.0.50.22"); // register protocol
-
-struct Sent
-{
-    QString ip;
-    QString name;
-    Tx data;
-    qint64 ms;
-};
-
-// The bench's two actuators (one of each protocol), their page with its
-// toasts; what the page sends is recorded at the entries.
-struct Page : MotionBench
-{
-    Page()
-        : MotionBench({{old_ip, 2, QStringLiteral("aa")}, {third_ip, 3, QStringLiteral("bb")}})
-    {
-        notify.setMaxCount(100000);
-        notify.setDisplayTime(600000);
-        run->notify_manager = &notify;
-        run->notify_data = &ok_data;
-        for (auto const& e : registry.get_item_manager_vect()) {
-            DevItemManager* entry = e.get();
-            QObject::connect(entry, &DevItemManager::tx_data_signal, &list,
-                             [this, entry](QString const& name, Tx const& data) {
-                                 sent.append({entry->ip_str, name, data, clock.elapsed()});
-                             });
-            QObject::connect(entry, &DevItemManager::tx_signal, &list, [this, entry](QString const& name) {
-                sent.append({entry->ip_str, name, Tx(), clock.elapsed()});
-            });
-        }
-    }
-    ~Page() override
-    {
-        run.reset();
-        registry.clear_dev_item();
-        for (NotifyWindow* w : notify.shownToasts())
-            delete w;
-    }
-
-    void select(QString const& ip) { select_row(ip == old_ip ? 0 : 1); }
-    void deselect() { list.setCurrentRow(-1); }
-    QString last_toast() const
-    {
-        auto const shown = notify.shownToasts();
-        return shown.isEmpty() ? QString() : shown.last()->data().value(QStringLiteral("body")).toString();
-    }
-    int toasts() const { return notify.shownToasts().size(); }
-    QStringList names() const
-    {
-        QStringList out;
-        for (Sent const& s : sent)
-            out << s.name;
-        return out;
-    }
-    void fresh_position(QString const& ip, float value)
-    {
-        cd(ip).add_timedata_rt(value, clock.nsecsElapsed(), cd(ip).position);
-    }
-
-    NotifyManager notify;
-    QVariantMap ok_data{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
-    QList<Sent> sent;
-};
-
-QVector<ActuatorThread::TimeData> samples_of(Cd::set_data_t& set)
-{
-    QReadLocker lock(&set.lock);
-    return set.samples;
-}
-
-QVector<ActuatorThread::TimeData> level0_of(Cd::chart_data_t& chart)
-{
-    QReadLocker lock(&chart.lock);
-    return chart.levels[0];
-}
-
-} // namespace
-
 class TestMotionRun : public QObject
 {
     Q_OBJECT
@@ -111,7 +24,7 @@ class TestMotionRun : public QObject
 private slots:
     void form_initial_state()
     {
-        Page p;
+        MotionPage p;
         Ui_Run& ui = p.ui();
         for (QWidget* w : {static_cast<QWidget*>(ui.position_qcp), static_cast<QWidget*>(ui.velocity_qcp),
                            static_cast<QWidget*>(ui.current_qcp), static_cast<QWidget*>(ui.torque_qcp),
@@ -135,7 +48,7 @@ private slots:
 
     void language_switch_keeps_the_wave_fields()
     {
-        Page p;
+        MotionPage p;
         Ui_Run& ui = p.ui();
         // Every field of the wave, with a value the user typed.
         QList<QPair<QLineEdit*, QString>> const typed = {
@@ -173,7 +86,7 @@ private slots:
     void no_device_warns()
     {
         QFETCH(QString, button);
-        Page p;
+        MotionPage p;
         auto* b = p.run->findChild<QPushButton*>(button);
         QVERIFY(b != nullptr);
         p.run->ask_calibration = [] { return QMessageBox::Yes; };
@@ -198,7 +111,7 @@ private slots:
         QFETCH(QString, ip);
         QFETCH(QString, request);
         QFETCH(bool, torque_box);
-        Page p;
+        MotionPage p;
         p.ui().p_kp_imm->setText(QStringLiteral("1"));
         p.ui().pd_kd_imm->setText(QStringLiteral("2"));
         p.run->show();
@@ -234,7 +147,7 @@ private slots:
     {
         QFETCH(QString, ip);
         QFETCH(QStringList, ticks);
-        Page p;
+        MotionPage p;
         p.select(ip);
         p.sent.clear();
         p.fresh_position(ip, 12.5f);
@@ -309,7 +222,7 @@ private slots:
     void enable_needs_a_fresh_sample()
     {
         QFETCH(qint64, age_ms);
-        Page p;
+        MotionPage p;
         p.select(old_ip);
         p.sent.clear();
         if (age_ms >= 0) {
@@ -340,7 +253,7 @@ private slots:
     void enable_cancelled_by_selection_change()
     {
         QFETCH(bool, to_other);
-        Page p;
+        MotionPage p;
         p.select(old_ip);
         p.sent.clear();
         p.fresh_position(old_ip, 1.0f);
@@ -375,7 +288,7 @@ private slots:
 
     void enable_click_restarts()
     {
-        Page p;
+        MotionPage p;
         p.select(old_ip);
         p.sent.clear();
         p.fresh_position(old_ip, 2.0f);
@@ -409,7 +322,7 @@ private slots:
         QFETCH(QString, ip);
         QFETCH(QString, name);
         QFETCH(int, word);
-        Page p;
+        MotionPage p;
         p.select(ip);
         p.cd(ip).output_mode.store(1);
         p.sent.clear();
@@ -427,7 +340,7 @@ private slots:
 
     void calibration_json_words()
     {
-        Page p;
+        MotionPage p;
         p.select(old_ip);
         p.sent.clear();
         p.run->ask_calibration = [] { return QMessageBox::Yes; };
@@ -468,7 +381,7 @@ private slots:
 
     void calibration_register_word()
     {
-        Page p;
+        MotionPage p;
         p.select(third_ip);
         p.sent.clear();
         p.run->ask_calibration = [] { return QMessageBox::Yes; };
@@ -480,7 +393,7 @@ private slots:
 
     void calibration_answered_no()
     {
-        Page p;
+        MotionPage p;
         p.select(old_ip);
         p.sent.clear();
         p.run->ask_calibration = [] { return QMessageBox::No; };
@@ -492,7 +405,7 @@ private slots:
 
     void calibration_cancelled_by_selection_change()
     {
-        Page p;
+        MotionPage p;
         p.select(old_ip);
         p.sent.clear();
         p.run->ask_calibration = [] { return QMessageBox::Yes; };
@@ -525,7 +438,7 @@ private slots:
     {
         QFETCH(QString, ip);
         QFETCH(QString, name);
-        Page p;
+        MotionPage p;
         p.select(ip);
         p.sent.clear();
         Ui_Run& ui = p.ui();
@@ -559,7 +472,7 @@ private slots:
 
     void gains_reply_events()
     {
-        Page p;
+        MotionPage p;
         p.select(old_ip);
         ActuatorThread::ActuatorInfoData& info = p.registry.get_dev_manager(QHostAddress(old_ip))->thread->info_data;
         {
@@ -592,7 +505,7 @@ private slots:
     // the page connects to every thread the registry starts.
     void gains_reply_from_the_thread()
     {
-        Page p;
+        MotionPage p;
         p.select(old_ip);
         DevItemManager* entry = p.registry.get_dev_manager(QHostAddress(old_ip));
         emit entry->udp_ctrl_signal(QByteArrayLiteral(R"({"reqTarget": "/pid_param_imm", "control_position_kp_imm": 2.5,
@@ -622,7 +535,7 @@ private slots:
         QFETCH(QString, from);
         QFETCH(int, to_row);
         QFETCH(bool, torque_box);
-        Page p;
+        MotionPage p;
         p.run->show();
         p.select(from);
         Ui_Run& ui = p.ui();
@@ -690,7 +603,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, request);
         QFETCH(int, request_value);
-        Page p;
+        MotionPage p;
         p.select(ip);
         p.ui().checkBox_torque->setChecked(torque);
         p.sent.clear();
@@ -720,7 +633,7 @@ private slots:
 
     void simple_relative_and_feed_forward()
     {
-        Page p;
+        MotionPage p;
         p.select(old_ip);
         p.fresh_position(old_ip, 25.5f);
         Ui_Run& ui = p.ui();
@@ -745,7 +658,7 @@ private slots:
 
     void simple_relative_without_a_sample_does_nothing()
     {
-        Page p;
+        MotionPage p;
         p.select(old_ip);
         p.sent.clear();
         p.ui().PD_relative_position->setChecked(true);
@@ -776,7 +689,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(qint64, age_ms);
         QFETCH(bool, plays);
-        Page p;
+        MotionPage p;
         p.select(ip);
         wait_clock(p.clock, age_ms + 10);
         Cd& cd = p.cd(ip);
@@ -800,7 +713,7 @@ private slots:
     // A relative target beyond float range would go out infinite as well.
     void relative_set_point_beyond_float_range()
     {
-        Page p;
+        MotionPage p;
         p.select(old_ip);
         p.fresh_position(old_ip, 3e38f);
         p.sent.clear();
@@ -852,7 +765,7 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(QString, text);
         QFETCH(bool, ff);
-        Page p;
+        MotionPage p;
         p.select(old_ip);
         p.sent.clear();
         for (char const* e : {"set_position", "set_velocity", "set_current", "set_PD_position", "lineEdit_PD_velocity",
@@ -876,7 +789,7 @@ private slots:
     void stop_buttons()
     {
         QFETCH(QString, button);
-        Page p;
+        MotionPage p;
         p.select(third_ip);
         p.cd(third_ip).output_mode.store(2);
         p.cd(old_ip).output_mode.store(1);
@@ -920,7 +833,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, request);
         QFETCH(int, value);
-        Page p;
+        MotionPage p;
         auto wt = start_wave_thread(p);
         p.select(ip);
         p.sent.clear();
@@ -948,7 +861,7 @@ private slots:
     // the new wave, even while the waveform thread is busy.
     void mode_switches_after_the_copy()
     {
-        Page p;
+        MotionPage p;
         auto wt = start_wave_thread(p);
         p.select(old_ip);
         Cd& cd = p.cd(old_ip);
@@ -1008,7 +921,7 @@ private slots:
         QFETCH(bool, relative);
         QFETCH(int, count);
         QFETCH(bool, is_period);
-        Page p;
+        MotionPage p;
         auto wt = start_wave_thread(p);
         p.select(old_ip);
         p.ui().wave_type->setCurrentText(type);
@@ -1049,7 +962,7 @@ private slots:
     {
         QFETCH(QStringList, fields);
         QFETCH(QString, toast);
-        Page p;
+        MotionPage p;
         p.select(old_ip);
         QSignalSpy spy(p.run.get(), &Run::wave_generate_signal);
         for (QString const& f : fields)
@@ -1083,7 +996,7 @@ private slots:
     {
         QFETCH(QString, type);
         QFETCH(QString, on);
-        Page p;
+        MotionPage p;
         Ui_Run& ui = p.ui();
         if (ui.wave_type->findText(type) < 0)
             ui.wave_type->addItem(type);
@@ -1100,7 +1013,7 @@ private slots:
 
     void torque_and_feed_forward_captions()
     {
-        Page p;
+        MotionPage p;
         p.run->show();
         Ui_Run& ui = p.ui();
         ui.set_current->setText("1");
@@ -1148,7 +1061,7 @@ private slots:
         QFETCH(QString, ip);
         QFETCH(QString, button);
         QFETCH(int, mode);
-        Page p;
+        MotionPage p;
         auto wt = start_wave_thread(p);
         p.select(ip);
         Ui_Run& ui = p.ui();
@@ -1200,7 +1113,7 @@ private slots:
     {
         QFETCH(QString, start);
         QFETCH(bool, moved);
-        Page p;
+        MotionPage p;
         auto wt = start_wave_thread(p);
         p.select(old_ip);
         Ui_Run& ui = p.ui();
@@ -1268,7 +1181,7 @@ private slots:
             FastOn() { SettingsFlags::open_fast = true; }
             ~FastOn() { SettingsFlags::open_fast = false; }
         } fast_on;
-        Page p;
+        MotionPage p;
         p.select(third_ip);
         p.ui().checkBox_torque->setChecked(true);
         p.sent.clear();
@@ -1293,7 +1206,7 @@ private slots:
     // same run), and its constant replaces the preview whole.
     void set_points_never_wait_for_a_generation()
     {
-        Page p;
+        MotionPage p;
         auto wt = start_wave_thread(p);
         p.select(old_ip);
         Cd& cd = p.cd(old_ip);
@@ -1623,31 +1536,6 @@ private slots:
         for (NotifyWindow* w : notify.shownToasts())
             delete w;
     }
-
-private:
-    static void connect_wave(Run& run, WaveThread& wt)
-    {
-        WaveThread* w = &wt;
-        QObject::connect(&run, &Run::wave_generate_signal, w, &WaveThread::wave_generate_slot);
-        QObject::connect(&run, &Run::wave_play_signal, w,
-                         [w](QString const& ip, QString const& type, double tff, double vff, int mode, qint64 ticket) {
-                             w->wave_play_slot(ip, type, float(tff), float(vff), mode, ticket);
-                         });
-    }
-    // Stopped and waited for however the test ends.
-    static std::shared_ptr<WaveThread> start_wave_thread(Page& p)
-    {
-        auto* wt = new WaveThread(p.registry, p.clock);
-        connect_wave(*p.run, *wt);
-        wt->moveToThread(wt);
-        wt->start();
-        return std::shared_ptr<WaveThread>(wt, [](WaveThread* t) {
-            t->quit();
-            t->wait();
-            delete t;
-        });
-    }
-    static void stop_wave_thread(std::shared_ptr<WaveThread>& wt) { wt.reset(); }
 };
 
 QTEST_MAIN(TestMotionRun)

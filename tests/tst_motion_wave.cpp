@@ -31,12 +31,6 @@ QString const dev_b = QStringLiteral("127.0.50.12");
 QString const dev_unstarted = QStringLiteral("127.0.50.13");
 
 
-QVector<ActuatorThread::TimeData> samples_of(Cd::set_data_t& set)
-{
-    QReadLocker lock(&set.lock);
-    return set.samples;
-}
-
 int level0_size(Cd::chart_data_t& chart)
 {
     QReadLocker lock(&chart.lock);
