@@ -2,16 +2,11 @@
 // loopback (127.0.50.x; simulator discovery 127.0.50.250): a sine followed,
 // an enable after a disable, and the gains of one actuator never written to
 // another.
-#include "control_timer.h"
 #include "link_rig.h"
 #include "list_rig.h"
 #include "motion_fixture.h"
-#include "protocol/settings_flags.h"
-#include "app/settings_window.h"
-#include "thread_cpu.h"
 
 #include <QListWidget>
-#include <QTranslator>
 #include <QtTest>
 
 #include <cmath>

@@ -3,18 +3,13 @@
 // stops each button sends, against registry entries whose actuator threads
 // have no channels (every request is caught at the entry's send signals).
 #include "control_timer.h"
-#include "link_rig.h"
 #include "list_rig.h"
 #include "motion_fixture.h"
-#include "protocol/settings_flags.h"
-#include "app/settings_window.h"
-#include "thread_cpu.h"
 
 #include <QListWidget>
 #include <QTranslator>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 class TestMotionRun : public QObject
