@@ -1,39 +1,24 @@
-// The monitor's CSV recording while its disk is full: what the file holds
+// The monitor's CSV recording: the file's columns, names, stamps and rows,
+// its continuation files and the copy the stop makes, a recording that
+// outlasts the sample buffers, survives a language switch, a search, a
+// failed write or a SIGKILL (in a child copy of this program,
+// --record-child); and while its disk is full, what the file holds
 // afterwards, how many rows wait meanwhile, what the user is told, and how
 // late the GUI thread runs during a long episode.
 //
 // The disk is full through the recording's write seam: a write lands
 // nothing and fails, as write(2) does once the last block is taken. Devices
-// of this program are 127.0.23.x; their actuator threads never run, and the
-// test is the only producer of their samples.
-#include "link/actuator_thread.h"
-#include "link/dev_item.h"
-#include "link/dev_manager.h"
-#include "monitor/monitor.h"
-#include "app/dev_list.h"
-#include "app/main_startup.h"
-#include "widgets/notify_manager.h"
-#include "widgets/notify_window.h"
+// of this program are 127.0.21.x and 127.0.23.x; their actuator threads
+// never run, and the test is the only producer of their samples.
+#include "monitor_fixture.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QListWidget>
-#include <QTemporaryDir>
-#include <QtTest>
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
 
-using CD = ActuatorThread::ActuatorControlData;
-
-const QDateTime record_epoch(QDate(2026, 1, 2), QTime(3, 4, 5, 0));
 const QString device_ip = QStringLiteral("127.0.23.10");
 
 // Samples of the test's actuator: 500 a second, sample k at base + 2 k ms,
@@ -42,46 +27,17 @@ const QString device_ip = QStringLiteral("127.0.23.10");
 // its buffer lets samples go after half the time the position's does.
 constexpr qint64 sample_ns = 2000000;
 
-struct Bench
+// The fixture with the test's actuator and its two rows.
+struct Bench : MonitorBench
 {
-    QElapsedTimer clock;
-    QListWidget list;
-    DevListManager registry;
-    DevList rows{registry};
-    NotifyManager notify;
-    QMap<QString, QVariant> ok_data{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
-    std::unique_ptr<Monitor> page;
     ActuatorThread* device = nullptr;
 
     Bench()
     {
-        clock.start();
-        rows.init(&list);
-        registry.clock = &clock;
-        notify.setMaxCount(1000);
-        notify.setDisplayTime(600000);
-        notify.setAnimateTime(0);
-        registry.add_dev_item(QHostAddress(device_ip), QStringLiteral("t"), QStringLiteral("1.0"),
-                              QStringLiteral("0.3.0.6"), QStringLiteral("mac-") + device_ip, 2);
-        DevItemManager* entry = registry.get_dev_manager(QHostAddress(device_ip));
-        entry->thread = new ActuatorThread(entry->address, device_ip, QStringLiteral("0.3.0.6"), QStringLiteral("1.0"),
-                                           clock, 2);
-        device = entry->thread;
-        page = std::make_unique<Monitor>(registry, clock, nullptr);
-        page->notify_manager = &notify;
-        page->notify_data = &ok_data;
-        page->clock_start_time = record_epoch;
-        page->resize(1200, 753);
-        page->show();
-        page->refresh_timer->stop(); // the rows' flags are set by add_
-        page->add_(device_ip, 0);    // position: the reference
-        page->add_(device_ip, 1);    // velocity
-    }
-    ~Bench()
-    {
-        page.reset();
-        for (NotifyWindow* w : notify.shownToasts())
-            w->hide();
+        device = add_device(device_ip);
+        open();                   // the rows' flags are set by add_
+        page->add_(device_ip, 0); // position: the reference
+        page->add_(device_ip, 1); // velocity
     }
 
     // Sample k, `spacing` after sample k - 1. With `more`, the velocity
@@ -100,23 +56,6 @@ struct Bench
         for (CD::chart_data_t* buffer : {&d.current, &d.torque, &d.foc_target_position, &d.foc_target_velocity})
             d.add_timedata_rt(float(k), t, *buffer);
     }
-
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (NotifyWindow* w : notify.shownToasts())
-            out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
-                       + w->data().value(QStringLiteral("body")).toString();
-        return out;
-    }
-};
-
-struct WorkDir
-{
-    QTemporaryDir dir;
-    QString before = QDir::currentPath();
-    WorkDir() { QDir::setCurrent(dir.path()); }
-    ~WorkDir() { QDir::setCurrent(before); }
 };
 
 // The stop's save dialog answers with the recording's own first file, so
@@ -152,17 +91,6 @@ struct Disk
         Monitor::record_write_seam = [](QFile& file, QByteArray const& bytes) { return file.write(bytes); };
     }
 };
-
-QStringList read_lines(QString const& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 // What a recording file holds: its data rows by sample number, the empty
 // lines that mark a gap, and the first row that does not belong to its
@@ -271,6 +199,21 @@ class TestMonitorRecording : public QObject
 private slots:
     void initTestCase() { init_shell_resources(); }
 
+    void record_warnings();
+    void record_golden();
+    void record_unique_names();
+    void record_rotation_and_copy();
+    void record_outlasts_the_buffer();
+    void record_survives_language_switch();
+    void record_killed();
+    void record_stamps_data();
+    void record_stamps();
+    void record_after_clear_and_search();
+    void record_failed_write_data();
+    void record_failed_write();
+    void record_copy_keeps_unconfirmed();
+    void record_stop_waits_for_buffer();
+    void record_judges_cells_late();
     void full_disk_rows_data();
     void full_disk_rows();
     void full_disk_bounds_waiting_rows();
@@ -530,8 +473,752 @@ void TestMonitorRecording::full_disk_lateness()
                             .arg(best.excess_ms(), 0, 'f', 1)));
 }
 
+void TestMonitorRecording::record_warnings()
+{
+    WorkDir work;
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    ui_of(page).toolButton_save->click();
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|数量为空"));
+    page.add_(QString(), 0);
+    page.device_combo(0)->setCurrentIndex(-1); // no device
+    page.add_(QStringLiteral("127.0.21.10"), 8);
+    ui_of(page).toolButton_save->click();
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|波形不支持保存"));
+    page.add_(QStringLiteral("127.0.21.10"), 3);
+    ui_of(page).toolButton_save->click();
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|波形数据不存在")); // empty buffer
+    page.quantity_combo(2)->setCurrentIndex(-1);
+    ui_of(page).toolButton_save->click();
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|波形数据不存在")); // no quantity
+    QVERIFY(!page.is_recording());
+    QVERIFY(!QDir(QStringLiteral("wave_data")).exists() || QDir(QStringLiteral("wave_data")).isEmpty());
+    Q_UNUSED(a);
+}
+
+void TestMonitorRecording::record_golden()
+{
+    WorkDir work;
+    Seams seams;
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.5"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.5"), 0); // the reference row
+    page.add_(QStringLiteral("127.0.21.10"), 3);
+    page.add_(QStringLiteral("127.0.21.10"), 2);
+    page.save_map[QStringLiteral("10")].error_code = true;
+    page.save_map[QStringLiteral("7")] = save_mark{}; // no flags, no device
+    page.save_map[QStringLiteral("7")].ip = QStringLiteral("127.0.21.7");
+
+    qint64 const base = bench.clock.nsecsElapsed() + 5000000000LL; // after the start
+    CD& da = a->control_data;
+    CD& db = b->control_data;
+    // Reference: .5 position at base + 0, 10.5 ms, 1000.999 ms.
+    feed(db, db.position, {base, base + 10500000, base + 1000999000}, {1.5f, -2.25f, 100000.0f});
+    feed(da, da.torque, {base + 1000000, base + 9000000}, {0.125f, 3.0f});
+    // .10 current stays empty.
+    da.add_timedata_rt(QVector<QString>{QStringLiteral("过流, 错误"), QString(), QStringLiteral("无错误 NoError\r\n"),
+                                        QStringLiteral(" a  \"b\" ")},
+                       base, da.error_code);
+    // Later samples, far enough from every row not to be its nearest: they
+    // tell the writer that the rows' cells can be judged.
+    feed(da, da.torque, {base + 60000000000LL}, {99.0f});
+    da.add_timedata_rt(QVector<QString>{QStringLiteral("later")}, base + 60000000000LL, da.error_code);
+    page.refresh();
+    ui_of(page).toolButton_save->click();
+    QVERIFY(page.is_recording());
+    QCOMPARE(ui_of(page).toolButton_save->text(), QStringLiteral("结束保存"));
+    QVERIFY(!ui_of(page).toolButton_add->isEnabled());
+    QVERIFY(!ui_of(page).toolButton_delete->isEnabled());
+    QVERIFY(!ui_of(page).toolButton_batch_add->isEnabled());
+    QVERIFY(!page.device_combo(1)->isEnabled() && !page.quantity_combo(1)->isEnabled());
+    QCOMPARE(page.record_files.size(), 1);
+    QString const path = page.record_files.at(0);
+    QCOMPARE(QFileInfo(path).absolutePath(), QDir(QStringLiteral("wave_data")).absolutePath());
+    QVERIFY(QFileInfo(path).fileName().contains(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.csv$"))));
+    QTRY_VERIFY(read_lines(path).size() == 4);
+    page.record_timer->stop();
+
+    auto group = [](QString const& key) {
+        return QStringLiteral(",IP%1 Position(deg),IP%1 Velocity(deg/s),IP%1 Current(A),IP%1 torque(N·m),"
+                              "IP%1 MOS temperature(℃),IP%1 Armature Temperature(℃),IP%1 FOC Target Position(deg),"
+                              "IP%1 FOC Target Velocity(deg/s),IP%1 FOC Target Current(A),IP%1 error code")
+            .arg(key);
+    };
+    auto stamp = [&](qint64 offset_ns) {
+        QDateTime const at = record_epoch.addMSecs((base + offset_ns) / 1000000);
+        return at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(at.time().msec());
+    };
+    QStringList const expected{
+        QStringLiteral("time stamp") + group("10") + group("5") + group("7"),
+        stamp(0) + QStringLiteral(",,,,0.125,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",1.5,,,,,,,,,")
+            + QStringLiteral(",,,,,,,,,,"),
+        stamp(10500000) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",-2.25,,,,,,,,,")
+            + QStringLiteral(",,,,,,,,,,"),
+        stamp(1000999000) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",100000,,,,,,,,,")
+            + QStringLiteral(",,,,,,,,,,"),
+    };
+    QStringList const lines = read_lines(path);
+    QCOMPARE(lines.size(), expected.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(lines.at(i), expected.at(i));
+
+    // A device that stops growing repeats its last value; a new reference sample adds one row.
+    // An entry the refresh makes meanwhile does not change the file's columns.
+    page.save_map[QStringLiteral("99")].position = true;
+    feed(db, db.position, {base + 2000000000LL}, {7.0f});
+    page.record_tick();
+    QStringList const more = read_lines(path);
+    QCOMPARE(more.size(), 5);
+    QCOMPARE(more.at(4),
+             stamp(2000000000LL) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\",7,,,,,,,,,,,,,,,,,,,"));
+
+    // Stop onto the first file itself: nothing copied, one success toast.
+    seams.chosen = path;
+    ui_of(page).toolButton_save->click();
+    QVERIFY(!page.is_recording());
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("数据保存|成功"));
+    QVERIFY(ui_of(page).toolButton_add->isEnabled() && page.device_combo(1)->isEnabled());
+    QCOMPARE(QDir(QStringLiteral("wave_data")).entryList(QDir::Files).size(), 1);
+}
+
+void TestMonitorRecording::record_unique_names()
+{
+    WorkDir work;
+    Seams seams;
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    CD& d = a->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 60000000000LL;
+    feed(d, d.position, {base}, {1.0f});
+    // A file already at a chosen name is replaced (the save dialog asked).
+    QFile taken(QDir(work.dir.path()).filePath(QStringLiteral("copy1.csv")));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.write("an older file\n");
+    taken.close();
+    QStringList firsts;
+    for (int i = 0; i < 3; ++i) {
+        page.record_start();
+        QVERIFY(page.is_recording());
+        page.record_tick();
+        firsts << page.record_files.at(0);
+        seams.chosen.clear();
+        page.record_stop(); // no file chosen: goes on
+        QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|继续保存"));
+        QVERIFY(page.is_recording());
+        seams.chosen = QDir(work.dir.path()).filePath(QStringLiteral("copy%1.csv").arg(i));
+        page.record_stop();
+        QVERIFY(!page.is_recording());
+        QCOMPARE(bench.toasts().takeLast(), QStringLiteral("copy%1.csv|数据保存成功").arg(i));
+    }
+    // Same minute or not, three recordings, three files, none touched by the next.
+    QCOMPARE(QSet<QString>(firsts.begin(), firsts.end()).size(), 3);
+    for (QString const& f : firsts) {
+        QStringList const lines = read_lines(f);
+        QCOMPARE(lines.size(), 2);
+    }
+    // The copies were made before the next recording.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(read_lines(QDir(work.dir.path()).filePath(QStringLiteral("copy%1.csv").arg(i))),
+                 read_lines(firsts.at(i)));
+}
+
+// Samples arrive while the recording runs, far more than the buffer keeps
+// at full resolution: every one is still written, once and in order, as
+// long as the ticks come before the buffer lets it go. A tick writes a
+// slice of a large backlog and has the next tick come at once (interval
+// 0); the test plays those ticks too.
+void TestMonitorRecording::record_outlasts_the_buffer()
+{
+    WorkDir work;
+    Seams seams;
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    CD& d = a->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 10000000000LL;
+    int const samples = 200000;
+    d.add_timedata_rt(0.0f, base, d.position);
+    page.record_start();
+    page.record_timer->stop();
+    for (int k = 1; k < samples; ++k) {
+        d.add_timedata_rt(float(k), base + qint64(k) * 1000000LL, d.position);
+        if (k % 50000 == 0) {
+            do
+                page.record_tick();
+            while (page.record_timer->interval() == 0);
+        }
+    }
+    {
+        QReadLocker locker(&d.position.lock);
+        QVERIFY(d.position.trimmed[0] > 0); // the buffer did let samples go
+    }
+    QString const file = page.record_files.at(0);
+    seams.chosen = file; // kept where it is
+    page.record_stop();
+    QStringList const rows = read_lines(file);
+    QCOMPARE(rows.size(), 1 + samples);
+    for (int k = 0; k < samples; k += 997)
+        QCOMPARE(rows.at(1 + k).section(QLatin1Char(','), 1, 1).toDouble(), double(float(k)));
+    QCOMPARE(rows.at(samples).section(QLatin1Char(','), 1, 1).toDouble(), double(float(samples - 1)));
+}
+
+void TestMonitorRecording::record_rotation_and_copy()
+{
+    WorkDir work;
+    Seams seams;
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    CD& d = a->control_data;
+    // The row limit lowered from 999,999 to 99, so the rotation takes a
+    // hundred rows instead of a million. The values start at 999,900, so
+    // the limit's own row still reads "999999" and the rows past it read
+    // "1e+06" in the 'g' 6 form, as they do at the real limit.
+    struct RowLimit
+    {
+        int const before = Monitor::rows_per_file;
+        RowLimit() { Monitor::rows_per_file = 99; }
+        ~RowLimit() { Monitor::rows_per_file = before; }
+    } const row_limit;
+    int const limit = Monitor::rows_per_file;
+    float const offset = float(999999 - limit);
+    // The rows lie ahead of the recording's start, 1 ms apart.
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    int const first_batch = limit + 3;
+    for (int k = 0; k < first_batch; ++k)
+        d.add_timedata_rt(offset + float(k), base + qint64(k) * 1000000LL, d.position);
+    page.record_start();
+    QVERIFY2(bench.clock.nsecsElapsed() < base, "the recording started after its first row");
+    page.record_timer->stop();
+    page.record_tick();
+    QCOMPARE(page.record_files.size(), 1);
+    QFileInfo const first(page.record_files.at(0));
+    // Something else takes the name of the first continuation meanwhile.
+    QString const foreign = first.absolutePath() + QLatin1Char('/') + first.completeBaseName()
+                            + QStringLiteral("(1).csv");
+    QFile other(foreign);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("not ours\n");
+    other.close();
+    for (int k = first_batch; k < first_batch + 3; ++k)
+        d.add_timedata_rt(offset + float(k), base + qint64(k) * 1000000LL, d.position);
+    page.record_tick();
+    QCOMPARE(page.record_files.size(), 2);
+    QCOMPARE(QFileInfo(page.record_files.at(1)).fileName(), first.completeBaseName() + QStringLiteral("(2).csv"));
+    QCOMPARE(read_lines(foreign), QStringList{QStringLiteral("not ours")});
+    QStringList const one = read_lines(page.record_files.at(0));
+    QStringList const two = read_lines(page.record_files.at(1));
+    QCOMPARE(one.size(), 1 + first_batch); // the row past the limit is in the first file
+    QCOMPARE(two.size(), 1 + 3);
+    QCOMPARE(two.at(0), one.at(0));
+    QCOMPARE(one.at(limit + 1).section(QLatin1Char(','), 1, 1), QStringLiteral("999999"));
+    QCOMPARE(two.at(1).section(QLatin1Char(','), 1, 1), QStringLiteral("1e+06")); // 'g', 6 of 1000002
+    QCOMPARE(two.at(3).section(QLatin1Char(','), 1, 1), QStringLiteral("1e+06"));
+
+    // Stopping onto the recording's own continuation file: that file is not
+    // overwritten by the first one; the second copy goes next to it.
+    seams.chosen = page.record_files.at(1);
+    page.record_stop();
+    QString const own = QFileInfo(page.record_files.at(1)).fileName();
+    QString const next = QFileInfo(page.record_files.at(1)).completeBaseName() + QStringLiteral("(1).csv");
+    QCOMPARE(bench.toasts().mid(bench.toasts().size() - 2),
+             (QStringList{own + QStringLiteral("|保存失败"), next + QStringLiteral("|数据保存成功")}));
+    QCOMPARE(read_lines(page.record_files.at(1)), two);
+    QCOMPARE(read_lines(first.absolutePath() + QLatin1Char('/') + next), two);
+    QCOMPARE(read_lines(page.record_files.at(0)), one);
+
+    // A second recording counts from 0 in a file of its own; it starts
+    // after every row of the first.
+    wait_clock(bench.clock, (base + qint64(first_batch + 3) * 1000000LL) / 1000000 + 1);
+    page.record_start();
+    QVERIFY(page.record_files.at(0) != first.filePath());
+    d.add_timedata_rt(1.0f, bench.clock.nsecsElapsed() + 1000000000LL, d.position);
+    page.record_tick();
+    QCOMPARE(page.record_files.size(), 1); // no continuation: its row count began at 0
+    seams.chosen = QDir(work.dir.path()).filePath(QStringLiteral("run.csv"));
+    page.record_stop();
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("run.csv|数据保存成功"));
+}
+
+void TestMonitorRecording::record_survives_language_switch()
+{
+    WorkDir work;
+    Seams seams;
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    feed(a->control_data, a->control_data.position, {bench.clock.nsecsElapsed() + 1000000000LL}, {1.0f});
+    ui_of(page).toolButton_cursor->click();
+    ui_of(page).toolButton_save->click();
+    QVERIFY(page.is_recording());
+    auto translator = english();
+    QVERIFY(translator != nullptr);
+    page.redraw_ui_slots();
+    QCOMPARE(ui_of(page).toolButton_save->text(), QStringLiteral("Stop saving"));
+    QCOMPARE(ui_of(page).toolButton_cursor->text(), QStringLiteral("Cursor off"));
+    QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("Value (cursor)"));
+    QVERIFY(!ui_of(page).toolButton_add->isEnabled());
+    QVERIFY(page.record_timer->isActive());
+    page.update_ip_slot(); // a search during the recording: the rebuilt device choices stay locked
+    QVERIFY(!page.device_combo(0)->isEnabled());
+    QCOMPARE(page.device_combo(0)->currentText(), QStringLiteral("127.0.21.10"));
+    seams.chosen = QDir(work.dir.path()).filePath(QStringLiteral("x.csv"));
+    ui_of(page).toolButton_save->click(); // stops, does not start another
+    QVERIFY(!page.is_recording());
+    QCOMPARE(ui_of(page).toolButton_save->text(), QStringLiteral("Start saving"));
+    QCOMPARE(QDir(QStringLiteral("wave_data")).entryList(QDir::Files).size(), 1);
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("x.csv|Data saved"));
+    qApp->removeTranslator(translator.get());
+}
+
+// A child of this program records two devices fed at 500 Hz and reports the
+// size of its file after every tick; the parent kills it with SIGKILL.
+void TestMonitorRecording::record_killed()
+{
+    QTemporaryDir dir;
+    QProcess child;
+    child.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--record-child")});
+    QVERIFY(child.waitForStarted(5000));
+    QString path;
+    qint64 reported = -1;
+    int ticks = 0;
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray pending;
+    while (ticks < 4 && waited.elapsed() < 30000) {
+        child.waitForReadyRead(100);
+        pending += child.readAllStandardOutput();
+        int nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            QByteArray const line = pending.left(nl);
+            pending.remove(0, nl + 1);
+            if (line.startsWith("file "))
+                path = QString::fromUtf8(line.mid(5));
+            else if (line.startsWith("size ")) {
+                reported = line.mid(5).toLongLong();
+                ++ticks;
+            }
+        }
+        QVERIFY2(child.state() == QProcess::Running, child.readAllStandardError().constData());
+    }
+    QCOMPARE(ticks, 4);
+    QTest::qWait(500); // into the next second
+    child.kill();      // SIGKILL
+    QVERIFY(child.waitForFinished(5000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    QFile file(QDir(dir.path()).filePath(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray const content = file.readAll();
+    QVERIFY(content.size() >= reported);
+    QByteArray const written = content.left(reported);
+    QVERIFY(written.endsWith('\n'));
+    QList<QByteArray> lines = written.split('\n');
+    lines.removeLast();
+    QVERIFY(lines.size() > 200); // three ticks of a producer at up to 500 Hz
+    int const columns = lines.at(0).count(',') + 1;
+    QCOMPARE(columns, 1 + 2 * 10);
+    long long last = -1;
+    for (int i = 1; i < lines.size(); ++i) {
+        QList<QByteArray> const cells = lines.at(i).split(',');
+        QCOMPARE(cells.size(), columns);
+        bool ok = false;
+        long long const v = cells.at(1).toLongLong(&ok); // sample number of the reference device
+        QVERIFY2(ok, lines.at(i).constData());
+        if (last >= 0)
+            QCOMPARE(v, last + 1); // no row lost, none twice
+        last = v;
+        QVERIFY(!cells.at(11).isEmpty());
+    }
+}
+
+// The milliseconds of a stamp are their number without leading zeros:
+// 660 ms is "660", never "66" (which would read as earlier than ":7").
+void TestMonitorRecording::record_stamps_data()
+{
+    QTest::addColumn<int>("ms");
+    for (int ms : {0, 5, 70, 660, 700, 999})
+        QTest::addRow("%d ms", ms) << ms;
+}
+
+void TestMonitorRecording::record_stamps()
+{
+    QFETCH(int, ms);
+    WorkDir work;
+    Seams seams;
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    // A whole number of seconds after the clock's start, plus the
+    // milliseconds and a part of a millisecond that the stamp drops.
+    qint64 const at = (bench.clock.nsecsElapsed() / 1000000000LL + 100) * 1000000000LL + qint64(ms) * 1000000 + 999999;
+    feed(a->control_data, a->control_data.position, {at}, {1.0f});
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    QStringList const lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 2);
+    QDateTime const wall = record_epoch.addSecs(at / 1000000000LL);
+    QCOMPARE(lines.at(1).section(QLatin1Char(','), 0, 0),
+             wall.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(ms));
+    QCOMPARE(page.record_stamp(at), lines.at(1).section(QLatin1Char(','), 0, 0));
+    seams.chosen = page.record_files.at(0);
+    page.record_stop();
+}
+
+// The device list is cleared and searched again during a recording: the
+// address gets a new actuator thread whose buffer starts empty. Rows resume
+// with its first sample, the time without an actuator has no rows, and a
+// toast says so.
+void TestMonitorRecording::record_after_clear_and_search()
+{
+    WorkDir work;
+    Seams seams;
+    MonitorBench bench;
+    QString const ip = QStringLiteral("127.0.21.10");
+    ActuatorThread* a = bench.add_device(ip);
+    Monitor& page = bench.open();
+    page.add_(ip, 0);
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    for (int k = 0; k < 300; ++k)
+        a->control_data.add_timedata_rt(float(k), base + qint64(k) * 2000000, a->control_data.position);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300);
+    int const toasts_before = bench.toasts().size();
+
+    bench.registry.clear_dev_item();
+    page.record_tick(); // no actuator: no rows, no failure
+    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300);
+    ActuatorThread* b = bench.add_device(ip);
+    QVERIFY(b != nullptr);
+    page.refresh(); // the page raises its flags on the new thread
+    // The new thread's buffer holds fewer samples than the old one had.
+    qint64 const later = base + 5000000000LL;
+    for (int k = 0; k < 50; ++k)
+        b->control_data.add_timedata_rt(float(1000 + k), later + qint64(k) * 2000000, b->control_data.position);
+    page.record_tick();
+    QStringList const lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 300 + 50);
+    for (int k = 0; k < 50; ++k) {
+        QCOMPARE(lines.at(1 + 300 + k).section(QLatin1Char(','), 0, 0), page.record_stamp(later + qint64(k) * 2000000));
+        QCOMPARE(lines.at(1 + 300 + k).section(QLatin1Char(','), 1, 1), QString::number(1000 + k));
+    }
+    QStringList const toasts = bench.toasts().mid(toasts_before);
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.at(0), QStringLiteral("警告|参考设备的数据曾中断，这段时间在记录中没有行"));
+
+    // And on from there, once each.
+    for (int k = 50; k < 60; ++k)
+        b->control_data.add_timedata_rt(float(1000 + k), later + qint64(k) * 2000000, b->control_data.position);
+    page.record_tick();
+    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300 + 60);
+    QCOMPARE(bench.toasts().size(), toasts_before + 1);
+    seams.chosen = page.record_files.at(0);
+    page.record_stop();
+}
+
+// A write that fails part way (a full disk) leaves only whole rows in the
+// file; the rows that did not land are written by a later tick, each once.
+void TestMonitorRecording::record_failed_write_data()
+{
+    QTest::addColumn<double>("part");   // share of the tick's bytes that lands
+    QTest::addColumn<bool>("reported"); // the write reports the bytes, or fails with -1
+    QTest::addRow("nothing lands, -1") << 0.0 << false;
+    // The rows of a tick are all as long: half of them would end on a row's end.
+    QTest::addRow("a broken row lands, -1") << 0.505 << false;
+    QTest::addRow("a broken row lands, short count") << 0.505 << true;
+    QTest::addRow("all but the last byte, short count") << -1.0 << true;
+}
+
+void TestMonitorRecording::record_failed_write()
+{
+    QFETCH(double, part);
+    QFETCH(bool, reported);
+    WorkDir work;
+    Seams seams;
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    page.add_(QStringLiteral("127.0.21.10"), 1);
+    CD& d = a->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    int fed = 0;
+    auto feed_rows = [&](int n) {
+        for (int k = 0; k < n; ++k, ++fed) {
+            d.add_timedata_rt(float(fed), base + qint64(fed) * 2000000, d.position);
+            d.add_timedata_rt(float(-fed), base + qint64(fed) * 2000000, d.velocity);
+        }
+    };
+    feed_rows(100);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    feed_rows(100);
+    bool fail_next = true;
+    Monitor::record_write_seam = [&](QFile& file, QByteArray const& bytes) -> qint64 {
+        if (!fail_next)
+            return file.write(bytes);
+        fail_next = false;
+        qint64 const n = part < 0 ? bytes.size() - 1 : qint64(double(bytes.size()) * part);
+        qint64 const landed = file.write(bytes.left(int(n)));
+        return reported ? landed : -1;
+    };
+    page.record_tick();
+    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|保存失败"));
+    // Only whole rows now.
+    QFile file(page.record_files.at(0));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray const now = file.readAll();
+    file.close();
+    QVERIFY(now.endsWith('\n'));
+    feed_rows(100);
+    page.record_tick();
+    Monitor::record_write_seam = [](QFile& f, QByteArray const& bytes) { return f.write(bytes); };
+    seams.chosen = page.record_files.at(0);
+    page.record_stop();
+
+    QStringList const lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 300);
+    for (int k = 0; k < 300; ++k) {
+        QStringList const cells = lines.at(1 + k).split(QLatin1Char(','));
+        QCOMPARE(cells.size(), 11);
+        QCOMPARE(cells.at(0), page.record_stamp(base + qint64(k) * 2000000));
+        QCOMPARE(cells.at(1), QString::number(k));
+        QCOMPARE(cells.at(2), QString::number(-k));
+    }
+}
+
+// The stop copies the recording under the name the save dialog confirmed;
+// a file already under a continuation's name was never asked about and is
+// neither replaced nor removed.
+void TestMonitorRecording::record_copy_keeps_unconfirmed()
+{
+    WorkDir work;
+    Seams seams;
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    feed(a->control_data, a->control_data.position, {bench.clock.nsecsElapsed() + 1000000000LL}, {1.0f});
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    // Two continuation files, as a long recording has them.
+    for (int n : {1, 2}) {
+        QString const path = QFileInfo(page.record_files.at(0)).absolutePath() + QLatin1Char('/')
+                             + QFileInfo(page.record_files.at(0)).completeBaseName()
+                             + QStringLiteral("(%1).csv").arg(n);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("continuation %1\n").arg(n).toUtf8());
+        f.close();
+        page.record_files.append(path);
+    }
+    QDir const out(work.dir.path());
+    auto put = [&](QString const& name, QByteArray const& content) {
+        QFile f(out.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    };
+    put(QStringLiteral("run.csv"), "confirmed\n");
+    put(QStringLiteral("run(1).csv"), "an earlier run(1)\n");
+    put(QStringLiteral("run(3).csv"), "an earlier run(3)\n");
+    seams.chosen = out.filePath(QStringLiteral("run.csv"));
+    int const before = bench.toasts().size();
+    page.record_stop();
+    QCOMPARE(bench.toasts().mid(before),
+             (QStringList{QStringLiteral("run.csv|数据保存成功"), QStringLiteral("run(1).csv|保存失败"),
+                          QStringLiteral("run(2).csv|数据保存成功")}));
+    QCOMPARE(read_lines(out.filePath(QStringLiteral("run.csv"))), read_lines(page.record_files.at(0)));
+    QCOMPARE(read_lines(out.filePath(QStringLiteral("run(1).csv"))), QStringList{QStringLiteral("an earlier run(1)")});
+    QCOMPARE(read_lines(out.filePath(QStringLiteral("run(2).csv"))), QStringList{QStringLiteral("continuation 2")});
+    QCOMPARE(read_lines(out.filePath(QStringLiteral("run(3).csv"))), QStringList{QStringLiteral("an earlier run(3)")});
+    QCOMPARE(read_lines(page.record_files.at(1)), QStringList{QStringLiteral("continuation 1")});
+}
+
+// The stop's last write waits for a reference buffer that its producer
+// holds, instead of losing the rows that came since the last tick.
+void TestMonitorRecording::record_stop_waits_for_buffer()
+{
+    WorkDir work;
+    Seams seams;
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    CD& d = a->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    for (int k = 0; k < 10; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    for (int k = 10; k < 20; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
+
+    std::atomic<bool> held{false};
+    std::atomic<bool> stopping{false};
+    std::thread producer([&] {
+        d.position.lock.lockForWrite();
+        held = true;
+        while (!stopping)
+            std::this_thread::yield();
+        // Still held while the stop begins its write.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        d.position.lock.unlock();
+    });
+    while (!held)
+        std::this_thread::yield();
+    seams.chosen = page.record_files.at(0);
+    stopping = true;
+    page.record_stop();
+    producer.join();
+    QVERIFY(!page.is_recording());
+    QStringList const lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 20);
+    QCOMPARE(lines.at(20).section(QLatin1Char(','), 1, 1), QStringLiteral("19"));
+}
+
+// A slow quantity (a temperature polled once a second) is written as the
+// sample nearest to the row only once that can be told: a row waits for a
+// sample at or after its time, unless the quantity has been silent for over
+// a second, or the recording ends.
+void TestMonitorRecording::record_judges_cells_late()
+{
+    WorkDir work;
+    Seams seams;
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.11"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0); // the reference
+    page.add_(QStringLiteral("127.0.21.10"), 4); // MOS temperature, slow
+    page.add_(QStringLiteral("127.0.21.11"), 4); // silent for seconds
+    CD& d = a->control_data;
+    CD& e = b->control_data;
+    qint64 const now = bench.clock.nsecsElapsed();
+    qint64 const base = now + 1000000000LL;
+    e.add_timedata_rt(20.0f, now - 3000000000LL, e.mos_temperature);
+    QVector<qint64> temperature_times{base};
+    QVector<float> temperatures{30.0f};
+    d.add_timedata_rt(30.0f, base, d.mos_temperature);
+    // Positions every 100 ms up to 900 ms: rows after `base` cannot yet
+    // tell whether 30 at `base` is their nearest temperature.
+    for (int k = 0; k < 10; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 100000000, d.position);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    QStringList lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 1);
+
+    temperature_times << base + 1000000000LL;
+    temperatures << 31.0f;
+    d.add_timedata_rt(31.0f, base + 1000000000LL, d.mos_temperature);
+    for (int k = 10; k < 16; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 100000000, d.position);
+    page.record_tick();
+    lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 11); // up to the new temperature's time
+
+    seams.chosen = page.record_files.at(0);
+    page.record_stop(); // the end judges the rest
+    lines = read_lines(page.record_files.at(0));
+    QCOMPARE(lines.size(), 1 + 16);
+    for (int k = 0; k < 16; ++k) {
+        QStringList const cells = lines.at(1 + k).split(QLatin1Char(','));
+        qint64 const t = base + qint64(k) * 100000000;
+        // Nearest temperature; equal distances take the later one.
+        int nearest = 0;
+        for (int i = 1; i < temperature_times.size(); ++i) {
+            if (std::llabs(temperature_times.at(i) - t) <= std::llabs(temperature_times.at(nearest) - t))
+                nearest = i;
+        }
+        QCOMPARE(cells.at(1), QString::number(k));
+        QCOMPARE(cells.at(5), QString::number(double(temperatures.at(nearest)), 'g', 6));
+        QCOMPARE(cells.at(10 + 5), QStringLiteral("20"));
+    }
+}
+
+namespace {
+
+int record_child(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    init_shell_resources();
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.20"));
+    ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.21"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.20"), 0);
+    page.add_(QStringLiteral("127.0.21.21"), 0);
+    std::atomic<bool> stop{false};
+    QElapsedTimer& clock = bench.clock;
+    // The producer: sample number k at 2 ms steps, for both devices.
+    std::thread producer([&] {
+        long long k = 0;
+        while (!stop.load()) {
+            qint64 const now = clock.nsecsElapsed();
+            a->control_data.add_timedata_rt(float(k), now, a->control_data.position);
+            b->control_data.add_timedata_rt(float(k), now, b->control_data.position);
+            ++k;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    // A recording starts at a sample: wait for the producer's first ones in
+    // both buffers (a busy machine may start its thread late).
+    auto const has_samples = [](ActuatorThread* t) {
+        QReadLocker locker(&t->control_data.position.lock);
+        return !t->control_data.position.levels[0].isEmpty();
+    };
+    QElapsedTimer started;
+    started.start();
+    while (!(has_samples(a) && has_samples(b)) && started.elapsed() < 30000)
+        QThread::msleep(2);
+    page.refresh_timer->start();
+    page.record_start();
+    if (!page.is_recording()) {
+        stop = true;
+        producer.join();
+        return 3;
+    }
+    QFileInfo const info(page.record_files.at(0));
+    QTextStream out(stdout);
+    out << "file " << QDir::current().relativeFilePath(info.absoluteFilePath()) << '\n';
+    out.flush();
+    QObject::connect(page.record_timer, &QTimer::timeout, &page, [&] {
+        out << "size " << QFileInfo(page.record_files.constLast()).size() << '\n';
+        out.flush();
+    });
+    int const status = app.exec();
+    stop = true;
+    producer.join();
+    return status;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && qstrcmp(argv[1], "--record-child") == 0)
+        return record_child(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -3,19 +3,11 @@
 // paused x-range coupling, the mouse read-out, and the exported page.
 // Under tests/screenshots.sh the "screenshots" function also photographs the
 // page driving a simulated actuator (127.0.50.121-.122, discovery .251).
-#include "link/actuator_thread.h"
-#include "link/dev_item.h"
-#include "link/dev_manager.h"
-#include "link/http_thread.h"
-#include "link/udp_comm.h"
-#include "link/udp_ctrl.h"
-#include "link/udp_fast.h"
-#include "link/udp_log.h"
 #include "list_rig.h"
 #include "motion/band_graph.h"
 #include "motion/run.h"
+#include "motion_fixture.h"
 #include "motion/wave_thread.h"
-#include "app/dev_list.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "ui_run.h"
@@ -31,45 +23,21 @@
 
 namespace {
 
-using Cd = ActuatorThread::ActuatorControlData;
 QString const dev = QStringLiteral("127.0.50.31");
 
-struct Page
+// The bench's one actuator, selected, its page shown; the charts are
+// refreshed by the test.
+struct Page : MotionBench
 {
     Page()
+        : MotionBench({{dev, 2, QStringLiteral("aa")}})
     {
-        clock.start();
-        rows.init(&list);
-        registry.clock = &clock;
-        registry.add_dev_item(QHostAddress(dev), QStringLiteral("Actuator"), QStringLiteral("1"),
-                              QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);
-        rows.show_dev_item(list);
-        std::unique_ptr<UdpCommThread> comm;
-        std::unique_ptr<UdpCtrlThread> ctrl;
-        std::unique_ptr<UdpFastThread> fast;
-        std::unique_ptr<UdpLogThread> log;
-        std::unique_ptr<HttpThread> http;
-        run = std::make_unique<Run>(registry, clock, nullptr);
-        registry.create_dev_item_thread(comm, ctrl, fast, log, http);
         run->chart_timer->stop(); // refreshes are made by the test
         run->resize(1400, 900);
         run->show();
-        list.setCurrentRow(0);
-        emit list.itemClicked(list.item(0));
+        select_row(0);
     }
-    ~Page()
-    {
-        run.reset();
-        registry.clear_dev_item();
-    }
-    Cd& cd() { return registry.get_dev_manager(QHostAddress(dev))->thread->control_data; }
-    Ui_Run& ui() { return *run->ui; }
-
-    QElapsedTimer clock;
-    QListWidget list;
-    DevListManager registry;
-    DevList rows{registry};
-    std::unique_ptr<Run> run;
+    Cd& cd() { return MotionBench::cd(dev); }
 };
 
 // n samples 1 ms apart from `from` ns, values from `value(i)`.

@@ -2,17 +2,9 @@
 // shape written from the sampling rules (not from the generators), the
 // refusals of degenerate input, and generate/copy into an actuator's buffers
 // through the registry, queued and direct.
-#include "link/actuator_thread.h"
-#include "link/dev_item.h"
-#include "link/dev_manager.h"
-#include "link/http_thread.h"
-#include "link/udp_comm.h"
-#include "link/udp_ctrl.h"
-#include "link/udp_fast.h"
-#include "link/udp_log.h"
+#include "motion_fixture.h"
 #include "motion/wave.h"
 #include "motion/wave_thread.h"
-#include "app/dev_list.h"
 #include "thread_cpu.h"
 
 #include <QCoreApplication>
@@ -38,13 +30,6 @@ QString const dev_a = QStringLiteral("127.0.50.11");
 QString const dev_b = QStringLiteral("127.0.50.12");
 QString const dev_unstarted = QStringLiteral("127.0.50.13");
 
-using Cd = ActuatorThread::ActuatorControlData;
-
-QVector<ActuatorThread::TimeData> samples_of(Cd::set_data_t& set)
-{
-    QReadLocker lock(&set.lock);
-    return set.samples;
-}
 
 int level0_size(Cd::chart_data_t& chart)
 {
@@ -63,33 +48,13 @@ class TestMotionWave : public QObject
 private:
     // A registry with two started actuator threads (no channels: nothing is
     // ever sent) and one entry whose thread has not been made.
-    struct Registry
+    struct Registry : MotionBench
     {
         Registry()
+            : MotionBench({{dev_a, 2, QStringLiteral("aa")}, {dev_b, 3, QStringLiteral("bb")}}, false)
         {
-            clock.start();
-            rows.init(&list);
-            registry.clock = &clock;
-            registry.add_dev_item(QHostAddress(dev_a), QStringLiteral("Actuator"), QStringLiteral("1"),
-                                  QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);
-            registry.add_dev_item(QHostAddress(dev_b), QStringLiteral("Actuator"), QStringLiteral("1"),
-                                  QStringLiteral("3.0.1.2"), QStringLiteral("bb"), 3);
-            std::unique_ptr<UdpCommThread> comm;
-            std::unique_ptr<UdpCtrlThread> ctrl;
-            std::unique_ptr<UdpFastThread> fast;
-            std::unique_ptr<UdpLogThread> log;
-            std::unique_ptr<HttpThread> http;
-            registry.create_dev_item_thread(comm, ctrl, fast, log, http);
-            registry.add_dev_item(QHostAddress(dev_unstarted), QStringLiteral("Actuator"), QStringLiteral("1"),
-                                  QStringLiteral("0.3.0.6"), QStringLiteral("cc"), 2);
+            add({dev_unstarted, 2, QStringLiteral("cc")});
         }
-        ~Registry() { registry.clear_dev_item(); }
-        Cd& cd(QString const& ip) { return registry.get_dev_manager(QHostAddress(ip))->thread->control_data; }
-
-        QElapsedTimer clock;
-        QListWidget list;
-        DevListManager registry;
-        DevList rows{registry};
     };
 
 private slots:

@@ -5,14 +5,12 @@
 // product's own subnet) with a layout whose boxes name those actuators.
 #include "info/info.h"
 #include "upgrade/upgrade_confirmation.h"
-#include "link/actuator_thread.h"
-#include "link/dev_item.h"
-#include "link/dev_manager.h"
 #include "list_rig.h"
 #include "netns_testbed.h"
 #include "protocol/actuator_protocol.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
+#include "series_fixture.h"
 #include "series/wrapping_row_layout.h"
 #include "protocol/settings_flags.h"
 #include "app/settings_window.h"
@@ -72,7 +70,9 @@ QString record(QString const& ip, QString const& name, ActuatorProtocol::Actuato
     return s;
 }
 
-struct Fixture
+// The series page over the registry, with its toasts; what it sends is
+// recorded with whether the entry's thread was waiting then.
+struct Fixture : SeriesRegistry
 {
     Fixture()
         : page(registry, clock, nullptr)
@@ -82,16 +82,13 @@ struct Fixture
         notes.setMaxCount(200);
         notes.setAnimateTime(0);
     }
-    ~Fixture() { registry.clear_dev_item(); }
+    ~Fixture() override { registry.clear_dev_item(); }
 
     // A registry entry, with an (unstarted) actuator thread when asked.
     DevItemManager* add(QString const& ip, int generation, bool thread, QString const& fw = QStringLiteral("fw"),
                         QString const& drv = QStringLiteral("drv"))
     {
-        registry.add_dev_item(QHostAddress(ip), QStringLiteral("t"), drv, fw, QStringLiteral("mac-") + ip, generation);
-        DevItemManager* entry = registry.get_dev_manager(QHostAddress(ip));
-        if (thread)
-            entry->thread = new ActuatorThread(entry->address, ip, fw, drv, clock, generation);
+        DevItemManager* entry = add_entry(ip, generation, thread, fw, drv);
         QObject::connect(entry, &DevItemManager::tx_signal, &page, [this, entry](QString const& name) {
             sent << record(entry->ip_str, name, nullptr, entry->thread != nullptr && !entry->thread->is_wait_out());
         });
@@ -114,8 +111,6 @@ struct Fixture
         return out;
     }
 
-    QElapsedTimer clock;
-    DevListManager registry;
     NotifyManager notes;
     SeriesConnection page;
     QStringList sent;

@@ -3,11 +3,9 @@
 // configuration results, and the assembly-direction check end to end
 // against simulated actuators on loopback (127.0.73.x) named by a fixture
 // robot-type file.
-#include "link/actuator_thread.h"
-#include "link/dev_item.h"
-#include "link/dev_manager.h"
 #include "list_rig.h"
 #include "series/robot_check.h"
+#include "series_fixture.h"
 #include "app/settings_window.h"
 #include "app/main_startup.h"
 #include "test_shares.h"
@@ -36,23 +34,18 @@ QByteArray fixture(char const* name)
 }
 
 // A wizard over a registry of unstarted actuator threads.
-struct Offline
+struct Offline : SeriesRegistry
 {
     Offline()
         : wizard(registry, clock, nullptr)
     {
         clock.start();
     }
-    ~Offline() { registry.clear_dev_item(); }
+    ~Offline() override { registry.clear_dev_item(); }
 
     ActuatorThread* add(QString const& ip, int generation = 2, bool thread = true)
     {
-        registry.add_dev_item(QHostAddress(ip), QStringLiteral("t"), QStringLiteral("1.1"), QStringLiteral("0.3.0.6"),
-                              QStringLiteral("mac-") + ip, generation);
-        DevItemManager* entry = registry.get_dev_manager(QHostAddress(ip));
-        if (thread)
-            entry->thread = new ActuatorThread(entry->address, ip, QStringLiteral("0.3.0.6"), QStringLiteral("1.1"),
-                                               clock, generation);
+        DevItemManager* entry = add_entry(ip, generation, thread, QStringLiteral("0.3.0.6"), QStringLiteral("1.1"));
         QObject::connect(entry, &DevItemManager::tx_signal, &wizard,
                          [this, ip](QString const& n) { sent << ip + "|" + n; });
         return entry->thread;
@@ -60,8 +53,6 @@ struct Offline
 
     void choose(QToolButton* model) { model->click(); }
 
-    QElapsedTimer clock;
-    DevListManager registry;
     RobotCheck wizard;
     QStringList sent;
 };

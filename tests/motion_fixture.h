@@ -1,0 +1,201 @@
+// What the tests of the motion page stand on: a registry of actuators whose
+// threads run but reach no network (no channel is made, so nothing is ever
+// sent), the device list's rows, and the page built before the threads, as
+// the main window builds it. The tests vary the entries (address,
+// generation) and whether there is a page at all.
+#pragma once
+
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link/http_thread.h"
+#include "link/udp_comm.h"
+#include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
+#include "link/udp_log.h"
+#include "motion/run.h"
+#include "ui_run.h"
+#include "motion/wave_thread.h"
+#include "widgets/notify_manager.h"
+#include "widgets/notify_window.h"
+#include "app/dev_list.h"
+
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QtTest>
+
+#include <memory>
+
+using Cd = ActuatorThread::ActuatorControlData;
+using Tx = ActuatorProtocol::ActuatorTxData;
+
+// One registry entry of an offline bench; its version strings are the ones
+// a search of that generation finds.
+struct MotionEntry
+{
+    QString ip;
+    int generation = 2;
+    QString mac;
+
+    QString firmware() const { return generation == 3 ? QStringLiteral("3.0.1.2") : QStringLiteral("0.3.0.6"); }
+};
+
+class MotionBench
+{
+public:
+    // Without `with_page` the bench is the registry alone: no page, and no
+    // rows for a page to follow.
+    explicit MotionBench(QList<MotionEntry> const& entries, bool with_page = true)
+    {
+        qRegisterMetaType<ActuatorProtocol::ActuatorTxData>("ActuatorProtocol::ActuatorTxData");
+        clock.start();
+        rows.init(&list);
+        registry.clock = &clock;
+        for (MotionEntry const& e : entries)
+            add(e);
+        if (with_page) {
+            rows.show_dev_item(list);
+            run = std::make_unique<Run>(registry, clock, nullptr);
+        }
+        std::unique_ptr<UdpCommThread> comm;
+        std::unique_ptr<UdpCtrlThread> ctrl;
+        std::unique_ptr<UdpFastThread> fast;
+        std::unique_ptr<UdpLogThread> log;
+        std::unique_ptr<HttpThread> http;
+        registry.create_dev_item_thread(comm, ctrl, fast, log, http);
+    }
+    virtual ~MotionBench()
+    {
+        run.reset();
+        registry.clear_dev_item();
+    }
+
+    // An entry whose thread is made by no one.
+    void add(MotionEntry const& e)
+    {
+        registry.add_dev_item(QHostAddress(e.ip), QStringLiteral("Actuator"), QStringLiteral("1"), e.firmware(), e.mac,
+                              e.generation);
+    }
+
+    // As a click on the device list's row.
+    void select_row(int row)
+    {
+        list.setCurrentRow(row);
+        emit list.itemClicked(list.item(row));
+    }
+    Cd& cd(QString const& ip) { return registry.get_dev_manager(QHostAddress(ip))->thread->control_data; }
+    Ui_Run& ui() { return *run->ui; }
+
+    QElapsedTimer clock;
+    QListWidget list;
+    DevListManager registry;
+    DevList rows{registry};
+    std::unique_ptr<Run> run;
+};
+
+// The recorded page: two actuators, one of each protocol.
+inline QString const old_ip = QStringLiteral("127.0.50.21");   // JSON protocol
+inline QString const third_ip = QStringLiteral("127.0.50.22"); // register protocol
+
+struct Sent
+{
+    QString ip;
+    QString name;
+    Tx data;
+    qint64 ms;
+};
+
+// The bench's two actuators (one of each protocol), their page with its
+// toasts; what the page sends is recorded at the entries.
+struct MotionPage : MotionBench
+{
+    MotionPage()
+        : MotionBench({{old_ip, 2, QStringLiteral("aa")}, {third_ip, 3, QStringLiteral("bb")}})
+    {
+        notify.setMaxCount(100000);
+        notify.setDisplayTime(600000);
+        run->notify_manager = &notify;
+        run->notify_data = &ok_data;
+        for (auto const& e : registry.get_item_manager_vect()) {
+            DevItemManager* entry = e.get();
+            QObject::connect(entry, &DevItemManager::tx_data_signal, &list,
+                             [this, entry](QString const& name, Tx const& data) {
+                                 sent.append({entry->ip_str, name, data, clock.elapsed()});
+                             });
+            QObject::connect(entry, &DevItemManager::tx_signal, &list, [this, entry](QString const& name) {
+                sent.append({entry->ip_str, name, Tx(), clock.elapsed()});
+            });
+        }
+    }
+    ~MotionPage() override
+    {
+        run.reset();
+        registry.clear_dev_item();
+        for (NotifyWindow* w : notify.shownToasts())
+            delete w;
+    }
+
+    void select(QString const& ip) { select_row(ip == old_ip ? 0 : 1); }
+    void deselect() { list.setCurrentRow(-1); }
+    QString last_toast() const
+    {
+        auto const shown = notify.shownToasts();
+        return shown.isEmpty() ? QString() : shown.last()->data().value(QStringLiteral("body")).toString();
+    }
+    int toasts() const { return notify.shownToasts().size(); }
+    QStringList names() const
+    {
+        QStringList out;
+        for (Sent const& s : sent)
+            out << s.name;
+        return out;
+    }
+    void fresh_position(QString const& ip, float value)
+    {
+        cd(ip).add_timedata_rt(value, clock.nsecsElapsed(), cd(ip).position);
+    }
+
+    NotifyManager notify;
+    QVariantMap ok_data{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
+    QList<Sent> sent;
+};
+
+inline QVector<ActuatorThread::TimeData> samples_of(Cd::set_data_t& set)
+{
+    QReadLocker lock(&set.lock);
+    return set.samples;
+}
+
+inline QVector<ActuatorThread::TimeData> level0_of(Cd::chart_data_t& chart)
+{
+    QReadLocker lock(&chart.lock);
+    return chart.levels[0];
+}
+
+inline void connect_wave(Run& run, WaveThread& wt)
+{
+    WaveThread* w = &wt;
+    QObject::connect(&run, &Run::wave_generate_signal, w, &WaveThread::wave_generate_slot);
+    QObject::connect(&run, &Run::wave_play_signal, w,
+                     [w](QString const& ip, QString const& type, double tff, double vff, int mode, qint64 ticket) {
+                         w->wave_play_slot(ip, type, float(tff), float(vff), mode, ticket);
+                     });
+}
+
+// Stopped and waited for however the test ends.
+inline std::shared_ptr<WaveThread> start_wave_thread(MotionBench& p)
+{
+    auto* wt = new WaveThread(p.registry, p.clock);
+    connect_wave(*p.run, *wt);
+    wt->moveToThread(wt);
+    wt->start();
+    return std::shared_ptr<WaveThread>(wt, [](WaveThread* t) {
+        t->quit();
+        t->wait();
+        delete t;
+    });
+}
+inline void stop_wave_thread(std::shared_ptr<WaveThread>& wt)
+{
+    wt.reset();
+}

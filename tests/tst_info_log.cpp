@@ -1,0 +1,302 @@
+// The information page's log: the history a selection shows, the log view's
+// lines and batches, and the GUI thread's pace under a flood of log lines,
+// offscreen against loopback entries whose actuator threads do not run.
+#include "info_fixture.h"
+
+class TestInfoLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { init_info_tests(); }
+
+    void selection_shows_the_log_history();
+    void log_view_data();
+    void log_view();
+    void log_view_keeps_the_newest_text();
+    void log_view_adds_in_batches();
+    void log_flood_keeps_the_gui_responsive_data();
+    void log_flood_keeps_the_gui_responsive();
+};
+
+void TestInfoLog::selection_shows_the_log_history()
+{
+    Page p;
+    {
+        auto& info = p.entry(2)->thread->info_data;
+        QWriteLocker l(&info.udp_log_lock);
+        info.log_history = QStringLiteral("<i>boot</i>\nready\n");
+    }
+    p.select(0);
+    p.ui().log_browser->setPlainText(QStringLiteral("old"));
+    p.select(2);
+    QCOMPARE(p.ui().log_browser->toPlainText(), QStringLiteral("<i>boot</i>\nready\n"));
+    p.ui().udp_log_flg->setChecked(true);
+    p.page->update_info_slot(QStringLiteral("udp_log"), QStringLiteral("next"), p.entry(2)->ip_str);
+    QTRY_VERIFY(p.ui().log_browser->toPlainText().endsWith(QStringLiteral("\nnext")));
+    p.finish_fetch();
+}
+
+void TestInfoLog::log_view_data()
+{
+    // clang-format off
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("shown");
+    const int cut = LogView::max_line_chars;
+    const QString ellipsis(QChar(0x2026));
+    QTest::addRow("texts as paragraphs") << QStringList{"boot", "ready"} << true << "boot\nready";
+    QTest::addRow("markup as text") << QStringList{"<b>x</b> &amp;"} << true << "<b>x</b> &amp;";
+    QTest::addRow("line at the cut shown whole") << QStringList{QString(cut, 'x')} << true << QString(cut, 'x');
+    QTest::addRow("line one over the cut") << QStringList{QString(cut + 1, 'x')} << true
+                                           << QString(cut, 'x') + ellipsis;
+    QTest::addRow("64 KB without a line break")
+        << QStringList{QString(65536, 'y')} << true << QString(cut, 'y') + ellipsis;
+    QTest::addRow("long line among short ones")
+        << QStringList{"a\n" + QString(5000, 'y') + "\nb", "c"} << true
+        << "a\n" + QString(cut, 'y') + ellipsis + "\nb\nc";
+    // U+1F600 takes two UTF-16 units: the cut never splits it.
+    QTest::addRow("character outside the basic plane at the cut")
+        << QStringList{QString(cut - 1, 'x') + QString::fromUtf8("\xF0\x9F\x98\x80") + "z"} << true
+        << QString(cut - 1, 'x') + ellipsis;
+    QTest::addRow("box unticked") << QStringList{"boot", "ready"} << false << "";
+    // clang-format on
+}
+
+// What the log panel shows of the log texts of the selected actuator.
+void TestInfoLog::log_view()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(bool, ticked);
+    QFETCH(QString, shown);
+    Page p;
+    p.select(0);
+    p.page->fetch_timer.stop();
+    p.ui().udp_log_flg->setChecked(ticked);
+    for (QString const& text : texts)
+        p.page->update_info_slot(QStringLiteral("udp_log"), text, p.entry(0)->ip_str);
+    // Past the flush the first text started.
+    QVERIFY(wait_past(LogView::flush_interval_ms));
+    QCOMPARE(p.ui().log_browser->toPlainText(), shown);
+    if (ticked)
+        return;
+    // Ticked again, the view shows the stored log, with what came meanwhile.
+    {
+        auto& info = p.entry(0)->thread->info_data;
+        QWriteLocker l(&info.udp_log_lock);
+        for (QString const& text : texts)
+            info.log_history += text + QLatin1Char('\n');
+    }
+    p.ui().udp_log_flg->setChecked(true);
+    QCOMPARE(p.ui().log_browser->toPlainText(), texts.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+// However much is logged, the view holds the newest text up to its limit,
+// whole lines from the oldest kept on, in one batch or over many.
+void TestInfoLog::log_view_keeps_the_newest_text()
+{
+    Page p;
+    p.select(0);
+    p.page->fetch_timer.stop();
+    p.ui().udp_log_flg->setChecked(true);
+    QTextDocument* document = p.ui().log_browser->document();
+    auto const line = [](int i) {
+        return QStringLiteral("line %1 ").arg(i, 7, 10, QLatin1Char('0')) + QString(80, '.');
+    };
+    int next = 0;
+    // Over three times the limit, in batches of a quarter of it.
+    int const per_batch = LogView::max_chars / 4 / line(0).size();
+    for (int batch = 0; batch < 13; ++batch) {
+        for (int i = 0; i < per_batch; ++i)
+            p.page->update_info_slot(QStringLiteral("udp_log"), line(next++), p.entry(0)->ip_str);
+        QTRY_VERIFY(p.ui().log_browser->toPlainText().endsWith(line(next - 1)));
+        QVERIFY2(document->characterCount() - 1 <= LogView::max_chars,
+                 qPrintable(QString::number(document->characterCount())));
+    }
+    const QString text = p.ui().log_browser->toPlainText();
+    // Nothing lost at the near end: the newest lines, in order, are all there.
+    int const kept = text.count(QLatin1Char('\n')) + 1;
+    QVERIFY2(kept > LogView::max_chars / (line(0).size() + 1) - 2, qPrintable(QString::number(kept)));
+    QCOMPARE(text, [&] {
+        QStringList lines;
+        for (int i = next - kept; i < next; ++i)
+            lines << line(i);
+        return lines.join(QLatin1Char('\n'));
+    }());
+
+    // One batch far over the limit keeps its newest part too.
+    p.page->update_info_slot(QStringLiteral("udp_log"), QString(), p.entry(0)->ip_str);
+    for (int i = 0; i < 3 * LogView::max_chars / line(0).size(); ++i)
+        p.page->update_info_slot(QStringLiteral("udp_log"), line(next++), p.entry(0)->ip_str);
+    QTRY_VERIFY(p.ui().log_browser->toPlainText().endsWith(line(next - 1)));
+    QVERIFY(document->characterCount() - 1 <= LogView::max_chars);
+    QVERIFY(p.ui().log_browser->toPlainText().startsWith(QStringLiteral("line ")));
+
+    // A stored log over the limit, shown on selection, is cut the same way.
+    {
+        auto& info = p.entry(1)->thread->info_data;
+        QWriteLocker l(&info.udp_log_lock);
+        for (int i = 0; i < 2 * LogView::max_chars / line(0).size(); ++i)
+            info.log_history += line(i) + QLatin1Char('\n');
+    }
+    p.select(1);
+    QVERIFY(document->characterCount() - 1 <= LogView::max_chars);
+    QVERIFY(p.ui().log_browser->toPlainText().startsWith(QStringLiteral("line ")));
+    QVERIFY(p.ui().log_browser->toPlainText().endsWith(line(2 * LogView::max_chars / line(0).size() - 1) + "\n"));
+    p.finish_fetch();
+}
+
+// Texts that come in a stream reach the view together, at most every
+// flush interval, not one by one.
+void TestInfoLog::log_view_adds_in_batches()
+{
+    Page p;
+    p.select(0);
+    p.page->fetch_timer.stop();
+    p.ui().udp_log_flg->setChecked(true);
+    QElapsedTimer clock;
+    QList<qint64> changes;
+    connect(p.ui().log_browser->document(), &QTextDocument::contentsChanged, this, [&] { changes << clock.elapsed(); });
+    clock.start();
+    int sent = 0;
+    QTimer stream;
+    stream.setInterval(5);
+    connect(&stream, &QTimer::timeout, this, [&] {
+        p.page->update_info_slot(QStringLiteral("udp_log"), QStringLiteral("text %1").arg(sent++), p.entry(0)->ip_str);
+    });
+    stream.start();
+    // Streamed until several batches came, which takes several intervals.
+    QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 6 && sent > 50, 20000);
+    stream.stop();
+    QTRY_VERIFY(p.ui().log_browser->toPlainText().endsWith(QStringLiteral("text %1").arg(sent - 1)));
+    QCOMPARE(p.ui().log_browser->toPlainText().count(QLatin1Char('\n')), sent - 1);
+    QVERIFY2(sent > 50, qPrintable(QString::number(sent)));
+    // One change per batch, and batches never closer than the interval
+    // (less one millisecond: both clocks count whole milliseconds).
+    QVERIFY2(changes.size() <= int(clock.elapsed() / LogView::flush_interval_ms) + 1,
+             qPrintable(QStringLiteral("%1 changes for %2 texts").arg(changes.size()).arg(sent)));
+    for (int i = 1; i < changes.size(); ++i)
+        QVERIFY2(changes.at(i) - changes.at(i - 1) >= LogView::flush_interval_ms - 1,
+                 qPrintable(QStringLiteral("%1 ms after the last").arg(changes.at(i) - changes.at(i - 1))));
+}
+
+void TestInfoLog::log_flood_keeps_the_gui_responsive_data()
+{
+    QTest::addColumn<QString>("datagram");
+    QTest::addRow("64 KB without a line break") << QString(65536, 'z');
+    QString lines;
+    while (lines.size() < 65536 - 100)
+        lines += QString(99, 'w') + QLatin1Char('\n');
+    QTest::addRow("64 KB of 100-character lines") << lines;
+}
+
+// An actuator sending 200 log datagrams of 64 KB a second: the GUI thread
+// stays as punctual as it is without them and memory stays flat.
+void TestInfoLog::log_flood_keeps_the_gui_responsive()
+{
+    QFETCH(QString, datagram);
+    Page p;
+    p.select(0);
+    p.finish_fetch();
+    p.ui().udp_log_flg->setChecked(true);
+    p.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
+
+    // Lateness probe: the longest gap between ticks of a 5 ms timer.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(5);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    // A window that ends when a control timer of its length fired, after
+    // every probe tick due before it.
+    auto const measure = [&](int ms) {
+        longest = 0;
+        last = clock.elapsed();
+        probe.start();
+        const bool ended = wait_past(ms);
+        probe.stop();
+        return ended ? longest : std::numeric_limits<qint64>::max() / 2;
+    };
+    QTextDocument* document = p.ui().log_browser->document();
+    int batches = 0;
+    connect(document, &QTextDocument::contentsChanged, this, [&] { ++batches; });
+    int sent = 0;
+    bool on = false;
+    qint64 on_since = 0;
+    int sent_since = 0;
+    QTimer flood;
+    flood.setInterval(5);
+    QElapsedTimer flooding;
+    flooding.start();
+    connect(&flood, &QTimer::timeout, this, [&] {
+        if (!on)
+            return;
+        // Datagrams arrive whether or not the GUI thread kept up: a tick
+        // that came late delivers the ones due meanwhile (a few at a time,
+        // as they would queue), so a busy machine does not thin the flood.
+        const qint64 due = (flooding.elapsed() - on_since) / 5;
+        for (int burst = 0; burst < 8 && sent_since < due; ++burst) {
+            p.page->update_info_slot(QStringLiteral("udp_log"), datagram, p.entry(0)->ip_str);
+            ++sent;
+            ++sent_since;
+        }
+    });
+    flood.start();
+    malloc_trim(0);
+    const qint64 before_kib = kept_memory_kib();
+    // Rounds of a quiet window (the control: the same page, the same
+    // machine, no log) followed by a flooded one; what the flood costs is
+    // the smallest difference of a round, free of what else the machine did
+    // meanwhile (a page that stalls on the flood stalls in every round). On
+    // a busy machine either window may lose a core for a while: more rounds,
+    // taken only while the bound is not met, never let such a page pass.
+    qint64 quiet = 0;
+    qint64 loud = 0;
+    qint64 cost = std::numeric_limits<qint64>::max();
+    int rounds = 0;
+    for (; rounds < 3 || (cost > 50 && rounds < 8); ++rounds) {
+        const qint64 q = measure(700);
+        on = true;
+        on_since = flooding.elapsed();
+        sent_since = 0;
+        // Measured once the flood's texts fill the view and go on coming.
+        int const batches_before = batches;
+        QTRY_VERIFY_WITH_TIMEOUT(batches > batches_before + 1
+                                     && document->characterCount() - 1
+                                            > LogView::max_chars - LogView::max_line_chars - 2,
+                                 20000);
+        const qint64 l = measure(700);
+        on = false;
+        if (l - q < cost) {
+            cost = l - q;
+            quiet = q;
+            loud = l;
+        }
+    }
+    flood.stop();
+    const qint64 after_kib = kept_memory_kib();
+    qInfo("%d datagrams in %d rounds; longest GUI gap %lld ms (without the flood %lld ms); memory %lld -> %lld kB",
+          sent, rounds, loud, quiet, before_kib, after_kib);
+    QVERIFY2(sent >= 300, qPrintable(QString::number(sent)));
+    QVERIFY2(cost <= 50, qPrintable(QStringLiteral("%1 ms with the flood, %2 ms without").arg(loud).arg(quiet)));
+    QVERIFY2(after_kib - before_kib < 64 * 1024,
+             qPrintable(QStringLiteral("%1 -> %2 kB").arg(before_kib).arg(after_kib)));
+    QTRY_VERIFY(document->characterCount() - 1 <= LogView::max_chars);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestInfoLog test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_info_log.moc"
