@@ -16,7 +16,7 @@
 #include "series/series_connection.h"
 #include "series/wrapping_row_layout.h"
 #include "protocol/settings_flags.h"
-#include "app/settings_window.h"
+#include "settings/app_settings.h"
 #include "app/main_startup.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
@@ -183,8 +183,8 @@ private slots:
         QFile catalogue(QStringLiteral(ORX_TEST_DATA_DIR "/catalog_orx_ctrl_param.json"));
         QVERIFY(catalogue.open(QIODevice::ReadOnly));
         QVERIFY(ActuatorProtocol::datafile_init(catalogue.readAll()));
-        SettingsWindow::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.0.6"}, {"drv_version", "1.1"}},
-                                                      QJsonObject{{"comm_version", "0.3.0.7"}, {"drv_version", "1.2"}}};
+        AppSettings::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.0.6"}, {"drv_version", "1.1"}},
+                                                   QJsonObject{{"comm_version", "0.3.0.7"}, {"drv_version", "1.2"}}};
         SettingsFlags::open_fast = false;
     }
 

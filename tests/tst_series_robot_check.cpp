@@ -9,7 +9,7 @@
 #include "list_rig.h"
 #include "series/robot_check.h"
 #include "series/robot_check_form.h"
-#include "app/settings_window.h"
+#include "settings/app_settings.h"
 #include "app/main_startup.h"
 #include "test_shares.h"
 
@@ -817,8 +817,8 @@ private slots:
         QFETCH(QString, server);
         QFETCH(QString, text);
         QVERIFY(RobotCheck::robot_type_file_init(offline_file));
-        SettingsWindow::cloud_server = server;
-        auto no_server = qScopeGuard([] { SettingsWindow::cloud_server.clear(); });
+        AppSettings::cloud_server = server;
+        auto no_server = qScopeGuard([] { AppSettings::cloud_server.clear(); });
         Offline o;
         for (QString const& ip : present)
             o.add(ip);

@@ -36,6 +36,7 @@
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
 #include "app/settings_window.h"
+#include "settings/app_settings.h"
 #include "app/main_startup.h"
 #include "app/main_window.h"
 #include "widgets/navigation_button.h"
@@ -224,7 +225,7 @@ struct WorkDir
     {
         // The settings object outlives a window (one per process in the
         // tool); a fresh directory means fresh settings.
-        SettingsWindow::cfg_json = QJsonObject();
+        AppSettings::cfg_json = QJsonObject();
         QDir::setCurrent(dir.path());
         if (!settings.isEmpty()) {
             QDir().mkpath(QStringLiteral("temp"));
@@ -1563,12 +1564,12 @@ private slots:
         DesktopRecorder desktop;
         WorkDir work;
         MainWindow window(loopback_link(silent_discovery));
-        const QString saved = SettingsWindow::help_url;
-        SettingsWindow::help_url = QStringLiteral("https://help.example/orx");
+        const QString saved = AppSettings::help_url;
+        AppSettings::help_url = QStringLiteral("https://help.example/orx");
         int const before = desktop.opened.size();
         form(window).help_btn->click();
         QCOMPARE(desktop.opened.mid(before), QList<QUrl>{QUrl(QStringLiteral("https://help.example/orx"))});
-        SettingsWindow::help_url = saved;
+        AppSettings::help_url = saved;
 
         // The HTTP thread's outcomes, emitted in its own thread, become
         // toasts in the GUI thread, in their order.

@@ -8,7 +8,7 @@
 #include "info/log_view.h"
 #include "link/dev_manager.h"
 #include "protocol/actuator_protocol.h"
-#include "app/settings_window.h"
+#include "settings/app_settings.h"
 #include "ui_info.h"
 #include "upgrade/ui_upgrade_confirmation.h"
 
@@ -66,11 +66,11 @@ void Info::init_combobox_edit(int protocol_version)
     ui->comm_combobox_edit->addItem(QString());
     ui->drv_combobox_edit->addItem(QString());
     if (protocol_version == 3) {
-        for (QJsonValue const& version : SettingsWindow::v3_orx_version_json)
+        for (QJsonValue const& version : AppSettings::v3_orx_version_json)
             ui->drv_combobox_edit->addItem(version.toString());
         return;
     }
-    for (QJsonValue const& entry : SettingsWindow::orx_version_json) {
+    for (QJsonValue const& entry : AppSettings::orx_version_json) {
         const QJsonObject release = entry.toObject();
         ui->comm_combobox_edit->addItem(release.value(QStringLiteral("comm_version")).toString());
         ui->drv_combobox_edit->addItem(release.value(QStringLiteral("drv_version")).toString());

@@ -32,7 +32,7 @@
 #include "protocol/settings_flags.h"
 #include "series/connect_form.h"
 #include "series/robot_check.h"
-#include "app/settings_window.h"
+#include "settings/app_settings.h"
 #include "widgets/notify_manager.h"
 #include "upgrade/ui_upgrade_confirmation.h"
 
@@ -521,7 +521,7 @@ void SeriesConnection::init_combobox_edit()
 {
     ui->comm_combobox_edit->addItem(QString());
     ui->drv_combobox_edit->addItem(QString());
-    for (QJsonValue const& v : SettingsWindow::orx_version_json) {
+    for (QJsonValue const& v : AppSettings::orx_version_json) {
         const QJsonObject o = v.toObject();
         ui->comm_combobox_edit->addItem(o.value(QStringLiteral("comm_version")).toString());
         ui->drv_combobox_edit->addItem(o.value(QStringLiteral("drv_version")).toString());

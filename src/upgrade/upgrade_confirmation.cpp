@@ -3,7 +3,7 @@
 #include "ui_upgrade_confirmation.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
-#include "app/settings_window.h"
+#include "settings/app_settings.h"
 #include "app/main_startup.h"
 #include "widgets/notify_manager.h"
 
@@ -110,7 +110,7 @@ bool UpgradeConfirmation::fits_actuator(int protocol_version, OtaType kind, QStr
 
 QString UpgradeConfirmation::cloud_server() const
 {
-    return cloud_server_seam ? cloud_server_seam() : SettingsWindow::cloud_server;
+    return cloud_server_seam ? cloud_server_seam() : AppSettings::cloud_server;
 }
 
 void UpgradeConfirmation::warn(QString const& body)

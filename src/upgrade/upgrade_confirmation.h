@@ -92,8 +92,8 @@ public:
     QNetworkAccessManager network_manager;
     QNetworkReply* reply = nullptr;
 
-    // Root of the cloud file server ("http://host[:port]"); by default the
-    // settings window's cloud server. Tests point it at a loopback server.
+    // Root of the cloud file server ("http://host[:port]"); by default
+    // AppSettings::cloud_server. Tests point it at a loopback server.
     std::function<QString()> cloud_server_seam;
 
     // The version file is a few hundred bytes; anything far larger is not it
