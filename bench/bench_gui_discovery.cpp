@@ -21,7 +21,7 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "link/udp_comm.h"
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 #include "app/main_window.h"
 
 #include <QApplication>

@@ -19,12 +19,13 @@
 #include "widgets/caption_elider.h"
 #include "app/dev_list.h"
 #include "settings/app_settings.h"
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
+#include "upgrade/upgrade_confirmation.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "ui_detailed_config.h"
 #include "ui_info.h"
-#include "upgrade/ui_upgrade_confirmation.h"
+#include "ui_upgrade_confirmation.h"
 #include "control_timer.h"
 #include "test_shares.h"
 
@@ -2320,8 +2321,8 @@ void TestInfoPage::confirmations()
     Page p;
     p.select(index);
     p.finish_fetch();
-    if (Info::fast_port_warning() != nullptr)
-        Info::fast_port_warning()->hide();
+    if (UpgradeConfirmation::fast_port_warning() != nullptr)
+        UpgradeConfirmation::fast_port_warning()->hide();
     p.ui().drv_custom_btn->click(); // the actuator pressed for
     p.sent.clear();
     SettingsFlags::open_fast = fast;
@@ -2355,11 +2356,12 @@ void TestInfoPage::confirmations()
     long long const deadline = p.entry(index)->thread->wait_deadline.load();
     if (fast) {
         QVERIFY(deadline >= before + 31536000000LL * 1000000LL);
-        QVERIFY(Info::fast_port_warning()->isVisible());
-        Info::fast_port_warning()->hide();
+        QVERIFY(UpgradeConfirmation::fast_port_warning()->isVisible());
+        UpgradeConfirmation::fast_port_warning()->hide();
     } else {
         QCOMPARE(deadline, 0LL);
-        QVERIFY(Info::fast_port_warning() == nullptr || !Info::fast_port_warning()->isVisible());
+        QVERIFY(UpgradeConfirmation::fast_port_warning() == nullptr
+                || !UpgradeConfirmation::fast_port_warning()->isVisible());
     }
     if (requests.isEmpty())
         QCOMPARE(toast_texts(p.notify), QStringList{refusal});
@@ -2399,15 +2401,16 @@ void TestInfoPage::ota_with_fast_port_holds_back_and_warns_once()
                          QStringLiteral("0.3.0.6"), QStringLiteral("0.2.0.0"), clock, 2);
     ActuatorThread second(QHostAddress(QStringLiteral("127.0.9.2")), QStringLiteral("127.0.9.2"),
                           QStringLiteral("0.3.0.6"), QStringLiteral("0.2.0.0"), clock, 2);
-    QVERIFY(Info::fast_port_warning() == nullptr || !Info::fast_port_warning()->isVisible());
+    QVERIFY(UpgradeConfirmation::fast_port_warning() == nullptr
+            || !UpgradeConfirmation::fast_port_warning()->isVisible());
     long long const before = clock.nsecsElapsed();
-    Info::ota_with_fast_port(&first);
+    UpgradeConfirmation::ota_with_fast_port(&first);
     long long const after = clock.nsecsElapsed();
     long long const year_ns = 31536000000LL * 1000000LL;
     QVERIFY(first.wait_deadline.load() >= before + year_ns);
     QVERIFY(first.wait_deadline.load() <= after + year_ns);
     QCOMPARE(second.wait_deadline.load(), 0LL);
-    QMessageBox* box = Info::fast_port_warning();
+    QMessageBox* box = UpgradeConfirmation::fast_port_warning();
     QVERIFY(box != nullptr);
     QVERIFY(box->isVisible());
     QVERIFY(!box->isModal());
@@ -2422,9 +2425,9 @@ void TestInfoPage::ota_with_fast_port_holds_back_and_warns_once()
     first.set_wait_mtime(300);
     QCOMPARE(first.wait_deadline.load(), deadline);
 
-    Info::ota_with_fast_port(&second);
+    UpgradeConfirmation::ota_with_fast_port(&second);
     QVERIFY(second.wait_deadline.load() >= after + year_ns);
-    QCOMPARE(Info::fast_port_warning(), box);
+    QCOMPARE(UpgradeConfirmation::fast_port_warning(), box);
     QVERIFY(box->isVisible());
     int boxes = 0;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -7,9 +7,9 @@
 // function "screenshots" saves pictures of the dialog there.
 #include "gzip_answer.h"
 #include "upgrade/upgrade_confirmation.h"
-#include "upgrade/ui_upgrade_confirmation.h"
+#include "ui_upgrade_confirmation.h"
 #include "settings/app_settings.h"
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "http_stand_in.h"

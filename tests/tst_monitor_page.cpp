@@ -17,8 +17,7 @@
 #include "monitor/dialog_batch_add.h"
 #include "monitor/fft.h"
 #include "app/dev_list.h"
-#include "app/settings_window.h"
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 

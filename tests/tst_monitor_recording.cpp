@@ -11,7 +11,7 @@
 #include "link/dev_manager.h"
 #include "monitor/monitor.h"
 #include "app/dev_list.h"
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 

@@ -3,7 +3,6 @@
 // and the device-data export; then the same against simulated actuators
 // (loopback 127.0.72.x, and once more inside the namespace test bed on the
 // product's own subnet) with a layout whose boxes name those actuators.
-#include "info/info.h"
 #include "upgrade/upgrade_confirmation.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
@@ -17,7 +16,7 @@
 #include "series/wrapping_row_layout.h"
 #include "protocol/settings_flags.h"
 #include "settings/app_settings.h"
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 
@@ -955,7 +954,7 @@ private slots:
                  (QStringList{"192.168.137.10|rmaio_set_ctrl_word|rw=0xf001",
                               "192.168.137.10|rmaio_ota_driver_custom|ota=3.1.0|held",
                               "192.168.137.11|set_control_word|cw=6", "192.168.137.11|ota_custom|ota=0.3.7.0|held"}));
-        QMessageBox* box = Info::fast_port_warning();
+        QMessageBox* box = UpgradeConfirmation::fast_port_warning();
         QVERIFY(box != nullptr);
         QVERIFY(box->isVisible());
         int boxes = 0;

@@ -10,7 +10,7 @@
 #include "series/robot_check.h"
 #include "series/robot_check_form.h"
 #include "settings/app_settings.h"
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 #include "test_shares.h"
 
 #include <QApplication>

@@ -17,7 +17,7 @@
 #include "series/series_connection.h"
 #include "app/settings_window.h"
 #include "settings/app_settings.h"
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "app/data_file_updater.h"
 

@@ -45,6 +45,8 @@
 #include "widgets/notify_window.h"
 #include "widgets/scroll_bar_style.h"
 #include "app/data_file_updater.h"
+#include "widgets/kit_resources.h"
+#include "widgets/window_placement.h"
 #include "thread_cpu.h"
 
 #include <QApplication>

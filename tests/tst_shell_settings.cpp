@@ -4,7 +4,7 @@
 #include "protocol/settings_flags.h"
 #include "app/settings_window.h"
 #include "settings/app_settings.h"
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 #include "control_timer.h"
 
 #include <QApplication>

@@ -912,7 +912,7 @@ void TstShellUpdater::names_from_the_network()
     QFETCH(bool, version_ok);
     QFETCH(bool, file_name_ok);
     QCOMPARE(DataFileUpdater::is_safe_version(text), version_ok);
-    QCOMPARE(DataFileUpdater::is_bare_file_name(text), file_name_ok);
+    QCOMPARE(AppSettings::is_bare_file_name(text), file_name_ok);
 }
 
 void TstShellUpdater::oversized_answers_are_cut_off_data()

@@ -4,7 +4,8 @@
 #   linguist_en.ts   source of the translation, kept in the repository
 #   orx_lupdate      target that refreshes it from every tr() text under src/
 #   linguist_en.qm   compiled at build time and embedded as
-#                    "://Language/linguist_en.qm" (init_translation_resources)
+#                    "://Language/linguist_en.qm" (init_translation_resources,
+#                    widgets/kit_resources.h)
 #
 # The test tst_shell_translation fails while any text of the program has no
 # finished English.

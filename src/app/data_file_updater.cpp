@@ -3,7 +3,6 @@
 #include "protocol/actuator_protocol.h"
 #include "common/json_reader.h"
 #include "settings/app_settings.h"
-#include "app/main_startup.h"
 #include "widgets/notify_manager.h"
 
 #include <QCoreApplication>
@@ -721,16 +720,6 @@ bool DataFileUpdater::is_safe_version(QString const& version)
     return true;
 }
 
-bool DataFileUpdater::is_bare_file_name(QString const& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String(".."))
-        || name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
-        return false;
-    return true;
-}
-
 void DataFileUpdater::parse_rootdata()
 {
     QFile file(QStringLiteral("temp/root_data.json"));
@@ -799,7 +788,7 @@ void DataFileUpdater::update_v3_config_param(QJsonObject const& param_file)
         for (auto sub = sub_versions.constBegin(); sub != sub_versions.constEnd(); ++sub) {
             const QJsonObject entry = sub.value().toObject();
             const QString filename = entry.value(QStringLiteral("filename")).toString();
-            if (!is_bare_file_name(filename)) {
+            if (!AppSettings::is_bare_file_name(filename)) {
                 qDebug() << "preset of" << type.key() << sub.key() << "skipped: not a bare file name:" << filename;
                 continue;
             }

@@ -28,7 +28,7 @@
 #include "protocol/settings_flags.h"
 #include "app/settings_window.h"
 #include "settings/app_settings.h"
-#include "app/main_startup.h"
+#include "widgets/window_placement.h"
 #include "widgets/scroll_bar_style.h"
 #include "app/data_file_updater.h"
 #include "ui_main_window.h"

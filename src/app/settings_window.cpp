@@ -2,8 +2,8 @@
 
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
-#include "app/main_startup.h"
 #include "settings/app_settings.h"
+#include "widgets/kit_resources.h"
 #include "ui_settings_window.h"
 
 #include <QApplication>
@@ -23,11 +23,6 @@
 
 #include <cmath>
 #include <limits>
-
-void init_translation_resources()
-{
-    Q_INIT_RESOURCE(orx_translations);
-}
 
 namespace {
 

@@ -69,8 +69,3 @@ private:
     // while the interface is Chinese.
     QTranslator* qt_translator = nullptr;
 };
-
-// Registers the compiled English translation ("://Language/linguist_en.qm");
-// it lives in the shell library, whose resources are not registered by
-// themselves. Safe to call more than once.
-void init_translation_resources();

@@ -10,7 +10,6 @@
 #include "protocol/actuator_protocol.h"
 #include "settings/app_settings.h"
 #include "ui_info.h"
-#include "upgrade/ui_upgrade_confirmation.h"
 
 void Info::config_show(int protocol_version)
 {
@@ -206,9 +205,8 @@ void Info::arrange(int width)
 void Info::redraw_ui_slots()
 {
     ui->retranslateUi(this);
-    upgrade_dialog.ui->retranslateUi(&upgrade_dialog);
+    upgrade_dialog.retranslate(tr("信息"));
     detailed_config_window->retranslateUi();
-    upgrade_dialog.name = tr("信息");
     clear_info();
     if (dev_list_manager.get_selected_dev_manager() != nullptr)
         fetch_timer.start();

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -23,7 +24,6 @@
 #include <algorithm>
 
 #include "common/typed_number.h"
-#include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -34,7 +34,6 @@
 #include "series/robot_check.h"
 #include "settings/app_settings.h"
 #include "widgets/notify_manager.h"
-#include "upgrade/ui_upgrade_confirmation.h"
 
 namespace {
 using namespace series_layout;
@@ -665,7 +664,7 @@ void SeriesConnection::upgrade(bool driver, int ota_type, QString const& version
         }
         entry->motion.disable();
         if (SettingsFlags::open_fast && entry->thread != nullptr)
-            Info::ota_with_fast_port(entry->thread);
+            UpgradeConfirmation::ota_with_fast_port(entry->thread);
         QString const request = ActuatorGeneration::upgrade_request(entry->protocol_version, driver, ota_type);
         if (ActuatorGeneration::release_channel(ota_type))
             emit entry->tx_signal(request);
@@ -824,6 +823,5 @@ void SeriesConnection::redraw_ui_slots()
     ui->retranslateUi(this);
     robot_check_window->retranslateUi();
     // The version labels show "xx.xx.xx.xx" again until the dialog is next filled.
-    upgrade_dialog.ui->retranslateUi(&upgrade_dialog);
-    upgrade_dialog.name = tr("串联");
+    upgrade_dialog.retranslate(tr("串联"));
 }

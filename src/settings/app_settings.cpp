@@ -117,6 +117,16 @@ bool AppSettings::write_config_file(QString const& path)
     return true;
 }
 
+bool AppSettings::is_bare_file_name(QString const& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String(".."))
+        || name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
+        return false;
+    return true;
+}
+
 quint64 AppSettings::folderSize(QString const& path)
 {
     quint64 total = 0;

@@ -7,6 +7,10 @@
 
 class QUrl;
 
+// The event loop ends with this code when the user (or the data-file updater)
+// asks for a fresh copy of the tool.
+constexpr int restart_exit_code = 773;
+
 // What the whole program reads of its settings file and of the version data
 // file, and the rules for what they may hold. No widget: the settings window
 // edits it, the pages, the upgrade window, the data-file updater and the
@@ -61,4 +65,7 @@ public:
     static bool is_web_url(QUrl const& url);
     static void make_folder(QString const& name);
     static bool write_file(QString const& path, QByteArray const& data);
+    // A name taken from the network that may name a file in one of those
+    // folders: nothing that leaves the folder or names a drive.
+    static bool is_bare_file_name(QString const& name);
 };

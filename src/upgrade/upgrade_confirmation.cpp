@@ -4,7 +4,7 @@
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
 #include "settings/app_settings.h"
-#include "app/main_startup.h"
+#include "widgets/window_placement.h"
 #include "widgets/notify_manager.h"
 
 #include <QDebug>
@@ -111,6 +111,12 @@ bool UpgradeConfirmation::fits_actuator(int protocol_version, OtaType kind, QStr
 QString UpgradeConfirmation::cloud_server() const
 {
     return cloud_server_seam ? cloud_server_seam() : AppSettings::cloud_server;
+}
+
+void UpgradeConfirmation::retranslate(QString const& page_name)
+{
+    ui->retranslateUi(this);
+    name = page_name;
 }
 
 void UpgradeConfirmation::warn(QString const& body)

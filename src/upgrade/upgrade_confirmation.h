@@ -8,7 +8,9 @@
 
 #include <functional>
 
+class ActuatorThread;
 class NotifyManager;
+class QMessageBox;
 class QNetworkReply;
 class Ui_UpgradeConfirmation;
 
@@ -64,6 +66,21 @@ public:
     // generation firmware, and a custom version only goes to actuators of
     // its own generation. Firmware of another generation bricks an actuator.
     static bool fits_actuator(int protocol_version, OtaType kind, QString const& version);
+
+    // An actuator being upgraded while the fast channel runs must not get
+    // set-points from it: holds that actuator back for a year (in practice
+    // until the devices are cleared) and shows the one warning box that the
+    // information and series pages share. Callers pass a thread and call it
+    // only while the fast channel is in use.
+    static void ota_with_fast_port(ActuatorThread* thread);
+    // The shared box, null before the first call (for tests).
+    static QMessageBox* fast_port_warning();
+    // Hold-back of an upgrade on the fast channel: 365 days in milliseconds.
+    static constexpr long long ota_hold_back_ms = 31536000000LL;
+
+    // The texts in the current language, the window titled for the page
+    // that owns it.
+    void retranslate(QString const& page_name);
 
     NotifyManager* notify_manager = nullptr; // not owned; set by the main window
     // The page it opens over; not owned.
