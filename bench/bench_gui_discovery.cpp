@@ -21,7 +21,10 @@
 //   first written by the actuator thread: 32-52 / 37-57 ms; --load 8:
 //   42-128 / 39-80 ms, once 300 / 150 ms
 #include "discovery_crowd.h"
-#include "app/main_startup.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "link/udp_comm.h"
+#include "widgets/kit_resources.h"
 #include "app/main_window.h"
 
 #include <QApplication>

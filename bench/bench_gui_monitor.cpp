@@ -27,8 +27,7 @@
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
 #include "app/dev_list.h"
-#include "app/settings_window.h"
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 
 #include <QApplication>
 #include <QCheckBox>

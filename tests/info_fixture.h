@@ -4,6 +4,7 @@
 // reads, its toasts, and the program's one clock.
 #pragma once
 
+#include "settings/app_settings.h"
 #include "info/detailed_config.h"
 #include "info/info.h"
 #include "info/log_view.h"
@@ -22,12 +23,12 @@
 #include "widgets/caption_elider.h"
 #include "app/dev_list.h"
 #include "app/settings_window.h"
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "ui_detailed_config.h"
 #include "ui_info.h"
-#include "upgrade/ui_upgrade_confirmation.h"
+#include "ui_upgrade_confirmation.h"
 #include "control_timer.h"
 #include "test_shares.h"
 

@@ -5,6 +5,7 @@
 // a box shows.
 #pragma once
 
+#include "settings/app_settings.h"
 #include "info/detailed_config.h"
 #include "info/info.h"
 #include "upgrade/upgrade_confirmation.h"
@@ -31,6 +32,8 @@
 #include "protocol/settings_flags.h"
 #include "app/settings_window.h"
 #include "app/main_startup.h"
+#include "widgets/kit_resources.h"
+#include "widgets/window_placement.h"
 #include "app/main_window.h"
 #include "widgets/navigation_button.h"
 #include "widgets/resizable_table.h"
@@ -215,7 +218,7 @@ struct WorkDir
     {
         // The settings object outlives a window (one per process in the
         // tool); a fresh directory means fresh settings.
-        SettingsWindow::cfg_json = QJsonObject();
+        AppSettings::cfg_json = QJsonObject();
         QDir::setCurrent(dir.path());
         if (!settings.isEmpty()) {
             QDir().mkpath(QStringLiteral("temp"));

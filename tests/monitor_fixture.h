@@ -5,6 +5,7 @@
 // English translation for a test's scope, and a few readings of the table.
 #pragma once
 
+#include "settings/app_settings.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -16,7 +17,7 @@
 #include "monitor/fft.h"
 #include "app/dev_list.h"
 #include "app/settings_window.h"
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 

@@ -19,7 +19,7 @@
 #include "link_sim.h"
 #include "protocol/actuator_protocol.h"
 #include "app/dev_list.h"
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 

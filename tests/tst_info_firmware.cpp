@@ -61,16 +61,16 @@ void TestInfoFirmware::firmware_buttons()
     QFETCH(int, kind);
     QFETCH(QString, custom_comm);
     QFETCH(QString, custom_drv);
-    const QJsonArray saved = SettingsWindow::orx_version_json;
-    const QJsonArray saved3 = SettingsWindow::v3_orx_version_json;
-    SettingsWindow::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.7.0"}, {"drv_version", "0.2.8.3"}}};
-    SettingsWindow::v3_orx_version_json = QJsonArray{"3.1.0"};
+    const QJsonArray saved = AppSettings::orx_version_json;
+    const QJsonArray saved3 = AppSettings::v3_orx_version_json;
+    AppSettings::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.7.0"}, {"drv_version", "0.2.8.3"}}};
+    AppSettings::v3_orx_version_json = QJsonArray{"3.1.0"};
     Page p;
     p.page->show();
     p.select(index);
     p.finish_fetch();
-    SettingsWindow::orx_version_json = saved;
-    SettingsWindow::v3_orx_version_json = saved3;
+    AppSettings::orx_version_json = saved;
+    AppSettings::v3_orx_version_json = saved3;
     p.entry(index)->thread->info_data.firmware_version.set(QStringLiteral("0.3.1.1"));
     p.entry(index)->thread->info_data.driver_version.set(QStringLiteral("0.2.1.1"));
     p.ui().comm_combobox_edit->setCurrentIndex(1);
@@ -181,8 +181,8 @@ void TestInfoFirmware::confirmations()
     Page p;
     p.select(index);
     p.finish_fetch();
-    if (Info::fast_port_warning() != nullptr)
-        Info::fast_port_warning()->hide();
+    if (UpgradeConfirmation::fast_port_warning() != nullptr)
+        UpgradeConfirmation::fast_port_warning()->hide();
     p.ui().drv_custom_btn->click(); // the actuator pressed for
     p.sent.clear();
     SettingsFlags::open_fast = fast;
@@ -216,11 +216,12 @@ void TestInfoFirmware::confirmations()
     long long const deadline = p.entry(index)->thread->wait_deadline.load();
     if (fast) {
         QVERIFY(deadline >= before + 31536000000LL * 1000000LL);
-        QVERIFY(Info::fast_port_warning()->isVisible());
-        Info::fast_port_warning()->hide();
+        QVERIFY(UpgradeConfirmation::fast_port_warning()->isVisible());
+        UpgradeConfirmation::fast_port_warning()->hide();
     } else {
         QCOMPARE(deadline, 0LL);
-        QVERIFY(Info::fast_port_warning() == nullptr || !Info::fast_port_warning()->isVisible());
+        QVERIFY(UpgradeConfirmation::fast_port_warning() == nullptr
+                || !UpgradeConfirmation::fast_port_warning()->isVisible());
     }
     if (requests.isEmpty())
         QCOMPARE(toast_texts(p.notify), QStringList{refusal});
@@ -260,15 +261,16 @@ void TestInfoFirmware::ota_with_fast_port_holds_back_and_warns_once()
                          QStringLiteral("0.3.0.6"), QStringLiteral("0.2.0.0"), clock, 2);
     ActuatorThread second(QHostAddress(QStringLiteral("127.0.9.2")), QStringLiteral("127.0.9.2"),
                           QStringLiteral("0.3.0.6"), QStringLiteral("0.2.0.0"), clock, 2);
-    QVERIFY(Info::fast_port_warning() == nullptr || !Info::fast_port_warning()->isVisible());
+    QVERIFY(UpgradeConfirmation::fast_port_warning() == nullptr
+            || !UpgradeConfirmation::fast_port_warning()->isVisible());
     long long const before = clock.nsecsElapsed();
-    Info::ota_with_fast_port(&first);
+    UpgradeConfirmation::ota_with_fast_port(&first);
     long long const after = clock.nsecsElapsed();
     long long const year_ns = 31536000000LL * 1000000LL;
     QVERIFY(first.wait_deadline.load() >= before + year_ns);
     QVERIFY(first.wait_deadline.load() <= after + year_ns);
     QCOMPARE(second.wait_deadline.load(), 0LL);
-    QMessageBox* box = Info::fast_port_warning();
+    QMessageBox* box = UpgradeConfirmation::fast_port_warning();
     QVERIFY(box != nullptr);
     QVERIFY(box->isVisible());
     QVERIFY(!box->isModal());
@@ -283,9 +285,9 @@ void TestInfoFirmware::ota_with_fast_port_holds_back_and_warns_once()
     first.set_wait_mtime(300);
     QCOMPARE(first.wait_deadline.load(), deadline);
 
-    Info::ota_with_fast_port(&second);
+    UpgradeConfirmation::ota_with_fast_port(&second);
     QVERIFY(second.wait_deadline.load() >= after + year_ns);
-    QCOMPARE(Info::fast_port_warning(), box);
+    QCOMPARE(UpgradeConfirmation::fast_port_warning(), box);
     QVERIFY(box->isVisible());
     int boxes = 0;
     for (QWidget* w : QApplication::topLevelWidgets())

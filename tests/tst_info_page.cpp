@@ -234,10 +234,10 @@ void TestInfoPage::version_choosers()
     QJsonArray releases;
     releases.append(QJsonObject{{"comm_version", "0.3.7.0"}, {"drv_version", "0.2.8.3"}});
     releases.append(QJsonObject{{"comm_version", "0.3.8.0"}, {"drv_version", "0.2.9.0"}});
-    const QJsonArray saved = SettingsWindow::orx_version_json;
-    const QJsonArray saved3 = SettingsWindow::v3_orx_version_json;
-    SettingsWindow::orx_version_json = releases;
-    SettingsWindow::v3_orx_version_json = QJsonArray{"3.0.1.2", "3.1.0"};
+    const QJsonArray saved = AppSettings::orx_version_json;
+    const QJsonArray saved3 = AppSettings::v3_orx_version_json;
+    AppSettings::orx_version_json = releases;
+    AppSettings::v3_orx_version_json = QJsonArray{"3.0.1.2", "3.1.0"};
     {
         Page p;
         p.page->show();
@@ -273,8 +273,8 @@ void TestInfoPage::version_choosers()
         QCOMPARE(p.ui().drv_combobox_edit->currentIndex(), 2);
         p.finish_fetch();
     }
-    SettingsWindow::orx_version_json = saved;
-    SettingsWindow::v3_orx_version_json = saved3;
+    AppSettings::orx_version_json = saved;
+    AppSettings::v3_orx_version_json = saved3;
 }
 
 namespace {
@@ -636,10 +636,10 @@ void TestInfoPage::screenshots()
                        QStringLiteral("127.0.9.121"), QStringLiteral("--generations"), QStringLiteral("2,3"),
                        QStringLiteral("--discovery-address"), e2e_discovery.toString(), QStringLiteral("--http-port"),
                        root ? QStringLiteral("80") : QStringLiteral("18091")}));
-    const QJsonArray saved = SettingsWindow::orx_version_json;
-    const QJsonArray saved3 = SettingsWindow::v3_orx_version_json;
-    SettingsWindow::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.7.0"}, {"drv_version", "0.2.8.3"}}};
-    SettingsWindow::v3_orx_version_json = QJsonArray{"3.1.0"};
+    const QJsonArray saved = AppSettings::orx_version_json;
+    const QJsonArray saved3 = AppSettings::v3_orx_version_json;
+    AppSettings::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.7.0"}, {"drv_version", "0.2.8.3"}}};
+    AppSettings::v3_orx_version_json = QJsonArray{"3.1.0"};
     Bench b;
     b.info->resize(1200, 780);
     b.info->show();
@@ -691,8 +691,8 @@ void TestInfoPage::screenshots()
         b.info->resize(1200, 780);
     }
     QCoreApplication::removeTranslator(&english);
-    SettingsWindow::orx_version_json = saved;
-    SettingsWindow::v3_orx_version_json = saved3;
+    AppSettings::orx_version_json = saved;
+    AppSettings::v3_orx_version_json = saved3;
 }
 
 // A caption wider than its label ends in an ellipsis and offers the whole

@@ -7,9 +7,9 @@
 // function "screenshots" saves pictures of the dialog there.
 #include "gzip_answer.h"
 #include "upgrade/upgrade_confirmation.h"
-#include "upgrade/ui_upgrade_confirmation.h"
-#include "app/settings_window.h"
-#include "app/main_startup.h"
+#include "ui_upgrade_confirmation.h"
+#include "settings/app_settings.h"
+#include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "http_stand_in.h"
@@ -664,8 +664,8 @@ void TstInfoUpgradeDialog::no_server_configured()
 {
     // The product's default: the settings window's cloud server, empty.
     dialog->cloud_server_seam = nullptr;
-    const QString saved = SettingsWindow::cloud_server;
-    SettingsWindow::cloud_server.clear();
+    const QString saved = AppSettings::cloud_server;
+    AppSettings::cloud_server.clear();
     QVERIFY(run({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaFactory, QString(), QString()));
     QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("警告|未配置文件服务器")});
     QVERIFY(dialog->reply == nullptr);
@@ -674,11 +674,11 @@ void TstInfoUpgradeDialog::no_server_configured()
     QVERIFY(server->requests().isEmpty());
 
     // With the setting, the dialog fetches from that server's root.
-    SettingsWindow::cloud_server = server->address();
+    AppSettings::cloud_server = server->address();
     QVERIFY(run({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaTest, QString(), QString()));
     QVERIFY(dialog->isVisible());
     QCOMPARE(server->requests(), QStringList{QStringLiteral("/ota_config.json")});
-    SettingsWindow::cloud_server = saved;
+    AppSettings::cloud_server = saved;
 }
 
 void TstInfoUpgradeDialog::second_start_aborts_the_first()

@@ -8,7 +8,6 @@
 #include "motion/wave_thread.h"
 #include "protocol/settings_flags.h"
 #include "app/dev_list.h"
-#include "app/settings_window.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "thread_cpu.h"

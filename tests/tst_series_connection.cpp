@@ -3,7 +3,6 @@
 // and the device-data export; then the same against simulated actuators
 // (loopback 127.0.72.x, and once more inside the namespace test bed on the
 // product's own subnet) with a layout whose boxes name those actuators.
-#include "info/info.h"
 #include "upgrade/upgrade_confirmation.h"
 #include "list_rig.h"
 #include "netns_testbed.h"
@@ -13,8 +12,8 @@
 #include "series_fixture.h"
 #include "series/wrapping_row_layout.h"
 #include "protocol/settings_flags.h"
-#include "app/settings_window.h"
-#include "app/main_startup.h"
+#include "settings/app_settings.h"
+#include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "ui_series_connection.h"
@@ -178,8 +177,8 @@ private slots:
         QFile catalogue(QStringLiteral(ORX_TEST_DATA_DIR "/catalog_orx_ctrl_param.json"));
         QVERIFY(catalogue.open(QIODevice::ReadOnly));
         QVERIFY(ActuatorProtocol::datafile_init(catalogue.readAll()));
-        SettingsWindow::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.0.6"}, {"drv_version", "1.1"}},
-                                                      QJsonObject{{"comm_version", "0.3.0.7"}, {"drv_version", "1.2"}}};
+        AppSettings::orx_version_json = QJsonArray{QJsonObject{{"comm_version", "0.3.0.6"}, {"drv_version", "1.1"}},
+                                                   QJsonObject{{"comm_version", "0.3.0.7"}, {"drv_version", "1.2"}}};
         SettingsFlags::open_fast = false;
     }
 
@@ -950,7 +949,7 @@ private slots:
                  (QStringList{"192.168.137.10|rmaio_set_ctrl_word|rw=0xf001",
                               "192.168.137.10|rmaio_ota_driver_custom|ota=3.1.0|held",
                               "192.168.137.11|set_control_word|cw=6", "192.168.137.11|ota_custom|ota=0.3.7.0|held"}));
-        QMessageBox* box = Info::fast_port_warning();
+        QMessageBox* box = UpgradeConfirmation::fast_port_warning();
         QVERIFY(box != nullptr);
         QVERIFY(box->isVisible());
         int boxes = 0;

@@ -6,8 +6,8 @@
 #include "list_rig.h"
 #include "series/robot_check.h"
 #include "series_fixture.h"
-#include "app/settings_window.h"
-#include "app/main_startup.h"
+#include "settings/app_settings.h"
+#include "widgets/kit_resources.h"
 #include "test_shares.h"
 #include "ui_robot_check.h"
 
@@ -808,8 +808,8 @@ private slots:
         QFETCH(QString, server);
         QFETCH(QString, text);
         QVERIFY(RobotCheck::robot_type_file_init(offline_file));
-        SettingsWindow::cloud_server = server;
-        auto no_server = qScopeGuard([] { SettingsWindow::cloud_server.clear(); });
+        AppSettings::cloud_server = server;
+        auto no_server = qScopeGuard([] { AppSettings::cloud_server.clear(); });
         Offline o;
         for (QString const& ip : present)
             o.add(ip);

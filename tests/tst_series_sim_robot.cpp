@@ -15,7 +15,8 @@
 #include "series/robot_check.h"
 #include "series/series_connection.h"
 #include "app/settings_window.h"
-#include "app/main_startup.h"
+#include "settings/app_settings.h"
+#include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "app/data_file_updater.h"
 #include "ui_robot_check.h"
@@ -232,7 +233,7 @@ void TestSeriesSimRobotTestbed::fetch_data_files()
     SettingsWindow::exec_box_seam = [](QMessageBox&) {};
     {
         SettingsWindow settings(nullptr);
-        QCOMPARE(SettingsWindow::cloud_server, QStringLiteral("http://") + robot.file_server);
+        QCOMPARE(AppSettings::cloud_server, QStringLiteral("http://") + robot.file_server);
     }
     DataFileUpdater::robot_type_reader = &RobotCheck::robot_type_file_init;
     bool restart = false;
@@ -255,7 +256,7 @@ void TestSeriesSimRobotTestbed::fetch_data_files()
     DataFileUpdater after_restart;
     QCOMPARE(RobotCheck::robot_type_config_json.keys(), (QStringList{"WQ1-N2", "WQ2-N5"}));
     QVERIFY(ActuatorProtocol::actuator_type_json.get().contains(QStringLiteral("SIM-14")));
-    QCOMPARE(SettingsWindow::orx_version_json.size(), 2);
+    QCOMPARE(AppSettings::orx_version_json.size(), 2);
     DataFileUpdater::restart_seam = nullptr;
 }
 

@@ -6,8 +6,7 @@
 #include "link/dev_manager.h"
 #include "discovery_reply.h"
 #include "app/dev_list.h"
-#include "app/settings_window.h"
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 
 #include <QIcon>
 #include <QJsonObject>

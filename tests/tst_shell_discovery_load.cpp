@@ -9,6 +9,7 @@
 // 127.0.8.2-253 (the entries; nothing is sent to them before the test ends).
 #include "discovery_crowd.h"
 #include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 #include "app/main_window.h"
 #include "thread_cpu.h"
 

@@ -621,12 +621,12 @@ private slots:
         DesktopRecorder desktop;
         WorkDir work;
         MainWindow window(loopback_link(silent_discovery));
-        const QString saved = SettingsWindow::help_url;
-        SettingsWindow::help_url = QStringLiteral("https://help.example/orx");
+        const QString saved = AppSettings::help_url;
+        AppSettings::help_url = QStringLiteral("https://help.example/orx");
         int const before = desktop.opened.size();
         form(window).help_btn->click();
         QCOMPARE(desktop.opened.mid(before), QList<QUrl>{QUrl(QStringLiteral("https://help.example/orx"))});
-        SettingsWindow::help_url = saved;
+        AppSettings::help_url = saved;
 
         // The HTTP thread's outcomes, emitted in its own thread, become
         // toasts in the GUI thread, in their order.

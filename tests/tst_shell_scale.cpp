@@ -8,6 +8,7 @@
 // above 1. The restart test measures a screen of its own: an Xvfb server on
 // a free display, reached through its Unix socket only.
 #include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 
 #include <QApplication>
 #include <QCoreApplication>

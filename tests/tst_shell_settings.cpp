@@ -3,7 +3,8 @@
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
 #include "app/settings_window.h"
-#include "app/main_startup.h"
+#include "settings/app_settings.h"
+#include "widgets/kit_resources.h"
 #include "control_timer.h"
 
 #include <QApplication>
@@ -138,12 +139,12 @@ void TstShellSettings::init()
     restarts = 0;
 
     SettingsFlags::open_fast = SettingsFlags::open_set_sn = SettingsFlags::open_config_alter = false;
-    SettingsWindow::translate = 0;
-    SettingsWindow::cfg_json = QJsonObject();
-    SettingsWindow::version_json = QJsonObject();
-    SettingsWindow::help_url.clear();
-    SettingsWindow::feedback_url.clear();
-    SettingsWindow::cloud_server.clear();
+    AppSettings::translate = 0;
+    AppSettings::cfg_json = QJsonObject();
+    AppSettings::version_json = QJsonObject();
+    AppSettings::help_url.clear();
+    AppSettings::feedback_url.clear();
+    AppSettings::cloud_server.clear();
 
     SettingsWindow::open_url_seam = [this](QUrl const& url) {
         opened << url;
@@ -266,7 +267,7 @@ void TstShellSettings::settings_file()
     QCOMPARE(child<QCheckBox>(more, "open_config_alter")->isChecked(), config_alter);
     QCOMPARE(child<QCheckBox>(more, "checkBox_clear")->isChecked(), size_box_checked);
     QCOMPARE(child<QComboBox>(more, "translate")->currentIndex(), combo_index);
-    QCOMPARE(SettingsWindow::translate, translate);
+    QCOMPARE(AppSettings::translate, translate);
     // Only index 1 brings English; anything else leaves the Chinese texts.
     QCOMPARE(child<QPushButton>(more, "download_btn")->text(),
              combo_index == 1 ? QStringLiteral("Download") : QStringLiteral("下载"));
@@ -350,7 +351,7 @@ void TstShellSettings::live_language_switch()
     QCOMPARE(more.windowTitle(), QStringLiteral("设置"));
 
     combo->setCurrentIndex(1);
-    QCOMPARE(SettingsWindow::translate, 1);
+    QCOMPARE(AppSettings::translate, 1);
     QCOMPARE(seen_at_signal, (QStringList{"Version to install:", "Direction"}));
     QCOMPARE(child<QLabel>(more, "label_2")->text(), QStringLiteral("About this ORX Assistant version:"));
     QCOMPARE(child<QPushButton>(more, "feedback_btn")->text(), QStringLiteral("Report a problem"));
@@ -361,7 +362,7 @@ void TstShellSettings::live_language_switch()
     QCOMPARE(QCoreApplication::translate("DataFileUpdater", "数据文件有更新"), QStringLiteral("Data files updated"));
 
     combo->setCurrentIndex(0);
-    QCOMPARE(SettingsWindow::translate, 0);
+    QCOMPARE(AppSettings::translate, 0);
     QCOMPARE(seen_at_signal.mid(2), (QStringList{"请选择想要更新的版本:", "方向"}));
     QCOMPARE(child<QPushButton>(more, "download_btn")->text(), QStringLiteral("下载"));
     QCOMPARE(QCoreApplication::translate("QObject", "方向"), QStringLiteral("方向"));
@@ -386,7 +387,7 @@ void TstShellSettings::stored_english_installs_translator_during_construction()
 void TstShellSettings::about_text_follows_version_and_language()
 {
     SettingsWindow more;
-    QVERIFY(SettingsWindow::version_file_init(version_file()));
+    QVERIFY(AppSettings::version_file_init(version_file()));
     more.version_select_init();
     more.version_select_init(); // filled once
     QComboBox* select = child<QComboBox>(more, "version_select");
@@ -440,15 +441,15 @@ void TstShellSettings::version_file_init()
     QFETCH(int, versions);
     QFETCH(int, orx);
     QFETCH(int, v3);
-    SettingsWindow::help_url = QStringLiteral("https://old.example.org");
-    SettingsWindow::version_json = QJsonObject{{"old", QJsonObject()}};
-    SettingsWindow::orx_version_json = QJsonArray{1};
-    SettingsWindow::v3_orx_version_json = QJsonArray{1};
-    QCOMPARE(SettingsWindow::version_file_init(content), ok);
-    QCOMPARE(SettingsWindow::help_url, help);
-    QCOMPARE(SettingsWindow::version_json.size(), versions);
-    QCOMPARE(SettingsWindow::orx_version_json.size(), orx);
-    QCOMPARE(SettingsWindow::v3_orx_version_json.size(), v3);
+    AppSettings::help_url = QStringLiteral("https://old.example.org");
+    AppSettings::version_json = QJsonObject{{"old", QJsonObject()}};
+    AppSettings::orx_version_json = QJsonArray{1};
+    AppSettings::v3_orx_version_json = QJsonArray{1};
+    QCOMPARE(AppSettings::version_file_init(content), ok);
+    QCOMPARE(AppSettings::help_url, help);
+    QCOMPARE(AppSettings::version_json.size(), versions);
+    QCOMPARE(AppSettings::orx_version_json.size(), orx);
+    QCOMPARE(AppSettings::v3_orx_version_json.size(), v3);
 }
 
 void TstShellSettings::download_and_feedback_open_only_web_addresses_data()
@@ -471,7 +472,7 @@ void TstShellSettings::download_and_feedback_open_only_web_addresses()
     SettingsWindow more;
     QJsonObject doc{{"feedback", address},
                     {"ORX_Assistant_version", QJsonObject{{"V1", QJsonObject{{"url", address}}}}}};
-    QVERIFY(SettingsWindow::version_file_init(QJsonDocument(doc).toJson()));
+    QVERIFY(AppSettings::version_file_init(QJsonDocument(doc).toJson()));
     more.version_select_init();
     child<QComboBox>(more, "version_select")->setCurrentIndex(1);
 
@@ -582,7 +583,7 @@ void TstShellSettings::size_check_threshold()
         QVERIFY(n.open(QIODevice::WriteOnly));
         QVERIFY(n.resize(nested_bytes));
     }
-    QCOMPARE(SettingsWindow::folderSize(QStringLiteral("wave_data/")), quint64(top_level_bytes));
+    QCOMPARE(AppSettings::folderSize(QStringLiteral("wave_data/")), quint64(top_level_bytes));
 
     QElapsedTimer since;
     since.start();
@@ -692,11 +693,11 @@ void TstShellSettings::cloud_server_setting()
     QFETCH(QString, host);
     const QString old_host = ActuatorProtocol::rmaio_firmware_host;
     write(QStringLiteral("temp/software_config.json"),
-          QJsonDocument(QJsonObject{{SettingsWindow::cloud_server_key, value}}).toJson());
+          QJsonDocument(QJsonObject{{AppSettings::cloud_server_key, value}}).toJson());
     {
         SettingsWindow more;
-        QCOMPARE(SettingsWindow::cloud_server, server);
-        QCOMPARE(SettingsWindow::cloud_data_url(),
+        QCOMPARE(AppSettings::cloud_server, server);
+        QCOMPARE(AppSettings::cloud_data_url(),
                  server.isEmpty() ? QString() : server + QStringLiteral("/tool/ORX_Assistant"));
         QCOMPARE(ActuatorProtocol::rmaio_firmware_host, host.isEmpty() ? old_host : host);
     }

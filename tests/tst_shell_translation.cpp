@@ -6,7 +6,7 @@
 //   cmake --build <build dir> --target orx_lupdate
 // then give every "unfinished" message its English (Qt Linguist or an editor).
 #include "protocol/actuator_protocol.h"
-#include "app/settings_window.h"
+#include "widgets/kit_resources.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "common/json_reader.h"
 #include "gzip_answer.h"
 #include "protocol/actuator_protocol.h"
-#include "app/settings_window.h"
+#include "settings/app_settings.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "app/data_file_updater.h"
@@ -479,7 +479,7 @@ void TstShellUpdater::construction_loads_the_caches()
         QVERIFY(write_file(QStringLiteral("temp/") + plain + QStringLiteral(".json"),
                            server->served(data_file(name + QStringLiteral(".json")))));
     }
-    SettingsWindow::help_url.clear();
+    AppSettings::help_url.clear();
     DataFileUpdater updater(server->base_url());
     QCOMPARE(updater.state, 0);
     QVERIFY(!updater.timer.isActive());
@@ -487,8 +487,8 @@ void TstShellUpdater::construction_loads_the_caches()
     QCOMPARE(DataFileUpdater::orx_ctrl_param_file, read_file(QStringLiteral("temp/orx_ctrl_param.json")));
     QCOMPARE(DataFileUpdater::robot_type_config_file, read_file(QStringLiteral("temp/robot_type_config.json")));
     QCOMPARE(robot_reads, QList<QByteArray>{DataFileUpdater::robot_type_config_file});
-    QCOMPARE(SettingsWindow::help_url, QStringLiteral("https://help.example.org/orx_assistant"));
-    QCOMPARE(SettingsWindow::v3_orx_version_json.size(), 2);
+    QCOMPARE(AppSettings::help_url, QStringLiteral("https://help.example.org/orx_assistant"));
+    QCOMPARE(AppSettings::v3_orx_version_json.size(), 2);
     QCOMPARE(ActuatorProtocol::v3_actuator_type_json.keys(), (QStringList{"ORX-V3-60", "ORX-V3-80"}));
     QVERIFY(ActuatorProtocol::v2_error_json.contains(QStringLiteral("0")));
     QCOMPARE(ActuatorProtocol::sn_check_condition_json.value(QStringLiteral("ORX_sn")).toObject().value("Digits"),
@@ -508,7 +508,7 @@ void TstShellUpdater::construction_loads_the_caches()
 
 void TstShellUpdater::no_server_configured_only_loads_the_cache()
 {
-    SettingsWindow::cloud_server.clear();
+    AppSettings::cloud_server.clear();
     QCOMPARE(DataFileUpdater::default_base_url(), QString());
     DataFileUpdater updater;
     QVERIFY(updater.base_url.isEmpty());
@@ -521,9 +521,9 @@ void TstShellUpdater::no_server_configured_only_loads_the_cache()
     QCOMPARE(restarts, 0);
     QVERIFY(!QDir(QStringLiteral("temp")).exists());
 
-    SettingsWindow::cloud_server = server->address();
+    AppSettings::cloud_server = server->address();
     QCOMPARE(DataFileUpdater::default_base_url(), server->base_url());
-    SettingsWindow::cloud_server.clear();
+    AppSettings::cloud_server.clear();
 }
 
 void TstShellUpdater::first_run_fetches_everything_and_restarts()
@@ -913,7 +913,7 @@ void TstShellUpdater::names_from_the_network()
     QFETCH(bool, version_ok);
     QFETCH(bool, file_name_ok);
     QCOMPARE(DataFileUpdater::is_safe_version(text), version_ok);
-    QCOMPARE(DataFileUpdater::is_bare_file_name(text), file_name_ok);
+    QCOMPARE(AppSettings::is_bare_file_name(text), file_name_ok);
 }
 
 void TstShellUpdater::oversized_answers_are_cut_off_data()
@@ -1166,8 +1166,8 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
         if (!doc.isObject() || !DataFileUpdater::has_readers_shape(DataFileUpdater::orx_ctrl_param, doc.object()))
             return qint64(-1);
         ActuatorProtocol::load_param_catalogues(doc.object());
-        if (!SettingsWindow::write_file(QStringLiteral("control/versioned.json"), body)
-            || !SettingsWindow::write_file(QStringLiteral("control/current.json"), body))
+        if (!AppSettings::write_file(QStringLiteral("control/versioned.json"), body)
+            || !AppSettings::write_file(QStringLiteral("control/current.json"), body))
             return qint64(-1);
         return thread_cpu_us() - start;
     };

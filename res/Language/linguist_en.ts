@@ -1396,10 +1396,6 @@
         <translation>Control parameters not read yet; get them first, nothing was set</translation>
     </message>
     <message>
-        <source>当前控制接口为fast接口，OTA升级已开始，为防止干扰OTA，当前fast接口将不会再对此执行器发送指令。清除设备并重新搜索后fast接口才会恢复并开始向此执行器发送指令</source>
-        <translation>The fast channel drives this actuator and a firmware upgrade has started. So as not to disturb the upgrade, the fast channel sends it no more commands until the device list is cleared and searched again.</translation>
-    </message>
-    <message>
         <source>信息</source>
         <translation>Info</translation>
     </message>
@@ -3082,6 +3078,10 @@ then upgrade.</translation>
         <source>升级确认</source>
         <comment>title suffix after the page name</comment>
         <translation>: Upgrade confirmation</translation>
+    </message>
+    <message>
+        <source>当前控制接口为fast接口，OTA升级已开始，为防止干扰OTA，当前fast接口将不会再对此执行器发送指令。清除设备并重新搜索后fast接口才会恢复并开始向此执行器发送指令</source>
+        <translation>The fast channel drives this actuator and a firmware upgrade has started. So as not to disturb the upgrade, the fast channel sends it no more commands until the device list is cleared and searched again.</translation>
     </message>
 </context>
 <context>

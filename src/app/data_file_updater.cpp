@@ -2,8 +2,7 @@
 
 #include "protocol/actuator_protocol.h"
 #include "common/json_reader.h"
-#include "app/settings_window.h"
-#include "app/main_startup.h"
+#include "settings/app_settings.h"
 #include "widgets/notify_manager.h"
 
 #include <QCoreApplication>
@@ -49,7 +48,7 @@ void read_into_catalogue(DataFileUpdater::DataFile file, QByteArray const& data)
 {
     switch (file) {
     case DataFileUpdater::orx_assistant_version:
-        SettingsWindow::version_file_init(data);
+        AppSettings::version_file_init(data);
         break;
     case DataFileUpdater::orx_ctrl_param:
         ActuatorProtocol::datafile_init(data);
@@ -414,7 +413,7 @@ DataFileUpdater::~DataFileUpdater()
 
 QString DataFileUpdater::default_base_url()
 {
-    return SettingsWindow::cloud_data_url();
+    return AppSettings::cloud_data_url();
 }
 
 void DataFileUpdater::start()
@@ -638,8 +637,8 @@ void DataFileUpdater::rootdata_finished()
         if (!read_json_object(body, root)) {
             qDebug() << "root_data.json is no JSON object; the cached index stays";
         } else {
-            SettingsWindow::make_folder(QStringLiteral("temp"));
-            if (SettingsWindow::write_file(QStringLiteral("temp/root_data.json"), body))
+            AppSettings::make_folder(QStringLiteral("temp"));
+            if (AppSettings::write_file(QStringLiteral("temp/root_data.json"), body))
                 qDebug() << "root_data下载成功";
             else
                 qDebug() << "无法保存文件";
@@ -661,10 +660,10 @@ void DataFileUpdater::datafile_finished(DataFile file, int waiting_state)
         } else if (!has_readers_shape(file, root)) {
             qDebug() << record.file_name << "download is not in its reader's format; the cached copy stays";
         } else {
-            SettingsWindow::make_folder(QStringLiteral("temp"));
+            AppSettings::make_folder(QStringLiteral("temp"));
             const QString versioned = versioned_path(record);
-            if (SettingsWindow::write_file(versioned, body)) {
-                if (SettingsWindow::write_file(cache_path(record.file_name), body)) {
+            if (AppSettings::write_file(versioned, body)) {
+                if (AppSettings::write_file(cache_path(record.file_name), body)) {
                     saved = true;
                     restart_needed = true;
                 } else {
@@ -718,16 +717,6 @@ bool DataFileUpdater::is_safe_version(QString const& version)
         if (!ok)
             return false;
     }
-    return true;
-}
-
-bool DataFileUpdater::is_bare_file_name(QString const& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String(".."))
-        || name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
-        return false;
     return true;
 }
 
@@ -799,14 +788,14 @@ void DataFileUpdater::update_v3_config_param(QJsonObject const& param_file)
         for (auto sub = sub_versions.constBegin(); sub != sub_versions.constEnd(); ++sub) {
             const QJsonObject entry = sub.value().toObject();
             const QString filename = entry.value(QStringLiteral("filename")).toString();
-            if (!is_bare_file_name(filename)) {
+            if (!AppSettings::is_bare_file_name(filename)) {
                 qDebug() << "preset of" << type.key() << sub.key() << "skipped: not a bare file name:" << filename;
                 continue;
             }
             if (is_regular_file(QStringLiteral("./v3_config/") + filename))
                 continue;
             const QUrl url(entry.value(QStringLiteral("cloud_url")).toString(), QUrl::StrictMode);
-            if (!SettingsWindow::is_web_url(url)) {
+            if (!AppSettings::is_web_url(url)) {
                 qDebug() << "preset" << filename << "skipped: not an http or https address:" << url.toString();
                 continue;
             }
@@ -841,8 +830,8 @@ void DataFileUpdater::preset_finished()
         if (body.size() != ActuatorProtocol::config_image_size || !ActuatorProtocol::check_config_image(body)) {
             qDebug() << "preset" << preset_in_flight.filename << "rejected:" << body.size() << "bytes or a broken seal";
         } else {
-            SettingsWindow::make_folder(QStringLiteral("v3_config"));
-            if (!SettingsWindow::write_file(QStringLiteral("./v3_config/") + preset_in_flight.filename, body))
+            AppSettings::make_folder(QStringLiteral("v3_config"));
+            if (!AppSettings::write_file(QStringLiteral("./v3_config/") + preset_in_flight.filename, body))
                 qDebug() << "无法保存文件" << preset_in_flight.filename;
         }
     }

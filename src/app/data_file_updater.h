@@ -115,7 +115,6 @@ public:
 
     // Checks on data taken from the network before it touches the disk.
     static bool is_safe_version(QString const& version);
-    static bool is_bare_file_name(QString const& name);
 
 private:
     struct preset_t

@@ -6,6 +6,8 @@
 
 #include "app/main_startup.h"
 #include "app/main_window.h"
+#include "widgets/kit_resources.h"
+#include "widgets/window_placement.h"
 
 int main(int argc, char* argv[])
 {

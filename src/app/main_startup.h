@@ -7,15 +7,11 @@
 
 #include <functional>
 
-class QWidget;
+#include "settings/app_settings.h"
 
 // Start-up helpers of the tool's entry point. They live in the shell library
 // rather than in app/main.cpp so that the scale decision and the restart
 // hand-over can be exercised without starting a real process.
-
-// The event loop ends with this code when the user (or the data-file updater)
-// asks for a fresh copy of the tool.
-constexpr int restart_exit_code = 773;
 
 // What the primary screen looked like to the probe application object.
 struct ScreenProbe_t
@@ -56,16 +52,6 @@ ScreenScale_t fit_screen_scale(ScreenScale_t const& scale, float available_width
 
 // The table's choice for the probed screen, fitted to its available area.
 ScreenScale_t decide_screen_scale(ScreenProbe_t const& probe);
-
-// Before the first show: a window larger than its screen's available area
-// opens maximized, at most as large as that area.
-void fit_window_to_screen(QWidget& window);
-
-// Before a secondary window opens (the settings, a dialog of a page): it
-// stands centred over the window of `opener`, within the screen, rather than
-// wherever the window system puts a new window (often the screen's corner).
-// A window already open stays where it is.
-void place_over(QWidget& window, QWidget const* opener);
 
 // Diagonal in inches from the physical size in millimetres.
 float screen_diagonal_inches(double width_mm, double height_mm);
@@ -108,7 +94,3 @@ int finish_event_loop(int exit_code, DetachedStarter const& starter = start_deta
 // QT_LOGGING_CONF) after the rules set here, so QT_LOGGING_RULES=
 // "default.debug=true" turns it back on. Warnings stay.
 void quiet_debug_output();
-
-// Makes the images and scripts of the resource file available; the shell is a
-// static library, so its resources are not registered by themselves.
-void init_shell_resources();

@@ -27,7 +27,8 @@
 #include "series/series_connection.h"
 #include "protocol/settings_flags.h"
 #include "app/settings_window.h"
-#include "app/main_startup.h"
+#include "settings/app_settings.h"
+#include "widgets/window_placement.h"
 #include "widgets/scroll_bar_style.h"
 #include "app/data_file_updater.h"
 #include "ui_main_window.h"
@@ -283,7 +284,7 @@ void MainWindow::open_help()
 {
     // The address comes from a downloaded data file; only web addresses are
     // handed to the desktop.
-    SettingsWindow::open_web_url(SettingsWindow::help_url);
+    SettingsWindow::open_web_url(AppSettings::help_url);
 }
 
 MainWindow::~MainWindow()

@@ -5,7 +5,7 @@
 #include "link/dev_manager.h"
 #include "protocol/actuator_protocol.h"
 #include "widgets/notify_manager.h"
-#include "app/data_file_updater.h"
+#include "settings/app_settings.h"
 #include "ui_detailed_config.h"
 
 #include <QComboBox>
@@ -495,7 +495,7 @@ void DetailedConfig::sub_version_changed(QString const& sub_version)
                                  .toString();
     // The name comes from a downloaded data file: it may only name a file
     // inside the preset folder.
-    if (!DataFileUpdater::is_bare_file_name(filename)) {
+    if (!AppSettings::is_bare_file_name(filename)) {
         qDebug() << "preset of" << type << sub_version << "ignored: not a bare file name:" << filename;
         return;
     }

@@ -50,16 +50,6 @@ public:
     // fresh copy of the tool.
     static void restart();
 
-    // An actuator being upgraded while the fast channel runs must not get
-    // set-points from it: holds that actuator back for a year (in practice
-    // until the devices are cleared) and shows the one warning box that the
-    // information and series pages share. Callers pass a thread and call it
-    // only while the fast channel is in use.
-    static void ota_with_fast_port(ActuatorThread* thread);
-    // The shared box, null before the first call (for tests).
-    static QMessageBox* fast_port_warning();
-    // Hold-back of an upgrade on the fast channel: 365 days in milliseconds.
-    static constexpr long long ota_hold_back_ms = 31536000000LL;
     // Hold-back after every other write of this page.
     static constexpr long long write_hold_back_ms = 300;
 

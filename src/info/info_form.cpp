@@ -13,7 +13,8 @@
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
 #include "widgets/caption_elider.h"
-#include "app/main_startup.h"
+#include "settings/app_settings.h"
+#include "widgets/window_placement.h"
 #include "widgets/scroll_bar_style.h"
 #include "ui_info.h"
 

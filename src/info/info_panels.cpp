@@ -9,9 +9,8 @@
 #include "link/dev_manager.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
-#include "app/settings_window.h"
+#include "settings/app_settings.h"
 #include "ui_info.h"
-#include "upgrade/ui_upgrade_confirmation.h"
 
 void Info::config_show(int protocol_version)
 {
@@ -66,11 +65,11 @@ void Info::init_combobox_edit(int protocol_version)
     ui->comm_combobox_edit->addItem(QString());
     ui->drv_combobox_edit->addItem(QString());
     if (ActuatorGeneration::register_protocol(protocol_version)) {
-        for (QJsonValue const& version : SettingsWindow::v3_orx_version_json)
+        for (QJsonValue const& version : AppSettings::v3_orx_version_json)
             ui->drv_combobox_edit->addItem(version.toString());
         return;
     }
-    for (QJsonValue const& entry : SettingsWindow::orx_version_json) {
+    for (QJsonValue const& entry : AppSettings::orx_version_json) {
         const QJsonObject release = entry.toObject();
         ui->comm_combobox_edit->addItem(release.value(QStringLiteral("comm_version")).toString());
         ui->drv_combobox_edit->addItem(release.value(QStringLiteral("drv_version")).toString());
@@ -206,9 +205,8 @@ void Info::arrange(int width)
 void Info::redraw_ui_slots()
 {
     ui->retranslateUi(this);
-    upgrade_dialog.ui->retranslateUi(&upgrade_dialog);
+    upgrade_dialog.retranslate(tr("信息"));
     detailed_config_window->retranslateUi();
-    upgrade_dialog.name = tr("信息");
     clear_info();
     if (dev_list_manager.get_selected_dev_manager() != nullptr)
         fetch_timer.start();

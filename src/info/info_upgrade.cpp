@@ -12,14 +12,6 @@
 
 namespace {
 
-QMessageBox*& fast_port_box()
-{
-    // One box for the whole process, created on first use and never freed:
-    // the series page and this page show the same window.
-    static QMessageBox* box = nullptr;
-    return box;
-}
-
 // The versions an upgrade starts from: the thread's latest, or what the
 // discovery answer said while the entry has no thread yet.
 QString driver_version(DevItemManager* entry)
@@ -92,7 +84,7 @@ void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QSt
     }
     entry->motion.disable();
     if (SettingsFlags::open_fast && entry->thread != nullptr)
-        ota_with_fast_port(entry->thread);
+        UpgradeConfirmation::ota_with_fast_port(entry->thread);
 
     const QString name = ActuatorGeneration::upgrade_request(entry->protocol_version, driver, kind);
     if (!custom) {
@@ -102,27 +94,4 @@ void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QSt
     ActuatorProtocol::ActuatorTxData request;
     request.ota_version = version;
     emit entry->tx_data_signal(name, request);
-}
-
-void Info::ota_with_fast_port(ActuatorThread* thread)
-{
-    if (thread == nullptr)
-        return;
-    thread->set_wait_mtime(ota_hold_back_ms);
-    QMessageBox*& box = fast_port_box();
-    if (box == nullptr) {
-        box = new QMessageBox();
-        box->setIcon(QMessageBox::Warning);
-        box->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-        box->setWindowTitle(tr("警告"));
-        box->setText(tr(
-            "当前控制接口为fast接口，OTA升级已开始，为防止干扰OTA，当前fast接口将不会再对此执行器发送指令。清除设备并重新搜索后fast接口才会恢复并开始向此执行器发送指令"));
-    }
-    box->setModal(false);
-    box->show();
-}
-
-QMessageBox* Info::fast_port_warning()
-{
-    return fast_port_box();
 }

@@ -36,7 +36,7 @@
 #include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
-#include "app/main_startup.h"
+#include "widgets/window_placement.h"
 #include "widgets/resizable_table.h"
 #include "widgets/notify_manager.h"
 #include "monitor/monitor_shared.h"

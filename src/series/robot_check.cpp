@@ -22,8 +22,8 @@
 #include "link/dev_manager.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
-#include "app/settings_window.h"
 #include "ui_robot_check.h"
+#include "settings/app_settings.h"
 
 namespace {
 char const* const region_images[6] = {"_Head.png",  "_LeftHand.png", "_RightHand.png",
@@ -404,7 +404,7 @@ void RobotCheck::ip_check()
     if (!model.isObject()) {
         // Without a file server the tool fetches nothing, however long it
         // is online: telling the user to update would send them nowhere.
-        if (SettingsWindow::cloud_server.isEmpty())
+        if (AppSettings::cloud_server.isEmpty())
             ui->textBrowser_lack_ip->setPlainText(
                 tr("您所选择的机器人类型暂不支持自检：没有该机型的数据，且设置中未配置文件服务器，无法更新数据文件"));
         else

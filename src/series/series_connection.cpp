@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -24,7 +25,6 @@
 #include <algorithm>
 
 #include "common/typed_number.h"
-#include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -32,9 +32,8 @@
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
 #include "series/robot_check.h"
-#include "app/settings_window.h"
+#include "settings/app_settings.h"
 #include "widgets/notify_manager.h"
-#include "upgrade/ui_upgrade_confirmation.h"
 #include "series/series_layout.h"
 #include "series/wrapping_row_layout.h"
 #include "widgets/caption_elider.h"
@@ -573,7 +572,7 @@ void SeriesConnection::init_combobox_edit()
 {
     ui->comm_combobox_edit->addItem(QString());
     ui->drv_combobox_edit->addItem(QString());
-    for (QJsonValue const& v : SettingsWindow::orx_version_json) {
+    for (QJsonValue const& v : AppSettings::orx_version_json) {
         const QJsonObject o = v.toObject();
         ui->comm_combobox_edit->addItem(o.value(QStringLiteral("comm_version")).toString());
         ui->drv_combobox_edit->addItem(o.value(QStringLiteral("drv_version")).toString());
@@ -717,7 +716,7 @@ void SeriesConnection::upgrade(bool driver, int ota_type, QString const& version
         }
         entry->motion.disable();
         if (SettingsFlags::open_fast && entry->thread != nullptr)
-            Info::ota_with_fast_port(entry->thread);
+            UpgradeConfirmation::ota_with_fast_port(entry->thread);
         QString const request = ActuatorGeneration::upgrade_request(entry->protocol_version, driver, ota_type);
         if (ActuatorGeneration::release_channel(ota_type))
             emit entry->tx_signal(request);
@@ -879,6 +878,5 @@ void SeriesConnection::redraw_ui_slots()
     ui->set_velocity_lineedit->setText(QStringLiteral("0"));
     robot_check_window->retranslateUi();
     // The version labels show "xx.xx.xx.xx" again until the dialog is next filled.
-    upgrade_dialog.ui->retranslateUi(&upgrade_dialog);
-    upgrade_dialog.name = tr("串联");
+    upgrade_dialog.retranslate(tr("串联"));
 }

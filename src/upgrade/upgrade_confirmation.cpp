@@ -3,8 +3,8 @@
 #include "ui_upgrade_confirmation.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
-#include "app/settings_window.h"
-#include "app/main_startup.h"
+#include "settings/app_settings.h"
+#include "widgets/window_placement.h"
 #include "widgets/notify_manager.h"
 
 #include <QDebug>
@@ -110,7 +110,13 @@ bool UpgradeConfirmation::fits_actuator(int protocol_version, OtaType kind, QStr
 
 QString UpgradeConfirmation::cloud_server() const
 {
-    return cloud_server_seam ? cloud_server_seam() : SettingsWindow::cloud_server;
+    return cloud_server_seam ? cloud_server_seam() : AppSettings::cloud_server;
+}
+
+void UpgradeConfirmation::retranslate(QString const& page_name)
+{
+    ui->retranslateUi(this);
+    name = page_name;
 }
 
 void UpgradeConfirmation::warn(QString const& body)

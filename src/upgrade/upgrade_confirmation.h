@@ -8,7 +8,9 @@
 
 #include <functional>
 
+class ActuatorThread;
 class NotifyManager;
+class QMessageBox;
 class QNetworkReply;
 class Ui_UpgradeConfirmation;
 
@@ -65,6 +67,21 @@ public:
     // its own generation. Firmware of another generation bricks an actuator.
     static bool fits_actuator(int protocol_version, OtaType kind, QString const& version);
 
+    // An actuator being upgraded while the fast channel runs must not get
+    // set-points from it: holds that actuator back for a year (in practice
+    // until the devices are cleared) and shows the one warning box that the
+    // information and series pages share. Callers pass a thread and call it
+    // only while the fast channel is in use.
+    static void ota_with_fast_port(ActuatorThread* thread);
+    // The shared box, null before the first call (for tests).
+    static QMessageBox* fast_port_warning();
+    // Hold-back of an upgrade on the fast channel: 365 days in milliseconds.
+    static constexpr long long ota_hold_back_ms = 31536000000LL;
+
+    // The texts in the current language, the window titled for the page
+    // that owns it.
+    void retranslate(QString const& page_name);
+
     NotifyManager* notify_manager = nullptr; // not owned; set by the main window
     // The page it opens over; not owned.
     QWidget* opener = nullptr;
@@ -92,8 +109,8 @@ public:
     QNetworkAccessManager network_manager;
     QNetworkReply* reply = nullptr;
 
-    // Root of the cloud file server ("http://host[:port]"); by default the
-    // settings window's cloud server. Tests point it at a loopback server.
+    // Root of the cloud file server ("http://host[:port]"); by default
+    // AppSettings::cloud_server. Tests point it at a loopback server.
     std::function<QString()> cloud_server_seam;
 
     // The version file is a few hundred bytes; anything far larger is not it

@@ -1,6 +1,6 @@
 #include "widgets/notify_manager.h"
 
-#include "app/main_startup.h"
+#include "widgets/kit_resources.h"
 #include "widgets/notify_window.h"
 
 #include <QDebug>

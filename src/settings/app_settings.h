@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+class QUrl;
+
+// The event loop ends with this code when the user (or the data-file updater)
+// asks for a fresh copy of the tool.
+constexpr int restart_exit_code = 773;
+
+// What the whole program reads of its settings file and of the version data
+// file, and the rules for what they may hold. No widget: the settings window
+// edits it, the pages, the upgrade window, the data-file updater and the
+// main window read it. The flags the protocol layer and the transport read
+// stay in SettingsFlags (protocol/settings_flags.h). Plain statics that
+// default to "off, Chinese", written on the GUI thread.
+class AppSettings
+{
+public:
+    // 0 Chinese, 1 English; follows the settings window's language combo.
+    static inline int translate = 0;
+    // The settings file's object as last read; keys nobody here uses are
+    // written back unchanged on save.
+    static inline QJsonObject cfg_json;
+
+    // The version data file "ORX_Assistant_version", read once at start-up.
+    static inline QJsonObject version_json;
+    static inline QJsonArray orx_version_json;
+    static inline QJsonArray v3_orx_version_json;
+    static inline QString help_url;
+    static inline QString feedback_url;
+
+    // Root of the cloud file server ("http://host[:port]"), from the settings
+    // key cloud_server_key; empty means no server is configured and nothing
+    // is fetched from the cloud.
+    static inline QString cloud_server;
+    static inline const QString cloud_server_key = QStringLiteral("cloud_server");
+    // cloud_server followed by the data-file folder, or empty.
+    static QString cloud_data_url();
+    // Accepts only an absolute http/https address with a host; anything else
+    // gives the empty string (and a debug line when the text was not empty).
+    static QString checked_cloud_server(QString const& text);
+
+    static bool cfg_json_init(QByteArray const& data);
+    static bool version_file_init(QByteArray const& data);
+
+    // The settings file: read into cfg_json (a file not saved yet leaves the
+    // defaults and gives false), and cfg_json written back as a whole.
+    static bool read_config_file(QString const& path);
+    static bool write_config_file(QString const& path);
+
+    static quint64 folderSize(QString const& path);
+    static bool removeFolder(QString const& path);
+
+    // An http or https address with a host: the only kind of address taken
+    // from a data file that the desktop is asked to open, since the data
+    // files come from the network and must not make it run arbitrary
+    // handlers. A folder under the working directory made on demand (a
+    // failure shows up as a failed write); a whole file or nothing, so a
+    // crash or a full disk never leaves half a file for the next start to
+    // trip over.
+    static bool is_web_url(QUrl const& url);
+    static void make_folder(QString const& name);
+    static bool write_file(QString const& path, QByteArray const& data);
+    // A name taken from the network that may name a file in one of those
+    // folders: nothing that leaves the folder or names a drive.
+    static bool is_bare_file_name(QString const& name);
+};
