@@ -28,7 +28,7 @@ fc-list 2>/dev/null | grep -i "Noto Sans CJK" >/dev/null \
 # scripts/run builds only the tool and the simulator: build the programs that
 # take pictures (and the simulator they drive) before looking for them.
 targets=(actuator-sim)
-for src in "$root"/tests/tst_*.cpp; do
+for src in "$root"/tests/*/tst_*.cpp; do
   grep -q "void screenshots()" "$src" && targets+=("$(basename "$src" .cpp)")
 done
 orx_build "${targets[@]}"

@@ -7,7 +7,7 @@
 #                    "://Language/linguist_en.qm" (init_translation_resources,
 #                    widgets/kit_resources.h)
 #
-# The test tst_shell_translation fails while any text of the program has no
+# The test tst_app_translation fails while any text of the program has no
 # finished English.
 set(ORX_TS_FILE ${CMAKE_SOURCE_DIR}/res/Language/linguist_en.ts)
 

@@ -191,7 +191,7 @@ QVector<QString> list(QString const& text)
 
 } // namespace
 
-class TstInfoUpgradeDialog : public QObject
+class TestUpgradeConfirmation : public QObject
 {
     Q_OBJECT
 
@@ -229,13 +229,13 @@ private:
     std::unique_ptr<UpgradeConfirmation> dialog;
 };
 
-void TstInfoUpgradeDialog::initTestCase()
+void TestUpgradeConfirmation::initTestCase()
 {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     QVERIFY(!fixture_ota_config().isEmpty());
 }
 
-void TstInfoUpgradeDialog::init()
+void TestUpgradeConfirmation::init()
 {
     server = std::make_unique<OtaServer>();
     QVERIFY(server->port > 0);
@@ -247,15 +247,15 @@ void TstInfoUpgradeDialog::init()
     dialog->cloud_server_seam = [address] { return address; };
 }
 
-void TstInfoUpgradeDialog::cleanup()
+void TestUpgradeConfirmation::cleanup()
 {
     dialog.reset();
     notify.reset();
     server.reset();
 }
 
-bool TstInfoUpgradeDialog::run(QVector<QString> const& comm, QVector<QString> const& drv, int kind,
-                               QString const& custom_comm, QString const& custom_drv)
+bool TestUpgradeConfirmation::run(QVector<QString> const& comm, QVector<QString> const& drv, int kind,
+                                  QString const& custom_comm, QString const& custom_drv)
 {
     int const toasts_before = notify->shownToasts().size() + notify->queueLength();
     dialog->start(comm, drv, static_cast<Ota>(kind), custom_comm, custom_drv);
@@ -266,7 +266,7 @@ bool TstInfoUpgradeDialog::run(QVector<QString> const& comm, QVector<QString> co
         5000);
 }
 
-void TstInfoUpgradeDialog::title_reads_as_words_data()
+void TestUpgradeConfirmation::title_reads_as_words_data()
 {
     QTest::addColumn<bool>("english");
     QTest::addColumn<int>("content");
@@ -284,7 +284,7 @@ void TstInfoUpgradeDialog::title_reads_as_words_data()
 
 // The title is the page's name followed by a suffix: run together in
 // Chinese, after a colon in English.
-void TstInfoUpgradeDialog::title_reads_as_words()
+void TestUpgradeConfirmation::title_reads_as_words()
 {
     QFETCH(bool, english);
     QFETCH(int, content);
@@ -302,7 +302,7 @@ void TstInfoUpgradeDialog::title_reads_as_words()
         QCoreApplication::removeTranslator(&translator);
 }
 
-void TstInfoUpgradeDialog::form_as_built()
+void TestUpgradeConfirmation::form_as_built()
 {
     UpgradeConfirmation& d = *dialog;
     QCOMPARE(d.objectName(), QStringLiteral("UpgradeConfirmation"));
@@ -320,7 +320,7 @@ void TstInfoUpgradeDialog::form_as_built()
     QVERIFY(server->requests().isEmpty());
 }
 
-void TstInfoUpgradeDialog::decision_table_data()
+void TestUpgradeConfirmation::decision_table_data()
 {
     // clang-format off
     QTest::addColumn<int>("kind");
@@ -400,7 +400,7 @@ void TstInfoUpgradeDialog::decision_table_data()
     // clang-format on
 }
 
-void TstInfoUpgradeDialog::decision_table()
+void TestUpgradeConfirmation::decision_table()
 {
     QFETCH(int, kind);
     QFETCH(QString, comm);
@@ -429,7 +429,7 @@ void TstInfoUpgradeDialog::decision_table()
     QCOMPARE(dialog->other_drv_version, QStringLiteral("0.1.9.9"));
 }
 
-void TstInfoUpgradeDialog::confirm_emits_and_hides_data()
+void TestUpgradeConfirmation::confirm_emits_and_hides_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("comm_button");
@@ -445,7 +445,7 @@ void TstInfoUpgradeDialog::confirm_emits_and_hides_data()
     QTest::addRow("single custom") << int(Ota::OtaSingleCustom) << false << "1.0.0.1";
 }
 
-void TstInfoUpgradeDialog::confirm_emits_and_hides()
+void TestUpgradeConfirmation::confirm_emits_and_hides()
 {
     QFETCH(int, kind);
     QFETCH(bool, comm_button);
@@ -478,7 +478,7 @@ void TstInfoUpgradeDialog::confirm_emits_and_hides()
     QCOMPARE(fired.at(0).at(1).toString(), version);
 }
 
-void TstInfoUpgradeDialog::single_firmware_then_confirm_restores_rows()
+void TestUpgradeConfirmation::single_firmware_then_confirm_restores_rows()
 {
     QVector<QString> const v3{QStringLiteral("3.0.1.0")};
     QVERIFY(run(v3, v3, Ota::OtaSingleCustom, QStringLiteral("1.0.0.1"), QStringLiteral("1.0.0.1")));
@@ -503,7 +503,7 @@ void TstInfoUpgradeDialog::single_firmware_then_confirm_restores_rows()
     QCOMPARE(server->requests().size(), 4);
 }
 
-void TstInfoUpgradeDialog::failures_data()
+void TestUpgradeConfirmation::failures_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
@@ -532,7 +532,7 @@ void TstInfoUpgradeDialog::failures_data()
     QTest::addRow("oversized") << 200 << huge << false << int(Ota::OtaFactory) << bad_json;
 }
 
-void TstInfoUpgradeDialog::failures()
+void TestUpgradeConfirmation::failures()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -554,7 +554,7 @@ void TstInfoUpgradeDialog::failures()
     QCOMPARE(comm_spy.count(), 0);
 }
 
-void TstInfoUpgradeDialog::hostile_answers_held_to_the_cap_data()
+void TestUpgradeConfirmation::hostile_answers_held_to_the_cap_data()
 {
     QTest::addColumn<bool>("endless");
     QTest::addRow("gzip answer inflating to 256 MiB") << false;
@@ -563,7 +563,7 @@ void TstInfoUpgradeDialog::hostile_answers_held_to_the_cap_data()
 
 // The version file is a few hundred bytes: whatever the server sends, the
 // dialog holds no more than its cap, and stops the transfer there.
-void TstInfoUpgradeDialog::hostile_answers_held_to_the_cap()
+void TestUpgradeConfirmation::hostile_answers_held_to_the_cap()
 {
     QFETCH(bool, endless);
     if (endless) {
@@ -598,7 +598,7 @@ void TstInfoUpgradeDialog::hostile_answers_held_to_the_cap()
     }
 }
 
-void TstInfoUpgradeDialog::custom_versions_refused_data()
+void TestUpgradeConfirmation::custom_versions_refused_data()
 {
     // clang-format off
     QTest::addColumn<int>("kind");
@@ -634,7 +634,7 @@ void TstInfoUpgradeDialog::custom_versions_refused_data()
     // clang-format on
 }
 
-void TstInfoUpgradeDialog::custom_versions_refused()
+void TestUpgradeConfirmation::custom_versions_refused()
 {
     QFETCH(int, kind);
     QFETCH(QString, custom_comm);
@@ -660,7 +660,7 @@ void TstInfoUpgradeDialog::custom_versions_refused()
     }
 }
 
-void TstInfoUpgradeDialog::no_server_configured()
+void TestUpgradeConfirmation::no_server_configured()
 {
     // The product's default: the settings window's cloud server, empty.
     dialog->cloud_server_seam = nullptr;
@@ -681,7 +681,7 @@ void TstInfoUpgradeDialog::no_server_configured()
     AppSettings::cloud_server = saved;
 }
 
-void TstInfoUpgradeDialog::second_start_aborts_the_first()
+void TestUpgradeConfirmation::second_start_aborts_the_first()
 {
     server->hang_next(1);
     dialog->start({QStringLiteral("0.3.1.0")}, {QStringLiteral("0.2.3.0")}, Ota::OtaFactory, QString(), QString());
@@ -717,7 +717,7 @@ void TstInfoUpgradeDialog::second_start_aborts_the_first()
     QCOMPARE(toast_texts(*notify).size(), 1);
 }
 
-void TstInfoUpgradeDialog::silent_server_ends_as_no_network()
+void TestUpgradeConfirmation::silent_server_ends_as_no_network()
 {
     // Control: the same dialog answered at once.
     QElapsedTimer clock;
@@ -739,7 +739,7 @@ void TstInfoUpgradeDialog::silent_server_ends_as_no_network()
     server->release();
 }
 
-void TstInfoUpgradeDialog::screenshots()
+void TestUpgradeConfirmation::screenshots()
 {
     const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
     if (out.isEmpty())
@@ -794,5 +794,5 @@ void TstInfoUpgradeDialog::screenshots()
     }
 }
 
-QTEST_MAIN(TstInfoUpgradeDialog)
-#include "tst_info_upgrade_dialog.moc"
+QTEST_MAIN(TestUpgradeConfirmation)
+#include "tst_upgrade_confirmation.moc"

@@ -43,7 +43,7 @@ QJsonObject full_reply(QString const& mac)
 
 } // namespace
 
-class TestShellDeviceList : public QObject
+class TestAppDeviceList : public QObject
 {
     Q_OBJECT
 
@@ -62,7 +62,7 @@ private slots:
     void duplicate_other_mac_warns_in_one_box();
 };
 
-void TestShellDeviceList::picture_by_type_data()
+void TestAppDeviceList::picture_by_type_data()
 {
     // clang-format off
     QTest::addColumn<QString>("type");
@@ -74,7 +74,7 @@ void TestShellDeviceList::picture_by_type_data()
     // clang-format on
 }
 
-void TestShellDeviceList::picture_by_type()
+void TestAppDeviceList::picture_by_type()
 {
     QFETCH(QString, type);
     QFETCH(QString, picture);
@@ -97,7 +97,7 @@ void TestShellDeviceList::picture_by_type()
     QCOMPARE(shown.toImage(), icon.pixmap(icon.actualSize(QSize(42, 42))).toImage());
 }
 
-void TestShellDeviceList::language_switch()
+void TestAppDeviceList::language_switch()
 {
     init_translation_resources();
     QTranslator english;
@@ -125,7 +125,7 @@ void TestShellDeviceList::language_switch()
     QCOMPARE(label(row, "drv_label")->text(), QStringLiteral("驱动固件:2.0"));
 }
 
-void TestShellDeviceList::rows_follow_searches()
+void TestAppDeviceList::rows_follow_searches()
 {
     QListWidget list;
     DevListManager registry;
@@ -147,7 +147,7 @@ void TestShellDeviceList::rows_follow_searches()
     QCOMPARE(registry.get_all_dev_ip().toList(), (QStringList{"192.168.137.5", "192.168.137.20", "192.168.137.100"}));
 }
 
-void TestShellDeviceList::row_contents()
+void TestAppDeviceList::row_contents()
 {
     QListWidget list;
     DevListManager registry;
@@ -177,7 +177,7 @@ void TestShellDeviceList::row_contents()
     QCOMPARE(label(row, "drv_label")->geometry(), QRect(50, 28, 200, 14));
 }
 
-void TestShellDeviceList::show_twice_adds_no_row()
+void TestAppDeviceList::show_twice_adds_no_row()
 {
     QListWidget list;
     DevListManager registry;
@@ -191,7 +191,7 @@ void TestShellDeviceList::show_twice_adds_no_row()
     QCOMPARE(rows.dev_item(registry.get_item_manager_vect().front().get()), row);
 }
 
-void TestShellDeviceList::retranslate_skips_entries_without_row()
+void TestAppDeviceList::retranslate_skips_entries_without_row()
 {
     QListWidget list;
     DevListManager registry;
@@ -217,7 +217,7 @@ void TestShellDeviceList::retranslate_skips_entries_without_row()
 // A search that found a crowd: a robot's worth of rows at once, the rest a
 // few per turn of the event loop, in registry order, so that the GUI thread
 // stays responsive meanwhile.
-void TestShellDeviceList::rows_in_turns()
+void TestAppDeviceList::rows_in_turns()
 {
     QListWidget list;
     DevListManager registry;
@@ -245,7 +245,7 @@ void TestShellDeviceList::rows_in_turns()
 
 // The list's current row is the selected device; clicks and changes of the
 // current row reach the pages through the registry, in that order.
-void TestShellDeviceList::selection()
+void TestAppDeviceList::selection()
 {
     QListWidget list;
     DevListManager registry;
@@ -278,7 +278,7 @@ void TestShellDeviceList::selection()
     QCOMPARE(registry.get_selected_dev_ip(), QString(""));
 }
 
-void TestShellDeviceList::clear()
+void TestAppDeviceList::clear()
 {
     QListWidget list;
     DevListManager registry;
@@ -314,7 +314,7 @@ void TestShellDeviceList::clear()
     QCOMPARE(list_texts(list), QStringList{"IP:10.0.0.6"});
 }
 
-void TestShellDeviceList::duplicate_same_mac_warns_nothing()
+void TestAppDeviceList::duplicate_same_mac_warns_nothing()
 {
     DevListManager registry;
     DevList rows(registry);
@@ -325,7 +325,7 @@ void TestShellDeviceList::duplicate_same_mac_warns_nothing()
     QVERIFY(box == nullptr || !box->isVisible());
 }
 
-void TestShellDeviceList::duplicate_other_mac_warns_in_one_box()
+void TestAppDeviceList::duplicate_other_mac_warns_in_one_box()
 {
     DevListManager registry;
     DevList rows(registry);
@@ -351,5 +351,5 @@ void TestShellDeviceList::duplicate_other_mac_warns_in_one_box()
     box->hide();
 }
 
-QTEST_MAIN(TestShellDeviceList)
-#include "tst_shell_device_list.moc"
+QTEST_MAIN(TestAppDeviceList)
+#include "tst_app_device_list.moc"

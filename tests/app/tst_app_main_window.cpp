@@ -13,7 +13,7 @@
 // function "screenshots" saves pictures of the window there.
 #include "main_window_fixture.h"
 
-class TestShellMainWindow : public QObject
+class TestAppMainWindow : public QObject
 {
     Q_OBJECT
 
@@ -926,7 +926,7 @@ private slots:
 };
 
 // Inside the namespace test bed: the product's own addresses.
-class TestShellMainWindowTestbed : public QObject
+class TestAppMainWindowTestbed : public QObject
 {
     Q_OBJECT
 
@@ -960,7 +960,7 @@ private slots:
 };
 
 // Outside the bed: run this program once more inside it.
-class TestShellMainWindowOutside : public QObject
+class TestAppMainWindowOutside : public QObject
 {
     Q_OBJECT
 
@@ -977,17 +977,17 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("ORX_TESTBED")) {
-        TestShellMainWindowTestbed inside;
+        TestAppMainWindowTestbed inside;
         return QTest::qExec(&inside, argc, argv);
     }
-    TestShellMainWindow main_window;
+    TestAppMainWindow main_window;
     int status = QTest::qExec(&main_window, argc, argv);
     // A run of chosen functions (e.g. the screenshot script) stays with them.
     if (argc <= 1 && !qEnvironmentVariableIsSet("ORX_SCREENSHOT_DIR")) {
-        TestShellMainWindowOutside outside;
+        TestAppMainWindowOutside outside;
         status |= QTest::qExec(&outside, argc, argv);
     }
     return status;
 }
 
-#include "tst_shell_main_window.moc"
+#include "tst_app_main_window.moc"

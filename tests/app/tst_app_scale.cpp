@@ -107,7 +107,7 @@ QString start_xvfb(QProcess& xvfb, QString const& screen, int dpi)
 
 } // namespace
 
-class TstShellScale : public QObject
+class TstAppScale : public QObject
 {
     Q_OBJECT
 private slots:
@@ -130,7 +130,7 @@ private slots:
     void debug_output_only_when_asked();
 };
 
-void TstShellScale::scale_table_data()
+void TstAppScale::scale_table_data()
 {
     QTest::addColumn<QString>("product");
     QTest::addColumn<float>("width");
@@ -184,7 +184,7 @@ void TstShellScale::scale_table_data()
         << QString() << 1920.f << 1.0f << 13.3f << false << QByteArray("1.25");
 }
 
-void TstShellScale::scale_table()
+void TstAppScale::scale_table()
 {
     QFETCH(QString, product);
     QFETCH(float, width);
@@ -200,7 +200,7 @@ void TstShellScale::scale_table()
     QVERIFY(scale.pass_through != !scale.scale_factors.isEmpty());
 }
 
-void TstShellScale::scale_fits_the_available_area_data()
+void TstAppScale::scale_fits_the_available_area_data()
 {
     QTest::addColumn<QString>("product");
     QTest::addColumn<float>("width");
@@ -253,7 +253,7 @@ void TstShellScale::scale_fits_the_available_area_data()
         << win << 1366.f << 1.0f << 14.f << QSizeF(1366, 728) << true << QByteArray();
 }
 
-void TstShellScale::scale_fits_the_available_area()
+void TstAppScale::scale_fits_the_available_area()
 {
     QFETCH(QString, product);
     QFETCH(float, width);
@@ -277,7 +277,7 @@ void TstShellScale::scale_fits_the_available_area()
     QVERIFY(scale.pass_through != !scale.scale_factors.isEmpty());
 }
 
-void TstShellScale::diagonal_from_millimetres_data()
+void TstAppScale::diagonal_from_millimetres_data()
 {
     QTest::addColumn<double>("width_mm");
     QTest::addColumn<double>("height_mm");
@@ -287,7 +287,7 @@ void TstShellScale::diagonal_from_millimetres_data()
     QTest::addRow("24in 16:10 panel") << 518.4 << 324.0 << 24.068f;
 }
 
-void TstShellScale::diagonal_from_millimetres()
+void TstAppScale::diagonal_from_millimetres()
 {
     QFETCH(double, width_mm);
     QFETCH(double, height_mm);
@@ -295,7 +295,7 @@ void TstShellScale::diagonal_from_millimetres()
     QVERIFY(qAbs(screen_diagonal_inches(width_mm, height_mm) - inches) < 0.01f);
 }
 
-void TstShellScale::finish_event_loop_codes_data()
+void TstAppScale::finish_event_loop_codes_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("result");
@@ -308,7 +308,7 @@ void TstShellScale::finish_event_loop_codes_data()
     QTest::addRow("restart code") << 773 << 0 << true;
 }
 
-void TstShellScale::finish_event_loop_codes()
+void TstAppScale::finish_event_loop_codes()
 {
     QFETCH(int, code);
     QFETCH(int, result);
@@ -320,7 +320,7 @@ void TstShellScale::finish_event_loop_codes()
     QCOMPARE(starts, restarts ? 1 : 0);
 }
 
-void TstShellScale::restart_starts_own_executable_without_arguments()
+void TstAppScale::restart_starts_own_executable_without_arguments()
 {
     QString program;
     QStringList arguments{QStringLiteral("not called")};
@@ -335,7 +335,7 @@ void TstShellScale::restart_starts_own_executable_without_arguments()
     QVERIFY(arguments.isEmpty());
 }
 
-void TstShellScale::resources_resolve_both_path_forms_data()
+void TstAppScale::resources_resolve_both_path_forms_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addRow("ok relative") << QStringLiteral(":img/ok.svg");
@@ -345,14 +345,14 @@ void TstShellScale::resources_resolve_both_path_forms_data()
     QTest::addRow("error absolute") << QStringLiteral(":/img/error.png");
 }
 
-void TstShellScale::resources_resolve_both_path_forms()
+void TstAppScale::resources_resolve_both_path_forms()
 {
     QFETCH(QString, path);
     init_shell_resources();
     QVERIFY2(QFile::exists(path), qPrintable(path));
 }
 
-void TstShellScale::restart_environment_puts_back_what_start_up_set()
+void TstAppScale::restart_environment_puts_back_what_start_up_set()
 {
     QCOMPARE(own_environment_variables(), QStringList{QStringLiteral("QT_SCREEN_SCALE_FACTORS")});
     // This process never ran the start-up: the environment passes unchanged.
@@ -368,7 +368,7 @@ void TstShellScale::restart_environment_puts_back_what_start_up_set()
     QCOMPARE(handed.value(QStringLiteral("PATH")), QString::fromLocal8Bit(qgetenv("PATH")));
 }
 
-void TstShellScale::qt_options_reach_the_real_application()
+void TstAppScale::qt_options_reach_the_real_application()
 {
     // Without a display the tool can only start on the platform its
     // command line names; a probe that kept the option to itself would
@@ -391,7 +391,7 @@ void TstShellScale::qt_options_reach_the_real_application()
     QCOMPARE(fields[3], QStringLiteral("extra --keep"));
 }
 
-void TstShellScale::restarts_choose_the_same_scale()
+void TstAppScale::restarts_choose_the_same_scale()
 {
     // A 2560 x 1440 screen of about 11.7 inches: "1.5". A copy that measured
     // it through an inherited factor of 1.5 would see 1707 pixels and pick
@@ -430,7 +430,7 @@ void TstShellScale::restarts_choose_the_same_scale()
     xvfb.waitForFinished(5000);
 }
 
-void TstShellScale::laptop_screen_starts_at_scale_one()
+void TstAppScale::laptop_screen_starts_at_scale_one()
 {
     // 1366 x 768 pixels at 112 dpi: a 14-inch laptop panel, "1.25" by the
     // table. The window's 1400 x 780 would open at 1750 x 975 there.
@@ -460,7 +460,7 @@ void TstShellScale::laptop_screen_starts_at_scale_one()
     xvfb.waitForFinished(5000);
 }
 
-void TstShellScale::debug_output_only_when_asked_data()
+void TstAppScale::debug_output_only_when_asked_data()
 {
     QTest::addColumn<QString>("rules"); // QT_LOGGING_RULES, "-" for unset
     QTest::addColumn<bool>("debug");
@@ -472,7 +472,7 @@ void TstShellScale::debug_output_only_when_asked_data()
     QTest::addRow("other category asked for") << "qt.qpa.*=true" << false << true;
 }
 
-void TstShellScale::debug_output_only_when_asked()
+void TstAppScale::debug_output_only_when_asked()
 {
     QFETCH(QString, rules);
     QFETCH(bool, debug);
@@ -504,7 +504,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet(child_out_key))
         return run_as_tool(argc, argv);
     QCoreApplication app(argc, argv);
-    TstShellScale test;
+    TstAppScale test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_shell_scale.moc"
+#include "tst_app_scale.moc"

@@ -7,7 +7,7 @@
 // answers (127.0.8.251): no actuator is ever found.
 #include "main_window_fixture.h"
 
-class TestShellWindowLayout : public QObject
+class TestAppWindowLayout : public QObject
 {
     Q_OBJECT
 
@@ -610,8 +610,8 @@ private slots:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    TestShellWindowLayout test;
+    TestAppWindowLayout test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_shell_window_layout.moc"
+#include "tst_app_window_layout.moc"

@@ -93,7 +93,7 @@ const QString ts_path = QStringLiteral(ORX_SOURCE_DIR "/res/Language/linguist_en
 
 } // namespace
 
-class TstShellTranslation : public QObject
+class TstAppTranslation : public QObject
 {
     Q_OBJECT
 private slots:
@@ -105,7 +105,7 @@ private slots:
     void config_labels_translate_alike_everywhere();
 };
 
-void TstShellTranslation::every_text_has_finished_english()
+void TstAppTranslation::every_text_has_finished_english()
 {
     // Refresh a copy of the translation source from the sources as the
     // orx_lupdate target does, but keep vanished texts so a stale entry shows.
@@ -145,7 +145,7 @@ void TstShellTranslation::every_text_has_finished_english()
     QVERIFY(stale.isEmpty());
 }
 
-void TstShellTranslation::placeholders_survive_translation()
+void TstAppTranslation::placeholders_survive_translation()
 {
     for (Message const& m : read_ts(ts_path)) {
         if (m.type.isEmpty())
@@ -153,7 +153,7 @@ void TstShellTranslation::placeholders_survive_translation()
     }
 }
 
-void TstShellTranslation::embedded_translation_data()
+void TstAppTranslation::embedded_translation_data()
 {
     // clang-format off
     QTest::addColumn<QString>("context");
@@ -173,7 +173,7 @@ void TstShellTranslation::embedded_translation_data()
     // clang-format on
 }
 
-void TstShellTranslation::embedded_translation()
+void TstAppTranslation::embedded_translation()
 {
     QFETCH(QString, context);
     QFETCH(QString, source);
@@ -184,7 +184,7 @@ void TstShellTranslation::embedded_translation()
     QCOMPARE(translator.translate(context.toUtf8().constData(), source.toUtf8().constData()), english);
 }
 
-void TstShellTranslation::config_labels_load_in_english()
+void TstAppTranslation::config_labels_load_in_english()
 {
     init_translation_resources();
     QTranslator translator;
@@ -201,7 +201,7 @@ void TstShellTranslation::config_labels_load_in_english()
         QVERIFY2(!it.key().contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))), qPrintable(it.key()));
 }
 
-void TstShellTranslation::config_labels_translate_alike_everywhere()
+void TstAppTranslation::config_labels_translate_alike_everywhere()
 {
     // The detailed configuration window finds a row's key by its translated
     // label in config_map, so the pages showing these labels must give them
@@ -219,5 +219,5 @@ void TstShellTranslation::config_labels_translate_alike_everywhere()
     }
 }
 
-QTEST_MAIN(TstShellTranslation)
-#include "tst_shell_translation.moc"
+QTEST_MAIN(TstAppTranslation)
+#include "tst_app_translation.moc"

@@ -107,7 +107,7 @@ int run_as_tool(int argc, char** argv)
 
 } // namespace
 
-class TstShellSimRestart : public QObject
+class TstAppSimRestart : public QObject
 {
     Q_OBJECT
 private slots:
@@ -115,14 +115,14 @@ private slots:
     void bed_follows_the_restarted_copy();
 };
 
-void TstShellSimRestart::bed_follows_the_restarted_copy_data()
+void TstAppSimRestart::bed_follows_the_restarted_copy_data()
 {
     QTest::addColumn<bool>("interrupt");
     QTest::addRow("restart keeps the actuators") << false;
     QTest::addRow("interrupted bed ends the copy") << true;
 }
 
-void TstShellSimRestart::bed_follows_the_restarted_copy()
+void TstAppSimRestart::bed_follows_the_restarted_copy()
 {
     QFETCH(bool, interrupt);
     QTemporaryDir dir;
@@ -190,8 +190,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("ORX_TESTBED"))
         return run_as_tool(argc, argv);
     QApplication app(argc, argv);
-    TstShellSimRestart test;
+    TstAppSimRestart test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_shell_sim_restart.moc"
+#include "tst_app_sim_restart.moc"

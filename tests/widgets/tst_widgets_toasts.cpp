@@ -67,7 +67,7 @@ QStringList titles(NotifyManager const& m)
 }
 } // namespace
 
-class TstShellToasts : public QObject
+class TestWidgetsToasts : public QObject
 {
     Q_OBJECT
 private slots:
@@ -99,7 +99,7 @@ private slots:
     void address_title_shows_whole();
 };
 
-void TstShellToasts::built_in_settings()
+void TestWidgetsToasts::built_in_settings()
 {
     NotifyManager m;
     QCOMPARE(m.maxCount(), 5);
@@ -116,7 +116,7 @@ void TstShellToasts::built_in_settings()
     QVERIFY(!m.countWnd()->isVisible());
 }
 
-void TstShellToasts::burst_of_13_stacks_10_and_counts_3()
+void TestWidgetsToasts::burst_of_13_stacks_10_and_counts_3()
 {
     NotifyManager m;
     mainWindowSettings(m);
@@ -144,7 +144,7 @@ void TstShellToasts::burst_of_13_stacks_10_and_counts_3()
     QCOMPARE(counter->size(), QSize(300, 60));
 }
 
-void TstShellToasts::burst_queue_drains_into_lowest_slots()
+void TestWidgetsToasts::burst_queue_drains_into_lowest_slots()
 {
     NotifyManager m;
     mainWindowSettings(m);
@@ -165,7 +165,7 @@ void TstShellToasts::burst_queue_drains_into_lowest_slots()
     QTRY_VERIFY_WITH_TIMEOUT(m.shownToasts().isEmpty(), 3000);
 }
 
-void TstShellToasts::notify_arguments_win_over_map_keys()
+void TestWidgetsToasts::notify_arguments_win_over_map_keys()
 {
     NotifyManager m;
     QVariantMap caller{{"title", "old"}, {"body", "old body"}, {"tag", 7}};
@@ -178,7 +178,7 @@ void TstShellToasts::notify_arguments_win_over_map_keys()
     QCOMPARE(caller.value("title").toString(), QStringLiteral("old")); // the caller's map is untouched
 }
 
-void TstShellToasts::full_stack_only_queues()
+void TestWidgetsToasts::full_stack_only_queues()
 {
     NotifyManager m;
     m.setMaxCount(2);
@@ -195,7 +195,7 @@ void TstShellToasts::full_stack_only_queues()
     QCOMPARE(m.countWnd()->countText(), QStringLiteral("1"));
 }
 
-void TstShellToasts::max_count_zero_only_queues()
+void TestWidgetsToasts::max_count_zero_only_queues()
 {
     NotifyManager m;
     m.setMaxCount(0);
@@ -208,7 +208,7 @@ void TstShellToasts::max_count_zero_only_queues()
     QCOMPARE(m.countWnd()->countText(), QStringLiteral("2"));
 }
 
-void TstShellToasts::lowering_and_raising_max_count()
+void TestWidgetsToasts::lowering_and_raising_max_count()
 {
     NotifyManager m;
     m.setMaxCount(3);
@@ -226,7 +226,7 @@ void TstShellToasts::lowering_and_raising_max_count()
     QCOMPARE(m.countWnd()->arrangedSlot(), 7);
 }
 
-void TstShellToasts::closing_a_middle_toast_restacks()
+void TestWidgetsToasts::closing_a_middle_toast_restacks()
 {
     NotifyManager m;
     m.setAnimateTime(20);
@@ -244,7 +244,7 @@ void TstShellToasts::closing_a_middle_toast_restacks()
     QCOMPARE(m.queueLength(), 0);
 }
 
-void TstShellToasts::left_click_reports_detail_later()
+void TestWidgetsToasts::left_click_reports_detail_later()
 {
     NotifyManager m;
     QSignalSpy detail(&m, &NotifyManager::notifyDetail);
@@ -262,7 +262,7 @@ void TstShellToasts::left_click_reports_detail_later()
     QVERIFY(m.shownToasts().isEmpty());
 }
 
-void TstShellToasts::right_click_and_close_button_end_toast()
+void TestWidgetsToasts::right_click_and_close_button_end_toast()
 {
     NotifyManager m;
     QSignalSpy detail(&m, &NotifyManager::notifyDetail);
@@ -282,7 +282,7 @@ void TstShellToasts::right_click_and_close_button_end_toast()
     QCOMPARE(detail.count(), 0);
 }
 
-void TstShellToasts::middle_click_does_nothing()
+void TestWidgetsToasts::middle_click_does_nothing()
 {
     NotifyManager m;
     m.notify("a", "", {});
@@ -295,7 +295,7 @@ void TstShellToasts::middle_click_does_nothing()
     QCOMPARE(clicked.count() + rclicked.count(), 0);
 }
 
-void TstShellToasts::fade_in_then_display_then_fade_out()
+void TestWidgetsToasts::fade_in_then_display_then_fade_out()
 {
     NotifyManager m;
     m.setAnimateTime(100);
@@ -323,7 +323,7 @@ void TstShellToasts::fade_in_then_display_then_fade_out()
     QTRY_VERIFY(toast.isNull());
 }
 
-void TstShellToasts::display_time_from_data_data()
+void TestWidgetsToasts::display_time_from_data_data()
 {
     QTest::addColumn<QVariant>("display");
     QTest::addColumn<bool>("leaves_fast");
@@ -333,7 +333,7 @@ void TstShellToasts::display_time_from_data_data()
     QTest::addRow("absent uses service time") << QVariant() << false;
 }
 
-void TstShellToasts::display_time_from_data()
+void TestWidgetsToasts::display_time_from_data()
 {
     QFETCH(QVariant, display);
     QFETCH(bool, leaves_fast);
@@ -353,7 +353,7 @@ void TstShellToasts::display_time_from_data()
     }
 }
 
-void TstShellToasts::show_arranged_same_slot_and_hidden_zero()
+void TestWidgetsToasts::show_arranged_same_slot_and_hidden_zero()
 {
     NotifyManager m;
     m.setAnimateTime(10);
@@ -379,7 +379,7 @@ void TstShellToasts::show_arranged_same_slot_and_hidden_zero()
     QCOMPARE(visible.count(), 1);
 }
 
-void TstShellToasts::icons_data()
+void TestWidgetsToasts::icons_data()
 {
     QTest::addColumn<QVariant>("icon");
     QTest::addColumn<QSize>("shown"); // empty: icon area stays empty
@@ -393,7 +393,7 @@ void TstShellToasts::icons_data()
     QTest::addRow("other type gives default icon") << QVariant(42) << QSize(32, 32);
 }
 
-void TstShellToasts::icons()
+void TestWidgetsToasts::icons()
 {
     QFETCH(QVariant, icon);
     QFETCH(QSize, shown);
@@ -413,7 +413,7 @@ void TstShellToasts::icons()
         QCOMPARE(pixmap.size(), shown);
 }
 
-void TstShellToasts::style_sheets()
+void TestWidgetsToasts::style_sheets()
 {
     NotifyManager m;
     const QString def = m.styleSheet("default");
@@ -438,7 +438,7 @@ void TstShellToasts::style_sheets()
     QCOMPARE(m.styleSheet("never registered"), QStringLiteral("#notify-body{color: blue;}"));
 }
 
-void TstShellToasts::counter_switch()
+void TestWidgetsToasts::counter_switch()
 {
     NotifyManager m;
     m.setAnimateTime(10);
@@ -460,7 +460,7 @@ void TstShellToasts::counter_switch()
     QCOMPARE(counter->countText(), QStringLiteral("3"));
 }
 
-void TstShellToasts::counter_lets_clicks_through_and_keeps_its_size()
+void TestWidgetsToasts::counter_lets_clicks_through_and_keeps_its_size()
 {
     NotifyManager m;
     m.setNotifyWndSize(200, 70);
@@ -474,7 +474,7 @@ void TstShellToasts::counter_lets_clicks_through_and_keeps_its_size()
     QVERIFY(iconLabel(m.countWnd())->pixmap(Qt::ReturnByValue).isNull());
 }
 
-void TstShellToasts::windows_go_with_the_service()
+void TestWidgetsToasts::windows_go_with_the_service()
 {
     auto* m = new NotifyManager;
     m->setMaxCount(1);
@@ -486,7 +486,7 @@ void TstShellToasts::windows_go_with_the_service()
     QTRY_VERIFY(toast.isNull() && counter.isNull());
 }
 
-void TstShellToasts::body_cut_rule_data()
+void TestWidgetsToasts::body_cut_rule_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QSize>("label");
@@ -511,7 +511,7 @@ void TstShellToasts::body_cut_rule_data()
     QTest::addRow("chinese") << chinese << QSize(100, 18) << QSize(216, 17) << chinese.left(7) + QChar(0x2026);
 }
 
-void TstShellToasts::body_cut_rule()
+void TestWidgetsToasts::body_cut_rule()
 {
     QFETCH(QString, text);
     QFETCH(QSize, label);
@@ -520,7 +520,7 @@ void TstShellToasts::body_cut_rule()
     QCOMPARE(NotifyWindow::fitBody(text, label, one_line), expected);
 }
 
-void TstShellToasts::address_title_shows_whole_data()
+void TestWidgetsToasts::address_title_shows_whole_data()
 {
     // Titles to measure; nothing is sent to these addresses.
     QTest::addColumn<QString>("title");
@@ -529,7 +529,7 @@ void TstShellToasts::address_title_shows_whole_data()
     QTest::addRow("all eights") << QStringLiteral("188.188.188.188");
 }
 
-void TstShellToasts::address_title_shows_whole()
+void TestWidgetsToasts::address_title_shows_whole()
 {
     // The address is what tells the actuators apart: it is never cut.
     QFETCH(QString, title);
@@ -547,7 +547,7 @@ void TstShellToasts::address_title_shows_whole()
     QVERIFY(titleLabel->width() >= advance);
 }
 
-void TstShellToasts::body_cut_on_a_toast()
+void TestWidgetsToasts::body_cut_on_a_toast()
 {
     NotifyManager m;
     mainWindowSettings(m);
@@ -596,5 +596,5 @@ void TstShellToasts::body_cut_on_a_toast()
     QCOMPARE(wordsLabel->toolTip(), words);
 }
 
-QTEST_MAIN(TstShellToasts)
-#include "tst_shell_toasts.moc"
+QTEST_MAIN(TestWidgetsToasts)
+#include "tst_widgets_toasts.moc"

@@ -365,7 +365,7 @@ QList<QPair<QString, QPair<QStringList, QJsonValue>>> deep_damages(DataFileUpdat
 
 } // namespace
 
-class TstShellUpdater : public QObject
+class TstAppUpdater : public QObject
 {
     Q_OBJECT
 private slots:
@@ -415,12 +415,12 @@ private:
     QList<QByteArray> robot_reads;
 };
 
-void TstShellUpdater::initTestCase()
+void TstAppUpdater::initTestCase()
 {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
 }
 
-void TstShellUpdater::init()
+void TstAppUpdater::init()
 {
     old_cwd = QDir::currentPath();
     work = std::make_unique<QTemporaryDir>();
@@ -444,7 +444,7 @@ void TstShellUpdater::init()
     };
 }
 
-void TstShellUpdater::cleanup()
+void TstAppUpdater::cleanup()
 {
     DataFileUpdater::restart_seam = nullptr;
     DataFileUpdater::robot_type_reader = nullptr;
@@ -455,7 +455,7 @@ void TstShellUpdater::cleanup()
     work.reset();
 }
 
-bool TstShellUpdater::run(DataFileUpdater& updater, int timeout_ms)
+bool TstAppUpdater::run(DataFileUpdater& updater, int timeout_ms)
 {
     updater.notify_manager = notify.get();
     updater.timer.setInterval(5);
@@ -470,7 +470,7 @@ bool TstShellUpdater::run(DataFileUpdater& updater, int timeout_ms)
     return true;
 }
 
-void TstShellUpdater::construction_loads_the_caches()
+void TstAppUpdater::construction_loads_the_caches()
 {
     const QStringList names{"ORX_Assistant_version_1.0.2", "orx_ctrl_param_2.1.0", "robot_type_config_1.0.0",
                             "error_code_parsing_1.3"};
@@ -506,7 +506,7 @@ void TstShellUpdater::construction_loads_the_caches()
     QVERIFY(robot_reads.isEmpty());
 }
 
-void TstShellUpdater::no_server_configured_only_loads_the_cache()
+void TstAppUpdater::no_server_configured_only_loads_the_cache()
 {
     AppSettings::cloud_server.clear();
     QCOMPARE(DataFileUpdater::default_base_url(), QString());
@@ -526,7 +526,7 @@ void TstShellUpdater::no_server_configured_only_loads_the_cache()
     AppSettings::cloud_server.clear();
 }
 
-void TstShellUpdater::first_run_fetches_everything_and_restarts()
+void TstAppUpdater::first_run_fetches_everything_and_restarts()
 {
     // A preset already present is neither fetched nor touched.
     QVERIFY(write_file(QStringLiteral("v3_config/v3_60_b.bin"), "mine"));
@@ -561,7 +561,7 @@ void TstShellUpdater::first_run_fetches_everything_and_restarts()
     QCOMPARE(updater.datafiles[DataFileUpdater::orx_ctrl_param].file_version, QStringLiteral("2.1.0"));
 }
 
-void TstShellUpdater::everything_cached_fetches_only_the_index()
+void TstAppUpdater::everything_cached_fetches_only_the_index()
 {
     for (QString const& name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0"),
                                 QStringLiteral("robot_type_config_1.0.0"), QStringLiteral("error_code_parsing_1.3")})
@@ -579,7 +579,7 @@ void TstShellUpdater::everything_cached_fetches_only_the_index()
     QVERIFY(!QDir(QStringLiteral("v3_config")).exists());
 }
 
-void TstShellUpdater::index_variants_data()
+void TstAppUpdater::index_variants_data()
 {
     QTest::addColumn<QByteArray>("index");
     QTest::addColumn<QStringList>("requested");
@@ -605,7 +605,7 @@ void TstShellUpdater::index_variants_data()
                               << 1 << 0 << "";
 }
 
-void TstShellUpdater::index_variants()
+void TstAppUpdater::index_variants()
 {
     QFETCH(QByteArray, index);
     QFETCH(QStringList, requested);
@@ -633,7 +633,7 @@ void TstShellUpdater::index_variants()
     QVERIFY(updater.datafiles[DataFileUpdater::robot_type_config].up_to_date);
 }
 
-void TstShellUpdater::first_start_without_network()
+void TstAppUpdater::first_start_without_network()
 {
     // A port nobody listens on any more.
     server->stop();
@@ -648,7 +648,7 @@ void TstShellUpdater::first_start_without_network()
     }
 }
 
-void TstShellUpdater::first_start_with_failing_server()
+void TstAppUpdater::first_start_with_failing_server()
 {
     server->answer_all({503, "<html>busy</html>", {}, false});
     DataFileUpdater updater(server->base_url());
@@ -661,7 +661,7 @@ void TstShellUpdater::first_start_with_failing_server()
     QVERIFY(QDir(QStringLiteral("temp")).entryList(QDir::Files).isEmpty());
 }
 
-void TstShellUpdater::one_saved_one_failing_then_next_start()
+void TstAppUpdater::one_saved_one_failing_then_next_start()
 {
     for (QString const& name : {QStringLiteral("ORX_Assistant_version_1.0.2"), QStringLiteral("orx_ctrl_param_2.1.0")})
         QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral(".json"), "{}"));
@@ -686,7 +686,7 @@ void TstShellUpdater::one_saved_one_failing_then_next_start()
     QCOMPARE(restarts, 0);
 }
 
-void TstShellUpdater::bad_answers_never_reach_the_cache_data()
+void TstAppUpdater::bad_answers_never_reach_the_cache_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
@@ -704,7 +704,7 @@ void TstShellUpdater::bad_answers_never_reach_the_cache_data()
     QTest::addRow("ok with empty body") << 200 << QByteArray() << QByteArray();
 }
 
-void TstShellUpdater::bad_answers_never_reach_the_cache()
+void TstAppUpdater::bad_answers_never_reach_the_cache()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -735,7 +735,7 @@ void TstShellUpdater::bad_answers_never_reach_the_cache()
     QCOMPARE(read_file(QStringLiteral("temp/root_data.json")), server->served(data_file("root_data.json")));
 }
 
-void TstShellUpdater::index_failure_keeps_previous_index()
+void TstAppUpdater::index_failure_keeps_previous_index()
 {
     const QByteArray old_index = R"({"ORX_Assistant_version": "1.0.2", "orx_ctrl_param": "2.1.0"})";
     QVERIFY(write_file(QStringLiteral("temp/root_data.json"), old_index));
@@ -751,7 +751,7 @@ void TstShellUpdater::index_failure_keeps_previous_index()
     QCOMPARE(restarts, 1);
 }
 
-void TstShellUpdater::silent_server_times_out()
+void TstAppUpdater::silent_server_times_out()
 {
     server->answer_all({200, {}, {}, true});
     DataFileUpdater updater(server->base_url());
@@ -779,7 +779,7 @@ void keep_debug_line(QtMsgType type, QMessageLogContext const& context, QString 
 
 } // namespace
 
-void TstShellUpdater::trickling_server_ends_at_the_deadline_data()
+void TstAppUpdater::trickling_server_ends_at_the_deadline_data()
 {
     QTest::addColumn<QString>("trickled");
     QTest::addRow("index") << "/root_data.json";
@@ -790,7 +790,7 @@ void TstShellUpdater::trickling_server_ends_at_the_deadline_data()
 // A server that sends a byte every 40 ms never falls silent for the
 // time-out; each request still ends at its deadline, the failure is said,
 // and the updater goes on to its end.
-void TstShellUpdater::trickling_server_ends_at_the_deadline()
+void TstAppUpdater::trickling_server_ends_at_the_deadline()
 {
     QFETCH(QString, trickled);
     QJsonObject param = QJsonDocument::fromJson(fixture_data_file(DataFileUpdater::orx_ctrl_param)).object();
@@ -844,7 +844,7 @@ void TstShellUpdater::trickling_server_ends_at_the_deadline()
         QVERIFY(!QDir(QStringLiteral("temp")).exists());
 }
 
-void TstShellUpdater::unsafe_versions_are_not_used()
+void TstAppUpdater::unsafe_versions_are_not_used()
 {
     server->answer(data_file("root_data.json"),
                    {200,
@@ -862,7 +862,7 @@ void TstShellUpdater::unsafe_versions_are_not_used()
         QVERIFY2(it.next().contains(QLatin1String("/cwd/temp/")), qPrintable(it.filePath()));
 }
 
-void TstShellUpdater::preset_faults()
+void TstAppUpdater::preset_faults()
 {
     server->answer(data_file("root_data.json"), {200, R"({"orx_ctrl_param": "9.9.9"})", {}, false});
     QVERIFY(write_file(QStringLiteral("temp/ORX_Assistant_version_.json"), "{}"));
@@ -887,7 +887,7 @@ void TstShellUpdater::preset_faults()
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/escape.bin")));
 }
 
-void TstShellUpdater::names_from_the_network_data()
+void TstAppUpdater::names_from_the_network_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("version_ok");
@@ -907,7 +907,7 @@ void TstShellUpdater::names_from_the_network_data()
     QTest::addRow("dot") << "." << true << false;
 }
 
-void TstShellUpdater::names_from_the_network()
+void TstAppUpdater::names_from_the_network()
 {
     QFETCH(QString, text);
     QFETCH(bool, version_ok);
@@ -916,7 +916,7 @@ void TstShellUpdater::names_from_the_network()
     QCOMPARE(AppSettings::is_bare_file_name(text), file_name_ok);
 }
 
-void TstShellUpdater::oversized_answers_are_cut_off_data()
+void TstAppUpdater::oversized_answers_are_cut_off_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<qint64>("limit");
@@ -949,7 +949,7 @@ void TstShellUpdater::oversized_answers_are_cut_off_data()
                                            << "temp/orx_ctrl_param_2.1.0.json" << false << QByteArray();
 }
 
-void TstShellUpdater::oversized_answers_are_cut_off()
+void TstAppUpdater::oversized_answers_are_cut_off()
 {
     QFETCH(QString, path);
     QFETCH(qint64, limit);
@@ -1009,7 +1009,7 @@ void TstShellUpdater::oversized_answers_are_cut_off()
     }
 }
 
-void TstShellUpdater::downloads_need_their_readers_shape_data()
+void TstAppUpdater::downloads_need_their_readers_shape_data()
 {
     QTest::addColumn<int>("file");
     QTest::addColumn<QByteArray>("body");
@@ -1044,7 +1044,7 @@ void TstShellUpdater::downloads_need_their_readers_shape_data()
 
 // A download replaces the cached copy (and asks for a restart) only when it
 // is a file of its kind; the catalogues keep what they had otherwise.
-void TstShellUpdater::downloads_need_their_readers_shape()
+void TstAppUpdater::downloads_need_their_readers_shape()
 {
     QFETCH(int, file);
     QFETCH(QByteArray, body);
@@ -1077,7 +1077,7 @@ void TstShellUpdater::downloads_need_their_readers_shape()
         QCOMPARE(types, QStringList{"cached"});
 }
 
-void TstShellUpdater::gzip_answers_held_to_their_caps_data()
+void TstAppUpdater::gzip_answers_held_to_their_caps_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addRow("index") << data_file("root_data.json");
@@ -1090,7 +1090,7 @@ void TstShellUpdater::gzip_answers_held_to_their_caps_data()
 // megabyte on the wire, 512 MiB once inflated. Every limit counts what the
 // updater holds, so the answer costs no more than its wire bytes, and what
 // came is no file of its kind.
-void TstShellUpdater::gzip_answers_held_to_their_caps()
+void TstAppUpdater::gzip_answers_held_to_their_caps()
 {
     QFETCH(QString, path);
     static const QByteArray bomb = gzip_of_zeros(qint64(512) << 20);
@@ -1117,7 +1117,7 @@ void TstShellUpdater::gzip_answers_held_to_their_caps()
 
 // The handler of a new parameter file parses it once: the GUI thread's
 // longest stall while it is handled stays well below two parses of it.
-void TstShellUpdater::a_large_parameter_file_is_parsed_once()
+void TstAppUpdater::a_large_parameter_file_is_parsed_once()
 {
     // A real catalogue's shape, grown near the limit with types and
     // sub-versions (the part of the file that grows in practice).
@@ -1238,7 +1238,7 @@ void TstShellUpdater::a_large_parameter_file_is_parsed_once()
                                       .arg(one_parse_us)));
 }
 
-void TstShellUpdater::restart_waits_while_held()
+void TstAppUpdater::restart_waits_while_held()
 {
     // Nothing cached: the run saves new data and asks for a restart.
     int asked = 0;
@@ -1278,5 +1278,5 @@ void TstShellUpdater::restart_waits_while_held()
     QVERIFY(!toast_texts(*notify).join(QLatin1Char(' ')).contains(QStringLiteral("等待重启")));
 }
 
-QTEST_MAIN(TstShellUpdater)
-#include "tst_shell_updater.moc"
+QTEST_MAIN(TstAppUpdater)
+#include "tst_app_updater.moc"

@@ -55,7 +55,7 @@ void control_rows(int count)
 
 } // namespace
 
-class TstShellDiscoveryLoad : public QObject
+class TstAppDiscoveryLoad : public QObject
 {
     Q_OBJECT
 
@@ -122,6 +122,6 @@ private:
     QTemporaryDir work;
 };
 
-QTEST_MAIN(TstShellDiscoveryLoad)
+QTEST_MAIN(TstAppDiscoveryLoad)
 
-#include "tst_shell_discovery_load.moc"
+#include "tst_app_discovery_load.moc"

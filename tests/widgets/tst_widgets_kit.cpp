@@ -118,7 +118,7 @@ struct Shell
 };
 } // namespace
 
-class TstShellWidgets : public QObject
+class TestWidgetsKit : public QObject
 {
     Q_OBJECT
 private slots:
@@ -148,7 +148,7 @@ private slots:
     void repositioning();
 };
 
-void TstShellWidgets::single_click_fires_after_200ms()
+void TestWidgetsKit::single_click_fires_after_200ms()
 {
     NavigationButton button;
     button.show();
@@ -167,14 +167,14 @@ void TstShellWidgets::single_click_fires_after_200ms()
     QCOMPARE(plain.count(), 1);
 }
 
-void TstShellWidgets::release_of_any_button_counts_as_single_click_data()
+void TestWidgetsKit::release_of_any_button_counts_as_single_click_data()
 {
     QTest::addColumn<int>("button");
     QTest::addRow("right") << int(Qt::RightButton);
     QTest::addRow("middle") << int(Qt::MiddleButton);
 }
 
-void TstShellWidgets::release_of_any_button_counts_as_single_click()
+void TestWidgetsKit::release_of_any_button_counts_as_single_click()
 {
     QFETCH(int, button);
     NavigationButton b;
@@ -185,7 +185,7 @@ void TstShellWidgets::release_of_any_button_counts_as_single_click()
     QCOMPARE(single.count(), 1);
 }
 
-void TstShellWidgets::quick_double_click_is_only_a_double_click()
+void TestWidgetsKit::quick_double_click_is_only_a_double_click()
 {
     NavigationButton button;
     button.show();
@@ -199,7 +199,7 @@ void TstShellWidgets::quick_double_click_is_only_a_double_click()
     QCOMPARE(dbl.count(), 1);
 }
 
-void TstShellWidgets::slow_double_click_gives_single_then_double()
+void TestWidgetsKit::slow_double_click_gives_single_then_double()
 {
     NavigationButton button;
     button.show();
@@ -213,7 +213,7 @@ void TstShellWidgets::slow_double_click_gives_single_then_double()
     QCOMPARE(order, (QList<QString>{QStringLiteral("single"), QStringLiteral("double")}));
 }
 
-void TstShellWidgets::separate_clicks_give_two_single_clicks()
+void TestWidgetsKit::separate_clicks_give_two_single_clicks()
 {
     NavigationButton button;
     button.show();
@@ -225,7 +225,7 @@ void TstShellWidgets::separate_clicks_give_two_single_clicks()
     QCOMPARE(single.count(), 2);
 }
 
-void TstShellWidgets::page_restyles_its_button()
+void TestWidgetsKit::page_restyles_its_button()
 {
     QWidget window;
     auto* button = new QPushButton(&window);
@@ -246,7 +246,7 @@ void TstShellWidgets::page_restyles_its_button()
     QVERIFY(!button->icon().isNull());
 }
 
-void TstShellWidgets::dock_undock_states_data()
+void TestWidgetsKit::dock_undock_states_data()
 {
     // Actions: "dN" single click on page N's button, "uN" double click,
     // "cN" closing the undocked window of page N.
@@ -267,7 +267,7 @@ void TstShellWidgets::dock_undock_states_data()
     QTest::addRow("undock all then dock one") << QStringList{"u1", "u2", "u3", "u0", "d2"} << "UUSU -";
 }
 
-void TstShellWidgets::dock_undock_states()
+void TestWidgetsKit::dock_undock_states()
 {
     QFETCH(QStringList, actions);
     QFETCH(QString, expected);
@@ -294,7 +294,7 @@ void TstShellWidgets::dock_undock_states()
     }
 }
 
-void TstShellWidgets::undock_on_windows_moves_down_each_time()
+void TestWidgetsKit::undock_on_windows_moves_down_each_time()
 {
     Shell shell;
     shell.undock(1, true);
@@ -309,7 +309,7 @@ void TstShellWidgets::undock_on_windows_moves_down_each_time()
     QCOMPARE(shell.pages[2]->pos(), second);
 }
 
-void TstShellWidgets::dock_on_windows_uses_sub_window_flag()
+void TestWidgetsKit::dock_on_windows_uses_sub_window_flag()
 {
     Shell shell;
     shell.dock(1, true);
@@ -347,7 +347,7 @@ struct TableHost
 };
 } // namespace
 
-void TstShellWidgets::edge_zones_data()
+void TestWidgetsKit::edge_zones_data()
 {
     QTest::addColumn<QString>("edges"); // which of t, b, r, l are enabled
     QTest::addColumn<QPoint>("at");     // in the 300 x 200 table
@@ -375,7 +375,7 @@ void TstShellWidgets::edge_zones_data()
     QTest::addRow("nothing enabled") << "" << QPoint(5, 5) << 0 << int(Qt::ArrowCursor);
 }
 
-void TstShellWidgets::edge_zones()
+void TestWidgetsKit::edge_zones()
 {
     QFETCH(QString, edges);
     QFETCH(QPoint, at);
@@ -388,7 +388,7 @@ void TstShellWidgets::edge_zones()
     QCOMPARE(int(host.table->cursor().shape()), shape);
 }
 
-void TstShellWidgets::top_drag_moves_top_only_and_signals()
+void TestWidgetsKit::top_drag_moves_top_only_and_signals()
 {
     TableHost host(QRect(50, 200, 300, 200));
     QSignalSpy spy(host.table, &ResizableTable::sizeChange);
@@ -408,7 +408,7 @@ void TstShellWidgets::top_drag_moves_top_only_and_signals()
     QCOMPARE(spy.count(), 6);
 }
 
-void TstShellWidgets::top_drag_stops_at_minimum_height()
+void TestWidgetsKit::top_drag_stops_at_minimum_height()
 {
     TableHost host(QRect(50, 200, 300, 120));
     const QPoint start = host.global(150, 10);
@@ -422,7 +422,7 @@ void TstShellWidgets::top_drag_stops_at_minimum_height()
     QCOMPARE(host.table->geometry().bottom() + 1, 320); // bottom where it was at the press
 }
 
-void TstShellWidgets::top_drag_above_parent_stops_at_zero()
+void TestWidgetsKit::top_drag_above_parent_stops_at_zero()
 {
     TableHost host(QRect(50, 30, 300, 200));
     const QPoint start = host.global(150, 10);
@@ -432,7 +432,7 @@ void TstShellWidgets::top_drag_above_parent_stops_at_zero()
     QCOMPARE(host.table->geometry(), QRect(50, 0, 300, 230));
 }
 
-void TstShellWidgets::bottom_drag_stays_inside_parent()
+void TestWidgetsKit::bottom_drag_stays_inside_parent()
 {
     TableHost host(QRect(50, 200, 300, 200));
     host.table->setEdgeBeReSized(false, true, false, false);
@@ -446,7 +446,7 @@ void TstShellWidgets::bottom_drag_stays_inside_parent()
     QCOMPARE(host.table->geometry(), QRect(50, 200, 300, 300)); // parent is 500 high
 }
 
-void TstShellWidgets::left_drag_stops_at_zero()
+void TestWidgetsKit::left_drag_stops_at_zero()
 {
     TableHost host(QRect(50, 200, 300, 200));
     host.table->setEdgeBeReSized(false, false, false, true);
@@ -459,7 +459,7 @@ void TstShellWidgets::left_drag_stops_at_zero()
     QCOMPARE(host.table->geometry(), QRect(0, 200, 350, 200));
 }
 
-void TstShellWidgets::release_in_edge_zone_signals_without_drag()
+void TestWidgetsKit::release_in_edge_zone_signals_without_drag()
 {
     TableHost host(QRect(50, 200, 300, 200));
     QSignalSpy spy(host.table, &ResizableTable::sizeChange);
@@ -476,7 +476,7 @@ void TstShellWidgets::release_in_edge_zone_signals_without_drag()
     QCOMPARE(host.table->geometry(), QRect(50, 200, 300, 200));
 }
 
-void TstShellWidgets::right_press_records_nothing()
+void TestWidgetsKit::right_press_records_nothing()
 {
     TableHost host(QRect(50, 200, 300, 200));
     const QPoint start = host.global(150, 10);
@@ -490,7 +490,7 @@ void TstShellWidgets::right_press_records_nothing()
     QCOMPARE(host.table->geometry(), QRect(50, 220, 300, 180));
 }
 
-void TstShellWidgets::repositioning_data()
+void TestWidgetsKit::repositioning_data()
 {
     QTest::addColumn<bool>("on");
     QTest::addColumn<QPoint>("expected");
@@ -498,7 +498,7 @@ void TstShellWidgets::repositioning_data()
     QTest::addRow("off stays put") << false << QPoint(50, 200);
 }
 
-void TstShellWidgets::repositioning()
+void TestWidgetsKit::repositioning()
 {
     QFETCH(bool, on);
     QFETCH(QPoint, expected);
@@ -512,5 +512,5 @@ void TstShellWidgets::repositioning()
     QCOMPARE(host.table->size(), QSize(300, 200));
 }
 
-QTEST_MAIN(TstShellWidgets)
-#include "tst_shell_widgets.moc"
+QTEST_MAIN(TestWidgetsKit)
+#include "tst_widgets_kit.moc"

@@ -83,7 +83,7 @@ QByteArray version_file()
 
 } // namespace
 
-class TstShellSettings : public QObject
+class TstAppSettings : public QObject
 {
     Q_OBJECT
 private slots:
@@ -127,7 +127,7 @@ private:
     int restarts = 0;
 };
 
-void TstShellSettings::init()
+void TstAppSettings::init()
 {
     old_cwd = QDir::currentPath();
     dir = std::make_unique<QTemporaryDir>();
@@ -177,7 +177,7 @@ void TstShellSettings::init()
     write(QStringLiteral("temp/first_open_show.png"), "x");
 }
 
-void TstShellSettings::cleanup()
+void TstAppSettings::cleanup()
 {
     SettingsWindow::open_url_seam = nullptr;
     SettingsWindow::exec_box_seam = nullptr;
@@ -186,7 +186,7 @@ void TstShellSettings::cleanup()
     dir.reset();
 }
 
-void TstShellSettings::qt_standard_buttons_follow_the_language()
+void TstAppSettings::qt_standard_buttons_follow_the_language()
 {
     auto buttons = [] {
         QMessageBox box;
@@ -212,7 +212,7 @@ void TstShellSettings::qt_standard_buttons_follow_the_language()
     QCOMPARE(buttons(), english);
 }
 
-void TstShellSettings::settings_file_data()
+void TstAppSettings::settings_file_data()
 {
     QTest::addColumn<bool>("present");
     QTest::addColumn<QByteArray>("content");
@@ -245,7 +245,7 @@ void TstShellSettings::settings_file_data()
                                  << false << true << 0 << 0;
 }
 
-void TstShellSettings::settings_file()
+void TstAppSettings::settings_file()
 {
     QFETCH(bool, present);
     QFETCH(QByteArray, content);
@@ -273,7 +273,7 @@ void TstShellSettings::settings_file()
              combo_index == 1 ? QStringLiteral("Download") : QStringLiteral("下载"));
 }
 
-void TstShellSettings::save_keeps_unknown_keys()
+void TstAppSettings::save_keeps_unknown_keys()
 {
     write(QStringLiteral("temp/software_config.json"),
           R"({"extra": {"kept": [1, 2]}, "open_fast": true, "translate": 0, "cloud_server": ""})");
@@ -307,7 +307,7 @@ void TstShellSettings::save_keeps_unknown_keys()
     QCOMPARE(restarts, 0);
 }
 
-void TstShellSettings::save_after_broken_file_writes_five_keys()
+void TstAppSettings::save_after_broken_file_writes_five_keys()
 {
     write(QStringLiteral("temp/software_config.json"), "{ not json");
     SettingsWindow more;
@@ -318,7 +318,7 @@ void TstShellSettings::save_after_broken_file_writes_five_keys()
     QCOMPARE(obj.value("clear"), QJsonValue(false));
 }
 
-void TstShellSettings::save_answer_yes_restarts()
+void TstAppSettings::save_answer_yes_restarts()
 {
     // No temp/ folder yet: saving makes it.
     QDir(QStringLiteral("temp")).removeRecursively();
@@ -339,7 +339,7 @@ void TstShellSettings::save_answer_yes_restarts()
     QCOMPARE(QCoreApplication::exec(), restart_exit_code);
 }
 
-void TstShellSettings::live_language_switch()
+void TstAppSettings::live_language_switch()
 {
     SettingsWindow more;
     QComboBox* combo = child<QComboBox>(more, "translate");
@@ -368,7 +368,7 @@ void TstShellSettings::live_language_switch()
     QCOMPARE(QCoreApplication::translate("QObject", "方向"), QStringLiteral("方向"));
 }
 
-void TstShellSettings::stored_english_installs_translator_during_construction()
+void TstAppSettings::stored_english_installs_translator_during_construction()
 {
     write(QStringLiteral("temp/software_config.json"), R"({"translate": 1})");
     {
@@ -384,7 +384,7 @@ void TstShellSettings::stored_english_installs_translator_during_construction()
     QCOMPARE(QCoreApplication::translate("QObject", "控制模式"), QStringLiteral("控制模式"));
 }
 
-void TstShellSettings::about_text_follows_version_and_language()
+void TstAppSettings::about_text_follows_version_and_language()
 {
     SettingsWindow more;
     QVERIFY(AppSettings::version_file_init(version_file()));
@@ -415,7 +415,7 @@ void TstShellSettings::about_text_follows_version_and_language()
     QCOMPARE(about->toPlainText(), QString());
 }
 
-void TstShellSettings::version_file_init_data()
+void TstAppSettings::version_file_init_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("ok");
@@ -433,7 +433,7 @@ void TstShellSettings::version_file_init_data()
     QTest::addRow("array root") << QByteArray("[1]") << true << "" << 0 << 0 << 0;
 }
 
-void TstShellSettings::version_file_init()
+void TstAppSettings::version_file_init()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, ok);
@@ -452,7 +452,7 @@ void TstShellSettings::version_file_init()
     QCOMPARE(AppSettings::v3_orx_version_json.size(), v3);
 }
 
-void TstShellSettings::download_and_feedback_open_only_web_addresses_data()
+void TstAppSettings::download_and_feedback_open_only_web_addresses_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("opened");
@@ -465,7 +465,7 @@ void TstShellSettings::download_and_feedback_open_only_web_addresses_data()
     QTest::addRow("no host") << "http:///x" << false;
 }
 
-void TstShellSettings::download_and_feedback_open_only_web_addresses()
+void TstAppSettings::download_and_feedback_open_only_web_addresses()
 {
     QFETCH(QString, address);
     QFETCH(bool, opened);
@@ -490,7 +490,7 @@ void TstShellSettings::download_and_feedback_open_only_web_addresses()
     QCOMPARE(this->opened.size(), 0);
 }
 
-void TstShellSettings::first_start_files_written_once()
+void TstAppSettings::first_start_files_written_once()
 {
     QFile::remove(QStringLiteral("temp/first_open_show.png"));
     QDir(QStringLiteral("temp")).removeRecursively();
@@ -530,7 +530,7 @@ void TstShellSettings::first_start_files_written_once()
     QCOMPARE(read_file(QStringLiteral("network_sharing_ubuntu.sh")), script);
 }
 
-void TstShellSettings::network_script_is_scoped()
+void TstAppSettings::network_script_is_scoped()
 {
     init_shell_resources();
     const QByteArray script = read_file(QStringLiteral(":script/network_sharing_ubuntu.sh"));
@@ -552,7 +552,7 @@ void TstShellSettings::network_script_is_scoped()
     }
 }
 
-void TstShellSettings::size_check_threshold_data()
+void TstAppSettings::size_check_threshold_data()
 {
     QTest::addColumn<qint64>("top_level_bytes");
     QTest::addColumn<qint64>("nested_bytes");
@@ -563,7 +563,7 @@ void TstShellSettings::size_check_threshold_data()
     QTest::addRow("empty") << qint64(0) << qint64(0) << false;
 }
 
-void TstShellSettings::size_check_threshold()
+void TstAppSettings::size_check_threshold()
 {
     QFETCH(qint64, top_level_bytes);
     QFETCH(qint64, nested_bytes);
@@ -609,7 +609,7 @@ void TstShellSettings::size_check_threshold()
     }
 }
 
-void TstShellSettings::size_check_yes_clears_files_only()
+void TstAppSettings::size_check_yes_clears_files_only()
 {
     QDir().mkpath(QStringLiteral("wave_data/keep"));
     QFile a(QStringLiteral("wave_data/a.csv"));
@@ -628,7 +628,7 @@ void TstShellSettings::size_check_yes_clears_files_only()
     QCOMPARE(restarts, 0);
 }
 
-void TstShellSettings::size_check_dont_show_again_saves_and_asks_restart()
+void TstAppSettings::size_check_dont_show_again_saves_and_asks_restart()
 {
     write(QStringLiteral("temp/software_config.json"), R"({"open_fast": true, "mine": 3})");
     QDir().mkpath(QStringLiteral("wave_data"));
@@ -656,7 +656,7 @@ void TstShellSettings::size_check_dont_show_again_saves_and_asks_restart()
     QCOMPARE(questions.size(), 0);
 }
 
-void TstShellSettings::size_check_off_by_setting()
+void TstAppSettings::size_check_off_by_setting()
 {
     write(QStringLiteral("temp/software_config.json"), R"({"clear": true})");
     SettingsWindow more;
@@ -669,7 +669,7 @@ void TstShellSettings::size_check_off_by_setting()
     QTRY_VERIFY_WITH_TIMEOUT(QDir(QStringLiteral("wave_data")).exists(), 5000);
 }
 
-void TstShellSettings::cloud_server_setting_data()
+void TstAppSettings::cloud_server_setting_data()
 {
     // clang-format off
     QTest::addColumn<QString>("value");
@@ -686,7 +686,7 @@ void TstShellSettings::cloud_server_setting_data()
     // clang-format on
 }
 
-void TstShellSettings::cloud_server_setting()
+void TstAppSettings::cloud_server_setting()
 {
     QFETCH(QString, value);
     QFETCH(QString, server);
@@ -704,14 +704,14 @@ void TstShellSettings::cloud_server_setting()
     ActuatorProtocol::rmaio_firmware_host = old_host;
 }
 
-void TstShellSettings::combo_texts_stand_whole_data()
+void TstAppSettings::combo_texts_stand_whole_data()
 {
     QTest::addColumn<QByteArray>("settings");
     QTest::addRow("chinese") << QByteArray();
     QTest::addRow("english") << QByteArray(R"({"translate": 1})");
 }
 
-void TstShellSettings::combo_texts_stand_whole()
+void TstAppSettings::combo_texts_stand_whole()
 {
     // A combo's text must not be cut at its baseline: a line of its font
     // with two pixels above and below.
@@ -733,7 +733,7 @@ void TstShellSettings::combo_texts_stand_whole()
     }
 }
 
-void TstShellSettings::window_is_not_quit_on_close()
+void TstAppSettings::window_is_not_quit_on_close()
 {
     SettingsWindow more;
     QVERIFY(more.isWindow());
@@ -743,5 +743,5 @@ void TstShellSettings::window_is_not_quit_on_close()
     QCOMPARE(more.maximumSize(), QSize(720, 480));
 }
 
-QTEST_MAIN(TstShellSettings)
-#include "tst_shell_settings.moc"
+QTEST_MAIN(TstAppSettings)
+#include "tst_app_settings.moc"
