@@ -143,7 +143,7 @@ void Info::clear_info()
                             ui->gearbox_sn, ui->subnet, ui->gateway, ui->dns1, ui->dns2})
         edit->setText(QString());
     ui->error_code->clear();
-    log_view->clear();
+    log_view->clear_lines();
     ui->dhcp->setCurrentText(QString());
     ui->use_cfg_flg->setChecked(false);
     ui->use_pid_flg->setChecked(false);

@@ -112,7 +112,7 @@ void Info::show_log_history(ActuatorThread& thread)
         QReadLocker locker(&thread.info_data.udp_log_lock);
         history = thread.info_data.log_history;
     }
-    log_view->show(history);
+    log_view->show_history(history);
 }
 
 void Info::current_device_changed()

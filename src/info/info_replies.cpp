@@ -132,7 +132,7 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
         done(ip_str, tr("参数已设置"));
     } else if (str == QLatin1String("udp_log")) {
         if (ui->udp_log_flg->isChecked())
-            log_view->append(state);
+            log_view->add_line(state);
     } else if (str == QLatin1String("set_abs_zero")) {
         done(ip_str, tr("绝编已置零"));
     }

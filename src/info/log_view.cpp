@@ -35,7 +35,7 @@ LogView::LogView(QTextBrowser& browser)
     // than the interval.
     flush_timer.setTimerType(Qt::PreciseTimer);
     flush_timer.setInterval(flush_interval_ms);
-    connect(&flush_timer, &QTimer::timeout, this, [this] { flush(); });
+    connect(&flush_timer, &QTimer::timeout, this, [this] { flush_lines(); });
 }
 
 QString LogView::for_display(QString const& text)
@@ -75,7 +75,7 @@ QString LogView::for_display(QString const& text)
     return shown;
 }
 
-void LogView::append(QString const& text)
+void LogView::add_line(QString const& text)
 {
     QString shown = for_display(text);
     pending_chars += shown.size() + 1;
@@ -89,7 +89,7 @@ void LogView::append(QString const& text)
         flush_timer.start();
 }
 
-void LogView::flush()
+void LogView::flush_lines()
 {
     flush_timer.stop();
     if (pending.isEmpty())
@@ -124,7 +124,7 @@ void LogView::flush()
         bar->setValue(bar->maximum());
 }
 
-void LogView::show(QString const& text)
+void LogView::show_history(QString const& text)
 {
     flush_timer.stop();
     pending.clear();
@@ -134,7 +134,7 @@ void LogView::show(QString const& text)
     browser.setPlainText(shown);
 }
 
-void LogView::clear()
+void LogView::clear_lines()
 {
     flush_timer.stop();
     pending.clear();

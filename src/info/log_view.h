@@ -29,14 +29,14 @@ public:
     explicit LogView(QTextBrowser& browser);
 
     // One log text as a new paragraph, shown at the next flush.
-    void append(QString const& text);
+    void add_line(QString const& text);
     // The whole text (an actuator's stored log) in place of the view, at
     // once; what waited is dropped.
-    void show(QString const& text);
+    void show_history(QString const& text);
     // Empties the view and drops what waits.
-    void clear();
+    void clear_lines();
     // Adds what waits now.
-    void flush();
+    void flush_lines();
 
     // The text as shown: every line longer than max_line_chars cut there
     // and marked with an ellipsis.

@@ -224,12 +224,12 @@ bool ColumnGraph::frame_t::operator==(frame_t const& other) const
 
 // The axes' own arithmetic (QCPAxis::coordToPixel for linear axes), so that
 // rows worked out here are the pixels the plot would work out.
-double ColumnGraph::frame_t::x(double key) const
+double ColumnGraph::frame_t::pixel_x(double key) const
 {
     return (key - key_lower) / (key_upper - key_lower) * rect.width() + rect.left();
 }
 
-double ColumnGraph::frame_t::y(double value) const
+double ColumnGraph::frame_t::pixel_y(double value) const
 {
     return rect.bottom() - (value - value_lower) / (value_upper - value_lower) * rect.height();
 }
@@ -241,7 +241,7 @@ bool ColumnGraph::rasterize(frame_t const& frame, QVector<QCPGraphData> const& p
         return false;
     QVector<QPointF> lines(points.size());
     for (int i = 0; i < points.size(); ++i)
-        lines[i] = QPointF(frame.x(points.at(i).key), frame.y(points.at(i).value));
+        lines[i] = QPointF(frame.pixel_x(points.at(i).key), frame.pixel_y(points.at(i).value));
     int const left = frame.rect.left() - 1;
     int const right = frame.rect.right() + 1;
     if (LineColumns::span(lines, left, right) == 0.0)

@@ -119,8 +119,8 @@ public:
         static frame_t of(QCPAxis const* key_axis, QCPAxis const* value_axis);
         bool operator==(frame_t const& other) const;
         // A point's pixel, as the axes map it.
-        double x(double key) const;
-        double y(double value) const;
+        double pixel_x(double key) const;
+        double pixel_y(double value) const;
     };
     // A line's pixel rows per column, worked out for one frame from the
     // points the graph will hold; `points` is their count.

@@ -29,7 +29,8 @@ NotifyWindow::NotifyWindow(NotifyManager* manager_, QWidget* parent)
     : ArrangedWindow(manager_, parent)
 {
     background_frame = new QFrame(this);
-    background_frame->setGeometry(3, 3, width() - 6, height() - 6);
+    background_frame->move(3, 3);
+    background_frame->resize(width() - 6, height() - 6);
     background_frame->setObjectName(QStringLiteral("notify-background"));
 
     // The title runs across the top up to the close button, with room for a
