@@ -6,6 +6,7 @@
 // With ORX_BENCH_SHORT set (as the test command runs it) only the history of
 // 10^3 samples, three refreshes each, and no figure is judged: a crash or a
 // hang still fails.
+#include "channel_free_threads.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -76,14 +77,7 @@ int main(int argc, char** argv)
                           QStringLiteral("aa"), 2);
     rows.show_dev_item(list);
     auto run = std::make_unique<Run>(registry, clock, nullptr);
-    {
-        std::unique_ptr<UdpCommThread> comm;
-        std::unique_ptr<UdpCtrlThread> ctrl;
-        std::unique_ptr<UdpFastThread> fast;
-        std::unique_ptr<UdpLogThread> log;
-        std::unique_ptr<HttpThread> http;
-        registry.create_dev_item_thread(comm, ctrl, fast, log, http);
-    }
+    start_threads_without_channels(registry);
     run->chart_timer->stop();
     run->resize(2400, 1200);
     run->show();

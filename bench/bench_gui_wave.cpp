@@ -9,6 +9,7 @@
 // With ORX_BENCH_SHORT set (as the test command runs it) one run of each and
 // only the first stepped sine, and no figure is judged: a crash or a hang
 // still fails.
+#include "channel_free_threads.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -56,14 +57,7 @@ int main(int argc, char** argv)
     registry.clock = &clock;
     registry.add_dev_item(QHostAddress(QStringLiteral("127.0.50.200")), QStringLiteral("Actuator"), QStringLiteral("1"),
                           QStringLiteral("0.3.0.6"), QStringLiteral("aa"), 2);
-    {
-        std::unique_ptr<UdpCommThread> comm;
-        std::unique_ptr<UdpCtrlThread> ctrl;
-        std::unique_ptr<UdpFastThread> fast;
-        std::unique_ptr<UdpLogThread> log;
-        std::unique_ptr<HttpThread> http;
-        registry.create_dev_item_thread(comm, ctrl, fast, log, http);
-    }
+    start_threads_without_channels(registry);
     QString const ip = QStringLiteral("127.0.50.200");
     WaveThread wt(registry, clock);
 

@@ -34,6 +34,7 @@
 // "min", "1", "10", "30" and "30load" (default all, in that order, and the
 // minimal loop again at the end).
 
+#include "channel_free_threads.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -527,12 +528,7 @@ Row run_fast(QElapsedTimer& clock, int seconds, int actuators, QString const& si
                               third ? QStringLiteral("3.0.1.2") : QStringLiteral("0.3.0.6"),
                               QStringLiteral("sim-%1").arg(i), third ? 3 : 2);
     }
-    std::unique_ptr<UdpCommThread> no_comm;
-    std::unique_ptr<UdpCtrlThread> no_ctrl;
-    std::unique_ptr<UdpFastThread> no_fast;
-    std::unique_ptr<UdpLogThread> no_log;
-    std::unique_ptr<HttpThread> no_http;
-    registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http);
+    start_threads_without_channels(registry);
     // The registry starts a few threads per turn of the event loop: the
     // rest come in the turns that follow.
     auto const all_started = [&registry] {

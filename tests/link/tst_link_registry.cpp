@@ -2,6 +2,7 @@
 // duplicate addresses, selection, clearing, look-ups and the announcement of
 // new actuator threads. No sockets, no widgets (the device list's rows are
 // the shell's: tst_shell_device_list).
+#include "channel_free_threads.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -229,12 +230,7 @@ void TestLinkRegistry::clear()
 
     registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.5")), {}, {}, {}, QStringLiteral("a"), 2);
     registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.6")), {}, {}, {}, QStringLiteral("b"), 2);
-    std::unique_ptr<UdpCommThread> no_comm;
-    std::unique_ptr<UdpCtrlThread> no_ctrl;
-    std::unique_ptr<UdpFastThread> no_fast;
-    std::unique_ptr<UdpLogThread> no_log;
-    std::unique_ptr<HttpThread> no_http;
-    registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http);
+    start_threads_without_channels(registry);
     QTRY_VERIFY(registry.get_item_manager_vect().at(1)->thread->isRunning());
     registry.clear_dev_item();
     QCOMPARE(told, 2);
@@ -277,12 +273,7 @@ void TestLinkRegistry::new_threads_announced_before_start()
                 [&events](QString const& str, QString const&, QString const& ip) { events << ip + ' ' + str; });
     });
 
-    std::unique_ptr<UdpCommThread> no_comm;
-    std::unique_ptr<UdpCtrlThread> no_ctrl;
-    std::unique_ptr<UdpFastThread> no_fast;
-    std::unique_ptr<UdpLogThread> no_log;
-    std::unique_ptr<HttpThread> no_http;
-    registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http);
+    start_threads_without_channels(registry);
     QCOMPARE(announced.size(), 2);
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(announced.at(i).thread, registry.get_item_manager_vect().at(i)->thread);
@@ -294,7 +285,7 @@ void TestLinkRegistry::new_threads_announced_before_start()
     // Threads that run already are not announced again; a new entry's is.
     registry.add_dev_item(QHostAddress(QStringLiteral("10.0.1.3")), {}, {}, QStringLiteral("0.3.0.6"),
                           QStringLiteral("c"), 2);
-    registry.create_dev_item_thread(no_comm, no_ctrl, no_fast, no_log, no_http);
+    start_threads_without_channels(registry);
     QCOMPARE(announced.size(), 3);
     QCOMPARE(announced.at(2).thread, registry.get_item_manager_vect().at(2)->thread);
 

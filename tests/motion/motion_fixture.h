@@ -5,6 +5,7 @@
 // generation) and whether there is a page at all.
 #pragma once
 
+#include "channel_free_threads.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -57,12 +58,7 @@ public:
             rows.show_dev_item(list);
             run = std::make_unique<Run>(registry, clock, nullptr);
         }
-        std::unique_ptr<UdpCommThread> comm;
-        std::unique_ptr<UdpCtrlThread> ctrl;
-        std::unique_ptr<UdpFastThread> fast;
-        std::unique_ptr<UdpLogThread> log;
-        std::unique_ptr<HttpThread> http;
-        registry.create_dev_item_thread(comm, ctrl, fast, log, http);
+        start_threads_without_channels(registry);
     }
     virtual ~MotionBench()
     {

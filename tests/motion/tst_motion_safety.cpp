@@ -4,6 +4,7 @@
 // 127.0.37.250). Each case is judged by the joint's measured travel, read
 // from the samples' own time stamps, never by which words were sent; each
 // has a control in the same run that shows the joint does move when told.
+#include "channel_free_threads.h"
 #include "info/info.h"
 #include "link/actuator_thread.h"
 #include "link/dev_manager.h"
@@ -532,12 +533,7 @@ private slots:
             Info info(registry, clock, nullptr);
             run.notify_manager = &notify;
             info.notify_manager = &notify;
-            std::unique_ptr<UdpCommThread> comm;
-            std::unique_ptr<UdpCtrlThread> ctrl;
-            std::unique_ptr<UdpFastThread> fast;
-            std::unique_ptr<UdpLogThread> log;
-            std::unique_ptr<HttpThread> http;
-            registry.create_dev_item_thread(comm, ctrl, fast, log, http);
+            start_threads_without_channels(registry);
             list.setCurrentRow(0);
             emit list.itemClicked(list.item(0));
             Cd& cd = registry.get_item_manager_vect().front()->thread->control_data;
