@@ -254,6 +254,8 @@ private slots:
     void download_failures();
     void firmware_taken_only_when_complete_data();
     void firmware_taken_only_when_complete();
+    void firmware_cut_inside_a_chunk_never_taken_data();
+    void firmware_cut_inside_a_chunk_never_taken();
     void trickled_answers_end_at_their_deadline_data();
     void trickled_answers_end_at_their_deadline();
     void image_reused_only_for_its_own_address();
@@ -1310,6 +1312,53 @@ void TestLinkHttp::firmware_taken_only_when_complete()
         QCOMPARE(instructions.size(), 0);
         QVERIFY(!http->ota_server_running());
     }
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::firmware_cut_inside_a_chunk_never_taken_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    const QByteArray body = pattern(30000, 12);
+    const QByteArray head =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n\r\n";
+    QTest::addRow("inside the first chunk") << head + chunk_of(body.left(20000)).left(9000);
+    QTest::addRow("inside the second chunk") << head + chunk_of(body.left(20000)) + chunk_of(body.mid(20000)).left(10);
+    QTest::addRow("inside a chunk's size line") << head + chunk_of(body.left(20000)) + "27";
+    const QByteArray large = pattern(400000, 13);
+    QTest::addRow("inside a large chunk") << head + chunk_of(large).left(300000);
+    QTest::addRow("inside the last of many chunks") << head + chunk_of(large.left(100000))
+                                                           + chunk_of(large.mid(100000, 100000))
+                                                           + chunk_of(large.mid(200000)).left(150000);
+}
+
+// The head and a body cut inside a chunk come in one write and the peer
+// closes at once, so the close is seen with the last bytes; whatever order
+// the download notices them in, no round takes the cut body for an image.
+void TestLinkHttp::firmware_cut_inside_a_chunk_never_taken()
+{
+    QFETCH(QByteArray, answer);
+    HostileHttp peer(pc, [answer](HostileHttp::Peer& connection) { connection.send(answer); });
+    QVERIFY(peer.port > 0);
+    DevListManager registry;
+    auto http = make_thread(registry);
+    http->set_transfer_timeout(5000);
+
+    constexpr int rounds = 20;
+    for (int round = 0; round < rounds; ++round) {
+        invoke_ota(*http, QUrl(peer.url(QStringLiteral("/v3/x%1.bin").arg(round))), address(55), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2 * (round + 1), 15000);
+    }
+    QVERIFY(wait_past_in(*http, 100));
+    drain(*http);
+    int taken = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QCOMPARE(toasts.at(2 * round).body, QStringLiteral("开始下载固件"));
+        if (toasts.at(2 * round + 1).body != QStringLiteral("获取固件失败"))
+            ++taken;
+    }
+    QCOMPARE(taken, 0);
+    QCOMPARE(instructions.size(), 0);
+    QCOMPARE(peer.accepted_count(), rounds);
     QVERIFY(stop_channel(*http));
 }
 
