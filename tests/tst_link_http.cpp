@@ -32,8 +32,10 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -1337,28 +1339,42 @@ void TestLinkHttp::firmware_cut_inside_a_chunk_never_taken_data()
 void TestLinkHttp::firmware_cut_inside_a_chunk_never_taken()
 {
     QFETCH(QByteArray, answer);
-    HostileHttp peer(pc, [answer](HostileHttp::Peer& connection) { connection.send(answer); });
-    QVERIFY(peer.port > 0);
+    // Many downloads at once, so that the close meets the reads in many
+    // orders; a few per peer, as a client may hold only a few connections
+    // to one host.
+    constexpr int peer_count = 8;
+    constexpr int per_peer = 5;
+    constexpr int rounds = peer_count * per_peer;
+    std::vector<std::unique_ptr<HostileHttp>> peers;
+    for (int i = 0; i < peer_count; ++i) {
+        peers.push_back(std::make_unique<HostileHttp>(
+            address(60 + i), [answer](HostileHttp::Peer& connection) { connection.send(answer); }));
+        QVERIFY(peers.back()->port > 0);
+    }
     DevListManager registry;
     auto http = make_thread(registry);
     http->set_transfer_timeout(5000);
 
-    constexpr int rounds = 20;
-    for (int round = 0; round < rounds; ++round) {
-        invoke_ota(*http, QUrl(peer.url(QStringLiteral("/v3/x%1.bin").arg(round))), address(55), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2 * (round + 1), 15000);
-    }
+    for (int round = 0; round < rounds; ++round)
+        invoke_ota(*http, QUrl(peers.at(round % peer_count)->url(QStringLiteral("/v3/x%1.bin").arg(round))),
+                   address(55), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2 * rounds, 30000);
     QVERIFY(wait_past_in(*http, 100));
     drain(*http);
     int taken = 0;
-    for (int round = 0; round < rounds; ++round) {
-        QCOMPARE(toasts.at(2 * round).body, QStringLiteral("开始下载固件"));
-        if (toasts.at(2 * round + 1).body != QStringLiteral("获取固件失败"))
-            ++taken;
+    int failed = 0;
+    for (Toast const& toast : toasts) {
+        taken += toast.body == QStringLiteral("获取固件成功");
+        failed += toast.title == QStringLiteral("错误") && toast.body == QStringLiteral("获取固件失败")
+                  && toast.icon == QStringLiteral(":img/error.png");
     }
     QCOMPARE(taken, 0);
+    QCOMPARE(failed, rounds);
     QCOMPARE(instructions.size(), 0);
-    QCOMPARE(peer.accepted_count(), rounds);
+    int accepted = 0;
+    for (auto const& peer : peers)
+        accepted += peer->accepted_count();
+    QCOMPARE(accepted, rounds);
     QVERIFY(stop_channel(*http));
 }
 
