@@ -1265,6 +1265,12 @@ void TestLinkHttp::firmware_taken_only_when_complete_data()
          ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)) + chunk_of(body.mid(20000)), false},
         {"chunked, closed inside a chunk",
          ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)).left(9000), false},
+        {"chunked in capitals, to its last chunk",
+         ok + "Transfer-Encoding: Chunked\r\n\r\n" + chunk_of(body.left(20000)) + chunk_of(body.mid(20000))
+             + "0\r\n\r\n",
+         true},
+        {"chunked in capitals, closed inside a chunk",
+         ok + "Transfer-Encoding: Chunked\r\n\r\n" + chunk_of(body.left(20000)).left(9000), false},
         {"no length, ended by the close", ok + "Connection: close\r\n\r\n" + body, false},
         {"gzip, not asked for",
          ok + "Content-Encoding: gzip\r\nContent-Length: " + QByteArray::number(packed.size()) + "\r\n\r\n" + packed,
@@ -1305,7 +1311,8 @@ void TestLinkHttp::firmware_taken_only_when_complete()
         QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件成功"));
         QCOMPARE(instructions.size(), 1);
         const QByteArray head = answer.left(answer.indexOf("\r\n\r\n"));
-        const QByteArray expected = head.contains("chunked") ? pattern(30000, 12) : answer.mid(head.size() + 4);
+        const QByteArray expected = head.toLower().contains("chunked") ? pattern(30000, 12)
+                                                                       : answer.mid(head.size() + 4);
         QCOMPARE(fetch_ota(address(54), instruction_port(instructions.at(0).first)).body, expected);
     } else {
         QCOMPARE(toasts.at(1).title, QStringLiteral("错误"));

@@ -383,9 +383,10 @@ void HttpThread::fetch_firmware(download_t& download) const
                 return false;
             }
             if (response.has_header("Transfer-Encoding")) {
-                // Only what the library reads as chunks passes as chunks.
+                // Only what the library reads as chunks (the name in any
+                // case) passes as chunks.
                 const std::string transfer = response.get_header_value("Transfer-Encoding");
-                if (transfer != "chunked") {
+                if (QByteArray::fromStdString(transfer).toLower() != "chunked") {
                     head_fault = QStringLiteral("transfer encoding %1").arg(QString::fromStdString(transfer));
                     return false;
                 }
