@@ -20,10 +20,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #ifndef Q_OS_WIN
 #include <csignal>
 #include <sys/socket.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -67,6 +69,24 @@ bool deadline_passed(QNetworkReply* reply)
 
 } // namespace
 
+// One firmware download. Its thread writes the outcome before `done`; the
+// HTTP thread reads it after joining.
+struct HttpThread::download_t
+{
+    QUrl url;
+    QHostAddress ip;
+    int kind = 0;
+    std::thread worker;
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> deadline_passed{false};
+    std::mutex lock;
+    int socket = -1;            // a copy of the connection's socket, under `lock`
+    QTimer* deadline = nullptr; // the HTTP thread's
+    QByteArray image;
+    QString fault;
+};
+
 HttpThread::HttpThread(DevListManager& dev_list_manager, int first_ota_port)
     : QThread(nullptr)
     , network_manager(new QNetworkAccessManager)
@@ -90,6 +110,7 @@ HttpThread::~HttpThread()
         quit();
         wait();
     }
+    cancel_downloads();
     stop_ota_server();
     network_manager.reset();
 }
@@ -99,6 +120,7 @@ void HttpThread::run()
     qDebug() << "HttpThread::run()";
     qDebug() << "Http线程ThreadID: " << QThread::currentThreadId();
     exec();
+    cancel_downloads();
     // Requests still in flight are abandoned here, in the thread their
     // replies and time-out timers belong to.
     network_manager.reset();
@@ -269,64 +291,194 @@ void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip,
         }
     }
 
-    QNetworkRequest request(http_address);
-    request.setTransferTimeout(transfer_timeout_ms);
-    ask_for_plain_bytes(request);
-    QNetworkReply* reply = network_manager->get(request);
-    arm_deadline(reply, firmware_deadline_ms);
+    auto download = std::make_shared<download_t>();
+    download->url = http_address;
+    download->ip = ip;
+    download->kind = version;
+    downloads.push_back(download);
     toast(QString(), tr("开始下载固件"), false);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > max_firmware_size)
-            reply->abort();
+    download->worker = std::thread([this, download] {
+        fetch_firmware(*download);
+        download->done = true;
+        QMetaObject::invokeMethod(
+            this, [this, download] { download_finished(download); }, Qt::QueuedConnection);
     });
-    const QUrl url = http_address;
-    const QHostAddress actuator = ip;
-    int const kind = version;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url, actuator, kind] {
-        download_finished(reply, url, actuator, kind);
-        reply->deleteLater();
+    // The receiver checks the deadline as bytes come; this ends an answer
+    // that brings none, or only its head a byte at a time.
+    download->deadline = new QTimer(this);
+    download->deadline->setTimerType(Qt::PreciseTimer);
+    download->deadline->setSingleShot(true);
+    connect(download->deadline, &QTimer::timeout, this, [this, download] {
+        if (download->done)
+            return;
+        download->deadline_passed = true;
+        cancel_download(*download);
+        // Until the socket takes the shutdown: it may not be open yet.
+        download->deadline->start(10);
     });
+    download->deadline->start(firmware_deadline_ms);
 }
 
-// Why a finished download is no image, or empty when it is one. Only an
-// answer that came whole by its own framing counts: its Content-Length
-// reached, or its chunks to the last (Qt fails a chunked body cut short);
-// a body that only the close ended cannot be told from a cut one. Plain
-// bytes were asked for, so an encoded answer is refused, not unpacked.
-QString HttpThread::download_fault(QNetworkReply* reply, QByteArray const& image) const
+// The firmware is fetched with cpp-httplib, which reads the answer's framing
+// itself and fails a body cut before its Content-Length or anywhere before
+// its last chunk, however the close and the last bytes arrive together. Only
+// an answer that came whole by its own framing counts: a body that only the
+// close ended cannot be told from a cut one. Plain bytes are asked for, so an
+// encoded answer is refused, not unpacked. Runs on the download's own thread.
+void HttpThread::fetch_firmware(download_t& download) const
 {
-    if (deadline_passed(reply))
-        return QStringLiteral("no complete answer within %1 ms").arg(firmware_deadline_ms);
-    if (reply->error() != QNetworkReply::NoError)
-        return reply->errorString();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() != 200)
-        return QStringLiteral("status %1").arg(status.toInt());
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (!encoding.isEmpty() && encoding != "identity")
-        return QStringLiteral("encoded answer (%1), plain bytes were asked for").arg(QString::fromLatin1(encoding));
-    const QByteArray transfer = reply->rawHeader("Transfer-Encoding").trimmed().toLower();
-    if (!transfer.isEmpty() && transfer != "chunked")
-        return QStringLiteral("transfer encoding %1").arg(QString::fromLatin1(transfer));
-    if (transfer.isEmpty()) {
-        bool length_ok = false;
-        qint64 const length = reply->rawHeader("Content-Length").trimmed().toLongLong(&length_ok);
-        if (!length_ok)
-            return QStringLiteral("answer without length or chunks");
-        if (length != image.size())
-            return QStringLiteral("%1 of %2 bytes").arg(image.size()).arg(length);
+    QUrl const& url = download.url;
+    const QString scheme = url.scheme().toLower();
+    const std::string host = url.host(QUrl::FullyEncoded).toStdString();
+    std::unique_ptr<httplib::ClientImpl> client;
+    if (scheme == QLatin1String("http")) {
+        client = std::make_unique<httplib::ClientImpl>(host, url.port(80));
+    } else if (scheme == QLatin1String("https")) {
+        auto secure = std::make_unique<httplib::SSLClient>(host, url.port(443));
+        secure->enable_server_certificate_verification(true);
+        client = std::move(secure);
+    } else {
+        download.fault = QStringLiteral("not an http or https address");
+        return;
     }
-    if (image.isEmpty())
-        return QStringLiteral("empty body");
-    return QString();
+    time_t const seconds = transfer_timeout_ms / 1000;
+    time_t const microseconds = (transfer_timeout_ms % 1000) * 1000;
+    client->set_connection_timeout(seconds, microseconds);
+    client->set_read_timeout(seconds, microseconds);
+    client->set_write_timeout(seconds, microseconds);
+    client->set_keep_alive(false);
+    client->set_follow_location(false);
+    client->set_decompress(false);
+    // A copy of the socket, so that a stop or the deadline can shut it from
+    // the HTTP thread at any time: the number stays ours until closed here,
+    // so no other socket that later gets the library's number is touched.
+#ifndef Q_OS_WIN
+    client->set_socket_options([&download](socket_t sock) {
+        std::lock_guard<std::mutex> locker(download.lock);
+        if (download.socket >= 0)
+            ::close(download.socket);
+        download.socket = ::dup(sock);
+    });
+#endif
+
+    QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (target.isEmpty())
+        target = "/";
+    const httplib::Headers headers{{"Accept-Encoding", "identity"}};
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(firmware_deadline_ms);
+    QString head_fault;
+    QByteArray image;
+    const httplib::Result result = client->Get(
+        target.toStdString(), headers,
+        [&head_fault](httplib::Response const& response) {
+            if (response.status != 200) {
+                head_fault = QStringLiteral("status %1").arg(response.status);
+                return false;
+            }
+            const QByteArray encoding =
+                QByteArray::fromStdString(response.get_header_value("Content-Encoding")).trimmed().toLower();
+            if (!encoding.isEmpty() && encoding != "identity") {
+                head_fault = QStringLiteral("encoded answer (%1), plain bytes were asked for")
+                                 .arg(QString::fromLatin1(encoding));
+                return false;
+            }
+            if (response.has_header("Transfer-Encoding")) {
+                // Only what the library reads as chunks (the name in any
+                // case) passes as chunks.
+                const std::string transfer = response.get_header_value("Transfer-Encoding");
+                if (QByteArray::fromStdString(transfer).toLower() != "chunked") {
+                    head_fault = QStringLiteral("transfer encoding %1").arg(QString::fromStdString(transfer));
+                    return false;
+                }
+                return true;
+            }
+            bool length_ok = false;
+            QByteArray::fromStdString(response.get_header_value("Content-Length")).trimmed().toLongLong(&length_ok);
+            if (!length_ok) {
+                head_fault = QStringLiteral("answer without length or chunks");
+                return false;
+            }
+            return true;
+        },
+        [&](char const* data, size_t length) {
+            if (download.cancelled)
+                return false;
+            if (std::chrono::steady_clock::now() > deadline) {
+                download.deadline_passed = true;
+                return false;
+            }
+            if (qint64(image.size()) + qint64(length) > max_firmware_size) {
+                head_fault = QStringLiteral("more than %1 bytes").arg(max_firmware_size);
+                return false;
+            }
+            image.append(data, int(length));
+            return true;
+        });
+#ifndef Q_OS_WIN
+    {
+        std::lock_guard<std::mutex> locker(download.lock);
+        if (download.socket >= 0)
+            ::close(download.socket);
+        download.socket = -1;
+    }
+#endif
+    if (download.deadline_passed)
+        download.fault = QStringLiteral("no complete answer within %1 ms").arg(firmware_deadline_ms);
+    else if (!head_fault.isEmpty())
+        download.fault = head_fault;
+    else if (!result)
+        download.fault = QString::fromStdString(httplib::to_string(result.error()));
+    else if (result->has_header("Content-Length") && !result->has_header("Transfer-Encoding")
+             && QByteArray::fromStdString(result->get_header_value("Content-Length")).trimmed().toLongLong()
+                    != image.size())
+        download.fault = QStringLiteral("%1 of %2 bytes")
+                             .arg(image.size())
+                             .arg(QString::fromStdString(result->get_header_value("Content-Length")));
+    else if (image.isEmpty())
+        download.fault = QStringLiteral("empty body");
+    else
+        download.image = image;
 }
 
-void HttpThread::download_finished(QNetworkReply* reply, QUrl const& url, QHostAddress const& ip, int kind)
+void HttpThread::cancel_download(download_t& download) const
 {
-    const QByteArray image = reply->readAll();
-    const QString fault = download_fault(reply, image);
-    if (!fault.isEmpty()) {
-        qDebug() << "http_get_file_slot 请求错误:" << url.toString() << fault;
+    download.cancelled = true;
+#ifndef Q_OS_WIN
+    std::lock_guard<std::mutex> locker(download.lock);
+    if (download.socket >= 0)
+        ::shutdown(download.socket, SHUT_RDWR);
+#endif
+}
+
+// A download in flight holds its thread and a connection: both end here, in
+// the HTTP thread, before the objects it reports to go.
+void HttpThread::cancel_downloads()
+{
+    for (auto const& download : downloads) {
+        while (!download->done) {
+            cancel_download(*download);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (download->worker.joinable())
+            download->worker.join();
+        delete download->deadline;
+        download->deadline = nullptr;
+    }
+    downloads.clear();
+}
+
+void HttpThread::download_finished(std::shared_ptr<download_t> const& download)
+{
+    if (download->worker.joinable())
+        download->worker.join();
+    delete download->deadline;
+    download->deadline = nullptr;
+    downloads.remove(download);
+    QUrl const& url = download->url;
+    int const kind = download->kind;
+    const QByteArray image = download->image;
+    if (!download->fault.isEmpty()) {
+        qDebug() << "http_get_file_slot 请求错误:" << url.toString() << download->fault;
         toast(tr("错误"), tr("获取固件失败"), true);
         return;
     }
@@ -340,7 +492,7 @@ void HttpThread::download_finished(QNetworkReply* reply, QUrl const& url, QHostA
             driver_image_url = url;
         }
     }
-    if (send_instruction(ip, kind, image)) {
+    if (send_instruction(download->ip, kind, image)) {
         toast(QString(), tr("获取固件成功"), false);
         last_ota_url = url;
         last_ota_kind = kind;

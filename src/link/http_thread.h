@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -104,8 +105,11 @@ private:
 
     void read_finished(QNetworkReply* reply, QByteArray body);
     void write_finished(QNetworkReply* reply);
-    void download_finished(QNetworkReply* reply, QUrl const& url, QHostAddress const& ip, int kind);
-    QString download_fault(QNetworkReply* reply, QByteArray const& image) const;
+    struct download_t;
+    void fetch_firmware(download_t& download) const;
+    void cancel_download(download_t& download) const;
+    void cancel_downloads();
+    void download_finished(std::shared_ptr<download_t> const& download);
     void hand_back(QUrl const& url, QByteArray const& data);
     QString find_local_address(QHostAddress const& device) const;
     bool send_instruction(QHostAddress const& ip, int kind, QByteArray const& image);
@@ -118,6 +122,10 @@ private:
 
     std::unique_ptr<QNetworkAccessManager> network_manager;
     DevListManager& dev_list_manager;
+
+    // Firmware downloads in flight, each on its own standard thread; the
+    // list is the HTTP thread's own.
+    std::list<std::shared_ptr<download_t>> downloads;
 
     // Firmware download and server state.
     std::unique_ptr<httplib::Server> ota_server;

@@ -32,8 +32,10 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -254,6 +256,8 @@ private slots:
     void download_failures();
     void firmware_taken_only_when_complete_data();
     void firmware_taken_only_when_complete();
+    void firmware_cut_inside_a_chunk_never_taken_data();
+    void firmware_cut_inside_a_chunk_never_taken();
     void trickled_answers_end_at_their_deadline_data();
     void trickled_answers_end_at_their_deadline();
     void image_reused_only_for_its_own_address();
@@ -1261,6 +1265,12 @@ void TestLinkHttp::firmware_taken_only_when_complete_data()
          ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)) + chunk_of(body.mid(20000)), false},
         {"chunked, closed inside a chunk",
          ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)).left(9000), false},
+        {"chunked in capitals, to its last chunk",
+         ok + "Transfer-Encoding: Chunked\r\n\r\n" + chunk_of(body.left(20000)) + chunk_of(body.mid(20000))
+             + "0\r\n\r\n",
+         true},
+        {"chunked in capitals, closed inside a chunk",
+         ok + "Transfer-Encoding: Chunked\r\n\r\n" + chunk_of(body.left(20000)).left(9000), false},
         {"no length, ended by the close", ok + "Connection: close\r\n\r\n" + body, false},
         {"gzip, not asked for",
          ok + "Content-Encoding: gzip\r\nContent-Length: " + QByteArray::number(packed.size()) + "\r\n\r\n" + packed,
@@ -1301,7 +1311,8 @@ void TestLinkHttp::firmware_taken_only_when_complete()
         QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件成功"));
         QCOMPARE(instructions.size(), 1);
         const QByteArray head = answer.left(answer.indexOf("\r\n\r\n"));
-        const QByteArray expected = head.contains("chunked") ? pattern(30000, 12) : answer.mid(head.size() + 4);
+        const QByteArray expected = head.toLower().contains("chunked") ? pattern(30000, 12)
+                                                                       : answer.mid(head.size() + 4);
         QCOMPARE(fetch_ota(address(54), instruction_port(instructions.at(0).first)).body, expected);
     } else {
         QCOMPARE(toasts.at(1).title, QStringLiteral("错误"));
@@ -1310,6 +1321,67 @@ void TestLinkHttp::firmware_taken_only_when_complete()
         QCOMPARE(instructions.size(), 0);
         QVERIFY(!http->ota_server_running());
     }
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::firmware_cut_inside_a_chunk_never_taken_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    const QByteArray body = pattern(30000, 12);
+    const QByteArray head =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n\r\n";
+    QTest::addRow("inside the first chunk") << head + chunk_of(body.left(20000)).left(9000);
+    QTest::addRow("inside the second chunk") << head + chunk_of(body.left(20000)) + chunk_of(body.mid(20000)).left(10);
+    QTest::addRow("inside a chunk's size line") << head + chunk_of(body.left(20000)) + "27";
+    const QByteArray large = pattern(400000, 13);
+    QTest::addRow("inside a large chunk") << head + chunk_of(large).left(300000);
+    QTest::addRow("inside the last of many chunks") << head + chunk_of(large.left(100000))
+                                                           + chunk_of(large.mid(100000, 100000))
+                                                           + chunk_of(large.mid(200000)).left(150000);
+}
+
+// The head and a body cut inside a chunk come in one write and the peer
+// closes at once, so the close is seen with the last bytes; whatever order
+// the download notices them in, no round takes the cut body for an image.
+void TestLinkHttp::firmware_cut_inside_a_chunk_never_taken()
+{
+    QFETCH(QByteArray, answer);
+    // Many downloads at once, so that the close meets the reads in many
+    // orders; a few per peer, as a client may hold only a few connections
+    // to one host.
+    constexpr int peer_count = 8;
+    constexpr int per_peer = 5;
+    constexpr int rounds = peer_count * per_peer;
+    std::vector<std::unique_ptr<HostileHttp>> peers;
+    for (int i = 0; i < peer_count; ++i) {
+        peers.push_back(std::make_unique<HostileHttp>(
+            address(60 + i), [answer](HostileHttp::Peer& connection) { connection.send(answer); }));
+        QVERIFY(peers.back()->port > 0);
+    }
+    DevListManager registry;
+    auto http = make_thread(registry);
+    http->set_transfer_timeout(5000);
+
+    for (int round = 0; round < rounds; ++round)
+        invoke_ota(*http, QUrl(peers.at(round % peer_count)->url(QStringLiteral("/v3/x%1.bin").arg(round))),
+                   address(55), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2 * rounds, 30000);
+    QVERIFY(wait_past_in(*http, 100));
+    drain(*http);
+    int taken = 0;
+    int failed = 0;
+    for (Toast const& toast : toasts) {
+        taken += toast.body == QStringLiteral("获取固件成功");
+        failed += toast.title == QStringLiteral("错误") && toast.body == QStringLiteral("获取固件失败")
+                  && toast.icon == QStringLiteral(":img/error.png");
+    }
+    QCOMPARE(taken, 0);
+    QCOMPARE(failed, rounds);
+    QCOMPARE(instructions.size(), 0);
+    int accepted = 0;
+    for (auto const& peer : peers)
+        accepted += peer->accepted_count();
+    QCOMPARE(accepted, rounds);
     QVERIFY(stop_channel(*http));
 }
 
