@@ -15,45 +15,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-// The control: `count` small rows of three labels, each row with a style
-// sheet of its own, built, polished and laid out (not painted: a fresh
-// picture each time made the control's own cost vary more than the work's).
-// Work of the kind a turn of the device list does, of a fixed size and from
-// no code under test.
-void control_rows(int count)
-{
-    for (int i = 0; i < count; ++i) {
-        QWidget row;
-        row.setStyleSheet(QStringLiteral("QLabel{font-size: 12px; color: rgb(255,255,255); background-color: "
-                                         "rgba(255,255,255,0);} QWidget{background-color: rgb(19,30,42);}"));
-        auto* layout = new QVBoxLayout(&row);
-        for (int line = 0; line < 3; ++line)
-            layout->addWidget(new QLabel(QStringLiteral("IP:127.0.8.%1 %2").arg(i).arg(line), &row));
-        row.ensurePolished();
-        row.resize(row.sizeHint());
-        row.layout()->activate();
-    }
-    // And two threads started and ended: the rest of a turn is starting
-    // actuator threads, work of the kernel as much as of the widgets.
-    for (int i = 0; i < 2; ++i) {
-        QThread thread;
-        thread.start();
-        thread.quit();
-        thread.wait();
-    }
-}
-
-} // namespace
 
 class TstAppDiscoveryLoad : public QObject
 {
