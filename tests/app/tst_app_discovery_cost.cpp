@@ -90,11 +90,11 @@ private slots:
         QProcess child;
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.setWorkingDirectory(out.path());
-        child.start(valgrind, {QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
-                               QStringLiteral("--separate-threads=yes"),
-                               QStringLiteral("--callgrind-out-file=") + QDir(out.path()).filePath("cg"),
-                               QCoreApplication::applicationFilePath(),
-                               QString::fromLatin1(QTest::currentTestFunction())});
+        child.start(valgrind,
+                    {QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
+                     QStringLiteral("--separate-threads=yes"),
+                     QStringLiteral("--callgrind-out-file=") + QDir(out.path()).filePath("cg"),
+                     QCoreApplication::applicationFilePath(), QString::fromLatin1(QTest::currentTestFunction())});
         QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
         // Slow under valgrind (tens of seconds); the test's own time-out bounds it.
         QVERIFY(child.waitForFinished(-1));
