@@ -54,12 +54,35 @@ inline void end_search(MainWindow& window)
     emit window.udp_comm_thread->dev_find_ok_slot();
 }
 
-// Every entry has its row in the device list and its actuator thread.
-inline bool all_made(MainWindow& window)
+inline QListWidget& device_list_widget(MainWindow& window)
 {
     auto* list = window.findChild<QListWidget*>(QStringLiteral("dev_list"));
-    if (list == nullptr || list->count() < entries)
-        return false;
+    Q_ASSERT(list != nullptr);
+    return *list;
+}
+
+// The two halves of the end of a search, apart: the device list's rows, then
+// the actuator threads, each made in turns of the event loop.
+inline void start_rows(MainWindow& window)
+{
+    window.device_list.show_dev_item(device_list_widget(window));
+}
+
+inline void start_threads(MainWindow& window)
+{
+    window.dev_list_manager.create_dev_item_thread(window.udp_comm_thread, window.udp_ctrl_thread,
+                                                   window.udp_fast_thread, window.udp_log_thread, window.http_thread);
+}
+
+// Every entry has its row in the device list.
+inline bool all_rows_made(MainWindow& window)
+{
+    return device_list_widget(window).count() >= entries;
+}
+
+// Every entry has its actuator thread.
+inline bool all_threads_made(MainWindow& window)
+{
     for (auto const& entry : window.dev_list_manager.get_item_manager_vect()) {
         if (entry->thread == nullptr)
             return false;
@@ -67,12 +90,18 @@ inline bool all_made(MainWindow& window)
     return true;
 }
 
-// The control: `count` small rows of three labels, each row with a style
-// sheet of its own, built, polished and laid out (not painted: a fresh
+// Every entry has its row in the device list and its actuator thread.
+inline bool all_made(MainWindow& window)
+{
+    return all_rows_made(window) && all_threads_made(window);
+}
+
+// The control of a row: `count` small rows of three labels, each row with a
+// style sheet of its own, built, polished and laid out (not painted: a fresh
 // picture each time made the control's own cost vary more than the work's).
 // Work of the kind a turn of the device list does, of a fixed size and from
 // no code under test.
-inline void control_rows(int count)
+inline void control_row_widgets(int count)
 {
     for (int i = 0; i < count; ++i) {
         QWidget row;
@@ -85,14 +114,25 @@ inline void control_rows(int count)
         row.resize(row.sizeHint());
         row.layout()->activate();
     }
-    // And two threads started and ended: the rest of a turn is starting
-    // actuator threads, work of the kernel as much as of the widgets.
-    for (int i = 0; i < 2; ++i) {
+}
+
+// The control of a thread: `count` threads started and ended, the kernel's
+// and Qt's share of starting an actuator thread.
+inline void control_threads(int count)
+{
+    for (int i = 0; i < count; ++i) {
         QThread thread;
         thread.start();
         thread.quit();
         thread.wait();
     }
+}
+
+// A turn's worth of both: `count` rows and two threads.
+inline void control_rows(int count)
+{
+    control_row_widgets(count);
+    control_threads(2);
 }
 
 // Serves events until `done` holds or `ms` passed.

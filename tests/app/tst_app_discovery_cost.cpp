@@ -3,7 +3,9 @@
 // counts the same for the same work however busy or slow the machine, where
 // processor time moves with the caches and cores other work takes. Judged
 // against control rows (a styled row of three labels) counted the same way
-// in the same run, so a newer Qt or C library moves both alike.
+// in the same run, so a newer Qt or C library moves both alike. The rows
+// and the threads are counted apart, so that either one's start growing
+// dearer shows.
 //
 // The program runs itself under valgrind: the outer run starts callgrind on
 // this function and reads the counts it dumps; the inner run makes the rows
@@ -90,38 +92,42 @@ private slots:
         QProcess child;
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.setWorkingDirectory(out.path());
-        child.start(valgrind,
-                    {QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
-                     QStringLiteral("--separate-threads=yes"),
-                     QStringLiteral("--callgrind-out-file=") + QDir(out.path()).filePath("cg"),
-                     QCoreApplication::applicationFilePath(), QString::fromLatin1(QTest::currentTestFunction())});
+        QString const function = QString::fromLatin1(QTest::currentTestFunction());
+        child.start(valgrind, {QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
+                               QStringLiteral("--separate-threads=yes"),
+                               QStringLiteral("--callgrind-out-file=") + QDir(out.path()).filePath("cg"),
+                               QCoreApplication::applicationFilePath(), function});
         QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
-        // Slow under valgrind (tens of seconds); the test's own time-out bounds it.
+        // Slow under valgrind (about a minute); the test's own time-out bounds it.
         QVERIFY(child.waitForFinished(-1));
         QByteArray const said = child.readAll();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-                     && said.contains("PASS   : TstAppDiscoveryCost::crowd_costs_a_few_control_rows_per_entry()"),
+                     && said.contains(("PASS   : TstAppDiscoveryCost::" + function + "()").toLatin1()),
                  said.right(4000).constData());
 
         auto const counts = gui_thread_counts(out.path());
-        QVERIFY2(counts.count(QStringLiteral("control")) == 1 && counts.count(QStringLiteral("work")) == 1
-                     && counts.at(QStringLiteral("control")) > 0 && counts.at(QStringLiteral("work")) > 0,
-                 "callgrind dumped no counts for the GUI thread");
-        double const per_control_row = double(counts.at(QStringLiteral("control"))) / (control_rounds * control_count);
-        double const per_entry = double(counts.at(QStringLiteral("work"))) / discovery_crowd::entries;
-        qInfo().nospace() << "GUI thread: " << per_entry / 1e6 << " M instructions per entry (row and thread), "
-                          << per_control_row / 1e6 << " M per control row; " << per_entry / per_control_row
-                          << " control rows per entry";
-        QVERIFY2(per_entry <= bound * per_control_row,
-                 qPrintable(QStringLiteral("an entry's row and thread cost %1 control rows, more than %2")
-                                .arg(per_entry / per_control_row)
-                                .arg(bound)));
+        for (char const* label : {"control", "rows", "threads"})
+            QVERIFY2(counts.count(QLatin1String(label)) == 1 && counts.at(QLatin1String(label)) > 0,
+                     qPrintable(QStringLiteral("callgrind dumped no count \"%1\" for the GUI thread").arg(label)));
+        double const control = double(counts.at(QStringLiteral("control"))) / (rounds * control_count);
+        double const row = double(counts.at(QStringLiteral("rows"))) / discovery_crowd::entries;
+        double const thread = double(counts.at(QStringLiteral("threads"))) / discovery_crowd::entries;
+        qInfo().nospace() << "GUI thread, in instructions: a control row " << control / 1e6 << " M; a row " << row / 1e6
+                          << " M, " << row / control << " control rows; an actuator thread " << thread / 1e6 << " M, "
+                          << thread / control << " control rows";
+        QVERIFY2(
+            row <= row_bound * control,
+            qPrintable(QStringLiteral("a row costs %1 control rows, more than %2").arg(row / control).arg(row_bound)));
+        QVERIFY2(thread <= thread_bound * control,
+                 qPrintable(QStringLiteral("an actuator thread costs %1 control rows, more than %2")
+                                .arg(thread / control)
+                                .arg(thread_bound)));
     }
 
 private:
-    // Under callgrind: the GUI thread's instructions for the control rows,
-    // then for the end of the search until every entry has its row and
-    // thread, each in a dump of its own.
+    // Under callgrind: the GUI thread's instructions for the control, then
+    // for the rows and the threads of the crowd until each entry has its
+    // own, each in a dump of its own.
     void count_the_crowd()
     {
         using namespace discovery_crowd;
@@ -136,25 +142,38 @@ private:
 
         CALLGRIND_ZERO_STATS;
         CALLGRIND_TOGGLE_COLLECT;
-        for (int round = 0; round < control_rounds; ++round)
-            control_rows(control_count);
+        for (int round = 0; round < rounds; ++round)
+            control_row_widgets(control_count);
         CALLGRIND_TOGGLE_COLLECT;
         CALLGRIND_DUMP_STATS_AT("control");
 
         CALLGRIND_ZERO_STATS;
         CALLGRIND_TOGGLE_COLLECT;
-        end_search(*window);
-        serve_until([&] { return all_made(*window); }, 600000);
+        start_rows(*window);
+        serve_until([&] { return all_rows_made(*window); }, 600000);
         CALLGRIND_TOGGLE_COLLECT;
-        CALLGRIND_DUMP_STATS_AT("work");
-        QVERIFY(all_made(*window));
+        CALLGRIND_DUMP_STATS_AT("rows");
+        QVERIFY(all_rows_made(*window));
+
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        start_threads(*window);
+        serve_until([&] { return all_threads_made(*window); }, 600000);
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT("threads");
+        QVERIFY(all_threads_made(*window));
     }
 
     static constexpr int control_count = 16;
-    static constexpr int control_rounds = 4;
-    // Counted here: 2.9 control rows per entry; before the rows' and threads'
-    // cheaper starts 7.2 (the same figure in every run, idle or loaded).
-    static constexpr double bound = 4.0;
+    static constexpr int rounds = 4;
+    // Counted here, the same to three figures in every run, idle or with a
+    // busy thread on every core: a row 2.62 control rows, an actuator thread
+    // 0.27. Before the rows' and threads' cheaper starts 6.71 and 0.54; with
+    // only one of them undone, a row 3.62 (each row decoding its picture),
+    // 4.37 (each row with a style sheet of its own) or 4.41 (rows inserted
+    // one by one), a thread 0.52 (each building the protocol's tables).
+    static constexpr double row_bound = 3.2;
+    static constexpr double thread_bound = 0.4;
     QTemporaryDir work;
 };
 
