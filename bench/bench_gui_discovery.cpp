@@ -11,15 +11,18 @@
 // offscreen unless QT_QPA_PLATFORM says otherwise. Only loopback is used:
 // the broadcast goes to 127.0.8.251, the entries are 127.0.8.2-253. The
 // crowd and the probe are tests/discovery_crowd.h, shared with
-// tst_shell_discovery_load, which holds the figure against a control.
+// tst_app_discovery_load, which holds the own work against a control, and
+// tst_app_discovery_cost, which counts it in instructions.
 //
-// Measured on a shared 8-core machine (load 4-12 from other work), worst
-// lateness / most own work between two ticks:
-//   rows with a style sheet each, registry built per thread, send ring
-//   written by the GUI thread: 66-80 / 71-85 ms; --load 8: 240 / 89 ms
-//   one style sheet on the list, registry copied from a prototype, ring
-//   first written by the actuator thread: 32-52 / 37-57 ms; --load 8:
-//   42-128 / 39-80 ms, once 300 / 150 ms
+// Measured pinned to one core (taskset -c 3), median of 5, worst lateness /
+// most own work between two ticks / whole arrival, on a quiet 8-core machine
+// and with 8 busy loops beside:
+//   rows with a style sheet each, each decoding its picture, inserted one
+//   by one, registry built per thread: 56.7 / 47.2 / 727 ms; loaded 76.7 /
+//   57.4 / 845 ms (at worst 130 ms late)
+//   one style sheet on the list, pictures decoded once, rows inserted a
+//   batch at a time, registry copied from a prototype: 36.3 / 25.0 / 450 ms;
+//   loaded 44.6 / 27.8 / 522 ms (at worst 47 ms late)
 #include "discovery_crowd.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
