@@ -63,10 +63,6 @@ char const* const ota_replies[] = {
     "ota_driver", "ota_driver_test", "ota_driver_devel", "ota_driver_cloud", "ota_driver_custom",
 };
 
-// Measured values of older actuators come in two shapes; this firmware is the
-// first that reports the torque as well.
-QString const first_pvct_firmware = QStringLiteral("0.3.0.6");
-
 } // namespace
 
 ActuatorThread::ActuatorThread(QHostAddress const& address, QString const& ip_str, QString const& firmware_version,
@@ -782,7 +778,7 @@ void ActuatorThread::poll_step()
             protocol.tx(QStringLiteral("rmaio_get_rt"));
         } else {
             QString const version = info_data.firmware_version.get();
-            if (ActuatorProtocol::compare_version(version, first_pvct_firmware) < 0)
+            if (!ActuatorProtocol::reports_torque(version))
                 protocol.tx(QStringLiteral("get_pvc"));
             else
                 protocol.tx(QStringLiteral("get_pvct"));

@@ -40,9 +40,6 @@ using ControlData = ActuatorThread::ActuatorControlData;
 // Degrees (and degrees per second) in the program, radians in registers.
 constexpr float angle_factor = 57.29578f;
 
-// Firmware older than this does not know the 0x1D poll (torque included).
-QString const first_pvct_firmware = QStringLiteral("0.3.0.6");
-
 constexpr char poll_pvc = 0x1A;
 constexpr char poll_pvct = 0x1D;
 constexpr char poll_foc_target = 0x1F;
@@ -452,7 +449,8 @@ bool UdpFastThread::knows_pvct(QString const& firmware_version)
         if (known.first == firmware_version)
             return known.second;
     }
-    bool const newer = ActuatorProtocol::compare_version(firmware_version, first_pvct_firmware) >= 0;
+    // Only firmware that reports the torque knows the 0x1D poll.
+    bool const newer = ActuatorProtocol::reports_torque(firmware_version);
     if (pvct_cache.size() < 64)
         pvct_cache.append(qMakePair(firmware_version, newer));
     return newer;

@@ -507,6 +507,9 @@ public:
 
     // 1 when a is newer than b, -1 when older, 0 when equal.
     static int compare_version(QString const& a, QString const& b);
+    // Whether this firmware answers the measured-values poll with the torque
+    // as well; older firmware knows only position, velocity and current.
+    static bool reports_torque(QString const& firmware_version);
 };
 
 // --- Records (meta type) ---

@@ -245,6 +245,11 @@ void ActuatorProtocol::convert_actuator_type(ActuatorRxData& rx)
     }
 }
 
+bool ActuatorProtocol::reports_torque(QString const& firmware_version)
+{
+    return compare_version(firmware_version, QStringLiteral("0.3.0.6")) >= 0;
+}
+
 int ActuatorProtocol::compare_version(QString const& a, QString const& b)
 {
     const QStringList parts_a = a.split(QLatin1Char('.'), Qt::KeepEmptyParts);

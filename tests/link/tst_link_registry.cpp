@@ -1,7 +1,7 @@
 // The device registry on its own: reading discovery replies, address order,
 // duplicate addresses, selection, clearing, look-ups and the announcement of
 // new actuator threads. No sockets, no widgets (the device list's rows are
-// the shell's: tst_shell_device_list).
+// the program's: tst_app_device_list).
 #include "channel_free_threads.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
