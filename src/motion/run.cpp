@@ -143,6 +143,7 @@ void Run::setup()
     connect(ui->gen_wave_qcp, &QWidget::customContextMenuRequested, this, &Run::contextMenuRequestForce);
 
     retranslate_axes();
+    fit_set_buttons();
     QFont label_font = ui->position_qcp->xAxis->labelFont();
     label_font.setPixelSize(17);
     for (QCustomPlot* plot : data_plots) {
@@ -530,6 +531,21 @@ void Run::redraw_ui_slots()
 {
     ui->retranslateUi(this);
     retranslate_axes();
+    fit_set_buttons();
+}
+
+void Run::fit_set_buttons()
+{
+    // The simple tab's set buttons are 80 pixels wide in the form; a caption
+    // that needs more (a translation, a larger desktop font) widens its
+    // button instead of being cut at both ends.
+    for (QPushButton* button : {ui->set_position_simple, ui->set_velocity_simple, ui->set_current_simple,
+                                ui->set_PD_simple, ui->set_stop_simple}) {
+        button->ensurePolished(); // the style sheet's font
+        int const width = std::max(set_button_width, button->fontMetrics().horizontalAdvance(button->text()) + 12);
+        button->setMinimumWidth(width);
+        button->setMaximumWidth(width);
+    }
 }
 
 void Run::retranslate_axes()

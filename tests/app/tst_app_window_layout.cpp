@@ -186,16 +186,33 @@ private slots:
             QString fault;
             QTRY_VERIFY2_WITH_TIMEOUT((fault = shown_whole(w)).isEmpty(), qPrintable(fault), 5000);
         }
-        // Captions need their whole width.
+        // Captions need their whole width: the buttons and check boxes above
+        // the tabs and in the simple tab as their size hints say, and the
+        // simple tab's set buttons, narrower than their hints in the form,
+        // their text's width and a little air (a caption is centred, with no
+        // padding of the style's).
         auto captions_whole = [&ui]() -> QString {
-            for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-                     ui.enable, ui.disable, ui.calibrate, ui.reset_chart, ui.export_pdf, ui.checkBox_set_ff,
-                     ui.checkBox_torque, ui.relative_position, ui.PD_relative_position}) {
+            bool const simple = ui.control_tab->currentIndex() == 0;
+            QList<QAbstractButton*> hinted{ui.enable, ui.disable, ui.calibrate, ui.reset_chart, ui.export_pdf};
+            if (simple)
+                hinted << ui.checkBox_set_ff << ui.checkBox_torque << ui.relative_position << ui.PD_relative_position;
+            for (QAbstractButton* b : hinted) {
                 if (!b->isVisible() || b->width() < b->sizeHint().width())
                     return QStringLiteral("%1: %2 < %3")
                         .arg(b->objectName())
                         .arg(b->width())
                         .arg(b->sizeHint().width());
+            }
+            for (QPushButton* b : simple
+                                      ? QList<QPushButton*>{ui.set_position_simple, ui.set_velocity_simple,
+                                                            ui.set_current_simple, ui.set_PD_simple, ui.set_stop_simple}
+                                      : QList<QPushButton*>{}) {
+                int const needs = b->fontMetrics().horizontalAdvance(b->text()) + 8;
+                if (!b->isVisible() || b->width() < needs)
+                    return QStringLiteral("%1 \"%2\": %3 < %4")
+                        .arg(b->objectName(), b->text())
+                        .arg(b->width())
+                        .arg(needs);
             }
             return QString();
         };
@@ -206,13 +223,17 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(w->isVisible(), qPrintable(w->objectName()), 5000);
             QTRY_VERIFY2_WITH_TIMEOUT((fault = shown_whole(w)).isEmpty(), qPrintable(fault), 5000);
         }
+        QTRY_VERIFY2_WITH_TIMEOUT((fault = captions_whole()).isEmpty(), qPrintable(fault), 5000);
 
-        // The other language's captions, too.
+        // The other language's captions, too, on both tabs.
         ui.control_tab->setCurrentIndex(0);
         auto* language = window.settings_window->findChild<QComboBox*>(QStringLiteral("translate"));
         QVERIFY(language != nullptr);
         language->setCurrentIndex(1 - language->currentIndex());
         QTRY_VERIFY2_WITH_TIMEOUT((fault = captions_whole()).isEmpty(), qPrintable(fault), 5000);
+        ui.control_tab->setCurrentIndex(1);
+        QTRY_VERIFY2_WITH_TIMEOUT((fault = captions_whole()).isEmpty(), qPrintable(fault), 5000);
+        ui.control_tab->setCurrentIndex(0);
 
         // On a large screen the column shows whole, without a scroll bar.
         window.resize(1920, 1080);
