@@ -11,8 +11,8 @@
 // offscreen unless QT_QPA_PLATFORM says otherwise. Only loopback is used:
 // the broadcast goes to 127.0.8.251, the entries are 127.0.8.2-253. The
 // crowd and the probe are tests/discovery_crowd.h, shared with
-// tst_app_discovery_load, which holds the own work against a control, and
-// tst_app_discovery_cost, which counts it in instructions.
+// tst_app_discovery_load, which holds the own work against a control and
+// counts it in instructions.
 //
 // Measured pinned to one core (taskset -c 3), median of 5, worst lateness /
 // most own work between two ticks / whole arrival, on a quiet 8-core machine
