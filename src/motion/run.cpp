@@ -536,16 +536,23 @@ void Run::redraw_ui_slots()
 
 void Run::fit_set_buttons()
 {
-    // The simple tab's set buttons are 80 pixels wide in the form; a caption
-    // that needs more (a translation, a larger desktop font) widens its
-    // button instead of being cut at both ends.
-    for (QPushButton* button : {ui->set_position_simple, ui->set_velocity_simple, ui->set_current_simple,
-                                ui->set_PD_simple, ui->set_stop_simple}) {
+    // A set button's caption that needs more than the form gives it (a
+    // translation, a larger desktop font) widens its button instead of being
+    // cut at both ends: the buttons of a fixed width keep one width, the
+    // advanced tab's others share their row beyond their captions.
+    auto const needs = [](QPushButton* button) {
         button->ensurePolished(); // the style sheet's font
-        int const width = std::max(set_button_width, button->fontMetrics().horizontalAdvance(button->text()) + 12);
+        return button->fontMetrics().horizontalAdvance(button->text()) + 12;
+    };
+    for (QPushButton* button : {ui->set_position_simple, ui->set_velocity_simple, ui->set_current_simple,
+                                ui->set_PD_simple, ui->set_stop_simple, ui->set_PD_advanced}) {
+        int const width = std::max(set_button_width, needs(button));
         button->setMinimumWidth(width);
         button->setMaximumWidth(width);
     }
+    for (QPushButton* button : {ui->set_position_advanced, ui->set_velocity_advanced, ui->set_current_advanced,
+                                ui->set_stop_advanced, ui->gen_wave})
+        button->setMinimumWidth(needs(button));
 }
 
 void Run::retranslate_axes()

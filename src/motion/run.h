@@ -104,7 +104,7 @@ private:
     void mouse_read_out(QCustomPlot* plot, QMouseEvent* event);
     void retranslate_axes();
     void fit_set_buttons();
-    // The width the form gives the simple tab's set buttons.
+    // The width the form gives the set buttons of a fixed width.
     static constexpr int set_button_width = 80;
 
     DevItemManager* selected_or_warn();

@@ -187,8 +187,8 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT((fault = shown_whole(w)).isEmpty(), qPrintable(fault), 5000);
         }
         // Captions need their whole width: the buttons and check boxes above
-        // the tabs and in the simple tab as their size hints say, and the
-        // simple tab's set buttons, narrower than their hints in the form,
+        // the tabs and in the simple tab as their size hints say, and the set
+        // buttons of the tab shown, narrower than their hints in the form,
         // their text's width and a little air (a caption is centred, with no
         // padding of the style's).
         auto captions_whole = [&ui]() -> QString {
@@ -203,10 +203,11 @@ private slots:
                         .arg(b->width())
                         .arg(b->sizeHint().width());
             }
-            for (QPushButton* b : simple
-                                      ? QList<QPushButton*>{ui.set_position_simple, ui.set_velocity_simple,
-                                                            ui.set_current_simple, ui.set_PD_simple, ui.set_stop_simple}
-                                      : QList<QPushButton*>{}) {
+            for (QPushButton* b :
+                 simple ? QList<QPushButton*>{ui.set_position_simple, ui.set_velocity_simple, ui.set_current_simple,
+                                              ui.set_PD_simple, ui.set_stop_simple}
+                        : QList<QPushButton*>{ui.set_PD_advanced, ui.set_position_advanced, ui.set_velocity_advanced,
+                                              ui.set_current_advanced, ui.set_stop_advanced, ui.gen_wave}) {
                 int const needs = b->fontMetrics().horizontalAdvance(b->text()) + 8;
                 if (!b->isVisible() || b->width() < needs)
                     return QStringLiteral("%1 \"%2\": %3 < %4")
