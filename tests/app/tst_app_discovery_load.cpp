@@ -39,7 +39,7 @@
 namespace {
 
 // The counts callgrind dumped for the GUI thread (thread 1), by the label of
-// the dump: "control" and "work".
+// the dump: "control", "rows" and "threads".
 std::map<QString, qulonglong> gui_thread_counts(QString const& folder)
 {
     std::map<QString, qulonglong> counts;
