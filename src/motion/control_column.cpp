@@ -14,6 +14,7 @@ namespace {
 // What the form gave a watched row or button, kept where it is raised.
 char const* const form_minimum = "orx_form_minimum_size";
 char const* const form_width = "orx_form_minimum_width";
+char const* const form_fixed = "orx_form_fixed_width";
 char const* const captions = "orx_keeps_captions";
 
 } // namespace
@@ -52,8 +53,10 @@ void ControlColumn::keep_whole(QWidget* row)
 
 void ControlColumn::keep_captions(QWidget* row)
 {
-    for (QAbstractButton* button : row->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QAbstractButton* button : row->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
         button->setProperty(form_width, button->minimumWidth());
+        button->setProperty(form_fixed, button->minimumWidth() == button->maximumWidth());
+    }
     // A caption's change reaches the row as a layout request.
     row->setProperty(captions, true);
     row->installEventFilter(this);
@@ -76,7 +79,14 @@ void ControlColumn::raise_minimum(QWidget* row)
             QVariant const width = button->property(form_width);
             if (!width.isValid())
                 continue;
-            int const needed = qMin(qMax(width.toInt(), button->sizeHint().width()), button->maximumWidth());
+            int const wanted = qMax(width.toInt(), button->sizeHint().width());
+            // A button the form gave one width keeps one width, its caption's.
+            if (button->property(form_fixed).toBool()) {
+                if (button->minimumWidth() != wanted || button->maximumWidth() != wanted)
+                    button->setFixedWidth(wanted);
+                continue;
+            }
+            int const needed = qMin(wanted, button->maximumWidth());
             if (button->minimumWidth() != needed)
                 button->setMinimumWidth(needed);
         }

@@ -26,8 +26,9 @@ public:
 
     // A row of buttons whose minimum widths the form fixed narrower than
     // their captions: each button's minimum width becomes its caption's
-    // width (never less than the form's, never more than its maximum), so
-    // every caption shows whole, in any language.
+    // width (never less than the form's, never more than its maximum; a
+    // button the form gave one width keeps one, its caption's), so every
+    // caption shows whole, in any language and desktop font.
     void keep_captions(QWidget* row);
 
     // Captions of the column that are narrower than their text (the form

@@ -100,7 +100,11 @@ void Run::setup()
     // set: the scroll area asks the column for its size hints, and a combo
     // box keeps the first width it gives.
     ui->control_scroll->set_column(ui->widget);
-    ui->control_scroll->keep_captions(ui->servo_control);
+    // The set buttons too: the simple tab's mode boxes and last row, and
+    // the advanced tab's.
+    for (QWidget* row : {ui->servo_control, ui->gridWidget, ui->gridWidget_2, ui->gridWidget_3, ui->gridWidget_pd,
+                         ui->simple, ui->advanced})
+        ui->control_scroll->keep_captions(row);
     for (QWidget* row : {ui->select_chart, ui->servo_control, ui->pid_imm, static_cast<QWidget*>(ui->control_tab)})
         ui->control_scroll->keep_whole(row);
     ui->control_scroll->elide_captions();
@@ -143,7 +147,6 @@ void Run::setup()
     connect(ui->gen_wave_qcp, &QWidget::customContextMenuRequested, this, &Run::contextMenuRequestForce);
 
     retranslate_axes();
-    fit_set_buttons();
     QFont label_font = ui->position_qcp->xAxis->labelFont();
     label_font.setPixelSize(17);
     for (QCustomPlot* plot : data_plots) {
@@ -531,28 +534,6 @@ void Run::redraw_ui_slots()
 {
     ui->retranslateUi(this);
     retranslate_axes();
-    fit_set_buttons();
-}
-
-void Run::fit_set_buttons()
-{
-    // A set button's caption that needs more than the form gives it (a
-    // translation, a larger desktop font) widens its button instead of being
-    // cut at both ends: the buttons of a fixed width keep one width, the
-    // advanced tab's others share their row beyond their captions.
-    auto const needs = [](QPushButton* button) {
-        button->ensurePolished(); // the style sheet's font
-        return button->fontMetrics().horizontalAdvance(button->text()) + 12;
-    };
-    for (QPushButton* button : {ui->set_position_simple, ui->set_velocity_simple, ui->set_current_simple,
-                                ui->set_PD_simple, ui->set_stop_simple, ui->set_PD_advanced}) {
-        int const width = std::max(set_button_width, needs(button));
-        button->setMinimumWidth(width);
-        button->setMaximumWidth(width);
-    }
-    for (QPushButton* button : {ui->set_position_advanced, ui->set_velocity_advanced, ui->set_current_advanced,
-                                ui->set_stop_advanced, ui->gen_wave})
-        button->setMinimumWidth(needs(button));
 }
 
 void Run::retranslate_axes()

@@ -103,9 +103,6 @@ private:
     void init_qcp(QCustomPlot* plot, QCPItemTracer*& tracer, QCPItemText*& text);
     void mouse_read_out(QCustomPlot* plot, QMouseEvent* event);
     void retranslate_axes();
-    void fit_set_buttons();
-    // The width the form gives the set buttons of a fixed width.
-    static constexpr int set_button_width = 80;
 
     DevItemManager* selected_or_warn();
     void warn(QString const& body);

@@ -186,34 +186,24 @@ private slots:
             QString fault;
             QTRY_VERIFY2_WITH_TIMEOUT((fault = shown_whole(w)).isEmpty(), qPrintable(fault), 5000);
         }
-        // Captions need their whole width: the buttons and check boxes above
-        // the tabs and in the simple tab as their size hints say, and the set
-        // buttons of the tab shown, narrower than their hints in the form,
-        // their text's width and a little air (a caption is centred, with no
-        // padding of the style's).
+        // Captions need their whole width, as their size hints say: the
+        // buttons above the tabs, and the set buttons and check boxes of the
+        // tab shown (the form gives the set buttons less).
         auto captions_whole = [&ui]() -> QString {
-            bool const simple = ui.control_tab->currentIndex() == 0;
-            QList<QAbstractButton*> hinted{ui.enable, ui.disable, ui.calibrate, ui.reset_chart, ui.export_pdf};
-            if (simple)
-                hinted << ui.checkBox_set_ff << ui.checkBox_torque << ui.relative_position << ui.PD_relative_position;
-            for (QAbstractButton* b : hinted) {
+            QList<QAbstractButton*> buttons{ui.enable, ui.disable, ui.calibrate, ui.reset_chart, ui.export_pdf};
+            if (ui.control_tab->currentIndex() == 0)
+                buttons << ui.checkBox_set_ff << ui.checkBox_torque << ui.relative_position << ui.PD_relative_position
+                        << ui.set_position_simple << ui.set_velocity_simple << ui.set_current_simple << ui.set_PD_simple
+                        << ui.set_stop_simple;
+            else
+                buttons << ui.set_PD_advanced << ui.set_position_advanced << ui.set_velocity_advanced
+                        << ui.set_current_advanced << ui.set_stop_advanced << ui.gen_wave;
+            for (QAbstractButton* b : buttons) {
                 if (!b->isVisible() || b->width() < b->sizeHint().width())
-                    return QStringLiteral("%1: %2 < %3")
-                        .arg(b->objectName())
-                        .arg(b->width())
-                        .arg(b->sizeHint().width());
-            }
-            for (QPushButton* b :
-                 simple ? QList<QPushButton*>{ui.set_position_simple, ui.set_velocity_simple, ui.set_current_simple,
-                                              ui.set_PD_simple, ui.set_stop_simple}
-                        : QList<QPushButton*>{ui.set_PD_advanced, ui.set_position_advanced, ui.set_velocity_advanced,
-                                              ui.set_current_advanced, ui.set_stop_advanced, ui.gen_wave}) {
-                int const needs = b->fontMetrics().horizontalAdvance(b->text()) + 8;
-                if (!b->isVisible() || b->width() < needs)
                     return QStringLiteral("%1 \"%2\": %3 < %4")
                         .arg(b->objectName(), b->text())
                         .arg(b->width())
-                        .arg(needs);
+                        .arg(b->sizeHint().width());
             }
             return QString();
         };
