@@ -45,7 +45,7 @@ void Info::sub_version_chosen(QString const& text)
     int const generation = entry != nullptr ? entry->protocol_version : shown_protocol_version;
     if (ActuatorGeneration::register_protocol(generation))
         return;
-    const QJsonObject version = ActuatorProtocol::actuator_type_json.get()
+    const QJsonObject version = ActuatorGeneration::actuator_types(generation)
                                     .value(ui->a_type->currentText())
                                     .toObject()
                                     .value(QStringLiteral("SubVersion"))

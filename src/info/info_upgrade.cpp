@@ -7,7 +7,6 @@
 #include "link/dev_manager.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
-#include "protocol/settings_flags.h"
 #include "ui_info.h"
 
 namespace {
@@ -83,8 +82,7 @@ void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QSt
         return;
     }
     entry->motion.disable();
-    if (SettingsFlags::open_fast && entry->thread != nullptr)
-        UpgradeConfirmation::ota_with_fast_port(entry->thread);
+    UpgradeConfirmation::ota_with_fast_port(entry->thread);
 
     const QString name = ActuatorGeneration::upgrade_request(entry->protocol_version, driver, kind);
     if (!custom) {

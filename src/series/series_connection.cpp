@@ -30,7 +30,6 @@
 #include "link/dev_manager.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
-#include "protocol/settings_flags.h"
 #include "series/robot_check.h"
 #include "settings/app_settings.h"
 #include "widgets/notify_manager.h"
@@ -715,8 +714,7 @@ void SeriesConnection::upgrade(bool driver, int ota_type, QString const& version
             continue;
         }
         entry->motion.disable();
-        if (SettingsFlags::open_fast && entry->thread != nullptr)
-            UpgradeConfirmation::ota_with_fast_port(entry->thread);
+        UpgradeConfirmation::ota_with_fast_port(entry->thread);
         QString const request = ActuatorGeneration::upgrade_request(entry->protocol_version, driver, ota_type);
         if (ActuatorGeneration::release_channel(ota_type))
             emit entry->tx_signal(request);

@@ -70,8 +70,8 @@ public:
     // An actuator being upgraded while the fast channel runs must not get
     // set-points from it: holds that actuator back for a year (in practice
     // until the devices are cleared) and shows the one warning box that the
-    // information and series pages share. Callers pass a thread and call it
-    // only while the fast channel is in use.
+    // information and series pages share. Nothing while the fast channel is
+    // not in use.
     static void ota_with_fast_port(ActuatorThread* thread);
     // The shared box, null before the first call (for tests).
     static QMessageBox* fast_port_warning();

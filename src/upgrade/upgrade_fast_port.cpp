@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "link/actuator_thread.h"
+#include "protocol/settings_flags.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ QMessageBox*& fast_port_box()
 
 void UpgradeConfirmation::ota_with_fast_port(ActuatorThread* thread)
 {
-    if (thread == nullptr)
+    if (!SettingsFlags::open_fast || thread == nullptr)
         return;
     thread->set_wait_mtime(ota_hold_back_ms);
     QMessageBox*& box = fast_port_box();

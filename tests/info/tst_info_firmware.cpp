@@ -3,6 +3,7 @@
 // while the fast channel is on, offscreen against loopback entries whose
 // actuator threads do not run.
 #include "info_fixture.h"
+#include "protocol/settings_flags.h"
 
 class TestInfoFirmware : public QObject
 {
@@ -252,7 +253,8 @@ void TestInfoFirmware::confirmation_goes_to_the_pressed_actuator()
 }
 
 // An upgrade on the fast channel holds the actuator back for a year, and
-// every such upgrade re-shows the one shared, non-modal box.
+// every such upgrade re-shows the one shared, non-modal box; without the
+// fast channel nothing is held back.
 void TestInfoFirmware::ota_with_fast_port_holds_back_and_warns_once()
 {
     QElapsedTimer clock;
@@ -263,6 +265,13 @@ void TestInfoFirmware::ota_with_fast_port_holds_back_and_warns_once()
                           QStringLiteral("0.3.0.6"), QStringLiteral("0.2.0.0"), clock, 2);
     QVERIFY(UpgradeConfirmation::fast_port_warning() == nullptr
             || !UpgradeConfirmation::fast_port_warning()->isVisible());
+    SettingsFlags::open_fast = false;
+    UpgradeConfirmation::ota_with_fast_port(&first);
+    QCOMPARE(first.wait_deadline.load(), 0LL);
+    QVERIFY(UpgradeConfirmation::fast_port_warning() == nullptr
+            || !UpgradeConfirmation::fast_port_warning()->isVisible());
+
+    SettingsFlags::open_fast = true;
     long long const before = clock.nsecsElapsed();
     UpgradeConfirmation::ota_with_fast_port(&first);
     long long const after = clock.nsecsElapsed();
@@ -294,6 +303,7 @@ void TestInfoFirmware::ota_with_fast_port_holds_back_and_warns_once()
         boxes += qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible() ? 1 : 0;
     QCOMPARE(boxes, 1);
     box->hide();
+    SettingsFlags::open_fast = false;
 }
 
 int main(int argc, char** argv)
