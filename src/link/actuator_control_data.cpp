@@ -70,7 +70,8 @@ ActuatorControlData::ActuatorControlData()
 bool ActuatorControlData::queue_sent_value(int mode, float value, long long time)
 {
     unsigned const head = sent_head.load(std::memory_order_relaxed);
-    if (head - sent_tail.load(std::memory_order_acquire) >= sent_ring_size) {
+    if (!sent_ring_ready.load(std::memory_order_acquire)
+        || head - sent_tail.load(std::memory_order_acquire) >= sent_ring_size) {
         sent_dropped.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
@@ -84,11 +85,11 @@ bool ActuatorControlData::queue_sent_value(int mode, float value, long long time
 
 void ActuatorControlData::prepare_sent_ring()
 {
-    // An atomic "or 0" on one byte of each entry: a write as far as the
-    // page is concerned, yet it changes nothing the fast channel may be
-    // writing at the same moment.
+    // Nothing is queued yet (the fast channel waits for the flag below),
+    // so a plain write of each entry touches its page without racing one.
     for (sent_value_t& entry : sent_ring)
-        __atomic_fetch_or(reinterpret_cast<unsigned char*>(&entry), 0, __ATOMIC_RELAXED);
+        entry = sent_value_t{};
+    sent_ring_ready.store(true, std::memory_order_release);
 }
 
 void ActuatorControlData::chart_sent_values()

@@ -123,8 +123,8 @@ public:
     // Actuator thread, before its loop: writes every page of the ring once,
     // so that the fast channel never touches one for the first time. Done
     // there rather than in the constructor, which runs on the GUI thread
-    // for each of the devices a search brings. Leaves the entries as they
-    // are (a value queued meanwhile stays).
+    // for each of the devices a search brings. Until it has run, the fast
+    // channel queues nothing: it would write the entries this writes.
     void prepare_sent_ring();
     // Actuator thread only (one consumer): charts every queued value in
     // order, each in the chart of its mode's play slot.
@@ -225,6 +225,7 @@ private:
     alignas(64) std::atomic<unsigned> sent_head{0}; // next to write (fast channel)
     alignas(64) std::atomic<unsigned> sent_tail{0}; // next to read (actuator thread)
     alignas(64) std::atomic<long long> sent_dropped{0};
+    std::atomic<bool> sent_ring_ready{false}; // set once by prepare_sent_ring
     long long sent_dropped_reported = 0; // actuator thread only
 
     void move_into_levels(chart_data_t& chart, TimeData const& sample);

@@ -764,6 +764,9 @@ void TestLinkBuffers::sent_values_reach_their_slot()
     auto data = std::make_unique<ControlData>();
     ControlData::set_data_t* const play_slots[] = {&data->position_set, &data->velocity_set, &data->current_set,
                                                    &data->pd_set, &data->torque_set};
+    // Until the actuator thread has prepared the ring, nothing is queued.
+    QVERIFY(!data->queue_sent_value(mode, 9.0f, 50));
+    data->prepare_sent_ring();
     QVERIFY(data->queue_sent_value(mode, 1.5f, 100));
     QVERIFY(data->queue_sent_value(mode, -2.5f, 300));
     for (auto* s : play_slots)
@@ -790,6 +793,7 @@ void TestLinkBuffers::sent_values_full_ring()
 {
     auto data = std::make_unique<ControlData>();
     int const size = int(ControlData::sent_ring_size);
+    data->prepare_sent_ring();
     for (int i = 0; i < size; ++i)
         QVERIFY(data->queue_sent_value(3, float(i), i));
     // Full: the value is not queued (and not written over an older one).

@@ -781,7 +781,13 @@ void TstLinkFast::replies_routed()
     bed.add(ip, QStringLiteral("0.3.0.6"), 2);
     bed.start_threads();
     DevItemManager* entry = bed.entry(ip);
-    QSignalSpy spy(entry, &DevItemManager::udp_fast_signal);
+    // The fast channel emits on its own thread; a spy would append there
+    // while this thread reads it. What it hands on is taken queued instead.
+    QObject receiver;
+    QList<QPair<QByteArray, qlonglong>> got;
+    connect(
+        entry, &DevItemManager::udp_fast_signal, &receiver,
+        [&got](QByteArray const& data, qlonglong time) { got.append({data, time}); }, Qt::QueuedConnection);
     entry->thread->control_data.run_chart_flag.store(true);
     bed.start();
 
@@ -799,14 +805,15 @@ void TstLinkFast::replies_routed()
     peer.socket.writeDatagram(odd, QHostAddress::LocalHost, fast_port);
     // The last datagram sent has been handed on: the stranger's, sent
     // first, was read before it.
-    QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && spy.last().at(0).toByteArray() == odd, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!got.isEmpty() && got.last().first == odd, 3000);
     QVERIFY(bed.stop() >= 0);
+    QCoreApplication::processEvents();
 
-    QCOMPARE(spy.count(), 3); // the stranger's datagram went nowhere
-    QCOMPARE(spy.at(0).at(0).toByteArray(), QByteArray());
-    QCOMPARE(spy.at(1).at(0).toByteArray(), reply);
-    QCOMPARE(spy.at(2).at(0).toByteArray(), odd);
-    qint64 const time = spy.at(1).at(1).toLongLong();
+    QCOMPARE(got.size(), 3); // the stranger's datagram went nowhere
+    QCOMPARE(got.at(0).first, QByteArray());
+    QCOMPARE(got.at(1).first, reply);
+    QCOMPARE(got.at(2).first, odd);
+    qint64 const time = got.at(1).second;
     QVERIFY(time >= before);
     QVERIFY(time <= clock.nsecsElapsed());
 
