@@ -226,7 +226,7 @@ private:
     alignas(64) std::atomic<unsigned> sent_tail{0}; // next to read (actuator thread)
     alignas(64) std::atomic<long long> sent_dropped{0};
     std::atomic<bool> sent_ring_ready{false}; // set once by prepare_sent_ring
-    long long sent_dropped_reported = 0; // actuator thread only
+    long long sent_dropped_reported = 0;      // actuator thread only
 
     void move_into_levels(chart_data_t& chart, TimeData const& sample);
     void append_to_level(chart_data_t& chart, int level, TimeData const& sample);

@@ -787,7 +787,10 @@ void TstLinkFast::replies_routed()
     QList<QPair<QByteArray, qlonglong>> got;
     connect(
         entry, &DevItemManager::udp_fast_signal, &receiver,
-        [&got](QByteArray const& data, qlonglong time) { got.append({data, time}); }, Qt::QueuedConnection);
+        [&got](QByteArray const& data, qlonglong time) {
+            got.append({data, time});
+        },
+        Qt::QueuedConnection);
     entry->thread->control_data.run_chart_flag.store(true);
     bed.start();
 
