@@ -22,12 +22,15 @@
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "sim_process.h"
+#include "test_shares.h"
 #include "ui_info.h"
 #include "ui_run.h"
 #include "ui_series_connection.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -569,5 +572,25 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMotionSafety)
+// Each case drives simulated joints for seconds: ctest runs the program as
+// three shares at once, the long cases spread over them by their measured
+// time, a new one placed by its position.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestMotionSafety test;
+    static QHash<QByteArray, int> const placed = {
+        {"series_disable_ends_the_stream", 0},
+        {"series_velocity_ends_the_stream", 0},
+        {"zero_refused_while_a_position_streams", 0},
+        {"stop_leaves_the_joint_at_rest", 1},
+        {"enable_holds_a_joint_given_a_set_point", 1},
+        {"screenshots", 1},
+        {"calibration_ends_the_stream", 2},
+        {"disable_cancels_a_calibration", 2},
+        {"letting_go_brings_the_joint_to_rest", 2},
+    };
+    return test_shares::run(test, argc, argv, 3,
+                            [](QByteArray const& name, int index) { return placed.value(name, index % 3); });
+}
 #include "tst_motion_safety.moc"
