@@ -161,6 +161,14 @@
         <source>升级或运动进行中</source>
         <translation>Upgrade or motion running</translation>
     </message>
+    <message>
+        <source>数据文件无法读取</source>
+        <translation>Data file unreadable</translation>
+    </message>
+    <message>
+        <source>%1 已损坏，将重新下载</source>
+        <translation>%1 is damaged and will be downloaded again</translation>
+    </message>
 </context>
 <context>
     <name>DetailedConfig</name>
@@ -1819,6 +1827,17 @@ Setup</translation>
     </message>
 </context>
 <context>
+    <name>NotifyManager</name>
+    <message>
+        <source>保存失败</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>%1 未写入，原文件保留</source>
+        <translation>%1 not written, old file kept</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>方向</source>
@@ -2984,6 +3003,18 @@ Relative time = %4</translation>
     <message>
         <source>设置</source>
         <translation>Settings</translation>
+    </message>
+    <message>
+        <source>设置文件无法读取</source>
+        <translation>Settings file unreadable</translation>
+    </message>
+    <message>
+        <source>已另存为 %1，现用默认设置</source>
+        <translation>Kept as %1; default settings in use</translation>
+    </message>
+    <message>
+        <source>%1 保持原样，现用默认设置</source>
+        <translation>%1 left as it is; default settings in use</translation>
     </message>
 </context>
 <context>

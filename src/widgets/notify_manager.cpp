@@ -4,6 +4,7 @@
 #include "widgets/notify_window.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -35,6 +36,11 @@ void NotifyManager::notify(QString const& title, QString const& body, QVariantMa
     copy.insert(QStringLiteral("body"), body);
     queue.append(copy);
     showNext();
+}
+
+void NotifyManager::notifyNotSaved(QString const& path)
+{
+    notify(tr("保存失败"), tr("%1 未写入，原文件保留").arg(QDir::toNativeSeparators(path)), QVariantMap());
 }
 
 void NotifyManager::showNext()
