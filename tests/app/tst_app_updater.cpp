@@ -1343,7 +1343,8 @@ void TstAppUpdater::unreadable_cache_is_fetched_again_data()
     QTest::addColumn<bool>("english");
     for (int f = 0; f < data_file_names.size(); ++f) {
         const QByteArray good = fixture_data_file(DataFileUpdater::DataFile(f));
-        char const* name = qPrintable(data_file_names[f]);
+        const QByteArray latin = data_file_names[f].toLatin1();
+        char const* name = latin.constData();
         QTest::addRow("%s cut short", name) << f << good.left(good.size() / 2) << false;
         QTest::addRow("%s with a stray comma", name)
             << f << QByteArray(good).replace(good.lastIndexOf('}'), 1, ",}") << false;
