@@ -163,11 +163,11 @@
     </message>
     <message>
         <source>数据文件无法读取</source>
-        <translation>Data file unreadable</translation>
+        <translation>Data file damaged</translation>
     </message>
     <message>
-        <source>%1 已损坏，将重新下载</source>
-        <translation>%1 is damaged and will be downloaded again</translation>
+        <source>%1 将重新下载</source>
+        <translation>%1 will be downloaded again</translation>
     </message>
 </context>
 <context>
@@ -1833,8 +1833,8 @@ Setup</translation>
         <translation>Saving failed</translation>
     </message>
     <message>
-        <source>%1 未写入，原文件保留</source>
-        <translation>%1 not written, old file kept</translation>
+        <source>%1 未保存，原文件保留</source>
+        <translation>%1 not saved, old file kept</translation>
     </message>
 </context>
 <context>
@@ -3006,15 +3006,15 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>设置文件无法读取</source>
-        <translation>Settings file unreadable</translation>
+        <translation>Settings not read</translation>
     </message>
     <message>
-        <source>已另存为 %1，现用默认设置</source>
-        <translation>Kept as %1; default settings in use</translation>
+        <source>现用默认设置，原文件另存为 %1</source>
+        <translation>Defaults in use; the file is kept as %1</translation>
     </message>
     <message>
-        <source>%1 保持原样，现用默认设置</source>
-        <translation>%1 left as it is; default settings in use</translation>
+        <source>现用默认设置，%1 未改动</source>
+        <translation>Defaults in use; %1 left unchanged</translation>
     </message>
 </context>
 <context>

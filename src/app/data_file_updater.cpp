@@ -422,9 +422,9 @@ void DataFileUpdater::start()
     // Said once a start, here where the toasts have somewhere to go.
     for (datafile_t const& record : datafiles) {
         if (record.cache_unreadable && notify_manager)
-            notify_manager->notify(
-                tr("数据文件无法读取"),
-                tr("%1 已损坏，将重新下载").arg(QDir::toNativeSeparators(cache_path(record.file_name))), QVariantMap());
+            notify_manager->notify(tr("数据文件无法读取"),
+                                   tr("%1 将重新下载").arg(QFileInfo(cache_path(record.file_name)).fileName()),
+                                   QVariantMap());
     }
     if (base_url.isEmpty()) {
         qDebug() << "no cloud server configured: data files are taken from the cache only";

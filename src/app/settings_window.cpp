@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -307,11 +306,13 @@ void SettingsWindow::report_unreadable_settings(AppSettings::ConfigRead result, 
 {
     if (!notify_manager)
         return;
-    const QString name = QDir::toNativeSeparators(kept_as);
+    // What holds now first, the name last: a long name is what the small
+    // toast cuts (its tooltip shows it whole).
+    const QString name = QFileInfo(kept_as).fileName();
     if (result == AppSettings::ConfigRead::set_aside)
-        notify_manager->notify(tr("设置文件无法读取"), tr("已另存为 %1，现用默认设置").arg(name), QVariantMap());
+        notify_manager->notify(tr("设置文件无法读取"), tr("现用默认设置，原文件另存为 %1").arg(name), QVariantMap());
     else if (result == AppSettings::ConfigRead::left_in_place)
-        notify_manager->notify(tr("设置文件无法读取"), tr("%1 保持原样，现用默认设置").arg(name), QVariantMap());
+        notify_manager->notify(tr("设置文件无法读取"), tr("现用默认设置，%1 未改动").arg(name), QVariantMap());
 }
 
 void SettingsWindow::check_wave_data_size()

@@ -4,7 +4,7 @@
 #include "widgets/notify_window.h"
 
 #include <QDebug>
-#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -40,7 +40,8 @@ void NotifyManager::notify(QString const& title, QString const& body, QVariantMa
 
 void NotifyManager::notifyNotSaved(QString const& path)
 {
-    notify(tr("保存失败"), tr("%1 未写入，原文件保留").arg(QDir::toNativeSeparators(path)), QVariantMap());
+    // The name alone: the toast is small, and the folder is the tool's own.
+    notify(tr("保存失败"), tr("%1 未保存，原文件保留").arg(QFileInfo(path).fileName()), QVariantMap());
 }
 
 void NotifyManager::showNext()

@@ -775,9 +775,9 @@ void TstAppSettings::save_on_a_full_disk_keeps_the_old_file_data()
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QString>("toast");
     QTest::addRow("chinese") << QByteArray(R"({"translate": 0, "cloud_server": "http://10.1.2.3:8080"})")
-                             << QStringLiteral("保存失败|temp/software_config.json 未写入，原文件保留");
+                             << QStringLiteral("保存失败|software_config.json 未保存，原文件保留");
     QTest::addRow("english") << QByteArray(R"({"translate": 1, "cloud_server": "http://10.1.2.3:8080"})")
-                             << QStringLiteral("Saving failed|temp/software_config.json not written, old file kept");
+                             << QStringLiteral("Saving failed|software_config.json not saved, old file kept");
 }
 
 // The settings file on a disk that is full: saving the settings writes a
@@ -819,15 +819,14 @@ void TstAppSettings::unreadable_settings_file_is_kept_data()
     QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("toast");
     const QByteArray comma = R"({"translate": 1, "cloud_server": "http://10.1.2.3:8080",})";
-    const QString zh = QStringLiteral("设置文件无法读取|已另存为 temp/software_config.json.unreadable，现用默认设置");
+    const QString zh = QStringLiteral("设置文件无法读取|现用默认设置，原文件另存为 software_config.json.unreadable");
     QTest::addRow("stray comma") << comma << false << false << zh;
     QTest::addRow("stray comma, english")
         << comma << false << true
-        << QStringLiteral(
-               "Settings file unreadable|Kept as temp/software_config.json.unreadable; default settings in use");
+        << QStringLiteral("Settings not read|Defaults in use; the file is kept as software_config.json.unreadable");
     QTest::addRow("stray comma, a kept one there already")
         << comma << true << false
-        << QStringLiteral("设置文件无法读取|已另存为 temp/software_config.json.unreadable.1，现用默认设置");
+        << QStringLiteral("设置文件无法读取|现用默认设置，原文件另存为 software_config.json.unreadable.1");
     QTest::addRow("array root") << QByteArray("[true, 1]") << false << false << zh;
     QTest::addRow("empty file") << QByteArray() << false << false << zh;
     // Good settings, but more than a settings file ever holds.
@@ -888,12 +887,12 @@ void TstAppSettings::unreadable_settings_file_that_cannot_move_is_not_saved_over
     NotifyManager notify;
     notify.setMaxCount(20);
     SettingsWindow more(nullptr, &notify);
-    const QString left = QStringLiteral("设置文件无法读取|temp/software_config.json 保持原样，现用默认设置");
+    const QString left = QStringLiteral("设置文件无法读取|现用默认设置，software_config.json 未改动");
     QVERIFY2(toast_texts(notify).contains(left), qPrintable(toast_texts(notify).join(QLatin1Char('\n'))));
     answers << QStringLiteral("&Yes");
     child<QPushButton>(more, "set_cfg_btn")->click();
     QCOMPARE(read_file(QStringLiteral("temp/software_config.json")), broken);
-    QCOMPARE(toast_texts(notify).count(QStringLiteral("保存失败|temp/software_config.json 未写入，原文件保留")), 1);
+    QCOMPARE(toast_texts(notify).count(QStringLiteral("保存失败|software_config.json 未保存，原文件保留")), 1);
     QCOMPARE(questions.size(), 0);
     QCOMPARE(restarts, 0);
 }
@@ -920,7 +919,7 @@ void TstAppSettings::huge_settings_file_is_not_read()
              qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(peak_kib).arg(before_kib)));
     QCOMPARE(QFileInfo(QStringLiteral("temp/software_config.json.unreadable")).size(), huge);
     QCOMPARE(toast_texts(notify), QStringList{QStringLiteral(
-                                      "设置文件无法读取|已另存为 temp/software_config.json.unreadable，现用默认设置")});
+                                      "设置文件无法读取|现用默认设置，原文件另存为 software_config.json.unreadable")});
 }
 
 // The toasts of a settings file that cannot be read, of one that cannot be
@@ -936,6 +935,11 @@ void TstAppSettings::screenshots()
         if (en)
             install_english();
         const QString language = en ? QStringLiteral("en") : QStringLiteral("zh");
+        // As the main window sets its toasts up.
+        auto const set_up = [](NotifyManager& notify) {
+            notify.setNotifyWndSize(200, 70);
+            notify.setDefaultIcon(QStringLiteral(":img/warning.svg"));
+        };
         auto const shoot = [&](NotifyManager const& notify, QString const& name) {
             const QList<NotifyWindow*> shown = notify.shownToasts();
             QVERIFY(!shown.isEmpty());
@@ -947,6 +951,7 @@ void TstAppSettings::screenshots()
         {
             write(QStringLiteral("temp/software_config.json"), broken);
             NotifyManager notify;
+            set_up(notify);
             SettingsWindow more(nullptr, &notify);
             shoot(notify, QStringLiteral("toast_settings_kept_aside"));
         }
@@ -960,6 +965,7 @@ void TstAppSettings::screenshots()
             write(QStringLiteral("temp/software_config.json"), broken);
             QVERIFY(small_disk::read_only(disk.folder));
             NotifyManager notify;
+            set_up(notify);
             SettingsWindow more(nullptr, &notify);
             shoot(notify, QStringLiteral("toast_settings_left_in_place"));
             child<QPushButton>(more, "set_cfg_btn")->click();
@@ -969,6 +975,7 @@ void TstAppSettings::screenshots()
         {
             write(QStringLiteral("temp/orx_ctrl_param.json"), "{\"ActuatorType\": {");
             NotifyManager notify;
+            set_up(notify);
             DataFileUpdater updater(QString{});
             updater.notify_manager = &notify;
             updater.start();

@@ -1283,9 +1283,9 @@ void TstAppUpdater::full_disk_keeps_the_cached_files_data()
     QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("body");
-    QTest::addRow("chinese") << false << QStringLiteral("保存失败") << QStringLiteral("%1 未写入，原文件保留");
+    QTest::addRow("chinese") << false << QStringLiteral("保存失败") << QStringLiteral("%1 未保存，原文件保留");
     QTest::addRow("english") << true << QStringLiteral("Saving failed")
-                             << QStringLiteral("%1 not written, old file kept");
+                             << QStringLiteral("%1 not saved, old file kept");
 }
 
 // The cache on a disk that fills up while the index is saved: every data
@@ -1330,7 +1330,7 @@ void TstAppUpdater::full_disk_keeps_the_cached_files()
         QVERIFY(server->requests().contains(data_file(fetched.mid(5))));
         QCOMPARE(read_file(QStringLiteral("temp/") + name + QStringLiteral(".json")), cached[f]);
         QVERIFY(!QFile::exists(fetched));
-        QVERIFY2(toasts.contains(title + QLatin1Char('|') + body.arg(fetched)), qPrintable(toasts.join('\n')));
+        QVERIFY2(toasts.contains(title + QLatin1Char('|') + body.arg(fetched.mid(5))), qPrintable(toasts.join('\n')));
     }
     QCOMPARE(restarts, 0);
     QVERIFY(!updater.restart_needed);
@@ -1395,12 +1395,12 @@ void TstAppUpdater::unreadable_cache_is_fetched_again()
     QVERIFY(run(updater));
     QCoreApplication::removeTranslator(&translator);
     const QString cached = QStringLiteral("temp/") + name + QStringLiteral(".json");
-    const QString said = english ? QStringLiteral("Data file unreadable|%1 is damaged and will be downloaded again")
-                                 : QStringLiteral("数据文件无法读取|%1 已损坏，将重新下载");
+    const QString said = english ? QStringLiteral("Data file damaged|%1 will be downloaded again")
+                                 : QStringLiteral("数据文件无法读取|%1 将重新下载");
     // Said first, at the start, and once.
     const QStringList toasts = toast_texts(*notify);
-    QVERIFY2(!toasts.isEmpty() && toasts.first() == said.arg(cached), qPrintable(toasts.join('\n')));
-    QCOMPARE(toasts.count(said.arg(cached)), 1);
+    QVERIFY2(!toasts.isEmpty() && toasts.first() == said.arg(cached.mid(5)), qPrintable(toasts.join('\n')));
+    QCOMPARE(toasts.count(said.arg(cached.mid(5))), 1);
     const QString fetched = QStringLiteral("%1_%2.json").arg(name, QLatin1String(versions[file]));
     QCOMPARE(server->requests(), (QStringList{data_file("root_data.json"), data_file(fetched)}));
     QCOMPARE(read_file(cached), server->served(data_file(fetched)));
@@ -1429,8 +1429,7 @@ void TstAppUpdater::huge_cached_file_is_not_read()
     qInfo("resident memory: %lld kB before, %lld kB at the peak", before_kib, peak_kib);
     QVERIFY2(peak_kib - before_kib < 32 * 1024,
              qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(peak_kib).arg(before_kib)));
-    QCOMPARE(toast_texts(*notify),
-             QStringList{QStringLiteral("数据文件无法读取|temp/orx_ctrl_param.json 已损坏，将重新下载")});
+    QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("数据文件无法读取|orx_ctrl_param.json 将重新下载")});
 }
 
 QTEST_MAIN(TstAppUpdater)
