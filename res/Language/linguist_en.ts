@@ -161,6 +161,14 @@
         <source>升级或运动进行中</source>
         <translation>Upgrade or motion running</translation>
     </message>
+    <message>
+        <source>数据文件无法读取</source>
+        <translation>Data file damaged</translation>
+    </message>
+    <message>
+        <source>%1 将重新下载</source>
+        <translation>%1 will be downloaded again</translation>
+    </message>
 </context>
 <context>
     <name>DetailedConfig</name>
@@ -1819,6 +1827,17 @@ Setup</translation>
     </message>
 </context>
 <context>
+    <name>NotifyManager</name>
+    <message>
+        <source>保存失败</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>%1 未保存，原文件保留</source>
+        <translation>%1 not saved, old file kept</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>方向</source>
@@ -2984,6 +3003,18 @@ Relative time = %4</translation>
     <message>
         <source>设置</source>
         <translation>Settings</translation>
+    </message>
+    <message>
+        <source>设置文件无法读取</source>
+        <translation>Settings not read</translation>
+    </message>
+    <message>
+        <source>现用默认设置，原文件另存为 %1</source>
+        <translation>Defaults in use; the file is kept as %1</translation>
+    </message>
+    <message>
+        <source>现用默认设置，%1 未改动</source>
+        <translation>Defaults in use; %1 left unchanged</translation>
     </message>
 </context>
 <context>

@@ -44,25 +44,22 @@ QByteArray& cache_of(DataFileUpdater::DataFile file)
     return DataFileUpdater::error_code_parsing_file;
 }
 
-void read_into_catalogue(DataFileUpdater::DataFile file, QByteArray const& data)
+bool read_into_catalogue(DataFileUpdater::DataFile file, QByteArray const& data)
 {
     switch (file) {
     case DataFileUpdater::orx_assistant_version:
-        AppSettings::version_file_init(data);
-        break;
+        return AppSettings::version_file_init(data);
     case DataFileUpdater::orx_ctrl_param:
-        ActuatorProtocol::datafile_init(data);
-        break;
+        return ActuatorProtocol::datafile_init(data);
     case DataFileUpdater::robot_type_config:
         if (DataFileUpdater::robot_type_reader)
-            DataFileUpdater::robot_type_reader(data);
-        else
-            qDebug() << "robot_type_config: no reader installed";
-        break;
+            return DataFileUpdater::robot_type_reader(data);
+        qDebug() << "robot_type_config: no reader installed";
+        return true;
     case DataFileUpdater::error_code_parsing:
-        ActuatorProtocol::error_code_init(data);
         break;
     }
+    return ActuatorProtocol::error_code_init(data);
 }
 
 // Every data file and the index are JSON objects; anything else (an error
@@ -384,18 +381,22 @@ DataFileUpdater::DataFileUpdater(QString const& base_url_arg)
 
     for (const DataFile file : load_order) {
         const QString path = cache_path(datafiles[file].file_name);
-        QFile cache(path);
-        if (cache.open(QIODevice::ReadOnly)) {
-            cache_of(file) = cache.readAll();
-            cache.close();
+        switch (AppSettings::read_file(path, max_file_bytes(file), cache_of(file))) {
+        case AppSettings::FileRead::read:
             qDebug() << "data file" << path << "read from the cache";
-            read_into_catalogue(file, cache_of(file));
-        } else if (!cache.exists()) {
+            datafiles[file].cache_unreadable = !read_into_catalogue(file, cache_of(file));
+            break;
+        case AppSettings::FileRead::missing:
             // The first start, or no server yet: nothing is wrong.
             qDebug() << "data file" << path << "not cached yet";
-        } else {
-            qDebug() << "data file" << path << "cannot be read:" << cache.errorString();
+            break;
+        case AppSettings::FileRead::failed:
+        case AppSettings::FileRead::too_large:
+            datafiles[file].cache_unreadable = true;
+            break;
         }
+        if (datafiles[file].cache_unreadable)
+            qDebug() << "data file" << path << "cannot be read: it is fetched again at the next check";
     }
 
     timer.setInterval(500);
@@ -418,6 +419,13 @@ QString DataFileUpdater::default_base_url()
 
 void DataFileUpdater::start()
 {
+    // Said once a start, here where the toasts have somewhere to go.
+    for (datafile_t const& record : datafiles) {
+        if (record.cache_unreadable && notify_manager)
+            notify_manager->notify(tr("数据文件无法读取"),
+                                   tr("%1 将重新下载").arg(QFileInfo(cache_path(record.file_name)).fileName()),
+                                   QVariantMap());
+    }
     if (base_url.isEmpty()) {
         qDebug() << "no cloud server configured: data files are taken from the cache only";
         state = -1;
@@ -638,10 +646,8 @@ void DataFileUpdater::rootdata_finished()
             qDebug() << "root_data.json is no JSON object; the cached index stays";
         } else {
             AppSettings::make_folder(QStringLiteral("temp"));
-            if (AppSettings::write_file(QStringLiteral("temp/root_data.json"), body))
+            if (save(QStringLiteral("temp/root_data.json"), body))
                 qDebug() << "root_data下载成功";
-            else
-                qDebug() << "无法保存文件";
         }
     }
     release_data_reply();
@@ -662,18 +668,15 @@ void DataFileUpdater::datafile_finished(DataFile file, int waiting_state)
         } else {
             AppSettings::make_folder(QStringLiteral("temp"));
             const QString versioned = versioned_path(record);
-            if (AppSettings::write_file(versioned, body)) {
-                if (AppSettings::write_file(cache_path(record.file_name), body)) {
+            if (save(versioned, body)) {
+                if (save(cache_path(record.file_name), body)) {
                     saved = true;
                     restart_needed = true;
                 } else {
                     // Without the current copy the version is not really
                     // fetched: forget it so the next start asks again.
                     QFile::remove(versioned);
-                    qDebug() << "无法保存文件" << cache_path(record.file_name);
                 }
-            } else {
-                qDebug() << "无法保存文件" << versioned;
             }
         }
     }
@@ -722,11 +725,11 @@ bool DataFileUpdater::is_safe_version(QString const& version)
 
 void DataFileUpdater::parse_rootdata()
 {
-    QFile file(QStringLiteral("temp/root_data.json"));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray index;
+    if (AppSettings::read_file(QStringLiteral("temp/root_data.json"), max_index_bytes, index)
+        != AppSettings::FileRead::read)
         return;
-    const QJsonObject root = read_json_document(file.readAll()).object();
-    file.close();
+    const QJsonObject root = read_json_document(index).object();
 
     auto check = [this](datafile_t& record, QString const& version, char const* present, char const* absent) {
         if (!is_safe_version(version)) {
@@ -736,7 +739,7 @@ void DataFileUpdater::parse_rootdata()
             return;
         }
         record.file_version = version;
-        if (is_regular_file(versioned_path(record))) {
+        if (is_regular_file(versioned_path(record)) && !record.cache_unreadable) {
             record.up_to_date = true;
             qDebug() << present;
         } else {
@@ -767,6 +770,16 @@ void DataFileUpdater::parse_rootdata()
         datafiles[error_code_parsing].up_to_date = true;
         qDebug() << "root_data.json中error_code_parsing不存在";
     }
+}
+
+bool DataFileUpdater::save(QString const& path, QByteArray const& data)
+{
+    if (AppSettings::write_file(path, data))
+        return true;
+    qDebug() << "无法保存文件" << path;
+    if (notify_manager)
+        notify_manager->notifyNotSaved(path);
+    return false;
 }
 
 void DataFileUpdater::announce_update()
@@ -831,8 +844,7 @@ void DataFileUpdater::preset_finished()
             qDebug() << "preset" << preset_in_flight.filename << "rejected:" << body.size() << "bytes or a broken seal";
         } else {
             AppSettings::make_folder(QStringLiteral("v3_config"));
-            if (!AppSettings::write_file(QStringLiteral("./v3_config/") + preset_in_flight.filename, body))
-                qDebug() << "无法保存文件" << preset_in_flight.filename;
+            save(QStringLiteral("v3_config/") + preset_in_flight.filename, body);
         }
     }
     if (preset_reply)

@@ -50,6 +50,9 @@ public:
         QString file_name;
         QString file_version;
         bool up_to_date = false;
+        // The cached copy is there but its reader could not take it (damaged,
+        // or larger than the file's limit): it counts as not fetched.
+        bool cache_unreadable = false;
     };
     enum DataFile { orx_assistant_version = 0, orx_ctrl_param = 1, robot_type_config = 2, error_code_parsing = 3 };
 
@@ -77,7 +80,8 @@ public:
     int index_deadline_ms = 60 * 1000;
     int file_deadline_ms = 5 * 60 * 1000;
     int preset_deadline_ms = 60 * 1000;
-    // Largest body taken from the server for each kind of answer: the index
+    // Largest body taken from the server for each kind of answer (and read
+    // from the cached copy, beyond which the copy counts as unreadable): the index
     // names four versions, a preset is one 4096-byte configuration image and
     // the data files are catalogues of a few hundred kilobytes at most. A
     // server that keeps sending is cut off at its kind's limit instead of
@@ -140,6 +144,8 @@ private:
     void preset_finished();
     void presets_done();
     void announce_update();
+    // AppSettings::write_file, with a toast naming the file when it is not saved.
+    bool save(QString const& path, QByteArray const& data);
     void request_restart();
     void limit_body(QNetworkReply* reply, qint64 limit, int deadline_ms);
 

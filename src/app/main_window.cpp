@@ -70,7 +70,7 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
 
     // The settings window may install the English translator, so it comes
     // before everything that shows text.
-    settings_window = std::make_unique<SettingsWindow>();
+    settings_window = std::make_unique<SettingsWindow>(nullptr, &notify_manager);
     // The updater's constructor hands the cached robot-type file to the
     // self-check's tables.
     DataFileUpdater::robot_type_reader = &RobotCheck::robot_type_file_init;

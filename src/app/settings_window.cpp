@@ -4,6 +4,7 @@
 #include "protocol/settings_flags.h"
 #include "settings/app_settings.h"
 #include "widgets/kit_resources.h"
+#include "widgets/notify_manager.h"
 #include "ui_settings_window.h"
 
 #include <QApplication>
@@ -43,9 +44,10 @@ int json_index(QJsonValue const& value)
 
 } // namespace
 
-SettingsWindow::SettingsWindow(QWidget* parent)
+SettingsWindow::SettingsWindow(QWidget* parent, NotifyManager* notify_manager_arg)
     : QWidget(parent)
     , ui(new Ui_SettingsWindow)
+    , notify_manager(notify_manager_arg)
 {
     init_shell_resources();
     init_translation_resources();
@@ -60,7 +62,8 @@ SettingsWindow::SettingsWindow(QWidget* parent)
         ui->translate, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         [this](int index) { language_switch(index); }, Qt::DirectConnection);
 
-    AppSettings::read_config_file(cfg_file_path);
+    QString kept_as;
+    const AppSettings::ConfigRead read = AppSettings::read_config_file(cfg_file_path, &kept_as);
     QJsonObject const& cfg_json = AppSettings::cfg_json;
 
     SettingsFlags::open_fast = cfg_json.value(QStringLiteral("open_fast")).toBool(false);
@@ -87,6 +90,8 @@ SettingsWindow::SettingsWindow(QWidget* parent)
     // Chinese from the start fires no language switch.
     if (!translator)
         use_qt_chinese(true);
+    // In the language just chosen, which is the default one here.
+    report_unreadable_settings(read, kept_as);
 
     AppSettings::cloud_server = AppSettings::checked_cloud_server(
         cfg_json.value(AppSettings::cloud_server_key).toString());
@@ -230,7 +235,7 @@ void SettingsWindow::write_first_start_files()
             const QByteArray image = res.readAll();
             res.close();
             AppSettings::make_folder(QStringLiteral("temp"));
-            if (AppSettings::write_file(first_open_file, image))
+            if (save_file(first_open_file, image))
                 open_url(QUrl::fromLocalFile(QFileInfo(first_open_file).absoluteFilePath()));
         } else {
             qDebug() << "resource missing:" << first_open_res;
@@ -246,7 +251,7 @@ void SettingsWindow::write_first_start_files()
             // A shell reads a CR as part of the command; the script must run
             // as written on Linux even when checked out with CR LF line ends.
             script.replace("\r\n", "\n");
-            AppSettings::write_file(script_file, script);
+            save_file(script_file, script);
         } else {
             qDebug() << "resource missing:" << res.fileName();
         }
@@ -257,7 +262,7 @@ void SettingsWindow::write_first_start_files()
         if (res.open(QIODevice::ReadOnly)) {
             const QByteArray readme = res.readAll();
             res.close();
-            AppSettings::write_file(readme_file, readme);
+            save_file(readme_file, readme);
         } else {
             qDebug() << "resource missing:" << res.fileName();
         }
@@ -272,7 +277,12 @@ void SettingsWindow::save_config()
     cfg_json.insert(QStringLiteral("open_set_sn"), ui->open_set_sn->isChecked());
     cfg_json.insert(QStringLiteral("open_config_alter"), ui->open_config_alter->isChecked());
     cfg_json.insert(QStringLiteral("translate"), ui->translate->currentIndex());
-    AppSettings::write_config_file(cfg_file_path);
+    if (!AppSettings::write_config_file(cfg_file_path)) {
+        // Nothing new would take effect: no restart to offer.
+        if (notify_manager)
+            notify_manager->notifyNotSaved(cfg_file_path);
+        return;
+    }
 
     QMessageBox box;
     box.setText(tr("保存配置需要重启后才能够生效，是否需要重启"));
@@ -281,6 +291,28 @@ void SettingsWindow::save_config()
     exec_box(box);
     if (box.clickedButton() == box.button(QMessageBox::Yes))
         request_restart();
+}
+
+bool SettingsWindow::save_file(QString const& path, QByteArray const& data) const
+{
+    if (AppSettings::write_file(path, data))
+        return true;
+    if (notify_manager)
+        notify_manager->notifyNotSaved(path);
+    return false;
+}
+
+void SettingsWindow::report_unreadable_settings(AppSettings::ConfigRead result, QString const& kept_as)
+{
+    if (!notify_manager)
+        return;
+    // What holds now first, the name last: a long name is what the small
+    // toast cuts (its tooltip shows it whole).
+    const QString name = QFileInfo(kept_as).fileName();
+    if (result == AppSettings::ConfigRead::set_aside)
+        notify_manager->notify(tr("设置文件无法读取"), tr("现用默认设置，原文件另存为 %1").arg(name), QVariantMap());
+    else if (result == AppSettings::ConfigRead::left_in_place)
+        notify_manager->notify(tr("设置文件无法读取"), tr("现用默认设置，%1 未改动").arg(name), QVariantMap());
 }
 
 void SettingsWindow::check_wave_data_size()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "settings/app_settings.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
+class NotifyManager;
 class QMessageBox;
 class QTranslator;
 class QUrl;
@@ -19,7 +22,9 @@ class SettingsWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingsWindow(QWidget* parent = nullptr);
+    // notify_manager (not owned; may be null) shows what went wrong with the
+    // settings file, at once when it cannot be read and on every save.
+    explicit SettingsWindow(QWidget* parent = nullptr, NotifyManager* notify_manager = nullptr);
     ~SettingsWindow() override;
 
     // Opens an address taken from a data file with the desktop's URL handler,
@@ -56,7 +61,12 @@ private:
     static void exec_box(QMessageBox& box);
     static void request_restart();
 
+    // AppSettings::write_file, with a toast when the file is not saved.
+    bool save_file(QString const& path, QByteArray const& data) const;
+    void report_unreadable_settings(AppSettings::ConfigRead result, QString const& kept_as);
+
     Ui_SettingsWindow* ui = nullptr;
+    NotifyManager* notify_manager = nullptr;
     QString cfg_file_path = QStringLiteral("temp/software_config.json");
     QString first_open_res = QStringLiteral(":img/first_open_show.png");
     QString first_open_file = QStringLiteral("temp/first_open_show.png");

@@ -17,7 +17,6 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QReadLocker>
-#include <QSaveFile>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QVariantMap>
@@ -442,14 +441,7 @@ void DetailedConfig::export_config()
                                         : QFileDialog::getSaveFileName(this, caption, QString(), filter);
     if (name.isEmpty())
         return;
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qDebug() << "Failed to open file:" << name;
-        warn(tr("配置参数导出失败"));
-        return;
-    }
-    if (file.write(image) != image.size() || !file.commit()) {
-        qDebug() << "Failed to write file:" << name << file.errorString();
+    if (!AppSettings::write_file(name, image)) {
         warn(tr("配置参数导出失败"));
         return;
     }

@@ -30,10 +30,55 @@ void AppSettings::make_folder(QString const& name)
 bool AppSettings::write_file(QString const& path, QByteArray const& data)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        qDebug() << "cannot write" << path << file.errorString();
         return false;
-    file.write(data);
-    return file.commit();
+    }
+    // QSaveFile::commit() only knows of the writes that failed while it
+    // wrote; a small write stays in its buffer and fails at the final flush
+    // (a full disk), and commit() would still put the empty file in place
+    // of the good one. So every byte must have reached the file before the
+    // old one is replaced; otherwise the new file is dropped.
+    if (file.write(data) != data.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        qDebug() << "cannot write" << path << file.errorString() << "- the file there is kept";
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        qDebug() << "cannot write" << path << file.errorString() << "- the file there is kept";
+        return false;
+    }
+    return true;
+}
+
+AppSettings::FileRead AppSettings::read_file(QString const& path, qint64 max_bytes, QByteArray& data)
+{
+    data.clear();
+    QFile file(path);
+    if (!file.exists())
+        return FileRead::missing;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << path << "cannot be read:" << file.errorString();
+        return FileRead::failed;
+    }
+    // The size first, then at most one byte past the limit: a file that
+    // grows meanwhile (or a device that tells no size) is still cut there.
+    if (!file.isSequential() && file.size() > max_bytes) {
+        qDebug() << path << "holds" << file.size() << "bytes, more than" << max_bytes << "- not read";
+        return FileRead::too_large;
+    }
+    data = file.read(max_bytes + 1);
+    if (data.size() > max_bytes) {
+        qDebug() << path << "holds more than" << max_bytes << "bytes - not read";
+        data.clear();
+        return FileRead::too_large;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        qDebug() << path << "cannot be read:" << file.errorString();
+        data.clear();
+        return FileRead::failed;
+    }
+    return FileRead::read;
 }
 
 QString AppSettings::cloud_data_url()
@@ -63,12 +108,10 @@ bool AppSettings::cfg_json_init(QByteArray const& data)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || doc.isNull()) {
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         qDebug() << "json parse error";
         return false;
     }
-    // A document whose root is an array holds no settings; saving over it
-    // starts a fresh object.
     cfg_json = doc.object();
     return true;
 }
@@ -90,26 +133,46 @@ bool AppSettings::version_file_init(QByteArray const& data)
     return true;
 }
 
-bool AppSettings::read_config_file(QString const& path)
+AppSettings::ConfigRead AppSettings::read_config_file(QString const& path, QString* kept_as)
 {
-    QFile cfg_file(path);
-    if (cfg_file.open(QIODevice::ReadOnly)) {
-        const QByteArray cfg_data = cfg_file.readAll();
-        cfg_file.close();
-        qDebug() << "settings read from" << path;
-        return cfg_json_init(cfg_data);
-    }
-    if (!cfg_file.exists()) {
+    unreadable_config.clear();
+    QByteArray cfg_data;
+    FileRead const result = read_file(path, max_config_bytes, cfg_data);
+    if (result == FileRead::missing) {
         // Nothing saved yet: the defaults hold.
         qDebug() << "no settings saved yet in" << path;
-    } else {
-        qDebug() << "settings in" << path << "cannot be read:" << cfg_file.errorString();
+        return ConfigRead::missing;
     }
-    return false;
+    if (result == FileRead::read && cfg_json_init(cfg_data)) {
+        qDebug() << "settings read from" << path;
+        return ConfigRead::read;
+    }
+    // The defaults hold, but what the user had is kept: a save must not
+    // replace it unasked, and a file that can be mended may still hold a
+    // cloud server or a language the user would have to find again.
+    const QString base = path + QStringLiteral(".unreadable");
+    QString aside = base;
+    for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = base + QLatin1Char('.') + QString::number(n);
+    if (QFile::rename(path, aside)) {
+        qDebug() << "settings in" << path << "cannot be read; kept as" << aside;
+        if (kept_as)
+            *kept_as = aside;
+        return ConfigRead::set_aside;
+    }
+    qDebug() << "settings in" << path << "cannot be read, nor moved aside; left as they are";
+    unreadable_config = path;
+    if (kept_as)
+        *kept_as = path;
+    return ConfigRead::left_in_place;
 }
 
 bool AppSettings::write_config_file(QString const& path)
 {
+    if (!unreadable_config.isEmpty() && QFileInfo(unreadable_config) == QFileInfo(path)) {
+        qDebug() << path << "holds unreadable settings the user has not seen to; not saved over";
+        return false;
+    }
     make_folder(QFileInfo(path).path());
     if (!write_file(path, QJsonDocument(cfg_json).toJson(QJsonDocument::Indented)))
         return false;

@@ -25,6 +25,9 @@ public:
     // The settings file's object as last read; keys nobody here uses are
     // written back unchanged on save.
     static inline QJsonObject cfg_json;
+    // An unreadable settings file that could not be moved aside; saving does
+    // not replace it.
+    static inline QString unreadable_config;
 
     // The version data file "ORX_Assistant_version", read once at start-up.
     static inline QJsonObject version_json;
@@ -47,10 +50,19 @@ public:
     static bool cfg_json_init(QByteArray const& data);
     static bool version_file_init(QByteArray const& data);
 
-    // The settings file: read into cfg_json (a file not saved yet leaves the
-    // defaults and gives false), and cfg_json written back as a whole.
-    static bool read_config_file(QString const& path);
+    // The settings file: read into cfg_json, and cfg_json written back as a
+    // whole. A file not saved yet leaves the defaults. A file that cannot be
+    // read as settings (damaged, not a JSON object, larger than
+    // max_config_bytes) leaves the defaults too, but is never saved over: it
+    // is moved aside to `kept_as` (its name with ".unreadable", and a number
+    // when that is taken), or, where it cannot be moved, left in place, and
+    // then write_config_file refuses to replace it.
+    enum class ConfigRead { read, missing, set_aside, left_in_place };
+    static ConfigRead read_config_file(QString const& path, QString* kept_as = nullptr);
     static bool write_config_file(QString const& path);
+    // A settings file holds a few keys, under a kilobyte; 64 KiB leaves room
+    // for keys of later versions and still reads in no time.
+    static constexpr qint64 max_config_bytes = 64 * 1024;
 
     static quint64 folderSize(QString const& path);
     static bool removeFolder(QString const& path);
@@ -65,6 +77,11 @@ public:
     static bool is_web_url(QUrl const& url);
     static void make_folder(QString const& name);
     static bool write_file(QString const& path, QByteArray const& data);
+    // A local file read whole, when it holds no more than max_bytes; a
+    // larger one is not read at all (too_large), so a huge file costs
+    // neither the memory nor the time of reading it.
+    enum class FileRead { read, missing, failed, too_large };
+    static FileRead read_file(QString const& path, qint64 max_bytes, QByteArray& data);
     // A name taken from the network that may name a file in one of those
     // folders: nothing that leaves the folder or names a drive.
     static bool is_bare_file_name(QString const& name);

@@ -4,6 +4,7 @@
 #include "widgets/notify_window.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -35,6 +36,12 @@ void NotifyManager::notify(QString const& title, QString const& body, QVariantMa
     copy.insert(QStringLiteral("body"), body);
     queue.append(copy);
     showNext();
+}
+
+void NotifyManager::notifyNotSaved(QString const& path)
+{
+    // The name alone: the toast is small, and the folder is the tool's own.
+    notify(tr("保存失败"), tr("%1 未保存，原文件保留").arg(QFileInfo(path).fileName()), QVariantMap());
 }
 
 void NotifyManager::showNext()

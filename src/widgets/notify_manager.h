@@ -23,6 +23,9 @@ public:
     ~NotifyManager() override;
 
     void notify(QString const& title, QString const& body, QVariantMap const& data);
+    // A file that could not be saved, by its name; whatever file was there
+    // before is unchanged.
+    void notifyNotSaved(QString const& path);
 
     void setMaxCount(int count);
     int maxCount() const { return max_count; }

@@ -3,9 +3,14 @@
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
 #include "app/settings_window.h"
+#include "app/data_file_updater.h"
 #include "settings/app_settings.h"
 #include "widgets/kit_resources.h"
+#include "widgets/notify_window.h"
 #include "control_timer.h"
+#include "gzip_answer.h"
+#include "small_disk.h"
+#include "toast_texts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTranslator>
 #include <QUrl>
 #include <QtTest>
 
@@ -115,8 +121,19 @@ private slots:
     void qt_standard_buttons_follow_the_language();
     void combo_texts_stand_whole_data();
     void combo_texts_stand_whole();
+    void save_on_a_full_disk_keeps_the_old_file_data();
+    void save_on_a_full_disk_keeps_the_old_file();
+    void unreadable_settings_file_is_kept_data();
+    void unreadable_settings_file_is_kept();
+    void unreadable_settings_file_that_cannot_move_is_not_saved_over();
+    void huge_settings_file_is_not_read();
+    void screenshots();
 
 private:
+    // An English translator for the rows that read the English toasts;
+    // removed again at cleanup.
+    void install_english();
+    std::unique_ptr<QTranslator> english;
     std::unique_ptr<QTemporaryDir> dir;
     QString old_cwd;
     QList<QUrl> opened;
@@ -179,6 +196,9 @@ void TstAppSettings::init()
 
 void TstAppSettings::cleanup()
 {
+    if (english)
+        QCoreApplication::removeTranslator(english.get());
+    english.reset();
     SettingsWindow::open_url_seam = nullptr;
     SettingsWindow::exec_box_seam = nullptr;
     SettingsWindow::restart_seam = nullptr;
@@ -741,6 +761,227 @@ void TstAppSettings::window_is_not_quit_on_close()
     QCOMPARE(more.size(), QSize(720, 480));
     QCOMPARE(more.minimumSize(), QSize(720, 480));
     QCOMPARE(more.maximumSize(), QSize(720, 480));
+}
+
+void TstAppSettings::install_english()
+{
+    english = std::make_unique<QTranslator>();
+    QVERIFY(english->load(QStringLiteral("://Language/linguist_en.qm")));
+    QCoreApplication::installTranslator(english.get());
+}
+
+void TstAppSettings::save_on_a_full_disk_keeps_the_old_file_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("toast");
+    QTest::addRow("chinese") << QByteArray(R"({"translate": 0, "cloud_server": "http://10.1.2.3:8080"})")
+                             << QStringLiteral("保存失败|software_config.json 未保存，原文件保留");
+    QTest::addRow("english") << QByteArray(R"({"translate": 1, "cloud_server": "http://10.1.2.3:8080"})")
+                             << QStringLiteral("Saving failed|software_config.json not saved, old file kept");
+}
+
+// The settings file on a disk that is full: saving the settings writes a
+// few hundred bytes, which fail only when they are flushed. The file the
+// user had stays byte for byte, the toast names it, and no restart is
+// offered for settings that were not saved.
+void TstAppSettings::save_on_a_full_disk_keeps_the_old_file()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, toast);
+    small_disk::Mounted disk(dir->filePath(QStringLiteral("disk")), 32);
+    if (!disk.ok)
+        QSKIP("no mount namespace of our own (not root)");
+    QVERIFY(QDir::setCurrent(disk.folder));
+    write(QStringLiteral("temp/first_open_show.png"), "x");
+    write(QStringLiteral("temp/software_config.json"), settings);
+    NotifyManager notify;
+    notify.setMaxCount(20);
+    SettingsWindow more(nullptr, &notify);
+    QCOMPARE(AppSettings::cloud_server, QStringLiteral("http://10.1.2.3:8080"));
+    QVERIFY(toast_texts(notify).isEmpty());
+    QVERIFY(small_disk::fill(disk.folder));
+
+    child<QCheckBox>(more, "open_fast")->setChecked(true);
+    answers << QStringLiteral("&Yes");
+    child<QPushButton>(more, "set_cfg_btn")->click();
+    QCOMPARE(read_file(QStringLiteral("temp/software_config.json")), settings);
+    QCOMPARE(toast_texts(notify), QStringList{toast});
+    QCOMPARE(questions.size(), 0);
+    QCOMPARE(restarts, 0);
+    QCOMPARE(QDir(QStringLiteral("temp")).entryList(QDir::Files),
+             (QStringList{"first_open_show.png", "software_config.json"}));
+}
+
+void TstAppSettings::unreadable_settings_file_is_kept_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("toast");
+    const QByteArray comma = R"({"translate": 1, "cloud_server": "http://10.1.2.3:8080",})";
+    const QString zh = QStringLiteral("设置文件无法读取|现用默认设置，原文件另存为 software_config.json.unreadable");
+    QTest::addRow("stray comma") << comma << false << false << zh;
+    QTest::addRow("stray comma, english")
+        << comma << false << true
+        << QStringLiteral("Settings not read|Defaults in use; the file is kept as software_config.json.unreadable");
+    QTest::addRow("stray comma, a kept one there already")
+        << comma << true << false
+        << QStringLiteral("设置文件无法读取|现用默认设置，原文件另存为 software_config.json.unreadable.1");
+    QTest::addRow("array root") << QByteArray("[true, 1]") << false << false << zh;
+    QTest::addRow("empty file") << QByteArray() << false << false << zh;
+    // Good settings, but more than a settings file ever holds.
+    const QByteArray head = R"({"translate": 1, "cloud_server": "http://10.1.2.3:8080")";
+    QTest::addRow("one byte over the limit")
+        << head + QByteArray(int(AppSettings::max_config_bytes) - head.size(), ' ') + QByteArray("}") << false << false
+        << zh;
+}
+
+// A settings file the reader cannot take is moved aside whole under a name
+// that says so, the user is told at once, and the next save writes a fresh
+// file beside it.
+void TstAppSettings::unreadable_settings_file_is_kept()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, taken);
+    QFETCH(bool, english);
+    QFETCH(QString, toast);
+    if (QTest::currentDataTag() == QByteArray("one byte over the limit"))
+        QCOMPARE(content.size(), int(AppSettings::max_config_bytes) + 1);
+    if (english)
+        install_english();
+    write(QStringLiteral("temp/software_config.json"), content);
+    const QByteArray earlier = "an earlier one";
+    if (taken)
+        write(QStringLiteral("temp/software_config.json.unreadable"), earlier);
+    const QString kept = QStringLiteral("temp/software_config.json.unreadable") + (taken ? ".1" : "");
+    NotifyManager notify;
+    SettingsWindow more(nullptr, &notify);
+    QCOMPARE(toast_texts(notify), QStringList{toast});
+    QVERIFY(!QFile::exists(QStringLiteral("temp/software_config.json")));
+    QCOMPARE(read_file(kept), content);
+    QCOMPARE(AppSettings::translate, 0);
+    QCOMPARE(AppSettings::cloud_server, QString());
+
+    answers << QStringLiteral("&No");
+    child<QPushButton>(more, "set_cfg_btn")->click();
+    QCOMPARE(QJsonDocument::fromJson(read_file(QStringLiteral("temp/software_config.json"))).object().keys(),
+             (QStringList{"clear", "open_config_alter", "open_fast", "open_set_sn", "translate"}));
+    QCOMPARE(read_file(kept), content);
+    if (taken)
+        QCOMPARE(read_file(QStringLiteral("temp/software_config.json.unreadable")), earlier);
+    QCOMPARE(toast_texts(notify).size(), 1);
+}
+
+// Where the unreadable file cannot be moved (a read-only folder), it stays
+// as it is, the user is told so, and saving does not replace it.
+void TstAppSettings::unreadable_settings_file_that_cannot_move_is_not_saved_over()
+{
+    small_disk::Mounted disk(dir->filePath(QStringLiteral("disk")), 32);
+    if (!disk.ok)
+        QSKIP("no mount namespace of our own (not root)");
+    QVERIFY(QDir::setCurrent(disk.folder));
+    write(QStringLiteral("temp/first_open_show.png"), "x");
+    const QByteArray broken = R"({"translate": 1, "cloud_server": "http://10.1.2.3:8080",})";
+    write(QStringLiteral("temp/software_config.json"), broken);
+    QVERIFY(small_disk::read_only(disk.folder));
+    NotifyManager notify;
+    notify.setMaxCount(20);
+    SettingsWindow more(nullptr, &notify);
+    const QString left = QStringLiteral("设置文件无法读取|现用默认设置，software_config.json 未改动");
+    QVERIFY2(toast_texts(notify).contains(left), qPrintable(toast_texts(notify).join(QLatin1Char('\n'))));
+    answers << QStringLiteral("&Yes");
+    child<QPushButton>(more, "set_cfg_btn")->click();
+    QCOMPARE(read_file(QStringLiteral("temp/software_config.json")), broken);
+    QCOMPARE(toast_texts(notify).count(QStringLiteral("保存失败|software_config.json 未保存，原文件保留")), 1);
+    QCOMPARE(questions.size(), 0);
+    QCOMPARE(restarts, 0);
+}
+
+// A settings file of 256 MiB (sparse, so it costs the disk nothing) is
+// judged by its size: the start neither reads it nor holds it in memory.
+void TstAppSettings::huge_settings_file_is_not_read()
+{
+    const qint64 huge = qint64(256) << 20;
+    {
+        QFile f(QStringLiteral("temp/software_config.json"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(huge));
+    }
+    NotifyManager notify;
+    bool const peak_reset = reset_peak_memory();
+    const qint64 before_kib = process_memory_kib("VmRSS:");
+    {
+        SettingsWindow more(nullptr, &notify);
+    }
+    const qint64 peak_kib = process_memory_kib(peak_reset ? "VmHWM:" : "VmRSS:");
+    qInfo("resident memory: %lld kB before, %lld kB at the peak", before_kib, peak_kib);
+    QVERIFY2(peak_kib - before_kib < 32 * 1024,
+             qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(peak_kib).arg(before_kib)));
+    QCOMPARE(QFileInfo(QStringLiteral("temp/software_config.json.unreadable")).size(), huge);
+    QCOMPARE(toast_texts(notify), QStringList{QStringLiteral(
+                                      "设置文件无法读取|现用默认设置，原文件另存为 software_config.json.unreadable")});
+}
+
+// The toasts of a settings file that cannot be read, of one that cannot be
+// saved and of a cached data file that cannot be read, in both languages.
+void TstAppSettings::screenshots()
+{
+    const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh sets it under Xvfb)");
+    QVERIFY(QDir().mkpath(out));
+    const QByteArray broken = R"({"translate": 1, "cloud_server": "http://10.1.2.3:8080",})";
+    for (int en = 0; en < 2; ++en) {
+        if (en)
+            install_english();
+        const QString language = en ? QStringLiteral("en") : QStringLiteral("zh");
+        // As the main window sets its toasts up.
+        auto const set_up = [](NotifyManager& notify) {
+            notify.setNotifyWndSize(200, 70);
+            notify.setDefaultIcon(QStringLiteral(":img/warning.svg"));
+        };
+        auto const shoot = [&](NotifyManager const& notify, QString const& name) {
+            const QList<NotifyWindow*> shown = notify.shownToasts();
+            QVERIFY(!shown.isEmpty());
+            NotifyWindow* toast = shown.last();
+            QVERIFY(QTest::qWaitForWindowExposed(toast));
+            QTest::qWait(400); // the toast's fade-in
+            QVERIFY(toast->grab().save(QDir(out).filePath(QStringLiteral("%1_%2.png").arg(name, language))));
+        };
+        {
+            write(QStringLiteral("temp/software_config.json"), broken);
+            NotifyManager notify;
+            set_up(notify);
+            SettingsWindow more(nullptr, &notify);
+            shoot(notify, QStringLiteral("toast_settings_kept_aside"));
+        }
+        {
+            small_disk::Mounted disk(dir->filePath(QStringLiteral("disk%1").arg(en)), 32);
+            QVERIFY(disk.ok);
+            QVERIFY(QDir::setCurrent(disk.folder));
+            write(QStringLiteral("temp/first_open_show.png"), "x");
+            write(QStringLiteral("network_sharing_ubuntu.sh"), "x");
+            write(QStringLiteral("network_sharing_ubuntu.md"), "x");
+            write(QStringLiteral("temp/software_config.json"), broken);
+            QVERIFY(small_disk::read_only(disk.folder));
+            NotifyManager notify;
+            set_up(notify);
+            SettingsWindow more(nullptr, &notify);
+            shoot(notify, QStringLiteral("toast_settings_left_in_place"));
+            child<QPushButton>(more, "set_cfg_btn")->click();
+            shoot(notify, QStringLiteral("toast_not_saved"));
+            QVERIFY(QDir::setCurrent(dir->path()));
+        }
+        {
+            write(QStringLiteral("temp/orx_ctrl_param.json"), "{\"ActuatorType\": {");
+            NotifyManager notify;
+            set_up(notify);
+            DataFileUpdater updater(QString{});
+            updater.notify_manager = &notify;
+            updater.start();
+            shoot(notify, QStringLiteral("toast_data_file_unreadable"));
+        }
+    }
 }
 
 QTEST_MAIN(TstAppSettings)

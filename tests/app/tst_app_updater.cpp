@@ -7,10 +7,13 @@
 #include "settings/app_settings.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
+#include "widgets/kit_resources.h"
 #include "app/data_file_updater.h"
 #include "http_stand_in.h"
 #include "hostile_http.h"
 #include "control_timer.h"
+#include "small_disk.h"
+#include "toast_texts.h"
 
 #include <httplib.h>
 #include <malloc.h>
@@ -24,6 +27,7 @@
 #include <QJsonObject>
 #include <QNetworkProxy>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <algorithm>
@@ -212,15 +216,6 @@ qint64 thread_cpu_us()
     return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-QStringList toast_texts(NotifyManager const& m)
-{
-    QStringList texts;
-    for (NotifyWindow* w : m.shownToasts())
-        texts << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
-                     + w->data().value(QStringLiteral("body")).toString();
-    return texts;
-}
-
 int toast_count(NotifyManager const& m)
 {
     return m.shownToasts().size() + m.queueLength();
@@ -400,6 +395,11 @@ private slots:
     void gzip_answers_held_to_their_caps();
     void a_large_parameter_file_is_parsed_once();
     void restart_waits_while_held();
+    void full_disk_keeps_the_cached_files_data();
+    void full_disk_keeps_the_cached_files();
+    void unreadable_cache_is_fetched_again_data();
+    void unreadable_cache_is_fetched_again();
+    void huge_cached_file_is_not_read();
 
 private:
     // Runs the updater to its end; ticks are shortened, the sequence is not.
@@ -699,7 +699,7 @@ void TstAppUpdater::bad_answers_never_reach_the_cache_data()
     QTest::addRow("not found") << 404 << QByteArray("{}") << QByteArray();
     QTest::addRow("no content") << 204 << QByteArray() << QByteArray();
     QTest::addRow("ok with html") << 200 << QByteArray("<html><body>login</body></html>") << QByteArray();
-    QTest::addRow("ok with truncated json") << 200 << QByteArray(R"({"ActuatorType": {"ORX)") << QByteArray();
+    QTest::addRow("ok with truncated json") << 200 << QByteArray("{\"ActuatorType\": {\"ORX") << QByteArray();
     QTest::addRow("ok with json array") << 200 << QByteArray("[1, 2]") << QByteArray();
     QTest::addRow("ok with empty body") << 200 << QByteArray() << QByteArray();
 }
@@ -1276,6 +1276,160 @@ void TstAppUpdater::restart_waits_while_held()
     QVERIFY(run(free_run));
     QCOMPARE(restarts, 1);
     QVERIFY(!toast_texts(*notify).join(QLatin1Char(' ')).contains(QStringLiteral("等待重启")));
+}
+
+void TstAppUpdater::full_disk_keeps_the_cached_files_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("body");
+    QTest::addRow("chinese") << false << QStringLiteral("保存失败") << QStringLiteral("%1 未保存，原文件保留");
+    QTest::addRow("english") << true << QStringLiteral("Saving failed")
+                             << QStringLiteral("%1 not saved, old file kept");
+}
+
+// The cache on a disk that fills up while the index is saved: every data
+// file the index announces is fetched and cannot be written (each a few
+// hundred bytes, which fail only when they are flushed). The cached copies
+// stay byte for byte, each failed file is named in a toast, and no restart
+// is asked for data that was not saved.
+void TstAppUpdater::full_disk_keeps_the_cached_files()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, title);
+    QFETCH(QString, body);
+    small_disk::Mounted disk(work->filePath(QStringLiteral("disk")), 64);
+    if (!disk.ok)
+        QSKIP("no mount namespace of our own (not root)");
+    QVERIFY(QDir::setCurrent(disk.folder));
+    QTranslator translator;
+    if (english) {
+        init_translation_resources();
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    // Older copies, each as its reader takes it.
+    QList<QByteArray> cached;
+    for (int f = 0; f < data_file_names.size(); ++f) {
+        cached << "\n" + fixture_data_file(DataFileUpdater::DataFile(f));
+        QVERIFY(write_file(QStringLiteral("temp/") + data_file_names[f] + QStringLiteral(".json"), cached.last()));
+        QVERIFY(write_file(QStringLiteral("temp/") + data_file_names[f] + QStringLiteral("_0.9.json"), cached.last()));
+    }
+    // Room for the index, and not one byte more.
+    QVERIFY(small_disk::fill(disk.folder, 4096));
+
+    DataFileUpdater updater(server->base_url());
+    QVERIFY(run(updater));
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(read_file(QStringLiteral("temp/root_data.json")), server->served(data_file("root_data.json")));
+    static char const* const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
+    const QStringList toasts = toast_texts(*notify);
+    for (int f = 0; f < data_file_names.size(); ++f) {
+        const QString name = data_file_names[f];
+        const QString fetched = QStringLiteral("temp/%1_%2.json").arg(name, QLatin1String(versions[f]));
+        QVERIFY(server->requests().contains(data_file(fetched.mid(5))));
+        QCOMPARE(read_file(QStringLiteral("temp/") + name + QStringLiteral(".json")), cached[f]);
+        QVERIFY(!QFile::exists(fetched));
+        QVERIFY2(toasts.contains(title + QLatin1Char('|') + body.arg(fetched.mid(5))), qPrintable(toasts.join('\n')));
+    }
+    QCOMPARE(restarts, 0);
+    QVERIFY(!updater.restart_needed);
+}
+
+void TstAppUpdater::unreadable_cache_is_fetched_again_data()
+{
+    QTest::addColumn<int>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("english");
+    for (int f = 0; f < data_file_names.size(); ++f) {
+        const QByteArray good = fixture_data_file(DataFileUpdater::DataFile(f));
+        const QByteArray latin = data_file_names[f].toLatin1();
+        char const* name = latin.constData();
+        QTest::addRow("%s cut short", name) << f << good.left(good.size() / 2) << false;
+        QTest::addRow("%s with a stray comma", name)
+            << f << QByteArray(good).replace(good.lastIndexOf('}'), 1, ",}") << false;
+        // Good JSON, but more than a file of its kind may hold.
+        const qint64 limit = DataFileUpdater::max_file_bytes(DataFileUpdater::DataFile(f));
+        const QByteArray head = good.left(good.lastIndexOf('}'));
+        QTest::addRow("%s one byte over its limit", name)
+            << f << head + QByteArray(int(limit) - head.size(), ' ') + QByteArray("}") << false;
+    }
+    QTest::addRow("orx_ctrl_param cut short, english")
+        << int(DataFileUpdater::orx_ctrl_param) << QByteArray("{\"ActuatorType\": {") << true;
+}
+
+// Everything is cached in the versions the index announces, but one cached
+// copy cannot be read: the user is told at start, the file counts as not
+// fetched, and the next check fetches it again and asks for the restart.
+void TstAppUpdater::unreadable_cache_is_fetched_again()
+{
+    QFETCH(int, file);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, english);
+    const qint64 limit = DataFileUpdater::max_file_bytes(DataFileUpdater::DataFile(file));
+    if (QByteArray(QTest::currentDataTag()).endsWith("over its limit"))
+        QCOMPARE(content.size(), limit + 1);
+    QTranslator translator;
+    if (english) {
+        init_translation_resources();
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    DataFileUpdater::robot_type_reader = [this](QByteArray const& data) {
+        robot_reads << data;
+        return QJsonDocument::fromJson(data).isObject();
+    };
+    static char const* const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
+    for (int f = 0; f < data_file_names.size(); ++f) {
+        const QByteArray good = fixture_data_file(DataFileUpdater::DataFile(f));
+        QVERIFY(
+            write_file(QStringLiteral("temp/%1_%2.json").arg(data_file_names[f], QLatin1String(versions[f])), good));
+        QVERIFY(write_file(QStringLiteral("temp/") + data_file_names[f] + QStringLiteral(".json"),
+                           f == file ? content : good));
+    }
+    // No presets to fetch after a new parameter file.
+    for (char const* preset : {"v3_60_a.bin", "v3_60_b.bin", "v3_80_standard.bin"})
+        QVERIFY(write_file(QStringLiteral("v3_config/") + preset, "mine"));
+    const QString name = data_file_names[file];
+    DataFileUpdater updater(server->base_url());
+    QVERIFY(run(updater));
+    QCoreApplication::removeTranslator(&translator);
+    const QString cached = QStringLiteral("temp/") + name + QStringLiteral(".json");
+    const QString said = english ? QStringLiteral("Data file damaged|%1 will be downloaded again")
+                                 : QStringLiteral("数据文件无法读取|%1 将重新下载");
+    // Said first, at the start, and once.
+    const QStringList toasts = toast_texts(*notify);
+    QVERIFY2(!toasts.isEmpty() && toasts.first() == said.arg(cached.mid(5)), qPrintable(toasts.join('\n')));
+    QCOMPARE(toasts.count(said.arg(cached.mid(5))), 1);
+    const QString fetched = QStringLiteral("%1_%2.json").arg(name, QLatin1String(versions[file]));
+    QCOMPARE(server->requests(), (QStringList{data_file("root_data.json"), data_file(fetched)}));
+    QCOMPARE(read_file(cached), server->served(data_file(fetched)));
+    QCOMPARE(restarts, 1);
+}
+
+// A cached data file of 256 MiB (sparse, so it costs the disk nothing) is
+// judged by its size: the start neither reads it nor holds it in memory.
+void TstAppUpdater::huge_cached_file_is_not_read()
+{
+    const qint64 huge = qint64(256) << 20;
+    QDir().mkpath(QStringLiteral("temp"));
+    {
+        QFile f(QStringLiteral("temp/orx_ctrl_param.json"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(huge));
+    }
+    bool const peak_reset = reset_peak_memory();
+    const qint64 before_kib = process_memory_kib("VmRSS:");
+    {
+        DataFileUpdater updater;
+        updater.notify_manager = notify.get();
+        updater.start();
+    }
+    const qint64 peak_kib = process_memory_kib(peak_reset ? "VmHWM:" : "VmRSS:");
+    qInfo("resident memory: %lld kB before, %lld kB at the peak", before_kib, peak_kib);
+    QVERIFY2(peak_kib - before_kib < 32 * 1024,
+             qPrintable(QStringLiteral("%1 kB at the peak, %2 kB before").arg(peak_kib).arg(before_kib)));
+    QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("数据文件无法读取|orx_ctrl_param.json 将重新下载")});
 }
 
 QTEST_MAIN(TstAppUpdater)

@@ -17,6 +17,7 @@
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
 #include "link_sim.h"
+#include "small_disk.h"
 #include "protocol/actuator_protocol.h"
 #include "app/dev_list.h"
 #include "widgets/kit_resources.h"
@@ -260,6 +261,7 @@ private slots:
     void set_and_export_need_an_image();
     void another_selection_empties_the_window();
     void export_writes_the_stored_image();
+    void export_on_a_full_disk_keeps_the_old_file();
     void nothing_selected_sends_nothing();
     void presets();
     void retranslate_keeps_editors();
@@ -919,6 +921,32 @@ void TstInfoDetailedConfig::export_writes_the_stored_image()
     QCOMPARE(toast_texts(*notify).last(), QStringLiteral("警告|配置参数导出失败"));
     QVERIFY(!QFile::exists(answer));
     QVERIFY(rig.sent.isEmpty());
+}
+
+// The image (4096 bytes, which fail only when they are flushed) exported
+// over an earlier export on a disk that is full: the earlier file stays
+// byte for byte and the export is reported as failed.
+void TstInfoDetailedConfig::export_on_a_full_disk_keeps_the_old_file()
+{
+    small_disk::Mounted disk(work->filePath(QStringLiteral("disk")), 32);
+    if (!disk.ok)
+        QSKIP("no mount namespace of our own (not root)");
+    Rig rig;
+    DevItemManager* entry = rig.add(address(7));
+    DetailedConfig w(rig.registry, nullptr);
+    w.notify_manager = notify.get();
+    const QByteArray image = sample_image(15);
+    Rig::store(entry, image);
+    w.show_set_config(image);
+    const QString answer = disk.folder + QStringLiteral("/cfg.bin");
+    const QByteArray earlier = sample_image(16);
+    QVERIFY(write_file(answer, earlier));
+    QVERIFY(small_disk::fill(disk.folder));
+    DetailedConfig::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return answer; };
+    QTest::mouseClick(w.ui->export_2, Qt::LeftButton);
+    QCOMPARE(read_file(answer), earlier);
+    QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("警告|配置参数导出失败")});
+    QCOMPARE(QDir(disk.folder).entryList(QDir::Files), (QStringList{"cfg.bin", "filler"}));
 }
 
 void TstInfoDetailedConfig::nothing_selected_sends_nothing()
