@@ -22,9 +22,7 @@ class DevListManager;
 class QNetworkAccessManager;
 class QNetworkReply;
 
-namespace httplib {
-class Server;
-}
+class FirmwareServer;
 
 // The HTTP side of the device links, one worker thread for the whole
 // program. It carries the configuration image of third-generation actuators
@@ -59,6 +57,12 @@ public:
     // The configuration image is 4096 bytes; an answer to "/param_list"
     // beyond this is no image, and is not read any further.
     static constexpr qint64 max_param_list_size = 64 * 1024;
+    // An answer's head (status line and header lines) is a few hundred
+    // bytes from any file server; beyond this it is no answer to take.
+    static constexpr std::size_t max_answer_head = 32 * 1024;
+    // At exit, a download is waited for this long; one still looking up
+    // its server's name then is left behind.
+    static constexpr int abandon_after_ms = 500;
 
     explicit HttpThread(DevListManager& dev_list_manager, int first_ota_port = default_ota_port);
     ~HttpThread() override;
@@ -106,7 +110,7 @@ private:
     void read_finished(QNetworkReply* reply, QByteArray body);
     void write_finished(QNetworkReply* reply);
     struct download_t;
-    void fetch_firmware(download_t& download) const;
+    static void fetch_firmware(download_t& download);
     void cancel_download(download_t& download) const;
     void cancel_downloads();
     void download_finished(std::shared_ptr<download_t> const& download);
@@ -114,9 +118,10 @@ private:
     QString find_local_address(QHostAddress const& device) const;
     bool send_instruction(QHostAddress const& ip, int kind, QByteArray const& image);
 
-    std::unique_ptr<httplib::Server> make_server();
+    std::unique_ptr<FirmwareServer> make_server();
+    bool serving(quint32 ip) const;
     void serve();
-    void fetch_finished(httplib::Server* server, quint64 id);
+    void fetch_finished(FirmwareServer* server, quint64 id);
     void stop_ota_server();
     void toast(QString const& title, QString const& body, bool error);
 
@@ -128,7 +133,7 @@ private:
     std::list<std::shared_ptr<download_t>> downloads;
 
     // Firmware download and server state.
-    std::unique_ptr<httplib::Server> ota_server;
+    std::unique_ptr<FirmwareServer> ota_server;
     std::atomic<int> ota_port;
     QByteArray comm_image;
     QByteArray driver_image;
@@ -155,7 +160,7 @@ private:
     mutable std::mutex server_lock;
     std::condition_variable server_ended;
     std::deque<ota_fetch_t> pending_fetches;
-    std::unique_ptr<httplib::Server> next_server; // bound while the previous one stops
+    std::unique_ptr<FirmwareServer> next_server; // bound while the previous one stops
     bool server_stop_requested = false;
     bool server_thread_running = false;
     bool shutting_down = false;
