@@ -49,8 +49,7 @@ struct DeadNameServer
 // still in flight).
 inline void say_quitting(QByteArray const& note)
 {
-    std::printf("quitting at %lld: %s\n", static_cast<long long>(monotonic_ms()),
-                note.constData());
+    std::printf("quitting at %lld: %s\n", static_cast<long long>(monotonic_ms()), note.constData());
     std::fflush(stdout);
 }
 
@@ -113,17 +112,17 @@ inline ExitTiming time_exit_behind_dead_resolver(QString const& part, int resolv
 
 // The program's end behind a dead name server with `part` in flight, against
 // the same end with nothing in flight (`control`): within a second more.
-#define ORX_VERIFY_EXIT_NOT_HELD(part, control, resolver_timeout_s)                                            \
-    do {                                                                                                       \
-        ExitTiming const quiet = time_exit_behind_dead_resolver(control, resolver_timeout_s, 120000);          \
-        if (quiet.namespaces_refused)                                                                          \
-            QSKIP("namespaces cannot be made here (needs root, unshare and iproute2)");                         \
-        QVERIFY2(quiet.ran, quiet.output.constData());                                                         \
-        ExitTiming const held = time_exit_behind_dead_resolver(part, resolver_timeout_s, 120000);              \
-        QVERIFY2(held.ran, held.output.constData());                                                           \
-        QCOMPARE(held.note, QByteArray("in flight"));                                                          \
+#define ORX_VERIFY_EXIT_NOT_HELD(part, control, resolver_timeout_s)                                                 \
+    do {                                                                                                            \
+        ExitTiming const quiet = time_exit_behind_dead_resolver(control, resolver_timeout_s, 120000);               \
+        if (quiet.namespaces_refused)                                                                               \
+            QSKIP("namespaces cannot be made here (needs root, unshare and iproute2)");                             \
+        QVERIFY2(quiet.ran, quiet.output.constData());                                                              \
+        ExitTiming const held = time_exit_behind_dead_resolver(part, resolver_timeout_s, 120000);                   \
+        QVERIFY2(held.ran, held.output.constData());                                                                \
+        QCOMPARE(held.note, QByteArray("in flight"));                                                               \
         qInfo() << "exit with" << part << "in flight:" << held.exit_ms << "ms; nothing in flight:" << quiet.exit_ms \
-                << "ms";                                                                                       \
-        QVERIFY2(held.exit_ms <= quiet.exit_ms + 1000,                                                         \
-                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(held.exit_ms).arg(quiet.exit_ms)));      \
+                << "ms";                                                                                            \
+        QVERIFY2(held.exit_ms <= quiet.exit_ms + 1000,                                                              \
+                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(held.exit_ms).arg(quiet.exit_ms)));           \
     } while (false)

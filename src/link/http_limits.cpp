@@ -133,10 +133,16 @@ public:
         ip.clear();
         port = 0;
     }
-    socket_t socket() const override { return sock; }
+    socket_t socket() const override
+    {
+        return sock;
+    }
 
 private:
-    bool pending() const { return ssl != nullptr && SSL_pending(ssl) > 0; }
+    bool pending() const
+    {
+        return ssl != nullptr && SSL_pending(ssl) > 0;
+    }
 
     // Waits for the socket for no longer than the silence rule nor past the
     // head's time or the deadline; false when neither brought it.
@@ -191,8 +197,7 @@ template <class Client>
 class LimitedClient : public Client
 {
 public:
-    LimitedClient(std::string const& host, int port, ConnectionLimits const& limits,
-                  std::unique_ptr<HeadGuard>& guard)
+    LimitedClient(std::string const& host, int port, ConnectionLimits const& limits, std::unique_ptr<HeadGuard>& guard)
         : Client(host, port)
         , limits(limits)
         , guard(guard)

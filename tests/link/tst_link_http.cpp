@@ -220,7 +220,9 @@ struct Toast
 // A failed download's toast, saying why: `reason` a pattern of the why.
 bool failure_says(Toast const& toast, QString const& reason)
 {
-    return QRegularExpression(QStringLiteral("^获取固件失败：") + reason + QLatin1Char('$')).match(toast.body).hasMatch();
+    return QRegularExpression(QStringLiteral("^获取固件失败：") + reason + QLatin1Char('$'))
+        .match(toast.body)
+        .hasMatch();
 }
 
 } // namespace
@@ -1183,10 +1185,14 @@ void TestLinkHttp::download_failures_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason"); // what the toast says of it
-    QTest::addRow("404") << "missing" << "服务器回答状态 404";
-    QTest::addRow("empty body") << "empty" << "文件为空";
-    QTest::addRow("refused") << "refused" << "无法连接服务器";
-    QTest::addRow("never answers") << "silent" << "下载超时";
+    QTest::addRow("404") << "missing"
+                         << "服务器回答状态 404";
+    QTest::addRow("empty body") << "empty"
+                                << "文件为空";
+    QTest::addRow("refused") << "refused"
+                             << "无法连接服务器";
+    QTest::addRow("never answers") << "silent"
+                                   << "下载超时";
 }
 
 void TestLinkHttp::download_failures()
@@ -1269,9 +1275,11 @@ void TestLinkHttp::firmware_taken_only_when_complete_data()
          ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)) + chunk_of(body.mid(20000))
              + "0\r\n\r\n",
          ""},
-        {"closed before Content-Length", ok + "Content-Length: 30000\r\n\r\n" + body.left(18000), "只收到 18000 / 30000 字节"},
+        {"closed before Content-Length", ok + "Content-Length: 30000\r\n\r\n" + body.left(18000),
+         "只收到 18000 / 30000 字节"},
         {"chunked, closed before the last chunk",
-         ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)) + chunk_of(body.mid(20000)), "回答在 30000 字节后中断"},
+         ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)) + chunk_of(body.mid(20000)),
+         "回答在 30000 字节后中断"},
         {"chunked, closed inside a chunk",
          ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)).left(9000), "回答在 \\d+ 字节后中断"},
         {"chunked in capitals, to its last chunk",
@@ -1284,7 +1292,8 @@ void TestLinkHttp::firmware_taken_only_when_complete_data()
         {"gzip, not asked for",
          ok + "Content-Encoding: gzip\r\nContent-Length: " + QByteArray::number(packed.size()) + "\r\n\r\n" + packed,
          "服务器用了未请求的编码 gzip"},
-        {"deflate, not asked for", ok + "Content-Encoding: deflate\r\nContent-Length: 30000\r\n\r\n" + body, "服务器用了未请求的编码 deflate"},
+        {"deflate, not asked for", ok + "Content-Encoding: deflate\r\nContent-Length: 30000\r\n\r\n" + body,
+         "服务器用了未请求的编码 deflate"},
     };
     for (row_t const& row : rows) {
         for (int close_after_ms : {0, 500})
@@ -1869,10 +1878,12 @@ int run_exit_part(QString const& part)
     DevListManager registry;
     auto http = std::make_unique<HttpThread>(registry, free_port());
     bool failed = false;
-    QObject::connect(http.get(), &HttpThread::get_state_signal, http.get(),
-                     [&failed](QString, QString body, QMap<QString, QVariant>) {
-                         failed = failed || body.startsWith(QStringLiteral("获取固件失败"));
-                     }, Qt::DirectConnection);
+    QObject::connect(
+        http.get(), &HttpThread::get_state_signal, http.get(),
+        [&failed](QString, QString body, QMap<QString, QVariant>) {
+            failed = failed || body.startsWith(QStringLiteral("获取固件失败"));
+        },
+        Qt::DirectConnection);
     start_channel(*http);
     if (part != QLatin1String("nothing")) {
         HttpThread* const target = http.get();
