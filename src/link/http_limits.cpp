@@ -151,12 +151,14 @@ private:
         clock_type::time_point const until = guard.head_done() ? guard.deadline
                                                                : std::min(guard.head_deadline, guard.deadline);
         int const ms = std::min(guard.limits.silence_ms, ms_until(until));
-        if (ms <= 0)
-            return false;
         pollfd p{};
         p.fd = sock;
         p.events = events;
-        return ::poll(&p, poll_count_t(1), ms) > 0;
+        if (ms > 0 && ::poll(&p, poll_count_t(1), ms) > 0)
+            return true;
+        // Out of time or silent: which one, the guard notes.
+        guard.within_time();
+        return false;
     }
 
     ssize_t receive(char* ptr, size_t size)

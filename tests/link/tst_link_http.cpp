@@ -272,6 +272,7 @@ private slots:
     void image_reused_only_for_its_own_address();
     void destructor_stops_server();
     void firmware_server_request_head_held();
+    void firmware_server_request_head_in_time();
     void firmware_server_stop_not_held_data();
     void firmware_server_stop_not_held();
     void firmware_answer_head_held_data();
@@ -1616,6 +1617,44 @@ void TestLinkHttp::firmware_server_request_head_held()
 
     QCOMPARE(http->pending_count(), 1);
     QCOMPARE(fetch_ota(address(70), port).body, firmware);
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+    QVERIFY(stop_channel(*http));
+}
+
+// A served actuator that sends its request head a byte at a time, never
+// silent for the silence rule, is cut off when the head's time (the silence
+// rule's length) is out, long before the connection's deadline.
+void TestLinkHttp::firmware_server_request_head_in_time()
+{
+    FileServer cloud;
+    const QByteArray firmware = pattern(4000, 5);
+    cloud.put("a.bin", firmware);
+    DevListManager registry;
+    auto http = make_thread(registry);
+    int const silence_ms = 1000;
+    http->set_transfer_timeout(silence_ms);
+    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(73), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 1, 5000);
+    int const port = instruction_port(instructions.at(0).first);
+
+    QElapsedTimer timer;
+    timer.start();
+    HostileClient client(address(73), pc, port, [](std::function<bool(QByteArray const&, int)> const& send) {
+        QByteArray const head = "GET /ota.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        for (int i = 0;; ++i) {
+            if (!send(QByteArray(1, i < head.size() ? head.at(i) : 'x'), 100))
+                return;
+        }
+    });
+    QVERIFY(client.connected);
+    // The connection's own deadline is the firmware's: minutes away.
+    QTRY_VERIFY_WITH_TIMEOUT(client.cut, HttpThread::default_firmware_deadline_ms / 10);
+    qint64 const cut_after = timer.elapsed();
+    qInfo() << "cut after" << cut_after << "ms";
+    QVERIFY2(cut_after >= silence_ms, qPrintable(QString::number(cut_after)));
+
+    QCOMPARE(http->pending_count(), 1);
+    QCOMPARE(fetch_ota(address(73), port).body, firmware);
     QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
     QVERIFY(stop_channel(*http));
 }
