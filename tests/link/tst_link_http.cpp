@@ -225,6 +225,8 @@ bool failure_says(Toast const& toast, QString const& reason)
         .hasMatch();
 }
 
+class FileServer;
+
 } // namespace
 
 class TestLinkHttp : public QObject
@@ -285,6 +287,8 @@ private:
     std::unique_ptr<HttpThread> make_thread(DevListManager& registry, int first_port = 0);
     void invoke_send(HttpThread& http, QUrl const& url, QByteArray const& data, bool get);
     void invoke_ota(HttpThread& http, QUrl const& url, QHostAddress const& ip, int kind);
+    int pending_upgrade(FileServer& cloud, DevListManager& registry, std::unique_ptr<HttpThread>& http,
+                        QHostAddress const& actuator, QByteArray const& firmware, int silence_ms);
     qint64 server_end_ms(HostileClient::Script script, int give_up_ms);
 
     QList<QPair<QByteArray, QHostAddress>> instructions;
@@ -1590,21 +1594,34 @@ void trickle_request_head(std::function<bool(QByteArray const&, int)> const& sen
 
 } // namespace
 
+// Starts an HTTP thread whose server waits for `actuator` to fetch
+// `firmware`; returns the server's port, 0 when no instruction came.
+int TestLinkHttp::pending_upgrade(FileServer& cloud, DevListManager& registry, std::unique_ptr<HttpThread>& http,
+                                  QHostAddress const& actuator, QByteArray const& firmware, int silence_ms)
+{
+    cloud.put("a.bin", firmware);
+    http = make_thread(registry);
+    http->set_transfer_timeout(silence_ms);
+    instructions.clear();
+    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), actuator, 0);
+    if (!QTest::qWaitFor([this] { return instructions.size() == 1; }, 5000))
+        return 0;
+    return instruction_port(instructions.at(0).first);
+}
+
 // A served actuator that streams header lines is cut off at the head's
 // limit: the tool's memory stays where a same-run control leaves it, and
 // the fetch still works afterwards.
 void TestLinkHttp::firmware_server_request_head_held()
 {
     FileServer cloud;
-    const QByteArray firmware = pattern(4000, 3);
-    cloud.put("a.bin", firmware);
     DevListManager registry;
-    auto http = make_thread(registry);
+    std::unique_ptr<HttpThread> http;
+    const QByteArray firmware = pattern(4000, 3);
     // The product's silence rule: the lines come far faster than that.
-    http->set_transfer_timeout(HttpThread::default_transfer_timeout_ms);
-    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(70), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 1, 5000);
-    int const port = instruction_port(instructions.at(0).first);
+    int const port = pending_upgrade(cloud, registry, http, address(70), firmware,
+                                     HttpThread::default_transfer_timeout_ms);
+    QVERIFY(port > 0);
 
     constexpr int window_ms = 3000;
     qint64 const control = growth_while([] { return true; }, window_ms);
@@ -1627,15 +1644,12 @@ void TestLinkHttp::firmware_server_request_head_held()
 void TestLinkHttp::firmware_server_request_head_in_time()
 {
     FileServer cloud;
-    const QByteArray firmware = pattern(4000, 5);
-    cloud.put("a.bin", firmware);
     DevListManager registry;
-    auto http = make_thread(registry);
+    std::unique_ptr<HttpThread> http;
+    const QByteArray firmware = pattern(4000, 5);
     int const silence_ms = 1000;
-    http->set_transfer_timeout(silence_ms);
-    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(73), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 1, 5000);
-    int const port = instruction_port(instructions.at(0).first);
+    int const port = pending_upgrade(cloud, registry, http, address(73), firmware, silence_ms);
+    QVERIFY(port > 0);
 
     QElapsedTimer timer;
     timer.start();
@@ -1665,15 +1679,12 @@ void TestLinkHttp::firmware_server_request_head_in_time()
 qint64 TestLinkHttp::server_end_ms(HostileClient::Script script, int give_up_ms)
 {
     FileServer cloud;
-    cloud.put("a.bin", pattern(4000, 4));
     DevListManager registry;
-    auto http = make_thread(registry);
-    http->set_transfer_timeout(HttpThread::default_transfer_timeout_ms);
-    instructions.clear();
-    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(71), 0);
-    if (!QTest::qWaitFor([this] { return instructions.size() == 1; }, 5000))
+    std::unique_ptr<HttpThread> http;
+    int const port = pending_upgrade(cloud, registry, http, address(71), pattern(4000, 4),
+                                     HttpThread::default_transfer_timeout_ms);
+    if (port == 0)
         return -2;
-    int const port = instruction_port(instructions.at(0).first);
     std::unique_ptr<HostileClient> client;
     if (script) {
         client = std::make_unique<HostileClient>(address(71), pc, port, std::move(script));
