@@ -81,6 +81,7 @@ struct HttpThread::download_t
     int kind = 0;
     int silence_ms = 0;
     int deadline_ms = 0;
+    QString authorities;
     std::thread worker;
     std::atomic<bool> done{false};
     std::atomic<bool> cancelled{false};
@@ -142,6 +143,11 @@ void HttpThread::set_address_finder(AddressFinder finder)
 void HttpThread::set_transfer_timeout(int ms)
 {
     transfer_timeout_ms = ms;
+}
+
+void HttpThread::set_firmware_authorities(QString const& pem_file)
+{
+    firmware_authorities = pem_file;
 }
 
 void HttpThread::set_exchange_deadlines(int firmware_ms, int param_list_ms)
@@ -304,6 +310,7 @@ void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip,
     download->kind = version;
     download->silence_ms = transfer_timeout_ms;
     download->deadline_ms = firmware_deadline_ms;
+    download->authorities = firmware_authorities;
     downloads.push_back(download);
     toast(QString(), tr("开始下载固件"), false);
     download->worker = std::thread([this, download] {
@@ -359,6 +366,8 @@ void HttpThread::fetch_firmware(download_t& download)
         secure, url.host(QUrl::FullyEncoded).toStdString(), url.port(secure ? 443 : 80), limits, head);
     if (secure)
         static_cast<httplib::SSLClient&>(*client).enable_server_certificate_verification(true);
+    if (secure && !download.authorities.isEmpty())
+        client->set_ca_cert_path(download.authorities.toStdString());
     time_t const seconds = download.silence_ms / 1000;
     time_t const microseconds = (download.silence_ms % 1000) * 1000;
     client->set_connection_timeout(seconds, microseconds);

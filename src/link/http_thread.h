@@ -78,6 +78,10 @@ public:
     void set_address_finder(AddressFinder finder);
     void set_transfer_timeout(int ms);
     void set_exchange_deadlines(int firmware_ms, int param_list_ms);
+    // The certificate authorities an HTTPS firmware server is checked
+    // against, in place of the system's (a test's own server on loopback);
+    // empty for the system's. Set before the thread runs.
+    void set_firmware_authorities(QString const& pem_file);
 
     // Fetches announced and not yet completed, and the port of the server
     // (or of the last one).
@@ -151,6 +155,7 @@ private:
     int transfer_timeout_ms = default_transfer_timeout_ms;
     int firmware_deadline_ms = default_firmware_deadline_ms;
     int param_list_deadline_ms = default_param_list_deadline_ms;
+    QString firmware_authorities;
     AddressFinder address_finder;
 
     // Server lifecycle, shared by the HTTP thread, the server thread and the

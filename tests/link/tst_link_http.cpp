@@ -279,6 +279,8 @@ private slots:
     void firmware_server_stop_not_held();
     void firmware_answer_head_held_data();
     void firmware_answer_head_held();
+    void firmware_over_tls_data();
+    void firmware_over_tls();
     void exit_not_held_by_a_name_lookup();
     void unmodified_path_in_testbed();
 
@@ -1798,6 +1800,74 @@ void TestLinkHttp::firmware_answer_head_held()
         QVERIFY2(ended >= silence_ms, qPrintable(QString::number(ended)));
     QTRY_COMPARE_WITH_TIMEOUT(peer.hung_up_count(), 1, 10000);
     QCOMPARE(instructions.size(), 0);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::firmware_over_tls_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason"); // "" for an image taken
+    QTest::addRow("whole, with its length") << "/v3/whole.bin"
+                                            << "";
+    QTest::addRow("whole, in chunks") << "/v3/chunked.bin"
+                                      << "";
+    QTest::addRow("head over its limit") << "/v3/big_head.bin"
+                                         << "回答头超过 32 KiB";
+}
+
+// The firmware over HTTPS, as third-generation firmware comes: read through
+// the same limited stream as plain HTTP, the server's certificate checked.
+void TestLinkHttp::firmware_over_tls()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QString const certificate = QStringLiteral(ORX_TEST_DATA_DIR "/tls/loopback_cert.pem");
+    httplib::SSLServer server(certificate.toStdString().c_str(), ORX_TEST_DATA_DIR "/tls/loopback_key.pem");
+    QVERIFY(server.is_valid());
+    std::string const firmware = pattern(300000, 14).toStdString();
+    server.Get("/v3/whole.bin", [&firmware](httplib::Request const&, httplib::Response& response) {
+        response.set_content(firmware, "application/octet-stream");
+    });
+    server.Get("/v3/chunked.bin", [&firmware](httplib::Request const&, httplib::Response& response) {
+        response.set_chunked_content_provider(
+            "application/octet-stream", [&firmware](size_t offset, httplib::DataSink& sink) {
+                if (offset >= firmware.size()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(firmware.data() + offset, std::min<size_t>(10000, firmware.size() - offset));
+            });
+    });
+    server.Get("/v3/big_head.bin", [](httplib::Request const&, httplib::Response& response) {
+        for (int i = 0; i < 1000; ++i)
+            response.set_header("X-Pad-" + std::to_string(i), std::string(60, 'a'));
+        response.set_content("abc", "application/octet-stream");
+    });
+    int const port = server.bind_to_any_port("127.0.0.1");
+    QVERIFY(port > 0);
+    std::thread serving([&server] { server.listen_after_bind(); });
+    // Stopped however the test ends.
+    std::shared_ptr<void> const stop_serving(nullptr, [&server, &serving](void*) {
+        server.stop();
+        serving.join();
+    });
+
+    DevListManager registry;
+    auto http = make_thread(registry);
+    http->set_transfer_timeout(5000);
+    http->set_firmware_authorities(certificate);
+    invoke_ota(*http, QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)), address(74), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2, 10000);
+    if (reason.isEmpty()) {
+        QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件成功"));
+        QCOMPARE(instructions.size(), 1);
+        QCOMPARE(fetch_ota(address(74), instruction_port(instructions.at(0).first)).body,
+                 QByteArray::fromStdString(firmware));
+        QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+    } else {
+        QVERIFY2(failure_says(toasts.at(1), reason), qPrintable(toasts.at(1).body));
+        QCOMPARE(instructions.size(), 0);
+    }
     QVERIFY(stop_channel(*http));
 }
 
