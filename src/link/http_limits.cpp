@@ -26,7 +26,8 @@ using clock_type = std::chrono::steady_clock;
 
 int ms_until(clock_type::time_point when)
 {
-    auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(when - clock_type::now()).count();
+    // Rounded up: no wait ends while its time is not quite out.
+    auto const left = std::chrono::ceil<std::chrono::milliseconds>(when - clock_type::now()).count();
     return int(std::max<long long>(0, left));
 }
 
@@ -255,7 +256,7 @@ bool HeadGuard::take(char const* data, std::size_t length)
 bool HeadGuard::within_time()
 {
     auto const now = clock_type::now();
-    if ((!done && now > head_deadline) || now > deadline)
+    if ((!done && now >= head_deadline) || now >= deadline)
         late = true;
     return !late && !over_size;
 }
