@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <list>
@@ -209,4 +210,114 @@ private:
     std::thread acceptor;
     std::mutex mutex;
     std::list<std::thread> connections;
+};
+
+// A loopback HTTP client that sends whatever its script writes to a server,
+// from a given address, on its own thread: a head that never ends, one byte
+// every few seconds. It notes whether the server ended the connection and
+// whether any byte came back.
+class HostileClient
+{
+public:
+    // Writes through `send` until it returns false (the server hung up or
+    // the client stops).
+    using Script = std::function<void(std::function<bool(QByteArray const&, int pause_ms)> const& send)>;
+
+    HostileClient(QHostAddress const& from, QHostAddress const& to, int port, Script script)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(from.toIPv4Address());
+        sockaddr_in remote{};
+        remote.sin_family = AF_INET;
+        remote.sin_addr.s_addr = htonl(to.toIPv4Address());
+        remote.sin_port = htons(quint16(port));
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0
+            || ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)) != 0)
+            return;
+        connected = true;
+        worker = std::thread([this, script = std::move(script)] {
+            script([this](QByteArray const& bytes, int pause_ms) { return send(bytes, pause_ms); });
+            done = true;
+        });
+    }
+
+    ~HostileClient()
+    {
+        stopping = true;
+        if (worker.joinable())
+            worker.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    HostileClient(HostileClient const&) = delete;
+    HostileClient& operator=(HostileClient const&) = delete;
+
+    bool connected = false;
+    std::atomic<bool> done{false};
+    std::atomic<bool> cut{false};      // the server closed or reset the connection
+    std::atomic<bool> answered{false}; // a byte came back
+    std::atomic<qint64> sent{0};
+
+private:
+    bool send(QByteArray const& bytes, int pause_ms)
+    {
+        if (stopping || cut)
+            return false;
+        std::size_t done_bytes = 0;
+        while (done_bytes < std::size_t(bytes.size())) {
+            pollfd p{fd, POLLOUT | POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) {
+                if (stopping)
+                    return false;
+                continue;
+            }
+            if (!watch_input())
+                return false;
+            if ((p.revents & POLLOUT) == 0)
+                continue;
+            ssize_t const n = ::send(fd, bytes.constData() + done_bytes, std::size_t(bytes.size()) - done_bytes,
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
+            if (n <= 0) {
+                cut = true;
+                return false;
+            }
+            done_bytes += std::size_t(n);
+            sent += n;
+        }
+        // The pause, watching for the server's end meanwhile.
+        auto const end = std::chrono::steady_clock::now() + std::chrono::milliseconds(pause_ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (stopping)
+                return false;
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0 && !watch_input())
+                return false;
+        }
+        return true;
+    }
+
+    // False once the server ended the connection.
+    bool watch_input()
+    {
+        char buffer[512];
+        ssize_t const n = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (n > 0) {
+            answered = true;
+            return true;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            cut = true;
+            return false;
+        }
+        return true;
+    }
+
+    int fd = -1;
+    std::atomic<bool> stopping{false};
+    std::thread worker;
 };

@@ -960,6 +960,58 @@
         <source>配置参数设置失败</source>
         <translation>Configuration was not set</translation>
     </message>
+    <message>
+        <source>不是 http 或 https 地址</source>
+        <translation>Not an http or https address</translation>
+    </message>
+    <message>
+        <source>服务器回答状态 %1</source>
+        <translation>The server answered with status %1</translation>
+    </message>
+    <message>
+        <source>服务器用了未请求的编码 %1</source>
+        <translation>The server used an encoding that was not asked for: %1</translation>
+    </message>
+    <message>
+        <source>回答没有长度</source>
+        <translation>The answer gives no length</translation>
+    </message>
+    <message>
+        <source>文件超过 %1 MiB</source>
+        <translation>The file is larger than %1 MiB</translation>
+    </message>
+    <message>
+        <source>下载超时</source>
+        <translation>The download timed out</translation>
+    </message>
+    <message>
+        <source>回答头超过 %1 KiB</source>
+        <translation>The answer&apos;s head is larger than %1 KiB</translation>
+    </message>
+    <message>
+        <source>安全连接失败</source>
+        <translation>The secure connection failed</translation>
+    </message>
+    <message>
+        <source>无法连接服务器</source>
+        <translation>Cannot connect to the server</translation>
+    </message>
+    <message>
+        <source>只收到 %1 / %2 字节</source>
+        <translation>Only %1 of %2 bytes arrived</translation>
+    </message>
+    <message>
+        <source>回答在 %1 字节后中断</source>
+        <translation>The answer broke off after %1 bytes</translation>
+    </message>
+    <message>
+        <source>文件为空</source>
+        <translation>The file is empty</translation>
+    </message>
+    <message>
+        <source>获取固件失败：%1</source>
+        <translation>Firmware download failed: %1</translation>
+    </message>
 </context>
 <context>
     <name>Info</name>

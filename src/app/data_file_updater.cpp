@@ -1,4 +1,5 @@
 #include "app/data_file_updater.h"
+#include "link/name_lookup.h"
 
 #include "protocol/actuator_protocol.h"
 #include "common/json_reader.h"
@@ -509,9 +510,41 @@ void DataFileUpdater::send_data_request(QUrl const& url, qint64 limit, int deadl
     // any host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     disconnect(&data_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
-    data_reply = data_manager.get(request);
-    limit_body(data_reply, limit, deadline_ms);
-    connect(&data_manager, &QNetworkAccessManager::finished, this, [this, handler] { (this->*handler)(); });
+    get_by_address(data_manager, request, [this, limit, deadline_ms, handler](QNetworkReply* reply) {
+        data_reply = reply;
+        if (!reply) {
+            (this->*handler)();
+            return;
+        }
+        limit_body(data_reply, limit, deadline_ms);
+        connect(&data_manager, &QNetworkAccessManager::finished, this, [this, handler] { (this->*handler)(); });
+    });
+}
+
+void DataFileUpdater::get_by_address(QNetworkAccessManager& manager, QNetworkRequest const& request,
+                                     std::function<void(QNetworkReply*)> const& issued)
+{
+    QUrl const url = request.url();
+    look_up_host(url.host(), this, [&manager, request, url, issued](QHostAddress const& address) {
+        if (address.isNull()) {
+            qDebug() << "请求错误:"
+                     << "no address for" << url.host();
+            issued(nullptr);
+            return;
+        }
+        QNetworkRequest by_address = request;
+        by_address.setUrl(url_at_address(url, address));
+        if (by_address.url().host() != url.host()) {
+            // Asked by its name still: the server's virtual host and its
+            // certificate are the name's.
+            QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+            if (url.port() >= 0)
+                host += ':' + QByteArray::number(url.port());
+            by_address.setRawHeader("Host", host);
+            by_address.setPeerVerifyName(url.host());
+        }
+        issued(manager.get(by_address));
+    });
 }
 
 void DataFileUpdater::download_rootdata()
@@ -831,9 +864,15 @@ void DataFileUpdater::fetch_next_preset()
     ask_for_plain_bytes(request);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     disconnect(&preset_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
-    preset_reply = preset_manager.get(request);
-    limit_body(preset_reply, ActuatorProtocol::config_image_size, preset_deadline_ms);
-    connect(&preset_manager, &QNetworkAccessManager::finished, this, [this] { preset_finished(); });
+    get_by_address(preset_manager, request, [this](QNetworkReply* reply) {
+        preset_reply = reply;
+        if (!reply) {
+            preset_finished();
+            return;
+        }
+        limit_body(preset_reply, ActuatorProtocol::config_image_size, preset_deadline_ms);
+        connect(&preset_manager, &QNetworkAccessManager::finished, this, [this] { preset_finished(); });
+    });
 }
 
 void DataFileUpdater::preset_finished()

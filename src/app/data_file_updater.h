@@ -15,6 +15,7 @@
 
 class NotifyManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 // Keeps the four reference data files current. The constructor loads the
 // cached copies under temp/ into their readers (the only time the catalogues
@@ -130,6 +131,10 @@ private:
     void step();
     void request_data_file(DataFile file);
     void send_data_request(QUrl const& url, qint64 limit, int deadline_ms, void (DataFileUpdater::*handler)());
+    // Issues the GET once the server's address is known (nullptr: none is),
+    // the name looked up where the program's end does not wait for it.
+    void get_by_address(QNetworkAccessManager& manager, QNetworkRequest const& request,
+                        std::function<void(QNetworkReply*)> const& issued);
     void rootdata_finished();
     void datafile_finished(DataFile file, int waiting_state);
     void orx_assistant_version_finished();

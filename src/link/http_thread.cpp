@@ -2,6 +2,7 @@
 
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "link/http_limits.h"
 #include "protocol/actuator_protocol.h"
 
 #include <QDebug>
@@ -70,21 +71,28 @@ bool deadline_passed(QNetworkReply* reply)
 } // namespace
 
 // One firmware download. Its thread writes the outcome before `done`; the
-// HTTP thread reads it after joining.
+// HTTP thread reads it after joining. The thread reads nothing but this
+// record, so that one still waiting for a name look-up at exit can be left
+// behind.
 struct HttpThread::download_t
 {
     QUrl url;
     QHostAddress ip;
     int kind = 0;
+    int silence_ms = 0;
+    int deadline_ms = 0;
+    QString authorities;
     std::thread worker;
     std::atomic<bool> done{false};
     std::atomic<bool> cancelled{false};
     std::atomic<bool> deadline_passed{false};
     std::mutex lock;
+    bool abandoned = false;     // under `lock`: nobody takes the outcome
     int socket = -1;            // a copy of the connection's socket, under `lock`
     QTimer* deadline = nullptr; // the HTTP thread's
     QByteArray image;
-    QString fault;
+    QString fault;  // for the debug line
+    QString reason; // for the user
 };
 
 HttpThread::HttpThread(DevListManager& dev_list_manager, int first_ota_port)
@@ -135,6 +143,11 @@ void HttpThread::set_address_finder(AddressFinder finder)
 void HttpThread::set_transfer_timeout(int ms)
 {
     transfer_timeout_ms = ms;
+}
+
+void HttpThread::set_firmware_authorities(QString const& pem_file)
+{
+    firmware_authorities = pem_file;
 }
 
 void HttpThread::set_exchange_deadlines(int firmware_ms, int param_list_ms)
@@ -295,13 +308,19 @@ void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip,
     download->url = http_address;
     download->ip = ip;
     download->kind = version;
+    download->silence_ms = transfer_timeout_ms;
+    download->deadline_ms = firmware_deadline_ms;
+    download->authorities = firmware_authorities;
     downloads.push_back(download);
     toast(QString(), tr("开始下载固件"), false);
     download->worker = std::thread([this, download] {
         fetch_firmware(*download);
+        std::lock_guard<std::mutex> locker(download->lock);
         download->done = true;
-        QMetaObject::invokeMethod(
-            this, [this, download] { download_finished(download); }, Qt::QueuedConnection);
+        if (!download->abandoned) {
+            QMetaObject::invokeMethod(
+                this, [this, download] { download_finished(download); }, Qt::QueuedConnection);
+        }
     });
     // The receiver checks the deadline as bytes come; this ends an answer
     // that brings none, or only its head a byte at a time.
@@ -316,7 +335,7 @@ void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip,
         // Until the socket takes the shutdown: it may not be open yet.
         download->deadline->start(10);
     });
-    download->deadline->start(firmware_deadline_ms);
+    download->deadline->start(download->deadline_ms);
 }
 
 // The firmware is fetched with cpp-httplib, which reads the answer's framing
@@ -324,25 +343,33 @@ void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip,
 // its last chunk, however the close and the last bytes arrive together. Only
 // an answer that came whole by its own framing counts: a body that only the
 // close ended cannot be told from a cut one. Plain bytes are asked for, so an
-// encoded answer is refused, not unpacked. Runs on the download's own thread.
-void HttpThread::fetch_firmware(download_t& download) const
+// encoded answer is refused, not unpacked. The library takes an answer's head
+// of any size and for as long as it keeps coming; the head guard holds it to
+// a size and to the silence rule's time. Runs on the download's own thread.
+void HttpThread::fetch_firmware(download_t& download)
 {
     QUrl const& url = download.url;
     const QString scheme = url.scheme().toLower();
-    const std::string host = url.host(QUrl::FullyEncoded).toStdString();
-    std::unique_ptr<httplib::ClientImpl> client;
-    if (scheme == QLatin1String("http")) {
-        client = std::make_unique<httplib::ClientImpl>(host, url.port(80));
-    } else if (scheme == QLatin1String("https")) {
-        auto secure = std::make_unique<httplib::SSLClient>(host, url.port(443));
-        secure->enable_server_certificate_verification(true);
-        client = std::move(secure);
-    } else {
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         download.fault = QStringLiteral("not an http or https address");
+        download.reason = tr("不是 http 或 https 地址");
         return;
     }
-    time_t const seconds = transfer_timeout_ms / 1000;
-    time_t const microseconds = (transfer_timeout_ms % 1000) * 1000;
+    bool const secure = scheme == QLatin1String("https");
+    ConnectionLimits limits;
+    limits.head_limit = max_answer_head;
+    limits.head_ms = download.silence_ms;
+    limits.silence_ms = download.silence_ms;
+    limits.deadline_ms = download.deadline_ms;
+    std::unique_ptr<HeadGuard> head;
+    std::unique_ptr<httplib::ClientImpl> const client = make_limited_client(
+        secure, url.host(QUrl::FullyEncoded).toStdString(), url.port(secure ? 443 : 80), limits, head);
+    if (secure)
+        static_cast<httplib::SSLClient&>(*client).enable_server_certificate_verification(true);
+    if (secure && !download.authorities.isEmpty())
+        client->set_ca_cert_path(download.authorities.toStdString());
+    time_t const seconds = download.silence_ms / 1000;
+    time_t const microseconds = (download.silence_ms % 1000) * 1000;
     client->set_connection_timeout(seconds, microseconds);
     client->set_read_timeout(seconds, microseconds);
     client->set_write_timeout(seconds, microseconds);
@@ -358,6 +385,9 @@ void HttpThread::fetch_firmware(download_t& download) const
         if (download.socket >= 0)
             ::close(download.socket);
         download.socket = ::dup(sock);
+        // Cancelled while the name was looked up: the connection ends here.
+        if (download.cancelled)
+            ::shutdown(download.socket, SHUT_RDWR);
     });
 #endif
 
@@ -365,14 +395,21 @@ void HttpThread::fetch_firmware(download_t& download) const
     if (target.isEmpty())
         target = "/";
     const httplib::Headers headers{{"Accept-Encoding", "identity"}};
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(firmware_deadline_ms);
+    auto const started = std::chrono::steady_clock::now();
+    auto const deadline = started + std::chrono::milliseconds(download.deadline_ms);
+    auto last_bytes = started;
     QString head_fault;
+    QString head_reason;
+    bool answered = false;
+    QByteArray announced; // the Content-Length, "" for chunks
     QByteArray image;
     const httplib::Result result = client->Get(
         target.toStdString(), headers,
-        [&head_fault](httplib::Response const& response) {
+        [&](httplib::Response const& response) {
+            answered = true;
             if (response.status != 200) {
                 head_fault = QStringLiteral("status %1").arg(response.status);
+                head_reason = tr("服务器回答状态 %1").arg(response.status);
                 return false;
             }
             const QByteArray encoding =
@@ -380,6 +417,7 @@ void HttpThread::fetch_firmware(download_t& download) const
             if (!encoding.isEmpty() && encoding != "identity") {
                 head_fault = QStringLiteral("encoded answer (%1), plain bytes were asked for")
                                  .arg(QString::fromLatin1(encoding));
+                head_reason = tr("服务器用了未请求的编码 %1").arg(QString::fromLatin1(encoding));
                 return false;
             }
             if (response.has_header("Transfer-Encoding")) {
@@ -388,14 +426,17 @@ void HttpThread::fetch_firmware(download_t& download) const
                 const std::string transfer = response.get_header_value("Transfer-Encoding");
                 if (QByteArray::fromStdString(transfer).toLower() != "chunked") {
                     head_fault = QStringLiteral("transfer encoding %1").arg(QString::fromStdString(transfer));
+                    head_reason = tr("服务器用了未请求的编码 %1").arg(QString::fromStdString(transfer));
                     return false;
                 }
                 return true;
             }
             bool length_ok = false;
-            QByteArray::fromStdString(response.get_header_value("Content-Length")).trimmed().toLongLong(&length_ok);
+            announced = QByteArray::fromStdString(response.get_header_value("Content-Length")).trimmed();
+            announced.toLongLong(&length_ok);
             if (!length_ok) {
                 head_fault = QStringLiteral("answer without length or chunks");
+                head_reason = tr("回答没有长度");
                 return false;
             }
             return true;
@@ -409,8 +450,10 @@ void HttpThread::fetch_firmware(download_t& download) const
             }
             if (qint64(image.size()) + qint64(length) > max_firmware_size) {
                 head_fault = QStringLiteral("more than %1 bytes").arg(max_firmware_size);
+                head_reason = tr("文件超过 %1 MiB").arg(max_firmware_size / (1024 * 1024));
                 return false;
             }
+            last_bytes = std::chrono::steady_clock::now();
             image.append(data, int(length));
             return true;
         });
@@ -422,22 +465,52 @@ void HttpThread::fetch_firmware(download_t& download) const
         download.socket = -1;
     }
 #endif
-    if (download.deadline_passed)
-        download.fault = QStringLiteral("no complete answer within %1 ms").arg(firmware_deadline_ms);
-    else if (!head_fault.isEmpty())
+    auto const quiet_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last_bytes).count();
+    QString const timed_out = tr("下载超时");
+    if (download.deadline_passed || (head && head->head_done() && head->over_time())) {
+        download.fault = QStringLiteral("no complete answer within %1 ms").arg(download.deadline_ms);
+        download.reason = timed_out;
+    } else if (head && !head->fault().isEmpty()) {
+        download.fault = QStringLiteral("answer ") + head->fault();
+        download.reason = head->over_limit() ? tr("回答头超过 %1 KiB").arg(max_answer_head / 1024) : timed_out;
+    } else if (!head_fault.isEmpty()) {
         download.fault = head_fault;
-    else if (!result)
+        download.reason = head_reason;
+    } else if (!result) {
         download.fault = QString::fromStdString(httplib::to_string(result.error()));
-    else if (result->has_header("Content-Length") && !result->has_header("Transfer-Encoding")
-             && QByteArray::fromStdString(result->get_header_value("Content-Length")).trimmed().toLongLong()
-                    != image.size())
+        httplib::Error const error = result.error();
+        // The library says a read that waited out the silence rule failed;
+        // the time it took tells the two apart.
+        bool const silent = quiet_ms >= download.silence_ms - 50
+                            && (error == httplib::Error::Read || error == httplib::Error::Write
+                                || error == httplib::Error::Connection || error == httplib::Error::ConnectionTimeout);
+        if (silent)
+            download.reason = timed_out;
+        else if (error == httplib::Error::SSLConnection || error == httplib::Error::SSLLoadingCerts
+                 || error == httplib::Error::SSLServerVerification)
+            download.reason = tr("安全连接失败");
+        else if (!answered)
+            download.reason = tr("无法连接服务器");
+        else if (!announced.isEmpty())
+            download.reason = tr("只收到 %1 / %2 字节").arg(image.size()).arg(QString::fromLatin1(announced));
+        else
+            download.reason = tr("回答在 %1 字节后中断").arg(image.size());
+    } else if (result->has_header("Content-Length") && !result->has_header("Transfer-Encoding")
+               && QByteArray::fromStdString(result->get_header_value("Content-Length")).trimmed().toLongLong()
+                      != image.size()) {
         download.fault = QStringLiteral("%1 of %2 bytes")
                              .arg(image.size())
                              .arg(QString::fromStdString(result->get_header_value("Content-Length")));
-    else if (image.isEmpty())
+        download.reason = tr("只收到 %1 / %2 字节")
+                              .arg(image.size())
+                              .arg(QString::fromStdString(result->get_header_value("Content-Length")));
+    } else if (image.isEmpty()) {
         download.fault = QStringLiteral("empty body");
-    else
+        download.reason = tr("文件为空");
+    } else {
         download.image = image;
+    }
 }
 
 void HttpThread::cancel_download(download_t& download) const
@@ -451,16 +524,32 @@ void HttpThread::cancel_download(download_t& download) const
 }
 
 // A download in flight holds its thread and a connection: both end here, in
-// the HTTP thread, before the objects it reports to go.
+// the HTTP thread, before the objects it reports to go. A thread that does
+// not end within a moment is in a name look-up no shutdown reaches (a dead
+// name server holds it for as long as the resolver's time-outs): it is left
+// to end on its own, reporting to nobody, and the exit does not wait.
 void HttpThread::cancel_downloads()
 {
+    auto const give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(abandon_after_ms);
     for (auto const& download : downloads) {
-        while (!download->done) {
+        while (!download->done && std::chrono::steady_clock::now() < give_up) {
             cancel_download(*download);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        if (download->worker.joinable())
-            download->worker.join();
+        bool left = false;
+        {
+            std::lock_guard<std::mutex> locker(download->lock);
+            left = !download->done;
+            download->abandoned = left;
+        }
+        if (download->worker.joinable()) {
+            if (left) {
+                qDebug() << "firmware download left behind:" << download->url.toString();
+                download->worker.detach();
+            } else {
+                download->worker.join();
+            }
+        }
         delete download->deadline;
         download->deadline = nullptr;
     }
@@ -479,7 +568,7 @@ void HttpThread::download_finished(std::shared_ptr<download_t> const& download)
     const QByteArray image = download->image;
     if (!download->fault.isEmpty()) {
         qDebug() << "http_get_file_slot 请求错误:" << url.toString() << download->fault;
-        toast(tr("错误"), tr("获取固件失败"), true);
+        toast(tr("错误"), tr("获取固件失败：%1").arg(download->reason), true);
         return;
     }
     {
@@ -529,7 +618,7 @@ bool HttpThread::send_instruction(QHostAddress const& ip, int kind, QByteArray c
         if (!listening && !next_server) {
             // A server that is stopping may still hold its port: move on.
             int const wanted = server_thread_running ? ota_port.load() + 1 : first_ota_port;
-            std::unique_ptr<httplib::Server> server = make_server();
+            std::unique_ptr<FirmwareServer> server = make_server();
             if (!server->bind_to_port("0.0.0.0", wanted)) {
                 qDebug() << "stop";
                 qDebug() << "firmware server cannot bind port" << wanted;
@@ -604,10 +693,11 @@ QString HttpThread::getActiveIPv4Address(QHostAddress device)
 
 // --- Firmware server ---
 
-std::unique_ptr<httplib::Server> HttpThread::make_server()
+std::unique_ptr<FirmwareServer> HttpThread::make_server()
 {
-    auto server = std::make_unique<httplib::Server>();
-    httplib::Server* raw = server.get();
+    auto server = std::make_unique<FirmwareServer>([this](quint32 ip) { return serving(ip); }, transfer_timeout_ms,
+                                                   firmware_deadline_ms);
+    FirmwareServer* raw = server.get();
 #ifndef Q_OS_WIN
     // The library would share the port with any other listener; the
     // firmware must come from this program only.
@@ -660,7 +750,14 @@ std::unique_ptr<httplib::Server> HttpThread::make_server()
     return server;
 }
 
-void HttpThread::fetch_finished(httplib::Server* server, quint64 id)
+bool HttpThread::serving(quint32 ip) const
+{
+    std::lock_guard<std::mutex> locker(server_lock);
+    return std::any_of(pending_fetches.begin(), pending_fetches.end(),
+                       [ip](ota_fetch_t const& fetch) { return fetch.ip == ip; });
+}
+
+void HttpThread::fetch_finished(FirmwareServer* server, quint64 id)
 {
     std::lock_guard<std::mutex> locker(server_lock);
     auto const it = std::find_if(pending_fetches.begin(), pending_fetches.end(),
@@ -673,12 +770,14 @@ void HttpThread::fetch_finished(httplib::Server* server, quint64 id)
     if (pending_fetches.empty() && server == ota_server.get() && !server_stop_requested) {
         server_stop_requested = true;
         server->stop();
+        // Whoever is still connected is served by nobody now.
+        server->cut_connections();
     }
 }
 
 void HttpThread::serve()
 {
-    httplib::Server* server = nullptr;
+    FirmwareServer* server = nullptr;
     {
         std::lock_guard<std::mutex> locker(server_lock);
         server = ota_server.get();
@@ -719,6 +818,9 @@ void HttpThread::stop_ota_server()
             server_stop_requested = true;
             ota_server->stop();
         }
+        // Its clients, whatever they do, do not hold the end.
+        if (ota_server)
+            ota_server->cut_connections();
         server_ended.wait_for(locker, std::chrono::milliseconds(10));
     }
     locker.unlock();

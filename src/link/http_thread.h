@@ -22,9 +22,7 @@ class DevListManager;
 class QNetworkAccessManager;
 class QNetworkReply;
 
-namespace httplib {
-class Server;
-}
+class FirmwareServer;
 
 // The HTTP side of the device links, one worker thread for the whole
 // program. It carries the configuration image of third-generation actuators
@@ -59,6 +57,12 @@ public:
     // The configuration image is 4096 bytes; an answer to "/param_list"
     // beyond this is no image, and is not read any further.
     static constexpr qint64 max_param_list_size = 64 * 1024;
+    // An answer's head (status line and header lines) is a few hundred
+    // bytes from any file server; beyond this it is no answer to take.
+    static constexpr std::size_t max_answer_head = 32 * 1024;
+    // At exit, a download is waited for this long; one still looking up
+    // its server's name then is left behind.
+    static constexpr int abandon_after_ms = 500;
 
     explicit HttpThread(DevListManager& dev_list_manager, int first_ota_port = default_ota_port);
     ~HttpThread() override;
@@ -74,6 +78,10 @@ public:
     void set_address_finder(AddressFinder finder);
     void set_transfer_timeout(int ms);
     void set_exchange_deadlines(int firmware_ms, int param_list_ms);
+    // The certificate authorities an HTTPS firmware server is checked
+    // against, in place of the system's (a test's own server on loopback);
+    // empty for the system's. Set before the thread runs.
+    void set_firmware_authorities(QString const& pem_file);
 
     // Fetches announced and not yet completed, and the port of the server
     // (or of the last one).
@@ -106,7 +114,7 @@ private:
     void read_finished(QNetworkReply* reply, QByteArray body);
     void write_finished(QNetworkReply* reply);
     struct download_t;
-    void fetch_firmware(download_t& download) const;
+    static void fetch_firmware(download_t& download);
     void cancel_download(download_t& download) const;
     void cancel_downloads();
     void download_finished(std::shared_ptr<download_t> const& download);
@@ -114,9 +122,10 @@ private:
     QString find_local_address(QHostAddress const& device) const;
     bool send_instruction(QHostAddress const& ip, int kind, QByteArray const& image);
 
-    std::unique_ptr<httplib::Server> make_server();
+    std::unique_ptr<FirmwareServer> make_server();
+    bool serving(quint32 ip) const;
     void serve();
-    void fetch_finished(httplib::Server* server, quint64 id);
+    void fetch_finished(FirmwareServer* server, quint64 id);
     void stop_ota_server();
     void toast(QString const& title, QString const& body, bool error);
 
@@ -128,7 +137,7 @@ private:
     std::list<std::shared_ptr<download_t>> downloads;
 
     // Firmware download and server state.
-    std::unique_ptr<httplib::Server> ota_server;
+    std::unique_ptr<FirmwareServer> ota_server;
     std::atomic<int> ota_port;
     QByteArray comm_image;
     QByteArray driver_image;
@@ -146,6 +155,7 @@ private:
     int transfer_timeout_ms = default_transfer_timeout_ms;
     int firmware_deadline_ms = default_firmware_deadline_ms;
     int param_list_deadline_ms = default_param_list_deadline_ms;
+    QString firmware_authorities;
     AddressFinder address_finder;
 
     // Server lifecycle, shared by the HTTP thread, the server thread and the
@@ -155,7 +165,7 @@ private:
     mutable std::mutex server_lock;
     std::condition_variable server_ended;
     std::deque<ota_fetch_t> pending_fetches;
-    std::unique_ptr<httplib::Server> next_server; // bound while the previous one stops
+    std::unique_ptr<FirmwareServer> next_server; // bound while the previous one stops
     bool server_stop_requested = false;
     bool server_thread_running = false;
     bool shutting_down = false;

@@ -14,6 +14,7 @@
 #include "control_timer.h"
 #include "small_disk.h"
 #include "toast_texts.h"
+#include "dead_resolver.h"
 
 #include <httplib.h>
 #include <malloc.h>
@@ -364,6 +365,7 @@ class TstAppUpdater : public QObject
 {
     Q_OBJECT
 private slots:
+    void exit_not_held_by_a_name_lookup();
     void initTestCase();
     void init();
     void cleanup();
@@ -1432,5 +1434,46 @@ void TstAppUpdater::huge_cached_file_is_not_read()
     QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("数据文件无法读取|orx_ctrl_param.json 将重新下载")});
 }
 
-QTEST_MAIN(TstAppUpdater)
+// Quitting while the index is asked of a server whose name a dead name
+// server never answers ends about as soon as quitting with nothing in
+// flight.
+void TstAppUpdater::exit_not_held_by_a_name_lookup()
+{
+    ORX_VERIFY_EXIT_NOT_HELD(QStringLiteral("data-file update"), QStringLiteral("nothing"), 10);
+}
+
+// Run behind a dead name server (dead_resolver.h): the updater asking a
+// server known by its name for the index, or an updater without a server;
+// then the end, as the program ends.
+int run_exit_part(QString const& part)
+{
+    DeadNameServer name_server;
+    QTemporaryDir dir;
+    if (!name_server.bound || !dir.isValid() || !QDir::setCurrent(dir.path()))
+        return 3;
+    NotifyManager notify;
+    auto updater = std::make_unique<DataFileUpdater>(
+        part == QLatin1String("nothing") ? QString()
+                                         : QStringLiteral("http://data.orx-test.invalid/tool/ORX_Assistant"));
+    updater->notify_manager = &notify;
+    updater->start();
+    // The first step asks for the index after 500 ms.
+    QTest::qWait(1200);
+    // Still waiting for the index, or without a server altogether.
+    bool const in_flight = part == QLatin1String("nothing") || updater->state == 12;
+    say_quitting(in_flight ? "in flight" : "ended");
+    updater.reset();
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (!exit_child_part().isEmpty())
+        return run_exit_part(exit_child_part());
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstAppUpdater test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_app_updater.moc"

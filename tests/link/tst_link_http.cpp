@@ -9,6 +9,7 @@
 #include "link/http_thread.h"
 #include "link/udp_comm.h"
 #include "control_timer.h"
+#include "dead_resolver.h"
 #include "http_stand_in.h"
 #include "gzip_answer.h"
 #include "hostile_http.h"
@@ -216,6 +217,16 @@ struct Toast
     QString icon;
 };
 
+// A failed download's toast, saying why: `reason` a pattern of the why.
+bool failure_says(Toast const& toast, QString const& reason)
+{
+    return QRegularExpression(QStringLiteral("^获取固件失败：") + reason + QLatin1Char('$'))
+        .match(toast.body)
+        .hasMatch();
+}
+
+class FileServer;
+
 } // namespace
 
 class TestLinkHttp : public QObject
@@ -249,7 +260,7 @@ private slots:
     void two_instructions_and_strangers();
     void repeated_address();
     void each_instruction_gets_its_own_image();
-    void rebind_on_next_port();
+    void idle_connection_does_not_hold_the_server();
     void bind_failure_tells_nobody();
     void client_disconnects_mid_transfer();
     void download_failures_data();
@@ -262,6 +273,15 @@ private slots:
     void trickled_answers_end_at_their_deadline();
     void image_reused_only_for_its_own_address();
     void destructor_stops_server();
+    void firmware_server_request_head_held();
+    void firmware_server_request_head_in_time();
+    void firmware_server_stop_not_held_data();
+    void firmware_server_stop_not_held();
+    void firmware_answer_head_held_data();
+    void firmware_answer_head_held();
+    void firmware_over_tls_data();
+    void firmware_over_tls();
+    void exit_not_held_by_a_name_lookup();
     void unmodified_path_in_testbed();
 
 private:
@@ -269,6 +289,9 @@ private:
     std::unique_ptr<HttpThread> make_thread(DevListManager& registry, int first_port = 0);
     void invoke_send(HttpThread& http, QUrl const& url, QByteArray const& data, bool get);
     void invoke_ota(HttpThread& http, QUrl const& url, QHostAddress const& ip, int kind);
+    int pending_upgrade(FileServer& cloud, DevListManager& registry, std::unique_ptr<HttpThread>& http,
+                        QHostAddress const& actuator, QByteArray const& firmware, int silence_ms);
+    qint64 server_end_ms(HostileClient::Script script, int give_up_ms);
 
     QList<QPair<QByteArray, QHostAddress>> instructions;
     QList<Toast> toasts;
@@ -982,8 +1005,8 @@ void TestLinkHttp::two_instructions_and_strangers()
     int const port = instruction_port(instructions.at(0).first);
     QCOMPARE(instruction_port(instructions.at(1).first), port);
 
-    // Not instructed: refused, counts nothing.
-    QCOMPARE(fetch_ota(address(42), port).status, 403);
+    // Not instructed: closed unanswered, counts nothing.
+    QCOMPARE(fetch_ota(address(42), port).status, 0);
     QCOMPARE(fetch_ota(address(40), port, "/other.bin").status, 404);
     QCOMPARE(http->pending_count(), 2);
 
@@ -993,8 +1016,8 @@ void TestLinkHttp::two_instructions_and_strangers()
     QCOMPARE(fetch.body, firmware);
     QTRY_COMPARE(http->pending_count(), 1);
     QVERIFY(http->ota_server_running());
-    // A second fetch for one instruction: refused, the count stays.
-    QCOMPARE(fetch_ota(address(40), port).status, 403);
+    // A second fetch for one instruction: closed unanswered, the count stays.
+    QCOMPARE(fetch_ota(address(40), port).status, 0);
     QCOMPARE(http->pending_count(), 1);
 
     fetch = fetch_ota(address(41), port);
@@ -1058,7 +1081,7 @@ void TestLinkHttp::each_instruction_gets_its_own_image()
     QVERIFY(stop_channel(*http));
 }
 
-void TestLinkHttp::rebind_on_next_port()
+void TestLinkHttp::idle_connection_does_not_hold_the_server()
 {
     FileServer cloud;
     const QByteArray firmware = pattern(4000, 5);
@@ -1071,31 +1094,23 @@ void TestLinkHttp::rebind_on_next_port()
     QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 1, 5000);
     QCOMPARE(instruction_port(instructions.at(0).first), first_port);
 
-    // An idle connection keeps the server busy while it stops.
+    // An idle connection, even the served actuator's own, does not keep the
+    // server once the last fetch is done: it is cut, unanswered.
     QTcpSocket idle;
+    QVERIFY(idle.bind(address(47)));
     idle.connectToHost(pc, quint16(first_port));
     QVERIFY(idle.waitForConnected(2000));
     QCOMPARE(fetch_ota(address(47), first_port).body, firmware);
     QTRY_COMPARE(http->pending_count(), 0);
-    QVERIFY(http->ota_server_running());
-
-    // Told while the server stops: the next port, already listening.
-    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(48), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 2, 5000);
-    QCOMPARE(instruction_port(instructions.at(1).first), first_port + 1);
-    QCOMPARE(http->current_ota_port(), first_port + 1);
-    idle.abort();
-    const Fetch fetch = fetch_ota(address(48), first_port + 1);
-    QCOMPARE(fetch.status, 200);
-    QCOMPARE(fetch.body, firmware);
-    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(idle.state() == QAbstractSocket::UnconnectedState, 2000);
+    QCOMPARE(idle.readAll(), QByteArray());
     QVERIFY(!port_open(first_port));
-    QVERIFY(!port_open(first_port + 1));
 
     // A fresh start begins on the first port again.
     invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), address(49), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 3, 5000);
-    QCOMPARE(instruction_port(instructions.at(2).first), first_port);
+    QTRY_COMPARE_WITH_TIMEOUT(instructions.size(), 2, 5000);
+    QCOMPARE(instruction_port(instructions.at(1).first), first_port);
     QCOMPARE(fetch_ota(address(49), first_port).body, firmware);
     QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
     QVERIFY(stop_channel(*http));
@@ -1176,15 +1191,21 @@ void TestLinkHttp::client_disconnects_mid_transfer()
 void TestLinkHttp::download_failures_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addRow("404") << "missing";
-    QTest::addRow("empty body") << "empty";
-    QTest::addRow("refused") << "refused";
-    QTest::addRow("never answers") << "silent";
+    QTest::addColumn<QString>("reason"); // what the toast says of it
+    QTest::addRow("404") << "missing"
+                         << "服务器回答状态 404";
+    QTest::addRow("empty body") << "empty"
+                                << "文件为空";
+    QTest::addRow("refused") << "refused"
+                             << "无法连接服务器";
+    QTest::addRow("never answers") << "silent"
+                                   << "下载超时";
 }
 
 void TestLinkHttp::download_failures()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     FileServer cloud;
     cloud.put("empty.bin", QByteArray());
     SilentPeer silent(pc);
@@ -1209,7 +1230,7 @@ void TestLinkHttp::download_failures()
     QVERIFY(timer.elapsed() < 4000);
     QCOMPARE(toasts.at(0).body, QStringLiteral("开始下载固件"));
     QCOMPARE(toasts.at(1).title, QStringLiteral("错误"));
-    QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件失败"));
+    QVERIFY2(failure_says(toasts.at(1), reason), qPrintable(toasts.at(1).body));
     QCOMPARE(toasts.at(1).icon, QStringLiteral(":img/error.png"));
     QCOMPARE(log_count(QStringLiteral("http_get_file_slot 请求错误:")), 1);
     QVERIFY(wait_past_in(*http, 100));
@@ -1243,7 +1264,8 @@ void TestLinkHttp::firmware_taken_only_when_complete_data()
     // whether that is an image.
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("close_after_ms");
-    QTest::addColumn<bool>("taken");
+    // Why a failed one failed, as its toast says it (a pattern); "" for an image.
+    QTest::addColumn<QString>("reason");
     const QByteArray body = pattern(30000, 12);
     const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
     const QByteArray packed = gzip_of_zeros(30000);
@@ -1251,36 +1273,39 @@ void TestLinkHttp::firmware_taken_only_when_complete_data()
     {
         char const* name;
         QByteArray answer;
-        bool taken;
+        char const* reason;
     };
     const row_t rows[] = {
         // Its content is not judged: any bytes, framed right, are an image.
-        {"any bytes, whole Content-Length", ok + "Content-Length: 30000\r\n\r\n" + body, true},
+        {"any bytes, whole Content-Length", ok + "Content-Length: 30000\r\n\r\n" + body, ""},
         {"chunked, to its last chunk",
          ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)) + chunk_of(body.mid(20000))
              + "0\r\n\r\n",
-         true},
-        {"closed before Content-Length", ok + "Content-Length: 30000\r\n\r\n" + body.left(18000), false},
+         ""},
+        {"closed before Content-Length", ok + "Content-Length: 30000\r\n\r\n" + body.left(18000),
+         "只收到 18000 / 30000 字节"},
         {"chunked, closed before the last chunk",
-         ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)) + chunk_of(body.mid(20000)), false},
+         ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)) + chunk_of(body.mid(20000)),
+         "回答在 30000 字节后中断"},
         {"chunked, closed inside a chunk",
-         ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)).left(9000), false},
+         ok + "Transfer-Encoding: chunked\r\n\r\n" + chunk_of(body.left(20000)).left(9000), "回答在 \\d+ 字节后中断"},
         {"chunked in capitals, to its last chunk",
          ok + "Transfer-Encoding: Chunked\r\n\r\n" + chunk_of(body.left(20000)) + chunk_of(body.mid(20000))
              + "0\r\n\r\n",
-         true},
+         ""},
         {"chunked in capitals, closed inside a chunk",
-         ok + "Transfer-Encoding: Chunked\r\n\r\n" + chunk_of(body.left(20000)).left(9000), false},
-        {"no length, ended by the close", ok + "Connection: close\r\n\r\n" + body, false},
+         ok + "Transfer-Encoding: Chunked\r\n\r\n" + chunk_of(body.left(20000)).left(9000), "回答在 \\d+ 字节后中断"},
+        {"no length, ended by the close", ok + "Connection: close\r\n\r\n" + body, "回答没有长度"},
         {"gzip, not asked for",
          ok + "Content-Encoding: gzip\r\nContent-Length: " + QByteArray::number(packed.size()) + "\r\n\r\n" + packed,
-         false},
-        {"deflate, not asked for", ok + "Content-Encoding: deflate\r\nContent-Length: 30000\r\n\r\n" + body, false},
+         "服务器用了未请求的编码 gzip"},
+        {"deflate, not asked for", ok + "Content-Encoding: deflate\r\nContent-Length: 30000\r\n\r\n" + body,
+         "服务器用了未请求的编码 deflate"},
     };
     for (row_t const& row : rows) {
         for (int close_after_ms : {0, 500})
             QTest::addRow("%s, closed %d ms later", row.name, close_after_ms)
-                << row.answer << close_after_ms << row.taken;
+                << row.answer << close_after_ms << QString::fromUtf8(row.reason);
     }
 }
 
@@ -1291,7 +1316,8 @@ void TestLinkHttp::firmware_taken_only_when_complete()
 {
     QFETCH(QByteArray, answer);
     QFETCH(int, close_after_ms);
-    QFETCH(bool, taken);
+    QFETCH(QString, reason);
+    bool const taken = reason.isEmpty();
     HostileHttp peer(pc, [answer, close_after_ms](HostileHttp::Peer& connection) {
         if (connection.send(answer))
             connection.pause(close_after_ms);
@@ -1316,7 +1342,7 @@ void TestLinkHttp::firmware_taken_only_when_complete()
         QCOMPARE(fetch_ota(address(54), instruction_port(instructions.at(0).first)).body, expected);
     } else {
         QCOMPARE(toasts.at(1).title, QStringLiteral("错误"));
-        QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件失败"));
+        QVERIFY2(failure_says(toasts.at(1), reason), qPrintable(toasts.at(1).body));
         QCOMPARE(toasts.at(1).icon, QStringLiteral(":img/error.png"));
         QCOMPARE(instructions.size(), 0);
         QVERIFY(!http->ota_server_running());
@@ -1372,7 +1398,7 @@ void TestLinkHttp::firmware_cut_inside_a_chunk_never_taken()
     int failed = 0;
     for (Toast const& toast : toasts) {
         taken += toast.body == QStringLiteral("获取固件成功");
-        failed += toast.title == QStringLiteral("错误") && toast.body == QStringLiteral("获取固件失败")
+        failed += toast.title == QStringLiteral("错误") && failure_says(toast, QStringLiteral("回答在 \\d+ 字节后中断"))
                   && toast.icon == QStringLiteral(":img/error.png");
     }
     QCOMPARE(taken, 0);
@@ -1422,7 +1448,7 @@ void TestLinkHttp::trickled_answers_end_at_their_deadline()
     if (request == QLatin1String("firmware")) {
         invoke_ota(*http, QUrl(peer.url(QStringLiteral("/v3/x.bin"))), address(26), 0);
         QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2, 30000);
-        QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件失败"));
+        QVERIFY2(failure_says(toasts.at(1), QStringLiteral("下载超时")), qPrintable(toasts.at(1).body));
         QCOMPARE(toasts.at(1).icon, QStringLiteral(":img/error.png"));
     } else {
         invoke_send(*http, QUrl(peer.url(QStringLiteral("/param_list"))), sealed_image(1),
@@ -1521,6 +1547,335 @@ void TestLinkHttp::destructor_stops_server()
         QVERIFY(timer.elapsed() < 3000);
     }
     QVERIFY(!port_open(port));
+}
+
+// --- Hostile peers of the firmware server and the download ---
+
+namespace {
+
+// The most a test's process grew in memory, kB, while `running` held, over
+// at most `window_ms`: sampled as it goes, from the size at the start.
+template <typename Running>
+qint64 growth_while(Running running, int window_ms)
+{
+    reset_peak_memory();
+    qint64 const base = kept_memory_kib();
+    qint64 most = base;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < window_ms && running()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+        most = std::max(most, kept_memory_kib());
+    }
+    return most - base;
+}
+
+// A request head that never ends: header lines of 100 bytes, as fast as
+// the server takes them.
+void stream_request_head(std::function<bool(QByteArray const&, int)> const& send)
+{
+    QByteArray lines;
+    for (int i = 0; i < 100; ++i)
+        lines += "X-Pad: " + QByteArray(91, 'a') + "\r\n";
+    if (!send("GET /ota.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0))
+        return;
+    while (send(lines, 0)) {
+    }
+}
+
+// A request head that never ends either, at one byte every two seconds.
+void trickle_request_head(std::function<bool(QByteArray const&, int)> const& send)
+{
+    QByteArray const head = "GET /ota.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0;; ++i) {
+        if (!send(QByteArray(1, i < head.size() ? head.at(i) : 'x'), 2000))
+            return;
+    }
+}
+
+} // namespace
+
+// Starts an HTTP thread whose server waits for `actuator` to fetch
+// `firmware`; returns the server's port, 0 when no instruction came.
+int TestLinkHttp::pending_upgrade(FileServer& cloud, DevListManager& registry, std::unique_ptr<HttpThread>& http,
+                                  QHostAddress const& actuator, QByteArray const& firmware, int silence_ms)
+{
+    cloud.put("a.bin", firmware);
+    http = make_thread(registry);
+    http->set_transfer_timeout(silence_ms);
+    instructions.clear();
+    invoke_ota(*http, cloud.file_url(QStringLiteral("a.bin")), actuator, 0);
+    if (!QTest::qWaitFor([this] { return instructions.size() == 1; }, 5000))
+        return 0;
+    return instruction_port(instructions.at(0).first);
+}
+
+// A served actuator that streams header lines is cut off at the head's
+// limit: the tool's memory stays where a same-run control leaves it, and
+// the fetch still works afterwards.
+void TestLinkHttp::firmware_server_request_head_held()
+{
+    FileServer cloud;
+    DevListManager registry;
+    std::unique_ptr<HttpThread> http;
+    const QByteArray firmware = pattern(4000, 3);
+    // The product's silence rule: the lines come far faster than that.
+    int const port = pending_upgrade(cloud, registry, http, address(70), firmware,
+                                     HttpThread::default_transfer_timeout_ms);
+    QVERIFY(port > 0);
+
+    constexpr int window_ms = 3000;
+    qint64 const control = growth_while([] { return true; }, window_ms);
+    HostileClient client(address(70), pc, port, stream_request_head);
+    QVERIFY(client.connected);
+    qint64 const grown = growth_while([&client] { return !client.done; }, window_ms);
+    qInfo() << "grown" << grown << "kB against" << control << "kB; the client sent" << client.sent << "bytes";
+    QVERIFY2(grown < control + 8 * 1024, qPrintable(QStringLiteral("%1 kB, control %2 kB").arg(grown).arg(control)));
+    QTRY_VERIFY_WITH_TIMEOUT(client.cut, 5000);
+
+    QCOMPARE(http->pending_count(), 1);
+    QCOMPARE(fetch_ota(address(70), port).body, firmware);
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+    QVERIFY(stop_channel(*http));
+}
+
+// A served actuator that sends its request head a byte at a time, never
+// silent for the silence rule, is cut off when the head's time (the silence
+// rule's length) is out, long before the connection's deadline.
+void TestLinkHttp::firmware_server_request_head_in_time()
+{
+    FileServer cloud;
+    DevListManager registry;
+    std::unique_ptr<HttpThread> http;
+    const QByteArray firmware = pattern(4000, 5);
+    int const silence_ms = 1000;
+    int const port = pending_upgrade(cloud, registry, http, address(73), firmware, silence_ms);
+    QVERIFY(port > 0);
+
+    QElapsedTimer timer;
+    timer.start();
+    HostileClient client(address(73), pc, port, [](std::function<bool(QByteArray const&, int)> const& send) {
+        QByteArray const head = "GET /ota.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        for (int i = 0;; ++i) {
+            if (!send(QByteArray(1, i < head.size() ? head.at(i) : 'x'), 100))
+                return;
+        }
+    });
+    QVERIFY(client.connected);
+    // The connection's own deadline is the firmware's: minutes away.
+    QTRY_VERIFY_WITH_TIMEOUT(client.cut, HttpThread::default_firmware_deadline_ms / 10);
+    qint64 const cut_after = timer.elapsed();
+    qInfo() << "cut after" << cut_after << "ms";
+    QVERIFY2(cut_after >= silence_ms, qPrintable(QString::number(cut_after)));
+
+    QCOMPARE(http->pending_count(), 1);
+    QCOMPARE(fetch_ota(address(73), port).body, firmware);
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+    QVERIFY(stop_channel(*http));
+}
+
+// How long the HTTP thread's end takes with a pending upgrade and, when
+// `script` is set, a served actuator's client doing it; -1 when it took
+// longer than `give_up_ms`.
+qint64 TestLinkHttp::server_end_ms(HostileClient::Script script, int give_up_ms)
+{
+    FileServer cloud;
+    DevListManager registry;
+    std::unique_ptr<HttpThread> http;
+    int const port = pending_upgrade(cloud, registry, http, address(71), pattern(4000, 4),
+                                     HttpThread::default_transfer_timeout_ms);
+    if (port == 0)
+        return -2;
+    std::unique_ptr<HostileClient> client;
+    if (script) {
+        client = std::make_unique<HostileClient>(address(71), pc, port, std::move(script));
+        // Under way: bytes out, or connected a while.
+        if (!client->connected || !QTest::qWaitFor([&client] { return client->sent > 0; }, 5000))
+            return -3;
+        QTest::qWait(300);
+    }
+    if (!stop_channel(*http))
+        return -4;
+    std::atomic<bool> ended{false};
+    QElapsedTimer timer;
+    timer.start();
+    std::thread ender([&http, &ended] {
+        http.reset();
+        ended = true;
+    });
+    bool const in_time = QTest::qWaitFor([&ended] { return ended.load(); }, give_up_ms);
+    qint64 const took = timer.elapsed();
+    client.reset(); // so that a server still held ends
+    ender.join();
+    return in_time ? took : -1;
+}
+
+void TestLinkHttp::firmware_server_stop_not_held_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addRow("header lines streamed") << 0;
+    QTest::addRow("a byte every 2 s") << 1;
+    QTest::addRow("connected, silent") << 2;
+}
+
+// Whatever a served actuator's client does, the server's end, at the tool's
+// exit, takes about what it takes with no client.
+void TestLinkHttp::firmware_server_stop_not_held()
+{
+    QFETCH(int, kind);
+    HostileClient::Script const scripts[] = {
+        stream_request_head,
+        trickle_request_head,
+        [](std::function<bool(QByteArray const&, int)> const& send) {
+            // One byte, so it is known to be connected, then nothing.
+            if (send("G", 0)) {
+                while (send(QByteArray(), 100)) {
+                }
+            }
+        },
+    };
+    qint64 const control = server_end_ms({}, 10000);
+    QVERIFY2(control >= 0, qPrintable(QString::number(control)));
+    qint64 const held = server_end_ms(scripts[kind], control + 10000);
+    qInfo() << "end with the client" << held << "ms, without" << control << "ms";
+    QVERIFY2(held >= 0 && held <= control + 1000,
+             qPrintable(QStringLiteral("%1 ms against %2 ms").arg(held).arg(control)));
+}
+
+void TestLinkHttp::firmware_answer_head_held_data()
+{
+    QTest::addColumn<bool>("trickled");
+    QTest::addRow("header lines streamed") << false;
+    QTest::addRow("head trickled") << true;
+}
+
+// A file server that answers 200 and then a head that never ends: cut at
+// the head's limit with the memory flat against a same-run control, or at
+// the head's time (the silence rule's length) long before the overall
+// deadline; the toast says which.
+void TestLinkHttp::firmware_answer_head_held()
+{
+    QFETCH(bool, trickled);
+    HostileHttp peer(pc, [trickled](HostileHttp::Peer& connection) {
+        if (!connection.send("HTTP/1.1 200 OK\r\n"))
+            return;
+        if (trickled) {
+            // Never silent for the silence rule.
+            while (connection.trickle("X-Pad: b\r\n", 100)) {
+            }
+            return;
+        }
+        QByteArray lines;
+        for (int i = 0; i < 2000; ++i)
+            lines += "A: b\r\n";
+        while (connection.send(lines)) {
+        }
+    });
+    QVERIFY(peer.port > 0);
+    DevListManager registry;
+    auto http = make_thread(registry);
+    int const silence_ms = 1000;
+    int const deadline_ms = 60000;
+    http->set_transfer_timeout(silence_ms);
+    http->set_exchange_deadlines(deadline_ms, deadline_ms);
+
+    constexpr int window_ms = 3000;
+    qint64 const control = growth_while([] { return true; }, window_ms);
+    QElapsedTimer timer;
+    timer.start();
+    invoke_ota(*http, QUrl(peer.url(QStringLiteral("/v3/x.bin"))), address(72), 0);
+    qint64 const grown = growth_while([this] { return toasts.size() < 2; }, window_ms);
+    qInfo() << "grown" << grown << "kB against" << control << "kB; the peer sent" << peer.bytes_sent() << "bytes";
+    QVERIFY2(grown < control + 8 * 1024, qPrintable(QStringLiteral("%1 kB, control %2 kB").arg(grown).arg(control)));
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.size() >= 2, deadline_ms / 2);
+    qint64 const ended = timer.elapsed();
+    for (Toast const& toast : toasts)
+        qInfo() << toast.title << toast.body;
+    QCOMPARE(toasts.size(), 2);
+    QCOMPARE(toasts.at(1).title, QStringLiteral("错误"));
+    QVERIFY2(failure_says(toasts.at(1), trickled ? QStringLiteral("下载超时") : QStringLiteral("回答头超过 32 KiB")),
+             qPrintable(toasts.at(1).body));
+    if (trickled)
+        QVERIFY2(ended >= silence_ms, qPrintable(QString::number(ended)));
+    QTRY_COMPARE_WITH_TIMEOUT(peer.hung_up_count(), 1, 10000);
+    QCOMPARE(instructions.size(), 0);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::firmware_over_tls_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason"); // "" for an image taken
+    QTest::addRow("whole, with its length") << "/v3/whole.bin"
+                                            << "";
+    QTest::addRow("whole, in chunks") << "/v3/chunked.bin"
+                                      << "";
+    QTest::addRow("head over its limit") << "/v3/big_head.bin"
+                                         << "回答头超过 32 KiB";
+}
+
+// The firmware over HTTPS, as third-generation firmware comes: read through
+// the same limited stream as plain HTTP, the server's certificate checked.
+void TestLinkHttp::firmware_over_tls()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QString const certificate = QStringLiteral(ORX_TEST_DATA_DIR "/tls/loopback_cert.pem");
+    httplib::SSLServer server(certificate.toStdString().c_str(), ORX_TEST_DATA_DIR "/tls/loopback_key.pem");
+    QVERIFY(server.is_valid());
+    std::string const firmware = pattern(300000, 14).toStdString();
+    server.Get("/v3/whole.bin", [&firmware](httplib::Request const&, httplib::Response& response) {
+        response.set_content(firmware, "application/octet-stream");
+    });
+    server.Get("/v3/chunked.bin", [&firmware](httplib::Request const&, httplib::Response& response) {
+        response.set_chunked_content_provider(
+            "application/octet-stream", [&firmware](size_t offset, httplib::DataSink& sink) {
+                if (offset >= firmware.size()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(firmware.data() + offset, std::min<size_t>(10000, firmware.size() - offset));
+            });
+    });
+    server.Get("/v3/big_head.bin", [](httplib::Request const&, httplib::Response& response) {
+        for (int i = 0; i < 1000; ++i)
+            response.set_header("X-Pad-" + std::to_string(i), std::string(60, 'a'));
+        response.set_content("abc", "application/octet-stream");
+    });
+    int const port = server.bind_to_any_port("127.0.0.1");
+    QVERIFY(port > 0);
+    std::thread serving([&server] { server.listen_after_bind(); });
+    // Stopped however the test ends.
+    std::shared_ptr<void> const stop_serving(nullptr, [&server, &serving](void*) {
+        server.stop();
+        serving.join();
+    });
+
+    DevListManager registry;
+    auto http = make_thread(registry);
+    http->set_transfer_timeout(5000);
+    http->set_firmware_authorities(certificate);
+    invoke_ota(*http, QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)), address(74), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2, 10000);
+    if (reason.isEmpty()) {
+        QCOMPARE(toasts.at(1).body, QStringLiteral("获取固件成功"));
+        QCOMPARE(instructions.size(), 1);
+        QCOMPARE(fetch_ota(address(74), instruction_port(instructions.at(0).first)).body,
+                 QByteArray::fromStdString(firmware));
+        QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+    } else {
+        QVERIFY2(failure_says(toasts.at(1), reason), qPrintable(toasts.at(1).body));
+        QCOMPARE(instructions.size(), 0);
+    }
+    QVERIFY(stop_channel(*http));
+}
+
+// Quitting while a download waits for a dead name server ends about as
+// soon as quitting with nothing in flight.
+void TestLinkHttp::exit_not_held_by_a_name_lookup()
+{
+    ORX_VERIFY_EXIT_NOT_HELD(QStringLiteral("firmware download"), QStringLiteral("nothing"), 10);
 }
 
 // --- The unmodified path, in the namespace test bed ---
@@ -1633,9 +1988,47 @@ private:
     const QHostAddress actuator{QStringLiteral("192.168.137.101")};
 };
 
+// Run behind a dead name server (dead_resolver.h): a download of a firmware
+// whose server's name is never answered, or nothing, and then the end.
+int run_exit_part(QString const& part)
+{
+    DeadNameServer name_server;
+    if (!name_server.bound)
+        return 3;
+    DevListManager registry;
+    auto http = std::make_unique<HttpThread>(registry, free_port());
+    bool failed = false;
+    QObject::connect(
+        http.get(), &HttpThread::get_state_signal, http.get(),
+        [&failed](QString, QString body, QMap<QString, QVariant>) {
+            failed = failed || body.startsWith(QStringLiteral("获取固件失败"));
+        },
+        Qt::DirectConnection);
+    start_channel(*http);
+    if (part != QLatin1String("nothing")) {
+        HttpThread* const target = http.get();
+        QMetaObject::invokeMethod(
+            target,
+            [target] {
+                target->http_ota_slot(QUrl(QStringLiteral("http://firmware.orx-test.invalid/v3/x.bin")),
+                                      QHostAddress(QStringLiteral("127.0.0.5")), 0);
+            },
+            Qt::QueuedConnection);
+        // Long enough for the look-up to be under way.
+        QTest::qWait(700);
+    }
+    say_quitting(failed ? "ended" : "in flight");
+    http->quit();
+    http->wait();
+    http.reset();
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (!exit_child_part().isEmpty())
+        return run_exit_part(exit_child_part());
     if (qEnvironmentVariableIsSet("ORX_TESTBED")) {
         TestLinkHttpTestbed inside;
         return QTest::qExec(&inside, argc, argv);

@@ -1,0 +1,128 @@
+// How long a program takes to end while a name look-up hangs: the test runs
+// its own program once more, in a network and a mount namespace made for that
+// run, where /etc/resolv.conf (bound over for it alone) names one name server,
+// 127.0.0.1, which the program itself holds as a UDP socket that never
+// answers. Nothing leaves the namespace: its only interface is loopback.
+//
+// The program, run so, finds its part by `exit_child_part()`, holds the dead
+// name server (`DeadNameServer`), starts what it must, calls
+// `say_quitting()` and ends; the test reads how long that end took. A run
+// with nothing in flight, measured the same way, is its control.
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <chrono>
+#include <cstdio>
+
+constexpr char exit_child_variable[] = "ORX_EXIT_CHILD_PART";
+
+// The monotonic clock (on Linux one clock for every process), ms.
+inline qint64 monotonic_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+inline QString exit_child_part()
+{
+    return qEnvironmentVariable(exit_child_variable);
+}
+
+// The name server of the namespace: takes queries, answers none.
+struct DeadNameServer
+{
+    DeadNameServer() { bound = socket.bind(QHostAddress::LocalHost, 53); }
+    QUdpSocket socket;
+    bool bound = false;
+};
+
+// Marks the moment the program begins to end (the monotonic clock, shared by
+// all processes), with a note the test checks (e.g. that the look-up was
+// still in flight).
+inline void say_quitting(QByteArray const& note)
+{
+    std::printf("quitting at %lld: %s\n", static_cast<long long>(monotonic_ms()), note.constData());
+    std::fflush(stdout);
+}
+
+struct ExitTiming
+{
+    bool ran = false;
+    bool namespaces_refused = false;
+    qint64 exit_ms = -1; // from "quitting" to the process's end
+    QByteArray note;
+    QByteArray output;
+};
+
+// Runs this program as `part` behind the dead name server; a resolver that
+// waits `resolver_timeout_s` per query, as a long-configured one does.
+inline ExitTiming time_exit_behind_dead_resolver(QString const& part, int resolver_timeout_s, int timeout_ms)
+{
+    ExitTiming timing;
+    QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("resolv.conf")));
+    if (!dir.isValid() || !config.open(QIODevice::WriteOnly))
+        return timing;
+    config.write(QByteArray("nameserver 127.0.0.1\noptions timeout:") + QByteArray::number(resolver_timeout_s)
+                 + " attempts:1\n");
+    config.close();
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(exit_child_variable), part);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    // The namespaces are made for this run and go with it; /etc/resolv.conf
+    // is bound over in the new mount namespace only.
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("ip link set lo up && mount --bind \"$0\" /etc/resolv.conf || exit 77; exec \"$@\""),
+                 config.fileName(), QCoreApplication::applicationFilePath()});
+    if (!child.waitForStarted(5000))
+        return timing;
+    bool const ended = child.waitForFinished(timeout_ms);
+    qint64 const end = monotonic_ms();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    timing.output = child.readAllStandardOutput() + child.readAllStandardError();
+    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 77) {
+        timing.namespaces_refused = true;
+        return timing;
+    }
+    int const mark = timing.output.indexOf("quitting at ");
+    if (!ended || mark < 0)
+        return timing;
+    QByteArray const line = timing.output.mid(mark + 12, timing.output.indexOf('\n', mark) - mark - 12);
+    int const colon = line.indexOf(':');
+    timing.exit_ms = end - line.left(colon).toLongLong();
+    timing.note = line.mid(colon + 1).trimmed();
+    timing.ran = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return timing;
+}
+
+// The program's end behind a dead name server with `part` in flight, against
+// the same end with nothing in flight (`control`): within a second more.
+#define ORX_VERIFY_EXIT_NOT_HELD(part, control, resolver_timeout_s)                                                 \
+    do {                                                                                                            \
+        ExitTiming const quiet = time_exit_behind_dead_resolver(control, resolver_timeout_s, 120000);               \
+        if (quiet.namespaces_refused)                                                                               \
+            QSKIP("namespaces cannot be made here (needs root, unshare and iproute2)");                             \
+        QVERIFY2(quiet.ran, quiet.output.constData());                                                              \
+        ExitTiming const held = time_exit_behind_dead_resolver(part, resolver_timeout_s, 120000);                   \
+        QVERIFY2(held.ran, held.output.constData());                                                                \
+        QCOMPARE(held.note, QByteArray("in flight"));                                                               \
+        qInfo() << "exit with" << part << "in flight:" << held.exit_ms << "ms; nothing in flight:" << quiet.exit_ms \
+                << "ms";                                                                                            \
+        QVERIFY2(held.exit_ms <= quiet.exit_ms + 1000,                                                              \
+                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(held.exit_ms).arg(quiet.exit_ms)));           \
+    } while (false)
