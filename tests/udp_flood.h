@@ -10,6 +10,7 @@
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
+#include <QtTest>
 
 #include <algorithm>
 #include <atomic>
@@ -178,4 +179,41 @@ inline long long serve_for(int ms, long long& max_rss, Flooder const* flooder = 
         max_rss = std::max(max_rss, rss_mib());
     }
     return t.elapsed();
+}
+
+// One window of a flood of `payload` from `ip` to loopback:`port`, served
+// for `ms` while `probe` watches the GUI thread: how late 90% of its ticks
+// came and the worst, the resident size at the start and its largest, and
+// what was sent.
+struct FloodWindow
+{
+    double late = 0.0;
+    double worst = 0.0;
+    long long start_mib = 0;
+    long long max_mib = 0;
+    long long sent = 0;
+    bool runaway = false;
+};
+
+inline FloodWindow flood_window(LatenessProbe& probe, QString const& ip, quint16 port, QByteArray const& payload,
+                                int ms)
+{
+    FloodWindow w;
+    w.start_mib = rss_mib();
+    w.max_mib = w.start_mib;
+    probe.reset();
+    {
+        Flooder source(ip, port, payload, w.start_mib, 1024);
+        if (!source.bound)
+            return w;
+        serve_for(ms, w.max_mib, &source);
+        w.sent = source.sent.load();
+        w.runaway = source.runaway.load();
+    }
+    // A tick that has not come by the end counts as late as the wait for it.
+    int const ticks = probe.ticks();
+    (void)QTest::qWaitFor([&] { return probe.ticks() > ticks; }, 60000);
+    w.late = probe.p90_ms();
+    w.worst = probe.worst_ms();
+    return w;
 }

@@ -598,35 +598,13 @@ void TestInfoReplies::unasked_reply_flood_keeps_the_gui_punctual()
     QVERIFY(QTest::qWaitForWindowExposed(w.page.get()));
     int const before = w.toasts();
     LatenessProbe probe;
-    struct Window
-    {
-        double late = 0.0;
-        double worst = 0.0;
-        long long sent = 0;
-        bool runaway = false;
-    };
     auto const window = [&](QString const& ip, int ms) {
-        Window out;
-        long long max_mib = rss_mib();
-        probe.reset();
-        {
-            Flooder source(ip, w.comm_port, comm_config_reply, max_mib, 1024);
-            if (!source.bound)
-                return out;
-            serve_for(ms, max_mib, &source);
-            out.sent = source.sent.load();
-            out.runaway = source.runaway.load();
-        }
-        int const ticks = probe.ticks();
-        (void)QTest::qWaitFor([&] { return probe.ticks() > ticks; }, 60000);
-        out.late = probe.p90_ms();
-        out.worst = probe.worst_ms();
-        return out;
+        return flood_window(probe, ip, w.comm_port, comm_config_reply, ms);
     };
     double excess = std::numeric_limits<double>::max();
     for (int round = 0; round < 4 && excess >= 50.0; ++round) {
-        Window const control = window(stranger_ip, 1500);
-        Window const flood = window(wired_ip, 3000);
+        FloodWindow const control = window(stranger_ip, 1500);
+        FloodWindow const flood = window(wired_ip, 3000);
         qInfo().nospace() << "round " << round + 1 << ": control GUI late " << control.late << " ms (90%), "
                           << control.worst << " ms (worst); flood of " << flood.sent << " datagrams, "
                           << w.announced.value(QStringLiteral("get_comm_config")) << " replies shown so far, GUI late "

@@ -153,37 +153,8 @@ void TestLinkFlood::flood()
     long long max_rss = rss_mib();
     serve_for(300, max_rss);
 
-    // One window of a flood from `ip`: how late 90% of the GUI thread's
-    // ticks came, and the worst.
-    struct Window
-    {
-        double late = 0.0;
-        double worst = 0.0;
-        long long start_mib = 0;
-        long long max_mib = 0;
-        long long sent = 0;
-        bool runaway = false;
-    };
-    auto const window = [&](QString const& ip, int ms) {
-        Window w;
-        w.start_mib = rss_mib();
-        w.max_mib = w.start_mib;
-        probe.reset();
-        {
-            Flooder source(ip, port, payload, w.start_mib, 1024);
-            if (!source.bound)
-                return w;
-            serve_for(ms, w.max_mib, &source);
-            w.sent = source.sent.load();
-            w.runaway = source.runaway.load();
-        }
-        // A tick that has not come by the end counts as late as the wait for it.
-        int const ticks = probe.ticks();
-        (void)QTest::qWaitFor([&] { return probe.ticks() > ticks; }, 60000);
-        w.late = probe.p90_ms();
-        w.worst = probe.worst_ms();
-        return w;
-    };
+    auto const window = [&](QString const& ip, int ms) { return flood_window(probe, ip, port, payload, ms); };
+    using Window = FloodWindow;
 
     // Control: the same flood from an address nobody registered, then the
     // flood from the actuator's own address.
