@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include "link/awaited_replies.h"
+#include "protocol/actuator_protocol.h"
 #include "upgrade/upgrade_confirmation.h"
 #include "widgets/page_widget.h"
 
@@ -128,6 +130,12 @@ private:
     // Write and read handlers.
     DevItemManager* selected_or_warn();
     void warn(QString const& body);
+    // Sends a request whose answer the page reports, and notes that it
+    // waits for that answer.
+    void ask(DevItemManager& entry, QString const& request);
+    void ask(DevItemManager& entry, QString const& request, ActuatorProtocol::ActuatorTxData const& data);
+    // The toast of a reply, when it answers a request of this page.
+    void done(QString const& ip, QString const& reply, QString const& body);
     void done(QString const& ip, QString const& body);
     void reboot();
     void get_flags();
@@ -153,6 +161,8 @@ private:
     void show_ctrl_config(DevItemManager& entry);
     void show_v3_config(DevItemManager& entry);
 
+    // The requests of this page still waiting for their answers.
+    AwaitedReplies awaited;
     // Actuators whose control configuration has been read since they were
     // selected: until then an empty editor has no stored value to keep.
     QSet<QString> ctrl_config_read;

@@ -50,6 +50,24 @@ void Info::warn(QString const& body)
         notify_manager->notify(tr("警告"), body, QVariantMap());
 }
 
+void Info::ask(DevItemManager& entry, QString const& request)
+{
+    awaited.asked(entry.ip_str, request);
+    emit entry.tx_signal(request);
+}
+
+void Info::ask(DevItemManager& entry, QString const& request, ActuatorProtocol::ActuatorTxData const& data)
+{
+    awaited.asked(entry.ip_str, request);
+    emit entry.tx_data_signal(request, data);
+}
+
+void Info::done(QString const& ip, QString const& reply, QString const& body)
+{
+    if (awaited.take(ip, reply))
+        done(ip, body);
+}
+
 void Info::done(QString const& ip, QString const& body)
 {
     if (notify_manager != nullptr)
@@ -67,13 +85,13 @@ void hold_back(DevItemManager& entry)
 void Info::reboot()
 {
     if (DevItemManager* entry = selected_or_warn())
-        emit entry->tx_signal(QStringLiteral("reboot_comm"));
+        ask(*entry, QStringLiteral("reboot_comm"));
 }
 
 void Info::get_flags()
 {
     if (DevItemManager* entry = selected_or_warn())
-        emit entry->tx_signal(QStringLiteral("get_flag_of_operation"));
+        ask(*entry, QStringLiteral("get_flag_of_operation"));
 }
 
 void Info::set_flags()
@@ -91,7 +109,7 @@ void Info::set_flags()
     data.flag_do_use_store_motor_param = ui->use_cfg_flg->isChecked() ? 1 : 0;
     data.flag_do_use_store_pid_param = ui->use_pid_flg->isChecked() ? 1 : 0;
     data.flag_actuator_double_encoder_enable = ui->use_double_encoder_flg->isChecked() ? 1 : 0;
-    emit entry->tx_data_signal(QStringLiteral("set_flag_of_operation"), data);
+    ask(*entry, QStringLiteral("set_flag_of_operation"), data);
     hold_back(*entry);
 }
 
@@ -106,13 +124,16 @@ void Info::set_abs_zero()
         warn(tr("执行器在运动或保持位置，未设零点"));
         return;
     }
+    // Only the JSON zero is answered; the register word is not.
+    if (!ActuatorGeneration::register_protocol(entry->protocol_version))
+        awaited.asked(entry->ip_str, QStringLiteral("set_abs_zero"));
     hold_back(*entry);
 }
 
 void Info::get_pid()
 {
     if (DevItemManager* entry = selected_or_warn())
-        emit entry->tx_signal(QStringLiteral("get_pid_param"));
+        ask(*entry, QStringLiteral("get_pid_param"));
 }
 
 void Info::set_pid()
@@ -132,14 +153,14 @@ void Info::set_pid()
         warn(tr("pid参数不是数字，未设置"));
         return;
     }
-    emit entry->tx_data_signal(QStringLiteral("set_pid_param"), data);
+    ask(*entry, QStringLiteral("set_pid_param"), data);
     hold_back(*entry);
 }
 
 void Info::get_network()
 {
     if (DevItemManager* entry = selected_or_warn())
-        emit entry->tx_signal(QStringLiteral("get_comm_config"));
+        ask(*entry, QStringLiteral("get_comm_config"));
 }
 
 bool Info::is_ipv4_text(QString const& text)
@@ -221,7 +242,7 @@ void Info::set_network()
             return;
         }
     }
-    emit entry->tx_data_signal(QStringLiteral("set_comm_config"), data);
+    ask(*entry, QStringLiteral("set_comm_config"), data);
     hold_back(*entry);
 }
 
@@ -230,9 +251,12 @@ void Info::get_cfg()
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr)
         return;
-    emit entry->tx_signal(ActuatorGeneration::register_protocol(entry->protocol_version)
-                              ? QStringLiteral("rmaio_get_ctrl_config")
-                              : QStringLiteral("get_ctrl_config"));
+    // The image of the register protocol comes only as the answer to the
+    // tool's own HTTP request: it is never one nobody asked for.
+    if (ActuatorGeneration::register_protocol(entry->protocol_version))
+        emit entry->tx_signal(QStringLiteral("rmaio_get_ctrl_config"));
+    else
+        ask(*entry, QStringLiteral("get_ctrl_config"));
 }
 
 void Info::set_cfg()
@@ -377,6 +401,6 @@ bool Info::set_cfg_v2(DevItemManager& entry)
         warn(tr("控制参数尚未获取，未设置"));
         return false;
     }
-    emit entry.tx_data_signal(QStringLiteral("set_ctrl_config"), data);
+    ask(entry, QStringLiteral("set_ctrl_config"), data);
     return true;
 }

@@ -70,14 +70,14 @@ void Info::fetch_step()
     switch (fetch_cnt) {
     case 0:
         if (!ActuatorGeneration::register_protocol(entry->protocol_version))
-            emit entry->tx_signal(QStringLiteral("get_flag_of_operation"));
+            ask(*entry, QStringLiteral("get_flag_of_operation"));
         break;
     case 1:
         if (!ActuatorGeneration::register_protocol(entry->protocol_version))
-            emit entry->tx_signal(QStringLiteral("get_pid_param"));
+            ask(*entry, QStringLiteral("get_pid_param"));
         break;
     case 2:
-        emit entry->tx_signal(QStringLiteral("get_comm_config"));
+        ask(*entry, QStringLiteral("get_comm_config"));
         break;
     default:
         emit ui->get_cfg_btn->clicked(false);

@@ -57,12 +57,14 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
     if (str == QLatin1String("ota")) {
         // Only an accepted request is good news; "busy" or an error means
         // nothing will be upgraded, and the user must see what it said.
+        if (!awaited.take(ip_str, str))
+            return;
         if (state.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0)
             done(ip_str, tr("ota消息已接收"));
         else if (notify_manager != nullptr)
             notify_manager->notify(ip_str, tr("升级请求未被接受，执行器回复：%1").arg(state), QVariantMap());
     } else if (str == QLatin1String("reboot_comm")) {
-        done(ip_str, tr("重启消息已接收"));
+        done(ip_str, str, tr("重启消息已接收"));
     } else if (str == QLatin1String("get_comm")) {
         ui->comm_version_label->setText(info.firmware_version.get());
         ui->drv_version_label->setText(info.driver_version.get());
@@ -94,9 +96,9 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
         ui->use_pid_flg->setChecked(info.flag_do_use_store_pid_param.get() != 0);
         ui->use_double_encoder_flg->setChecked(info.flag_actuator_double_encoder_enable.get() != 0);
         flags_read_ip = ip_str;
-        done(ip_str, tr("标识已获取"));
+        done(ip_str, str, tr("标识已获取"));
     } else if (str == QLatin1String("set_flag_of_operation")) {
-        done(ip_str, tr("标识已设置"));
+        done(ip_str, str, tr("标识已设置"));
     } else if (str == QLatin1String("get_pid_param")) {
         {
             QReadLocker locker(&info.pid_param_lock);
@@ -106,16 +108,16 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
             ui->pd_kp->setText(number(info.control_PD_kp));
             ui->pd_kd->setText(number(info.control_PD_kd));
         }
-        done(ip_str, tr("pid参数已获取"));
+        done(ip_str, str, tr("pid参数已获取"));
     } else if (str == QLatin1String("set_pid_param")) {
-        done(ip_str, tr("pid参数已设置"));
+        done(ip_str, str, tr("pid参数已设置"));
     } else if (str == QLatin1String("get_comm_config")) {
         show_comm_config(*entry);
-        done(ip_str, tr("网络参数已获取"));
+        done(ip_str, str, tr("网络参数已获取"));
     } else if (str == QLatin1String("get_ctrl_config")) {
         show_ctrl_config(*entry);
         ctrl_config_read.insert(ip_str);
-        done(ip_str, tr("控制参数已获取"));
+        done(ip_str, str, tr("控制参数已获取"));
     } else if (str == QLatin1String("rmaio_get_ctrl_config")) {
         done(ip_str, tr("配置参数已获取"));
         QByteArray image;
@@ -129,12 +131,12 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
     } else if (str == QLatin1String("rmaio_set_ctrl_config")) {
         done(ip_str, tr("配置参数已设置"));
     } else if (str == QLatin1String("set_config")) {
-        done(ip_str, tr("参数已设置"));
+        done(ip_str, str, tr("参数已设置"));
     } else if (str == QLatin1String("udp_log")) {
         if (ui->udp_log_flg->isChecked())
             log_view->add_line(state);
     } else if (str == QLatin1String("set_abs_zero")) {
-        done(ip_str, tr("绝编已置零"));
+        done(ip_str, str, tr("绝编已置零"));
     }
 }
 

@@ -86,10 +86,10 @@ void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QSt
 
     const QString name = ActuatorGeneration::upgrade_request(entry->protocol_version, driver, kind);
     if (!custom) {
-        emit entry->tx_signal(name);
+        ask(*entry, name);
         return;
     }
     ActuatorProtocol::ActuatorTxData request;
     request.ota_version = version;
-    emit entry->tx_data_signal(name, request);
+    ask(*entry, name, request);
 }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #ifndef Q_OS_WIN
 #include <csignal>
@@ -76,12 +77,20 @@ bool deadline_passed(QNetworkReply* reply)
 // behind.
 struct HttpThread::download_t
 {
+    // An actuator waiting for the image, and as which kind it takes it.
+    struct taker_t
+    {
+        QHostAddress ip;
+        int kind = 0;
+    };
+
     QUrl url;
-    QHostAddress ip;
-    int kind = 0;
     int silence_ms = 0;
     int deadline_ms = 0;
     QString authorities;
+    // Everyone who asked for this image while it was on its way, in order
+    // (the HTTP thread's).
+    std::vector<taker_t> takers;
     std::thread worker;
     std::atomic<bool> done{false};
     std::atomic<bool> cancelled{false};
@@ -304,10 +313,20 @@ void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip,
         }
     }
 
+    // A batch upgrade asks for one image for many actuators at once: they
+    // all take it from the one download already on its way.
+    auto const on_its_way = std::find_if(downloads.begin(), downloads.end(), [&http_address](auto const& d) {
+        // One already given up would only fail them too.
+        return d->url == http_address && !d->cancelled;
+    });
+    if (on_its_way != downloads.end()) {
+        (*on_its_way)->takers.push_back({ip, version});
+        return;
+    }
+
     auto download = std::make_shared<download_t>();
     download->url = http_address;
-    download->ip = ip;
-    download->kind = version;
+    download->takers.push_back({ip, version});
     download->silence_ms = transfer_timeout_ms;
     download->deadline_ms = firmware_deadline_ms;
     download->authorities = firmware_authorities;
@@ -564,27 +583,30 @@ void HttpThread::download_finished(std::shared_ptr<download_t> const& download)
     download->deadline = nullptr;
     downloads.remove(download);
     QUrl const& url = download->url;
-    int const kind = download->kind;
     const QByteArray image = download->image;
+    // Each actuator that waited for the image hears its own outcome.
     if (!download->fault.isEmpty()) {
         qDebug() << "http_get_file_slot 请求错误:" << url.toString() << download->fault;
-        toast(tr("错误"), tr("获取固件失败：%1").arg(download->reason), true);
+        for (std::size_t i = 0; i < download->takers.size(); ++i)
+            toast(tr("错误"), tr("获取固件失败：%1").arg(download->reason), true);
         return;
     }
-    {
-        QMutexLocker locker(&image_lock);
-        if (kind == comm_kind) {
-            comm_image = image;
-            comm_image_url = url;
-        } else {
-            driver_image = image;
-            driver_image_url = url;
+    for (download_t::taker_t const& taker : download->takers) {
+        {
+            QMutexLocker locker(&image_lock);
+            if (taker.kind == comm_kind) {
+                comm_image = image;
+                comm_image_url = url;
+            } else {
+                driver_image = image;
+                driver_image_url = url;
+            }
         }
-    }
-    if (send_instruction(download->ip, kind, image)) {
-        toast(QString(), tr("获取固件成功"), false);
-        last_ota_url = url;
-        last_ota_kind = kind;
+        if (send_instruction(taker.ip, taker.kind, image)) {
+            toast(QString(), tr("获取固件成功"), false);
+            last_ota_url = url;
+            last_ota_kind = taker.kind;
+        }
     }
 }
 

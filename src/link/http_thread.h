@@ -132,8 +132,8 @@ private:
     std::unique_ptr<QNetworkAccessManager> network_manager;
     DevListManager& dev_list_manager;
 
-    // Firmware downloads in flight, each on its own standard thread; the
-    // list is the HTTP thread's own.
+    // Firmware downloads in flight, one per image address, each on its own
+    // standard thread; the list is the HTTP thread's own.
     std::list<std::shared_ptr<download_t>> downloads;
 
     // Firmware download and server state.

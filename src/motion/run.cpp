@@ -244,12 +244,8 @@ void Run::setup()
     connect(&calibrate_timer, &QTimer::timeout, this, &Run::calibrate_step);
     connect(ui->reset_chart, &QPushButton::clicked, this, [this] { chart_start_time = clock.nsecsElapsed(); });
     connect(ui->get_pid_imm_btn, &QPushButton::clicked, this, [this] {
-        DevItemManager* entry = selected_or_warn();
-        if (entry == nullptr)
-            return;
-        emit entry->tx_signal(ActuatorGeneration::register_protocol(entry->protocol_version)
-                                  ? QStringLiteral("rmaio_get_pidPD_imm")
-                                  : QStringLiteral("get_pid_param_imm"));
+        if (DevItemManager* entry = selected_or_warn())
+            ask_gains(*entry, QStringLiteral("get_pid_param_imm"), QStringLiteral("rmaio_get_pidPD_imm"));
     });
     connect(ui->set_pid_imm_btn, &QPushButton::clicked, this, [this] {
         DevItemManager* entry = selected_or_warn();
@@ -267,10 +263,7 @@ void Run::setup()
         tx.control_velocity_ki_imm = static_cast<float>(g[2]);
         tx.control_PD_kp_imm = static_cast<float>(g[3]);
         tx.control_PD_kd_imm = static_cast<float>(g[4]);
-        emit entry->tx_data_signal(ActuatorGeneration::register_protocol(entry->protocol_version)
-                                       ? QStringLiteral("rmaio_set_pidPD_imm")
-                                       : QStringLiteral("set_pid_param_imm"),
-                                   tx);
+        ask_gains(*entry, QStringLiteral("set_pid_param_imm"), QStringLiteral("rmaio_set_pidPD_imm"), &tx);
     });
     connect(ui->wave_type, &QComboBox::currentTextChanged, this, &Run::fields_by_wave_type);
     connect(ui->gen_wave, &QPushButton::clicked, this, &Run::generate_wave);
@@ -372,9 +365,19 @@ void Run::on_device_selected()
     if (entry == nullptr)
         return;
     chart_start_time = clock.nsecsElapsed();
-    emit entry->tx_signal(ActuatorGeneration::register_protocol(entry->protocol_version)
-                              ? QStringLiteral("rmaio_get_pidPD_imm")
-                              : QStringLiteral("get_pid_param_imm"));
+    ask_gains(*entry, QStringLiteral("get_pid_param_imm"), QStringLiteral("rmaio_get_pidPD_imm"));
+}
+
+void Run::ask_gains(DevItemManager& entry, QString const& json_request, QString const& register_request,
+                    ActuatorProtocol::ActuatorTxData const* data)
+{
+    QString const request = ActuatorGeneration::register_protocol(entry.protocol_version) ? register_request
+                                                                                          : json_request;
+    awaited.asked(entry.ip_str, request);
+    if (data != nullptr)
+        emit entry.tx_data_signal(request, *data);
+    else
+        emit entry.tx_signal(request);
 }
 
 // ---- enable, disable, calibration ----
@@ -522,10 +525,10 @@ void Run::update_run_slot(QString const& str, QString const& state, QString cons
         QLineEdit* const edits[] = {ui->p_kp_imm, ui->v_kp_imm, ui->v_ki_imm, ui->pd_kp_imm, ui->pd_kd_imm};
         for (int i = 0; i < 5; ++i)
             edits[i]->setText(QString::number(static_cast<double>(g[i]), 'g', 6));
-        if (notify_manager != nullptr && notify_data != nullptr)
+        if (notify_manager != nullptr && notify_data != nullptr && awaited.take(ip_str, str))
             notify_manager->notify(ip_str, tr("pid_imm参数已获取"), *notify_data);
     } else if (str == QLatin1String("set_pid_param_imm")) {
-        if (notify_manager != nullptr && notify_data != nullptr)
+        if (notify_manager != nullptr && notify_data != nullptr && awaited.take(ip_str, str))
             notify_manager->notify(ip_str, tr("pid_imm参数已设置"), *notify_data);
     }
 }

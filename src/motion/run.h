@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "link/actuator_thread.h"
+#include "link/awaited_replies.h"
 #include "widgets/page_widget.h"
 
 class DevItemManager;
@@ -130,8 +131,15 @@ private:
     void feed_forward_fields(int state);
     void export_pdf();
 
+    // Sends a gains request of the selected actuator's generation, noting
+    // that its answer is awaited: only an answer to it is reported.
+    void ask_gains(DevItemManager& entry, QString const& json_request, QString const& register_request,
+                   ActuatorProtocol::ActuatorTxData const* data = nullptr);
+
     std::unique_ptr<DevListManager> own_registry;
     QElapsedTimer own_clock;
+    // The gains requests of this page still waiting for their answers.
+    AwaitedReplies awaited;
     // Every box of the value column, the measured values and their statistics.
     QList<QLineEdit*> value_boxes;
 

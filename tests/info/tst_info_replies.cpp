@@ -3,6 +3,98 @@
 // the third generation's summary and the upgrade states, offscreen against
 // loopback entries whose actuator threads do not run.
 #include "info_fixture.h"
+#include "udp_flood.h"
+
+namespace {
+
+// Addresses of this program's wired bench: the actuator and a stranger.
+QString const wired_ip = QStringLiteral("127.0.13.10");
+QString const stranger_ip = QStringLiteral("127.0.13.99");
+
+// The page over the transport as the main window wires it: the comm and
+// ctrl channels run, the entry's actuator thread decodes what arrives from
+// its address, and the page shows it. The entry is selected and its fetch
+// sequence has run (its requests went to an address where nobody answers).
+struct WiredPage
+{
+    WiredPage()
+        : clock(program_clock())
+    {
+        rows.init(&list);
+        registry.clock = &clock;
+        registry.add_dev_item(QHostAddress(wired_ip), QStringLiteral("orx"), QStringLiteral("0.2.0.1"),
+                              QStringLiteral("0.3.0.6"), QStringLiteral("00:00:00:00:00:01"), 2);
+        rows.show_dev_item(list);
+        comm = std::make_unique<UdpCommThread>(2334, registry, clock, QHostAddress(stranger_ip));
+        ctrl = std::make_unique<UdpCtrlThread>(2333, registry, clock);
+        start_channel(*comm);
+        start_channel(*ctrl, QThread::HighPriority);
+        notify.setDisplayTime(600000);
+        notify_data.insert(QStringLiteral("icon"), QStringLiteral(":img/ok.svg"));
+        page = std::make_unique<Info>(registry, clock, nullptr);
+        page->notify_manager = &notify;
+        page->notify_data = &notify_data;
+        page->fetch_timer.setInterval(5);
+        page->resize(1200, 780);
+        static std::unique_ptr<UdpFastThread>& no_fast = *new std::unique_ptr<UdpFastThread>();
+        static std::unique_ptr<UdpLogThread>& no_log = *new std::unique_ptr<UdpLogThread>();
+        static std::unique_ptr<HttpThread>& no_http = *new std::unique_ptr<HttpThread>();
+        registry.create_dev_item_thread(comm, ctrl, no_fast, no_log, no_http);
+        entry = registry.get_dev_manager(QHostAddress(wired_ip));
+        if (entry == nullptr || entry->thread == nullptr)
+            return;
+        // Queued after the page's own slot: once counted, the page has seen it.
+        QObject::connect(entry->thread, &ActuatorThread::update_info_signal, &list,
+                         [this](QString const& str) { ++announced[str]; });
+        list.setCurrentRow(0);
+        emit list.itemClicked(list.item(0));
+        fetched = QTest::qWaitFor([this] { return !page->fetch_timer.isActive(); }, 5000);
+        comm_port = channel_port(wired_ip, 2334, [this] {
+            QMetaObject::invokeMethod(comm.get(), [this] { comm->udp_comm_send_slot("x", QHostAddress(wired_ip)); });
+        });
+        ctrl_port = channel_port(wired_ip, 2333, [this] {
+            QMetaObject::invokeMethod(ctrl.get(), [this] { ctrl->udp_ctrl_send_slot("x", QHostAddress(wired_ip)); });
+        });
+    }
+
+    ~WiredPage()
+    {
+        registry.clear_dev_item();
+        stop_channel(*comm);
+        stop_channel(*ctrl);
+        page.reset();
+        for (NotifyWindow* wnd : notify.shownToasts())
+            delete wnd;
+    }
+
+    bool ready() const { return entry != nullptr && fetched && comm_port != 0 && ctrl_port != 0; }
+
+    // Every toast raised so far, on screen or waiting for its turn.
+    int toasts() const { return notify.shownToasts().size() + notify.queueLength(); }
+
+    QElapsedTimer clock;
+    QListWidget list;
+    DevListManager registry;
+    DevList rows{registry};
+    NotifyManager notify;
+    QVariantMap notify_data;
+    std::unique_ptr<UdpCommThread> comm;
+    std::unique_ptr<UdpCtrlThread> ctrl;
+    std::unique_ptr<Info> page;
+    DevItemManager* entry = nullptr;
+    bool fetched = false;
+    quint16 comm_port = 0;
+    quint16 ctrl_port = 0;
+    QMap<QString, int> announced;
+};
+
+// Well-formed replies as an actuator writes them.
+QByteArray const comm_config_reply =
+    R"({"reqTarget":"/config","status":"OK","property":"get_comm_config","DHCP_enable":false,)"
+    R"("static_IP":[192,168,137,7],"gateway":[192,168,137,1],"subnet_mask":[255,255,255,0],)"
+    R"("dns_1":[192,168,137,2],"dns_2":[8,8,4,4],"sn":"ORX0000000000042","PCBA_sn":"PCBA42","gearbox_sn":"GB42"})";
+
+} // namespace
 
 class TestInfoReplies : public QObject
 {
@@ -23,7 +115,47 @@ private slots:
     void error_text();
     void error_box_keeps_an_unchanged_text();
     void third_generation_summary();
+    void unasked_replies_raise_no_toast_data();
+    void unasked_replies_raise_no_toast();
+    void unasked_reply_flood_keeps_the_gui_punctual();
 };
+
+namespace {
+
+// The page's own request that `event` answers, sent through its widgets
+// (the read requests come with the fetch sequence). The editors a write
+// needs are filled for it and emptied again.
+void ask_for_the_answer(Page& p, QString const& event)
+{
+    Ui_Info& ui = p.ui();
+    if (event == QLatin1String("ota")) {
+        ui.drv_factory_btn->click();
+        emit p.page->upgrade_dialog.drv_upgrade(UpgradeConfirmation::OtaFactory, QString());
+    } else if (event == QLatin1String("reboot_comm")) {
+        ui.rst_dev->click();
+    } else if (event == QLatin1String("set_flag_of_operation")) {
+        // The boxes hold a reading first (all cleared, as the record is).
+        p.page->update_info_slot(QStringLiteral("get_flag_of_operation"), QString(), p.entry(0)->ip_str);
+        ui.set_flg_btn->click();
+    } else if (event == QLatin1String("set_pid_param")) {
+        for (QLineEdit* edit : {ui.p_kp, ui.v_kp, ui.v_ki, ui.pd_kp, ui.pd_kd})
+            edit->setText(QStringLiteral("1"));
+        ui.set_pid_btn->click();
+        for (QLineEdit* edit : {ui.p_kp, ui.v_kp, ui.v_ki, ui.pd_kp, ui.pd_kd})
+            edit->clear();
+    } else if (event == QLatin1String("set_config")) {
+        fill_editors(ui);
+        ui.set_network_btn->click();
+    } else if (event == QLatin1String("set_abs_zero")) {
+        ui.set_abs_zero_btn->click();
+    }
+    // Only what the answer raises is counted.
+    for (NotifyWindow* wnd : p.notify.shownToasts())
+        delete wnd;
+    QCOMPARE(toast_texts(p.notify), QStringList());
+}
+
+} // namespace
 
 void TestInfoReplies::upgrade_reply_states_data()
 {
@@ -47,6 +179,7 @@ void TestInfoReplies::upgrade_reply_states()
     Page p;
     p.select(0);
     p.finish_fetch();
+    ask_for_the_answer(p, QStringLiteral("ota"));
     p.page->update_info_slot(QStringLiteral("ota"), state, p.entry(0)->ip_str);
     QCOMPARE(toast_texts(p.notify), QStringList{p.entry(0)->ip_str + QLatin1Char('|') + toast});
     QCOMPARE(p.notify.shownToasts().last()->data().value(QStringLiteral("icon")).toString(), icon);
@@ -111,7 +244,9 @@ void TestInfoReplies::replies()
     QFETCH(QString, toast);
     Page p;
     p.select(0);
-    p.page->fetch_timer.stop();
+    // The sequence asks for the flags, gains and configurations.
+    p.finish_fetch();
+    ask_for_the_answer(p, event);
     fill_record(*p.entry(0)->thread);
     if (event == QLatin1String("get_comm markup")) {
         event = QStringLiteral("get_comm");
@@ -381,6 +516,111 @@ void TestInfoReplies::third_generation_summary()
     }
     p.page->update_info_slot(QStringLiteral("rmaio_get_ctrl_config"), QString(), p.entry(1)->ip_str);
     QCOMPARE(p.ui().direction->text(), QStringLiteral("未知"));
+}
+
+void TestInfoReplies::unasked_replies_raise_no_toast_data()
+{
+    // clang-format off
+    QTest::addColumn<bool>("ctrl");         // the channel it comes on (else comm)
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("event");     // the actuator thread's announcement
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<int>("asked");         // answers the page waits for: its fetch sequence asked once
+    QTest::addRow("network settings") << false << comm_config_reply << "get_comm_config" << "网络参数已获取" << 1;
+    QTest::addRow("control configuration") << true
+        << QByteArray(R"({"reqTarget":"/config","status":"OK","property":"get_ctrl_config","actuator_type":"ORX-60",)"
+                      R"("sub_version":"V1","actuator_direction":1,"motor_type":1,"motor_hardware_type":1,)"
+                      R"("motor_direction":1,"actuator_comm_hardware_type":1,"actuator_double_encoder_enable":0,)"
+                      R"("actuator_reduction_ratio":9.98,"motor_max_speed":3000,"motor_max_acceleration":50000,)"
+                      R"("motor_max_current":10.5})")
+        << "get_ctrl_config" << "控制参数已获取" << 1;
+    QTest::addRow("operation flags") << true
+        << QByteArray(R"({"reqTarget":"/flag_of_operation","status":"OK","flag_do_use_store_motor_param":1,)"
+                      R"("flag_do_use_store_pid_param":0,"actuator_double_encoder_enable":0})")
+        << "get_flag_of_operation" << "标识已获取" << 1;
+    QTest::addRow("gains") << true
+        << QByteArray(R"({"reqTarget":"/pid_param","status":"OK","control_position_kp":1.5,"control_velocity_kp":2,)"
+                      R"("control_velocity_ki":0.25,"control_PD_kp":30,"control_PD_kd":1})")
+        << "get_pid_param" << "pid参数已获取" << 1;
+    QTest::addRow("reboot") << false << QByteArray(R"({"reqTarget":"/reboot","status":"OK"})")
+                            << "reboot_comm" << "重启消息已接收" << 0;
+    QTest::addRow("upgrade accepted") << false << QByteArray(R"({"reqTarget":"/ota","status":"OK"})")
+                                      << "ota" << "ota消息已接收" << 0;
+    QTest::addRow("upgrade refused") << false << QByteArray(R"({"reqTarget":"/ota","status":"busy"})")
+                                     << "ota" << "升级请求未被接受，执行器回复：busy" << 0;
+    QTest::addRow("zero") << true << QByteArray(R"({"reqTarget":"/set_abs_zero","status":"OK"})")
+                          << "set_abs_zero" << "绝编已置零" << 0;
+    // clang-format on
+}
+
+// A peer at the selected actuator's address sends replies the page did not
+// ask for: what they carry is shown, but only an answer to a request of the
+// page is toasted, once per request.
+void TestInfoReplies::unasked_replies_raise_no_toast()
+{
+    QFETCH(bool, ctrl);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, event);
+    QFETCH(QString, toast);
+    QFETCH(int, asked);
+    WiredPage w;
+    QVERIFY(w.ready());
+    int const before = w.toasts();
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress(wired_ip), 0));
+    int const count = 40;
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(peer.writeDatagram(reply, QHostAddress::LocalHost, ctrl ? w.ctrl_port : w.comm_port),
+                 qint64(reply.size()));
+        // Paced, so that loopback keeps every one of them.
+        if (i % 8 == 7)
+            QTest::qWait(5);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(w.announced.value(event), count, 10000);
+    QStringList const texts = toast_texts(w.notify);
+    QVERIFY2(w.toasts() - before == asked, qPrintable(QStringLiteral("%1 toasts for %2 replies: %3")
+                                                          .arg(w.toasts() - before)
+                                                          .arg(count)
+                                                          .arg(texts.join(QLatin1Char(',')))));
+    QCOMPARE(texts.count(wired_ip + QLatin1Char('|') + toast), asked);
+    if (event == QLatin1String("get_comm_config"))
+        QCOMPARE(w.page->ui->ip->text(), QStringLiteral("192.168.137.7"));
+}
+
+// A peer that floods the selected actuator's replies nobody asked for keeps
+// the GUI thread as punctual as the same flood from an address nobody
+// knows (read and dropped by the channel), measured just before it.
+void TestInfoReplies::unasked_reply_flood_keeps_the_gui_punctual()
+{
+    WiredPage w;
+    QVERIFY(w.ready());
+    w.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.page.get()));
+    int const before = w.toasts();
+    LatenessProbe probe;
+    auto const window = [&](QString const& ip, int ms) {
+        return flood_window(probe, ip, w.comm_port, comm_config_reply, ms);
+    };
+    double excess = std::numeric_limits<double>::max();
+    for (int round = 0; round < 4 && excess >= 50.0; ++round) {
+        FloodWindow const control = window(stranger_ip, 1500);
+        FloodWindow const flood = window(wired_ip, 3000);
+        qInfo().nospace() << "round " << round + 1 << ": control GUI late " << control.late << " ms (90%), "
+                          << control.worst << " ms (worst); flood of " << flood.sent << " datagrams, "
+                          << w.announced.value(QStringLiteral("get_comm_config")) << " replies shown so far, GUI late "
+                          << flood.late << " ms (90%), " << flood.worst << " ms (worst); " << w.toasts() - before
+                          << " toasts";
+        QVERIFY2(control.sent > 0 && flood.sent > 0, "a flooder could not bind or send");
+        QVERIFY2(!flood.runaway, "the flood grew the process by more than 1 GiB");
+        excess = std::min(excess, flood.late - control.late);
+    }
+    QVERIFY(w.announced.value(QStringLiteral("get_comm_config")) > 100);
+    // The one answer the fetch sequence waited for.
+    QVERIFY2(w.toasts() - before <= 1, qPrintable(QStringLiteral("%1 toasts").arg(w.toasts() - before)));
+    QVERIFY2(excess < 50.0,
+             qPrintable(QStringLiteral("90% of the GUI thread's ticks late by %1 ms more than in the control, "
+                                       "in the best of the rounds")
+                            .arg(excess)));
 }
 
 int main(int argc, char** argv)

@@ -16,6 +16,7 @@
 #include "link/udp_log.h"
 #include "link_sim.h"
 #include "sanitizer.h"
+#include "udp_flood.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
@@ -49,162 +50,6 @@ constexpr long long allocator_holdback_mib = 0;
 
 QString const actuator_ip = QStringLiteral("127.0.31.10");
 QString const stranger_ip = QStringLiteral("127.0.31.99");
-
-long long rss_mib()
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return -1;
-    char line[256];
-    long long kib = -1;
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::strncmp(line, "VmRSS:", 6) == 0) {
-            kib = std::atoll(line + 6);
-            break;
-        }
-    }
-    std::fclose(status);
-    return kib / 1024;
-}
-
-// The port a channel thread sends from (and so receives on): it sends one
-// datagram to a socket at the actuator's address, which reads the sender.
-template <typename Send>
-quint16 channel_port(quint16 peer_port, Send send)
-{
-    QUdpSocket peer;
-    if (!peer.bind(QHostAddress(actuator_ip), peer_port))
-        return 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 5000) {
-        send();
-        if (peer.waitForReadyRead(200)) {
-            QNetworkDatagram const d = peer.receiveDatagram();
-            return quint16(d.senderPort());
-        }
-    }
-    return 0;
-}
-
-// Sends one payload over and over from `from` to loopback:`port` until told
-// to stop, or until the process has grown by `runaway_mib` (a flood that is
-// not bounded must not take the machine down with the test).
-class Flooder
-{
-public:
-    Flooder(QString const& from, quint16 port, QByteArray payload, long long rss_start, long long runaway_mib)
-    {
-        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(QHostAddress(from).toIPv4Address());
-        bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
-        if (!bound)
-            return;
-        int const buffer = 4 * 1024 * 1024;
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
-        sender = std::thread([this, port, payload, rss_start, runaway_mib] {
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_port = htons(port);
-            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            while (!stop.load()) {
-                for (int i = 0; i < 64; ++i) {
-                    if (::sendto(fd, payload.constData(), size_t(payload.size()), 0,
-                                 reinterpret_cast<sockaddr const*>(&to), sizeof to)
-                        > 0)
-                        sent.fetch_add(1);
-                }
-                if (rss_mib() - rss_start > runaway_mib) {
-                    runaway.store(true);
-                    break;
-                }
-            }
-        });
-    }
-
-    ~Flooder()
-    {
-        stop.store(true);
-        if (sender.joinable())
-            sender.join();
-        if (fd >= 0)
-            ::close(fd);
-    }
-
-    bool bound = false;
-    std::atomic<bool> stop{false};
-    std::atomic<bool> runaway{false};
-    std::atomic<long long> sent{0};
-
-private:
-    int fd = -1;
-    std::thread sender;
-};
-
-// The GUI thread's lateness: a 5 ms timer notes how much later than due
-// each of its ticks comes. On a machine busy with other work any thread is
-// now and then held up for a scheduler's while, flood or not; the judgement
-// therefore takes the lateness that 90% of the ticks keep within (a GUI
-// thread buried under a backlog is late on nearly every tick), and the
-// worst tick is reported alongside.
-class LatenessProbe
-{
-public:
-    LatenessProbe()
-    {
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
-            qint64 const now = clock.nsecsElapsed();
-            lateness.push_back(std::max<qint64>(0, now - last - 5000000));
-            last = now;
-        });
-        clock.start();
-        last = clock.nsecsElapsed();
-        timer.start();
-    }
-
-    // Lateness in ms since the last reset: the worst tick, and the one that
-    // 90% of the ticks keep within.
-    double worst_ms() const
-    {
-        return lateness.empty() ? 0.0 : double(*std::max_element(lateness.begin(), lateness.end())) / 1e6;
-    }
-    double p90_ms() const
-    {
-        if (lateness.empty())
-            return 0.0;
-        std::vector<qint64> sorted = lateness;
-        std::sort(sorted.begin(), sorted.end());
-        return double(sorted[sorted.size() * 9 / 10]) / 1e6;
-    }
-    void reset()
-    {
-        lateness.clear();
-        last = clock.nsecsElapsed();
-    }
-    int ticks() const { return int(lateness.size()); }
-
-private:
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    std::vector<qint64> lateness;
-};
-
-// Serves the GUI thread's events for `ms`, noting the largest RSS seen.
-long long serve_for(int ms, long long& max_rss, Flooder const* flooder = nullptr)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms && (flooder == nullptr || !flooder->runaway.load())) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        max_rss = std::max(max_rss, rss_mib());
-    }
-    return t.elapsed();
-}
 
 } // namespace
 
@@ -289,17 +134,17 @@ void TestLinkFlood::flood()
 
     quint16 port = 0;
     if (channel == "ctrl") {
-        port = channel_port(2333, [&] {
+        port = channel_port(actuator_ip, 2333, [&] {
             QMetaObject::invokeMethod(ctrl.get(), [&] { ctrl->udp_ctrl_send_slot("x", QHostAddress(actuator_ip)); });
         });
     } else if (channel == "log") {
-        port = channel_port(6666, [&] {
+        port = channel_port(actuator_ip, 6666, [&] {
             QMetaObject::invokeMethod(log.get(), [&] { log->udp_log_send_slot("x", QHostAddress(actuator_ip)); });
         });
     } else {
         // The fast channel polls while a page asks for measured values.
         entry->thread->control_data.run_chart_flag = true;
-        port = channel_port(2335, [] {});
+        port = channel_port(actuator_ip, 2335, [] {});
         entry->thread->control_data.run_chart_flag = false;
     }
     QVERIFY(port != 0);
@@ -308,37 +153,8 @@ void TestLinkFlood::flood()
     long long max_rss = rss_mib();
     serve_for(300, max_rss);
 
-    // One window of a flood from `ip`: how late 90% of the GUI thread's
-    // ticks came, and the worst.
-    struct Window
-    {
-        double late = 0.0;
-        double worst = 0.0;
-        long long start_mib = 0;
-        long long max_mib = 0;
-        long long sent = 0;
-        bool runaway = false;
-    };
-    auto const window = [&](QString const& ip, int ms) {
-        Window w;
-        w.start_mib = rss_mib();
-        w.max_mib = w.start_mib;
-        probe.reset();
-        {
-            Flooder source(ip, port, payload, w.start_mib, 1024);
-            if (!source.bound)
-                return w;
-            serve_for(ms, w.max_mib, &source);
-            w.sent = source.sent.load();
-            w.runaway = source.runaway.load();
-        }
-        // A tick that has not come by the end counts as late as the wait for it.
-        int const ticks = probe.ticks();
-        (void)QTest::qWaitFor([&] { return probe.ticks() > ticks; }, 60000);
-        w.late = probe.p90_ms();
-        w.worst = probe.worst_ms();
-        return w;
-    };
+    auto const window = [&](QString const& ip, int ms) { return flood_window(probe, ip, port, payload, ms); };
+    using Window = FloodWindow;
 
     // Control: the same flood from an address nobody registered, then the
     // flood from the actuator's own address.

@@ -261,6 +261,8 @@ private slots:
     void repeated_address();
     void each_instruction_gets_its_own_image();
     void idle_connection_does_not_hold_the_server();
+    void one_download_for_a_batch_data();
+    void one_download_for_a_batch();
     void bind_failure_tells_nobody();
     void client_disconnects_mid_transfer();
     void download_failures_data();
@@ -877,6 +879,8 @@ public:
         : FakeHttp(QHostAddress(QHostAddress::LocalHost), false)
     {
         server.Get("/v3/(.*)", [this](httplib::Request const& request, httplib::Response& response) {
+            if (holding && !hold())
+                return;
             std::lock_guard<std::mutex> locker(mutex);
             const std::string name = request.matches[1];
             ++hits[name];
@@ -909,6 +913,8 @@ public:
     std::mutex mutex;
     std::map<std::string, QByteArray> files;
     std::map<std::string, int> hits;
+    // Answers are held back until release() while this is set.
+    std::atomic<bool> holding{false};
 };
 
 QJsonObject instruction_object(QByteArray const& data)
@@ -1078,6 +1084,93 @@ void TestLinkHttp::each_instruction_gets_its_own_image()
     QCOMPARE(fetch_ota(address(44), port).body, one);
     QCOMPARE(fetch_ota(address(46), port).body, two);
     QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+    QVERIFY(stop_channel(*http));
+}
+
+void TestLinkHttp::one_download_for_a_batch_data()
+{
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QList<int>>("kinds"); // one actuator each, as the batch asks
+    QTest::addRow("three actuators, communication firmware") << true << QList<int>{0, 0, 0};
+    QTest::addRow("three actuators, driver firmware") << true << QList<int>{1, 1, 1};
+    QTest::addRow("one image as both kinds") << true << QList<int>{0, 1, 0};
+    QTest::addRow("image missing") << false << QList<int>{0, 0, 0};
+}
+
+// A batch upgrade asks for one image for several actuators at once, before
+// its download has come: the image is downloaded once, and every actuator
+// is told, fetches it and hears its outcome.
+void TestLinkHttp::one_download_for_a_batch()
+{
+    QFETCH(bool, found);
+    QFETCH(QList<int>, kinds);
+    FileServer cloud;
+    const QByteArray firmware = pattern(200 * 1024, 8);
+    if (found)
+        cloud.put("batch.bin", firmware);
+    cloud.holding = true;
+    DevListManager registry;
+    auto http = make_thread(registry);
+
+    const QUrl url = cloud.file_url(QStringLiteral("batch.bin"));
+    for (int i = 0; i < kinds.size(); ++i)
+        invoke_ota(*http, url, address(60 + i), kinds.at(i));
+    // Every request has reached the HTTP thread, and the first download the
+    // file server.
+    drain(*http);
+    QTRY_VERIFY_WITH_TIMEOUT(!cloud.requests().isEmpty(), 5000);
+    QVERIFY(wait_past_in(*http, 200));
+    cloud.release();
+
+    QStringList outcomes;
+    auto const wait_outcomes = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                outcomes.clear();
+                for (Toast const& t : toasts) {
+                    if (t.body != QStringLiteral("开始下载固件"))
+                        outcomes << t.title + QLatin1Char('|') + t.body + QLatin1Char('|') + t.icon;
+                }
+                return outcomes.size() >= kinds.size();
+            },
+            10000);
+    };
+    QVERIFY(wait_outcomes());
+    drain(*http);
+    QCOMPARE(cloud.requests(), QStringList{QStringLiteral("/v3/batch.bin")});
+    int started = 0;
+    for (Toast const& t : toasts)
+        started += t.body == QStringLiteral("开始下载固件") ? 1 : 0;
+    QCOMPARE(started, 1);
+    QString const outcome = found ? QStringLiteral("|获取固件成功|:img/ok.svg")
+                                  : QStringLiteral("错误|获取固件失败|:img/error.png");
+    QCOMPARE(outcomes, QStringList(QVector<QString>(kinds.size(), outcome).toList()));
+    if (!found) {
+        QCOMPARE(instructions.size(), 0);
+        QVERIFY(!http->ota_server_running());
+        QVERIFY(stop_channel(*http));
+        // Nothing of this row is left on its way to the next.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        return;
+    }
+    // Each actuator is told, in the order it asked, and fetches its image.
+    QCOMPARE(instructions.size(), kinds.size());
+    int const port = instruction_port(instructions.at(0).first);
+    for (int i = 0; i < kinds.size(); ++i) {
+        QCOMPARE(instructions.at(i).second, address(60 + i));
+        QCOMPARE(instruction_object(instructions.at(i).first).value(QStringLiteral("reqTarget")).toString(),
+                 kinds.at(i) == 1 ? QStringLiteral("/ota_driver_custom") : QStringLiteral("/ota_custom"));
+        QCOMPARE(instruction_port(instructions.at(i).first), port);
+    }
+    QCOMPARE(http->pending_count(), kinds.size());
+    for (int i = kinds.size() - 1; i >= 0; --i) {
+        const Fetch fetch = fetch_ota(address(60 + i), port);
+        QCOMPARE(fetch.status, 200);
+        QVERIFY(fetch.body == firmware);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!http->ota_server_running(), 5000);
+    QCOMPARE(http->pending_count(), 0);
+    QCOMPARE(cloud.requests().size(), 1);
     QVERIFY(stop_channel(*http));
 }
 

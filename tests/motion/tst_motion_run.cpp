@@ -194,10 +194,22 @@ private slots:
         QCOMPARE(p.last_toast(), QStringLiteral("pid_imm参数已获取"));
         QCOMPARE(p.notify.shownToasts().last()->data().value("title").toString(), old_ip);
         QCOMPARE(p.notify.shownToasts().last()->data().value("icon").toString(), QStringLiteral(":img/ok.svg"));
+        // Answers beyond the requests the page made are shown, not
+        // reported; a write's answer is reported once the page wrote.
+        int asked = 0;
+        for (Sent const& s : p.sent)
+            asked += s.ip == old_ip && s.name == QLatin1String("get_pid_param_imm") ? 1 : 0;
+        QVERIFY(asked >= 1);
+        for (int i = 0; i < asked + 3; ++i)
+            p.run->update_run_slot("get_pid_param_imm", "", old_ip);
+        QCOMPARE(p.toasts(), asked);
+        p.run->update_run_slot("set_pid_param_imm", "", old_ip);
+        QCOMPARE(p.toasts(), asked);
+        p.ui().set_pid_imm_btn->click();
         p.run->update_run_slot("set_pid_param_imm", "", old_ip);
         QCOMPARE(p.last_toast(), QStringLiteral("pid_imm参数已设置"));
         p.run->update_run_slot("get_pid_param", "", old_ip);
-        QCOMPARE(p.toasts(), 2);
+        QCOMPARE(p.toasts(), asked + 1);
     }
 
     // A reply decoded by the actuator thread reaches the page on its own:

@@ -4,6 +4,9 @@
 // (loopback 127.0.72.x, and once more inside the namespace test bed on the
 // product's own subnet) with a layout whose boxes name those actuators.
 #include "upgrade/upgrade_confirmation.h"
+#include "control_timer.h"
+#include "http_stand_in.h"
+#include "link/http_thread.h"
 #include "list_rig.h"
 #include "netns_testbed.h"
 #include "protocol/actuator_protocol.h"
@@ -29,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTranslator>
@@ -1322,6 +1326,106 @@ private slots:
             QVERIFY(rig.wait_event(QStringLiteral("get_comm"), ip, from));
             QCOMPARE(rig.entry(ip)->thread->info_data.firmware_version.get(), QStringLiteral("3.0.1.2"));
         }
+        for (NotifyWindow* w : notes.shownToasts())
+            delete w;
+        delete page.robot_check_window;
+        QVERIFY(rig.shut_down());
+    }
+
+    // A batch upgrade of three simulated third-generation actuators to one
+    // custom image: the image is downloaded once, held back at the file
+    // server until every actuator has asked for it; each actuator is told,
+    // fetches it and reports the whole image, and each has its outcome said.
+    void batch_upgrade_downloads_the_image_once_against_simulator()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start({"--count", "3", "--first-address", "127.0.72.61", "--generations", "3,3,3",
+                           "--discovery-address", "127.0.72.249", "--http-port", "28095", "--ota-delay-ms", "100"}));
+        const QStringList ips{"127.0.72.61", "127.0.72.62", "127.0.72.63"};
+        QByteArray image(150 * 1024, '\0');
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char((i * 37) ^ (i >> 7));
+        HttpStandIn cloud(QHostAddress(QHostAddress::LocalHost), false);
+        std::atomic<int> image_requests{0};
+        cloud.server.Get("/v3/orxv3_basic_v3.1.0.bin", [&](httplib::Request const&, httplib::Response& response) {
+            ++image_requests;
+            if (!cloud.hold())
+                return;
+            response.set_content(std::string(image.constData(), size_t(image.size())), "application/octet-stream");
+        });
+        QVERIFY(cloud.listen());
+
+        QElapsedTimer clock;
+        clock.start();
+        wait_clock(clock, 1300);
+        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.72.249")));
+        QVERIFY(rig.search());
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        int const ota_port = probe.serverPort();
+        probe.close();
+        HttpThread http(rig.registry, ota_port);
+        http.set_address_finder([](QHostAddress const&) { return QStringLiteral("127.0.0.1"); });
+        QStringList outcomes;
+        connect(&http, &HttpThread::get_state_signal, this,
+                [&outcomes](QString const& title, QString const& body) { outcomes << title + '|' + body; });
+        connect(&http, &HttpThread::udp_comm_send_signal, rig.comm.get(), &UdpCommThread::udp_comm_send_slot);
+        start_channel(http, QThread::HighPriority);
+        // The product's image address is on the cloud's HTTPS host; this
+        // bench's file server answers plain HTTP on loopback.
+        std::atomic<int> ordered{0};
+        for (QString const& ip : ips) {
+            connect(rig.entry(ip)->thread, &ActuatorThread::http_ota_signal, &http,
+                    [&](QUrl const& url, QHostAddress const& to, int kind) {
+                        ++ordered;
+                        http.http_ota_slot(QUrl(cloud.address() + url.path()), to, kind);
+                    });
+        }
+
+        NotifyManager notes;
+        notes.setMaxCount(100);
+        SeriesConnection page(rig.registry, clock, nullptr);
+        page.notify_manager = &notes;
+        for (int i = 0; i < ips.size(); ++i) {
+            QCheckBox* box = page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i + 1));
+            box->setText(ips.at(i));
+            box->setChecked(true);
+        }
+        page.ui->comm_combobox_choose->click();
+        page.ui->comm_custom_edit->setText(QStringLiteral("3.1.0"));
+        QStringList started;
+        page.start_upgrade_seam = [&](QVector<QString> const& c, QVector<QString> const&, int k, QString const& cc,
+                                      QString const&) {
+            started << QString::number(c.size()) + "/" + QString::number(k) + "/" + cc;
+        };
+        page.ui->comm_custom_btn->click();
+        QCOMPARE(started, QStringList{"3/5/3.1.0"});
+        page.comm_upgrade_slot(UpgradeConfirmation::OtaSingleCustom, QStringLiteral("3.1.0"));
+        QTRY_COMPARE_WITH_TIMEOUT(ordered.load(), 3, 5000);
+        drain(http);
+        QTRY_VERIFY_WITH_TIMEOUT(image_requests.load() >= 1, 5000);
+        QVERIFY(wait_past_in(http, 200));
+        cloud.release();
+
+        // Each actuator fetches the whole image and says so in its log.
+        const QString report = QStringLiteral("fetched %1 bytes").arg(image.size());
+        for (QString const& ip : ips) {
+            bool reported = false;
+            QElapsedTimer waited;
+            waited.start();
+            while (!reported && waited.elapsed() < 10000) {
+                int const from = rig.events.size();
+                emit rig.entry(ip)->tx_signal(QStringLiteral("udp_log"));
+                RigEvent log;
+                if (rig.wait_event(QStringLiteral("udp_log"), ip, from, 300, &log))
+                    reported = log.state.contains(report);
+            }
+            QVERIFY2(reported, qPrintable(ip + QStringLiteral(": ") + report));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!http.ota_server_running(), 5000);
+        QCOMPARE(image_requests.load(), 1);
+        QCOMPARE(outcomes, (QStringList{"|开始下载固件", "|获取固件成功", "|获取固件成功", "|获取固件成功"}));
+        QVERIFY(stop_channel(http));
         for (NotifyWindow* w : notes.shownToasts())
             delete w;
         delete page.robot_check_window;
