@@ -2779,6 +2779,10 @@ Relative time = %4</translation>
         <source>温度波形图  时间 (s)</source>
         <translation>Temperature  Time (s)</translation>
     </message>
+    <message>
+        <source>PDF导出失败</source>
+        <translation>PDF export failed</translation>
+    </message>
 </context>
 <context>
     <name>SeriesConnection</name>
