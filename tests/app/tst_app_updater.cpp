@@ -5,6 +5,7 @@
 #include "gzip_answer.h"
 #include "protocol/actuator_protocol.h"
 #include "settings/app_settings.h"
+#include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "app/data_file_updater.h"
@@ -24,6 +25,7 @@
 #include <QJsonObject>
 #include <QNetworkProxy>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <algorithm>
@@ -429,6 +431,7 @@ private slots:
     void oversized_answers_are_cut_off();
     void downloads_need_their_readers_shape_data();
     void downloads_need_their_readers_shape();
+    void screenshots();
     void gzip_answers_held_to_their_caps_data();
     void gzip_answers_held_to_their_caps();
     void a_large_parameter_file_is_parsed_once();
@@ -1140,6 +1143,41 @@ void TstAppUpdater::downloads_need_their_readers_shape()
     const QStringList types = ActuatorProtocol::v3_actuator_type_json.keys();
     const QByteArray in_force = kept && file == DataFileUpdater::orx_ctrl_param ? body : parameters;
     QCOMPARE(types, QJsonDocument::fromJson(in_force).object().value("V3_ActuatorType").toObject().keys());
+}
+
+// With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb): the
+// message that names a refused download, in Chinese and in English.
+void TstAppUpdater::screenshots()
+{
+    const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh sets it under Xvfb)");
+    QVERIFY(QDir().mkpath(out));
+    init_translation_resources();
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral("://Language/linguist_en.qm")));
+    notify->setDisplayTime(600000);
+    for (QString const& language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+        if (language == QLatin1String("en"))
+            QCoreApplication::installTranslator(&english);
+        QJsonObject index;
+        for (QString const& name : data_file_names)
+            index.insert(name,
+                         name == QLatin1String("orx_ctrl_param") ? QStringLiteral("7.7.7") : QStringLiteral("1.0"));
+        for (QString const& name : data_file_names)
+            if (name != QLatin1String("orx_ctrl_param"))
+                QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral("_1.0.json"), "{}"));
+        server->answer(data_file("root_data.json"), {200, QJsonDocument(index).toJson(), {}, false});
+        server->answer(data_file("orx_ctrl_param_7.7.7.json"), {200, "[]", {}, false});
+        DataFileUpdater updater(server->base_url());
+        updater.notify_manager = notify.get();
+        QVERIFY(run(updater));
+        auto const shown = notify->shownToasts();
+        QVERIFY(!shown.isEmpty());
+        QTest::qWait(400); // the toast fades in
+        QVERIFY(shown.last()->grab().save(QDir(out).filePath("updater_download_refused_" + language + ".png")));
+    }
+    QCoreApplication::removeTranslator(&english);
 }
 
 void TstAppUpdater::gzip_answers_held_to_their_caps_data()
