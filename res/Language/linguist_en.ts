@@ -162,12 +162,8 @@
         <translation>Upgrade or motion running</translation>
     </message>
     <message>
-        <source>数据文件未更新</source>
-        <translation>Data file not updated</translation>
-    </message>
-    <message>
-        <source>下载的%1无法读取，保留原有文件</source>
-        <translation>The downloaded %1 cannot be read; the file in use is kept</translation>
+        <source>无法读取，未采用</source>
+        <translation>Unreadable, not taken</translation>
     </message>
 </context>
 <context>

@@ -686,11 +686,8 @@ void DataFileUpdater::datafile_finished(DataFile file, int waiting_state)
     // Each file is asked for once per start, so this says it once.
     auto const refused = [this, &record] {
         if (notify_manager)
-            notify_manager->notify(
-                tr("数据文件未更新"),
-                tr("下载的%1无法读取，保留原有文件")
-                    .arg(record.file_name + QLatin1Char('_') + record.file_version + QStringLiteral(".json")),
-                QVariantMap());
+            notify_manager->notify(record.file_name + QLatin1Char('_') + record.file_version + QStringLiteral(".json"),
+                                   tr("无法读取，未采用"), QVariantMap());
     };
     if (take_reply(data_reply, body)) {
         if (!read_json_object(body, root)) {

@@ -1137,7 +1137,7 @@ void TstAppUpdater::downloads_need_their_readers_shape()
     QCOMPARE(QFile::exists(QStringLiteral("temp/") + name + QStringLiteral("_7.7.7.json")), kept);
     QCOMPARE(read_file(QStringLiteral("temp/") + name + QStringLiteral(".json")), kept ? body : cached);
     QCOMPARE(restarts, kept ? 1 : 0);
-    const QString refusal = QStringLiteral("数据文件未更新|下载的%1_7.7.7.json无法读取，保留原有文件").arg(name);
+    const QString refusal = QStringLiteral("%1_7.7.7.json|无法读取，未采用").arg(name);
     QCOMPARE(toast_texts(*notify).count(refusal), kept ? 0 : 1);
     // Only a new parameter file reaches its catalogue before the restart.
     const QStringList types = ActuatorProtocol::v3_actuator_type_json.keys();
@@ -1157,6 +1157,7 @@ void TstAppUpdater::screenshots()
     QTranslator english;
     QVERIFY(english.load(QStringLiteral("://Language/linguist_en.qm")));
     notify->setDisplayTime(600000);
+    notify->setNotifyWndSize(200, 70); // as the main window has them
     for (QString const& language : {QStringLiteral("zh"), QStringLiteral("en")}) {
         if (language == QLatin1String("en"))
             QCoreApplication::installTranslator(&english);

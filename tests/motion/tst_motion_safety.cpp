@@ -529,6 +529,7 @@ private slots:
         NotifyManager notify;
         notify.setDisplayTime(600000);
         notify.setNotifyWndSize(200, 70);
+        notify.setMaxCount(10);
         {
             Run run(registry, clock, nullptr);
             Info info(registry, clock, nullptr);
