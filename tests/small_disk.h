@@ -13,8 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -103,3 +106,51 @@ inline bool fill(QString const& folder, qint64 spare = 0)
 }
 
 } // namespace small_disk
+
+// A file's bytes (empty when it cannot be read), to compare a file kept
+// across a failed save.
+inline QByteArray bytes_of_file(QString const& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A small disk on a temporary folder of its own, unmounted when it goes;
+// `why` says what could not be done, for the test's skip.
+class SmallDisk
+{
+public:
+    SmallDisk() = default;
+    SmallDisk(SmallDisk const&) = delete;
+    SmallDisk& operator=(SmallDisk const&) = delete;
+
+    ~SmallDisk()
+    {
+        if (mounted)
+            small_disk::unmount(dir.path());
+    }
+
+    bool mount(int kib)
+    {
+        if (!dir.isValid())
+            return fail("no temporary folder");
+        mounted = small_disk::mount(dir.path(), kib);
+        return mounted || fail("no tmpfs in a mount namespace of our own (needs root)");
+    }
+
+    bool make_read_only() { return small_disk::read_only(dir.path()) || fail("cannot make it read-only"); }
+
+    QString file_path(QString const& name) const { return QDir(dir.path()).filePath(name); }
+
+    QString why;
+
+private:
+    bool fail(char const* reason)
+    {
+        why = QString::fromLatin1(reason) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+
+    QTemporaryDir dir;
+    bool mounted = false;
+};

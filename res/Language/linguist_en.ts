@@ -169,6 +169,10 @@
         <source>%1 将重新下载</source>
         <translation>%1 will be downloaded again</translation>
     </message>
+    <message>
+        <source>无法读取，未采用</source>
+        <translation>Unreadable, not taken</translation>
+    </message>
 </context>
 <context>
     <name>DetailedConfig</name>
@@ -2841,6 +2845,10 @@ Relative time = %4</translation>
     <message>
         <source>温度波形图  时间 (s)</source>
         <translation>Temperature  Time (s)</translation>
+    </message>
+    <message>
+        <source>PDF导出失败</source>
+        <translation>PDF export failed</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -76,12 +77,38 @@ bool read_json_object(QByteArray const& body, QJsonObject& root)
     return true;
 }
 
+// Whether the program holds a catalogue now, as its reader filled it from the
+// cached file at start (or from a download since).
+bool filled(QJsonObject const& catalogue)
+{
+    return !catalogue.isEmpty();
+}
+
+bool filled(QJsonArray const& catalogue)
+{
+    return !catalogue.isEmpty();
+}
+
+// The robot types' reader belongs to the self-check and is installed through
+// a seam; what the cached copy (a small file) fills is read from it here.
+bool robot_types_filled()
+{
+    QJsonObject cached;
+    return read_json_object(DataFileUpdater::robot_type_config_file, cached)
+           && filled(cached.value(QStringLiteral("robot_type")).toObject());
+}
+
 // One member a data file's reader takes: its path of object keys from the
-// root ("Param/MotorType") and the JSON type the reader takes it as.
+// root ("Param/MotorType"), the JSON type the reader takes it as, and for a
+// catalogue whether the program holds it filled now (null for a plain
+// value). A reader takes an absent member as an empty catalogue or an empty
+// text, so only a member of another type is unreadable; a download that
+// would empty a catalogue the cached copy fills is refused as damaged.
 struct member_t
 {
     char const* path;
     QJsonValue::Type type;
+    bool (*held)();
 };
 
 // Per data file: its size limit and the members of the format its reader
@@ -94,28 +121,38 @@ struct file_kind_t
     std::vector<member_t> members;
 };
 
+using Param = ActuatorProtocol::ParamCatalogues;
+using Errors = ActuatorProtocol::ErrorCatalogues;
+
 file_kind_t const& file_kind(DataFileUpdater::DataFile file)
 {
-    static const file_kind_t version{1024 * 1024,
-                                     {{"help", QJsonValue::String},
-                                      {"feedback", QJsonValue::String},
-                                      {"ORX_Assistant_version", QJsonValue::Object},
-                                      {"ORX_version", QJsonValue::Array},
-                                      {"V3_ORX_version", QJsonValue::Array}}};
-    static const file_kind_t param{4 * 1024 * 1024,
-                                   {{"ActuatorType", QJsonValue::Object},
-                                    {"Param", QJsonValue::Object},
-                                    {"Param/MotorType", QJsonValue::Object},
-                                    {"Param/MotorHardwareType", QJsonValue::Object},
-                                    {"Param/ActuatorCommHardwareType", QJsonValue::Object},
-                                    {"Param/ActuatorDirection", QJsonValue::Object},
-                                    {"Param/MotorDirection", QJsonValue::Object},
-                                    {"V3_config", QJsonValue::Object},
-                                    {"V3_ActuatorType", QJsonValue::Object},
-                                    {"sn_check_condition", QJsonValue::Object}}};
-    static const file_kind_t robot{1024 * 1024, {{"robot_type", QJsonValue::Object}}};
-    static const file_kind_t errors{1024 * 1024,
-                                    {{"v2_errcodes_map", QJsonValue::Object}, {"v3_errcodes_map", QJsonValue::Object}}};
+    static const file_kind_t version{
+        1024 * 1024,
+        {{"help", QJsonValue::String, nullptr},
+         {"feedback", QJsonValue::String, nullptr},
+         {"ORX_Assistant_version", QJsonValue::Object, [] { return filled(AppSettings::version_json); }},
+         {"ORX_version", QJsonValue::Array, [] { return filled(AppSettings::orx_version_json); }},
+         {"V3_ORX_version", QJsonValue::Array, [] { return filled(AppSettings::v3_orx_version_json); }}}};
+    static const file_kind_t param{
+        4 * 1024 * 1024,
+        {{"ActuatorType", QJsonValue::Object, [] { return filled(Param::current()->actuator_type_json); }},
+         {"Param", QJsonValue::Object, nullptr},
+         {"Param/MotorType", QJsonValue::Object, [] { return filled(Param::current()->motor_type_json); }},
+         {"Param/MotorHardwareType", QJsonValue::Object,
+          [] { return filled(Param::current()->motor_hardware_type_json); }},
+         {"Param/ActuatorCommHardwareType", QJsonValue::Object,
+          [] { return filled(Param::current()->actuator_comm_hardware_type_json); }},
+         {"Param/ActuatorDirection", QJsonValue::Object,
+          [] { return filled(Param::current()->actuator_direction_json); }},
+         {"Param/MotorDirection", QJsonValue::Object, [] { return filled(Param::current()->motor_direction_json); }},
+         {"V3_config", QJsonValue::Object, [] { return filled(Param::current()->v3_config_json); }},
+         {"V3_ActuatorType", QJsonValue::Object, [] { return filled(Param::current()->v3_actuator_type_json); }},
+         {"sn_check_condition", QJsonValue::Object, [] { return filled(Param::current()->sn_check_condition_json); }}}};
+    static const file_kind_t robot{1024 * 1024, {{"robot_type", QJsonValue::Object, &robot_types_filled}}};
+    static const file_kind_t errors{
+        1024 * 1024,
+        {{"v2_errcodes_map", QJsonValue::Object, [] { return filled(Errors::current()->v2_error_json); }},
+         {"v3_errcodes_map", QJsonValue::Object, [] { return filled(Errors::current()->v3_error_json); }}}};
     switch (file) {
     case DataFileUpdater::orx_assistant_version:
         return version;
@@ -129,21 +166,22 @@ file_kind_t const& file_kind(DataFileUpdater::DataFile file)
     return errors;
 }
 
-// The deeper shape of the parameter and error-code files. A catalogue the
-// pages list from or match against is a non-empty object; a type entry is an
-// object whose "SubVersion" is an object of entries; the values the pages
-// show and the matching compares are of the type they read them as. Members
-// nobody reads are left alone, so a later format still passes. `where`
-// names the first place that fails.
-bool is_table(QJsonValue const& value)
-{
-    return value.isObject() && !value.toObject().isEmpty();
-}
-
+// The deeper shape of the parameter and error-code files, where present: a
+// type entry is an object whose "SubVersion", if any, is an object of
+// entries; the values the pages show and the matching compares are of the
+// type they read them as. What is absent the readers take as empty or 0.
+// Members nobody reads are left alone, so a later format still passes.
+// `where` names the first place that fails.
 bool numbers_only(QJsonObject const& object)
 {
     return std::all_of(object.constBegin(), object.constEnd(),
                        [](QJsonValue const& value) { return value.isDouble(); });
+}
+
+// Absent, or of the type the reader takes.
+bool absent_or(QJsonValue const& value, QJsonValue::Type type)
+{
+    return value.isUndefined() || value.type() == type;
 }
 
 bool type_entries_fit(QJsonObject const& types, std::function<bool(QJsonObject const&)> const& entry_fits,
@@ -151,7 +189,7 @@ bool type_entries_fit(QJsonObject const& types, std::function<bool(QJsonObject c
 {
     for (auto type = types.constBegin(); type != types.constEnd(); ++type) {
         const QJsonValue sub_versions = type.value().toObject().value(QStringLiteral("SubVersion"));
-        if (!type.value().isObject() || !sub_versions.isObject()) {
+        if (!type.value().isObject() || !absent_or(sub_versions, QJsonValue::Object)) {
             where = type.key() + QStringLiteral("/SubVersion");
             return false;
         }
@@ -172,8 +210,7 @@ bool param_file_fits(QJsonObject const& root, QString& where)
                                                "ActuatorDirection", "MotorDirection"};
     const QJsonObject param = root.value(QStringLiteral("Param")).toObject();
     for (char const* name : enumerations) {
-        const QJsonValue enumeration = param.value(QLatin1String(name));
-        if (!is_table(enumeration) || !numbers_only(enumeration.toObject())) {
+        if (!numbers_only(param.value(QLatin1String(name)).toObject())) {
             where = QStringLiteral("Param/") + QLatin1String(name);
             return false;
         }
@@ -181,54 +218,45 @@ bool param_file_fits(QJsonObject const& root, QString& where)
     // What a sub-version stands for: the names of its codes and its limits.
     auto const configuration_fits = [](QJsonObject const& entry) {
         for (char const* name : enumerations) {
-            if (!entry.value(QLatin1String(name)).isString())
+            if (!absent_or(entry.value(QLatin1String(name)), QJsonValue::String))
                 return false;
         }
         for (char const* number : {"ActuatorReductionRatio", "MotorMaxSpeed", "MotorMaxAcceleration", "MotorMaxCurrent",
                                    "ActuatorCfgAbsFlag"}) {
-            if (!entry.value(QLatin1String(number)).isDouble())
+            if (!absent_or(entry.value(QLatin1String(number)), QJsonValue::Double))
                 return false;
         }
         return true;
     };
-    const QJsonValue types = root.value(QStringLiteral("ActuatorType"));
-    if (!is_table(types)) {
-        where = QStringLiteral("ActuatorType");
-        return false;
-    }
-    if (!type_entries_fit(types.toObject(), configuration_fits, where)) {
+    if (!type_entries_fit(root.value(QStringLiteral("ActuatorType")).toObject(), configuration_fits, where)) {
         where.prepend(QStringLiteral("ActuatorType/"));
-        return false;
-    }
-    const QJsonValue v3_types = root.value(QStringLiteral("V3_ActuatorType"));
-    if (!is_table(v3_types)) {
-        where = QStringLiteral("V3_ActuatorType");
         return false;
     }
     // The preset walk judges each address itself; the pages take the name.
     auto const preset_fits = [](QJsonObject const& entry) {
-        return entry.value(QStringLiteral("filename")).isString();
+        return absent_or(entry.value(QStringLiteral("filename")), QJsonValue::String);
     };
-    if (!type_entries_fit(v3_types.toObject(), preset_fits, where)) {
+    if (!type_entries_fit(root.value(QStringLiteral("V3_ActuatorType")).toObject(), preset_fits, where)) {
         where.prepend(QStringLiteral("V3_ActuatorType/"));
         return false;
     }
-    const QJsonValue choices = root.value(QStringLiteral("V3_config"));
-    if (!is_table(choices)) {
-        where = QStringLiteral("V3_config");
-        return false;
-    }
-    const QJsonObject keys = choices.toObject();
+    const QJsonObject keys = root.value(QStringLiteral("V3_config")).toObject();
     for (auto key = keys.constBegin(); key != keys.constEnd(); ++key) {
         if (!key.value().isObject() || !numbers_only(key.value().toObject())) {
             where = QStringLiteral("V3_config/") + key.key();
             return false;
         }
     }
+    // A serial's length is a count of characters, read as a whole number.
     const QJsonObject serials = root.value(QStringLiteral("sn_check_condition")).toObject();
     for (char const* serial : {"ORX_sn", "PCBA_sn", "gearbox_sn"}) {
-        const QJsonValue digits = serials.value(QLatin1String(serial)).toObject().value(QStringLiteral("Digits"));
-        if (!digits.isDouble() || digits.toDouble() < 1 || digits.toDouble() != std::floor(digits.toDouble())) {
+        const QJsonValue rule = serials.value(QLatin1String(serial));
+        const QJsonValue digits = rule.toObject().value(QStringLiteral("Digits"));
+        bool const fits = absent_or(rule, QJsonValue::Object)
+                          && (digits.isUndefined()
+                              || (digits.isDouble() && digits.toDouble() >= 1
+                                  && digits.toDouble() == std::floor(digits.toDouble())));
+        if (!fits) {
             where = QStringLiteral("sn_check_condition/") + QLatin1String(serial) + QStringLiteral("/Digits");
             return false;
         }
@@ -262,12 +290,7 @@ bool masks_fit(QJsonValue const& value)
 bool error_file_fits(QJsonObject const& root, QString& where)
 {
     for (char const* name : {"v2_errcodes_map", "v3_errcodes_map"}) {
-        const QJsonValue table = root.value(QLatin1String(name));
-        if (!is_table(table)) {
-            where = QLatin1String(name);
-            return false;
-        }
-        const QJsonObject positions = table.toObject();
+        const QJsonObject positions = root.value(QLatin1String(name)).toObject();
         for (auto position = positions.constBegin(); position != positions.constEnd(); ++position) {
             bool decimal = !position.key().isEmpty();
             for (QChar const c : position.key())
@@ -606,8 +629,14 @@ bool DataFileUpdater::has_readers_shape(DataFile file, QJsonObject const& root)
         QJsonValue value = root;
         for (QString const& key : QString::fromLatin1(member.path).split(QLatin1Char('/')))
             value = value.toObject().value(key);
-        if (value.type() != member.type) {
-            qDebug() << "data file without" << member.path << "as its reader takes it";
+        if (!absent_or(value, member.type)) {
+            qDebug() << "data file with" << member.path << "not as its reader takes it";
+            return false;
+        }
+        bool const empty = value.isUndefined() || (value.isObject() && value.toObject().isEmpty())
+                           || (value.isArray() && value.toArray().isEmpty());
+        if (empty && member.held != nullptr && member.held()) {
+            qDebug() << "data file without" << member.path << "which the cached copy fills";
             return false;
         }
     }
@@ -693,11 +722,19 @@ void DataFileUpdater::datafile_finished(DataFile file, int waiting_state)
     QByteArray body;
     QJsonObject root;
     bool saved = false;
+    // Each file is asked for once per start, so this says it once.
+    auto const refused = [this, &record] {
+        if (notify_manager)
+            notify_manager->notify(record.file_name + QLatin1Char('_') + record.file_version + QStringLiteral(".json"),
+                                   tr("无法读取，未采用"), QVariantMap());
+    };
     if (take_reply(data_reply, body)) {
         if (!read_json_object(body, root)) {
             qDebug() << record.file_name << "download is no JSON object; the cached copy stays";
+            refused();
         } else if (!has_readers_shape(file, root)) {
             qDebug() << record.file_name << "download is not in its reader's format; the cached copy stays";
+            refused();
         } else {
             AppSettings::make_folder(QStringLiteral("temp"));
             const QString versioned = versioned_path(record);

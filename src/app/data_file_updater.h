@@ -90,11 +90,13 @@ public:
     // in the GUI thread can take without a visible stall.
     static constexpr qint64 max_index_bytes = 64 * 1024;
     static qint64 max_file_bytes(DataFile file);
-    // A downloaded data file replaces its cached copy only when it carries
-    // every member its reader takes, each of the JSON type the reader takes
-    // it as; anything else (some other JSON object) would empty catalogues.
-    // The parameter and error-code files are checked all the way down, as
-    // the protocol's readers, the pages and the preset walk take them.
+    // A downloaded data file replaces its cached copy only when its readers
+    // can read it: every member they take that it carries is of the JSON
+    // type they take it as (the parameter and error-code files all the way
+    // down, as the protocol's readers, the pages and the preset walk take
+    // them). An absent member is read as the readers read it, as an empty
+    // catalogue or 0, except that a file that would empty a catalogue the
+    // cached copy fills is taken for a damaged one and refused.
     static bool has_readers_shape(DataFile file, QJsonObject const& root);
 
     // True while a restart would do harm (a firmware image is being served

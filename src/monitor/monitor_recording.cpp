@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QReadLocker>
 #include <QResizeEvent>
+#include <QSaveFile>
 #include <QTableWidgetItem>
 #include <QTimer>
 
@@ -44,6 +45,36 @@
 namespace {
 
 using CD = ActuatorThread::ActuatorControlData;
+
+// Copies a recording to `destination` through a file beside it that takes
+// the destination's place only once every byte is in it: a file the user
+// had under that name is kept whole when the copy fails (a full disk, a
+// read-only folder). A recording can hold a million rows, so it goes over
+// in pieces, not read whole.
+bool copy_whole(QString const& source, QString const& destination)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        qDebug() << "Monitor: cannot read" << source << in.errorString();
+        return false;
+    }
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qDebug() << "Monitor: cannot write" << destination << out.errorString();
+        return false;
+    }
+    while (!in.atEnd()) {
+        QByteArray const piece = in.read(1 << 20);
+        // A short write is a failed one: a full disk takes what fits and
+        // says nothing.
+        if (piece.isEmpty() || out.write(piece) != piece.size() || !out.flush()) {
+            qDebug() << "Monitor: copy to" << destination << "failed:" << out.errorString();
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
 
 using namespace monitor_shared;
 
@@ -612,10 +643,8 @@ void Monitor::record_stop()
             qDebug() << "Monitor: will not replace" << destination;
         } else {
             // The save dialog asked before the first name was taken, so an
-            // earlier file of that name is replaced.
-            if (existing.exists())
-                QFile::remove(destination);
-            ok = QFile::copy(record_files.at(j), destination);
+            // earlier file of that name is replaced, once the copy is whole.
+            ok = copy_whole(record_files.at(j), destination);
         }
         if (notify_manager == nullptr)
             continue;

@@ -77,7 +77,8 @@ public:
     // The value boxes grey out while the newest measured sample is older
     // than this: the actuator stopped answering, the values are its last.
     static constexpr long long stale_after_ns = 1000000000LL;
-    // Writes the chart panel as a one-page PDF; false when nothing was written.
+    // Writes the chart panel as a one-page PDF; false when the file was not
+    // written whole, a file of that name then kept as it was.
     bool export_pdf_to(QString const& file_name);
 
     qint64 chart_start_time = 0;

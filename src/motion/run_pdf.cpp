@@ -2,8 +2,12 @@
 // 300 dpi without margins, the page sized to the panel.
 #include "motion/run.h"
 
+#include "settings/app_settings.h"
+#include "widgets/notify_manager.h"
 #include "ui_run.h"
 
+#include <QBuffer>
+#include <QDebug>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageSize>
@@ -45,15 +49,23 @@ bool Run::export_pdf_to(QString const& file_name)
                                    Qt::FastTransformation);
     scaled.setDevicePixelRatio(r);
 
-    QPdfWriter writer(file_name);
-    writer.setResolution(300);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setPageSize(QPageSize(pdf_page_size_mm(panel->size(), r), QPageSize::Millimeter));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    painter.drawPixmap(0, 0, scaled);
-    return painter.end();
+    // Made in memory and saved whole: an earlier file of the chosen name is
+    // replaced only by a complete export, never cut by a failed one.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(300);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setPageSize(QPageSize(pdf_page_size_mm(panel->size(), r), QPageSize::Millimeter));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        painter.drawPixmap(0, 0, scaled);
+        if (!painter.end())
+            return false;
+    }
+    return AppSettings::write_file(file_name, pdf.data());
 }
 
 void Run::export_pdf()
@@ -61,5 +73,10 @@ void Run::export_pdf()
     QString const chosen = ask_pdf_file_name(this);
     if (chosen.isEmpty())
         return;
-    export_pdf_to(pdf_file_name(chosen));
+    QString const file_name = pdf_file_name(chosen);
+    if (export_pdf_to(file_name))
+        return;
+    qDebug() << "PDF export not written:" << file_name;
+    if (notify_manager != nullptr)
+        notify_manager->notify(QFileInfo(file_name).fileName(), tr("PDF导出失败"), QVariantMap());
 }

@@ -40,18 +40,21 @@ bool json_whole_number(QJsonValue const& value, double low, double high, double&
     return true;
 }
 
-// A JSON number read as a single: by the rule of every way a value arrives
-// (3.4e38 is refused here as in a frame or a register).
+// A JSON number a single holds: finite and within its range (NaN fails the
+// comparison). The largest singles are values like any other here; some
+// firmware writes the largest for "no limit".
 bool json_float_fits(QJsonValue const& value)
 {
     if (!value.isDouble())
         return true; // not a number at all: read leniently as 0
-    return ActuatorProtocol::is_measurement(value.toDouble());
+    return std::fabs(value.toDouble()) <= double(std::numeric_limits<float>::max());
 }
 
 // Reads the single-precision values of one reply and remembers a value that
 // does not fit: such a reply is refused whole, since an infinite or clamped
-// value would be charted or stored as if the actuator had measured it.
+// value would be shown or stored as if the actuator had sent it. A measured
+// value (charted, recorded, judged) is held to the rule of every way a
+// measurement arrives (3.4e38 is refused here as in a frame or a register).
 class FloatReader
 {
 public:
@@ -74,7 +77,8 @@ public:
             if (values_ == Values::measured && !value.isDouble()) {
                 bad_key_ = key;
                 missing_ = true;
-            } else if (!json_float_fits(value)) {
+            } else if (!json_float_fits(value)
+                       || (values_ == Values::measured && !ActuatorProtocol::is_measurement(value.toDouble()))) {
                 bad_key_ = key;
             }
         }

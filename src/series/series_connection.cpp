@@ -23,6 +23,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/typed_number.h"
 #include "link/actuator_thread.h"
@@ -40,6 +41,20 @@
 
 namespace {
 using namespace series_layout;
+
+// The velocity box's text: 0 for an empty box or a text that is no number
+// at all; a number only when a float holds it. A number too large to read
+// at all (1e400) reads as infinite, not as no number, and is refused too.
+bool stop_or_typed_float(QString const& text, double& out)
+{
+    bool number = false;
+    double const value = text.toDouble(&number);
+    if (!number && std::isfinite(value)) {
+        out = 0.0;
+        return true;
+    }
+    return typed_float(text, out);
+}
 
 // The slot vectors of one layout: slot k holds group k's address boxes in
 // increasing n, then its group box; empty when the slot has no group.
@@ -488,11 +503,12 @@ void SeriesConnection::enable_slot(bool enable)
 
 void SeriesConnection::set_velocity_slot()
 {
-    // Checked as the motion page checks its set-points: whatever is not a
-    // number a float holds would reach every ticked actuator as 0, infinite
-    // or NaN.
+    // An empty box, or a text that is no number, sends 0: clearing the box
+    // and pressing the button is how the joints are stopped. A number a
+    // float cannot hold (infinite, NaN, beyond its range) would reach every
+    // ticked actuator as infinity or NaN, and is refused.
     double velocity = 0.0;
-    if (!typed_float(ui->set_velocity_lineedit->text(), velocity)) {
+    if (!stop_or_typed_float(ui->set_velocity_lineedit->text(), velocity)) {
         if (notify_manager != nullptr)
             notify_manager->notify(tr("警告"), tr("请输入有效的数字"), {});
         ui->set_velocity_lineedit->setFocus();

@@ -5,6 +5,7 @@
 #include "gzip_answer.h"
 #include "protocol/actuator_protocol.h"
 #include "settings/app_settings.h"
+#include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "widgets/kit_resources.h"
@@ -300,9 +301,20 @@ QJsonValue other_type(QJsonValue::Type type)
     return QJsonValue(QStringLiteral("x"));
 }
 
-// Damage inside a data file's members that its readers cannot take: what
-// the row is called, and the member replaced (path and new value).
-QList<QPair<QString, QPair<QStringList, QJsonValue>>> deep_damages(DataFileUpdater::DataFile file)
+// Changes inside a data file's members: what the row is called, the member
+// replaced (path and new value), and whether the readers can read the file
+// so changed (a file that a cached copy does not contradict). What is
+// absent or empty they read as empty or 0; a value of another type than
+// they take it as they cannot read.
+struct deep_change_t
+{
+    QString name;
+    QStringList path;
+    QJsonValue value;
+    bool readable;
+};
+
+QList<deep_change_t> deep_changes(DataFileUpdater::DataFile file)
 {
     const QJsonObject good_entry{{"ActuatorCfgAbsFlag", 1},        {"ActuatorCommHardwareType", "EthA"},
                                  {"ActuatorDirection", "Forward"}, {"ActuatorReductionRatio", 10},
@@ -318,40 +330,62 @@ QList<QPair<QString, QPair<QStringList, QJsonValue>>> deep_damages(DataFileUpdat
     entry_with_text_limit.insert("MotorMaxSpeed", "3000");
     QJsonObject entry_without_flag = good_entry;
     entry_without_flag.remove("ActuatorCfgAbsFlag");
+    QJsonObject entry_without_limits = good_entry;
+    for (char const* key : {"MotorMaxSpeed", "MotorMaxAcceleration", "MotorMaxCurrent", "ActuatorReductionRatio"})
+        entry_without_limits.remove(QLatin1String(key));
+    QJsonObject entry_without_names = good_entry;
+    entry_without_names.remove("MotorType");
+    entry_without_names.remove("MotorDirection");
     switch (file) {
     case DataFileUpdater::orx_ctrl_param:
         return {
-            {"with empty ActuatorType", {{"ActuatorType"}, QJsonObject()}},
-            {"with a type entry that is no object", {{"ActuatorType"}, QJsonObject{{"ORX-60", 5}}}},
-            {"with a type entry without SubVersion", {{"ActuatorType"}, QJsonObject{{"ORX-60", QJsonObject()}}}},
-            {"with a sub-version that is no object", {{"ActuatorType"}, one_type(QJsonArray{})}},
-            {"with a code name that is a number", {{"ActuatorType"}, one_type(entry_with_number_name)}},
-            {"with a limit that is text", {{"ActuatorType"}, one_type(entry_with_text_limit)}},
-            {"with a sub-version without its flag", {{"ActuatorType"}, one_type(entry_without_flag)}},
-            {"with an empty enumeration", {{"Param", "MotorType"}, QJsonObject()}},
-            {"with an enumeration code that is text", {{"Param", "MotorDirection"}, QJsonObject{{"CW", "1"}}}},
-            {"with empty V3_config", {{"V3_config"}, QJsonObject()}},
-            {"with V3_config choices that are no object", {{"V3_config", "CtrlMode"}, QJsonArray{1, 2}}},
-            {"with a V3_config choice that is text", {{"V3_config", "Enable"}, QJsonObject{{"on", "1"}}}},
-            {"with empty V3_ActuatorType", {{"V3_ActuatorType"}, QJsonObject()}},
-            {"with a V3 type entry that is no object", {{"V3_ActuatorType", "ORX-V3-60"}, QJsonValue(5)}},
+            {"with empty ActuatorType", {"ActuatorType"}, QJsonObject(), true},
+            {"with a type entry that is no object", {"ActuatorType"}, QJsonObject{{"ORX-60", 5}}, false},
+            {"with a type entry without SubVersion", {"ActuatorType"}, QJsonObject{{"ORX-60", QJsonObject()}}, true},
+            {"with a SubVersion that is no object",
+             {"ActuatorType"},
+             QJsonObject{{"ORX-60", QJsonObject{{"SubVersion", QJsonArray{}}}}},
+             false},
+            {"with a sub-version that is no object", {"ActuatorType"}, one_type(QJsonArray{}), false},
+            {"with a code name that is a number", {"ActuatorType"}, one_type(entry_with_number_name), false},
+            {"with a limit that is text", {"ActuatorType"}, one_type(entry_with_text_limit), false},
+            {"with a sub-version without its flag", {"ActuatorType"}, one_type(entry_without_flag), true},
+            {"with a sub-version without its limits", {"ActuatorType"}, one_type(entry_without_limits), true},
+            {"with a sub-version without code names", {"ActuatorType"}, one_type(entry_without_names), true},
+            {"with an empty enumeration", {"Param", "MotorType"}, QJsonObject(), true},
+            {"with an enumeration code that is text", {"Param", "MotorDirection"}, QJsonObject{{"CW", "1"}}, false},
+            {"with empty V3_config", {"V3_config"}, QJsonObject(), true},
+            {"with V3_config choices that are no object", {"V3_config", "CtrlMode"}, QJsonArray{1, 2}, false},
+            {"with a V3_config choice that is text", {"V3_config", "Enable"}, QJsonObject{{"on", "1"}}, false},
+            {"with empty V3_ActuatorType", {"V3_ActuatorType"}, QJsonObject(), true},
+            {"with a V3 type entry that is no object", {"V3_ActuatorType", "ORX-V3-60"}, QJsonValue(5), false},
             {"with a preset without a file name",
-             {{"V3_ActuatorType"}, one_type(QJsonObject{{"cloud_url", "http://127.0.0.1:1/x.bin"}})}},
-            {"with empty sn_check_condition", {{"sn_check_condition"}, QJsonObject()}},
-            {"with serial digits as text", {{"sn_check_condition", "ORX_sn"}, QJsonObject{{"Digits", "16"}}}},
+             {"V3_ActuatorType"},
+             one_type(QJsonObject{{"cloud_url", "http://127.0.0.1:1/x.bin"}}),
+             true},
+            {"with a preset file name that is a number",
+             {"V3_ActuatorType"},
+             one_type(QJsonObject{{"filename", 5}}),
+             false},
+            {"with empty sn_check_condition", {"sn_check_condition"}, QJsonObject(), true},
+            {"with a serial rule without digits", {"sn_check_condition", "ORX_sn"}, QJsonObject(), true},
+            {"with a serial rule that is no object", {"sn_check_condition", "ORX_sn"}, QJsonValue(16), false},
+            {"with serial digits as text", {"sn_check_condition", "ORX_sn"}, QJsonObject{{"Digits", "16"}}, false},
         };
     case DataFileUpdater::error_code_parsing:
         return {
-            {"with an empty v2 map", {{"v2_errcodes_map"}, QJsonObject()}},
-            {"with an empty v3 map", {{"v3_errcodes_map"}, QJsonObject()}},
-            {"with a position that is no number", {{"v2_errcodes_map", "first"}, QJsonObject{{"0x1", "x"}}}},
-            {"with a position of another type", {{"v2_errcodes_map", "1"}, QJsonValue("a text is no table")}},
-            {"with a mask that is not hexadecimal", {{"v2_errcodes_map", "1"}, QJsonObject{{"zz", "x"}}}},
-            {"with a mask wider than a word", {{"v2_errcodes_map", "1"}, QJsonObject{{"100000000", "x"}}}},
-            {"with a text that is a number", {{"v2_errcodes_map", "1"}, QJsonObject{{"0x4", 4}}}},
-            {"with a level element that is no object", {{"v3_errcodes_map", "1"}, QJsonArray{5}}},
+            {"with an empty v2 map", {"v2_errcodes_map"}, QJsonObject(), true},
+            {"with an empty v3 map", {"v3_errcodes_map"}, QJsonObject(), true},
+            {"with a position that is no number", {"v2_errcodes_map", "first"}, QJsonObject{{"0x1", "x"}}, false},
+            {"with a position of another type", {"v2_errcodes_map", "1"}, QJsonValue("a text is no table"), false},
+            {"with a mask that is not hexadecimal", {"v2_errcodes_map", "1"}, QJsonObject{{"zz", "x"}}, false},
+            {"with a mask wider than a word", {"v2_errcodes_map", "1"}, QJsonObject{{"100000000", "x"}}, false},
+            {"with a text that is a number", {"v2_errcodes_map", "1"}, QJsonObject{{"0x4", 4}}, false},
+            {"with a level element that is no object", {"v3_errcodes_map", "1"}, QJsonArray{5}, false},
             {"with a level out of the two bits",
-             {{"v3_errcodes_map", "1"}, QJsonArray{QJsonObject{{"4", QJsonObject{{"0x4", "x"}}}}}}},
+             {"v3_errcodes_map", "1"},
+             QJsonArray{QJsonObject{{"4", QJsonObject{{"0x4", "x"}}}}},
+             false},
         };
     default:
         break;
@@ -393,6 +427,7 @@ private slots:
     void oversized_answers_are_cut_off();
     void downloads_need_their_readers_shape_data();
     void downloads_need_their_readers_shape();
+    void screenshots();
     void gzip_answers_held_to_their_caps_data();
     void gzip_answers_held_to_their_caps();
     void a_large_parameter_file_is_parsed_once();
@@ -1014,41 +1049,68 @@ void TstAppUpdater::oversized_answers_are_cut_off()
 void TstAppUpdater::downloads_need_their_readers_shape_data()
 {
     QTest::addColumn<int>("file");
+    QTest::addColumn<QByteArray>("cached");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("kept");
+    // The cached copy before the download: a whole file of its kind, whose
+    // catalogues are all filled, or an empty one (nothing filled).
+    const QByteArray nothing = "{}";
     for (int f = 0; f < 4; ++f) {
         auto const file = DataFileUpdater::DataFile(f);
         const QByteArray kind = data_file_names.at(f).toLatin1();
         char const* name = kind.constData();
         const QJsonObject whole = QJsonDocument::fromJson(fixture_data_file(file)).object();
         QVERIFY(!whole.isEmpty());
-        QTest::addRow("%s whole", name) << f << QJsonDocument(whole).toJson() << true;
+        const QByteArray filled = QJsonDocument(whole).toJson();
+        auto const json = [](QJsonObject const& root) { return QJsonDocument(root).toJson(); };
+        QTest::addRow("%s whole", name) << f << filled << json(whole) << true;
         // Members the reader does not know are no reason to refuse a file.
         QTest::addRow("%s with a member of a later format", name)
-            << f << QJsonDocument(with_member(whole, {"added_later"}, QJsonValue(1))).toJson() << true;
+            << f << filled << json(with_member(whole, {"added_later"}, QJsonValue(1))) << true;
         for (auto const& member : readers_members(file)) {
             const QStringList path = member.first.split(QLatin1Char('/'));
-            QTest::addRow("%s without %s", name, qPrintable(member.first))
-                << f << QJsonDocument(with_member(whole, path, QJsonValue::Undefined)).toJson() << false;
-            QTest::addRow("%s with %s of another type", name, qPrintable(member.first))
-                << f << QJsonDocument(with_member(whole, path, other_type(member.second))).toJson() << false;
+            const QByteArray member_name = member.first.toLatin1();
+            char const* m = member_name.constData();
+            // Read as an empty catalogue (or text): taken, unless the cached
+            // copy fills that catalogue (a file damaged on its way).
+            bool const catalogue = member.second == QJsonValue::Object || member.second == QJsonValue::Array;
+            QTest::addRow("%s without %s, nothing cached", name, m)
+                << f << nothing << json(with_member(whole, path, QJsonValue::Undefined)) << true;
+            QTest::addRow("%s without %s, cached filled", name, m)
+                << f << filled << json(with_member(whole, path, QJsonValue::Undefined)) << !catalogue;
+            if (catalogue) {
+                const QJsonValue empty = member.second == QJsonValue::Object ? QJsonValue(QJsonObject())
+                                                                             : QJsonValue(QJsonArray());
+                QTest::addRow("%s with %s empty, nothing cached", name, m)
+                    << f << nothing << json(with_member(whole, path, empty)) << true;
+                QTest::addRow("%s with %s empty, cached filled", name, m)
+                    << f << filled << json(with_member(whole, path, empty)) << false;
+            }
+            // Of another type, the reader cannot read it at all.
+            QTest::addRow("%s with %s of another type", name, m)
+                << f << nothing << json(with_member(whole, path, other_type(member.second))) << false;
         }
         // Deeper than the members: what the readers take inside them.
-        for (auto const& damage : deep_damages(file)) {
-            QTest::addRow("%s %s", name, qPrintable(damage.first))
-                << f << QJsonDocument(with_member(whole, damage.second.first, damage.second.second)).toJson() << false;
+        for (deep_change_t const& change : deep_changes(file)) {
+            QTest::addRow("%s %s", name, qPrintable(change.name))
+                << f << nothing << json(with_member(whole, change.path, change.value)) << change.readable;
         }
-        QTest::addRow("%s as some other object", name)
-            << f << QByteArray(R"({"junk": ")") + QByteArray(200 * 1024, 'j') + QByteArray(R"("})") << false;
-        QTest::addRow("%s as an empty object", name) << f << QByteArray("{}") << false;
+        const QByteArray other = QByteArray(R"({"junk": ")") + QByteArray(200 * 1024, 'j') + QByteArray(R"("})");
+        QTest::addRow("%s as some other object, nothing cached", name) << f << nothing << other << true;
+        QTest::addRow("%s as some other object, cached filled", name) << f << filled << other << false;
+        QTest::addRow("%s as an empty object, nothing cached", name) << f << nothing << QByteArray("{}") << true;
+        QTest::addRow("%s as an empty object, cached filled", name) << f << filled << QByteArray("{}") << false;
+        QTest::addRow("%s as an array", name) << f << nothing << QByteArray("[]") << false;
     }
 }
 
-// A download replaces the cached copy (and asks for a restart) only when it
-// is a file of its kind; the catalogues keep what they had otherwise.
+// A download replaces the cached copy (and asks for a restart) only when its
+// readers can read it and it empties no catalogue the cached copy fills;
+// otherwise the catalogues keep what they had and a message names the file.
 void TstAppUpdater::downloads_need_their_readers_shape()
 {
     QFETCH(int, file);
+    QFETCH(QByteArray, cached);
     QFETCH(QByteArray, body);
     QFETCH(bool, kept);
     const QString name = data_file_names.at(file);
@@ -1059,24 +1121,65 @@ void TstAppUpdater::downloads_need_their_readers_shape()
         if (other != name)
             QVERIFY(write_file(QStringLiteral("temp/") + other + QStringLiteral("_1.0.json"), "{}"));
     }
-    const QByteArray old_copy = R"({"V3_ActuatorType": {"cached": {}}})";
-    QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral(".json"), old_copy));
+    QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral(".json"), cached));
     server->answer(data_file("root_data.json"), {200, QJsonDocument(index).toJson(), {}, false});
     server->answer(data_file(name + QStringLiteral("_7.7.7.json")), {200, body, {}, false});
-    QVERIFY(ActuatorProtocol::datafile_init(old_copy));
+    // The parameter catalogues as a start left them: from this cached copy,
+    // or (another file's turn) marked, to see that only a new parameter
+    // file changes them.
+    const QByteArray marked = R"({"V3_ActuatorType": {"cached": {}}})";
+    const QByteArray parameters = file == DataFileUpdater::orx_ctrl_param ? cached : marked;
+    QVERIFY(ActuatorProtocol::datafile_init(parameters));
 
     DataFileUpdater updater(server->base_url());
+    updater.notify_manager = notify.get();
     QVERIFY(run(updater));
     QVERIFY(server->requests().contains(data_file(name + QStringLiteral("_7.7.7.json"))));
     QCOMPARE(QFile::exists(QStringLiteral("temp/") + name + QStringLiteral("_7.7.7.json")), kept);
-    QCOMPARE(read_file(QStringLiteral("temp/") + name + QStringLiteral(".json")), kept ? body : old_copy);
+    QCOMPARE(read_file(QStringLiteral("temp/") + name + QStringLiteral(".json")), kept ? body : cached);
     QCOMPARE(restarts, kept ? 1 : 0);
+    const QString refusal = QStringLiteral("%1_7.7.7.json|无法读取，未采用").arg(name);
+    QCOMPARE(toast_texts(*notify).count(refusal), kept ? 0 : 1);
     // Only a new parameter file reaches its catalogue before the restart.
     const QStringList types = ActuatorProtocol::v3_actuator_type_json.keys();
-    if (kept && file == DataFileUpdater::orx_ctrl_param)
-        QCOMPARE(types, QJsonDocument::fromJson(body).object().value("V3_ActuatorType").toObject().keys());
-    else
-        QCOMPARE(types, QStringList{"cached"});
+    const QByteArray in_force = kept && file == DataFileUpdater::orx_ctrl_param ? body : parameters;
+    QCOMPARE(types, QJsonDocument::fromJson(in_force).object().value("V3_ActuatorType").toObject().keys());
+}
+
+// With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb): the
+// message that names a refused download, in Chinese and in English.
+void TstAppUpdater::screenshots()
+{
+    const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh sets it under Xvfb)");
+    QVERIFY(QDir().mkpath(out));
+    init_translation_resources();
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral("://Language/linguist_en.qm")));
+    notify->setDisplayTime(600000);
+    notify->setNotifyWndSize(200, 70); // as the main window has them
+    for (QString const& language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+        if (language == QLatin1String("en"))
+            QCoreApplication::installTranslator(&english);
+        QJsonObject index;
+        for (QString const& name : data_file_names)
+            index.insert(name,
+                         name == QLatin1String("orx_ctrl_param") ? QStringLiteral("7.7.7") : QStringLiteral("1.0"));
+        for (QString const& name : data_file_names)
+            if (name != QLatin1String("orx_ctrl_param"))
+                QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral("_1.0.json"), "{}"));
+        server->answer(data_file("root_data.json"), {200, QJsonDocument(index).toJson(), {}, false});
+        server->answer(data_file("orx_ctrl_param_7.7.7.json"), {200, "[]", {}, false});
+        DataFileUpdater updater(server->base_url());
+        updater.notify_manager = notify.get();
+        QVERIFY(run(updater));
+        auto const shown = notify->shownToasts();
+        QVERIFY(!shown.isEmpty());
+        QTest::qWait(400); // the toast fades in
+        QVERIFY(shown.last()->grab().save(QDir(out).filePath("updater_download_refused_" + language + ".png")));
+    }
+    QCoreApplication::removeTranslator(&english);
 }
 
 void TstAppUpdater::gzip_answers_held_to_their_caps_data()

@@ -108,6 +108,8 @@ private slots:
     void replies_data();
     void replies();
     void replies_of_other_devices_change_nothing();
+    void configuration_from_the_wire_data();
+    void configuration_from_the_wire();
     void live_values_data();
     void live_values();
     void live_values_throttle();
@@ -290,6 +292,65 @@ void TestInfoReplies::replies()
         QCOMPARE(p.notify.shownToasts().first()->data().value(QStringLiteral("icon")).toString(),
                  QStringLiteral(":img/ok.svg"));
     }
+}
+
+void TestInfoReplies::configuration_from_the_wire_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("widgets"); // name=text pairs
+    QTest::addColumn<QString>("toast");
+    const QByteArray ctrl = R"({"reqTarget": "/config", "property": "get_ctrl_config", "actuator_type": "ORX-60",
+        "sub_version": "V1", "actuator_direction": 1, "motor_type": 1, "motor_hardware_type": 1, "motor_direction": 1,
+        "actuator_comm_hardware_type": 1, "actuator_double_encoder_enable": 1, "actuator_reduction_ratio": 9.98,
+        "motor_max_acceleration": 50000, "motor_max_current": 10.5, "motor_max_speed": @})";
+    const QByteArray gains = R"({"reqTarget": "/pid_param", "control_position_kp": 12.5, "control_velocity_kp": 0.25,
+        "control_velocity_ki": 0.5, "control_PD_kp": 30, "control_PD_kd": @})";
+    auto with = [](QByteArray reply, char const* value) { return reply.replace("@", value); };
+    // The largest single stands for "no limit" in some firmware: a value
+    // like any other, shown as it came.
+    QTest::addRow("speed limit at the largest single")
+        << with(ctrl, "3.40282e38") << QStringList{"get_m_max_speed=3.40282e+38", "get_m_max_current=10.5"}
+        << "控制参数已获取";
+    QTest::addRow("speed limit at float max")
+        << with(ctrl, "3.4028234663852886e38") << QStringList{"get_m_max_speed=3.40282e+38"} << "控制参数已获取";
+    QTest::addRow("PD gain at the largest single")
+        << with(gains, "3.40282e38") << QStringList{"pd_kd=3.40282e+38", "p_kp=12.5"} << "pid参数已获取";
+    QTest::addRow("PD gain at minus the largest single")
+        << with(gains, "-3.40282e38") << QStringList{"pd_kd=-3.40282e+38"} << "pid参数已获取";
+    // What no single holds is no value at all: the reply changes nothing.
+    QTest::addRow("speed limit beyond a single")
+        << with(ctrl, "3.5e38") << QStringList{"get_m_max_speed=", "get_m_max_current="} << "";
+    QTest::addRow("PD gain beyond a single") << with(gains, "1e39") << QStringList{"pd_kd=", "p_kp="} << "";
+}
+
+// A reply as it comes off the control socket, through the actuator
+// thread's decoding, to the page.
+void TestInfoReplies::configuration_from_the_wire()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, widgets);
+    QFETCH(QString, toast);
+    Page p;
+    p.select(0);
+    p.page->fetch_timer.stop();
+    ActuatorThread* thread = p.entry(0)->thread;
+    emit p.registry.thread_created_signal(thread);
+    for (QLineEdit* edit : {p.ui().p_kp, p.ui().v_kp, p.ui().v_ki, p.ui().pd_kp, p.ui().pd_kd})
+        edit->clear();
+    int const before = toast_texts(p.notify).size();
+    thread->udp_rx_ctrl_slot(reply, 0);
+    QCoreApplication::processEvents();
+    for (QString const& pair : widgets) {
+        const QString name = pair.section(QLatin1Char('='), 0, 0);
+        QWidget* w = p.page->findChild<QWidget*>(name);
+        QVERIFY2(w != nullptr, qPrintable(name));
+        auto* label = qobject_cast<QLabel*>(w);
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        QVERIFY2(label != nullptr || edit != nullptr, qPrintable(name));
+        QCOMPARE(label != nullptr ? label->text() : edit->text(), pair.section(QLatin1Char('='), 1));
+    }
+    const QStringList toasts = toast_texts(p.notify).mid(before);
+    QCOMPARE(toasts, toast.isEmpty() ? QStringList() : QStringList{p.entry(0)->ip_str + QLatin1Char('|') + toast});
 }
 
 void TestInfoReplies::replies_of_other_devices_change_nothing()

@@ -11,6 +11,7 @@
 // of this program are 127.0.21.x and 127.0.23.x; their actuator threads
 // never run, and the test is the only producer of their samples.
 #include "monitor_fixture.h"
+#include "small_disk.h"
 
 #include <QFileDialog>
 
@@ -212,6 +213,8 @@ private slots:
     void record_failed_write_data();
     void record_failed_write();
     void record_copy_keeps_unconfirmed();
+    void record_copy_replaces_only_when_whole_data();
+    void record_copy_replaces_only_when_whole();
     void record_stop_waits_for_buffer();
     void record_judges_cells_late();
     void full_disk_rows_data();
@@ -1051,6 +1054,66 @@ void TestMonitorRecording::record_copy_keeps_unconfirmed()
     QCOMPARE(read_lines(out.filePath(QStringLiteral("run(2).csv"))), QStringList{QStringLiteral("continuation 2")});
     QCOMPARE(read_lines(out.filePath(QStringLiteral("run(3).csv"))), QStringList{QStringLiteral("an earlier run(3)")});
     QCOMPARE(read_lines(page.record_files.at(1)), QStringList{QStringLiteral("continuation 1")});
+}
+
+// The copy under the chosen name replaces a file of that name only once it
+// is whole: where it cannot be made (a full disk, a read-only folder, a
+// filesystem of the test's own), the earlier file keeps its bytes, nothing
+// half-written is left beside it and the toast says the save failed. The
+// control, in the same run: with room, the copy replaces the file.
+void TestMonitorRecording::record_copy_replaces_only_when_whole_data()
+{
+    QTest::addColumn<int>("kib");
+    QTest::addColumn<bool>("read_only");
+    QTest::addColumn<bool>("saved");
+    QTest::addRow("room") << 256 << false << true;
+    QTest::addRow("full disk") << 8 << false << false;
+    QTest::addRow("read-only folder") << 256 << true << false;
+}
+
+void TestMonitorRecording::record_copy_replaces_only_when_whole()
+{
+    QFETCH(int, kib);
+    QFETCH(bool, read_only);
+    QFETCH(bool, saved);
+    SmallDisk disk;
+    if (!disk.mount(kib))
+        QSKIP(qPrintable(disk.why));
+    const QByteArray older = "an earlier recording the user kept\n";
+    const QString chosen = disk.file_path(QStringLiteral("run.csv"));
+    {
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(older), qint64(older.size()));
+    }
+    if (read_only)
+        QVERIFY2(disk.make_read_only(), qPrintable(disk.why));
+
+    WorkDir work;
+    Seams seams;
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    CD& d = a->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    // Far more rows than the small disk holds.
+    for (int k = 0; k < 2000; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
+    page.record_start();
+    page.record_timer->stop();
+    do
+        page.record_tick();
+    while (page.record_timer->interval() == 0);
+    QVERIFY(QFileInfo(page.record_files.at(0)).size() > 64 * 1024);
+    seams.chosen = chosen;
+    int const before = bench.toasts().size();
+    page.record_stop();
+    QVERIFY(!page.is_recording());
+    QCOMPARE(bench.toasts().mid(before),
+             QStringList{saved ? QStringLiteral("run.csv|数据保存成功") : QStringLiteral("run.csv|保存失败")});
+    QCOMPARE(bytes_of_file(chosen), saved ? bytes_of_file(page.record_files.at(0)) : older);
+    QCOMPARE(QDir(QFileInfo(chosen).path()).entryList(QDir::Files), QStringList{QStringLiteral("run.csv")});
 }
 
 // The stop's last write waits for a reference buffer that its producer

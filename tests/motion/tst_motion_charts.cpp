@@ -7,6 +7,7 @@
 #include "motion/band_graph.h"
 #include "motion/run.h"
 #include "motion_fixture.h"
+#include "small_disk.h"
 #include "motion/wave_thread.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
@@ -629,6 +630,61 @@ private slots:
                     == 0);
             QVERIFY(!QDir(dir.path()).entryList({QStringLiteral("page*.png")}).isEmpty());
         }
+    }
+
+    // An export that cannot be written says so, and a file of the chosen
+    // name is kept whole: in a read-only folder (a filesystem of the test's
+    // own). The control, in the same run: an export to a folder with room
+    // says nothing.
+    void pdf_export_failure_data()
+    {
+        QTest::addColumn<int>("kib");
+        QTest::addColumn<bool>("read_only");
+        QTest::addRow("read-only folder") << 64 << true;
+    }
+
+    void pdf_export_failure()
+    {
+        QFETCH(int, kib);
+        QFETCH(bool, read_only);
+        SmallDisk disk;
+        if (!disk.mount(kib))
+            QSKIP(qPrintable(disk.why));
+        const QByteArray older = "an older export of the charts\n";
+        const QString file = disk.file_path(QStringLiteral("charts.pdf"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(older), qint64(older.size()));
+        }
+        if (read_only)
+            QVERIFY2(disk.make_read_only(), qPrintable(disk.why));
+        Page p;
+        NotifyManager notify;
+        notify.setDisplayTime(600000);
+        p.run->notify_manager = &notify;
+        auto const toasts = [&notify] {
+            QStringList out;
+            for (NotifyWindow* w : notify.shownToasts())
+                out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
+                           + w->data().value(QStringLiteral("body")).toString();
+            return out;
+        };
+
+        QTemporaryDir room;
+        p.run->ask_pdf_file_name = [&](QWidget*) { return room.filePath(QStringLiteral("charts.pdf")); };
+        p.ui().export_pdf->click();
+        QVERIFY(bytes_of_file(room.filePath(QStringLiteral("charts.pdf"))).startsWith("%PDF"));
+        QCOMPARE(toasts(), QStringList());
+
+        p.run->ask_pdf_file_name = [&](QWidget*) { return file; };
+        p.ui().export_pdf->click();
+        QCOMPARE(toasts(), QStringList{QStringLiteral("charts.pdf|PDF导出失败")});
+        QCOMPARE(bytes_of_file(file), older);
+        // Nothing half-written is left beside it.
+        QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files), QStringList{QStringLiteral("charts.pdf")});
+        for (NotifyWindow* w : notify.shownToasts())
+            delete w;
     }
 
     // The page driving simulated actuators, in Chinese and English.

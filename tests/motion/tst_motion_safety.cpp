@@ -510,7 +510,8 @@ private slots:
     }
 
     // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb): the
-    // two refusals' toasts in Chinese and in English.
+    // two refusals' toasts and a failed PDF export's in Chinese and in
+    // English.
     void screenshots()
     {
         const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
@@ -531,6 +532,7 @@ private slots:
         NotifyManager notify;
         notify.setDisplayTime(600000);
         notify.setNotifyWndSize(200, 70);
+        notify.setMaxCount(10);
         {
             Run run(registry, clock, nullptr);
             Info info(registry, clock, nullptr);
@@ -563,6 +565,12 @@ private slots:
                 info.ui->set_abs_zero_btn->click();
                 shoot(QStringLiteral("zero_refused"));
                 cd.output_mode.store(8);
+                // An export into a folder that is not there cannot be written.
+                run.ask_pdf_file_name = [&](QWidget*) {
+                    return QDir(out).filePath(QStringLiteral("no such folder/charts.pdf"));
+                };
+                run.ui->export_pdf->click();
+                shoot(QStringLiteral("pdf_export_failed"));
             }
             QCoreApplication::removeTranslator(&english);
         }

@@ -431,51 +431,64 @@ private slots:
         QCOMPARE(r.control_velocity_kp, expected);
     }
 
-    // A number single precision cannot hold is no measurement: the whole
-    // reply is refused rather than handed on as infinity.
+    // A number single precision cannot hold is refused in every reply: the
+    // whole reply is refused rather than handed on as infinity. A measured
+    // value (charted, recorded, judged) is also refused from 3.4e38 up, what
+    // a saturated or garbled word reads as; a configuration value may be
+    // the largest single, which firmware may use for "no limit", and is read
+    // as it is.
     void unfit_float_refused_data()
     {
         QTest::addColumn<Parser>("parser");
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<float>("read");
         const struct
         {
             char const* name;
             Parser parser;
             char const* head;
             char const* key;
+            bool measured;
         } readers[] = {
-            {"get_pvc", &Protocol::rx_get_pvc, R"("reqTarget": "/measured", "velocity": 1, "current": 1)", "position"},
+            {"get_pvc", &Protocol::rx_get_pvc, R"("reqTarget": "/measured", "velocity": 1, "current": 1)", "position",
+             true},
             {"get_pvct", &Protocol::rx_get_pvct, R"("reqTarget": "/PVCT", "position": 1, "velocity": 1, "current": 1)",
-             "torque"},
+             "torque", true},
             {"foc target", &Protocol::rx_foc_target_pvc,
-             R"("reqTarget": "/foc_target_PVC", "position": 1, "velocity": 1)", "current"},
+             R"("reqTarget": "/foc_target_PVC", "position": 1, "velocity": 1)", "current", true},
             {"temperature", &Protocol::rx_get_ntc_temperature,
-             R"("reqTarget": "/get_ntc_temperature", "mos_temperature": 40)", "armature_temperature"},
-            {"gains", &Protocol::rx_pid_param, R"("reqTarget": "/pid_param")", "control_PD_kd"},
-            {"immediate gains", &Protocol::rx_pid_param_imm, R"("control_velocity_kp_imm": 1)", "control_PD_kd_imm"},
-            {"ctrl config", &Protocol::rx_config, R"("property": "get_ctrl_config")", "motor_max_current"},
+             R"("reqTarget": "/get_ntc_temperature", "mos_temperature": 40)", "armature_temperature", true},
+            {"gains", &Protocol::rx_pid_param, R"("reqTarget": "/pid_param")", "control_PD_kd", false},
+            {"immediate gains", &Protocol::rx_pid_param_imm, R"("control_velocity_kp_imm": 1)", "control_PD_kd_imm",
+             false},
+            {"ctrl config", &Protocol::rx_config, R"("property": "get_ctrl_config")", "motor_max_current", false},
         };
+        enum Rule { refused, measured_refused, accepted };
         const struct
         {
             char const* name;
             char const* value;
-            bool accepted;
+            Rule rule;
         } values[] = {
-            {"1e300", "1e300", false},
-            {"-1e300", "-1e300", false},
-            {"just above float max", "3.4028236e38", false},
+            {"1e300", "1e300", refused},
+            {"-1e300", "-1e300", refused},
+            {"just above float max", "3.4028236e38", refused},
             // The same rule as a frame's or a register's word.
-            {"float max", "3.4028234e38", false},
-            {"3.4e38", "3.4e38", false},
-            {"3.39e38", "3.39e38", true},
-            {"tiny", "1e-300", true},
+            {"float max", "3.4028234e38", measured_refused},
+            {"largest single as written", "3.40282e38", measured_refused},
+            {"negative largest single", "-3.40282e38", measured_refused},
+            {"3.4e38", "3.4e38", measured_refused},
+            {"3.39e38", "3.39e38", accepted},
+            {"tiny", "1e-300", accepted},
         };
         for (auto const& reader : readers) {
             for (auto const& value : values) {
+                bool const ok = value.rule == accepted || (value.rule == measured_refused && !reader.measured);
                 QTest::addRow("%s %s", reader.name, value.name)
                     << reader.parser << QByteArray("{") + reader.head + ", \"" + reader.key + "\": " + value.value + "}"
-                    << value.accepted;
+                    << ok << QString::fromLatin1(reader.key) << float(QByteArray(value.value).toDouble());
             }
         }
     }
@@ -485,11 +498,25 @@ private slots:
         QFETCH(Parser, parser);
         QFETCH(QByteArray, json);
         QFETCH(bool, accepted);
+        QFETCH(QString, key);
+        QFETCH(float, read);
         if (!accepted)
             QTest::ignoreMessage(QtDebugMsg, QRegularExpression("reply refused: .* is no single-precision number"));
         bool ok = !accepted;
-        parse(parser, json, &ok);
+        const RxData r = parse(parser, json, &ok);
         QCOMPARE(ok, accepted);
+        if (!accepted)
+            return;
+        // An accepted value is read as it came, not clamped or zeroed.
+        QMap<QString, float> const got{{"position", r.position},
+                                       {"torque", r.torque},
+                                       {"current", r.foc_target_current},
+                                       {"armature_temperature", r.armature_temperature},
+                                       {"control_PD_kd", r.control_PD_kd},
+                                       {"control_PD_kd_imm", r.control_PD_kd_imm},
+                                       {"motor_max_current", r.motor_max_current}};
+        QVERIFY(got.contains(key));
+        QCOMPARE(got.value(key), read);
     }
 
     // JSON cannot spell infinity; a number too large for a double is not

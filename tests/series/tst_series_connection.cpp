@@ -534,11 +534,19 @@ private slots:
                                                  b + "|set_mode_of_operation|mode=3|vel=12.5",
                                                  b + "|set_velocity_control|mode=3|vel=12.5"}
                                   << QStringList{"警告/IP192.168.137.12不存在"};
-        // A velocity that is no number of float range goes to no actuator
-        // (it would go out as 0, infinite or NaN), as on the motion page.
-        for (char const* text : {"fast", "", "1e39", "-1e39", "nan", "inf", "-inf"})
+        // A number a float cannot hold goes to no actuator (it would go out
+        // infinite or NaN).
+        for (char const* text : {"1e39", "-1e39", "1e400", "-1e400", "nan", "inf", "-inf"})
             QTest::addRow("velocity '%s'", text) << "pushButton_start" << QString::fromLatin1(text) << QStringList{}
                                                  << QStringList{"警告/请输入有效的数字"};
+        // An empty box or a text that is no number stops the joints: 0 to
+        // every ticked actuator.
+        for (char const* text : {"", "  ", "fast", "12abc"})
+            QTest::addRow("velocity '%s' stops", text)
+                << "pushButton_start" << QString::fromLatin1(text)
+                << QStringList{a + "|rmaio_set_ctrl_mode|rmode=2", a + "|rmaio_set_vffc|rmode=2",
+                               b + "|set_mode_of_operation|mode=3", b + "|set_velocity_control|mode=3"}
+                << QStringList{"警告/IP192.168.137.12不存在"};
         QTest::addRow("velocity at float range")
             << "pushButton_start"
             << " -3e38 "
@@ -1203,7 +1211,8 @@ private slots:
     // A velocity that is no finite number of float range reaches no
     // actuator: the simulator, which refuses such a set-point as firmware
     // does, says of none that it refused one; the joints keep turning as
-    // they did. The control: a real velocity turns both joints.
+    // they did. The control: a real velocity turns both joints. An empty
+    // box or a text that is no number stops them.
     void velocity_that_is_no_number_against_simulator()
     {
         SimProcess sim;
@@ -1277,6 +1286,47 @@ private slots:
         // Still at the velocity last set.
         for (double t : turned(300))
             QVERIFY2(t > 2.0, qPrintable(QString::number(t)));
+
+        // A cleared box, or a text that is no number, sets 0: both joints
+        // stop, each time from the turning it had (the control), within a
+        // few seconds, far inside the two turns of the joint's travel whose
+        // end would stop it too (tripped). Turning the other way each time
+        // keeps the joints near where they were.
+        auto stopped = [&] {
+            for (QString const& ip : ips) {
+                auto& cd = rig.entry(ip)->thread->control_data;
+                const ActuatorThread::TimeData a = position_after(cd, clock, 0);
+                const ActuatorThread::TimeData b = position_after(cd, clock, 300);
+                if (a.time < 0 || b.time < 0 || std::fabs(double(b.value) - double(a.value)) > 0.2)
+                    return false;
+            }
+            return true;
+        };
+        auto turn = [&](char const* velocity) {
+            page.ui->set_velocity_lineedit->setText(QLatin1String(velocity));
+            page.ui->pushButton_start->click();
+            if (!served())
+                return false;
+            for (double t : turned(300))
+                if (!(t > 2.0))
+                    return false;
+            return true;
+        };
+        const struct
+        {
+            char const* before;
+            char const* text;
+        } stops[] = {{"-20", ""}, {"20", "fast"}};
+        for (auto const& stop : stops) {
+            QVERIFY2(turn(stop.before), stop.text);
+            page.ui->set_velocity_lineedit->setText(QLatin1String(stop.text));
+            page.ui->pushButton_start->click();
+            QVERIFY(served());
+            QTRY_VERIFY2_WITH_TIMEOUT(stopped(), stop.text, 3000);
+            QCOMPARE(refused(), QStringList{});
+        }
+        // Stopped, not tripped: they turn again when told.
+        QVERIFY(turn("-20"));
         page.ui->pushButton_disable->click();
         QVERIFY(served());
         for (NotifyWindow* w : notes.shownToasts())
