@@ -32,7 +32,13 @@ bool AppSettings::write_file(QString const& path, QByteArray const& data)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(data);
+    // A full disk may refuse the last bytes only when they are flushed, and
+    // commit() does not report that: every byte must have reached the file
+    // before it takes the old one's place.
+    if (file.write(data) != data.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 
