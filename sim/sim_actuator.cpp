@@ -21,6 +21,13 @@ constexpr double rad_per_deg = 3.14159265358979323846 / 180.0;
 // configuration and (third generation) in its configuration image.
 constexpr double factory_reduction_ratio = 9.98;
 constexpr double factory_max_current = 10.5;
+constexpr double factory_max_speed_rpm = 3000; // at the motor
+
+// The factory speed limit at the output shaft.
+double factory_max_speed_rad_s()
+{
+    return factory_max_speed_rpm * 2.0 * 3.14159265358979323846 / 60.0 / factory_reduction_ratio;
+}
 
 std::array<int, 4> octets(quint32 ip)
 {
@@ -106,11 +113,10 @@ SimActuator::SimActuator(SimOptions const& opts, int idx, QObject* parent)
     ctrl_config.motor_direction = 0;
     ctrl_config.actuator_comm_hardware_type = 1;
     ctrl_config.actuator_reduction_ratio = factory_reduction_ratio;
-    ctrl_config.motor_max_speed = 3000;
+    ctrl_config.motor_max_speed = factory_max_speed_rpm;
     ctrl_config.motor_max_acceleration = 10000;
     ctrl_config.motor_max_current = factory_max_current;
-    motor.set_limits(ctrl_config.motor_max_current, ctrl_config.motor_max_speed * 2.0 * 3.14159265358979323846 / 60.0
-                                                        / ctrl_config.actuator_reduction_ratio);
+    motor.set_limits(ctrl_config.motor_max_current, factory_max_speed_rad_s());
     motor.set_gains(stored_gains);
 
     if (gen == 3)
@@ -128,9 +134,17 @@ QByteArray SimActuator::factory_config_image()
         std::memcpy(&bits, &value, sizeof bits);
         put_word(word, bits);
     };
+    // The actuator's basic words, as the tool's word map places them: 1
+    // direction, 2 reduction ratio, 3 and 4 the position range, 5 the speed,
+    // 6 the current and 7 the torque limit (8, the acceleration limit, is
+    // one the model does not have and stays 0).
     put_word(1, 3u);
     put_float(2, static_cast<float>(factory_reduction_ratio));
-    put_float(3, static_cast<float>(factory_max_current));
+    put_float(3, static_cast<float>(MotorModel::position_limit));
+    put_float(4, static_cast<float>(-MotorModel::position_limit));
+    put_float(5, static_cast<float>(factory_max_speed_rad_s()));
+    put_float(6, static_cast<float>(factory_max_current));
+    put_float(7, static_cast<float>(factory_max_current * MotorModel::torque_constant));
     // Winding (81..95) and MOS (101..115) NTC segment coefficients.
     for (int k = 0; k < 15; ++k) {
         put_float(81 + k, 0.01f * static_cast<float>(k + 1));
