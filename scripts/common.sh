@@ -20,7 +20,7 @@ ORX_PACKAGES=(
   qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev qttranslations5-l10n
   libqcustomplot-dev libcpp-httplib-dev libkissfft-dev zlib1g-dev
   clang libclang-rt-14-dev clang-format
-  fonts-noto-cjk xvfb xauth iproute2 util-linux poppler-utils valgrind
+  fonts-noto-cjk xvfb xauth iproute2 util-linux poppler-utils valgrind openssl
 )
 
 orx_as_root() {

@@ -82,7 +82,10 @@ int main(int argc, char* argv[])
 
     if (!options.file_server.isNull()) {
         auto* files = new SimFileServer(options.file_root, &app);
-        if (!files->listen(options.file_server, options.http_port, error)) {
+        if (!files->listen(options.file_server, options.http_port, error)
+            || (!options.tls_certificate.isEmpty()
+                && !files->listen_tls(options.file_server, options.https_port, options.tls_certificate, options.tls_key,
+                                      error))) {
             std::fprintf(stderr, "actuator-sim: cannot serve files: %s\n", qPrintable(error));
             return 1;
         }

@@ -20,6 +20,11 @@ public:
         double pd_kd = 0.5;        // newton-metres per rad/s
     };
 
+    // The plant's fixed limits, which a third-generation configuration
+    // image reports too.
+    static constexpr double torque_constant = 1.0;                         // Nm per A at the output
+    static constexpr double position_limit = 4.0 * 3.14159265358979323846; // two turns each way
+
     // Error bits of word 0; the other words stay 0.
     static constexpr std::int32_t error_position_limit = 0x04;
     static constexpr std::int32_t error_armature_overheat = 0x08;
@@ -80,12 +85,10 @@ private:
     double clamp_current(double amperes) const;
 
     // Plant.
-    double const inertia = 0.01;                                // kg m^2
-    double const viscous = 0.05;                                // Nm per rad/s
-    double const coulomb = 0.1;                                 // Nm
-    double const torque_constant = 1.0;                         // Nm per A at the output
-    double const current_tau = 0.0005;                          // s, current loop lag
-    double const position_limit = 4.0 * 3.14159265358979323846; // two turns each way
+    double const inertia = 0.01;       // kg m^2
+    double const viscous = 0.05;       // Nm per rad/s
+    double const coulomb = 0.1;        // Nm
+    double const current_tau = 0.0005; // s, current loop lag
     double const ambient = 25.0;
 
     double max_current = 10.0;

@@ -3,6 +3,8 @@
 #include "sim_crc32.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTimer>
@@ -21,6 +23,13 @@ constexpr double rad_per_deg = 3.14159265358979323846 / 180.0;
 // configuration and (third generation) in its configuration image.
 constexpr double factory_reduction_ratio = 9.98;
 constexpr double factory_max_current = 10.5;
+constexpr double factory_max_speed_rpm = 3000; // at the motor
+
+// The factory speed limit at the output shaft.
+double factory_max_speed_rad_s()
+{
+    return factory_max_speed_rpm * 2.0 * 3.14159265358979323846 / 60.0 / factory_reduction_ratio;
+}
 
 std::array<int, 4> octets(quint32 ip)
 {
@@ -60,6 +69,31 @@ QString bumped(QString const& version)
         return QStringLiteral("0.0.0.1");
     parts.last() = QString::number(parts.last().toInt() + 1);
     return parts.join(QLatin1Char('.'));
+}
+
+bool dotted_version(QString const& text)
+{
+    static const QRegularExpression dotted(QStringLiteral("^\\d{1,5}(\\.\\d{1,5}){1,5}$"));
+    return dotted.match(text).hasMatch();
+}
+
+// A firmware image of the simulated robot begins with the line
+// "actuator-sim firmware <version>", as a real image carries its version in
+// its head. The version, or empty for any other image.
+QString firmware_image_version(QByteArray const& image)
+{
+    static const QByteArray head("actuator-sim firmware ");
+    if (!image.startsWith(head))
+        return QString();
+    int const end = image.indexOf('\n');
+    const QString version = QString::fromLatin1(image.mid(head.size(), end < 0 ? -1 : end - head.size())).trimmed();
+    return dotted_version(version) ? version : QString();
+}
+
+// Third-generation versions begin with 3 or more, older ones with 0.
+bool third_generation_version(QString const& version)
+{
+    return version.section(QLatin1Char('.'), 0, 0).toInt() >= 3;
 }
 
 } // namespace
@@ -106,11 +140,10 @@ SimActuator::SimActuator(SimOptions const& opts, int idx, QObject* parent)
     ctrl_config.motor_direction = 0;
     ctrl_config.actuator_comm_hardware_type = 1;
     ctrl_config.actuator_reduction_ratio = factory_reduction_ratio;
-    ctrl_config.motor_max_speed = 3000;
+    ctrl_config.motor_max_speed = factory_max_speed_rpm;
     ctrl_config.motor_max_acceleration = 10000;
     ctrl_config.motor_max_current = factory_max_current;
-    motor.set_limits(ctrl_config.motor_max_current, ctrl_config.motor_max_speed * 2.0 * 3.14159265358979323846 / 60.0
-                                                        / ctrl_config.actuator_reduction_ratio);
+    motor.set_limits(ctrl_config.motor_max_current, factory_max_speed_rad_s());
     motor.set_gains(stored_gains);
 
     if (gen == 3)
@@ -128,9 +161,17 @@ QByteArray SimActuator::factory_config_image()
         std::memcpy(&bits, &value, sizeof bits);
         put_word(word, bits);
     };
+    // The actuator's basic words, as the tool's word map places them: 1
+    // direction, 2 reduction ratio, 3 and 4 the position range, 5 the speed,
+    // 6 the current and 7 the torque limit (8, the acceleration limit, is
+    // one the model does not have and stays 0).
     put_word(1, 3u);
     put_float(2, static_cast<float>(factory_reduction_ratio));
-    put_float(3, static_cast<float>(factory_max_current));
+    put_float(3, static_cast<float>(MotorModel::position_limit));
+    put_float(4, static_cast<float>(-MotorModel::position_limit));
+    put_float(5, static_cast<float>(factory_max_speed_rad_s()));
+    put_float(6, static_cast<float>(factory_max_current));
+    put_float(7, static_cast<float>(factory_max_current * MotorModel::torque_constant));
     // Winding (81..95) and MOS (101..115) NTC segment coefficients.
     for (int k = 0; k < 15; ++k) {
         put_float(81 + k, 0.01f * static_cast<float>(k + 1));
@@ -436,6 +477,34 @@ void SimActuator::finish_ota(bool driver, QString const& new_version)
     reboot();
 }
 
+QString SimActuator::channel_version(QString const& target) const
+{
+    bool const driver = target.startsWith(QLatin1String("/ota_driver"));
+    const QString current = driver ? driver_version : firmware_version;
+    // A release channel's firmware is the one the robot's file server names
+    // for it, as a real actuator fetches its channel's firmware from the
+    // cloud; without such a file, the next version.
+    if (options.file_root.isEmpty())
+        return bumped(current);
+    QFile file(QDir(options.file_root).filePath(QStringLiteral("ota_config.json")));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024)
+        return bumped(current);
+    const QString channel = target.section(QLatin1Char('_'), driver ? 2 : 1);
+    static QMap<QString, QString> const entries{{QString(), QStringLiteral("factory")},
+                                                {QStringLiteral("test"), QStringLiteral("test")},
+                                                {QStringLiteral("devel"), QStringLiteral("devel")},
+                                                {QStringLiteral("cloud"), QStringLiteral("other")}};
+    const QJsonObject release = QJsonDocument::fromJson(file.readAll())
+                                    .object()
+                                    .value(entries.value(channel))
+                                    .toObject()
+                                    .value(driver ? QStringLiteral("orx_driver") : QStringLiteral("orx_comm"))
+                                    .toObject();
+    // The file puts one character (a "v") before each version.
+    const QString version = release.value(QStringLiteral("version")).toString().mid(1);
+    return dotted_version(version) ? version : bumped(current);
+}
+
 std::optional<QJsonObject> SimActuator::start_ota(QString const& target, QJsonObject const& request,
                                                   QHostAddress const& peer)
 {
@@ -447,7 +516,7 @@ std::optional<QJsonObject> SimActuator::start_ota(QString const& target, QJsonOb
         reply.insert(QStringLiteral("status"), QStringLiteral("busy"));
         return reply;
     }
-    QString new_version = bumped(driver ? driver_version : firmware_version);
+    QString new_version = custom ? bumped(driver ? driver_version : firmware_version) : channel_version(target);
     if (custom) {
         const QJsonValue property = request.value(QStringLiteral("property"));
         if (!property.isString()) {
@@ -484,23 +553,31 @@ std::optional<QJsonObject> SimActuator::start_ota(QString const& target, QJsonOb
                              .arg(body.size())
                              .arg(sim_crc32(body.constData(), body.size()), 8, 16, QLatin1Char('0'))
                              .arg(text));
+                    // An image of the simulated robot names its version;
+                    // any other image counts as the next one.
+                    QString version = firmware_image_version(body);
+                    if (!version.isEmpty() && third_generation_version(version) != (gen == 3)) {
+                        ota_running = false;
+                        note(QStringLiteral("%1 refused: the image is firmware %2 of another generation")
+                                 .arg(target.mid(1), version));
+                        return;
+                    }
+                    if (version.isEmpty())
+                        version = new_version;
                     QTimer::singleShot(options.ota_delay_ms, this,
-                                       [this, driver, new_version] { finish_ota(driver, new_version); });
+                                       [this, driver, version] { finish_ota(driver, version); });
                 },
                 this);
             reply.insert(QStringLiteral("status"), QStringLiteral("OK"));
             return reply;
         }
-        static const QRegularExpression dotted(QStringLiteral("^\\d{1,5}(\\.\\d{1,5}){1,5}$"));
-        if (!dotted.match(text).hasMatch()) {
+        if (!dotted_version(text)) {
             note(QStringLiteral("%1 refused: %2 is neither a version nor an http URL").arg(target.mid(1), text));
             reply.insert(QStringLiteral("status"), QStringLiteral("error"));
             return reply;
         }
-        // A real actuator takes only firmware of its own generation: third-
-        // generation versions begin with 3 or more, older ones with 0.
-        bool const third_firmware = text.section(QLatin1Char('.'), 0, 0).toInt() >= 3;
-        if (third_firmware != (gen == 3)) {
+        // A real actuator takes only firmware of its own generation.
+        if (third_generation_version(text) != (gen == 3)) {
             note(QStringLiteral("%1 refused: %2 is firmware of another generation").arg(target.mid(1), text));
             reply.insert(QStringLiteral("status"), QStringLiteral("error"));
             return reply;

@@ -74,6 +74,8 @@ private:
     void sync_model();
     bool firmware_at_least(QString const& version) const;
     void finish_ota(bool driver, QString const& new_version);
+    // The version a release-channel upgrade ("/ota", "/ota_driver_test", ...) brings.
+    QString channel_version(QString const& target) const;
     void note(QString const& line);
     QByteArray next_log_line();
     void apply_control_word(int word, bool register_form);

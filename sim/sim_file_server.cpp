@@ -49,6 +49,19 @@ bool SimFileServer::listen(QHostAddress const& address, quint16 port, QString& e
     return true;
 }
 
+bool SimFileServer::listen_tls(QHostAddress const& address, quint16 port, QString const& certificate_file,
+                               QString const& key_file, QString& error)
+{
+    https = new SimHttpServer([this](SimHttpServer::Request const& r) { return answer(r); }, this);
+    if (!https->use_tls(certificate_file, key_file, error))
+        return false;
+    if (!https->listen(address, port)) {
+        error = QStringLiteral("%1:%2 (files, https): %3").arg(address.toString()).arg(port).arg(https->error_text());
+        return false;
+    }
+    return true;
+}
+
 SimHttpServer::Response SimFileServer::answer(SimHttpServer::Request const& request) const
 {
     SimHttpServer::Response response;

@@ -20,6 +20,11 @@ public:
     SimFileServer(QString const& root, QObject* parent = nullptr);
 
     bool listen(QHostAddress const& address, quint16 port, QString& error);
+    // The same files over HTTPS as well, with this certificate and key (PEM
+    // files): the tool fetches third-generation firmware from its cloud
+    // server's host over HTTPS only.
+    bool listen_tls(QHostAddress const& address, quint16 port, QString const& certificate_file, QString const& key_file,
+                    QString& error);
 
     static constexpr char const* factory_preset_path = "/presets/sim_v3_factory.bin";
 
@@ -29,4 +34,5 @@ private:
     QString root;
     QString own_url;
     SimHttpServer* http;
+    SimHttpServer* https = nullptr;
 };

@@ -1,7 +1,11 @@
 #include "sim_http.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -32,6 +36,42 @@ bool parse_headers(QByteArray const& block, QList<QByteArray>& first_line_parts,
     }
     return true;
 }
+// A listener whose connections speak TLS: each accepted socket starts the
+// server side of the handshake, and what the handler reads and writes is the
+// plain text inside.
+class TlsServer : public QTcpServer
+{
+public:
+    TlsServer(QSslCertificate certificate, QSslKey key, QObject* parent)
+        : QTcpServer(parent)
+        , certificate(std::move(certificate))
+        , key(std::move(key))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(certificate);
+        socket->setPrivateKey(key);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        connect(socket, QOverload<QList<QSslError> const&>::of(&QSslSocket::sslErrors), socket,
+                [socket](QList<QSslError> const& errors) {
+                    qDebug() << "https: handshake with" << socket->peerAddress().toString() << "failed:" << errors;
+                });
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+
+private:
+    QSslCertificate certificate;
+    QSslKey key;
+};
 } // namespace
 
 SimHttpServer::SimHttpServer(Handler h, QObject* parent)
@@ -50,6 +90,33 @@ bool SimHttpServer::listen(QHostAddress const& address, quint16 port)
 QString SimHttpServer::error_text() const
 {
     return server->errorString();
+}
+
+bool SimHttpServer::use_tls(QString const& certificate_file, QString const& key_file, QString& error)
+{
+    if (!QSslSocket::supportsSsl()) {
+        error = QStringLiteral("this Qt has no TLS");
+        return false;
+    }
+    QFile certificate(certificate_file);
+    QFile key(key_file);
+    if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read %1 or %2").arg(certificate_file, key_file);
+        return false;
+    }
+    QList<QSslCertificate> const chain = QSslCertificate::fromData(certificate.readAll(), QSsl::Pem);
+    const QByteArray key_pem = key.readAll();
+    QSslKey private_key(key_pem, QSsl::Ec, QSsl::Pem);
+    if (private_key.isNull())
+        private_key = QSslKey(key_pem, QSsl::Rsa, QSsl::Pem);
+    if (chain.isEmpty() || private_key.isNull()) {
+        error = QStringLiteral("%1 holds no certificate or %2 no key").arg(certificate_file, key_file);
+        return false;
+    }
+    delete server;
+    server = new TlsServer(chain.first(), private_key, this);
+    connect(server, &QTcpServer::newConnection, this, &SimHttpServer::accept_pending);
+    return true;
 }
 
 QByteArray SimHttpServer::reason_phrase(int status)

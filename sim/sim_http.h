@@ -39,6 +39,10 @@ public:
     bool listen(QHostAddress const& address, quint16 port);
     QString error_text() const;
 
+    // Speaks HTTPS with this certificate and key (PEM files) from the next
+    // listen on. False with `error` when they cannot be used.
+    bool use_tls(QString const& certificate_file, QString const& key_file, QString& error);
+
     static QByteArray reason_phrase(int status);
 
 private:

@@ -110,6 +110,15 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
         QStringLiteral("A"));
     const QCommandLineOption file_root(QStringLiteral("file-root"), QStringLiteral("Folder the file server serves."),
                                        QStringLiteral("DIR"));
+    const QCommandLineOption tls_certificate(
+        QStringLiteral("tls-certificate"),
+        QStringLiteral("Also serve the files over HTTPS (port --https-port) with this PEM certificate."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption tls_key(QStringLiteral("tls-key"), QStringLiteral("The certificate's PEM private key."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption https_port(QStringLiteral("https-port"),
+                                        QStringLiteral("HTTPS port of the file server (default 443)."),
+                                        QStringLiteral("PORT"));
     const QCommandLineOption generations(
         QStringLiteral("generations"),
         QStringLiteral("Generation (1, 2 or 3) of each actuator, repeated when shorter."), QStringLiteral("G[,G...]"));
@@ -147,9 +156,10 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
                                         QStringLiteral("Register-IO port (default 2340)."), QStringLiteral("PORT"));
     const QCommandLineOption log_port(QStringLiteral("log-port"), QStringLiteral("Log port (default 6666)."),
                                       QStringLiteral("PORT"));
-    parser.addOptions({help_option, count,     first,     addresses, file_server, file_root,  generations, discovery,
-                       seed,        drop,      delay,     corrupt,   ota_delay,   answer_all, firmware,    driver,
-                       http_port,   comm_port, ctrl_port, fast_port, rmaio_port,  log_port});
+    parser.addOptions({help_option, count,      first,       addresses, file_server, file_root, tls_certificate,
+                       tls_key,     https_port, generations, discovery, seed,        drop,      delay,
+                       corrupt,     ota_delay,  answer_all,  firmware,  driver,      http_port, comm_port,
+                       ctrl_port,   fast_port,  rmaio_port,  log_port});
     usage = parser.helpText();
     help = false;
 
@@ -237,6 +247,18 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
         }
         options.file_root = parser.value(file_root);
     }
+    if (parser.isSet(tls_certificate) != parser.isSet(tls_key)) {
+        error = QStringLiteral("--tls-certificate and --tls-key go together");
+        return false;
+    }
+    if (parser.isSet(tls_certificate)) {
+        if (!parser.isSet(file_server)) {
+            error = QStringLiteral("--tls-certificate needs --file-server");
+            return false;
+        }
+        options.tls_certificate = parser.value(tls_certificate);
+        options.tls_key = parser.value(tls_key);
+    }
 
     if (parser.isSet(generations)) {
         options.generations.clear();
@@ -288,8 +310,10 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
     {
         QCommandLineOption const* option;
         quint16* port;
-    } ports[] = {{&http_port, &options.http_port}, {&comm_port, &options.comm_port},   {&ctrl_port, &options.ctrl_port},
-                 {&fast_port, &options.fast_port}, {&rmaio_port, &options.rmaio_port}, {&log_port, &options.log_port}};
+    } ports[] = {{&http_port, &options.http_port}, {&https_port, &options.https_port},
+                 {&comm_port, &options.comm_port}, {&ctrl_port, &options.ctrl_port},
+                 {&fast_port, &options.fast_port}, {&rmaio_port, &options.rmaio_port},
+                 {&log_port, &options.log_port}};
     for (auto const& entry : ports) {
         if (parser.isSet(*entry.option) && !parse_port(parser.value(*entry.option), *entry.port)) {
             error = QStringLiteral("--%1 must be a port 1 to 65535").arg(entry.option->names().first());

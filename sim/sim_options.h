@@ -34,6 +34,11 @@ struct SimOptions
     // files under file_root, on file_server at http_port. Null address: none.
     QHostAddress file_server;
     QString file_root;
+    // With a certificate and its key (PEM files) the file server also
+    // answers HTTPS, on https_port.
+    QString tls_certificate;
+    QString tls_key;
+    quint16 https_port = 443;
 
     // Per-actuator values, the lists repeated over the actuators when shorter.
     int generation_of(int index) const;

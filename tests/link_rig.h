@@ -7,6 +7,7 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "link/http_thread.h"
 #include "link/udp_comm.h"
 #include "link/udp_ctrl.h"
 #include "link/udp_log.h"
@@ -18,7 +19,6 @@
 #include <functional>
 #include <memory>
 
-class HttpThread;
 class UdpFastThread;
 
 struct RigEvent
@@ -64,10 +64,28 @@ public:
         bool ok = stop_channel(*comm);
         ok = stop_channel(*ctrl) && ok;
         ok = stop_channel(*log) && ok;
+        if (http)
+            ok = stop_channel(*http) && ok;
+        http.reset();
         comm.reset();
         ctrl.reset();
         log.reset();
         return ok;
+    }
+
+    // The HTTP thread as the main window starts it (third-generation
+    // configuration images and firmware), for a test that upgrades such an
+    // actuator; before the search, so that the actuator threads are wired to
+    // it. Its toasts are kept as "title/body".
+    void start_http(int ota_port = HttpThread::default_ota_port)
+    {
+        http = std::make_unique<HttpThread>(registry, ota_port);
+        QObject::connect(http.get(), &HttpThread::udp_comm_send_signal, comm.get(), &UdpCommThread::udp_comm_send_slot);
+        QObject::connect(http.get(), &HttpThread::get_state_signal, &registry,
+                         [this](QString const& title, QString const& body, QMap<QString, QVariant> const&) {
+                             http_toasts << title + QLatin1Char('/') + body;
+                         });
+        start_channel(*http, QThread::HighPriority);
     }
 
     void dev_find() { QMetaObject::invokeMethod(comm.get(), &UdpCommThread::dev_find, Qt::QueuedConnection); }
@@ -112,19 +130,20 @@ public:
     std::unique_ptr<UdpCommThread> comm;
     std::unique_ptr<UdpCtrlThread> ctrl;
     std::unique_ptr<UdpLogThread> log;
+    std::unique_ptr<HttpThread> http; // only after start_http
+    QStringList http_toasts;
     QList<RigEvent> events;
     int ends = 0;
 
 private:
     void search_ended()
     {
-        // Never built here; their destructors are never needed either.
+        // Never built here; its destructor is never needed either.
         static std::unique_ptr<UdpFastThread>& no_fast = *new std::unique_ptr<UdpFastThread>();
-        static std::unique_ptr<HttpThread>& no_http = *new std::unique_ptr<HttpThread>();
 
         if (list_rows)
             list_rows();
-        registry.create_dev_item_thread(comm, ctrl, no_fast, log, no_http);
+        registry.create_dev_item_thread(comm, ctrl, no_fast, log, http);
         for (auto const& entry : registry.get_item_manager_vect()) {
             if (entry->thread != nullptr)
                 hook(entry->thread);

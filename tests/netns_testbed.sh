@@ -15,7 +15,7 @@
 # --robot DIR takes the actuators from DIR/robot.conf instead of --count and
 # --generations: lines "actuator ADDRESS GENERATION", and one line
 # "file_server ADDRESS" for a file server in the "robot" namespace that
-# serves DIR/files (see sim/README.md).
+# serves DIR/files over HTTP (80) and HTTPS (443) (see sim/README.md).
 #
 # With --wait-for, the bed stays after COMMAND has ended for as long as a
 # process running PROGRAM is left in the "pc" namespace: a program that
@@ -23,7 +23,8 @@
 # actuators. Interrupted while it waits, the bed ends those copies, which
 # would otherwise run on without their actuators.
 #
-# COMMAND sees ORX_TESTBED=1 and ORX_TESTBED_NETNS=<pc namespace>. Exit
+# COMMAND sees ORX_TESTBED=1 and ORX_TESTBED_NETNS=<pc namespace>, and with
+# a file server SSL_CERT_FILE naming the certificate of its HTTPS side. Exit
 # status: COMMAND's; 77 when the namespaces cannot be made (needs root and
 # iproute2); 1 when the bed itself fails.
 set -uo pipefail
@@ -196,6 +197,23 @@ ip -n "$pc" link set "$veth_pc" up
 ip -n "$robot_ns" link set "$veth_robot" up
 set +e
 
+# The file server also answers HTTPS on 443, as the cloud server the tool
+# fetches third-generation firmware from (over HTTPS only) does: with a
+# certificate for its address made for this run, which COMMAND trusts through
+# SSL_CERT_FILE. Without openssl it answers plain HTTP alone.
+command_env=(ORX_TESTBED=1 ORX_TESTBED_NETNS="$pc")
+if [ -n "$file_server" ]; then
+  if command -v openssl >/dev/null 2>&1 \
+    && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+      -subj "/CN=$file_server" -addext "subjectAltName=IP:$file_server" \
+      -keyout "$workdir/files.key" -out "$workdir/files.pem" >/dev/null 2>"$workdir/err"; then
+    sim_arguments+=(--tls-certificate "$workdir/files.pem" --tls-key "$workdir/files.key")
+    command_env+=(SSL_CERT_FILE="$workdir/files.pem")
+  else
+    echo "netns_testbed: no certificate for the file server (openssl missing or failed); HTTP only" >&2
+  fi
+fi
+
 ip netns exec "$robot_ns" "$sim" "${sim_arguments[@]}" --discovery-address 192.168.137.255 "${sim_extra[@]}" \
   >"$workdir/sim.out" 2>"$workdir/sim.err" &
 sim_pid=$!
@@ -214,7 +232,7 @@ if ! grep -qx ready "$workdir/sim.out"; then
   exit 1
 fi
 
-ip netns exec "$pc" env ORX_TESTBED=1 ORX_TESTBED_NETNS="$pc" "$@"
+ip netns exec "$pc" env "${command_env[@]}" "$@"
 status=$?
 if [ -n "$wait_for" ]; then
   # A restarted copy was started before COMMAND ended, so it is already

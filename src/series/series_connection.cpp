@@ -6,7 +6,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHostAddress>
@@ -294,6 +293,9 @@ SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTim
     connect(ui->pushButton_robot_check, &QPushButton::clicked, this, [this] { robot_check_window->show(); });
     connect(ui->export_actuator_info, &QPushButton::clicked, this, [this] { export_request_slot(); });
     connect(&export_timer, &QTimer::timeout, this, [this] { export_write_slot(); });
+    export_pacing.setSingleShot(true);
+    export_pacing.setTimerType(Qt::PreciseTimer);
+    connect(&export_pacing, &QTimer::timeout, this, [this] { export_next_request(); });
 }
 
 SeriesConnection::~SeriesConnection()
@@ -758,15 +760,39 @@ void SeriesConnection::export_request_slot()
     if (notify_manager != nullptr)
         notify_manager->notify(QString(), tr("开始导出"), {{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}});
 
-    // Only replies that come after these requests count as read: an actuator
-    // that stays silent must not be exported with stale or initial values.
+    // A second export while one is still asking or waiting starts over, to
+    // the new name: the actuators are asked again from the first, and the
+    // file is written once, 4 s after the last request.
+    export_timer.stop();
+    export_pacing.stop();
     for (auto const& c : export_connections)
         disconnect(c);
     export_connections.clear();
     export_answers.clear();
+    export_requests.clear();
     for (auto const& entry : dev_list_manager.get_item_manager_vect()) {
         export_answers.insert(entry->ip_str, 0);
-        if (entry->thread != nullptr) {
+        for (char const* name : {"get_comm_config", "get_flag_of_operation", "get_ctrl_config"})
+            export_requests.push_back({entry.get(), QString::fromLatin1(name)});
+    }
+    export_next_request();
+}
+
+// The actuators are asked one request at a time, 50 ms apart, as they always
+// were; the pause is a timer's, not a sleep of the GUI thread, so that the
+// page (its disable and velocity buttons above all) keeps answering while a
+// whole robot is asked.
+void SeriesConnection::export_next_request()
+{
+    while (!export_requests.isEmpty()) {
+        export_request_t const request = export_requests.takeFirst();
+        DevItemManager* const entry = request.entry;
+        if (entry == nullptr)
+            continue; // the list was cleared meanwhile: nothing to ask, no pause
+        // Only replies that come after these requests count as read: an
+        // actuator that stays silent must not be exported with stale or
+        // initial values.
+        if (request.name == QLatin1String("get_comm_config") && entry->thread != nullptr) {
             export_connections << connect(entry->thread, &ActuatorThread::update_info_signal, this,
                                           [this](QString const& str, QString const&, QString const& ip) {
                                               int bit = 0;
@@ -780,12 +806,9 @@ void SeriesConnection::export_request_slot()
                                                   export_answers[ip] |= bit;
                                           });
         }
-        emit entry->tx_signal(QStringLiteral("get_comm_config"));
-        QThread::msleep(50);
-        emit entry->tx_signal(QStringLiteral("get_flag_of_operation"));
-        QThread::msleep(50);
-        emit entry->tx_signal(QStringLiteral("get_ctrl_config"));
-        QThread::msleep(50);
+        emit entry->tx_signal(request.name);
+        export_pacing.start(50);
+        return;
     }
     export_timer.setInterval(4000);
     export_timer.start();
@@ -798,14 +821,11 @@ void SeriesConnection::export_write_slot()
         disconnect(c);
     export_connections.clear();
 
-    QFile file(export_file_name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qDebug() << "export: cannot open" << export_file_name << file.errorString();
-        if (notify_manager != nullptr)
-            notify_manager->notify(tr("警告"), tr("导出失败"), {});
-        return;
-    }
-    QTextStream out(&file);
+    // The lines are made first and written as a whole: a file the user
+    // chose to replace stays as it was unless every byte of the new one
+    // reached the disk.
+    QByteArray bytes;
+    QTextStream out(&bytes, QIODevice::WriteOnly | QIODevice::Text);
     const QStringList header{tr("IP"),
                              tr("执行器SN"),
                              tr("减速机SN"),
@@ -872,7 +892,12 @@ void SeriesConnection::export_write_slot()
         out << QStringList(row.toList()).join(QLatin1Char(',')) << "\n";
     }
     out.flush();
-    file.close();
+    if (!AppSettings::write_file(export_file_name, bytes)) {
+        qDebug() << "export: cannot write" << export_file_name;
+        if (notify_manager != nullptr)
+            notify_manager->notify(tr("警告"), tr("导出失败"), {});
+        return;
+    }
     if (notify_manager != nullptr) {
         notify_manager->notify(QString(), tr("导出完成"), {{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}});
         if (!silent.isEmpty())

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,9 @@ public:
     DevListManager& dev_list_manager;
     QTimer verify_timer;
     QTimer export_timer;
+    // Paces the export's requests (see export_request_slot); idle once the
+    // last of them is out.
+    QTimer export_pacing;
     QString export_file_name;
     int layout_index = 0;
     RobotCheck* robot_check_window = nullptr;
@@ -90,6 +94,7 @@ private:
     void upgrade_button_slot(QString const& method);
     void upgrade(bool driver, int ota_type, QString const& version);
     void export_request_slot();
+    void export_next_request();
     void export_write_slot();
     void choice_slot(bool checked);
     void resize_pages();
@@ -113,6 +118,14 @@ private:
     // three answered (1 comm config, 2 flags, 4 ctrl config).
     QHash<QString, int> export_answers;
     QList<QMetaObject::Connection> export_connections;
+    // The export's requests still to send, in order; an entry the registry
+    // let go of meanwhile is skipped.
+    struct export_request_t
+    {
+        QPointer<DevItemManager> entry;
+        QString name;
+    };
+    QList<export_request_t> export_requests;
     // Actuators that answered the verification's request, and the
     // connections that listen for those answers.
     QSet<QString> verify_answers;

@@ -434,6 +434,9 @@ void TestInfoPage::end_to_end()
     QVERIFY(number);
     QVERIFY(!ui.label_a_type->text().isEmpty());
     QVERIFY(!ui.get_m_max_speed->text().isEmpty());
+    // Both generations leave the simulator's factory with one current limit.
+    const QString max_current = ui.get_m_max_current->text();
+    QVERIFY(max_current.toDouble() > 0.0);
     QVERIFY(second->control_data.info_selected_flag.load());
     QTRY_VERIFY_WITH_TIMEOUT(!ui.error_code->toPlainText().isEmpty(), 3000);
     // Live values, while the motion page would chart the actuator.
@@ -484,6 +487,12 @@ void TestInfoPage::end_to_end()
         QTRY_VERIFY_WITH_TIMEOUT(b.toasted(ip3 + QStringLiteral("|配置参数已获取")), 4000);
         QVERIFY(!ui.outputshaftratio->text().isEmpty());
         QVERIFY(!ui.posloopdiv->text().contains(QLatin1Char('.')));
+        // The image's words where the page shows them: the current limit
+        // under "最大电流", a position range around zero under "最大位置"
+        // and "最小位置".
+        QCOMPARE(ui.maxcur_a->text(), max_current);
+        QVERIFY2(ui.maxpos_rad->text().toDouble() > 0.0, qPrintable(ui.maxpos_rad->text()));
+        QCOMPARE(ui.minpos_rad->text().toDouble(), -ui.maxpos_rad->text().toDouble());
     }
 
     // A custom upgrade: the dialog checks the release file, the page disables

@@ -7,12 +7,15 @@
 #include "control_timer.h"
 #include "http_stand_in.h"
 #include "link/http_thread.h"
+#include "lateness_probe.h"
 #include "list_rig.h"
 #include "netns_testbed.h"
 #include "protocol/actuator_protocol.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
 #include "series_fixture.h"
+#include "small_disk.h"
+#include "wire_tap.h"
 #include "series/wrapping_row_layout.h"
 #include "protocol/settings_flags.h"
 #include "settings/app_settings.h"
@@ -26,10 +29,12 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -38,6 +43,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <sys/types.h>
@@ -1044,6 +1050,9 @@ private slots:
         };
         f.page.ui->export_actuator_info->click();
         SeriesConnection::save_file_seam = nullptr;
+        // The requests go out one after another; the wait for the replies
+        // starts after the last.
+        QTRY_VERIFY(f.page.export_timer.isActive());
         QVERIFY(QDir(QStringLiteral("devices_info")).exists());
         QVERIFY(QRegularExpression(QStringLiteral("^\\./devices_info/\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.csv$"))
                     .match(proposed)
@@ -1093,6 +1102,7 @@ private slots:
         };
         f.page.ui->export_actuator_info->click();
         SeriesConnection::save_file_seam = nullptr;
+        QTRY_VERIFY(f.page.export_timer.isActive());
         f.page.export_timer.start(0);
         QTRY_VERIFY(!f.page.export_timer.isActive());
         QTRY_COMPARE(f.toasts(), (QStringList{"/开始导出", "警告/导出失败"}));
@@ -1119,6 +1129,122 @@ private slots:
         QCOMPARE(read_export(path), header_zh);
     }
 
+    // A second export while the first is still asking starts over: the
+    // actuators are asked again from the first one, and one file is written,
+    // to the second name.
+    void export_again_starts_over()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        Fixture f;
+        for (int host = 10; host <= 12; ++host)
+            f.add(QStringLiteral("192.168.137.%1").arg(host), 2, true);
+        QStringList const all{
+            "192.168.137.10|get_comm_config", "192.168.137.10|get_flag_of_operation", "192.168.137.10|get_ctrl_config",
+            "192.168.137.11|get_comm_config", "192.168.137.11|get_flag_of_operation", "192.168.137.11|get_ctrl_config",
+            "192.168.137.12|get_comm_config", "192.168.137.12|get_flag_of_operation", "192.168.137.12|get_ctrl_config"};
+        QString path = dir.filePath(QStringLiteral("first.csv"));
+        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
+            return path;
+        };
+        f.page.ui->export_actuator_info->click();
+        QTRY_VERIFY(f.sent.size() >= 4);
+        QVERIFY(!f.page.export_timer.isActive());
+        QStringList expected = f.sent;
+        QCOMPARE(expected, all.mid(0, expected.size()));
+        path = dir.filePath(QStringLiteral("second.csv"));
+        f.page.ui->export_actuator_info->click();
+        SeriesConnection::save_file_seam = nullptr;
+        QTRY_VERIFY(f.page.export_timer.isActive());
+        expected += all;
+        QCOMPARE(f.sent, expected);
+        f.page.export_timer.start(0);
+        QTRY_VERIFY(!f.page.export_timer.isActive());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("first.csv"))));
+        QCOMPARE(read_export(dir.filePath(QStringLiteral("second.csv"))).count(QLatin1Char('\n')), 4);
+        QCOMPARE(f.toasts().mid(0, 3), (QStringList{"/开始导出", "/开始导出", "/导出完成"}));
+    }
+
+    // The list cleared while the export asks: nothing more is sent to the
+    // actuators that went, and the file holds what the list holds then.
+    void export_survives_clearing_the_list()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        Fixture f;
+        for (int host = 10; host <= 12; ++host)
+            f.add(QStringLiteral("192.168.137.%1").arg(host), host == 11 ? 3 : 2, host != 12);
+        const QString path = dir.filePath(QStringLiteral("out.csv"));
+        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
+            return path;
+        };
+        f.page.ui->export_actuator_info->click();
+        SeriesConnection::save_file_seam = nullptr;
+        QTRY_VERIFY(f.sent.size() >= 2);
+        f.registry.clear_dev_item();
+        QStringList const before = f.sent;
+        QTRY_VERIFY(f.page.export_timer.isActive());
+        QCOMPARE(f.sent, before);
+        f.page.export_timer.start(0);
+        QTRY_VERIFY(!f.page.export_timer.isActive());
+        QCOMPARE(read_export(path), header_zh);
+        QCOMPARE(f.toasts(), (QStringList{"/开始导出", "/导出完成"}));
+    }
+
+    // The file is made whole before it is written: a disk that cannot take
+    // it (full, or mounted read-only) gives the warning, never "导出完成",
+    // and a file of the chosen name keeps its bytes.
+    void export_write_failure_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<bool>("existing");
+        QTest::addRow("full disk, new file") << true << false;
+        QTest::addRow("full disk, existing file") << true << true;
+        QTest::addRow("read-only folder, existing file") << false << true;
+    }
+
+    void export_write_failure()
+    {
+        QFETCH(bool, full);
+        QFETCH(bool, existing);
+        QTemporaryDir work;
+        small_disk::Mounted small(work.filePath(QStringLiteral("small")), 16);
+        if (!small.ok)
+            QSKIP("no small disk in a mount namespace of our own (needs root)");
+        QVERIFY(QDir::setCurrent(work.path()));
+        const QString path = work.filePath(QStringLiteral("small/robot.csv"));
+        const QByteArray old_bytes = "IP,an earlier export\n192.168.137.10,kept\n";
+        if (existing) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QCOMPARE(old.write(old_bytes), qint64(old_bytes.size()));
+        }
+        QVERIFY(full ? small_disk::fill(small.folder) : small_disk::read_only(small.folder));
+        QStringList const files_before = QDir(work.filePath(QStringLiteral("small"))).entryList(QDir::Files);
+        Fixture f;
+        // More than the block the old file would free: the new file cannot
+        // take its place in the old one's room either.
+        for (int host = 10; host < 22; ++host)
+            f.add(QStringLiteral("192.168.137.%1").arg(host), 2, false, QString(200, QLatin1Char('c')),
+                  QString(200, QLatin1Char('d')));
+        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
+            return path;
+        };
+        f.page.ui->export_actuator_info->click();
+        SeriesConnection::save_file_seam = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(f.page.export_timer.isActive(), 30000);
+        f.page.export_timer.start(0);
+        QTRY_VERIFY(!f.page.export_timer.isActive());
+        QCOMPARE(f.toasts(), (QStringList{"/开始导出", "警告/导出失败"}));
+        QCOMPARE(QDir(work.filePath(QStringLiteral("small"))).entryList(QDir::Files), files_before);
+        if (existing) {
+            QFile kept(path);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), old_bytes);
+        }
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+    }
+
     void self_check_opens()
     {
         Fixture f;
@@ -1136,6 +1262,173 @@ private slots:
         QVERIFY(sim.start({"--count", "3", "--first-address", "127.0.72.1", "--generations", "2,3,2",
                            "--discovery-address", "127.0.72.250"}));
         run_against_simulator(QHostAddress(QStringLiteral("127.0.72.250")), {"127.0.72.1", "127.0.72.2", "127.0.72.3"});
+    }
+
+    // A whole robot's worth of simulated actuators: the export asks each of
+    // them, in the list's order, its three requests 50 ms apart, as read on
+    // the wire; meanwhile the GUI thread keeps to its timers within 100 ms
+    // of a control measured in the same run without an export, and the
+    // disable button pressed halfway acts at once, not after the last
+    // request.
+    void export_paces_without_holding_the_gui()
+    {
+        int const count = 34;
+        const QHostAddress first(QStringLiteral("127.0.72.101"));
+        WireTap tap(first, count);
+        if (!tap.start())
+            QSKIP("no packet socket (needs CAP_NET_RAW): the wire cannot be read");
+        SimProcess sim;
+        QVERIFY(sim.start({"--count", QString::number(count), "--first-address", first.toString(), "--generations",
+                           "2,3", "--discovery-address", "127.0.72.252"}));
+        QElapsedTimer clock;
+        clock.start();
+        wait_clock(clock, 1300);
+        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.72.252")));
+        QVERIFY(rig.search());
+        QCOMPARE(rig.registry.get_item_manager_vect().size(), size_t(count));
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(rig.registry.get_item_manager_vect().begin(),
+                                             rig.registry.get_item_manager_vect().end(),
+                                             [](auto const& entry) { return entry->thread != nullptr; }),
+                                 10000);
+        QStringList ips;
+        for (auto const& entry : rig.registry.get_item_manager_vect())
+            ips << entry->ip_str;
+        NotifyManager notes;
+        notes.setMaxCount(100);
+        notes.setAnimateTime(0);
+        SeriesConnection page(rig.registry, clock, nullptr);
+        page.notify_manager = &notes;
+        // The left arm's boxes name three second-generation actuators, ticked.
+        QStringList const ticked{ips.at(0), ips.at(2), ips.at(4)};
+        for (int i = 0; i < ticked.size(); ++i) {
+            QCheckBox* box = page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i + 1));
+            box->setText(ticked.at(i));
+            box->setChecked(true);
+        }
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QString path = dir.filePath(QStringLiteral("robot.csv"));
+        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
+            return path;
+        };
+        auto cleanup_page = qScopeGuard([&page] {
+            SeriesConnection::save_file_seam = nullptr;
+            delete page.robot_check_window;
+        });
+
+        // Requests take 150 ms per actuator; the window ends with the file.
+        int const window_ms = count * 150 + 500;
+        LatenessProbe probe;
+        struct round_t
+        {
+            double control_ms = 0.0;
+            double export_ms = 0.0;
+        };
+        auto const round = [&] {
+            round_t r;
+            probe.reset();
+            if (!wait_past(window_ms))
+                return r;
+            r.control_ms = probe.worst_ms();
+            QFile::remove(path);
+            tap.clear();
+            probe.reset();
+            // Halfway through the requests, as a user would press it.
+            QTimer::singleShot(count * 75, &page, [&page] { page.ui->pushButton_disable->click(); });
+            page.ui->export_actuator_info->click();
+            if (!QTest::qWaitFor([&page] { return page.export_timer.isActive(); }, 60000))
+                return r;
+            page.export_timer.start(0);
+            if (!QTest::qWaitFor([&path] { return QFile::exists(path); }, 10000))
+                return r;
+            // A tick that has not come by the end counts as late as the wait for it.
+            int const ticks = probe.ticks();
+            (void)QTest::qWaitFor([&] { return probe.ticks() > ticks; }, 60000);
+            r.export_ms = probe.worst_ms();
+            return r;
+        };
+
+        round_t const first_round = round();
+        qInfo().nospace() << "GUI thread worst lateness: control " << first_round.control_ms << " ms, export of "
+                          << count << " actuators " << first_round.export_ms << " ms";
+
+        // The wire of that first export.
+        struct seen_t
+        {
+            qint64 ns;
+            QString what;
+        };
+        QList<seen_t> requests;
+        QList<seen_t> disables;
+        for (WireTap::datagram_t const& d : tap.taken()) {
+            const QJsonObject o = QJsonDocument::fromJson(d.payload).object();
+            const QString method = o.value(QStringLiteral("method")).toString();
+            const QString target = o.value(QStringLiteral("reqTarget")).toString();
+            const QString property = o.value(QStringLiteral("property")).toString();
+            QString name;
+            if (method == QLatin1String("GET") && target == QLatin1String("/config"))
+                name = property;
+            else if (method == QLatin1String("GET") && target == QLatin1String("/flag_of_operation"))
+                name = QStringLiteral("get_flag_of_operation");
+            if (name == QLatin1String("get_comm_config") || name == QLatin1String("get_ctrl_config")
+                || name == QLatin1String("get_flag_of_operation"))
+                requests << seen_t{d.ns, d.to.toString() + QLatin1Char('|') + name};
+            if (method == QLatin1String("SET") && target == QLatin1String("/control_word")
+                && o.value(QStringLiteral("control_word")).toInt() == 6)
+                disables << seen_t{d.ns, d.to.toString()};
+        }
+        QStringList expected;
+        for (QString const& ip : ips)
+            for (char const* name : {"get_comm_config", "get_flag_of_operation", "get_ctrl_config"})
+                expected << ip + QLatin1Char('|') + QLatin1String(name);
+        QStringList order;
+        for (seen_t const& r : requests)
+            order << r.what;
+        QCOMPARE(order, expected);
+        std::vector<double> gaps;
+        for (int i = 1; i < requests.size(); ++i)
+            gaps.push_back(double(requests.at(i).ns - requests.at(i - 1).ns) / 1e6);
+        std::vector<double> sorted = gaps;
+        std::sort(sorted.begin(), sorted.end());
+        int const short_gaps = int(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g < 49.0; }));
+        qInfo().nospace() << "gaps on the wire: shortest " << sorted.front() << " ms, median "
+                          << sorted.at(sorted.size() / 2) << " ms, longest " << sorted.back() << " ms, " << short_gaps
+                          << " of " << gaps.size() << " below 49 ms";
+        // A datagram held up on its way out shortens the gap after it; the
+        // pacing shows in nearly all of them, and none is a burst.
+        QVERIFY2(short_gaps <= int(gaps.size()) / 10, "requests closer than 50 ms apart on the wire");
+        QVERIFY2(sorted.front() >= 25.0, "two requests sent together");
+        QVERIFY2(sorted.at(sorted.size() / 2) < 75.0, "requests spaced more widely than 50 ms");
+        // The disable went out while the export was still asking.
+        QStringList disabled;
+        for (seen_t const& d : disables) {
+            QVERIFY2(d.ns < requests.last().ns, "the disable waited for the export's last request");
+            disabled << d.what;
+        }
+        std::sort(disabled.begin(), disabled.end());
+        QStringList ticked_sorted = ticked;
+        std::sort(ticked_sorted.begin(), ticked_sorted.end());
+        QCOMPARE(disabled, ticked_sorted);
+        const QStringList lines = read_export(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), count + 1);
+
+        // A load that comes and goes meanwhile is not charged to the export:
+        // while it is not within the bound, more rounds of control and
+        // export follow, and the best counts. An export that holds the GUI
+        // thread does so in every round.
+        double excess = first_round.export_ms - first_round.control_ms;
+        for (int again = 1; again < 3 && excess >= 100.0; ++again) {
+            round_t const r = round();
+            qInfo().nospace() << "round " << again + 1 << ": control " << r.control_ms << " ms, export " << r.export_ms
+                              << " ms";
+            excess = std::min(excess, r.export_ms - r.control_ms);
+        }
+        QVERIFY2(excess < 100.0,
+                 qPrintable(QStringLiteral("the GUI thread came %1 ms later to its timers than in the control, in "
+                                           "the best of the rounds")
+                                .arg(excess)));
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+        QVERIFY(rig.shut_down());
     }
 
     // A stopped actuator process still has its versions stored: the

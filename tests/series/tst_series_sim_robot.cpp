@@ -14,12 +14,14 @@
 #include "series/series_layout.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
+#include "upgrade/upgrade_confirmation.h"
 #include "app/settings_window.h"
 #include "settings/app_settings.h"
 #include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "app/data_file_updater.h"
 #include "ui_robot_check.h"
+#include "ui_upgrade_confirmation.h"
 #include "ui_series_connection.h"
 
 #include <QApplication>
@@ -137,6 +139,9 @@ private slots:
 private:
     void fetch_data_files();
     void batch_commands_reach_every_actuator();
+    void upgrade_both_generations();
+    void tick_only(QStringList const& ips);
+    bool reports(QStringList const& ips, bool driver, QString const& version);
     void self_check(QString const& model);
     QStringList joint_states();
     void shoot(QWidget* widget, QString const& name);
@@ -167,6 +172,7 @@ void TestSeriesSimRobotTestbed::whole_robot()
 
     wait_clock(clock, 1300);
     rig = std::make_unique<ListRig>(clock, QHostAddress());
+    rig->start_http();
     QVERIFY(rig->search());
     QCOMPARE(sorted(rig->registry.get_all_dev_ip().toList()), sorted(robot.addresses));
     // More actuators than the registry starts at once: the rest start in
@@ -199,7 +205,11 @@ void TestSeriesSimRobotTestbed::whole_robot()
         batch_commands_reach_every_actuator();
         self_check(QStringLiteral("WQ1-N2"));
         QCoreApplication::removeTranslator(&english);
+        language = QStringLiteral("zh");
+        page->redraw_ui_slots();
     }
+    // Last: the versions it changes are no longer those the checks expect.
+    upgrade_both_generations();
 }
 
 void TestSeriesSimRobotTestbed::cleanup()
@@ -335,6 +345,79 @@ void TestSeriesSimRobotTestbed::batch_commands_reach_every_actuator()
         page->resize(size);
         shoot(page.get(), QStringLiteral("series_sim_robot_%1x%2").arg(size.width()).arg(size.height()));
     }
+}
+
+// Ticks the boxes of these actuators in the layout on screen, and no other.
+void TestSeriesSimRobotTestbed::tick_only(QStringList const& ips)
+{
+    for (auto const& slot : page->slot_checkboxes)
+        for (QCheckBox* box : slot)
+            box->setChecked(ips.contains(box->text()));
+}
+
+// Asks the actuators for their versions once, and says whether each
+// reports `version` as its communication (or driver) firmware.
+bool TestSeriesSimRobotTestbed::reports(QStringList const& ips, bool driver, QString const& version)
+{
+    for (QString const& ip : ips)
+        emit rig->entry(ip)->tx_signal(QStringLiteral("get_comm"));
+    QTest::qWait(200);
+    for (QString const& ip : ips) {
+        auto& info = rig->entry(ip)->thread->info_data;
+        if ((driver ? info.driver_version.get() : info.firmware_version.get()) != version)
+            return false;
+    }
+    return true;
+}
+
+// Firmware upgrades as a user makes them on this page, one of each
+// generation, each ending with the actuators reporting the version the
+// confirmation showed: two second-generation actuators to the development
+// channel's communication firmware, which they take from their release
+// channel; two third-generation ones to the last version the version file
+// offers, which the tool downloads from the cloud server's host over HTTPS
+// (the robot's file server) and hands to each actuator from its own
+// firmware server.
+void TestSeriesSimRobotTestbed::upgrade_both_generations()
+{
+    QVERIFY2(!qEnvironmentVariable("SSL_CERT_FILE").isEmpty(),
+             "the bed gave the file server no certificate (is openssl installed?)");
+    QStringList second, third;
+    for (QString const& ip : robot.addresses)
+        (robot.generation.value(ip) == 3 ? third : second) << ip;
+    second = second.mid(0, 2);
+    third = third.mid(0, 2);
+    UpgradeConfirmation& dialog = page->upgrade_dialog;
+
+    tick_only(second);
+    page->ui->comm_devel_btn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isVisible(), 10000);
+    // The development channel's versions in the robot's ota_config.json.
+    QCOMPARE(dialog.ui->label_comm_Version->text(), QStringLiteral("0.3.0.8"));
+    QVERIFY(dialog.ui->pushButton_upgrade_comm->isEnabled());
+    dialog.ui->pushButton_upgrade_comm->click();
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return reports(second, false, QStringLiteral("0.3.0.8")); }, 20000));
+
+    QVERIFY(!AppSettings::v3_orx_version_json.isEmpty());
+    const QString version = AppSettings::v3_orx_version_json.last().toString();
+    QVERIFY(!reports(third, true, version));
+    tick_only(third);
+    if (page->ui->comm_combobox_choose->isChecked())
+        page->ui->comm_combobox_choose->click();
+    page->ui->comm_custom_edit->setText(version);
+    page->ui->comm_custom_btn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isVisible(), 10000);
+    QCOMPARE(dialog.ui->label_drv_Version->text(), version);
+    rig->http_toasts.clear();
+    dialog.ui->pushButton_upgrade_drv->click();
+    QVERIFY(!dialog.isVisible());
+    QVERIFY2(QTest::qWaitFor([&] { return reports(third, true, version); }, 60000),
+             qPrintable(rig->http_toasts.join(QStringLiteral(" | "))));
+    QVERIFY2(rig->http_toasts.contains(QStringLiteral("/") + QCoreApplication::translate("HttpThread", "获取固件成功")),
+             qPrintable(rig->http_toasts.join(QStringLiteral(" | "))));
+    // Back to choosing from the lists, as the page opens.
+    page->ui->comm_combobox_choose->click();
 }
 
 // Model choice, presence, version and configuration, as a user steps through.

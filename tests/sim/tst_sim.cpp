@@ -196,6 +196,8 @@ private slots:
 
     void discovery();
     void discoveryOnOwnAddress();
+    // Before the control configuration is written: the factory values.
+    void paramListFollowsTheWordMap();
 
     void jsonRoundTrip_data();
     void jsonRoundTrip();
@@ -787,6 +789,31 @@ QNetworkReply* TstSim::http(QByteArray const& verb, QByteArray const& body)
     if (!reply->isFinished())
         finished.wait(3000);
     return reply;
+}
+
+// The factory image read word by word as the tool's word map names the
+// words: 2 the reduction ratio, 3 and 4 the maximum and minimum position, 6
+// the maximum current. A third-generation actuator leaves the factory with
+// the same reduction ratio and current limit as a second-generation one
+// reports in its control configuration.
+void TstSim::paramListFollowsTheWordMap()
+{
+    const QJsonObject ctrl = client->json(get_ctrl_config, gen2_address, ctrl_port);
+    QVERIFY(ctrl.contains(QStringLiteral("motor_max_current")));
+    float const max_current = float(ctrl.value(QStringLiteral("motor_max_current")).toDouble());
+    float const ratio = float(ctrl.value(QStringLiteral("actuator_reduction_ratio")).toDouble());
+    QVERIFY(max_current > 0.0f);
+
+    std::unique_ptr<QNetworkReply> got(http("GET"));
+    QCOMPARE(got->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const QByteArray image = got->readAll();
+    QCOMPARE(image.size(), 4096);
+    auto word = [&image](int k) { return le_float_at(image, 4 * k); };
+    QCOMPARE(word(2), ratio);
+    QCOMPARE(word(6), max_current);
+    QVERIFY2(word(3) > 0.0f, qPrintable(QString::number(double(word(3)))));
+    QCOMPARE(word(4), -word(3));
+    QVERIFY2(word(5) > 0.0f, qPrintable(QString::number(double(word(5)))));
 }
 
 void TstSim::paramList()

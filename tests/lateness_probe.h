@@ -1,0 +1,61 @@
+#pragma once
+
+// How late the GUI thread comes to its timers while some work runs: the
+// judgement of every test that holds a piece of work off the GUI thread.
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+// The GUI thread's lateness: a 5 ms timer notes how much later than due
+// each of its ticks comes. On a machine busy with other work any thread is
+// now and then held up for a scheduler's while, flood or not; the judgement
+// therefore takes the lateness that 90% of the ticks keep within (a GUI
+// thread buried under a backlog is late on nearly every tick), and the
+// worst tick is reported alongside.
+class LatenessProbe
+{
+public:
+    LatenessProbe()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
+            qint64 const now = clock.nsecsElapsed();
+            lateness.push_back(std::max<qint64>(0, now - last - 5000000));
+            last = now;
+        });
+        clock.start();
+        last = clock.nsecsElapsed();
+        timer.start();
+    }
+
+    // Lateness in ms since the last reset: the worst tick, and the one that
+    // 90% of the ticks keep within.
+    double worst_ms() const
+    {
+        return lateness.empty() ? 0.0 : double(*std::max_element(lateness.begin(), lateness.end())) / 1e6;
+    }
+    double p90_ms() const
+    {
+        if (lateness.empty())
+            return 0.0;
+        std::vector<qint64> sorted = lateness;
+        std::sort(sorted.begin(), sorted.end());
+        return double(sorted[sorted.size() * 9 / 10]) / 1e6;
+    }
+    void reset()
+    {
+        lateness.clear();
+        last = clock.nsecsElapsed();
+    }
+    int ticks() const { return int(lateness.size()); }
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    std::vector<qint64> lateness;
+};
