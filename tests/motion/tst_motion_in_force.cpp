@@ -42,6 +42,19 @@ bool position_set_point(QString const& name)
     return name == QLatin1String("set_position_control") || name == QLatin1String("rmaio_set_pffvffc");
 }
 
+// Rows of both generations with the fast channel off and on, each with an
+// actuator of its own from `first` on.
+void generations_and_fast_channel(int first)
+{
+    QTest::addColumn<int>("generation");
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<int>("index");
+    QTest::addRow("json, fast channel off") << 2 << false << first;
+    QTest::addRow("json, fast channel on") << 2 << true << first + 1;
+    QTest::addRow("register, fast channel off") << 3 << false << first + 2;
+    QTest::addRow("register, fast channel on") << 3 << true << first + 3;
+}
+
 // The self-check over the stand's actuator: a model whose left arm is that
 // one actuator, with usable temporary gains, shown and led to the
 // preparation of its assembly-direction check.
@@ -93,16 +106,7 @@ class TestMotionInForce : public QObject
 private slots:
     // The series page's "设置速度" leaves a velocity in force, no stream:
     // Stop on the motion page brings the joint to rest, enabled.
-    void velocity_in_force_ends_at_stop_data()
-    {
-        QTest::addColumn<int>("generation");
-        QTest::addColumn<bool>("fast");
-        QTest::addColumn<int>("index");
-        QTest::addRow("json, fast channel off") << 2 << false << 0;
-        QTest::addRow("json, fast channel on") << 2 << true << 1;
-        QTest::addRow("register, fast channel off") << 3 << false << 2;
-        QTest::addRow("register, fast channel on") << 3 << true << 3;
-    }
+    void velocity_in_force_ends_at_stop_data() { generations_and_fast_channel(0); }
 
     void velocity_in_force_ends_at_stop() { velocity_in_force_comes_to_rest(QStringLiteral("stop")); }
 
@@ -132,16 +136,7 @@ private slots:
     // velocity; the check's next set-point ends that stream. The joint
     // comes to rest there, and Stop leaves it so: a position set-point does
     // not undo a velocity in velocity mode.
-    void self_check_ends_a_velocity_stream_data()
-    {
-        QTest::addColumn<int>("generation");
-        QTest::addColumn<bool>("fast");
-        QTest::addColumn<int>("index");
-        QTest::addRow("json, fast channel off") << 2 << false << 20;
-        QTest::addRow("json, fast channel on") << 2 << true << 21;
-        QTest::addRow("register, fast channel off") << 3 << false << 22;
-        QTest::addRow("register, fast channel on") << 3 << true << 23;
-    }
+    void self_check_ends_a_velocity_stream_data() { generations_and_fast_channel(20); }
 
     void self_check_ends_a_velocity_stream()
     {
