@@ -1,5 +1,6 @@
 // The transport as the main window assembles it: registry, comm, ctrl and
-// log channels, and the end-of-search handler that starts the devices'
+// log channels (and the fast channel when the setting is on as the rig is
+// made), and the end-of-search handler that starts the devices'
 // threads (after `list_rows`, where a test of the pages lists them: see
 // list_rig.h). Events of every actuator thread are collected for the tests.
 #pragma once
@@ -10,8 +11,10 @@
 #include "link/http_thread.h"
 #include "link/udp_comm.h"
 #include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
 #include "link/udp_log.h"
 #include "link_sim.h"
+#include "protocol/settings_flags.h"
 
 #include <QSet>
 #include <QtTest>
@@ -19,7 +22,6 @@
 #include <functional>
 #include <memory>
 
-class UdpFastThread;
 
 struct RigEvent
 {
@@ -46,6 +48,12 @@ public:
         start_channel(*comm);
         start_channel(*ctrl, QThread::HighPriority);
         start_channel(*log);
+        // Its 2 ms loop then polls and streams for every actuator, in place
+        // of the actuator threads' timer.
+        if (SettingsFlags::open_fast) {
+            fast = std::make_unique<UdpFastThread>(2335, registry, clock);
+            start_channel(*fast, QThread::HighestPriority);
+        }
         QObject::connect(comm.get(), &UdpCommThread::dev_find_ok_slot, &registry, [this] { search_ended(); });
         // A search of more actuators than the registry starts at once starts
         // the rest in later turns of the event loop: their events count too.
@@ -64,12 +72,15 @@ public:
         bool ok = stop_channel(*comm);
         ok = stop_channel(*ctrl) && ok;
         ok = stop_channel(*log) && ok;
+        if (fast != nullptr)
+            ok = stop_channel(*fast) && ok;
         if (http)
             ok = stop_channel(*http) && ok;
         http.reset();
         comm.reset();
         ctrl.reset();
         log.reset();
+        fast.reset();
         return ok;
     }
 
@@ -132,18 +143,16 @@ public:
     std::unique_ptr<UdpLogThread> log;
     std::unique_ptr<HttpThread> http; // only after start_http
     QStringList http_toasts;
+    std::unique_ptr<UdpFastThread> fast;
     QList<RigEvent> events;
     int ends = 0;
 
 private:
     void search_ended()
     {
-        // Never built here; its destructor is never needed either.
-        static std::unique_ptr<UdpFastThread>& no_fast = *new std::unique_ptr<UdpFastThread>();
-
         if (list_rows)
             list_rows();
-        registry.create_dev_item_thread(comm, ctrl, no_fast, log, http);
+        registry.create_dev_item_thread(comm, ctrl, fast, log, http);
         for (auto const& entry : registry.get_item_manager_vect()) {
             if (entry->thread != nullptr)
                 hook(entry->thread);

@@ -2325,6 +2325,14 @@ Setup</translation>
         <source>您所选择的机器人类型暂不支持自检：没有该机型的数据，且设置中未配置文件服务器，无法更新数据文件</source>
         <translation>The selected robot type cannot be self-checked: there are no data for it, and no file server is set in the settings to update the data file from</translation>
     </message>
+    <message>
+        <source>ip为%1的执行器正在执行其他页面发出的设定值，已将其停止后开始检查</source>
+        <translation>The actuator at %1 was following set-points sent from another page; they were stopped before the check began</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
 </context>
 <context>
     <name>Run</name>
@@ -2849,6 +2857,14 @@ Relative time = %4</translation>
     <message>
         <source>PDF导出失败</source>
         <translation>PDF export failed</translation>
+    </message>
+    <message>
+        <source>执行器%1已收到其他指令，使能已取消</source>
+        <translation>The actuator at %1 was sent another command meanwhile; enabling cancelled</translation>
+    </message>
+    <message>
+        <source>执行器%1已收到其他指令，校准已取消</source>
+        <translation>The actuator at %1 was sent another command meanwhile; calibration cancelled</translation>
     </message>
 </context>
 <context>

@@ -175,12 +175,12 @@ bool MainWindow::restart_must_wait() const
 {
     if (http_thread && http_thread->pending_count() > 0)
         return true;
-    // The registry is written in this (the GUI) thread only.
+    // The registry is written in this (the GUI) thread only. A joint that
+    // streams, or turns at a velocity (current, torque) still in force, is
+    // the user's motion: the restart waits for it to end rather than stop
+    // it.
     for (auto const& entry : dev_list_manager.get_item_manager_vect()) {
-        if (!entry->thread)
-            continue;
-        int const mode = entry->thread->control_data.output_mode.load();
-        if (mode >= 1 && mode <= 7)
+        if (entry->motion.told_to_move())
             return true;
     }
     return false;

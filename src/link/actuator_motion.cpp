@@ -26,6 +26,10 @@ bool position_mode(int mode)
     return mode == 1 || mode == 4 || mode == 5;
 }
 
+// The modes whose set-point keeps the joint turning while it is other than
+// 0: velocity, current, torque-velocity, torque.
+constexpr int moving_modes[] = {2, 3, 6, 7};
+
 bool position_request(QString const& name)
 {
     return name == QLatin1String("set_position_control") || name == QLatin1String("rmaio_set_pffvffc")
@@ -45,6 +49,11 @@ int ActuatorMotion::streaming() const
         return 0;
     int const mode = entry.thread->control_data.output_mode.load();
     return mode >= 1 && mode <= 7 ? mode : 0;
+}
+
+bool ActuatorMotion::told_to_move() const
+{
+    return streaming() != 0 || (entry.thread != nullptr && in_force != 0);
 }
 
 int ActuatorMotion::end_stream()
@@ -78,19 +87,64 @@ void ActuatorMotion::send_word(bool enable_word)
     ++words;
 }
 
-void ActuatorMotion::come_to_rest(int was)
+bool ActuatorMotion::come_to_rest(int was)
 {
     if (was == 0 || position_mode(was))
-        return;
+        return false;
+    in_force &= ~(1u << was);
     ActuatorProtocol::ActuatorTxData tx;
     QString const name = set_point_request(entry.protocol_version, was, 0.0f, 0.0f, 0.0f, tx);
-    if (!name.isEmpty())
-        send(name, tx);
+    if (name.isEmpty())
+        return false;
+    send(name, tx);
+    return true;
+}
+
+bool ActuatorMotion::settle()
+{
+    bool sent = false;
+    for (int mode : moving_modes) {
+        if ((in_force & (1u << mode)) != 0)
+            sent = come_to_rest(mode) || sent;
+    }
+    return sent;
+}
+
+void ActuatorMotion::bring_to_rest()
+{
+    come_to_rest(end_stream());
+    settle();
+}
+
+int ActuatorMotion::moving_mode_of(QString const& name) const
+{
+    for (int mode : moving_modes) {
+        ActuatorProtocol::ActuatorTxData tx;
+        QString const request = set_point_request(entry.protocol_version, mode, 0.0f, 0.0f, 0.0f, tx);
+        if (!request.isEmpty() && request == name)
+            return mode;
+    }
+    return 0;
+}
+
+float ActuatorMotion::value_of(int mode, ActuatorProtocol::ActuatorTxData const& data)
+{
+    switch (mode) {
+    case 2:
+    case 6:
+        return data.velocity;
+    case 3:
+        return data.current;
+    case 7:
+        return data.torque;
+    default:
+        return 0.0f;
+    }
 }
 
 void ActuatorMotion::enable()
 {
-    come_to_rest(end_stream());
+    bring_to_rest();
     send_word(true);
     enabled = true;
     told = Told::enable;
@@ -98,7 +152,7 @@ void ActuatorMotion::enable()
 
 void ActuatorMotion::disable()
 {
-    come_to_rest(end_stream());
+    bring_to_rest();
     send_word(false);
     enabled = false;
     position_target_told = false;
@@ -107,7 +161,7 @@ void ActuatorMotion::disable()
 
 void ActuatorMotion::calibrate()
 {
-    come_to_rest(end_stream());
+    bring_to_rest();
     ActuatorProtocol::ActuatorTxData tx;
     if (ActuatorGeneration::register_protocol(entry.protocol_version)) {
         tx.rmaio_ctrl_word = 0x101F;
@@ -143,12 +197,24 @@ bool ActuatorMotion::zero()
 
 void ActuatorMotion::set_point(QString const& name, ActuatorProtocol::ActuatorTxData const& data)
 {
-    // A set-point given elsewhere (the series page) replaces the stream: left
-    // running, the stream's next set-point would undo it at once.
-    end_stream();
+    // A set-point given elsewhere (the series page, the self-check) replaces
+    // the stream: left running, the stream's next set-point would undo it
+    // at once. One of the stream's own kind replaces its value; any other
+    // leaves that value in force unless it is brought to 0 first.
+    int const was = end_stream();
+    int const mode = moving_mode_of(name);
+    if (was != mode)
+        come_to_rest(was);
     if (position_request(name))
         position_target_told = true;
     send(name, data);
+    if (mode != 0) {
+        float const value = value_of(mode, data);
+        if (value != 0.0f)
+            in_force |= 1u << mode;
+        else
+            in_force &= ~(1u << mode);
+    }
     told = Told::set_point;
 }
 
@@ -159,35 +225,36 @@ void ActuatorMotion::note_stream(int mode)
     told = Told::stream;
 }
 
-void ActuatorMotion::stop()
+bool ActuatorMotion::stop()
 {
-    come_to_rest(end_stream());
+    bool const moving = told_to_move();
+    bring_to_rest();
     told = Told::stop;
+    return moving;
 }
 
 bool ActuatorMotion::rest()
 {
     int const was = end_stream();
-    if (was == 0)
-        return false;
-    told = Told::rest;
-    float value = 0.0f;
-    if (position_mode(was)) {
-        ActuatorThread* const thread = entry.thread;
-        bool ok = false;
-        ActuatorThread::TimeData sample;
-        if (thread != nullptr)
-            sample = thread->control_data.get_timedata_back(thread->control_data.position, ok);
-        if (!ok || thread->clock == nullptr || thread->clock->nsecsElapsed() - sample.time >= fresh_ns) {
-            qDebug() << "ActuatorMotion" << entry.ip_str << ": no recent position, the last target stays";
-            return false;
-        }
-        value = sample.value;
+    bool sent = come_to_rest(was);
+    sent = settle() || sent;
+    if (was != 0 || sent)
+        told = Told::rest;
+    if (!position_mode(was))
+        return sent;
+    ActuatorThread* const thread = entry.thread;
+    bool ok = false;
+    ActuatorThread::TimeData sample;
+    if (thread != nullptr)
+        sample = thread->control_data.get_timedata_back(thread->control_data.position, ok);
+    if (!ok || thread->clock == nullptr || thread->clock->nsecsElapsed() - sample.time >= fresh_ns) {
+        qDebug() << "ActuatorMotion" << entry.ip_str << ": no recent position, the last target stays";
+        return sent;
     }
     ActuatorProtocol::ActuatorTxData tx;
-    QString const name = set_point_request(entry.protocol_version, was, value, 0.0f, 0.0f, tx);
+    QString const name = set_point_request(entry.protocol_version, was, sample.value, 0.0f, 0.0f, tx);
     if (name.isEmpty())
-        return false;
+        return sent;
     send(name, tx);
     return true;
 }

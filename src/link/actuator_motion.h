@@ -15,7 +15,12 @@ class QReadWriteLock;
 // mode and the play slots, played by the actuator thread or the fast
 // channel) is running and ends it whenever the joint is enabled or
 // disabled: a stream must never resume by itself, nor start the moment the
-// joint is enabled. GUI thread only, except the stream order (tickets).
+// joint is enabled. It also knows which velocity, current or torque other
+// than 0 the joint was told last and still has in force (a one-off
+// set-point, or the last of a stream something else cut short): such a
+// value keeps the joint turning as a stream does, and everything that
+// brings a stream to rest brings it to rest too. GUI thread only, except
+// the stream order (tickets).
 class ActuatorMotion
 {
 public:
@@ -47,6 +52,10 @@ public:
 
     // The mode of the stream running (1 to 7), or 0.
     int streaming() const;
+    // A stream runs, or a velocity, current or torque other than 0 is in
+    // force: the joint may go on moving with no further word. Whatever lets
+    // go of the joint brings it to rest first; a restart waits for it.
+    bool told_to_move() const;
     // Whether the joint was enabled after being sent a position target (a
     // hold): it may take that target in a new frame after a zero set.
     bool holds_a_target() const { return enabled && position_target_told; }
@@ -64,18 +73,23 @@ public:
     bool zero_refused() const { return streaming() != 0 || holds_a_target(); }
     bool zero();
     // One set-point (or the mode word before it), by request name; any
-    // stream ends first.
+    // stream ends first. A velocity, current or torque stream cut short by
+    // a set-point of another kind ends with a set-point of 0 of its own, as
+    // at Stop: left at whatever value it had reached, it would keep the
+    // joint turning under a word that does not undo it.
     void set_point(QString const& name, ActuatorProtocol::ActuatorTxData const& data);
-    // Stop: ends the stream; a velocity, current or torque stream ends with
-    // one set-point of 0, so the joint comes to rest rather than keep
-    // turning; a position stream leaves the last target in force.
-    void stop();
+    // Stop: ends the stream; a velocity, current or torque stream, and any
+    // such value other than 0 in force, end with one set-point of 0 each,
+    // so the joint comes to rest rather than keep turning; a position
+    // stream leaves the last target in force. True when the joint had been
+    // told to move (told_to_move) and was brought to rest.
+    bool stop();
     // Called as the registry lets go of the actuator (exit, restart,
-    // clearing the list): a streaming joint is brought to rest, velocity,
-    // current or torque 0 and a position target where it stands (when the
-    // tool measured it lately; otherwise the last target stays). It is not
-    // disabled: a limp joint can drop a standing robot. True when words
-    // went out; the caller waits for them to leave.
+    // clearing the list): a joint told to move is brought to rest, velocity,
+    // current or torque 0 and a streamed position target where it stands
+    // (when the tool measured it lately; otherwise the last target stays).
+    // It is not disabled: a limp joint can drop a standing robot. True when
+    // words went out; the caller waits for them to leave.
     bool rest();
     // A stream of `mode` was asked for (the waveform side switches it on
     // through the tickets below); a position stream leaves its last target
@@ -102,9 +116,19 @@ private:
     // Ends the stream (mode 8 under a new ticket), then waits out a fast
     // channel set-point in flight. Returns the mode that streamed, or 0.
     int end_stream();
-    // After a velocity, current or torque stream of mode `was`: one
-    // set-point of 0. A position stream's last target stays in force.
-    void come_to_rest(int was);
+    // After a velocity, current or torque stream of mode `was`, or such a
+    // value of that mode in force: one set-point of 0; true when it went
+    // out. A position stream's last target stays in force.
+    bool come_to_rest(int was);
+    // One set-point of 0 for every velocity, current or torque value still
+    // in force; true when any went out.
+    bool settle();
+    // Ends the stream and brings the joint to rest (before a word, at Stop).
+    void bring_to_rest();
+    // The mode (2, 3, 6, 7) whose value a set-point of that name carries,
+    // or 0 for a position set-point or a mode word.
+    int moving_mode_of(QString const& name) const;
+    static float value_of(int mode, ActuatorProtocol::ActuatorTxData const& data);
     void send_word(bool enable_word);
     void send(QString const& name, ActuatorProtocol::ActuatorTxData const& data);
 
@@ -114,4 +138,7 @@ private:
     quint64 words = 0;
     bool enabled = false;
     bool position_target_told = false;
+    // One bit per mode (1 << mode) whose velocity, current or torque other
+    // than 0 is in force.
+    unsigned in_force = 0;
 };

@@ -395,9 +395,12 @@ void Run::cancel_enable(DevItemManager* target, QString const& why)
 
 void Run::enable_step()
 {
+    // The sequence belongs to the actuator it was started on and finishes
+    // there, whichever row is current meanwhile: broken off half way, it
+    // would have to disable a joint that may have been holding a load
+    // before the click.
     DevItemManager* const target = registry.get_dev_manager(QHostAddress(enable_ip));
-    DevItemManager* const selected = registry.get_selected_dev_manager();
-    if (target == nullptr || selected != target) {
+    if (target == nullptr) {
         cancel_enable(target, tr("所选设备已改变，使能已取消"));
         return;
     }
@@ -407,6 +410,7 @@ void Run::enable_step()
         qDebug() << "enable of" << enable_ip << "given up: the joint was told otherwise meanwhile";
         enable_timer.stop();
         enable_count = 0;
+        warn(tr("执行器%1已收到其他指令，使能已取消").arg(enable_ip));
         return;
     }
     bool const third = ActuatorGeneration::register_protocol(target->protocol_version);
@@ -473,6 +477,7 @@ void Run::calibrate_step()
         qDebug() << "calibration of" << calibrate_ip << "given up: the joint was told otherwise meanwhile";
         calibrate_timer.stop();
         calibrate_sent = false;
+        warn(tr("执行器%1已收到其他指令，校准已取消").arg(calibrate_ip));
         return;
     }
     if (ActuatorGeneration::register_protocol(target->protocol_version)) {

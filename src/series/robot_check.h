@@ -18,6 +18,7 @@
 class ActuatorThread;
 class DevItemManager;
 class DevListManager;
+class NotifyManager;
 class QAbstractButton;
 class QButtonGroup;
 class QCloseEvent;
@@ -55,6 +56,7 @@ public:
     bool assembly_check_prepare(int region);
 
     Ui_RobotCheck* ui = nullptr;
+    NotifyManager* notify_manager = nullptr; // not owned
     DevListManager& dev_list_manager;
     QElapsedTimer& clock;
     int step = 0;

@@ -1,5 +1,6 @@
 #include "series/robot_check.h"
 
+#include <QDebug>
 #include <QHostAddress>
 #include <QJsonValue>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
 #include "ui_robot_check.h"
+#include "widgets/notify_manager.h"
 
 namespace {
 char const* const region_keys[7] = {"", "Head", "LeftHand", "RightHand", "Waist", "LeftLeg", "RightLeg"};
@@ -365,6 +367,15 @@ void RobotCheck::motion_tick()
     switch (ac_num) {
     case 0:
         cd.position_flag = true;
+        // The check takes the joint: whatever another page had it streaming
+        // or turning at ends here, at rest, and the user is told.
+        if (entry->motion.stop()) {
+            QString const text = tr("ip为%1的执行器正在执行其他页面发出的设定值，已将其停止后开始检查").arg(motion_ip);
+            if (notify_manager != nullptr)
+                notify_manager->notify(tr("警告"), text, {});
+            else
+                qDebug() << "RobotCheck:" << text;
+        }
         ac_num = 1;
         break;
     case 1:

@@ -290,7 +290,10 @@ SeriesConnection::SeriesConnection(DevListManager& dev_list_manager, QElapsedTim
     connect(
         ui->drv_combobox_edit, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         [this](int index) { ui->comm_combobox_edit->setCurrentIndex(index); }, Qt::DirectConnection);
-    connect(ui->pushButton_robot_check, &QPushButton::clicked, this, [this] { robot_check_window->show(); });
+    connect(ui->pushButton_robot_check, &QPushButton::clicked, this, [this] {
+        robot_check_window->notify_manager = notify_manager;
+        robot_check_window->show();
+    });
     connect(ui->export_actuator_info, &QPushButton::clicked, this, [this] { export_request_slot(); });
     connect(&export_timer, &QTimer::timeout, this, [this] { export_write_slot(); });
     export_pacing.setSingleShot(true);

@@ -5,12 +5,13 @@
 // Addresses of this program: 127.0.8.x (simulated actuators .101-.104 with
 // their discovery address .250, a discovery address nobody answers .251,
 // the screenshot actuators .111-.116 with discovery .252, one for a long
-// generation at shutdown .121).
+// generation at shutdown .121, one turned by a velocity in force .151).
 //
 // Run by CTest it also runs itself inside the namespace test bed
 // (tests/netns_testbed.sh) for one search with the product's own addresses.
 // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb) the
 // function "screenshots" saves pictures of the window there.
+#include "link_rig.h"
 #include "main_window_fixture.h"
 
 class TestAppMainWindow : public QObject
@@ -614,6 +615,51 @@ private slots:
         QVERIFY(window.data_file_updater->restart_hold());
         files.stop();
         serving.join();
+    }
+
+    // A velocity given once on the series page (no stream) keeps the joint
+    // turning as a stream does: the restart after new data waits for it,
+    // and goes ahead once Stop has brought the joint to rest.
+    void updater_restart_waits_for_a_velocity_in_force()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start(simulator_arguments(QStringLiteral("127.0.8.151"), QStringLiteral("2"), sim_discovery)));
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(sim_discovery));
+        QVERIFY(search(window));
+        QListWidget* const list = form(window).dev_list;
+        list->setCurrentRow(0);
+        emit list->itemClicked(list->item(0));
+        ActuatorThread::ActuatorControlData& cd = actuator_threads(window).value(0)->control_data;
+        // Where the joint stands, measured `ms` from now.
+        auto position_in = [&](int ms) { return double(position_after(cd, window.clock, ms).value); };
+        QVERIFY(position_after(cd, window.clock, 0).time >= 0);
+        window.run->ui->enable->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.run->enable_timer.isActive(), 5000);
+        QVERIFY(!window.data_file_updater->restart_hold());
+
+        SeriesConnection& series = *window.series_connection;
+        auto* box = series.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_1"));
+        QVERIFY(box != nullptr);
+        box->setText(QStringLiteral("127.0.8.151"));
+        box->setChecked(true);
+        series.ui->set_velocity_lineedit->setText(QStringLiteral("60"));
+        series.ui->pushButton_start->click();
+        // The control: turning, and no stream runs.
+        double const from = position_in(300);
+        double const to = position_in(800);
+        QVERIFY2(std::fabs(to - from) > 15.0, qPrintable(QStringLiteral("%1 to %2").arg(from).arg(to)));
+        QCOMPARE(cd.output_mode.load() >= 1 && cd.output_mode.load() <= 7, false);
+        QVERIFY(window.data_file_updater->restart_hold());
+
+        window.run->ui->set_stop_simple->click();
+        double const rest_from = position_in(300);
+        double const rest_to = position_in(800);
+        QVERIFY2(std::fabs(rest_to - rest_from) < 3.0,
+                 qPrintable(QStringLiteral("%1 to %2").arg(rest_from).arg(rest_to)));
+        QVERIFY(!window.data_file_updater->restart_hold());
+        window.run->ui->disable->click();
     }
 
     void help_and_toasts()

@@ -1,6 +1,6 @@
 // The motion-control page's enable, disable and calibration: the words
-// each generation is sent and when, and what a selection change or a
-// refusal cancels, against registry entries whose actuator threads have no
+// each generation is sent and when, what a selection change or a refusal
+// cancels (a calibration) and what it does not (an enable), against registry entries whose actuator threads have no
 // channels (every request is caught at the entry's send signals).
 #include "control_timer.h"
 #include "motion_fixture.h"
@@ -137,16 +137,21 @@ private slots:
         QCOMPARE(p.sent.first().data.position, 4.0f);
     }
 
-    void enable_cancelled_by_selection_change_data()
+    // The sequence belongs to the actuator it started on: whatever row is
+    // current meanwhile (another, or none), it finishes there, and the
+    // other actuator gets nothing but its gain read. Only an actuator no
+    // longer listed ends it, with the reason.
+    void enable_finishes_on_its_own_actuator_data()
     {
-        QTest::addColumn<bool>("to_other"); // else: nothing selected
-        QTest::addRow("other device") << true;
-        QTest::addRow("no device") << false;
+        QTest::addColumn<QString>("change"); // "other", "none" or "cleared"
+        QTest::addRow("other device") << "other";
+        QTest::addRow("no device") << "none";
+        QTest::addRow("list cleared") << "cleared";
     }
 
-    void enable_cancelled_by_selection_change()
+    void enable_finishes_on_its_own_actuator()
     {
-        QFETCH(bool, to_other);
+        QFETCH(QString, change);
         MotionPage p;
         p.select(old_ip);
         p.sent.clear();
@@ -156,14 +161,14 @@ private slots:
         // may see the third step before the second.
         QTRY_VERIFY_WITH_TIMEOUT(p.sent.size() >= 2, 2000);
         QVERIFY(p.run->enable_timer.isActive());
-        if (to_other)
+        if (change == "other")
             p.select(third_ip);
-        else
+        else if (change == "none")
             p.deselect();
+        else
+            p.registry.clear_dev_item();
         QTRY_VERIFY_WITH_TIMEOUT(!p.run->enable_timer.isActive(), 2000);
         QVERIFY(wait_past(200));
-        // The first actuator is left disabled; the other one got nothing
-        // but its gain read.
         QList<Sent> to_first;
         for (Sent const& s : qAsConst(p.sent)) {
             if (s.ip == old_ip)
@@ -171,13 +176,21 @@ private slots:
             else
                 QCOMPARE(s.name, QStringLiteral("rmaio_get_pidPD_imm"));
         }
-        QVERIFY(to_first.size() >= 3);
-        QCOMPARE(to_first.last().name, QStringLiteral("set_control_word"));
-        QCOMPARE(to_first.last().data.control_word, 6);
-        for (Sent const& s : to_first)
-            QVERIFY(!(s.name == "set_control_word" && s.data.control_word == 15));
-        QCOMPARE(p.last_toast(), QStringLiteral("所选设备已改变，使能已取消"));
         QCOMPARE(p.run->enable_count, 0);
+        if (change == "cleared") {
+            for (Sent const& s : to_first)
+                QVERIFY(!(s.name == "set_control_word" && s.data.control_word == 15));
+            QCOMPARE(p.last_toast(), QStringLiteral("所选设备已改变，使能已取消"));
+            return;
+        }
+        QStringList names;
+        for (Sent const& s : qAsConst(to_first))
+            names << s.name;
+        QCOMPARE(names, (QStringList{"set_position_control", "set_position_control", "set_velocity_control",
+                                     "set_velocity_control", "set_current_control", "set_current_control",
+                                     "set_control_word"}));
+        QCOMPARE(to_first.last().data.control_word, 15);
+        QCOMPARE(p.toasts(), 0);
     }
 
     void enable_click_restarts()
