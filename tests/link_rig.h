@@ -9,6 +9,7 @@
 #include "link/dev_manager.h"
 #include "link/udp_comm.h"
 #include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
 #include "link/udp_log.h"
 #include "link_sim.h"
 
@@ -19,7 +20,6 @@
 #include <memory>
 
 class HttpThread;
-class UdpFastThread;
 
 struct RigEvent
 {
@@ -55,6 +55,15 @@ public:
 
     ~Rig() { shut_down(); }
 
+    // The fast channel, as the main window starts it when the user has
+    // switched it on (the caller sets SettingsFlags::open_fast); before a
+    // search, which hands it to the registry.
+    void start_fast(quint16 port = 2335)
+    {
+        fast = std::make_unique<UdpFastThread>(port, registry, clock);
+        start_channel(*fast, QThread::HighestPriority);
+    }
+
     // The main window's shutdown: registry first, then the channels.
     bool shut_down()
     {
@@ -64,9 +73,12 @@ public:
         bool ok = stop_channel(*comm);
         ok = stop_channel(*ctrl) && ok;
         ok = stop_channel(*log) && ok;
+        if (fast != nullptr)
+            ok = stop_channel(*fast) && ok;
         comm.reset();
         ctrl.reset();
         log.reset();
+        fast.reset();
         return ok;
     }
 
@@ -112,19 +124,19 @@ public:
     std::unique_ptr<UdpCommThread> comm;
     std::unique_ptr<UdpCtrlThread> ctrl;
     std::unique_ptr<UdpLogThread> log;
+    std::unique_ptr<UdpFastThread> fast; // only after start_fast()
     QList<RigEvent> events;
     int ends = 0;
 
 private:
     void search_ended()
     {
-        // Never built here; their destructors are never needed either.
-        static std::unique_ptr<UdpFastThread>& no_fast = *new std::unique_ptr<UdpFastThread>();
+        // Never built here; its destructor is never needed either.
         static std::unique_ptr<HttpThread>& no_http = *new std::unique_ptr<HttpThread>();
 
         if (list_rows)
             list_rows();
-        registry.create_dev_item_thread(comm, ctrl, no_fast, log, no_http);
+        registry.create_dev_item_thread(comm, ctrl, fast, log, no_http);
         for (auto const& entry : registry.get_item_manager_vect()) {
             if (entry->thread != nullptr)
                 hook(entry->thread);

@@ -2,6 +2,7 @@
 
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
+#include "link/udp_fast.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/settings_flags.h"
 
@@ -37,6 +38,11 @@ bool position_request(QString const& name)
 ActuatorMotion::ActuatorMotion(DevItemManager& entry)
     : entry(entry)
 {
+}
+
+void ActuatorMotion::set_fast_channel(UdpFastThread* fast)
+{
+    fast_channel = fast;
 }
 
 int ActuatorMotion::streaming() const
@@ -85,7 +91,24 @@ void ActuatorMotion::come_to_rest(int was)
     ActuatorProtocol::ActuatorTxData tx;
     QString const name = set_point_request(entry.protocol_version, was, 0.0f, 0.0f, 0.0f, tx);
     if (!name.isEmpty())
-        send(name, tx);
+        close_stream(was, 0.0f, name, tx);
+}
+
+bool ActuatorMotion::fast_channel_streams() const
+{
+    return SettingsFlags::open_fast && registry_lock != nullptr && !fast_channel.isNull();
+}
+
+void ActuatorMotion::close_stream(int mode, float value, QString const& name,
+                                  ActuatorProtocol::ActuatorTxData const& data)
+{
+    if (fast_channel_streams()) {
+        // No tick sends while this is held; the stream ended before it.
+        QWriteLocker no_tick(registry_lock);
+        if (fast_channel->send_closing_set_point(entry, mode, value))
+            return;
+    }
+    send(name, data);
 }
 
 void ActuatorMotion::enable()
@@ -144,8 +167,13 @@ bool ActuatorMotion::zero()
 void ActuatorMotion::set_point(QString const& name, ActuatorProtocol::ActuatorTxData const& data)
 {
     // A set-point given elsewhere (the series page) replaces the stream: left
-    // running, the stream's next set-point would undo it at once.
-    end_stream();
+    // running, the stream's next set-point would undo it at once. A stream
+    // of the fast channel is closed on that channel first: a frame taken
+    // after this set-point would replace it, while the closing one leaves
+    // the joint at rest at worst.
+    int const was = end_stream();
+    if (fast_channel_streams())
+        come_to_rest(was);
     if (position_request(name))
         position_target_told = true;
     send(name, data);
@@ -188,7 +216,7 @@ bool ActuatorMotion::rest()
     QString const name = set_point_request(entry.protocol_version, was, value, 0.0f, 0.0f, tx);
     if (name.isEmpty())
         return false;
-    send(name, tx);
+    close_stream(was, value, name, tx);
     return true;
 }
 
