@@ -17,6 +17,15 @@
 // one of exit. Status 1 when a run could not be made. Only loopback is used;
 // run it inside
 //   unshare --net bash -c 'ip link set lo up; build/bin/bench_gui_stream_end'
+//
+// Measured on a busy 8-core machine (load about 25), 100 runs each, runs
+// still turning, before the stream's closing set-point went on the fast
+// channel / after:
+//   json-late: Stop 97 / 0, exit 23 of 25 (then no run could be made) / 0,
+//              series Disable then Enable 98 / 0
+//   json:      Stop 9 / 0, exit 1 of 24 (then no run could be made) / 0,
+//              series Disable then Enable 7 / 0
+//   register:  after: Stop 0, exit 0, series Disable then Enable 0
 #include "joint_stand.h"
 #include "widgets/kit_resources.h"
 
