@@ -289,9 +289,42 @@ void SimActuator::read_ctrl()
 
 void SimActuator::read_fast()
 {
+    // Bounded: 10 s of lag at the tool's 2 ms ticks is 5000 polls and
+    // 5000 frames.
+    constexpr std::size_t most_held = 16384;
     drain(fast_socket, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
-        handle_fast(datagram, peer, port);
+        if (options.fast_lag_ms == 0) {
+            handle_fast(datagram, peer, port);
+            return;
+        }
+        if (fast_backlog.size() >= most_held) {
+            qDebug() << "sim" << own_address.toString() << "fast: backlog full, datagram dropped";
+            return;
+        }
+        fast_backlog.push_back(
+            HeldDatagram{clock.nsecsElapsed() + qint64(options.fast_lag_ms) * 1000000, datagram, peer, port});
     });
+    if (options.fast_lag_ms > 0)
+        handle_fast_backlog();
+}
+
+void SimActuator::handle_fast_backlog()
+{
+    if (fast_backlog_timer == nullptr) {
+        fast_backlog_timer = new QTimer(this);
+        fast_backlog_timer->setSingleShot(true);
+        fast_backlog_timer->setTimerType(Qt::PreciseTimer);
+        connect(fast_backlog_timer, &QTimer::timeout, this, &SimActuator::handle_fast_backlog);
+    }
+    while (!fast_backlog.empty() && fast_backlog.front().due_ns <= clock.nsecsElapsed()) {
+        HeldDatagram const held = fast_backlog.front();
+        fast_backlog.pop_front();
+        handle_fast(held.datagram, held.peer, held.port);
+    }
+    if (fast_backlog.empty() || fast_backlog_timer->isActive())
+        return;
+    qint64 const wait_ns = fast_backlog.front().due_ns - clock.nsecsElapsed();
+    fast_backlog_timer->start(int(qMax<qint64>(0, (wait_ns + 999999) / 1000000)));
 }
 
 void SimActuator::read_registers()

@@ -12,8 +12,10 @@
 #include <QStringList>
 
 #include <array>
+#include <deque>
 #include <optional>
 
+class QTimer;
 class QUdpSocket;
 
 // One simulated actuator on its own address: its sockets, its identity, its
@@ -61,6 +63,9 @@ private:
 
     // Fast frames (generations 1 and 2).
     void handle_fast(QByteArray const& datagram, QHostAddress const& peer, quint16 port);
+    // With --fast-lag-ms: handles the held datagrams that are due, in the
+    // order they came, and sets the timer for the next.
+    void handle_fast_backlog();
 
     // Register-IO packets (generation 3).
     void handle_register_packet(QByteArray const& datagram, QHostAddress const& peer, quint16 port);
@@ -146,4 +151,15 @@ private:
 
     bool ota_running = false;
     QStringList pending_log;
+
+    // Datagrams the fast port received and holds for --fast-lag-ms.
+    struct HeldDatagram
+    {
+        qint64 due_ns;
+        QByteArray datagram;
+        QHostAddress peer;
+        quint16 port;
+    };
+    std::deque<HeldDatagram> fast_backlog;
+    QTimer* fast_backlog_timer = nullptr;
 };

@@ -130,6 +130,10 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
                                   QStringLiteral("P"));
     const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("Delay of every reply."),
                                    QStringLiteral("D"));
+    const QCommandLineOption fast_lag(
+        QStringLiteral("fast-lag-ms"),
+        QStringLiteral("Handle what arrives on the fast port this late, the other ports at once."),
+        QStringLiteral("D"));
     const QCommandLineOption corrupt(QStringLiteral("corrupt"), QStringLiteral("Fraction of replies sent malformed."),
                                      QStringLiteral("P"));
     const QCommandLineOption ota_delay(QStringLiteral("ota-delay-ms"),
@@ -159,7 +163,7 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
     parser.addOptions({help_option, count,      first,       addresses, file_server, file_root, tls_certificate,
                        tls_key,     https_port, generations, discovery, seed,        drop,      delay,
                        corrupt,     ota_delay,  answer_all,  firmware,  driver,      http_port, comm_port,
-                       ctrl_port,   fast_port,  rmaio_port,  log_port});
+                       ctrl_port,   fast_port,  rmaio_port,  log_port, fast_lag});
     usage = parser.helpText();
     help = false;
 
@@ -290,6 +294,13 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
         options.delay_ms = parser.value(delay).toInt(&ok);
         if (!ok || options.delay_ms < 0 || options.delay_ms > 600000) {
             error = QStringLiteral("--delay-ms must be 0 to 600000");
+            return false;
+        }
+    }
+    if (parser.isSet(fast_lag)) {
+        options.fast_lag_ms = parser.value(fast_lag).toInt(&ok);
+        if (!ok || options.fast_lag_ms < 0 || options.fast_lag_ms > 10000) {
+            error = QStringLiteral("--fast-lag-ms must be 0 to 10000");
             return false;
         }
     }

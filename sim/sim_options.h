@@ -18,6 +18,11 @@ struct SimOptions
     double drop = 0.0;
     double corrupt = 0.0;
     int delay_ms = 0;
+    // The fast port is read this late: each datagram that arrives there is
+    // handled fast_lag_ms after it came, in order, while the other ports are
+    // read at once; as an actuator that services its ports in its own order
+    // may take a frame after a word that came later on another port.
+    int fast_lag_ms = 0;
     int ota_delay_ms = 2000;
     bool answer_all_sets = false;  // also answer the SETs the tool expects no reply to
     QStringList firmware_versions; // empty: by generation

@@ -7,7 +7,6 @@
 #include "app/main_startup.h"
 #include "app/main_window.h"
 #include "widgets/kit_resources.h"
-#include "widgets/window_placement.h"
 
 int main(int argc, char* argv[])
 {
@@ -17,11 +16,7 @@ int main(int argc, char* argv[])
     auto app = std::make_unique<QApplication>(argc, argv);
     init_shell_resources();
     auto window = std::make_unique<MainWindow>(nullptr);
-    fit_window_to_screen(*window);
-    window->show();
-    // The new copy starts while this one still holds its threads and
-    // sockets; the window's destructor releases them afterwards.
-    int const result = finish_event_loop(app->exec());
+    int const result = run_main_window(*window);
     window.reset();
     app.reset();
     return result;

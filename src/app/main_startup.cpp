@@ -1,17 +1,29 @@
 #include "app/main_startup.h"
 
+#include "app/main_window.h"
+#include "widgets/window_placement.h"
+
 #include <QApplication>
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSysInfo>
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 ScreenScale_t choose_screen_scale(QString const& product_type, float width, float dpi_ratio, float diagonal)
 {
@@ -201,4 +213,80 @@ int finish_event_loop(int exit_code, DetachedStarter const& starter)
 void quiet_debug_output()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+}
+
+namespace {
+
+// The handler writes the signal's number here; the notifier reads it.
+int signal_pipe[2] = {-1, -1};
+// When the last of the signals came, in monotonic milliseconds; 0: none yet.
+std::atomic<long long> last_signal_ms{0};
+static_assert(std::atomic<long long>::is_always_lock_free, "the signal handler needs a lock-free clock mark");
+
+void on_exit_signal(int number)
+{
+    // Only async-signal-safe calls here.
+    int const saved_errno = errno;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    long long const now_ms = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    long long const before = last_signal_ms.exchange(now_ms);
+    if (before != 0 && now_ms - before < force_exit_ms) {
+        // Blocked while this handler runs: taken, by default, as it returns.
+        ::signal(number, SIG_DFL);
+        ::raise(number);
+        errno = saved_errno;
+        return;
+    }
+    char const byte = char(number);
+    [[maybe_unused]] ssize_t const written = ::write(signal_pipe[1], &byte, 1);
+    errno = saved_errno;
+}
+
+} // namespace
+
+void end_on_signals(QObject* context, std::function<void()> orderly_exit)
+{
+    if (signal_pipe[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signal_pipe) != 0) {
+            qWarning() << "no self-pipe for signals:" << std::strerror(errno);
+            return;
+        }
+        struct sigaction action
+        {
+        };
+        action.sa_handler = on_exit_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction before
+            {
+            };
+            if (::sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+                continue;
+            ::sigaction(number, &action, nullptr);
+        }
+    }
+    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [orderly_exit] {
+        char bytes[16];
+        while (::read(signal_pipe[0], bytes, sizeof bytes) > 0) {
+        }
+        qDebug() << "signal received: ending as the main window's close does";
+        orderly_exit();
+    });
+}
+
+int run_main_window(MainWindow& window)
+{
+    end_on_signals(&window, [&window] {
+        window.close();
+        // Also when another window of the program would keep it running.
+        QCoreApplication::quit();
+    });
+    fit_window_to_screen(window);
+    window.show();
+    // The new copy starts while this one still holds its threads and
+    // sockets; the window's destructor releases them afterwards.
+    return finish_event_loop(QApplication::exec());
 }

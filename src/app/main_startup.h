@@ -9,6 +9,9 @@
 
 #include "settings/app_settings.h"
 
+class MainWindow;
+class QObject;
+
 // Start-up helpers of the tool's entry point. They live in the shell library
 // rather than in app/main.cpp so that the scale decision and the restart
 // hand-over can be exercised without starting a real process.
@@ -94,3 +97,22 @@ int finish_event_loop(int exit_code, DetachedStarter const& starter = start_deta
 // QT_LOGGING_CONF) after the rules set here, so QT_LOGGING_RULES=
 // "default.debug=true" turns it back on. Warnings stay.
 void quiet_debug_output();
+
+// Ctrl+C in the terminal (SIGINT), SIGTERM (logout, kill) and SIGHUP (the
+// terminal closed) end the tool as closing its main window does, so that
+// the window's own end brings the joints to rest before the threads stop.
+// The first of them calls `orderly_exit` in the thread of `context` (a
+// self-pipe that the handler writes and a notifier of `context` reads); a
+// second within force_exit_ms of the one before ends the process at once,
+// by that signal's default action, from the handler itself: an orderly exit
+// under way runs no event loop that could see it. The handlers are
+// installed once per process and stay; a signal the process was started
+// with ignored (nohup) stays ignored.
+constexpr int force_exit_ms = 3000;
+void end_on_signals(QObject* context, std::function<void()> orderly_exit);
+
+// The program's run of its main window: the signals above close it, it is
+// fitted to the screen and shown, and the event loop runs to its end
+// (finish_event_loop); the caller then destroys the window, which brings the
+// joints to rest and ends the threads.
+int run_main_window(MainWindow& window);

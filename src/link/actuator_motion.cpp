@@ -2,6 +2,7 @@
 
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
+#include "link/udp_fast.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/settings_flags.h"
 
@@ -41,6 +42,11 @@ bool position_request(QString const& name)
 ActuatorMotion::ActuatorMotion(DevItemManager& entry)
     : entry(entry)
 {
+}
+
+void ActuatorMotion::set_fast_channel(UdpFastThread* fast)
+{
+    fast_channel = fast;
 }
 
 int ActuatorMotion::streaming() const
@@ -96,7 +102,7 @@ bool ActuatorMotion::come_to_rest(int was)
     QString const name = set_point_request(entry.protocol_version, was, 0.0f, 0.0f, 0.0f, tx);
     if (name.isEmpty())
         return false;
-    send(name, tx);
+    close_stream(was, 0.0f, name, tx);
     return true;
 }
 
@@ -140,6 +146,23 @@ float ActuatorMotion::value_of(int mode, ActuatorProtocol::ActuatorTxData const&
     default:
         return 0.0f;
     }
+}
+
+bool ActuatorMotion::fast_channel_streams() const
+{
+    return SettingsFlags::open_fast && registry_lock != nullptr && !fast_channel.isNull();
+}
+
+void ActuatorMotion::close_stream(int mode, float value, QString const& name,
+                                  ActuatorProtocol::ActuatorTxData const& data)
+{
+    if (fast_channel_streams()) {
+        // No tick sends while this is held; the stream ended before it.
+        QWriteLocker no_tick(registry_lock);
+        if (fast_channel->send_closing_set_point(entry, mode, value))
+            return;
+    }
+    send(name, data);
 }
 
 void ActuatorMotion::enable()
@@ -200,10 +223,13 @@ void ActuatorMotion::set_point(QString const& name, ActuatorProtocol::ActuatorTx
     // A set-point given elsewhere (the series page, the self-check) replaces
     // the stream: left running, the stream's next set-point would undo it
     // at once. One of the stream's own kind replaces its value; any other
-    // leaves that value in force unless it is brought to 0 first.
+    // leaves that value in force unless it is brought to 0 first. A stream
+    // of the fast channel is closed on that channel first whatever follows:
+    // a frame taken after this set-point would replace it, while the
+    // closing one leaves the joint at rest at worst.
     int const was = end_stream();
     int const mode = moving_mode_of(name);
-    if (was != mode)
+    if (was != mode || fast_channel_streams())
         come_to_rest(was);
     if (position_request(name))
         position_target_told = true;
@@ -255,7 +281,7 @@ bool ActuatorMotion::rest()
     QString const name = set_point_request(entry.protocol_version, was, sample.value, 0.0f, 0.0f, tx);
     if (name.isEmpty())
         return sent;
-    send(name, tx);
+    close_stream(was, sample.value, name, tx);
     return true;
 }
 

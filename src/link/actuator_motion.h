@@ -3,10 +3,12 @@
 #include "protocol/actuator_protocol.h"
 
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 
 class DevItemManager;
 class QReadWriteLock;
+class UdpFastThread;
 
 // The one owner of what an actuator's joint is told to do. Every enable,
 // disable, zero, calibration, stop and set-point of every page and of the
@@ -43,6 +45,10 @@ public:
     // it for reading, so taking it once for writing waits out a set-point
     // being sent at that moment.
     void set_registry_lock(QReadWriteLock* lock) { registry_lock = lock; }
+    // The fast channel, which plays the streams while it is switched on: a
+    // stream it played ends with a set-point it sends behind the stream's
+    // own (see close_stream).
+    void set_fast_channel(UdpFastThread* fast);
 
     Told last_told() const { return told; }
     // Counts the enable, disable, calibration and zero words sent; a
@@ -129,11 +135,21 @@ private:
     // or 0 for a position set-point or a mode word.
     int moving_mode_of(QString const& name) const;
     static float value_of(int mode, ActuatorProtocol::ActuatorTxData const& data);
+    // The set-point that ends a stream of `mode` (`name` and `data` carry
+    // `value`): where the fast channel played the stream, on that channel,
+    // right behind the stream's last frame. An actuator of the second
+    // generation takes the frames on one port and the words on another, in
+    // an order of its own: a frame the actuator reads after the words would
+    // undo them. Otherwise through the actuator thread, whose queue carried
+    // the stream.
+    void close_stream(int mode, float value, QString const& name, ActuatorProtocol::ActuatorTxData const& data);
+    bool fast_channel_streams() const;
     void send_word(bool enable_word);
     void send(QString const& name, ActuatorProtocol::ActuatorTxData const& data);
 
     DevItemManager& entry;
     QReadWriteLock* registry_lock = nullptr;
+    QPointer<UdpFastThread> fast_channel;
     Told told = Told::nothing;
     quint64 words = 0;
     bool enabled = false;

@@ -5,6 +5,7 @@
 #include "link/http_thread.h"
 #include "link/udp_comm.h"
 #include "link/udp_ctrl.h"
+#include "link/udp_fast.h"
 #include "link/udp_log.h"
 
 #include <QDebug>
@@ -95,13 +96,13 @@ void DevListManager::create_dev_item_thread(std::unique_ptr<UdpCommThread> const
                                             std::unique_ptr<UdpLogThread> const& log,
                                             std::unique_ptr<HttpThread> const& http)
 {
-    // The fast channel reads the registry and the threads itself.
-    Q_UNUSED(fast);
+    // The fast channel reads the registry and the threads itself; the
+    // entries' motion owners end its streams through it.
     if (clock == nullptr) {
         qDebug() << "DevListManager: no shared clock, no actuator threads started";
         return;
     }
-    start_threads(roads_t{comm.get(), ctrl.get(), log.get(), http.get()}, at_once);
+    start_threads(roads_t{comm.get(), ctrl.get(), fast.get(), log.get(), http.get()}, at_once);
 }
 
 void DevListManager::start_threads(roads_t const& roads, int limit)
@@ -126,6 +127,7 @@ void DevListManager::start_threads(roads_t const& roads, int limit)
         auto* thread = new ActuatorThread(entry->address, entry->ip_str, entry->firmware_version, entry->driver_version,
                                           *clock, entry->protocol_version);
         entry->thread = thread;
+        entry->motion.set_fast_channel(roads.fast.data());
         thread->moveToThread(thread);
 
         // A missing channel (tests, partial set-ups) simply leaves that road

@@ -119,6 +119,7 @@ private:
     {
         QPointer<UdpCommThread> comm;
         QPointer<UdpCtrlThread> ctrl;
+        QPointer<UdpFastThread> fast;
         QPointer<UdpLogThread> log;
         QPointer<HttpThread> http;
     };

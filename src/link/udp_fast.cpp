@@ -195,12 +195,15 @@ void UdpFastThread::run()
     // The tick sends and the receiver reads through the descriptor itself:
     // QUdpSocket builds an address object per datagram (an allocation) and
     // may only be used by the thread it lives in.
-    socket_fd = socket->socketDescriptor();
-    sockaddr_storage local{};
-    socklen_t local_length = sizeof local;
-    socket_family = ::getsockname(int(socket_fd), reinterpret_cast<sockaddr*>(&local), &local_length) == 0
-                        ? local.ss_family
-                        : AF_INET6;
+    {
+        std::lock_guard<std::mutex> const use(socket_use);
+        socket_fd = socket->socketDescriptor();
+        sockaddr_storage local{};
+        socklen_t local_length = sizeof local;
+        socket_family = ::getsockname(int(socket_fd), reinterpret_cast<sockaddr*>(&local), &local_length) == 0
+                            ? local.ss_family
+                            : AF_INET6;
+    }
     receive_buffer.assign(65536, 0);
 
     // QThread's priorities mean nothing to Linux's default scheduler; ask
@@ -233,7 +236,10 @@ void UdpFastThread::run()
 
     receiver_quit.store(true);
     receiver.join();
-    socket_fd = -1;
+    {
+        std::lock_guard<std::mutex> const use(socket_use);
+        socket_fd = -1;
+    }
     // The socket's notifier belongs to this thread; release it here.
     delete socket;
     socket = nullptr;
@@ -439,6 +445,22 @@ void UdpFastThread::tick_device(DevItemManager& entry)
         send_frame_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address);
     // Charted by the actuator thread (see queue_sent_value).
     cd.queue_sent_value(mode, sp.value, now);
+}
+
+bool UdpFastThread::send_closing_set_point(DevItemManager const& entry, int mode, float value)
+{
+    std::lock_guard<std::mutex> const use(socket_use);
+    if (socket_fd < 0 || mode < 1 || mode > 4)
+        return false;
+    // The tick's queue is free: the tick fills and empties it while it
+    // holds the registry for reading, and the caller holds it for writing.
+    if (ActuatorGeneration::register_protocol(entry.protocol_version))
+        send_register_set_point(mode, value, 0.0f, 0.0f, entry.address);
+    else
+        send_frame_set_point(mode, value, 0.0f, 0.0f, entry.address);
+    bool const queued = outgoing_count > 0;
+    flush_sends();
+    return queued;
 }
 
 bool UdpFastThread::knows_pvct(QString const& firmware_version)

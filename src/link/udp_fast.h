@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,17 @@ public:
 
     // One tick over every device of the registry.
     void do_timeout_loop(qint64 tick_time);
+
+    // The set-point that ends a stream this channel played (mode 1 to 4),
+    // sent at once from the caller's thread on the channel's own socket to
+    // the port its frames went to: behind the stream's last set-point, so
+    // that an actuator, whatever order it reads its ports in, never takes a
+    // frame of the stream after it, nor after a word that follows it on
+    // another port. The caller holds the registry for writing: no tick is
+    // under way, every set-point of the stream has gone to the kernel, and
+    // the stream is ended before the next. False when the channel is not
+    // running or has no frame for the mode: the caller sends it otherwise.
+    bool send_closing_set_point(DevItemManager const& entry, int mode, float value);
 
     // The plan after a tick that started at `now` while it was due at
     // `next_run_time`: the time of the next tick. A tick more than half a
@@ -93,9 +105,12 @@ private:
     QVector<QPair<QString, bool>> pvct_cache;
 
     // The bound socket's descriptor and address family, set by run() before
-    // the receiver starts; -1 when there is no socket.
+    // the receiver starts; -1 when there is no socket. Set and cleared under
+    // `socket_use`, which a closing set-point sent from another thread holds
+    // while it uses them.
     qintptr socket_fd = -1;
     int socket_family = 0;
+    std::mutex socket_use;
     std::thread receiver;
     std::atomic<bool> receiver_quit{false};
     std::vector<char> receive_buffer; // receiver thread only

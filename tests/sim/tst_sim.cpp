@@ -235,6 +235,7 @@ private slots:
     void faultDropAll();
     void faultCorruptReproducible();
     void faultDelay();
+    void fastLag();
     void answerAllSets();
     void badOptions();
     void listedAddressesAndFileServer();
@@ -1046,6 +1047,40 @@ void TstSim::faultDelay()
     QVERIFY(slow.stop());
 }
 
+// The fast port read late: a velocity frame sent before a velocity word on
+// the control port is taken after it, so the frame's velocity stays; the
+// control port is read at once.
+void TstSim::fastLag()
+{
+    SimProcess lagging;
+    QVERIFY(lagging.start({"--count", "1", "--first-address", "127.0.4.42", "--generations", "2", "--discovery-address",
+                           "127.0.4.248", "--fast-lag-ms", "300"}));
+    const QHostAddress address(QStringLiteral("127.0.4.42"));
+    Client c;
+    c.exchange(mode_of_operation(3), address, ctrl_port, 50);
+    c.exchange(control_word(15), address, ctrl_port, 50);
+    const QByteArray stop_word = lines({"{", "    \"current_ff\": 0,", "    \"method\": \"SET\",",
+                                        "    \"property\": \"\",", "    \"reqTarget\": \"/velocity_control\",",
+                                        "    \"velocity\": 0", "}"});
+    c.socket.writeDatagram(hex("0B") + be_float(90.0f) + be_float(0.0f), address, fast_port);
+    c.socket.writeDatagram(stop_word, address, ctrl_port);
+    // A control-port reply comes at once; a fast poll's reply after the lag.
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(c.json(get_request("/flag_of_operation"), address, ctrl_port).value(QStringLiteral("reqTarget")),
+             QJsonValue(QStringLiteral("/flag_of_operation")));
+    QVERIFY2(timer.elapsed() < 250, qPrintable(QString::number(timer.elapsed())));
+    timer.restart();
+    QByteArray const frame = c.exchange(hex("1D"), address, fast_port, 3000);
+    QCOMPARE(frame.size(), 17);
+    QVERIFY2(timer.elapsed() >= 290, qPrintable(QString::number(timer.elapsed())));
+    // The frame came last: the joint turns at its velocity.
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(be_float_at(c.exchange(hex("1D"), address, fast_port, 3000), 5) - 90.0f) < 1.0f,
+                             5000);
+    c.exchange(control_word(6), address, ctrl_port, 50);
+    QVERIFY(lagging.stop());
+}
+
 void TstSim::answerAllSets()
 {
     SimProcess chatty;
@@ -1132,6 +1167,8 @@ void TstSim::badOptions()
           QStringList{"--count", "1", "--first-address", "nowhere", "--discovery-address", "127.0.4.253"},
           QStringList{"--count", "1", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.253", "--drop",
                       "1.5"},
+          QStringList{"--count", "1", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.253",
+                      "--fast-lag-ms", "-1"},
           QStringList{"--count", "2", "--first-address", "127.0.4.60", "--discovery-address", "127.0.4.61"},
           QStringList{"--count", "1", "--first-address", "127.0.4.60"},
           QStringList{"--addresses", "127.0.4.60,127.0.4.60", "--discovery-address", "127.0.4.253"},

@@ -1,0 +1,297 @@
+// SIGINT (Ctrl+C in the terminal), SIGTERM and SIGHUP end the tool as
+// closing its main window does: the joint a page drives is brought to rest
+// before the process ends; a second signal within a few seconds of the
+// first ends the process at once.
+//
+// This program stands in for the tool as well: started again by the test
+// with ORX_SIGNAL_TOOL_DIR set, it runs the real main window the way the
+// program's main does (run_main_window), against the simulator on loopback
+// (127.0.63.x, discovery 127.0.63.250), searches, enables the actuator on
+// the motion page and streams it a velocity of 60 deg/s. It writes each
+// step to the events file of its folder; when the test writes the file
+// "hold", it holds its GUI thread for the milliseconds written there (a
+// long step of the tool's own), so that signals come while no event loop
+// runs. The test sends real signals to that process and judges by the
+// joint's travel, measured by a new copy of the tool after the process
+// died.
+#include "joint_stand.h"
+#include "main_window_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <signal.h>
+
+namespace {
+
+char const* const dir_key = "ORX_SIGNAL_TOOL_DIR";
+QString const net = QStringLiteral("127.0.63");
+
+QString in_dir(QString const& dir, char const* name)
+{
+    return QDir(dir).filePath(QString::fromLatin1(name));
+}
+
+void append_event(QString const& line)
+{
+    QFile out(in_dir(qEnvironmentVariable(dir_key), "events"));
+    if (out.open(QIODevice::Append))
+        out.write(line.toUtf8() + '\n');
+}
+
+QStringList read_events(QString const& dir)
+{
+    QFile file(in_dir(dir, "events"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The tool's steps up to a streaming joint, run from its event loop.
+void drive(MainWindow& window)
+{
+    auto fail = [](QString const& why) {
+        append_event(QStringLiteral("failed ") + why);
+        QCoreApplication::exit(3);
+    };
+    if (!search(window) || window.dev_list_manager.get_item_manager_vect().empty())
+        return fail(QStringLiteral("search"));
+    DevItemManager* entry = window.dev_list_manager.get_item_manager_vect().front().get();
+    if (entry->thread == nullptr)
+        return fail(QStringLiteral("no thread"));
+    QListWidget* list = form(window).dev_list;
+    list->setCurrentRow(0);
+    emit list->itemClicked(list->item(0));
+    window.run->ui->enable->click();
+    if (!QTest::qWaitFor([&] { return !window.run->enable_timer.isActive(); }, 5000))
+        return fail(QStringLiteral("enable"));
+    window.run->ui->set_velocity->setText(QStringLiteral("60"));
+    window.run->ui->set_velocity_simple->click();
+    // Its own control: the joint turns.
+    ActuatorThread::ActuatorControlData& cd = entry->thread->control_data;
+    ActuatorThread::TimeData const from = position_after(cd, window.clock, 0);
+    ActuatorThread::TimeData const to = position_after(cd, window.clock, 500);
+    if (from.time < 0 || to.time < 0 || std::fabs(double(to.value - from.value)) < 10.0)
+        return fail(QStringLiteral("not turning"));
+    append_event(QStringLiteral("streaming"));
+
+    auto* watch = new QTimer(&window);
+    QObject::connect(watch, &QTimer::timeout, &window, [watch] {
+        QFile hold(in_dir(qEnvironmentVariable(dir_key), "hold"));
+        if (!hold.open(QIODevice::ReadOnly))
+            return;
+        watch->stop();
+        unsigned long const ms = hold.readAll().trimmed().toULong();
+        append_event(QStringLiteral("holding"));
+        QThread::msleep(ms);
+        append_event(QStringLiteral("held"));
+    });
+    watch->start(20);
+}
+
+int run_as_tool(int argc, char** argv)
+{
+    quiet_debug_output();
+    QApplication app(argc, argv);
+    init_shell_resources();
+    DesktopRecorder desktop;
+    QString const dir = qEnvironmentVariable(dir_key);
+    // The tool keeps its files in its working folder; the settings file
+    // says whether the fast channel is on.
+    QDir::setCurrent(dir);
+    bool const fast = qEnvironmentVariable("ORX_SIGNAL_TOOL_FAST") == QLatin1String("1");
+    WorkDir::write(QStringLiteral("temp/software_config.json"),
+                   fast ? QByteArray(R"({"open_fast": true})") : QByteArray(R"({"open_fast": false})"));
+    auto window = std::make_unique<MainWindow>(loopback_link(QHostAddress(net + QStringLiteral(".250"))));
+    append_event(QStringLiteral("pid %1").arg(QCoreApplication::applicationPid()));
+    QTimer::singleShot(0, window.get(), [&window] { drive(*window); });
+    int const result = run_main_window(*window);
+    append_event(QStringLiteral("event loop ended"));
+    window.reset();
+    return result;
+}
+
+// The tool, started and driven to a streaming joint.
+class Tool
+{
+public:
+    ~Tool()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    bool start(bool fast)
+    {
+        if (!dir.isValid())
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(dir_key), dir.path());
+        env.insert(QStringLiteral("ORX_SIGNAL_TOOL_FAST"), fast ? QStringLiteral("1") : QStringLiteral("0"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(), {});
+        return process.waitForStarted(5000) && wait_for(QStringLiteral("streaming"), 60000);
+    }
+
+    // Also when it ended already, seen while the test served its events.
+    bool ended(int timeout_ms)
+    {
+        return process.state() == QProcess::NotRunning || process.waitForFinished(timeout_ms);
+    }
+
+    bool wait_for(QString const& event, int timeout_ms)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < timeout_ms) {
+            QStringList const events = read_events(dir.path());
+            if (events.contains(event))
+                return true;
+            for (QString const& line : events) {
+                if (line.startsWith(QLatin1String("failed")))
+                    qWarning() << "the tool" << line;
+            }
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
+    void hold(int ms)
+    {
+        QFile file(in_dir(dir.path(), "hold"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray::number(ms));
+    }
+
+    // Never to pid 0 (the whole process group) once it has ended.
+    void signal(int number)
+    {
+        qint64 const pid = process.processId();
+        if (pid > 0 && process.state() == QProcess::Running)
+            ::kill(pid_t(pid), number);
+    }
+
+    QTemporaryDir dir;
+    QProcess process;
+};
+
+} // namespace
+
+class TstAppSignals : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { init_shell_resources(); }
+
+    // The signal while a joint streams: the process ends as the window's
+    // close ends it, and a new copy of the tool finds the joint standing
+    // (at rest, still enabled).
+    void a_signal_ends_as_closing_the_window_does_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<bool>("fast");
+        QTest::addRow("SIGINT, json") << int(SIGINT) << 2 << false;
+        QTest::addRow("SIGINT, register, fast channel") << int(SIGINT) << 3 << true;
+        QTest::addRow("SIGTERM, json, fast channel") << int(SIGTERM) << 2 << true;
+        QTest::addRow("SIGTERM, register") << int(SIGTERM) << 3 << false;
+        QTest::addRow("SIGHUP, json") << int(SIGHUP) << 2 << false;
+        QTest::addRow("SIGHUP, register, fast channel") << int(SIGHUP) << 3 << true;
+    }
+
+    void a_signal_ends_as_closing_the_window_does()
+    {
+        QFETCH(int, number);
+        QFETCH(int, generation);
+        QFETCH(bool, fast);
+        Stand s(generation, 0, net);
+        QVERIFY(s.start_sim());
+        Tool tool;
+        QVERIFY(tool.start(fast));
+        tool.signal(number);
+        QVERIFY(tool.ended(30000));
+
+        // A new copy of the tool.
+        QVERIFY(s.attach());
+        travel_t const after = s.by_itself();
+        qInfo() << "after the process ended:" << after.text();
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        QCOMPARE(s.joint_state(), QStringLiteral("enabled"));
+        s.ui().disable->click();
+        QCOMPARE(tool.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.process.exitCode(), 0);
+    }
+
+    // Two signals while the tool's GUI thread is held in a long step: a
+    // second within a few seconds of the first ends the process at once,
+    // long before the step is over; one later than that leaves the orderly
+    // exit to run once the step is over, the joint brought to rest.
+    void a_second_signal_data()
+    {
+        QTest::addColumn<int>("gap_ms");
+        QTest::addColumn<bool>("at_once");
+        QTest::addRow("within a few seconds") << 200 << true;
+        QTest::addRow("after them") << force_exit_ms + 700 << false;
+    }
+
+    void a_second_signal()
+    {
+        QFETCH(int, gap_ms);
+        QFETCH(bool, at_once);
+        int const hold_ms = gap_ms + 6000;
+        Stand s(2, 1, net);
+        QVERIFY(s.start_sim());
+        Tool tool;
+        QVERIFY(tool.start(true));
+        tool.hold(hold_ms);
+        QVERIFY(tool.wait_for(QStringLiteral("holding"), 10000));
+        QElapsedTimer since;
+        since.start();
+        tool.signal(SIGTERM);
+        QTest::qWait(gap_ms);
+        tool.signal(SIGTERM);
+        QVERIFY(tool.ended(hold_ms + 30000));
+        qint64 const ended_ms = since.elapsed();
+        QStringList const events = read_events(tool.dir.path());
+        qInfo() << "ended" << ended_ms << "ms after the first signal; held" << hold_ms << "ms;" << events;
+        if (at_once) {
+            QCOMPARE(tool.process.exitStatus(), QProcess::CrashExit);
+            QVERIFY2(!events.contains(QStringLiteral("held")), qPrintable(events.join(QLatin1String("; "))));
+            QVERIFY2(ended_ms < hold_ms - 2000, qPrintable(QString::number(ended_ms)));
+            // Ended before anything could bring it to rest.
+            QVERIFY(s.attach());
+            qInfo() << "after the process ended:" << s.by_itself().text();
+            s.ui().disable->click();
+            return;
+        }
+        QVERIFY(s.attach());
+        travel_t const after = s.by_itself();
+        qInfo() << "after the process ended:" << after.text();
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        s.ui().disable->click();
+        QCOMPARE(tool.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.process.exitCode(), 0);
+        QVERIFY(events.contains(QStringLiteral("held")));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet(dir_key))
+        return run_as_tool(argc, argv);
+    QApplication app(argc, argv);
+    TstAppSignals test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_signals.moc"

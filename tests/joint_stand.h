@@ -1,0 +1,315 @@
+// A simulated joint on a stand: one actuator of the simulator on loopback,
+// found by a transport rig, with the motion page selecting it, and how far
+// the joint went, read from the samples' own time stamps. The motion tests
+// and the benchmark of ending streams share it.
+#pragma once
+
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "list_rig.h"
+#include "motion/run.h"
+#include "protocol/settings_flags.h"
+#include "series/series_connection.h"
+#include "sim_process.h"
+#include "ui_run.h"
+#include "ui_series_connection.h"
+#include "widgets/notify_manager.h"
+#include "widgets/notify_window.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QReadLocker>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+// How far the joint went within a window, from the samples measured in it.
+struct travel_t
+{
+    double range = -1.0; // degrees between the lowest and highest sample; -1: no samples
+    double seconds = 0.0;
+    double peak_speed = 0.0; // degrees per second between samples 10 ms or more apart
+    QString text() const
+    {
+        return QStringLiteral("%1 deg in %2 s, up to %3 deg/s")
+            .arg(range, 0, 'f', 1)
+            .arg(seconds, 0, 'f', 2)
+            .arg(peak_speed, 0, 'f', 0);
+    }
+};
+
+// The samples measured from `from_ms` to `to_ms` after now, with the last
+// one before: a busy machine may hold the replies up for a while, and the
+// window's ends are then still known.
+inline travel_t travel(ActuatorThread::ActuatorControlData& cd, QElapsedTimer const& clock, int from_ms, int to_ms)
+{
+    qint64 const start = clock.nsecsElapsed() + qint64(from_ms) * 1000000;
+    ActuatorThread::TimeData const last = position_after(cd, clock, to_ms);
+    travel_t t;
+    if (last.time < 0)
+        return t;
+    QVector<ActuatorThread::TimeData> window;
+    {
+        // Held for the copy only: the actuator thread hands samples over
+        // under the same lock.
+        QReadLocker lock(&cd.position.lock);
+        auto const& level = cd.position.levels[0];
+        for (int i = 0; i < level.size(); ++i) {
+            ActuatorThread::TimeData const& s = level.at(i);
+            bool const last_before = s.time < start && i + 1 < level.size() && level.at(i + 1).time >= start;
+            if (last_before || (s.time >= start && s.time <= last.time))
+                window.append(s);
+        }
+    }
+    if (window.isEmpty())
+        return t;
+    double low = window.first().value, high = low;
+    ActuatorThread::TimeData previous = window.first();
+    for (ActuatorThread::TimeData const& s : window) {
+        low = std::min(low, double(s.value));
+        high = std::max(high, double(s.value));
+        if (s.time - previous.time >= 10000000) {
+            double const speed = std::fabs(double(s.value - previous.value)) / ((s.time - previous.time) / 1e9);
+            t.peak_speed = std::max(t.peak_speed, speed);
+            previous = s;
+        }
+    }
+    t.range = high - low;
+    t.seconds = (window.last().time - window.first().time) / 1e9;
+    return t;
+}
+
+// Still within this, the joint held; the faults turned it by tens of degrees.
+constexpr double held_deg = 3.0;
+
+// One simulated actuator at <net>.<10 + index> (discovery on <net>.250),
+// found by a transport rig, with the motion page selecting it. With `fast`
+// set before start(), the rig runs the fast channel and the program has it
+// switched on; `fast_lag_ms` makes the simulator read its fast port that
+// late (sim/README.md).
+class Stand
+{
+public:
+    Stand(int generation, int index, QString const& net = QStringLiteral("127.0.37"))
+        : generation(generation)
+        , ip(QStringLiteral("%1.%2").arg(net).arg(10 + index))
+        , discovery(QStringLiteral("%1.250").arg(net))
+        , http_port(QString::number(28370 + index))
+    {
+    }
+    ~Stand()
+    {
+        run.reset();
+        rig.reset();
+        for (NotifyWindow* w : notify.shownToasts())
+            delete w;
+        if (fast)
+            SettingsFlags::open_fast = false;
+    }
+
+    bool start() { return start_sim() && attach(); }
+
+    // The simulator, with the stand's clock, for a tool that is yet to come
+    // (attach) or that runs in another process.
+    bool start_sim()
+    {
+        QStringList arguments{"--count",
+                              "1",
+                              "--first-address",
+                              ip,
+                              "--generations",
+                              QString::number(generation),
+                              "--discovery-address",
+                              discovery.toString(),
+                              "--http-port",
+                              http_port};
+        if (fast_lag_ms > 0)
+            arguments << "--fast-lag-ms" << QString::number(fast_lag_ms);
+        if (!sim.start(arguments))
+            return false;
+        // As the settings window sets it, before any actuator thread exists.
+        if (fast)
+            SettingsFlags::open_fast = true;
+        clock.start();
+        notify.setMaxCount(1000);
+        notify.setDisplayTime(600000);
+        return true;
+    }
+
+    // A rig and a motion page of their own (a new copy of the tool).
+    bool attach()
+    {
+        run.reset();
+        rig = std::make_unique<ListRig>(clock, discovery);
+        if (fast)
+            rig->start_fast();
+        run = std::make_unique<Run>(rig->registry, clock, nullptr);
+        run->notify_manager = &notify;
+        run->ask_calibration = [] { return QMessageBox::Yes; };
+        // Searches closer than 1.3 s to the clock's start are ignored.
+        wait_clock(clock, 1400);
+        if (!rig->search())
+            return false;
+        DevItemManager* found = rig->entry(ip);
+        if (found == nullptr || found->thread == nullptr)
+            return false;
+        run->show();
+        rig->list.setCurrentRow(0);
+        emit rig->list.itemClicked(rig->list.item(0));
+        bool ok = false;
+        return QTest::qWaitFor([&] { return (cd().get_timedata_back(cd().position, ok), ok); }, 5000);
+    }
+
+    DevItemManager* entry() { return rig->entry(ip); }
+    ActuatorThread::ActuatorControlData& cd() { return entry()->thread->control_data; }
+    Ui_Run& ui() { return *run->ui; }
+
+    bool enable()
+    {
+        ui().enable->click();
+        return QTest::qWaitFor([&] { return !run->enable_timer.isActive(); }, 5000);
+    }
+    void velocity(char const* value)
+    {
+        ui().set_velocity->setText(QString::fromLatin1(value));
+        ui().set_velocity_simple->click();
+    }
+    // The control: the joint follows a set-point just clicked.
+    // What the joint does once told to turn: windows of 0.6 s until it has
+    // turned past what a held joint does, for at most 10 s, since a busy
+    // machine may hold the stream's first set-points up for longer than one
+    // window.
+    travel_t follows()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        travel_t t = travel(cd(), clock, 0, 600);
+        while (t.range <= 20.0 && waited.elapsed() < 10000)
+            t = travel(cd(), clock, 0, 600);
+        return t;
+    }
+    // Whether the joint, measured from now, turns past `deg` within 10 s
+    // (a busy machine may hold the first set-points up).
+    bool turns_past(double deg)
+    {
+        ActuatorThread::TimeData const from = position_after(cd(), clock, 0);
+        if (from.time < 0)
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                bool ok = false;
+                ActuatorThread::TimeData const now = cd().get_timedata_back(cd().position, ok);
+                return ok && std::fabs(double(now.value - from.value)) > deg;
+            },
+            10000);
+    }
+    // What the joint does by itself in the second after now.
+    travel_t by_itself(int from_ms = 0, int to_ms = 1000) { return travel(cd(), clock, from_ms, to_ms); }
+
+    // The simulator's own word for the joint's state: enabled, disabled or
+    // calibrating.
+    QString joint_state()
+    {
+        for (int i = 0; i < 20; ++i) {
+            int const from = rig->events.size();
+            emit entry()->tx_signal(QStringLiteral("udp_log"));
+            RigEvent ev;
+            if (!rig->wait_event(QStringLiteral("udp_log"), ip, from, 3000, &ev))
+                return QStringLiteral("silent");
+            if (ev.state.contains(QLatin1String(" pos=")))
+                return QRegularExpression(QStringLiteral("\\b(enabled|disabled|calibrating)\\b"))
+                    .match(ev.state)
+                    .captured(1);
+        }
+        return QStringLiteral("no state line");
+    }
+
+    QString last_toast() const
+    {
+        auto const shown = notify.shownToasts();
+        return shown.isEmpty() ? QString() : shown.last()->data().value(QStringLiteral("body")).toString();
+    }
+
+    int const generation;
+    QString const ip;
+    QHostAddress const discovery;
+    QString const http_port;
+    bool fast = false;
+    int fast_lag_ms = 0;
+    SimProcess sim;
+    QElapsedTimer clock;
+    NotifyManager notify;
+    std::unique_ptr<ListRig> rig;
+    std::unique_ptr<Run> run;
+};
+
+// The series page beside the stand's motion page, with the stand's
+// actuator in its first box, ticked.
+inline bool tick_in_series(SeriesConnection& series, Stand& s)
+{
+    series.notify_manager = &s.notify;
+    auto* box = series.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_1"));
+    if (box == nullptr)
+        return false;
+    box->setText(s.ip);
+    box->setChecked(true);
+    return true;
+}
+
+// The sequences that end a velocity stream of the motion page while its
+// set-points are on their way: "停止发送", the tool letting go of the joint
+// (exit), and Disable then Enable at once on the series page.
+enum class StreamEnd { stop, exit, series_disable_enable };
+
+inline char const* stream_end_name(StreamEnd how)
+{
+    switch (how) {
+    case StreamEnd::stop:
+        return "Stop";
+    case StreamEnd::exit:
+        return "exit";
+    case StreamEnd::series_disable_enable:
+        return "series Disable then Enable";
+    }
+    return "?";
+}
+
+// One run on an enabled joint: a stream of 150 deg/s (backwards when not
+// `forward`, so that runs in turn keep the joint off its limits) until the
+// joint turns, then the sequence; the joint's travel from 0.3 s to 0.8 s
+// after it (a joint still turning goes 75 deg). `series` is needed for the
+// series sequence, ticked with the stand's actuator. A range of -1: the run
+// could not be made (no turning, no samples, no new copy of the tool).
+inline travel_t end_a_stream(Stand& s, StreamEnd how, SeriesConnection* series, bool forward)
+{
+    s.velocity(forward ? "150" : "-150");
+    if (!s.turns_past(5.0))
+        return travel_t{};
+    switch (how) {
+    case StreamEnd::stop:
+        s.ui().set_stop_simple->click();
+        break;
+    case StreamEnd::exit:
+        if (!s.rig->shut_down() || !s.attach())
+            return travel_t{};
+        break;
+    case StreamEnd::series_disable_enable:
+        series->ui->pushButton_disable->click();
+        series->ui->pushButton_enable->click();
+        break;
+    }
+    return s.by_itself(300, 800);
+}
+
+// After a run that left the joint turning: Disable, a moment for the
+// words to arrive, then Enable, so the next run starts from rest.
+inline bool stop_the_joint(Stand& s)
+{
+    s.ui().disable->click();
+    return position_after(s.cd(), s.clock, 200).time >= 0 && s.enable();
+}
