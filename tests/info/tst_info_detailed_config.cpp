@@ -17,6 +17,7 @@
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
 #include "link_sim.h"
+#include "readable_dialog.h"
 #include "protocol/actuator_protocol.h"
 #include "app/dev_list.h"
 #include "widgets/kit_resources.h"
@@ -260,6 +261,8 @@ private slots:
     void set_and_export_need_an_image();
     void another_selection_empties_the_window();
     void export_writes_the_stored_image();
+    void export_dialog_can_be_read_data();
+    void export_dialog_can_be_read();
     void nothing_selected_sends_nothing();
     void presets();
     void retranslate_keeps_editors();
@@ -919,6 +922,45 @@ void TstInfoDetailedConfig::export_writes_the_stored_image()
     QCOMPARE(toast_texts(*notify).last(), QStringLiteral("警告|配置参数导出失败"));
     QVERIFY(!QFile::exists(answer));
     QVERIFY(rig.sent.isEmpty());
+}
+
+void TstInfoDetailedConfig::export_dialog_can_be_read_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addRow("chinese") << false;
+    QTest::addRow("english") << true;
+}
+
+void TstInfoDetailedConfig::export_dialog_can_be_read()
+{
+    // Qt's own save dialog, as on a desktop that offers none, opened by the
+    // export button: the window's dark style sheet must not reach its lists.
+    QFETCH(bool, english);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir().mkpath(work->filePath(QStringLiteral("configs"))));
+    QDir::setCurrent(work->path()); // the folder the dialog lists
+    Rig rig;
+    DevItemManager* entry = rig.add(address(7));
+    DetailedConfig w(rig.registry, nullptr);
+    w.notify_manager = notify.get();
+    w.retranslateUi();
+    const QByteArray image = sample_image(15);
+    Rig::store(entry, image);
+    w.show_set_config(image);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QString fault = QStringLiteral("never opened");
+    readable::when_modal([&fault](QWidget* dialog) { fault = readable::unreadable(dialog); }, readable::files_listed);
+    QTest::mouseClick(w.ui->export_2, Qt::LeftButton);
+    QDir::setCurrent(before);
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TstInfoDetailedConfig::nothing_selected_sends_nothing()
