@@ -203,6 +203,10 @@ void TestAppDialogs::screenshots()
              QStringLiteral("img(*.pdf)")},
             {QStringLiteral("save_bin_detailed_config"), window.info->detailed_config_window.get(),
              DetailedConfig::tr("请输入保存文件名(bin)"), QStringLiteral("(*.bin)")},
+            {QStringLiteral("save_csv_series"), window.series_connection.get(),
+             SeriesConnection::tr("请输入保存文件名(csv)"), QStringLiteral("csv(*.csv)")},
+            {QStringLiteral("save_csv_monitor"), window.monitor.get(), Monitor::tr("请输入保存文件名(csv)"),
+             QStringLiteral("(*.csv)")},
         };
         for (shot_t const& shot : shots) {
             if (shot.opener == window.info->detailed_config_window.get()) {
