@@ -633,8 +633,10 @@ void TestMonitorPage::batch_dialog_on_a_desktop()
     if (!offscreen) // framed by the window manager, as the dialog will be
         QTRY_VERIFY_WITH_TIMEOUT(page.frameGeometry() != page.geometry(), 10000);
     QRect frame, client;
+    QSize planned;
     bool buttons_shown = false;
     seams.batch = [&](DialogBatchAdd& d) {
+        planned = d.size(); // sized for the frame it will get before it shows
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         if (!offscreen)
@@ -654,6 +656,19 @@ void TestMonitorPage::batch_dialog_on_a_desktop()
         area.contains(frame),
         qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
     QVERIFY(buttons_shown);
+    QCOMPARE(client.size(), planned);
+
+    // A dialog that opens without knowing its frame (not placed over a
+    // window) moves back onto the screen once the frame is known.
+    DialogBatchAdd lone;
+    for (int i = 1; i <= 34; ++i)
+        lone.add(QStringLiteral("127.0.21.%1").arg(i));
+    lone.fit_to(area);
+    lone.move(area.topLeft());
+    lone.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lone));
+    QTRY_VERIFY_WITH_TIMEOUT(area.contains(lone.frameGeometry()), 10000);
+    qDebug() << "alone" << lone.geometry() << "frame" << lone.frameGeometry();
 }
 
 void TestMonitorPage::screenshots()
