@@ -85,8 +85,10 @@ void keep_on_screen(QWidget& window)
     if (area.contains(frame))
         return;
     const QMargins margins = expected_frame(window, nullptr);
-    const QSize room = area.size().shrunkBy(margins);
-    if (window.width() > room.width() || window.height() > room.height())
-        window.resize(window.size().boundedTo(room));
+    // Lower if need be: the frame's title bar is what pushes a window's
+    // bottom (its buttons) off the screen; sideways it only moves.
+    int const room = area.height() - margins.top() - margins.bottom();
+    if (window.height() > room)
+        window.resize(window.width(), room);
     window.move(clamped(frame.topLeft(), window.size().grownBy(margins), area));
 }

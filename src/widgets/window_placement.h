@@ -20,6 +20,6 @@ QMargins expected_frame(QWidget const& window, QWidget const* opener);
 void place_over(QWidget& window, QWidget const* opener);
 
 // A shown window whose frame reaches past its screen's available area
-// (its frame only known once shown) moves back onto it, smaller if need
-// be. A maximized window is the window system's to place.
+// (its frame only known once shown) moves back onto it, lower if need be.
+// A maximized window is the window system's to place.
 void keep_on_screen(QWidget& window);
