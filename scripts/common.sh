@@ -14,13 +14,14 @@ ORX_BUILD="${ORX_BUILD:-$ORX_ROOT/build}"
 # Build (and test) jobs: all cores unless ORX_JOBS says otherwise.
 ORX_JOBS="${ORX_JOBS:-$(nproc)}"
 
-# Every Debian package the project needs, to build, test, fuzz and take screenshots.
+# Every Debian package the project needs, to build, test, fuzz and take screenshots
+# (openbox: a plain window manager, for the tests that need real window frames).
 ORX_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev qttranslations5-l10n
   libqcustomplot-dev libcpp-httplib-dev libkissfft-dev zlib1g-dev
   clang libclang-rt-14-dev clang-format
-  fonts-noto-cjk xvfb xauth iproute2 util-linux poppler-utils valgrind openssl
+  fonts-noto-cjk xvfb xauth iproute2 util-linux poppler-utils valgrind openssl openbox
 )
 
 orx_as_root() {

@@ -4,6 +4,7 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "protocol/actuator_protocol.h"
+#include "widgets/file_dialog.h"
 #include "widgets/notify_manager.h"
 #include "settings/app_settings.h"
 #include "ui_detailed_config.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -438,7 +438,7 @@ void DetailedConfig::export_config()
     const QString caption = tr("请输入保存文件名(bin)");
     const QString filter = QStringLiteral("(*.bin)");
     const QString name = save_file_seam ? save_file_seam(this, caption, QString(), filter)
-                                        : QFileDialog::getSaveFileName(this, caption, QString(), filter);
+                                        : ask_save_file_name(this, caption, QString(), filter);
     if (name.isEmpty())
         return;
     if (!AppSettings::write_file(name, image)) {

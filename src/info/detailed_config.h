@@ -84,7 +84,7 @@ public:
     Ui_DetailedConfig* ui = nullptr;
     DevListManager& dev_list_manager;
 
-    // Seam of the save dialog; the default is QFileDialog::getSaveFileName.
+    // Seam of the save dialog; the default is ask_save_file_name.
     static inline std::function<QString(QWidget*, QString const&, QString const&, QString const&)> save_file_seam;
     // Folder of the preset images, relative to the working directory.
     QString preset_dir = QStringLiteral("./v3_config/");

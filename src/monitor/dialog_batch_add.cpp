@@ -8,10 +8,12 @@
 #include <QStyle>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
 #include "ui_dialog_batch_add.h"
+#include "widgets/window_placement.h"
 
 namespace {
 
@@ -146,7 +148,7 @@ void DialogBatchAdd::retranslateUi()
     ui->retranslateUi(this);
 }
 
-void DialogBatchAdd::fit_to(QRect const& available)
+void DialogBatchAdd::fit_to(QRect const& available, QMargins const& window_frame)
 {
     QTableWidget* table = ui->tableWidget;
     ensurePolished();
@@ -169,8 +171,29 @@ void DialogBatchAdd::fit_to(QRect const& available)
     // Room for a few rows even while there are none.
     QSize const wanted = whole.expandedTo(QSize(0, header->sizeHint().height() * 5));
     QSize const around = layout()->sizeHint() - table->sizeHint();
-    QSize const room = available.size() - (frameGeometry().size() - geometry().size());
+    // Before its first show a window knows no frame of its own: the caller
+    // says what the window system will add.
+    QSize const room = available.size().shrunkBy(window_frame);
     resize((wanted + QSize(std::max(0, around.width()), std::max(0, around.height()))).boundedTo(room));
+}
+
+void DialogBatchAdd::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    frame_pending = true;
+    moveEvent(nullptr);
+}
+
+void DialogBatchAdd::moveEvent(QMoveEvent* event)
+{
+    if (event != nullptr)
+        QDialog::moveEvent(event);
+    // The frame arrives with the window manager's first move of the
+    // dialog; later moves are the user's.
+    if (!frame_pending || windowHandle() == nullptr || windowHandle()->frameMargins().isNull())
+        return;
+    frame_pending = false;
+    keep_on_screen(*this);
 }
 
 void DialogBatchAdd::collect()

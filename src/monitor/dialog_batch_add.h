@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <QVector>
@@ -41,17 +42,25 @@ public:
     void retranslateUi();
 
     // Each column as wide as its caption and the dialog as large as its
-    // table, within `available` (the screen's area for windows): beyond
-    // it the table scrolls.
-    void fit_to(QRect const& available);
+    // table, within `available` (the screen's area for windows) less the
+    // window frame it will get: beyond it the table scrolls.
+    void fit_to(QRect const& available, QMargins const& window_frame = QMargins());
 
     // Check box of a table cell (columns 1 to 10), null elsewhere.
     QCheckBox* box(int row, int column) const;
 
     Ui_DialogBatchAdd* ui;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
 private:
     void collect();
+
+    // Shown, and the window system has not yet told its frame: once it
+    // has, the dialog makes sure the frame is on the screen too.
+    bool frame_pending = false;
 
     int ip_column = 0;
     int position_column = 1;

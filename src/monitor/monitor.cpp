@@ -9,7 +9,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHostAddress>
@@ -37,6 +36,7 @@
 #include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/fft.h"
+#include "widgets/file_dialog.h"
 #include "widgets/resizable_table.h"
 #include "widgets/notify_manager.h"
 #include "monitor/monitor_shared.h"
@@ -57,7 +57,7 @@ std::function<void(QColorDialog&)> Monitor::colour_dialog_seam = [](QColorDialog
 std::function<void(DialogBatchAdd&)> Monitor::batch_dialog_seam = [](DialogBatchAdd& dialog) { dialog.exec(); };
 std::function<QString(QWidget*, QString const&, QString const&, QString const&)> Monitor::save_file_seam =
     [](QWidget* parent, QString const& caption, QString const& proposed, QString const& filter) {
-        return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+        return ask_save_file_name(parent, caption, proposed, filter);
     };
 std::function<qint64(QFile&, QByteArray const&)> Monitor::record_write_seam = [](QFile& file, QByteArray const& bytes) {
     return file.write(bytes);

@@ -52,8 +52,11 @@ void Monitor::batch_add()
     batch_dialog->clear();
     for (auto const& entry : dev_list_manager.get_item_manager_vect())
         batch_dialog->add(entry->ip_str);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        batch_dialog->fit_to(screen->availableGeometry());
+    QScreen* screen = this->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr)
+        batch_dialog->fit_to(screen->availableGeometry(), expected_frame(*batch_dialog, this));
     place_over(*batch_dialog, this);
     batch_dialog_seam(*batch_dialog);
 

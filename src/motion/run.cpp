@@ -7,11 +7,11 @@
 #include "motion/wave_thread.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/settings_flags.h"
+#include "widgets/file_dialog.h"
 #include "widgets/notify_manager.h"
 #include "ui_run.h"
 
 #include <QDebug>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -77,8 +77,8 @@ void Run::setup()
                                     QMessageBox::Yes | QMessageBox::No);
     };
     ask_pdf_file_name = [](QWidget* parent) {
-        return QFileDialog::getSaveFileName(parent, tr("请输入保存文件名(pdf)"), QStringLiteral("./"),
-                                            QStringLiteral("img(*.pdf)"));
+        return ask_save_file_name(parent, tr("请输入保存文件名(pdf)"), QStringLiteral("./"),
+                                  QStringLiteral("img(*.pdf)"));
     };
     ui->setupUi(this);
     // Each value box is as wide as the widest value it shows: a narrow

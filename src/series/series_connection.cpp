@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFile>
 #include <QGridLayout>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -32,6 +33,7 @@
 #include "protocol/actuator_protocol.h"
 #include "series/robot_check.h"
 #include "settings/app_settings.h"
+#include "widgets/file_dialog.h"
 #include "widgets/notify_manager.h"
 #include "series/series_layout.h"
 #include "series/wrapping_row_layout.h"
@@ -756,7 +758,7 @@ void SeriesConnection::export_request_slot()
     const QString caption = tr("请输入保存文件名(csv)");
     const QString filter = QStringLiteral("csv(*.csv)");
     const QString name = save_file_seam ? save_file_seam(this, caption, proposed, filter)
-                                        : QFileDialog::getSaveFileName(this, caption, proposed, filter);
+                                        : ask_save_file_name(this, caption, proposed, filter);
     if (name.isEmpty())
         return;
     export_file_name = name;

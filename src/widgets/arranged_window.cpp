@@ -43,10 +43,7 @@ void ArrangedWindow::showArranged(int slot)
 
     int const duration = std::max(0, manager->animateTime());
     if (slot >= 1) {
-        const QSize size = manager->notifyWndSize();
-        const QPoint corner = manager->cornerPos();
-        const QPoint target(corner.x() - size.width(),
-                            corner.y() - slot * size.height() - manager->spacing() * (slot - 1));
+        const QPoint target = slotTarget();
         if (isVisible()) {
             propertyAnimationOnTarget(this, "pos", target, duration);
             return;
@@ -66,6 +63,20 @@ void ArrangedWindow::showArranged(int slot)
         hide();
         emit visibleChanged(false);
     });
+}
+
+QPoint ArrangedWindow::slotTarget() const
+{
+    return manager->slotPos(current_slot, std::max(manager->notifyWndSize().height(), height()));
+}
+
+void ArrangedWindow::followSlot()
+{
+    if (current_slot < 1 || !manager || !isVisible())
+        return;
+    const QPoint target = slotTarget();
+    if (pos() != target)
+        propertyAnimationOnTarget(this, "pos", target, std::max(0, manager->animateTime()));
 }
 
 void ArrangedWindow::mousePressEvent(QMouseEvent* event)

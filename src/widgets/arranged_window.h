@@ -24,6 +24,8 @@ public:
     // k >= 1: go to slot k (fading in when hidden); k <= 0: fade out and hide.
     void showArranged(int slot);
     int arrangedSlot() const { return current_slot; }
+    // After the windows below changed height: slide to where the slot now is.
+    void followSlot();
 
 signals:
     void clicked();
@@ -32,6 +34,8 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Where the current slot puts this window: it takes at least a slot's height.
+    QPoint slotTarget() const;
 
     // The windows outlive their service only until their deferred deletion
     // runs; a guarded pointer keeps timers firing in between harmless.

@@ -52,6 +52,8 @@ void NotifyManager::showNext()
         wnd->showArranged(shown_toasts.size());
         wnd->setData(queue.takeFirst());
         showQueueCount();
+        // A long text made this toast taller: the counter above moves up.
+        count_wnd->followSlot();
         // Only the pointer's value is used once the toast is being destroyed.
         connect(wnd, &QObject::destroyed, this, [this, wnd] { restack(wnd); });
         connect(wnd, &ArrangedWindow::clicked, this, [this, wnd] {
@@ -85,6 +87,7 @@ void NotifyManager::restack(NotifyWindow* gone)
     shown_toasts.removeAt(position);
     for (int p = position; p < shown_toasts.size(); ++p)
         shown_toasts.at(p)->showArranged(p + 1);
+    count_wnd->followSlot();
     // The next toast comes up once the others have settled.
     QTimer::singleShot(std::max(0, animate_time), this, [this] { showNext(); });
 }
@@ -132,15 +135,32 @@ void NotifyManager::setCornerMargins(int right, int bottom)
         // at the origin rather than fail.
         qDebug() << "NotifyManager: no primary screen, toast corner at the origin";
         corner = QPoint(0, 0);
+        area_top = 0;
         return;
     }
     const QRect area = screen->availableGeometry();
     corner = QPoint(area.left() + area.width() - 1 - right, area.top() + area.height() - 1 - bottom);
+    area_top = area.top();
 }
 
 QPoint NotifyManager::cornerPos() const
 {
     return corner;
+}
+
+QPoint NotifyManager::slotPos(int slot, int height) const
+{
+    int rise = 0;
+    for (int k = 1; k < slot; ++k) {
+        NotifyWindow const* below = k <= shown_toasts.size() ? shown_toasts.at(k - 1) : nullptr;
+        rise += (below != nullptr ? std::max(wnd_size.height(), below->height()) : wnd_size.height()) + spacing_px;
+    }
+    return QPoint(corner.x() - wnd_size.width(), corner.y() - rise - height);
+}
+
+int NotifyManager::tallestToast() const
+{
+    return corner.y() - area_top;
 }
 
 void NotifyManager::setNotifyWndSize(int width, int height)

@@ -37,6 +37,13 @@ public:
     int spacing() const;
     void setCornerMargins(int right, int bottom);
     QPoint cornerPos() const;
+    // Top-left corner of stack slot `slot` for a window `height` high. The
+    // toasts below it take the height their text needs, never less than
+    // the toast size; an empty slot below takes the toast size.
+    QPoint slotPos(int slot, int height) const;
+    // The most height a toast may take: from the corner up to the top of
+    // the available area.
+    int tallestToast() const;
     void setNotifyWndSize(int width, int height);
     QSize notifyWndSize() const;
     void setDefaultIcon(QString const& path);
@@ -67,6 +74,7 @@ private:
     int animate_time = 300;
     int spacing_px = 10;
     QPoint corner;
+    int area_top = 0;
     QSize wnd_size{300, 60};
     QString default_icon{QStringLiteral(":/message.png")};
     QMap<QString, QString> style_sheets;

@@ -35,12 +35,18 @@ NotifyWindow::NotifyWindow(NotifyManager* manager_, QWidget* parent)
 
     // The title runs across the top up to the close button, with room for a
     // whole address ("255.255.255.255"): the address is what tells the
-    // actuators apart. The icon sits beside the body below it.
+    // actuators apart. The icon sits beside the body below it. Title and
+    // body wrap, and the toast grows as high as they need.
     auto* main_layout = new QVBoxLayout(background_frame);
     main_layout->setContentsMargins(8, 4, 4, 4);
     main_layout->setSpacing(2);
     title_label = new QLabel(background_frame);
     title_label->setObjectName(QStringLiteral("notify-title"));
+    title_label->setWordWrap(true);
+    // The close button sits over the title's right end
+    title_label->setContentsMargins(0, 0, 24 - main_layout->contentsMargins().right() + 2, 0);
+    // and reaches down to the title's second line: the body starts below it.
+    title_label->setMinimumHeight(24 - main_layout->contentsMargins().top());
     main_layout->addWidget(title_label);
 
     auto* body_row = new QHBoxLayout;
@@ -125,31 +131,48 @@ void NotifyWindow::setData(QVariantMap const& data)
         pixmap = QPixmap(manager->defaultIcon());
     icon_label->setPixmap(iconPixmap(pixmap));
 
-    // The title keeps to one line left of the close button; a longer one
-    // (an English title, say) ends in "…" and shows whole as a tooltip.
+    // The look first: the texts are measured in the fonts they will show in.
+    if (data_map.contains(QStringLiteral("styleSheet")))
+        setStyleSheet(data_map.value(QStringLiteral("styleSheet")).toString());
+    else if (data_map.contains(QStringLiteral("theme")) && manager)
+        setStyleSheet(manager->styleSheet(data_map.value(QStringLiteral("theme")).toString()));
+    title_label->ensurePolished();
+    body_label->ensurePolished();
+
+    // Both texts whole, wrapped, in a toast as high as they need.
     const QString title = data_map.value(QStringLiteral("title")).toString();
+    const QString body = data_map.value(QStringLiteral("body")).toString();
+    title_label->setText(title);
+    body_label->setText(body);
+    growToFit();
+
+    // Only what cannot be shown so is cut, and shows whole as a tooltip: a
+    // word longer than a line, or a body higher than the screen allows.
     const QFontMetrics title_metrics(title_label->font());
-    int const title_room = close_btn->x() - title_label->x() - 2;
-    if (title_room > 0 && title_metrics.horizontalAdvance(title) > title_room) {
+    int const title_room = title_label->contentsRect().width();
+    auto wrapped = [](QFontMetrics const& metrics, int width, QString const& text) {
+        return metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
+    };
+    if (title_room > 0 && wrapped(title_metrics, title_room, title).width() > title_room) {
         title_label->setText(title_metrics.elidedText(title, Qt::ElideRight, title_room));
         title_label->setToolTip(title);
     } else {
-        title_label->setText(title);
         title_label->setToolTip(QString());
     }
 
-    const QString body = data_map.value(QStringLiteral("body")).toString();
     const QFontMetrics metrics(body_label->font());
     const QSize text_size(metrics.horizontalAdvance(body), metrics.height());
-    QString shown = fitBody(body, body_label->size(), text_size);
-    // Wrapping at word boundaries fits fewer characters than the estimate:
-    // shorten further rather than show half a line.
     int const width = body_label->width();
     int const height = body_label->height();
     auto fits = [&](QString const& text) {
-        return metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height() <= height;
+        QRect const needed = wrapped(metrics, width, text);
+        return needed.height() <= height && needed.width() <= width;
     };
-    if (width > 0 && height >= metrics.height()) {
+    QString shown = body;
+    if (width > 0 && height >= metrics.height() && !fits(body)) {
+        shown = fitBody(body, body_label->size(), text_size);
+        // Wrapping at word boundaries fits fewer characters than the
+        // estimate: shorten further rather than show half a line.
         while (shown.size() > 1 && !fits(shown)) {
             const QString kept = shown.endsWith(QChar(0x2026)) ? shown.left(shown.size() - 2)
                                                                : shown.left(shown.size() - 1);
@@ -158,11 +181,32 @@ void NotifyWindow::setData(QVariantMap const& data)
     }
     body_label->setText(shown);
     body_label->setToolTip(shown == body ? QString() : body);
+}
 
-    if (data_map.contains(QStringLiteral("styleSheet")))
-        setStyleSheet(data_map.value(QStringLiteral("styleSheet")).toString());
-    else if (data_map.contains(QStringLiteral("theme")) && manager)
-        setStyleSheet(manager->styleSheet(data_map.value(QStringLiteral("theme")).toString()));
+void NotifyWindow::growToFit()
+{
+    QLayout* layout = background_frame->layout();
+    // The texts just changed: every nested layout forgets the heights it
+    // remembered (activating does that) before the new one is asked for.
+    layout->invalidate();
+    layout->activate();
+    int const frame_width = background_frame->width();
+    int const needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(frame_width)
+                                                   : layout->totalSizeHint().height();
+    int wanted = needed + 6; // the shadow's margin
+    if (manager) {
+        int const slot = manager->notifyWndSize().height();
+        wanted = std::max(slot, std::min(wanted, manager->tallestToast()));
+    }
+    if (wanted != height()) {
+        setFixedHeight(wanted);
+        background_frame->resize(frame_width, wanted - 6);
+        // Placed in its slot with its first height, just before: the slot's
+        // bottom stays where it was.
+        if (manager && arrangedSlot() >= 1)
+            move(slotTarget());
+    }
+    layout->activate();
 }
 
 QVariantMap NotifyWindow::data() const

@@ -23,11 +23,15 @@ public:
 
     // The body as it fits into a label of label_size, text_size being what the
     // whole text takes on one line: cut to (capacity - 1) characters and "…"
-    // when it has capacity characters or more.
+    // when it has capacity characters or more. Used only for a body the
+    // toast cannot show whole even at its tallest.
     static QString fitBody(QString const& text, QSize const& label_size, QSize const& text_size);
 
 private:
     void handleVisibleChanged(bool visible);
+    // As high as the wrapped title and body need, within the service's
+    // tallest toast and never lower than its toast size.
+    void growToFit();
 
     QVariantMap data_map;
     QFrame* background_frame = nullptr;

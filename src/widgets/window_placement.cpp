@@ -3,8 +3,29 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+
+namespace {
+
+QMargins shown_frame(QWidget const* window)
+{
+    if (window == nullptr || !window->isVisible() || window->windowHandle() == nullptr)
+        return QMargins();
+    return window->windowHandle()->frameMargins();
+}
+
+// The top-left corner that keeps `outer` (a frame's size) inside `area`,
+// as near to `wanted` as that allows.
+QPoint clamped(QPoint wanted, QSize const& outer, QRect const& area)
+{
+    wanted.setX(std::max(area.left(), std::min(wanted.x(), area.right() + 1 - outer.width())));
+    wanted.setY(std::max(area.top(), std::min(wanted.y(), area.bottom() + 1 - outer.height())));
+    return wanted;
+}
+
+} // namespace
 
 void fit_window_to_screen(QWidget& window)
 {
@@ -22,6 +43,14 @@ void fit_window_to_screen(QWidget& window)
     window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
 
+QMargins expected_frame(QWidget const& window, QWidget const* opener)
+{
+    QMargins const own = shown_frame(&window);
+    if (!own.isNull() || opener == nullptr)
+        return own;
+    return shown_frame(opener->window());
+}
+
 void place_over(QWidget& window, QWidget const* opener)
 {
     if (opener == nullptr || window.isVisible())
@@ -33,14 +62,33 @@ void place_over(QWidget& window, QWidget const* opener)
     // hint when shown, as here.
     if (!window.testAttribute(Qt::WA_Resized))
         window.adjustSize();
+    // A window's position is its frame's: the frame is what must stay on
+    // the screen, its title bar above all.
+    const QSize outer = window.size().grownBy(expected_frame(window, opener));
     const QRect frame = over->frameGeometry();
-    QPoint top_left = frame.center() - QPoint(window.width() / 2, window.height() / 2);
+    QPoint top_left = frame.center() - QPoint(outer.width() / 2, outer.height() / 2);
     QScreen* screen = over->screen();
-    if (screen != nullptr) {
-        // Its title bar stays on the screen.
-        const QRect area = screen->availableGeometry();
-        top_left.setX(std::max(area.left(), std::min(top_left.x(), area.right() + 1 - window.width())));
-        top_left.setY(std::max(area.top(), std::min(top_left.y(), area.bottom() + 1 - window.height())));
-    }
+    if (screen != nullptr)
+        top_left = clamped(top_left, outer, screen->availableGeometry());
     window.move(top_left);
+}
+
+void keep_on_screen(QWidget& window)
+{
+    if (!window.isVisible() || !window.isWindow() || window.isMaximized() || window.isFullScreen())
+        return;
+    QScreen* screen = window.screen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    if (area.contains(frame))
+        return;
+    const QMargins margins = expected_frame(window, nullptr);
+    // Lower if need be: the frame's title bar is what pushes a window's
+    // bottom (its buttons) off the screen; sideways it only moves.
+    int const room = area.height() - margins.top() - margins.bottom();
+    if (window.height() > room)
+        window.resize(window.width(), room);
+    window.move(clamped(frame.topLeft(), window.size().grownBy(margins), area));
 }

@@ -18,6 +18,7 @@
 #include "link/udp_log.h"
 #include "link_sim.h"
 #include "small_disk.h"
+#include "readable_dialog.h"
 #include "protocol/actuator_protocol.h"
 #include "app/dev_list.h"
 #include "widgets/kit_resources.h"
@@ -262,6 +263,8 @@ private slots:
     void another_selection_empties_the_window();
     void export_writes_the_stored_image();
     void export_on_a_full_disk_keeps_the_old_file();
+    void export_dialog_can_be_read_data();
+    void export_dialog_can_be_read();
     void nothing_selected_sends_nothing();
     void presets();
     void retranslate_keeps_editors();
@@ -947,6 +950,45 @@ void TstInfoDetailedConfig::export_on_a_full_disk_keeps_the_old_file()
     QCOMPARE(read_file(answer), earlier);
     QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("警告|配置参数导出失败")});
     QCOMPARE(QDir(disk.folder).entryList(QDir::Files), (QStringList{"cfg.bin", "filler"}));
+}
+
+void TstInfoDetailedConfig::export_dialog_can_be_read_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addRow("chinese") << false;
+    QTest::addRow("english") << true;
+}
+
+void TstInfoDetailedConfig::export_dialog_can_be_read()
+{
+    // Qt's own save dialog, as on a desktop that offers none, opened by the
+    // export button: the window's dark style sheet must not reach its lists.
+    QFETCH(bool, english);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir().mkpath(work->filePath(QStringLiteral("configs"))));
+    QDir::setCurrent(work->path()); // the folder the dialog lists
+    Rig rig;
+    DevItemManager* entry = rig.add(address(7));
+    DetailedConfig w(rig.registry, nullptr);
+    w.notify_manager = notify.get();
+    w.retranslateUi();
+    const QByteArray image = sample_image(15);
+    Rig::store(entry, image);
+    w.show_set_config(image);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QString fault = QStringLiteral("never opened");
+    readable::when_modal([&fault](QWidget* dialog) { fault = readable::unreadable(dialog); }, readable::files_listed);
+    QTest::mouseClick(w.ui->export_2, Qt::LeftButton);
+    QDir::setCurrent(before);
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TstInfoDetailedConfig::nothing_selected_sends_nothing()

@@ -17,6 +17,7 @@
 #include "monitor/fft.h"
 #include "app/dev_list.h"
 #include "app/settings_window.h"
+#include "widgets/file_dialog.h"
 #include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
@@ -270,9 +271,7 @@ struct Seams
     }
     ~Seams()
     {
-        Monitor::save_file_seam = [](QWidget* p, QString const& c, QString const& f, QString const& x) {
-            return QFileDialog::getSaveFileName(p, c, f, x);
-        };
+        Monitor::save_file_seam = ask_save_file_name;
         Monitor::colour_dialog_seam = [](QColorDialog& d) { d.exec(); };
         Monitor::batch_dialog_seam = [](DialogBatchAdd& d) { d.exec(); };
     }

@@ -8,6 +8,8 @@
 // 127.0.21.250).
 #include "monitor_fixture.h"
 
+#include <QStandardPaths>
+
 class TestMonitorPage : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,9 @@ private slots:
     void names_and_quantities_show_whole();
     void batch_dialog_shows_every_caption_data();
     void batch_dialog_shows_every_caption();
+    void batch_dialog_fits_the_screen_with_its_frame_data();
+    void batch_dialog_fits_the_screen_with_its_frame();
+    void batch_dialog_on_a_desktop();
     void screenshots();
 };
 
@@ -557,6 +562,119 @@ void TestMonitorPage::batch_cancel_clears_errors()
     page.batch_add();
     QCOMPARE(map_text(page), QString());
     QVERIFY(a->control_data.error_code_flag.load()); // the device keeps polling
+}
+
+void TestMonitorPage::batch_dialog_fits_the_screen_with_its_frame_data()
+{
+    QTest::addColumn<QSize>("desktop"); // empty: the test's own offscreen screen
+    QTest::addColumn<bool>("english");
+    for (bool english : {false, true}) {
+        char const* language = english ? "english" : "chinese";
+        QTest::addRow("offscreen %s", language) << QSize() << english;
+        for (QSize size : {QSize(1366, 768), QSize(1920, 1080)})
+            QTest::addRow("desktop %dx%d %s", size.width(), size.height(), language) << size << english;
+    }
+}
+
+void TestMonitorPage::batch_dialog_fits_the_screen_with_its_frame()
+{
+    // With a robot's worth of actuators the table wants more height than the
+    // screen has: the dialog, its window frame included, stays on the
+    // screen's available area, OK and Cancel with it. A desktop is an X
+    // server of that size with a window manager that frames the windows.
+    QFETCH(QSize, desktop);
+    QFETCH(bool, english);
+    if (!desktop.isValid()) {
+        qputenv("ORX_DESKTOP_ENGLISH", english ? "1" : "0");
+        batch_dialog_on_a_desktop();
+        return;
+    }
+    QString const xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    QString const wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || wm.isEmpty())
+        QSKIP("needs xvfb-run and openbox (scripts/common.sh installs them)");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("ORX_DESKTOP_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ORX_DESKTOP_ENGLISH"), english ? QStringLiteral("1") : QStringLiteral("0"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QString const screen = QStringLiteral("-screen 0 %1x%2x24").arg(desktop.width()).arg(desktop.height());
+    // The window manager runs beside the program, in the same X server.
+    QString const script = QStringLiteral(
+        "openbox --sm-disable & \"$0\" batch_dialog_on_a_desktop; s=$?; kill $!; exit $s");
+    child.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), screen, QStringLiteral("sh"), QStringLiteral("-c"),
+                       script, QCoreApplication::applicationFilePath()});
+    QVERIFY(child.waitForFinished(120000));
+    QByteArray const output = child.readAll();
+    qDebug().noquote() << QString::fromLocal8Bit(output).trimmed();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("PASS   : TestMonitorPage::batch_dialog_on_a_desktop()"), output.constData());
+}
+
+void TestMonitorPage::batch_dialog_on_a_desktop()
+{
+    // Run by itself on a desktop (above), or offscreen as a row of the test.
+    bool const offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (!offscreen && !qEnvironmentVariableIsSet("ORX_DESKTOP_CHILD"))
+        QSKIP("run by batch_dialog_fits_the_screen_with_its_frame");
+    Language const language(qgetenv("ORX_DESKTOP_ENGLISH") == "1");
+    QVERIFY(language.ok());
+    Seams seams;
+    MonitorBench bench;
+    for (int i = 1; i <= 34; ++i)
+        bench.add_device(QStringLiteral("127.0.21.%1").arg(i));
+    Monitor& page = bench.open();
+    page.redraw_ui_slots();
+    page.batch_dialog->retranslateUi();
+    QScreen* screen = page.screen();
+    QRect const area = screen->availableGeometry();
+    if (!offscreen) // framed by the window manager, as the dialog will be
+        QTRY_VERIFY_WITH_TIMEOUT(page.frameGeometry() != page.geometry(), 10000);
+    QRect frame, client;
+    QSize planned;
+    bool buttons_shown = false;
+    seams.batch = [&](DialogBatchAdd& d) {
+        planned = d.size(); // sized for the frame it will get before it shows
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        if (!offscreen)
+            QTRY_VERIFY_WITH_TIMEOUT(d.frameGeometry() != d.geometry(), 10000);
+        QTest::qWait(200); // where the window manager leaves it
+        frame = d.frameGeometry();
+        client = d.geometry();
+        QDialogButtonBox* box = ui_of(d).buttonBox;
+        QRect const buttons(box->mapTo(&d, QPoint(0, 0)), box->size());
+        buttons_shown = d.rect().contains(buttons) && box->isVisible();
+        d.reject();
+    };
+    ui_of(page).toolButton_batch_add->click();
+    qDebug() << "screen" << screen->geometry() << "available" << area << "dialog" << client << "frame" << frame;
+    QVERIFY(frame.isValid());
+    QVERIFY2(
+        area.contains(frame),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    QVERIFY(buttons_shown);
+    QCOMPARE(client.size(), planned);
+
+    // A dialog that opens without knowing its frame (not placed over a
+    // window) moves back onto the screen once the frame is known: its
+    // title bar and its buttons (sideways a border of a pixel or two may
+    // stay over the edge of a dialog as wide as the screen).
+    DialogBatchAdd lone;
+    for (int i = 1; i <= 34; ++i)
+        lone.add(QStringLiteral("127.0.21.%1").arg(i));
+    lone.fit_to(area);
+    lone.move(area.topLeft());
+    lone.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lone));
+    auto on_screen = [&] {
+        QRect const f = lone.frameGeometry();
+        return f.top() >= area.top() && f.bottom() <= area.bottom() && f.left() >= area.left();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(on_screen(), 10000);
+    qDebug() << "alone" << lone.geometry() << "frame" << lone.frameGeometry();
 }
 
 void TestMonitorPage::screenshots()

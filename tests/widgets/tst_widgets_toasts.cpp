@@ -1,5 +1,6 @@
 // Toast service and toast windows: stacking, queue and counter, lifecycle,
 // clicks, icons, style sheets and the body cut.
+#include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "control_timer.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -31,10 +33,19 @@ void mainWindowSettings(NotifyManager& m)
     m.setMaxCount(10);
 }
 
+// Slot k's top-left corner: the slots below take the height of their toast
+// (as high as its texts need, at least the toast size), as does slot k.
 QPoint slotPos(NotifyManager const& m, int k)
 {
     const QSize s = m.notifyWndSize();
-    return QPoint(m.cornerPos().x() - s.width(), m.cornerPos().y() - k * s.height() - m.spacing() * (k - 1));
+    QList<NotifyWindow*> const shown = m.shownToasts();
+    auto height = [&](int slot) {
+        return slot <= shown.size() ? std::max(s.height(), shown.at(slot - 1)->height()) : s.height();
+    };
+    int rise = 0;
+    for (int j = 1; j < k; ++j)
+        rise += height(j) + m.spacing();
+    return QPoint(m.cornerPos().x() - s.width(), m.cornerPos().y() - rise - height(k));
 }
 
 QLabel* label(QWidget* toast, char const* name)
@@ -97,6 +108,8 @@ private slots:
     void body_cut_on_a_toast();
     void address_title_shows_whole_data();
     void address_title_shows_whole();
+    void long_texts_show_whole_data();
+    void long_texts_show_whole();
 };
 
 void TestWidgetsToasts::built_in_settings()
@@ -582,8 +595,8 @@ void TestWidgetsToasts::body_cut_on_a_toast()
     QCOMPARE(bodyLabel->toolTip(), long_body);
     QCOMPARE(label(second, "notify-body")->text(), QStringLiteral("短"));
 
-    // Words wrap earlier than the estimate: the body is shortened until its
-    // wrapped lines fit the label, never shown with half a line.
+    // Words that wrap onto more lines than the toast size holds: the toast
+    // grows and shows them whole.
     const QString words = QStringLiteral("Firmware acquisition was successful and every word is long");
     m.notify(QStringLiteral("w"), words, {});
     NotifyWindow* third = m.shownToasts().at(2);
@@ -592,8 +605,142 @@ void TestWidgetsToasts::body_cut_on_a_toast()
     const QRect needed = word_metrics.boundingRect(QRect(0, 0, wordsLabel->width(), 1 << 20), Qt::TextWordWrap,
                                                    wordsLabel->text());
     QVERIFY2(needed.height() <= wordsLabel->height(), qPrintable(wordsLabel->text()));
-    QVERIFY(wordsLabel->text().endsWith(QChar(0x2026)));
-    QCOMPARE(wordsLabel->toolTip(), words);
+    QCOMPARE(wordsLabel->text(), words);
+    QCOMPARE(wordsLabel->toolTip(), QString());
+    QVERIFY(third->height() > 70);
+}
+
+namespace {
+// What keeps a label's text from showing whole in its toast, or an empty
+// text when it shows whole: cut, wrapped beyond the label, out of the card
+// or under the close button.
+QString not_whole(NotifyWindow* toast, char const* name, QString const& text)
+{
+    QLabel* l = label(toast, name);
+    if (l->text() != text)
+        return QStringLiteral("%1 shows \"%2\"").arg(QLatin1String(name), l->text());
+    QRect const room = l->contentsRect();
+    QRect const needed = QFontMetrics(l->font()).boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                              Qt::TextWordWrap | int(l->alignment()), text);
+    if (needed.width() > room.width() || needed.height() > room.height())
+        return QStringLiteral("%1 needs %2x%3, has %4x%5")
+            .arg(QLatin1String(name))
+            .arg(needed.width())
+            .arg(needed.height())
+            .arg(room.width())
+            .arg(room.height());
+    auto* frame = toast->findChild<QFrame*>(QStringLiteral("notify-background"));
+    QRect const in_frame(l->mapTo(frame, room.topLeft()), room.size());
+    if (!frame->rect().contains(in_frame) || !toast->rect().contains(frame->geometry()))
+        return QStringLiteral("%1 outside the card").arg(QLatin1String(name));
+    auto* close = toast->findChild<QPushButton*>(QStringLiteral("notify-close-btn"));
+    QRect const text_area(in_frame.topLeft(), QSize(needed.width(), needed.height()));
+    if (text_area.intersects(close->geometry()))
+        return QStringLiteral("%1 under the close button").arg(QLatin1String(name));
+    return QString();
+}
+} // namespace
+
+void TestWidgetsToasts::long_texts_show_whole_data()
+{
+    // Texts of the tool that were cut, with the addresses they name
+    // (measured only; nothing is sent to them).
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QSize>("toast");
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("argument");
+    QStringList ips;
+    for (int i = 101; i <= 106; ++i)
+        ips << QStringLiteral("192.168.137.%1").arg(i);
+    struct row_t
+    {
+        char const* name;
+        char const* context;
+        char const* title;
+        char const* text;
+        QString argument;
+    };
+    row_t const rows[] = {
+        {"silent actuators", "SeriesConnection", "警告", "以下执行器未全部应答，其未读到的数据留空：%1", ips.join(' ')},
+        {"network address", "Info", "", "网络地址格式错误，未设置", QString()},
+        {"other generation", "SeriesConnection", "警告", "以下执行器与固件代别不符，未升级：%1",
+         ips.mid(0, 4).join(QStringLiteral(", "))},
+    };
+    for (bool english : {false, true}) {
+        // The tool's toasts and the service's built-in size.
+        for (QSize toast : {QSize(200, 70), QSize(300, 60)}) {
+            for (row_t const& row : rows)
+                QTest::addRow("%s %s %dx%d", row.name, english ? "english" : "chinese", toast.width(), toast.height())
+                    << english << toast << QString::fromUtf8(row.context) << QString::fromUtf8(row.title)
+                    << QString::fromUtf8(row.text) << row.argument;
+        }
+    }
+}
+
+void TestWidgetsToasts::long_texts_show_whole()
+{
+    QFETCH(bool, english);
+    QFETCH(QSize, toast);
+    QFETCH(QString, context);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, argument);
+    init_translation_resources();
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    auto tr = [&context](QString const& source) {
+        return QCoreApplication::translate(context.toUtf8().constData(), source.toUtf8().constData());
+    };
+    QString body = tr(text);
+    if (!argument.isEmpty())
+        body = body.arg(argument);
+    QString const heading = title.isEmpty() ? QStringLiteral("192.168.137.101") : tr(title);
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY(!english || !body.contains(QStringLiteral("代别")));
+
+    NotifyManager m;
+    mainWindowSettings(m);
+    m.setNotifyWndSize(toast.width(), toast.height());
+    m.setAnimateTime(0);
+    // Below and above a short toast, and with the counter above them all.
+    m.setMaxCount(3);
+    m.notify(heading, body, {});
+    m.notify(QStringLiteral("192.168.137.102"), QStringLiteral("短"), {});
+    m.notify(heading, body, {});
+    m.notify(heading, body, {});
+    QList<NotifyWindow*> const shown = m.shownToasts();
+    QCOMPARE(shown.size(), 3);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QList<QWidget*> stack;
+    for (NotifyWindow* w : shown) {
+        QString const w_title = w->data().value(QStringLiteral("title")).toString();
+        QString const w_body = w->data().value(QStringLiteral("body")).toString();
+        QString fault = not_whole(w, "notify-body", w_body);
+        if (fault.isEmpty())
+            fault = not_whole(w, "notify-title", w_title);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(w->width(), toast.width());
+        QVERIFY(w->height() >= toast.height());
+        stack << w;
+    }
+    QVERIFY(m.countWnd()->isVisible());
+    stack << m.countWnd();
+    // Bottom up from the corner, each toast whole on the screen, none over
+    // another, the counter above them (it is wider than the tool's toasts
+    // and only its left part, the number, shows).
+    QCOMPARE(shown.at(0)->geometry().bottom(), m.cornerPos().y() - 1);
+    for (int i = 0; i < stack.size(); ++i) {
+        if (stack.at(i) != m.countWnd())
+            QVERIFY2(area.contains(stack.at(i)->geometry()), qPrintable(QString::number(i)));
+        if (i > 0)
+            QVERIFY2(stack.at(i)->geometry().bottom() < stack.at(i - 1)->geometry().top(),
+                     qPrintable(QStringLiteral("%1 over %2").arg(i).arg(i - 1)));
+    }
 }
 
 QTEST_MAIN(TestWidgetsToasts)
