@@ -163,7 +163,7 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
     parser.addOptions({help_option, count,      first,       addresses, file_server, file_root, tls_certificate,
                        tls_key,     https_port, generations, discovery, seed,        drop,      delay,
                        corrupt,     ota_delay,  answer_all,  firmware,  driver,      http_port, comm_port,
-                       ctrl_port,   fast_port,  rmaio_port,  log_port, fast_lag});
+                       ctrl_port,   fast_port,  rmaio_port,  log_port,  fast_lag});
     usage = parser.helpText();
     help = false;
 
