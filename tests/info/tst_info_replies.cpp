@@ -337,6 +337,8 @@ void TestInfoReplies::configuration_from_the_wire()
     emit p.registry.thread_created_signal(thread);
     for (QLineEdit* edit : {p.ui().p_kp, p.ui().v_kp, p.ui().v_ki, p.ui().pd_kp, p.ui().pd_kd})
         edit->clear();
+    // The page asked for what the reply answers: only then is it toasted.
+    (reply.contains("/pid_param") ? p.ui().get_pid_btn : p.ui().get_cfg_btn)->click();
     int const before = toast_texts(p.notify).size();
     thread->udp_rx_ctrl_slot(reply, 0);
     QCoreApplication::processEvents();

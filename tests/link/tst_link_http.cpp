@@ -1143,7 +1143,7 @@ void TestLinkHttp::one_download_for_a_batch()
         started += t.body == QStringLiteral("开始下载固件") ? 1 : 0;
     QCOMPARE(started, 1);
     QString const outcome = found ? QStringLiteral("|获取固件成功|:img/ok.svg")
-                                  : QStringLiteral("错误|获取固件失败|:img/error.png");
+                                  : QStringLiteral("错误|获取固件失败：服务器回答状态 404|:img/error.png");
     QCOMPARE(outcomes, QStringList(QVector<QString>(kinds.size(), outcome).toList()));
     if (!found) {
         QCOMPARE(instructions.size(), 0);
