@@ -641,6 +641,7 @@ private slots:
         QTest::addColumn<int>("kib");
         QTest::addColumn<bool>("read_only");
         QTest::addRow("read-only folder") << 64 << true;
+        QTest::addRow("full disk") << 8 << false;
     }
 
     void pdf_export_failure()
