@@ -8,6 +8,8 @@
 // the caller skips.
 #pragma once
 
+#include "test_helpers.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -106,14 +108,6 @@ inline bool fill(QString const& folder, qint64 spare = 0)
 }
 
 } // namespace small_disk
-
-// A file's bytes (empty when it cannot be read), to compare a file kept
-// across a failed save.
-inline QByteArray bytes_of_file(QString const& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A small disk on a temporary folder of its own, unmounted when it goes;
 // `why` says what could not be done, for the test's skip.

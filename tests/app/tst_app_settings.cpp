@@ -10,7 +10,7 @@
 #include "control_timer.h"
 #include "gzip_answer.h"
 #include "small_disk.h"
-#include "toast_texts.h"
+#include "test_helpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,14 +34,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray read_file(QString const& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
 
 void write(QString const& path, QByteArray const& data)
 {

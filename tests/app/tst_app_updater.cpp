@@ -14,7 +14,7 @@
 #include "hostile_http.h"
 #include "control_timer.h"
 #include "small_disk.h"
-#include "toast_texts.h"
+#include "test_helpers.h"
 #include "dead_resolver.h"
 
 #include <httplib.h>
@@ -47,14 +47,6 @@ namespace {
 
 const QString fixture_dir = QStringLiteral(ORX_TEST_DATA_DIR "/cloud");
 const QString data_path = QStringLiteral("/tool/ORX_Assistant");
-
-QByteArray read_file(QString const& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
 
 bool write_file(QString const& path, QByteArray const& data)
 {

@@ -4,6 +4,7 @@
 // reads, its toasts, and the program's one clock.
 #pragma once
 
+#include "test_helpers.h"
 #include "settings/app_settings.h"
 #include "info/detailed_config.h"
 #include "info/info.h"
@@ -67,14 +68,6 @@
 #include <unistd.h>
 #include <memory>
 
-inline QByteArray read_file(QString const& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 inline void load_catalogues()
 {
     QVERIFY(
@@ -92,17 +85,6 @@ struct Sent
     qint64 ms = 0;
     QString ip;
 };
-
-inline QStringList toast_texts(NotifyManager const& notify)
-{
-    QStringList texts;
-    for (NotifyWindow* wnd : notify.shownToasts()) {
-        const QVariantMap data = wnd->data();
-        texts << data.value(QStringLiteral("title")).toString() + QLatin1Char('|')
-                     + data.value(QStringLiteral("body")).toString();
-    }
-    return texts;
-}
 
 // Configuration images the HTTP thread dropped, told by its debug line,
 // counted from whichever thread writes it.

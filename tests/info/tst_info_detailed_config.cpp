@@ -6,6 +6,7 @@
 //
 // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb) the
 // function "screenshots" saves pictures of the window there.
+#include "test_helpers.h"
 #include "info/detailed_config.h"
 #include "ui_detailed_config.h"
 #include "link/actuator_thread.h"
@@ -69,14 +70,6 @@ std::unique_ptr<T> const& none()
 {
     static std::unique_ptr<T>& nothing = *new std::unique_ptr<T>();
     return nothing;
-}
-
-QByteArray read_file(QString const& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
 }
 
 bool write_file(QString const& path, QByteArray const& data)
@@ -144,15 +137,6 @@ QByteArray sample_image(quint32 seed)
     }
     ActuatorProtocol::seal_config_image(image);
     return image;
-}
-
-QStringList toast_texts(NotifyManager const& m)
-{
-    QStringList texts;
-    for (NotifyWindow* w : m.shownToasts())
-        texts << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
-                     + w->data().value(QStringLiteral("body")).toString();
-    return texts;
 }
 
 QTreeWidgetItem* leaf_of(DetailedConfig& window, int word)

@@ -1112,7 +1112,7 @@ void TestMonitorRecording::record_copy_replaces_only_when_whole()
     QVERIFY(!page.is_recording());
     QCOMPARE(bench.toasts().mid(before),
              QStringList{saved ? QStringLiteral("run.csv|数据保存成功") : QStringLiteral("run.csv|保存失败")});
-    QCOMPARE(bytes_of_file(chosen), saved ? bytes_of_file(page.record_files.at(0)) : older);
+    QCOMPARE(read_file(chosen), saved ? read_file(page.record_files.at(0)) : older);
     QCOMPARE(QDir(QFileInfo(chosen).path()).entryList(QDir::Files), QStringList{QStringLiteral("run.csv")});
 }
 

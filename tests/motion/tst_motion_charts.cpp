@@ -675,13 +675,13 @@ private slots:
         QTemporaryDir room;
         p.run->ask_pdf_file_name = [&](QWidget*) { return room.filePath(QStringLiteral("charts.pdf")); };
         p.ui().export_pdf->click();
-        QVERIFY(bytes_of_file(room.filePath(QStringLiteral("charts.pdf"))).startsWith("%PDF"));
+        QVERIFY(read_file(room.filePath(QStringLiteral("charts.pdf"))).startsWith("%PDF"));
         QCOMPARE(toasts(), QStringList());
 
         p.run->ask_pdf_file_name = [&](QWidget*) { return file; };
         p.ui().export_pdf->click();
         QCOMPARE(toasts(), QStringList{QStringLiteral("charts.pdf|PDF导出失败")});
-        QCOMPARE(bytes_of_file(file), older);
+        QCOMPARE(read_file(file), older);
         // Nothing half-written is left beside it.
         QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files), QStringList{QStringLiteral("charts.pdf")});
         for (NotifyWindow* w : notify.shownToasts())

@@ -5,6 +5,7 @@
 //
 // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb) the
 // function "screenshots" saves pictures of the dialog there.
+#include "test_helpers.h"
 #include "gzip_answer.h"
 #include "upgrade/upgrade_confirmation.h"
 #include "ui_upgrade_confirmation.h"
@@ -129,15 +130,6 @@ private:
     bool endless = false;
     QByteArray body;
 };
-
-QStringList toast_texts(NotifyManager const& m)
-{
-    QStringList texts;
-    for (NotifyWindow* w : m.shownToasts())
-        texts << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
-                     + w->data().value(QStringLiteral("body")).toString();
-    return texts;
-}
 
 const QString note_text = QStringLiteral(
     "注：V1版本升级到V2版本，需要先升通信固件再升级驱动固件；\nV2版本变更到V1版本，"
