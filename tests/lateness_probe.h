@@ -52,6 +52,13 @@ public:
         last = clock.nsecsElapsed();
     }
     int ticks() const { return int(lateness.size()); }
+    // The worst since the last reset, and a reset.
+    double take_worst_ms()
+    {
+        double const ms = worst_ms();
+        reset();
+        return ms;
+    }
 
 private:
     QTimer timer;

@@ -10,6 +10,7 @@
 // nothing and fails, as write(2) does once the last block is taken. Devices
 // of this program are 127.0.21.x and 127.0.23.x; their actuator threads
 // never run, and the test is the only producer of their samples.
+#include "lateness_probe.h"
 #include "monitor_fixture.h"
 #include "small_disk.h"
 
@@ -124,39 +125,6 @@ Recording read_recording(Monitor const& page, QString const& path, qint64 base, 
     }
     return out;
 }
-
-// The GUI thread's lateness: a 5 ms timer notes how much later than due
-// each of its ticks comes.
-class LatenessProbe
-{
-public:
-    LatenessProbe()
-    {
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
-            qint64 const now = clock.nsecsElapsed();
-            worst = std::max(worst, now - last - 5000000);
-            last = now;
-        });
-        clock.start();
-        last = clock.nsecsElapsed();
-        timer.start();
-    }
-    double take_worst_ms()
-    {
-        double const ms = double(std::max<qint64>(0, worst)) / 1e6;
-        worst = 0;
-        last = clock.nsecsElapsed();
-        return ms;
-    }
-
-private:
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 worst = 0;
-};
 
 // Feeds the test's actuator from a thread of its own, `speed` times as
 // many samples as 500 a second, each stamped with its time on the clock, so
