@@ -1,7 +1,10 @@
-// A simulated joint on a stand: one actuator of the simulator on loopback,
-// found by a transport rig, with the motion page selecting it, and how far
-// the joint went, read from the samples' own time stamps. The motion tests
-// and the benchmark of ending streams share it.
+// Simulated joints on a stand: an actuator simulator on loopback, found by a
+// transport rig with the device list, and the motion page selecting the
+// first actuator; how far a joint went is read from the measured samples'
+// own time stamps (joint_travel.h). The motion tests, the signal test and
+// the benchmark of ending streams share it. Each program gives its stands
+// an address block of its own (the simulator's addresses, discovery at
+// .250) and a range of HTTP ports.
 #pragma once
 
 #include "link/actuator_thread.h"
@@ -19,8 +22,9 @@
 #include "widgets/notify_window.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QElapsedTimer>
+#include <QListWidget>
 #include <QReadLocker>
 #include <QRegularExpression>
 #include <QtTest>
@@ -29,20 +33,31 @@
 #include <cmath>
 #include <memory>
 
+// The fast channel switched on for as long as it lives (a stand's rig reads
+// the setting when it is made, as the main window does).
+struct FastChannel
+{
+    explicit FastChannel(bool on) { SettingsFlags::open_fast = on; }
+    ~FastChannel() { SettingsFlags::open_fast = false; }
+    FastChannel(FastChannel const&) = delete;
+    FastChannel& operator=(FastChannel const&) = delete;
+};
 
-// One simulated actuator at <net>.<10 + index> (discovery on <net>.250),
-// found by a transport rig, with the motion page selecting it. With `fast`
-// set before start(), the rig runs the fast channel and the program has it
-// switched on; `fast_lag_ms` makes the simulator read its fast port that
-// late (sim/README.md).
+// Simulated actuators (`count`, from the block's address 10 + `index` on),
+// found by a transport rig, with the motion page selecting the first. With
+// `fast` set before start(), the program has the fast channel switched on
+// (the rig then runs it); `fast_lag_ms` makes the simulator read its fast
+// port that late (sim/README.md).
 class Stand
 {
 public:
-    Stand(int generation, int index, QString const& net = QStringLiteral("127.0.37"))
+    Stand(int generation, int index, QString const& block = QStringLiteral("127.0.37"), int http_base = 28370,
+          int count = 1)
         : generation(generation)
-        , ip(QStringLiteral("%1.%2").arg(net).arg(10 + index))
-        , discovery(QStringLiteral("%1.250").arg(net))
-        , http_port(QString::number(28370 + index))
+        , count(count)
+        , discovery(block + QStringLiteral(".250"))
+        , ip(QStringLiteral("%1.%2").arg(block).arg(10 + index))
+        , http_port(QString::number(http_base + index))
     {
     }
     ~Stand()
@@ -62,7 +77,7 @@ public:
     bool start_sim()
     {
         QStringList arguments{"--count",
-                              "1",
+                              QString::number(count),
                               "--first-address",
                               ip,
                               "--generations",
@@ -89,8 +104,6 @@ public:
     {
         run.reset();
         rig = std::make_unique<ListRig>(clock, discovery);
-        if (fast)
-            rig->start_fast();
         run = std::make_unique<Run>(rig->registry, clock, nullptr);
         run->notify_manager = &notify;
         run->ask_calibration = [] { return QMessageBox::Yes; };
@@ -102,10 +115,21 @@ public:
         if (found == nullptr || found->thread == nullptr)
             return false;
         run->show();
-        rig->list.setCurrentRow(0);
-        emit rig->list.itemClicked(rig->list.item(0));
+        select(ip);
         bool ok = false;
         return QTest::qWaitFor([&] { return (cd().get_timedata_back(cd().position, ok), ok); }, 5000);
+    }
+
+    // As a click on that actuator's row.
+    void select(QString const& address)
+    {
+        QListWidgetItem* const item = rig->rows.list_item(rig->entry(address));
+        if (item == nullptr) {
+            qWarning() << "no row of" << address;
+            return;
+        }
+        rig->list.setCurrentItem(item);
+        emit rig->list.itemClicked(item);
     }
 
     DevItemManager* entry() { return rig->entry(ip); }
@@ -179,8 +203,9 @@ public:
     }
 
     int const generation;
-    QString const ip;
+    int const count;
     QHostAddress const discovery;
+    QString const ip;
     QString const http_port;
     bool fast = false;
     int fast_lag_ms = 0;
@@ -202,6 +227,13 @@ inline bool tick_in_series(SeriesConnection& series, Stand& s)
     box->setText(s.ip);
     box->setChecked(true);
     return true;
+}
+
+inline void generations()
+{
+    QTest::addColumn<int>("generation");
+    QTest::addRow("json") << 2;
+    QTest::addRow("register") << 3;
 }
 
 // The sequences that end a velocity stream of the motion page while its

@@ -63,18 +63,6 @@ public:
 
     ~Rig() { shut_down(); }
 
-    // The fast channel, as the main window starts it when the user has
-    // switched it on (the caller sets SettingsFlags::open_fast); before a
-    // search, which hands it to the registry.
-    // The rig starts it itself when the setting is on as it is made.
-    void start_fast(quint16 port = 2335)
-    {
-        if (fast != nullptr)
-            return;
-        fast = std::make_unique<UdpFastThread>(port, registry, clock);
-        start_channel(*fast, QThread::HighestPriority);
-    }
-
     // The main window's shutdown: registry first, then the channels.
     bool shut_down()
     {

@@ -11,7 +11,7 @@
 // judged by the joint's measured travel, each with a control in the same
 // run that shows the joint moves when told.
 #include "link/dev_item.h"
-#include "motion_stand.h"
+#include "joint_stand.h"
 #include "series/robot_check.h"
 #include "series/series_connection.h"
 #include "test_shares.h"

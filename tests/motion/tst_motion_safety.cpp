@@ -16,7 +16,7 @@
 #include "link/dev_item.h"
 #include "link_rig.h"
 #include "list_rig.h"
-#include "motion_stand.h"
+#include "joint_stand.h"
 #include "motion/run.h"
 #include "series/series_connection.h"
 #include "app/dev_list.h"
