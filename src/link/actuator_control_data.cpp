@@ -1,5 +1,7 @@
 #include "link/actuator_control_data.h"
 
+#include "link/sample_reader.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -273,23 +275,7 @@ void ActuatorControlData::add_timedata_rt(QVector<QString> const& texts, long lo
 
 int ActuatorControlData::get_index_by_time(long long const& time, QVector<TimeData>& data)
 {
-    int const n = data.size();
-    if (n == 0)
-        return -1;
-    TimeData const* entries = data.constData();
-    int lo = 0;
-    int hi = n - 1;
-    while (lo <= hi) {
-        int const mid = lo + (hi - lo) / 2;
-        long long const t = entries[mid].time;
-        if (t == time)
-            return mid;
-        if (t > time)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return lo < n ? lo : n - 1;
+    return SampleReader::index_by_time(SampleReader::Span(data.constData(), data.size()), time);
 }
 
 int ActuatorControlData::get_index_by_time(long long const& time, chart_data_t& chart, int const& level)
@@ -303,33 +289,7 @@ int ActuatorControlData::get_index_by_time(long long const& time, chart_data_t& 
 
 int ActuatorControlData::get_index_by_time_lately(long long const& time, QVector<TimeData>& data)
 {
-    int const n = data.size();
-    if (n == 0)
-        return -1;
-    TimeData const* entries = data.constData();
-    int lo = 0;
-    int hi = n - 1;
-    while (lo <= hi) {
-        int const mid = lo + (hi - lo) / 2;
-        long long const t = entries[mid].time;
-        if (t == time)
-            return mid;
-        if (t > time)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    if (lo == n)
-        return n - 1;
-    if (lo == 0)
-        return 0;
-    // entries[lo - 1] < time < entries[lo]; both distances are positive, and
-    // unsigned arithmetic keeps them exact even across the whole 64-bit range.
-    unsigned long long const before = static_cast<unsigned long long>(time)
-                                      - static_cast<unsigned long long>(entries[lo - 1].time);
-    unsigned long long const after = static_cast<unsigned long long>(entries[lo].time)
-                                     - static_cast<unsigned long long>(time);
-    return before < after ? lo - 1 : lo;
+    return SampleReader::nearest_index(SampleReader::Span(data.constData(), data.size()), time);
 }
 
 ActuatorControlData::TimeData ActuatorControlData::get_timedata_back_try(chart_data_t& chart, bool& ok)

@@ -44,6 +44,7 @@ public:
     // Readers use `levels`, `min` and `max` only while holding `lock`, and
     // index into a level rather than copying it: a copy shares the level's
     // block, and the producer's next append would then duplicate it whole.
+    // The pages read through SampleReader (sample_reader.h), which does both.
     struct chart_data_t
     {
         QVector<TimeData> staging;

@@ -44,7 +44,8 @@ public:
     // Brings the columns up to date with entries [.., end) of a level, whose
     // entries [0, settled) never change once written (the newest entries of
     // a coarser level still do); the window begins at `from_ns`, in columns
-    // of `step_ns`. Called with the level's lock held for reading.
+    // of `step_ns`. Called with the level's lock held for reading: while
+    // the SampleReader that gave `s` still holds the buffer.
     void update(source_t const& source, double step_ns, TimeData const* s, int size, int end, int settled,
                 qint64 from_ns);
 

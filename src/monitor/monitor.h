@@ -19,6 +19,7 @@
 #include <kissfft/kiss_fft.h>
 
 #include "link/actuator_thread.h"
+#include "link/sample_reader.h"
 #include "monitor/dialog_batch_add.h"
 #include "widgets/page_widget.h"
 
@@ -198,8 +199,8 @@ private:
 
     struct spectrum_job_t;
     struct spectrum_worker_t;
-    void start_spectrum(int row, QString const& device, int q, float scale,
-                        QVector<ActuatorThread::TimeData> const& level0, int start, int end);
+    void start_spectrum(int row, QString const& device, int q, float scale, SampleReader::Span level0, int start,
+                        int end);
     void advance_spectra(bool changed);
 
     DevListManager& dev_list_manager;
@@ -228,8 +229,7 @@ private:
         float scale = 1.0f;
         float offset = 0.0f;
         // Per resolution level, where the window's start and end were found last.
-        std::array<int, ControlData::level_count> start_hint{};
-        std::array<int, ControlData::level_count> end_hint{};
+        SampleReader::hints_t hints;
         // What the minimum, maximum and value cells show, as the refresh
         // wrote it: a number's bits or one of the codes below, and its text;
         // none once anything else wrote the cell. A cell's text is a

@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QHostAddress>
 #include <QMenu>
-#include <QReadLocker>
 #include <QResizeEvent>
 #include <QTableWidgetItem>
 #include <QTimer>
@@ -33,6 +32,7 @@
 
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "link/sample_reader.h"
 #include "monitor/column_cache.h"
 #include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
@@ -44,8 +44,6 @@
 #include "ui_monitor.h"
 
 namespace {
-
-using CD = ActuatorThread::ActuatorControlData;
 
 using namespace monitor_shared;
 
@@ -73,32 +71,6 @@ qint64 number_code(float value)
     quint32 bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return qint64(bits);
-}
-
-// What ActuatorControlData::get_index_by_time gives for `time` in a level
-// (the entry at that time, else the first after it, else the last; -1 in
-// an empty level), looked for first around `hint`, where it was the last
-// refresh: the window moves on by a few entries per refresh, and a search
-// through every row's levels of a long history, each step a cache miss,
-// took a tenth of the refresh. `hint` becomes where it was found.
-int index_by_time(CD& data, QVector<ActuatorThread::TimeData>& level, qint64 time, int& hint)
-{
-    int const n = level.size();
-    if (n == 0)
-        return -1;
-    ActuatorThread::TimeData const* s = level.constData();
-    auto const before = [](ActuatorThread::TimeData const& e, qint64 t) { return e.time < t; };
-    int const near = 32;
-    int const lo = std::clamp(hint - near, 0, n);
-    int const hi = std::clamp(hint + near, 0, n);
-    bool const around = (lo == 0 || s[lo - 1].time < time) && (hi == n || s[hi].time >= time);
-    int const at = int(std::lower_bound(around ? s + lo : s, around ? s + hi : s + n, time, before) - s);
-    hint = at;
-    // Of several entries at exactly that time, the one the buffer's own
-    // search lands on.
-    if (at + 1 < n && s[at].time == time && s[at + 1].time == time)
-        return data.get_index_by_time(time, level);
-    return at < n ? at : n - 1;
 }
 
 } // namespace
@@ -221,7 +193,8 @@ void Monitor::refresh()
         float const scale = record.scale;
         float const offset = record.offset;
 
-        if (!buffer.lock.tryLockForRead())
+        SampleReader reader(buffer, SampleReader::Wait::never);
+        if (!reader)
             continue;
         // A dense curve's points are brought up to date by its column cache
         // rather than written afresh; any other refresh of the row writes
@@ -232,106 +205,83 @@ void Monitor::refresh()
         if (!(show_freq && freq_view) && freq_plot->widget()->graph(r)->dataCount() > 0)
             freq_plot->empty_graph(r), freq_changed = true;
 
-        show_cell(r, record, 0, buffer.min != ControlData::min_sentinel ? number_code(buffer.min) : shown_empty,
-                  buffer.min);
-        show_cell(r, record, 1, buffer.max != ControlData::max_sentinel ? number_code(buffer.max) : shown_empty,
-                  buffer.max);
+        float const min = reader.min();
+        float const max = reader.max();
+        show_cell(r, record, 0, min != ControlData::min_sentinel ? number_code(min) : shown_empty, min);
+        show_cell(r, record, 1, max != ControlData::max_sentinel ? number_code(max) : shown_empty, max);
 
-        auto window = [&](int level, int& start, int& end) {
-            QVector<ActuatorThread::TimeData>& entries = buffer.levels[level];
-            if (realtime) {
-                start = index_by_time(data, entries, now - qint64(width_ns), record.start_hint[size_t(level)]);
-                end = entries.size() - 1;
-            } else {
-                start = index_by_time(data, entries, qint64(lower * 1e9), record.start_hint[size_t(level)]);
-                end = index_by_time(data, entries, qint64(upper * 1e9), record.end_hint[size_t(level)]);
-            }
-        };
+        SampleReader::window_t window;
+        window.from = realtime ? now - qint64(width_ns) : qint64(lower * 1e9);
+        if (!realtime)
+            window.to = qint64(upper * 1e9);
 
-        QVector<ActuatorThread::TimeData> const& level0 = buffer.levels[0];
-        if (show_freq && freq_view && new_round && !level0.isEmpty()) {
-            int start = 0, end = 0;
-            window(0, start, end);
+        SampleReader::Span const level0 = reader.level(0);
+        if (show_freq && freq_view && new_round && !level0.empty()) {
+            int const start = reader.first_index(0, window.from, &record.hints.start[0]);
+            int const end = realtime ? level0.size() - 1 : reader.first_index(0, window.to, &record.hints.end[0]);
             start_spectrum(r, record.device, q, scale, level0, start, end);
         }
 
-        // A finer level keeps a shorter history: it is used only when it
-        // still holds everything it received, or reaches back to the
-        // window's start.
-        qint64 const window_start = realtime ? now - qint64(width_ns) : qint64(lower * 1e9);
-        auto const reaches_back = [&](int level) {
-            QVector<ActuatorThread::TimeData> const& entries = buffer.levels[level];
-            return !entries.isEmpty() && (buffer.trimmed[level] == 0 || entries.constFirst().time <= window_start);
-        };
-
-        if (show_time) {
-            for (int k = ControlData::level_count - 1; k >= 0; --k) {
-                if (buffer.levels[k].isEmpty())
-                    continue;
-                // A level that holds no more entries than wanted has no more
-                // in the window either: no need to look for the window in it.
-                if (k > 0 && float(buffer.levels[k].size() - 1) <= wanted && reaches_back(k - 1))
-                    continue;
-                int start = 0, end = 0;
-                window(k, start, end);
-                if (float(end - start) > wanted || k == 0 || !reaches_back(k - 1)) {
-                    ActuatorThread::TimeData const* s = buffer.levels[k].constData();
-                    bool const reduce = end - start > 2 * columns;
-                    bool const dense = (reduce ? 2 * columns : end - start)
-                                       >= ColumnGraph::min_points_per_column * columns;
-                    if (dense) {
-                        // A dense line: its columns are kept between refreshes
-                        // and only the samples new since the last are read.
-                        if (column_caches.size() < size_t(table->rowCount()))
-                            column_caches.resize(size_t(table->rowCount()));
-                        ColumnCache& cache = column_caches[size_t(r)];
-                        ColumnCache::source_t const source{&buffer, k,      buffer.clear_count,
-                                                           scale,   offset, table_generation};
-                        int const size = buffer.levels[k].size();
-                        // A coarser level still changes its newest pair.
-                        int const settled = k == 0 ? size : size - 2;
-                        qint64 const from_ns = realtime ? now - qint64(width_ns) : qint64(lower * 1e9);
-                        cache.update(source, view_width * 1e9 / columns, s, size, end, settled, from_ns);
-                        qint64 const to_ns = realtime ? now : qint64(upper * 1e9);
-                        long long const first = cache.column_of(from_ns);
-                        long long const last = cache.column_of(to_ns);
-                        cache.write(first, last, *time_widget->graph(r)->data(), y_min, y_max);
-                        time_plot->set_columns(r, double(first) * cache.step() / 1e9, cache.step() / 1e9, cache.low(),
-                                               cache.high(), cache.columns_written());
-                    } else {
-                        // A fresh vector each time: the graph keeps it without a copy.
-                        QVector<QCPGraphData> points;
-                        // QCPGraphData is a primitive type to QVector: the resize
-                        // only clears the block, and the points are written in place.
-                        points.resize(std::max(0, end - start));
-                        QCPGraphData* out = points.data();
-                        for (int i = start; i < end; ++i, ++out) {
-                            out->key = double(s[i].time) / 1e9;
-                            out->value = double(s[i].value / scale + offset);
-                            y_min = std::min(y_min, out->value);
-                            y_max = std::max(y_max, out->value);
-                        }
-                        forget_columns(r);
-                        time_plot->empty_graph(r);
-                        time_plot->set_sorted_data(r, points);
-                    }
-                    drawn = true;
-                    break;
+        SampleReader::pick_t const pick = show_time ? reader.pick(window, wanted, &record.hints)
+                                                    : SampleReader::pick_t{};
+        if (pick.level >= 0) {
+            int const k = pick.level;
+            int const start = pick.first;
+            int const end = pick.last;
+            SampleReader::Span const entries = reader.level(k);
+            ActuatorThread::TimeData const* s = entries.data();
+            bool const reduce = end - start > 2 * columns;
+            bool const dense = (reduce ? 2 * columns : end - start) >= ColumnGraph::min_points_per_column * columns;
+            if (dense) {
+                // A dense line: its columns are kept between refreshes
+                // and only the samples new since the last are read.
+                if (column_caches.size() < size_t(table->rowCount()))
+                    column_caches.resize(size_t(table->rowCount()));
+                ColumnCache& cache = column_caches[size_t(r)];
+                ColumnCache::source_t const source{&buffer, k, reader.clear_count(), scale, offset, table_generation};
+                int const size = entries.size();
+                // A coarser level still changes its newest pair.
+                int const settled = k == 0 ? size : size - 2;
+                qint64 const from_ns = window.from;
+                // The reader still holds the buffer, as the cache needs.
+                cache.update(source, view_width * 1e9 / columns, s, size, end, settled, from_ns);
+                qint64 const to_ns = realtime ? now : qint64(upper * 1e9);
+                long long const first = cache.column_of(from_ns);
+                long long const last = cache.column_of(to_ns);
+                cache.write(first, last, *time_widget->graph(r)->data(), y_min, y_max);
+                time_plot->set_columns(r, double(first) * cache.step() / 1e9, cache.step() / 1e9, cache.low(),
+                                       cache.high(), cache.columns_written());
+            } else {
+                // A fresh vector each time: the graph keeps it without a copy.
+                QVector<QCPGraphData> points;
+                // QCPGraphData is a primitive type to QVector: the resize
+                // only clears the block, and the points are written in place.
+                points.resize(std::max(0, end - start));
+                QCPGraphData* out = points.data();
+                for (int i = start; i < end; ++i, ++out) {
+                    out->key = double(s[i].time) / 1e9;
+                    out->value = double(s[i].value / scale + offset);
+                    y_min = std::min(y_min, out->value);
+                    y_max = std::max(y_max, out->value);
                 }
+                forget_columns(r);
+                time_plot->empty_graph(r);
+                time_plot->set_sorted_data(r, points);
             }
+            drawn = true;
         }
         if (!drawn) {
             forget_columns(r);
             time_plot->empty_graph(r);
         }
 
-        if (level0.isEmpty()) {
+        if (level0.empty()) {
             show_cell(r, record, 2, shown_zero, 0.0f);
         } else if (!cursor) {
-            float const value = level0.constLast().value;
+            float const value = level0.back().value;
             show_cell(r, record, 2, number_code(value), value);
         }
-        buffer.lock.unlock();
+        reader.unlock();
         axes_follow = true;
     }
     // The axes follow what the rows plotted, once every row is done: the same
@@ -386,8 +336,8 @@ bool Monitor::spectrum_busy() const
     return !spectrum_jobs.empty() || (spectrum_worker != nullptr && spectrum_worker->in_flight() > 0);
 }
 
-void Monitor::start_spectrum(int row, QString const& device, int q, float scale,
-                             QVector<ActuatorThread::TimeData> const& level0, int start, int end)
+void Monitor::start_spectrum(int row, QString const& device, int q, float scale, SampleReader::Span level0, int start,
+                             int end)
 {
     unsigned int n = fft::get_power_of_two(unsigned(std::max(0, end - start)));
     if (n > unsigned(spectrum_capacity))
@@ -476,10 +426,11 @@ void Monitor::advance_spectra(bool changed)
             spectrum_jobs.pop_front(); // the row or its device is gone
             continue;
         }
-        if (!buffer->lock.tryLockForRead())
+        SampleReader reader(*buffer, SampleReader::Wait::never);
+        if (!reader)
             break; // the next refresh goes on
-        QVector<ActuatorThread::TimeData> const& level0 = buffer->levels[0];
-        int i = first_at_or_after(level0, job.next_time);
+        SampleReader::Span const level0 = reader.level(0);
+        int i = reader.first_at_or_after(job.next_time);
         int const wanted = std::min(job.n - int(job.values.size()), budget);
         int const count = std::min(wanted, level0.size() - i);
         if (job.values.empty())
@@ -488,7 +439,7 @@ void Monitor::advance_spectra(bool changed)
             job.values.push_back(level0.at(i).value);
         if (count > 0)
             job.next_time = level0.at(i - 1).time + 1;
-        buffer->lock.unlock();
+        reader.unlock();
         budget -= count;
         if (count < wanted) {
             // The buffer no longer holds the window (a new buffer for the address).

@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QHostAddress>
 #include <QMenu>
-#include <QReadLocker>
 #include <QResizeEvent>
 #include <QSaveFile>
 #include <QTableWidgetItem>
@@ -26,6 +25,7 @@
 #include <thread>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -33,6 +33,7 @@
 
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "link/sample_reader.h"
 #include "monitor/column_cache.h"
 #include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
@@ -101,7 +102,8 @@ record_column_t const record_columns[] = {
 };
 
 // Each buffer the recording takes from (per entry, its marked columns),
-// read under its lock; `threads` lists the entries' threads in map order.
+// read as a whole (waiting for a writer); `threads` lists the entries'
+// threads in map order.
 template <class Marks, class Read>
 void for_each_recorded_buffer(Marks const& marks, QVector<ActuatorThread*> const& threads, Read read)
 {
@@ -113,9 +115,8 @@ void for_each_recorded_buffer(Marks const& marks, QVector<ActuatorThread*> const
         for (record_column_t const& column : record_columns) {
             if (!(entry.second.*column.mark))
                 continue;
-            CD::chart_data_t& buffer = thread->control_data.*column.buffer;
-            QReadLocker locker(&buffer.lock);
-            read(buffer);
+            SampleReader const reader(thread->control_data.*column.buffer, SampleReader::Wait::until_free);
+            read(reader);
         }
     }
 }
@@ -243,13 +244,12 @@ void Monitor::record_start()
     qint64 first_time = 0;
     int taken_before = 0;
     {
-        QReadLocker locker(&buffer->lock);
-        index = thread->control_data.get_index_by_time(start_time, *buffer, 0);
+        SampleReader const reader(*buffer, SampleReader::Wait::until_free);
+        index = reader.index_by_time(start_time);
         if (index >= 0) {
-            QVector<ActuatorThread::TimeData> const& level0 = buffer->levels[0];
-            first_time = level0.at(index).time;
+            first_time = reader.level(0).at(index).time;
             // Samples of the same time before the first row are not rows.
-            taken_before = index - first_at_or_after(level0, first_time);
+            taken_before = index - reader.first_at_or_after(first_time);
         }
     }
     if (index < 0) {
@@ -313,26 +313,25 @@ void Monitor::take_reference_rows(bool wait)
     CD::chart_data_t* buffer = reference_buffer(thread->control_data, reference_quantity);
     if (buffer == nullptr)
         return;
-    if (wait)
-        buffer->lock.lockForRead();
-    else if (!buffer->lock.tryLockForRead())
+    SampleReader reader(*buffer, wait ? SampleReader::Wait::until_free : SampleReader::Wait::never);
+    if (!reader)
         return; // the next tick catches up
-    QVector<ActuatorThread::TimeData> const& level0 = buffer->levels[0];
-    int i = first_at_or_after(level0, resume_time);
+    SampleReader::Span const level0 = reader.level(0);
+    int i = reader.first_at_or_after(resume_time);
     // A buffer that begins after the last row taken is not the one the
     // recording read so far (the device list was cleared and searched again):
     // the rows in between do not exist.
-    bool const gap = i == 0 && !level0.isEmpty() && level0.constFirst().time > resume_time;
+    bool const gap = i == 0 && !level0.empty() && level0.front().time > resume_time;
     for (int skipped = 0; skipped < resume_taken && i < level0.size() && level0.at(i).time == resume_time; ++skipped)
         ++i;
     int const taken = level0.size() - i;
     for (; i < level0.size(); ++i)
         pending_rows.append(level0.at(i).time);
     if (taken > 0) {
-        resume_time = level0.constLast().time;
-        resume_taken = level0.size() - first_at_or_after(level0, resume_time);
+        resume_time = level0.back().time;
+        resume_taken = level0.size() - reader.first_at_or_after(resume_time);
     }
-    buffer->lock.unlock();
+    reader.unlock();
     if (pending_rows.size() > max_pending_rows)
         drop_rows(pending_rows.size() - max_pending_rows);
     if (gap && taken > 0) {
@@ -362,9 +361,9 @@ void Monitor::drop_rows_without_samples(QVector<ActuatorThread*> const& threads)
     // from its oldest sample on: an earlier row would be written with that
     // sample's values. Rows are in time order, so those are the oldest ones.
     qint64 oldest = std::numeric_limits<qint64>::min();
-    for_each_recorded_buffer(record_marks, threads, [&oldest](CD::chart_data_t const& buffer) {
-        if (buffer.trimmed[0] > 0 && !buffer.levels[0].isEmpty())
-            oldest = std::max(oldest, qint64(buffer.levels[0].constFirst().time));
+    for_each_recorded_buffer(record_marks, threads, [&oldest](SampleReader const& buffer) {
+        if (std::optional<qint64> const kept = buffer.oldest_kept_time())
+            oldest = std::max(oldest, *kept);
     });
     auto const kept = std::lower_bound(pending_rows.cbegin(), pending_rows.cend(), oldest);
     drop_rows(int(kept - pending_rows.cbegin()));
@@ -418,12 +417,10 @@ bool Monitor::write_rows(bool final)
     qint64 ready_until = std::numeric_limits<qint64>::max();
     if (!final) {
         qint64 const now = clock.nsecsElapsed();
-        for_each_recorded_buffer(record_marks, threads, [now, &ready_until](CD::chart_data_t const& buffer) {
-            if (buffer.levels[0].isEmpty())
-                return;
-            qint64 const newest = buffer.levels[0].constLast().time;
-            if (now - newest <= 1000000000LL)
-                ready_until = std::min(ready_until, newest);
+        for_each_recorded_buffer(record_marks, threads, [now, &ready_until](SampleReader const& buffer) {
+            std::optional<qint64> const newest = buffer.newest_time();
+            if (newest && now - *newest <= 1000000000LL)
+                ready_until = std::min(ready_until, *newest);
         });
     }
     int ready = 0;
@@ -502,19 +499,17 @@ bool Monitor::write_rows(bool final)
                 text += QLatin1Char(',');
                 if (gone || thread == nullptr || !(entry.second.*column.mark))
                     continue;
-                CD& data = thread->control_data;
-                CD::chart_data_t& buffer = data.*column.buffer;
-                QReadLocker locker(&buffer.lock);
-                QVector<ActuatorThread::TimeData> const& level0 = buffer.levels[0];
-                if (buffer.trimmed[0] > 0 && !level0.isEmpty() && level0.constFirst().time > t) {
+                SampleReader const buffer(thread->control_data.*column.buffer, SampleReader::Wait::until_free);
+                std::optional<qint64> const kept = buffer.oldest_kept_time();
+                if (kept && *kept > t) {
                     gone = true; // let go since this slice began: the next one drops the row
                     continue;
                 }
                 ++items;
-                int const i = data.get_index_by_time_lately(t, buffer.levels[0]);
-                if (i < 0)
+                ActuatorThread::TimeData const* const nearest = buffer.nearest(t);
+                if (nearest == nullptr)
                     continue;
-                ActuatorThread::TimeData const& sample = level0.at(i);
+                ActuatorThread::TimeData const& sample = *nearest;
                 if (column.buffer == &CD::error_code) {
                     QString joined;
                     for (QString const& error : sample.texts) {

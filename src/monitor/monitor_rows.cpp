@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QHostAddress>
 #include <QMenu>
-#include <QReadLocker>
 #include <QResizeEvent>
 #include <QTableWidgetItem>
 #include <QTimer>

@@ -1,14 +1,9 @@
 #pragma once
 
 // What the monitor page's source files share: the style sheets of the row
-// cells, the texts of the style combos and finding a time in a level.
+// cells and the texts of the style combos.
 
 #include <QtGlobal>
-#include <QVector>
-
-#include <algorithm>
-
-#include "link/actuator_thread.h"
 
 namespace monitor_shared {
 
@@ -30,13 +25,5 @@ inline constexpr char const* line_texts[] = {
     QT_TRANSLATE_NOOP("Monitor", "右侧步长"), QT_TRANSLATE_NOOP("Monitor", "中间步长"),
     QT_TRANSLATE_NOOP("Monitor", "脉冲"),
 };
-
-// The first level-0 sample at or after `time` (the size when none is).
-inline int first_at_or_after(QVector<ActuatorThread::TimeData> const& level0, qint64 time)
-{
-    auto const it = std::lower_bound(level0.cbegin(), level0.cend(), time,
-                                     [](ActuatorThread::TimeData const& s, qint64 t) { return s.time < t; });
-    return int(it - level0.cbegin());
-}
 
 } // namespace monitor_shared

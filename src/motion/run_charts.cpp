@@ -5,13 +5,12 @@
 
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "link/sample_reader.h"
 #include "ui_run.h"
 
 #include <QMenu>
-#include <QReadLocker>
 
 #include <algorithm>
-#include <limits>
 #include <cfloat>
 #include <cmath>
 
@@ -29,19 +28,6 @@ bool is_marker(QCPRange const& r)
 QPen white_pen()
 {
     return QPen(Qt::white, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-}
-
-// The sample at that time, else the first one after it, else the last one;
-// -1 for an empty level. The caller holds the buffer's lock.
-int index_by_time(long long time, QVector<ActuatorThread::TimeData> const& samples)
-{
-    if (samples.isEmpty())
-        return -1;
-    auto it = std::lower_bound(samples.cbegin(), samples.cend(), time,
-                               [](ActuatorThread::TimeData const& s, long long t) { return s.time < t; });
-    if (it == samples.cend())
-        return samples.size() - 1;
-    return static_cast<int>(it - samples.cbegin());
 }
 
 } // namespace
@@ -100,7 +86,8 @@ void Run::init_qcp(QCustomPlot* plot, QCPItemTracer*& tracer, QCPItemText*& text
 Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_t& chart, bool whole)
 {
     point_stats_t result;
-    if (!chart.lock.tryLockForRead())
+    SampleReader reader(chart, SampleReader::Wait::never);
+    if (!reader)
         return result;
     QCPGraph* const graph = plot->graph(g);
     if (g == 0) {
@@ -111,59 +98,30 @@ Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_
     bool const paused = ui->wave_pause->isChecked();
     float const min_count = 4.0f * static_cast<float>(plot->width());
 
-    // A finer level keeps a shorter history: it is used only when it still
-    // holds everything it received, or reaches back to the window's start.
-    long long const window_start = whole ? std::numeric_limits<long long>::min()
-                                         : (paused ? static_cast<long long>(x.lower * 1e9) : chart_start_time);
-    auto const reaches_back = [&](int l) {
-        QVector<ActuatorThread::TimeData> const& entries = chart.levels[l];
-        return !entries.isEmpty() && (chart.trimmed[l] == 0 || entries.constFirst().time <= window_start);
-    };
-
-    int level = -1;
-    int first = 0;
-    int last = 0;
-    for (int l = Cd::level_count - 1; l >= 0; --l) {
-        int const n = chart.levels[l].size();
-        if (n == 0)
-            continue;
-        int f = 0;
-        int e = n - 1;
-        if (whole) {
-            f = 0;
-            e = n - 1;
-        } else if (paused) {
-            f = index_by_time(static_cast<long long>(x.lower * 1e9), chart.levels[l]);
-            e = index_by_time(static_cast<long long>(x.upper * 1e9), chart.levels[l]);
-        } else {
-            f = index_by_time(chart_start_time, chart.levels[l]);
-            e = n - 1;
-        }
-        if (f < 0 || f >= n - 1)
-            continue;
-        int const count = e - f;
-        if (static_cast<float>(count) > min_count || l == 0 || !reaches_back(l - 1)) {
-            level = l;
-            first = f;
-            last = e;
-            break;
-        }
-    }
+    SampleReader::window_t window;
+    if (paused && !whole)
+        window = {static_cast<long long>(x.lower * 1e9), static_cast<long long>(x.upper * 1e9)};
+    else if (!whole)
+        window.from = chart_start_time;
+    SampleReader::pick_t const pick = reader.pick(window, static_cast<double>(min_count));
+    int const level = pick.level;
+    int const first = pick.first;
+    int const last = pick.last;
 
     // The same samples as last time (same level and indices, and the same
     // times at both ends, as levels only grow at the end or lose their
     // oldest samples, and no clearing since, after which a refill may hold
     // other values at the same times): the graph already holds them.
     if (level >= 0 && last > first) {
-        QVector<ActuatorThread::TimeData> const& samples = chart.levels[level];
+        SampleReader::Span const samples = reader.level(level);
         auto const drawn = drawn_ranges.constFind(graph);
-        if (drawn != drawn_ranges.cend() && drawn->chart == &chart && drawn->clear_count == chart.clear_count
+        if (drawn != drawn_ranges.cend() && drawn->chart == &chart && drawn->clear_count == reader.clear_count()
             && drawn->level == level && drawn->first == first && drawn->last == last
             && drawn->first_time == samples.at(first).time && drawn->last_time == samples.at(last).time
             && graph->data()->size() == last - first) {
             result = drawn->stats;
             graph_y_ranges[g] = drawn->y;
-            chart.lock.unlock();
+            reader.unlock();
             fit_y_axis(plot);
             return result;
         }
@@ -171,7 +129,7 @@ Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_
 
     QVector<QCPGraphData> points;
     if (level >= 0) {
-        QVector<ActuatorThread::TimeData> const& samples = chart.levels[level];
+        SampleReader::Span const samples = reader.level(level);
         QCPRange& y = graph_y_ranges[g];
         double const v0 = static_cast<double>(samples.at(first).value);
         y = QCPRange(v0, v0);
@@ -206,13 +164,14 @@ Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_
         }
     }
     if (level >= 0 && last > first) {
-        QVector<ActuatorThread::TimeData> const& samples = chart.levels[level];
-        drawn_ranges.insert(graph, drawn_range_t{&chart, chart.clear_count, level, first, last, samples.at(first).time,
-                                                 samples.at(last).time, result, graph_y_ranges[g]});
+        SampleReader::Span const samples = reader.level(level);
+        drawn_ranges.insert(graph,
+                            drawn_range_t{&chart, reader.clear_count(), level, first, last, samples.at(first).time,
+                                          samples.at(last).time, result, graph_y_ranges[g]});
     } else {
         drawn_ranges.remove(graph);
     }
-    chart.lock.unlock();
+    reader.unlock();
     // Filled outside the buffer's lock; the keys are already in order.
     graph->data()->set(points, true);
     fit_y_axis(plot);
@@ -458,27 +417,28 @@ void Run::mouse_read_out(QCustomPlot* plot, QMouseEvent* event)
     long long const key_ns = static_cast<long long>(key * 1e9);
     double v1 = 0.0;
     qint64 t1 = 0;
-    if (!first->lock.tryLockForRead()) {
-        replot_all();
-        return;
-    }
-    if (!first->levels[0].isEmpty()) {
-        int const i = index_by_time(key_ns, first->levels[0]);
-        v1 = static_cast<double>(first->levels[0].at(i).value);
-        t1 = first->levels[0].at(i).time;
-    }
-    first->lock.unlock();
-    double v2 = 0.0;
-    if (second != nullptr) {
-        if (!second->lock.tryLockForRead()) {
+    {
+        SampleReader reader(*first, SampleReader::Wait::never);
+        if (!reader) {
             replot_all();
             return;
         }
-        if (!second->levels[0].isEmpty()) {
-            int const i = index_by_time(key_ns, second->levels[0]);
-            v2 = static_cast<double>(second->levels[0].at(i).value);
+        int const i = reader.first_index(0, key_ns);
+        if (i >= 0) {
+            v1 = static_cast<double>(reader.level(0).at(i).value);
+            t1 = reader.level(0).at(i).time;
         }
-        second->lock.unlock();
+    }
+    double v2 = 0.0;
+    if (second != nullptr) {
+        SampleReader reader(*second, SampleReader::Wait::never);
+        if (!reader) {
+            replot_all();
+            return;
+        }
+        int const i = reader.first_index(0, key_ns);
+        if (i >= 0)
+            v2 = static_cast<double>(reader.level(0).at(i).value);
     }
     // The milliseconds as their number, 0 to 999: Qt's "z" drops trailing
     // zeros (660 ms as "66"), which reads as an earlier time.
