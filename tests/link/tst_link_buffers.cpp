@@ -1,12 +1,15 @@
 // Sample and waveform buffers of an actuator thread: the non-blocking append
 // with its resolution levels, the look-ups by time, the newest-sample reads,
-// the clear, and one producer racing readers that hold the lock.
+// the clear, one producer racing readers that hold the lock, and the pages'
+// reader with its choice of level for a window.
 
 #include "link/actuator_thread.h"
+#include "link/sample_reader.h"
 
 #include <QElapsedTimer>
 #include <QPair>
 #include <QRandomGenerator>
+#include <QReadWriteLock>
 #include <QTest>
 
 #include <atomic>
@@ -15,6 +18,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -131,6 +135,11 @@ private slots:
 
     void newest_sample();
     void clear_keeps_extremes_and_staging();
+
+    void window_level_data();
+    void window_level();
+    void reader_level0_lookups();
+    void reader_waits_or_not();
 
     void writer_races_readers();
     void append_never_waits_for_a_queued_clear();
@@ -510,6 +519,209 @@ void TestLinkBuffers::index_by_time_lately()
     ControlData data;
     QVector<TimeData> v = samples_at(times);
     QCOMPARE(data.get_index_by_time_lately(time, v), index);
+}
+
+// A window of a buffer filled through its writer at 1 kHz, with the level
+// the reader draws it from. The buffers of 100,000 samples hold 67,232 at
+// level 0 (it let the first 32,768 go) and 10,000, 1,000, 100 and 10 at
+// levels 1 to 4; those of 5,000 keep everything (500 and 50 at levels 1
+// and 2). Each row's window holds, in the levels next to the expected one,
+// counts on the other side of `wanted`, so that a level one too fine or one
+// too coarse fails the row.
+void TestLinkBuffers::window_level_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<qint64>("from_ms"); // window start after the first sample; negative: from the start of time
+    QTest::addColumn<qint64>("to_ms");   // window end; negative: up to the newest sample
+    QTest::addColumn<double>("wanted");
+    QTest::addColumn<int>("level"); // -1: nothing to draw
+    QTest::addColumn<int>("count"); // entries from the window's first to its last; -1: not fixed by the row
+
+    // Coarsest level with more than wanted; the ones above have 99 and 9.
+    QTest::addRow("whole history, 500 wanted: level 2 (999)") << 100000 << -1LL << -1LL << 500.0 << 2 << 999;
+    QTest::addRow("whole history, 5000 wanted: level 1 (9999)") << 100000 << -1LL << -1LL << 5000.0 << 1 << 9999;
+    // More than wanted, not as many: level 2's 999 entries are not enough.
+    QTest::addRow("whole history, 999 wanted: level 1, level 2 has just as many")
+        << 100000 << -1LL << -1LL << 999.0 << 1 << 9999;
+    // Level 1 has fewer than wanted, but level 0 no longer reaches back.
+    QTest::addRow("whole history, 20000 wanted: level 1, level 0 is trimmed")
+        << 100000 << -1LL << -1LL << 20000.0 << 1 << 9999;
+    // The newest half: about 50 entries of level 3, 500 of level 2, 5 of level 4.
+    QTest::addRow("newest half, 40 wanted: level 3") << 100000 << 50000LL << -1LL << 40.0 << 3 << -1;
+    QTest::addRow("newest half, 400 wanted: level 2") << 100000 << 50000LL << -1LL << 400.0 << 2 << -1;
+    QTest::addRow("newest half, 600 wanted: level 1") << 100000 << 50000LL << -1LL << 600.0 << 1 << -1;
+    // Ten seconds older than level 0 keeps: about 1000 entries of level 1, 100 of level 2.
+    QTest::addRow("old window, 200 wanted: level 1") << 100000 << 10000LL << 20000LL << 200.0 << 1 << -1;
+    QTest::addRow("old window, 5000 wanted: level 1, level 0 does not reach back")
+        << 100000 << 10000LL << 20000LL << 5000.0 << 1 << -1;
+    // Within what level 0 keeps: it reaches back, so it serves when level 1 has too few.
+    QTest::addRow("one second, 500 wanted: level 0") << 100000 << 90000LL << 91000LL << 500.0 << 0 << 1000;
+    QTest::addRow("100 ms, 50 wanted: level 0") << 100000 << 90000LL << 90100LL << 50.0 << 0 << 100;
+    QTest::addRow("100 ms, 5 wanted: level 1") << 100000 << 90000LL << 90100LL << 5.0 << 1 << -1;
+    QTest::addRow("newest 100 ms, 50 wanted: level 0") << 100000 << 99900LL << -1LL << 50.0 << 0 << 99;
+    // A buffer that keeps everything: level 0 reaches back to any window.
+    QTest::addRow("untrimmed whole history, 1000 wanted: level 0") << 5000 << -1LL << -1LL << 1000.0 << 0 << 4999;
+    QTest::addRow("untrimmed whole history, 100 wanted: level 1") << 5000 << -1LL << -1LL << 100.0 << 1 << 499;
+    QTest::addRow("untrimmed whole history, 10 wanted: level 2") << 5000 << -1LL << -1LL << 10.0 << 2 << 49;
+    // Nothing to draw: the window begins at the newest sample or later.
+    QTest::addRow("from the newest sample: nothing") << 100000 << 99999LL << -1LL << 50.0 << -1 << -1;
+    QTest::addRow("after the newest sample: nothing") << 100000 << 150000LL << 160000LL << 50.0 << -1 << -1;
+    QTest::addRow("a single sample: nothing") << 1 << -1LL << -1LL << 1.0 << -1 << -1;
+}
+
+void TestLinkBuffers::window_level()
+{
+    QFETCH(int, samples);
+    QFETCH(qint64, from_ms);
+    QFETCH(qint64, to_ms);
+    QFETCH(double, wanted);
+    QFETCH(int, level);
+    QFETCH(int, count);
+
+    auto data = std::make_unique<ControlData>();
+    qint64 const origin = 1000000000LL;
+    for (int i = 0; i < samples; ++i)
+        data->add_timedata_rt(float(i % 977), origin + qint64(i) * 1000000, data->position);
+    Chart& chart = data->position;
+    // The retention the rows are laid out for.
+    if (samples == 100000)
+        QCOMPARE(level_counts(chart), (Counts{67232, 10000, 1000, 100, 10, 2, 2, 2}));
+
+    SampleReader::window_t window;
+    if (from_ms >= 0)
+        window.from = origin + from_ms * 1000000;
+    if (to_ms >= 0)
+        window.to = origin + to_ms * 1000000;
+
+    SampleReader reader(chart, SampleReader::Wait::never);
+    QVERIFY(bool(reader));
+    SampleReader::pick_t const pick = reader.pick(window, wanted);
+    QCOMPARE(pick.level, level);
+    if (level < 0)
+        return;
+
+    // The window's ends in that level, found by walking it: the first entry
+    // at or after each end, else the newest.
+    QVector<TimeData> const& entries = chart.levels[level];
+    auto walk = [&entries](qint64 time) {
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).time >= time)
+                return i;
+        }
+        return entries.size() - 1;
+    };
+    int const first = walk(window.from);
+    int const last = to_ms < 0 ? entries.size() - 1 : walk(window.to);
+    QCOMPARE(pick.first, first);
+    QCOMPARE(pick.last, last);
+    if (count >= 0)
+        QCOMPARE(pick.last - pick.first, count);
+    // The samples handed over are the level's own, in place.
+    SampleReader::Span const span = reader.level(level);
+    QCOMPARE(span.size(), entries.size());
+    QCOMPARE(span.data(), entries.constData());
+    if (level == 0 && from_ms >= 0)
+        QCOMPARE(span.at(pick.first).time, window.from);
+
+    // Where the ends were found before only speeds the search: fresh, kept
+    // and stray hints give the same window.
+    SampleReader::hints_t hints;
+    for (int round = 0; round < 3; ++round) {
+        if (round == 2) {
+            hints.start.fill(123456);
+            hints.end.fill(-7);
+        }
+        SampleReader::pick_t const again = reader.pick(window, wanted, &hints);
+        QCOMPARE(again.level, pick.level);
+        QCOMPARE(again.first, pick.first);
+        QCOMPARE(again.last, pick.last);
+    }
+}
+
+void TestLinkBuffers::reader_level0_lookups()
+{
+    auto data = std::make_unique<ControlData>();
+    Chart& chart = data->velocity;
+    {
+        SampleReader const reader(chart, SampleReader::Wait::until_free);
+        QVERIFY(!reader.newest_time());
+        QVERIFY(!reader.oldest_kept_time());
+        QCOMPARE(reader.first_at_or_after(5), 0);
+        QCOMPARE(reader.index_by_time(5), -1);
+        QVERIFY(reader.nearest(5) == nullptr);
+        QCOMPARE(reader.min(), ControlData::min_sentinel);
+        QCOMPARE(reader.max(), ControlData::max_sentinel);
+    }
+    for (long long t : {10, 20, 20, 30})
+        data->add_timedata_rt(float(t) / 10.0f, t, chart);
+    {
+        SampleReader const reader(chart, SampleReader::Wait::until_free);
+        QCOMPARE(reader.newest_time(), std::optional<qint64>(30));
+        // Everything received is still kept: no time lacks its sample.
+        QVERIFY(!reader.oldest_kept_time());
+        QCOMPARE(reader.first_at_or_after(20), 1);
+        QCOMPARE(reader.first_at_or_after(21), 3);
+        QCOMPARE(reader.first_at_or_after(31), 4);
+        QCOMPARE(reader.index_by_time(20), data->get_index_by_time(20, chart, 0));
+        QCOMPARE(reader.index_by_time(99), 3);
+        QCOMPARE(reader.nearest(24)->time, 20LL);
+        QCOMPARE(reader.nearest(25)->time, 30LL);
+        QCOMPARE(reader.min(), 1.0f);
+        QCOMPARE(reader.max(), 3.0f);
+    }
+    // Past level 0's retention the oldest kept sample is the first time
+    // that still has one.
+    data->clear_timedata(chart);
+    int const samples = ControlData::level_limit(0);
+    for (int i = 0; i < samples; ++i)
+        data->add_timedata_rt(1.0f, 1000LL * i, chart);
+    SampleReader const reader(chart, SampleReader::Wait::never);
+    QVERIFY(chart.trimmed[0] > 0);
+    QCOMPARE(reader.oldest_kept_time(), std::optional<qint64>(1000LL * chart.trimmed[0]));
+    QCOMPARE(reader.oldest_kept_time(), std::optional<qint64>(chart.levels[0].constFirst().time));
+    QCOMPARE(reader.newest_time(), std::optional<qint64>(1000LL * (samples - 1)));
+}
+
+// A reader that does not wait gets nothing while a writer holds the buffer;
+// one that waits gets the buffer once the writer lets it go.
+void TestLinkBuffers::reader_waits_or_not()
+{
+    auto data = std::make_unique<ControlData>();
+    Chart& chart = data->current;
+    data->add_timedata_rt(1.0f, 1, chart);
+    std::promise<void> holding;
+    std::promise<void> release;
+    std::atomic<bool> released{false};
+    std::thread writer([&] {
+        QWriteLocker locker(&chart.lock);
+        holding.set_value();
+        release.get_future().wait();
+        released.store(true);
+    });
+    holding.get_future().wait();
+    {
+        SampleReader const reader(chart, SampleReader::Wait::never);
+        QVERIFY(!reader);
+    }
+    auto waited = std::async(std::launch::async, [&] {
+        SampleReader const reader(chart, SampleReader::Wait::until_free);
+        return bool(reader) && released.load() && reader.newest_time() == std::optional<qint64>(1);
+    });
+    // Still waiting while the writer holds on.
+    QCOMPARE(waited.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    release.set_value();
+    QVERIFY(waited.get());
+    writer.join();
+    // Let go at its end (or at unlock): a writer gets the buffer again.
+    {
+        SampleReader reader(chart, SampleReader::Wait::never);
+        QVERIFY(bool(reader));
+        QVERIFY(!chart.lock.tryLockForWrite());
+        reader.unlock();
+        QVERIFY(!reader);
+        QVERIFY(chart.lock.tryLockForWrite());
+        chart.lock.unlock();
+    }
 }
 
 void TestLinkBuffers::newest_sample()
