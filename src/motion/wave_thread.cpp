@@ -1,19 +1,12 @@
 #include "motion/wave_thread.h"
 
-#include "link/actuator_thread.h"
-#include "link/dev_item.h"
-#include "link/dev_manager.h"
+#include "link/actuator_motion.h"
 #include "motion/wave.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QDebug>
-#include <QHostAddress>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QReadLocker>
 #include <QTimer>
-#include <QWriteLocker>
 
 #include <algorithm>
 #include <cfloat>
@@ -40,67 +33,20 @@ char const* const wave_type_names[] = {
     QT_TRANSLATE_NOOP("WaveThread", "梯形波"),       QT_TRANSLATE_NOOP("WaveThread", "锯齿波"),
 };
 
-// A generation in the waveform thread and one made by a set-point button in
-// the GUI thread may target the same actuator; each replaces the wave and its
-// preview whole, one after the other. Every writer of a generated-wave buffer
-// and its preview holds it, so that the preview chart has one producer at a
-// time; the waveform thread holds it for one preview slice at a time, never
-// for a whole wave.
-QMutex generation_mutex;
-
-using Cd = ActuatorThread::ActuatorControlData;
-
-// Samples of a preview drawn under one hold of the locks: well below a
-// millisecond of work.
-constexpr int preview_slice = 4096;
-
-// Set while the GUI thread waits for generation_mutex. A mutex is not fair:
-// the waveform thread, drawing slice after slice, would take it again
-// before the woken GUI thread gets to it; it steps aside instead.
-std::atomic<int> gui_waiting{0};
-
-// Empties a preview chart for a new wave, staged samples of the wave before
-// included; the caller holds generation_mutex, so it is the chart's one
-// producer. Returns the chart's clear count that marks this wave's preview.
-unsigned long long reset_preview(Cd& cd, Cd::chart_data_t& chart)
-{
-    cd.clear_timedata(chart);
-    chart.staging.clear();
-    return chart.clear_count;
-}
-
-// The stream's order is the actuator's motion owner's (tickets), so that an
-// enable or disable sent from any page wins over a play queued here.
-qint64 next_ticket(QString const& dev_ip_str)
-{
-    return ActuatorMotion::next_ticket_locked(dev_ip_str);
-}
-
-qint64 newest_ticket(QString const& dev_ip_str)
-{
-    return ActuatorMotion::newest_ticket_locked(dev_ip_str);
-}
-
 // A play slot by copy type, and which feed-forwards a copy sets there.
-struct destination_t
+bool destination_of(QString const& type, float torque_ff, float velocity_ff, WaveSlots::load_t& out)
 {
-    Cd::set_data_t* slot = nullptr;
-    bool torque_ff = false;
-    bool velocity_ff = false;
-};
-
-bool destination_of(Cd& cd, QString const& type, destination_t& out)
-{
+    using Slot = WaveSlots::Slot;
     if (type == QLatin1String("position"))
-        out = {&cd.position_set, true, true};
+        out = {Slot::position, true, true, torque_ff, velocity_ff};
     else if (type == QLatin1String("velocity"))
-        out = {&cd.velocity_set, true, false};
+        out = {Slot::velocity, true, false, torque_ff, velocity_ff};
     else if (type == QLatin1String("current"))
-        out = {&cd.current_set, false, false};
+        out = {Slot::current, false, false, torque_ff, velocity_ff};
     else if (type == QLatin1String("PD"))
-        out = {&cd.pd_set, true, true};
+        out = {Slot::pd, true, true, torque_ff, velocity_ff};
     else if (type == QLatin1String("torque"))
-        out = {&cd.torque_set, false, false};
+        out = {Slot::torque, false, false, torque_ff, velocity_ff};
     else
         return false;
     return true;
@@ -281,10 +227,10 @@ void WaveThread::wave_generate_slot(QString dev_ip_str, QString wave_type, bool 
     if (stopping.load())
         return;
 
-    // The whole wave is built before any lock is taken, then replaces the
-    // buffer in one step: streaming never sees half a wave.
-    QVector<ActuatorThread::TimeData> samples(generated.size());
-    ActuatorThread::TimeData* const to = samples.data();
+    // The whole wave is built first, then replaces the buffer in one step:
+    // streaming never sees half a wave.
+    QVector<WaveSlots::TimeData> samples(generated.size());
+    WaveSlots::TimeData* const to = samples.data();
     wave_data const* const from = generated.constData();
     for (int i = 0; i < generated.size(); ++i) {
         to[i].time = from[i].time;
@@ -295,40 +241,14 @@ void WaveThread::wave_generate_slot(QString dev_ip_str, QString wave_type, bool 
 }
 
 void WaveThread::publish(QString const& dev_ip_str, bool is_period, double start_time, double time_sum,
-                         QVector<ActuatorThread::TimeData> samples)
+                         QVector<WaveSlots::TimeData> samples)
 {
-    ActuatorThread* target = nullptr;
-    unsigned long long preview_of = 0;
-    QVector<ActuatorThread::TimeData> preview;
-    {
-        QMutexLocker serial(&generation_mutex);
-        QReadLocker registry_lock(&dev_list_manager.lock);
-        // Devices being added or cleared: drop the request rather than queue
-        // behind them with the lock held.
-        if (!dev_list_manager.lock.tryLockForRead())
-            return;
-        DevItemManager* const entry = dev_list_manager.get_dev_manager(QHostAddress(dev_ip_str));
-        dev_list_manager.lock.unlock();
-        if (entry == nullptr || entry->thread == nullptr)
-            return;
-        target = entry->thread;
-        Cd::set_data_t& gen = target->control_data.gen_wave_set;
-        preview_of = reset_preview(target->control_data, gen.chart);
-        QWriteLocker lock(&gen.lock);
-        gen.is_period = is_period;
-        gen.start_time = static_cast<qint64>(1000000000.0 * start_time);
-        gen.period = static_cast<qint64>(1000000000.0 * time_sum);
-        gen.samples.swap(samples);
-        preview = gen.samples; // shares the block; nothing is copied
-    }
-    // The old wave, possibly millions of samples, goes outside every lock.
-    samples = QVector<ActuatorThread::TimeData>();
-
-    preview_job_t job;
-    job.dev_ip_str = dev_ip_str;
-    job.target = target;
-    job.preview_of = preview_of;
-    job.samples = preview;
+    WaveSlots::preview_t job;
+    if (!WaveSlots::replace_generated(dev_list_manager, dev_ip_str, is_period,
+                                      static_cast<qint64>(1000000000.0 * start_time),
+                                      static_cast<qint64>(1000000000.0 * time_sum), std::move(samples), job))
+        return;
+    // The preview shows each sample where it will play on the shared clock.
     job.offset = 1000000000.0 * start_time;
     if (QThread::currentThread() != this || !isRunning()) {
         // Called directly, outside a running waveform thread: all at once.
@@ -342,35 +262,13 @@ void WaveThread::publish(QString const& dev_ip_str, bool is_period, double start
     continue_previews();
 }
 
-// The preview shows each sample where it will play on the shared clock. Each
-// slice is drawn under the generation lock and the registry's read lock for
-// only as long as the slice takes: a constant set-point from the GUI thread,
-// or a registry writer, waits for one slice at most, never for a whole
-// preview. A preview whose wave was replaced meanwhile (its chart cleared
-// again) or whose actuator is gone is abandoned.
-bool WaveThread::draw_slice(preview_job_t& job)
+// A slice at a time, so that a constant set-point from the GUI thread, or a
+// registry writer, waits for one slice at most, never for a whole preview.
+bool WaveThread::draw_slice(WaveSlots::preview_t& job)
 {
-    int const n = job.samples.size();
-    if (job.next >= n || stopping.load())
+    if (stopping.load())
         return false;
-    while (gui_waiting.load() > 0)
-        QThread::yieldCurrentThread();
-    QMutexLocker serial(&generation_mutex);
-    QReadLocker registry_lock(&dev_list_manager.lock);
-    DevItemManager* const entry = dev_list_manager.get_dev_manager(QHostAddress(job.dev_ip_str));
-    if (entry == nullptr || entry->thread != job.target)
-        return false;
-    Cd& cd = job.target->control_data;
-    Cd::chart_data_t& chart = cd.gen_wave_set.chart;
-    if (chart.clear_count != job.preview_of)
-        return false;
-    int const to = std::min(n, job.next + preview_slice);
-    for (int i = job.next; i < to; ++i) {
-        ActuatorThread::TimeData const& d = job.samples.at(i);
-        cd.add_timedata_rt(d.value, static_cast<qint64>(static_cast<double>(d.time) + job.offset), chart);
-    }
-    job.next = to;
-    return to < n;
+    return WaveSlots::draw_preview_slice(dev_list_manager, job);
 }
 
 void WaveThread::continue_previews()
@@ -430,80 +328,28 @@ void WaveThread::wave_play_slot(QString dev_ip_str, QString type, float torque_f
 
 qint64 WaveThread::take_ticket(QString const& dev_ip_str)
 {
-    QMutexLocker order(&ActuatorMotion::order_lock());
-    return next_ticket(dev_ip_str);
-}
-
-void WaveThread::set_output_mode(DevListManager& dev_list_manager, QString const& dev_ip_str, int output_mode)
-{
-    // The GUI thread is the registry's only writer; it reads it unlocked.
-    DevItemManager* const entry = dev_list_manager.get_dev_manager(QHostAddress(dev_ip_str));
-    QMutexLocker order(&ActuatorMotion::order_lock());
-    next_ticket(dev_ip_str);
-    if (entry != nullptr && entry->thread != nullptr)
-        entry->thread->control_data.output_mode.store(output_mode);
+    return ActuatorMotion::take_ticket(dev_ip_str);
 }
 
 bool WaveThread::play_constant(DevListManager& dev_list_manager, QElapsedTimer& clock, QString const& dev_ip_str,
                                QString const& type, double value, float torque_ff, float velocity_ff, int output_mode)
 {
     Q_UNUSED(clock)
+    WaveSlots::load_t load;
+    if (!destination_of(type, torque_ff, velocity_ff, load))
+        return false;
     // Ten milliseconds of the constant, looping: the wave a sine of
     // amplitude 0 around the value makes.
     QVector<wave_data> const constant = wave::sin_generate(0, 0, value, 1.0, 0.01, wave::sample_rate);
-    QVector<ActuatorThread::TimeData> samples;
+    QVector<WaveSlots::TimeData> samples;
     samples.reserve(constant.size());
     for (wave_data const& w : constant) {
-        ActuatorThread::TimeData d;
+        WaveSlots::TimeData d;
         d.time = w.time;
         d.value = static_cast<float>(w.value);
         samples.append(d);
     }
-
-    // Waits for one preview slice of the waveform thread at most.
-    ++gui_waiting;
-    QMutexLocker serial(&generation_mutex);
-    --gui_waiting;
-    QReadLocker registry_lock(&dev_list_manager.lock);
-    DevItemManager* const entry = dev_list_manager.get_dev_manager(QHostAddress(dev_ip_str));
-    if (entry == nullptr || entry->thread == nullptr)
-        return false;
-    Cd& cd = entry->thread->control_data;
-    destination_t destination;
-    if (!destination_of(cd, type, destination))
-        return false;
-
-    Cd::set_data_t& gen = cd.gen_wave_set;
-    reset_preview(cd, gen.chart);
-    {
-        QWriteLocker lock(&gen.lock);
-        gen.is_period = true;
-        gen.start_time = 0;
-        gen.period = 10000000;
-        gen.samples = samples;
-    }
-    for (ActuatorThread::TimeData const& d : qAsConst(samples))
-        cd.add_timedata_rt(d.value, d.time, gen.chart);
-
-    QVector<ActuatorThread::TimeData> replaced;
-    {
-        QMutexLocker order(&ActuatorMotion::order_lock());
-        next_ticket(dev_ip_str);
-        {
-            QWriteLocker lock(&destination.slot->lock);
-            destination.slot->is_period = true;
-            destination.slot->start_time = 0;
-            destination.slot->period = 10000000;
-            if (destination.torque_ff)
-                destination.slot->torque_ff = torque_ff;
-            if (destination.velocity_ff)
-                destination.slot->velocity_ff = velocity_ff;
-            replaced.swap(destination.slot->samples);
-            destination.slot->samples = samples;
-        }
-        cd.output_mode.store(output_mode);
-    }
-    return true;
+    return WaveSlots::play_constant(dev_list_manager, dev_ip_str, samples, 10000000, load, output_mode);
 }
 
 bool WaveThread::copy_wave(QString const& dev_ip_str, QString const& type, float torque_ff, float velocity_ff,
@@ -511,55 +357,8 @@ bool WaveThread::copy_wave(QString const& dev_ip_str, QString const& type, float
 {
     if (output_mode != 0 && stopping.load())
         return false;
-    QReadLocker registry_lock(&dev_list_manager.lock);
-    DevItemManager* const entry = dev_list_manager.get_dev_manager(QHostAddress(dev_ip_str));
-    if (entry == nullptr || entry->thread == nullptr)
+    WaveSlots::load_t load;
+    if (!destination_of(type, torque_ff, velocity_ff, load))
         return false;
-    Cd& cd = entry->thread->control_data;
-    destination_t destination;
-    if (!destination_of(cd, type, destination))
-        return false;
-
-    bool is_period = false;
-    qint64 start_time = 0;
-    qint64 period = 0;
-    QVector<ActuatorThread::TimeData> samples;
-    {
-        QReadLocker lock(&cd.gen_wave_set.lock);
-        is_period = cd.gen_wave_set.is_period;
-        start_time = cd.gen_wave_set.start_time;
-        period = cd.gen_wave_set.period;
-        samples = cd.gen_wave_set.samples; // implicitly shared
-    }
-    QVector<ActuatorThread::TimeData> replaced;
-    {
-        // The check, the copy and the switch are one step against the GUI
-        // thread's Stop: whichever comes second wins.
-        QMutexLocker order(&ActuatorMotion::order_lock());
-        if (ticket != 0 && newest_ticket(dev_ip_str) != ticket) {
-            qDebug() << "wave_play_slot: a later request for" << dev_ip_str << "overrides this play";
-            return false;
-        }
-        // A wave played after its start time would begin in its middle, as a
-        // step of the set-point; it begins with its first sample instead.
-        if (output_mode != 0)
-            start_time = std::max(start_time, static_cast<qint64>(clock.nsecsElapsed()));
-        {
-            QWriteLocker lock(&destination.slot->lock);
-            destination.slot->is_period = is_period;
-            destination.slot->start_time = start_time;
-            destination.slot->period = period;
-            if (destination.torque_ff)
-                destination.slot->torque_ff = torque_ff;
-            if (destination.velocity_ff)
-                destination.slot->velocity_ff = velocity_ff;
-            replaced.swap(destination.slot->samples);
-            destination.slot->samples = samples;
-        }
-        if (output_mode != 0)
-            cd.output_mode.store(output_mode);
-    }
-    // `replaced` may hold the last reference to an old wave of millions of
-    // samples; it is freed here, after streaming has the slot back.
-    return true;
+    return WaveSlots::load_generated(dev_list_manager, clock, dev_ip_str, load, output_mode, ticket);
 }

@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-#include "link/actuator_thread.h"
+#include "link/wave_slots.h"
 
 class DevListManager;
 
@@ -41,9 +41,6 @@ public:
     // while its ticket is still the actuator's newest, so a Stop, a later
     // set-point or a later mode always wins over a play asked for before it.
     static qint64 take_ticket(QString const& dev_ip_str);
-    // GUI thread: a new ticket and the output mode, in one step (Stop 8,
-    // and the end of streaming that goes with the disable word).
-    static void set_output_mode(DevListManager& dev_list_manager, QString const& dev_ip_str, int output_mode);
     // GUI thread: a constant set-point, generated into the generated-wave
     // buffer and its preview, copied into the play slot of `type` and played
     // with `output_mode`, all at once. Waits for no generation: a preview
@@ -78,26 +75,15 @@ private:
                    qint64 ticket);
     // Replaces the generated wave and draws its preview; see the .cpp.
     void publish(QString const& dev_ip_str, bool is_period, double start_time, double time_sum,
-                 QVector<ActuatorThread::TimeData> samples);
+                 QVector<WaveSlots::TimeData> samples);
 
-    // A preview still being drawn: the samples of a published wave and how
-    // far they have gone into the actuator's preview chart.
-    struct preview_job_t
-    {
-        QString dev_ip_str;
-        ActuatorThread* target = nullptr;
-        unsigned long long preview_of = 0; // the chart's clear count for this wave
-        QVector<ActuatorThread::TimeData> samples;
-        double offset = 0.0; // ns from the wave's start to the shared clock
-        int next = 0;
-    };
-    // One slice of a job; false once it is complete or abandoned.
-    bool draw_slice(preview_job_t& job);
+    // One slice of a preview; false once it is complete or abandoned.
+    bool draw_slice(WaveSlots::preview_t& job);
     // Waveform thread: draws slices for a few milliseconds, then lets the
     // queued requests run and comes back.
     void continue_previews();
 
-    QList<preview_job_t> previews; // waveform thread only
+    QList<WaveSlots::preview_t> previews; // waveform thread only
     bool previews_scheduled = false;
     qint64 preview_work_ns = 0; // drawing time since the last breather
 
