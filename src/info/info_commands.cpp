@@ -125,8 +125,8 @@ void Info::set_abs_zero()
         return;
     }
     // Only the JSON zero is answered; the register word is not.
-    if (!ActuatorGeneration::register_protocol(entry->protocol_version))
-        awaited.asked(entry->ip_str, QStringLiteral("set_abs_zero"));
+    if (ActuatorGeneration::zero_answered(entry->protocol_version))
+        awaited.asked(entry->ip_str, ActuatorGeneration::zero_request(entry->protocol_version).name);
     hold_back(*entry);
 }
 
@@ -253,10 +253,10 @@ void Info::get_cfg()
         return;
     // The image of the register protocol comes only as the answer to the
     // tool's own HTTP request: it is never one nobody asked for.
-    if (ActuatorGeneration::register_protocol(entry->protocol_version))
-        emit entry->tx_signal(QStringLiteral("rmaio_get_ctrl_config"));
+    if (ActuatorGeneration::has_config_image(entry->protocol_version))
+        emit entry->tx_signal(ActuatorGeneration::config_read_request(entry->protocol_version));
     else
-        ask(*entry, QStringLiteral("get_ctrl_config"));
+        ask(*entry, ActuatorGeneration::config_read_request(entry->protocol_version));
 }
 
 void Info::set_cfg()
@@ -264,7 +264,7 @@ void Info::set_cfg()
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr)
         return;
-    if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
+    if (ActuatorGeneration::has_config_image(entry->protocol_version)) {
         set_cfg_v3(*entry);
         return;
     }

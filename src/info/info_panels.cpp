@@ -15,45 +15,48 @@
 void Info::config_show(int protocol_version)
 {
     shown_protocol_version = protocol_version;
-    bool const v3 = ActuatorGeneration::register_protocol(protocol_version);
-    ui->pid->setVisible(!v3);
+    // The image's panel takes the right column whole: the network panel
+    // and the column stretches follow it.
+    bool const image = ActuatorGeneration::has_config_image(protocol_version);
+    bool const flags = ActuatorGeneration::has_operation_flags(protocol_version);
+    ui->pid->setVisible(ActuatorGeneration::has_stored_gains(protocol_version));
     ui->flag->setVisible(true);
     ui->gridLayout_6->removeWidget(ui->set_abs_zero_btn);
-    if (v3)
-        ui->gridLayout_6->addWidget(ui->set_abs_zero_btn, 0, 3);
-    else
+    if (flags)
         ui->gridLayout_6->addWidget(ui->set_abs_zero_btn, 4, 3);
+    else
+        ui->gridLayout_6->addWidget(ui->set_abs_zero_btn, 0, 3);
     for (QWidget* w : {static_cast<QWidget*>(ui->get_flg_btn), static_cast<QWidget*>(ui->set_flg_btn),
                        static_cast<QWidget*>(ui->use_cfg_flg), static_cast<QWidget*>(ui->use_pid_flg),
                        static_cast<QWidget*>(ui->use_double_encoder_flg)})
-        w->setVisible(!v3);
-    ui->config_data_v2->setVisible(!v3);
-    ui->config_data_v3->setVisible(v3);
+        w->setVisible(flags);
+    ui->config_data_v2->setVisible(!image);
+    ui->config_data_v3->setVisible(image);
 
     ui->left_layout->removeWidget(ui->network);
     ui->right_layout->removeWidget(ui->network);
-    if (v3) {
+    if (image) {
         ui->left_layout->addWidget(ui->network);
     } else {
         ui->right_layout->removeWidget(ui->cfg);
         ui->right_layout->addWidget(ui->network, 1);
         ui->right_layout->addWidget(ui->cfg, 1);
     }
-    ui->detailed_config_push->setVisible(v3);
+    ui->detailed_config_push->setVisible(image);
 
     ui->a_type->clear();
     ui->a_type->addItem(QString());
     ui->a_type->addItems(ActuatorGeneration::actuator_types(protocol_version).keys());
 
-    for (QWidget* w : {static_cast<QWidget*>(ui->comm_version), static_cast<QWidget*>(ui->drv_factory_btn),
-                       static_cast<QWidget*>(ui->drv_test_btn), static_cast<QWidget*>(ui->drv_devel_btn),
-                       static_cast<QWidget*>(ui->drv_cloud_btn)})
-        w->setVisible(!v3);
+    ui->comm_version->setVisible(ActuatorGeneration::upgrades_comm_apart(protocol_version));
+    for (QWidget* w : {static_cast<QWidget*>(ui->drv_factory_btn), static_cast<QWidget*>(ui->drv_test_btn),
+                       static_cast<QWidget*>(ui->drv_devel_btn), static_cast<QWidget*>(ui->drv_cloud_btn)})
+        w->setVisible(ActuatorGeneration::takes_release_channels(protocol_version));
 
     int const stretches_v3[] = {1, 1, 1, 10, 20, 10};
     int const stretches[] = {1, 2, 2, 3, 2, 3};
     for (int i = 0; i < 6; ++i)
-        ui->left_layout->setStretch(i, v3 ? stretches_v3[i] : stretches[i]);
+        ui->left_layout->setStretch(i, image ? stretches_v3[i] : stretches[i]);
 
     init_combobox_edit(protocol_version);
 }
@@ -64,7 +67,8 @@ void Info::init_combobox_edit(int protocol_version)
     ui->drv_combobox_edit->clear();
     ui->comm_combobox_edit->addItem(QString());
     ui->drv_combobox_edit->addItem(QString());
-    if (ActuatorGeneration::register_protocol(protocol_version)) {
+    // One image: the driver's list names its versions.
+    if (!ActuatorGeneration::upgrades_comm_apart(protocol_version)) {
         for (QJsonValue const& version : AppSettings::v3_orx_version_json)
             ui->drv_combobox_edit->addItem(version.toString());
         return;

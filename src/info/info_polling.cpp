@@ -69,11 +69,11 @@ void Info::fetch_step()
     }
     switch (fetch_cnt) {
     case 0:
-        if (!ActuatorGeneration::register_protocol(entry->protocol_version))
+        if (ActuatorGeneration::has_operation_flags(entry->protocol_version))
             ask(*entry, QStringLiteral("get_flag_of_operation"));
         break;
     case 1:
-        if (!ActuatorGeneration::register_protocol(entry->protocol_version))
+        if (ActuatorGeneration::has_stored_gains(entry->protocol_version))
             ask(*entry, QStringLiteral("get_pid_param"));
         break;
     case 2:

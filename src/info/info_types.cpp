@@ -43,7 +43,7 @@ void Info::sub_version_chosen(QString const& text)
     }
     DevItemManager* entry = dev_list_manager.get_selected_dev_manager();
     int const generation = entry != nullptr ? entry->protocol_version : shown_protocol_version;
-    if (ActuatorGeneration::register_protocol(generation))
+    if (ActuatorGeneration::has_config_image(generation))
         return;
     const QJsonObject version = ActuatorGeneration::actuator_types(generation)
                                     .value(ui->a_type->currentText())

@@ -98,11 +98,11 @@ bool ActuatorMotion::come_to_rest(int was)
     if (was == 0 || position_mode(was))
         return false;
     in_force &= ~(1u << was);
-    ActuatorProtocol::ActuatorTxData tx;
-    QString const name = set_point_request(entry.protocol_version, was, 0.0f, 0.0f, 0.0f, tx);
-    if (name.isEmpty())
+    ActuatorGeneration::request_t const rest = ActuatorGeneration::set_point_request(entry.protocol_version, was, 0.0f,
+                                                                                     0.0f, 0.0f);
+    if (rest.name.isEmpty())
         return false;
-    close_stream(was, 0.0f, name, tx);
+    close_stream(was, 0.0f, rest.name, rest.data);
     return true;
 }
 
@@ -125,8 +125,8 @@ void ActuatorMotion::bring_to_rest()
 int ActuatorMotion::moving_mode_of(QString const& name) const
 {
     for (int mode : moving_modes) {
-        ActuatorProtocol::ActuatorTxData tx;
-        QString const request = set_point_request(entry.protocol_version, mode, 0.0f, 0.0f, 0.0f, tx);
+        QString const request =
+            ActuatorGeneration::set_point_request(entry.protocol_version, mode, 0.0f, 0.0f, 0.0f).name;
         if (!request.isEmpty() && request == name)
             return mode;
     }
@@ -185,14 +185,8 @@ void ActuatorMotion::disable()
 void ActuatorMotion::calibrate()
 {
     bring_to_rest();
-    ActuatorProtocol::ActuatorTxData tx;
-    if (ActuatorGeneration::register_protocol(entry.protocol_version)) {
-        tx.rmaio_ctrl_word = 0x101F;
-        send(QStringLiteral("rmaio_set_ctrl_word"), tx);
-    } else {
-        tx.control_word = 163;
-        send(QStringLiteral("set_control_word"), tx);
-    }
+    ActuatorGeneration::request_t const word = ActuatorGeneration::calibrate_request(entry.protocol_version);
+    send(word.name, word.data);
     ++words;
     // The actuator calibrates disabled, and stays so afterwards.
     enabled = false;
@@ -206,13 +200,8 @@ bool ActuatorMotion::zero()
         qDebug() << "ActuatorMotion" << entry.ip_str << ": zero refused, the joint streams or holds a target";
         return false;
     }
-    if (ActuatorGeneration::register_protocol(entry.protocol_version)) {
-        ActuatorProtocol::ActuatorTxData tx;
-        tx.rmaio_ctrl_word = 0x104F;
-        send(QStringLiteral("rmaio_set_ctrl_word"), tx);
-    } else {
-        emit entry.tx_signal(QStringLiteral("set_abs_zero"));
-    }
+    ActuatorGeneration::request_t const zero = ActuatorGeneration::zero_request(entry.protocol_version);
+    send(zero.name, zero.data);
     ++words;
     told = Told::zero;
     return true;
@@ -277,58 +266,12 @@ bool ActuatorMotion::rest()
         qDebug() << "ActuatorMotion" << entry.ip_str << ": no recent position, the last target stays";
         return sent;
     }
-    ActuatorProtocol::ActuatorTxData tx;
-    QString const name = set_point_request(entry.protocol_version, was, sample.value, 0.0f, 0.0f, tx);
-    if (name.isEmpty())
+    ActuatorGeneration::request_t const hold = ActuatorGeneration::set_point_request(entry.protocol_version, was,
+                                                                                     sample.value, 0.0f, 0.0f);
+    if (hold.name.isEmpty())
         return sent;
-    close_stream(was, sample.value, name, tx);
+    close_stream(was, sample.value, hold.name, hold.data);
     return true;
-}
-
-QString ActuatorMotion::set_point_request(int protocol_version, int mode, float value, float velocity_ff,
-                                          float torque_ff, ActuatorProtocol::ActuatorTxData& tx)
-{
-    bool const third = ActuatorGeneration::register_protocol(protocol_version);
-    if (mode >= 5 && !third)
-        return QString(); // torque modes exist on third-generation actuators only
-    switch (mode) {
-    case 1:
-        tx.position = value;
-        tx.velocity_ff = velocity_ff;
-        tx.current_ff = torque_ff;
-        return third ? QStringLiteral("rmaio_set_pffvffc") : QStringLiteral("set_position_control");
-    case 2:
-        tx.velocity = value;
-        tx.current_ff = torque_ff;
-        return third ? QStringLiteral("rmaio_set_vffc") : QStringLiteral("set_velocity_control");
-    case 3:
-        tx.current = value;
-        return third ? QStringLiteral("rmaio_set_c") : QStringLiteral("set_current_control");
-    case 4:
-        tx.position = value;
-        if (third) {
-            tx.velocity = velocity_ff;
-            tx.torque_ff = torque_ff;
-            return QStringLiteral("rmaio_set_pvfft");
-        }
-        tx.velocity_ff = velocity_ff;
-        tx.current_ff = torque_ff;
-        return QStringLiteral("set_position_control");
-    case 5:
-        tx.position = value;
-        tx.velocity_ff = velocity_ff;
-        tx.torque_ff = torque_ff;
-        return QStringLiteral("rmaio_set_pffvfft");
-    case 6:
-        tx.velocity = value;
-        tx.torque_ff = torque_ff;
-        return QStringLiteral("rmaio_set_vfft");
-    case 7:
-        tx.torque = value;
-        return QStringLiteral("rmaio_set_t");
-    default:
-        return QString();
-    }
 }
 
 qint64 ActuatorMotion::take_ticket(QString const& ip_str)

@@ -102,11 +102,6 @@ public:
     // in force when it ends.
     void note_stream(int mode);
 
-    // The request that carries one set-point of `mode` (1-7) to an actuator
-    // of that generation; the name is empty for a mode the generation lacks.
-    static QString set_point_request(int protocol_version, int mode, float value, float velocity_ff, float torque_ff,
-                                     ActuatorProtocol::ActuatorTxData& tx);
-
     // What an actuator streams follows the order in which it was asked for.
     // Every change takes the actuator's next ticket; a play queued behind a
     // generation takes effect only while its ticket is still the newest, so

@@ -774,15 +774,7 @@ void ActuatorThread::poll_step()
 
     if (cd.position_flag.load(relaxed) || cd.velocity_flag.load(relaxed) || cd.current_flag.load(relaxed)
         || cd.torque_flag.load(relaxed) || cd.run_chart_flag.load(relaxed)) {
-        if (ActuatorGeneration::register_protocol(protocol_version)) {
-            protocol.tx(QStringLiteral("rmaio_get_rt"));
-        } else {
-            QString const version = info_data.firmware_version.get();
-            if (!ActuatorProtocol::reports_torque(version))
-                protocol.tx(QStringLiteral("get_pvc"));
-            else
-                protocol.tx(QStringLiteral("get_pvct"));
-        }
+        protocol.tx(ActuatorGeneration::values_request(protocol_version, info_data.firmware_version.get()));
         note_poll_sent(clock->nsecsElapsed());
     }
 
@@ -814,10 +806,10 @@ void ActuatorThread::stream_set_point(int mode)
     float const torque_ff = sp.torque_ff;
     float const velocity_ff = sp.velocity_ff;
 
-    ActuatorProtocol::ActuatorTxData tx;
-    QString const name = ActuatorMotion::set_point_request(protocol_version, mode, v, velocity_ff, torque_ff, tx);
-    if (name.isEmpty())
+    ActuatorGeneration::request_t const set_point = ActuatorGeneration::set_point_request(protocol_version, mode, v,
+                                                                                          velocity_ff, torque_ff);
+    if (set_point.name.isEmpty())
         return;
-    protocol.tx(name, tx);
+    protocol.tx(set_point.name, set_point.data);
     cd.add_timedata_rt(v, now, slot->chart);
 }

@@ -54,7 +54,7 @@ void UdpCtrlThread::udp_ctrl_send_slot(QByteArray const& data, QHostAddress cons
         dev_list_manager.lock.lockForRead();
         DevItemManager* entry = dev_list_manager.get_dev_manager(ip);
         bool const known = entry != nullptr;
-        if (known && ActuatorGeneration::register_protocol(entry->protocol_version))
+        if (known && ActuatorGeneration::takes_register_port(entry->protocol_version))
             target_port = register_port;
         dev_list_manager.lock.unlock();
         if (!known)

@@ -401,12 +401,12 @@ void UdpFastThread::tick_device(DevItemManager& entry)
     if (!thread->is_wait_out())
         return;
     ControlData& cd = thread->control_data;
-    bool const third = ActuatorGeneration::register_protocol(entry.protocol_version);
+    bool const registers = ActuatorGeneration::takes_register_port(entry.protocol_version);
     QHostAddress const& address = entry.address;
 
     if (cd.position_flag.load(relaxed) || cd.velocity_flag.load(relaxed) || cd.current_flag.load(relaxed)
         || cd.torque_flag.load(relaxed) || cd.run_chart_flag.load(relaxed)) {
-        if (third) {
+        if (registers) {
             // Measured values, then temperatures and bus voltage.
             RMA::RMAIO_Pc2Orx packet;
             packet.generate_head(0, 0, 0, 2, 0, 0, 0);
@@ -439,7 +439,7 @@ void UdpFastThread::tick_device(DevItemManager& entry)
     ControlData::set_point_t sp;
     if (!cd.sample_set(*slot, now, 0, sp))
         return;
-    if (third)
+    if (registers)
         send_register_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address);
     else
         send_frame_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address);
@@ -454,7 +454,7 @@ bool UdpFastThread::send_closing_set_point(DevItemManager const& entry, int mode
         return false;
     // The tick's queue is free: the tick fills and empties it while it
     // holds the registry for reading, and the caller holds it for writing.
-    if (ActuatorGeneration::register_protocol(entry.protocol_version))
+    if (ActuatorGeneration::takes_register_port(entry.protocol_version))
         send_register_set_point(mode, value, 0.0f, 0.0f, entry.address);
     else
         send_frame_set_point(mode, value, 0.0f, 0.0f, entry.address);

@@ -245,7 +245,7 @@ void Run::setup()
     connect(ui->reset_chart, &QPushButton::clicked, this, [this] { chart_start_time = clock.nsecsElapsed(); });
     connect(ui->get_pid_imm_btn, &QPushButton::clicked, this, [this] {
         if (DevItemManager* entry = selected_or_warn())
-            ask_gains(*entry, QStringLiteral("get_pid_param_imm"), QStringLiteral("rmaio_get_pidPD_imm"));
+            ask_gains(*entry);
     });
     connect(ui->set_pid_imm_btn, &QPushButton::clicked, this, [this] {
         DevItemManager* entry = selected_or_warn();
@@ -263,17 +263,17 @@ void Run::setup()
         tx.control_velocity_ki_imm = static_cast<float>(g[2]);
         tx.control_PD_kp_imm = static_cast<float>(g[3]);
         tx.control_PD_kd_imm = static_cast<float>(g[4]);
-        ask_gains(*entry, QStringLiteral("set_pid_param_imm"), QStringLiteral("rmaio_set_pidPD_imm"), &tx);
+        ask_gains(*entry, &tx);
     });
     connect(ui->wave_type, &QComboBox::currentTextChanged, this, &Run::fields_by_wave_type);
     connect(ui->gen_wave, &QPushButton::clicked, this, &Run::generate_wave);
     connect(ui->set_position_advanced, &QPushButton::clicked, this,
-            [this] { play_advanced(QStringLiteral("position"), 1, 3, 1); });
+            [this] { play_advanced(QStringLiteral("position"), 1); });
     connect(ui->set_velocity_advanced, &QPushButton::clicked, this,
-            [this] { play_advanced(QStringLiteral("velocity"), 2, 2, 3); });
+            [this] { play_advanced(QStringLiteral("velocity"), 2); });
     connect(ui->set_current_advanced, &QPushButton::clicked, this,
-            [this] { play_advanced(QStringLiteral("current"), 3, 1, 4); });
-    connect(ui->set_PD_advanced, &QPushButton::clicked, this, [this] { play_advanced(QStringLiteral("PD"), 4, 7, 7); });
+            [this] { play_advanced(QStringLiteral("current"), 3); });
+    connect(ui->set_PD_advanced, &QPushButton::clicked, this, [this] { play_advanced(QStringLiteral("PD"), 4); });
     connect(ui->set_stop_advanced, &QPushButton::clicked, this, &Run::stop_sending);
     connect(ui->set_position_simple, &QPushButton::clicked, this, [this] { play_simple(0); });
     connect(ui->set_velocity_simple, &QPushButton::clicked, this, [this] { play_simple(1); });
@@ -336,7 +336,7 @@ DevItemManager* Run::show_current_device()
     DevItemManager* entry = registry.get_selected_dev_manager();
     if (entry == nullptr)
         return nullptr;
-    if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
+    if (ActuatorGeneration::has_torque_modes(entry->protocol_version)) {
         ui->checkBox_torque->show();
     } else {
         ui->checkBox_torque->setChecked(false);
@@ -365,14 +365,13 @@ void Run::on_device_selected()
     if (entry == nullptr)
         return;
     chart_start_time = clock.nsecsElapsed();
-    ask_gains(*entry, QStringLiteral("get_pid_param_imm"), QStringLiteral("rmaio_get_pidPD_imm"));
+    ask_gains(*entry);
 }
 
-void Run::ask_gains(DevItemManager& entry, QString const& json_request, QString const& register_request,
-                    ActuatorProtocol::ActuatorTxData const* data)
+void Run::ask_gains(DevItemManager& entry, ActuatorProtocol::ActuatorTxData const* data)
 {
-    QString const request = ActuatorGeneration::register_protocol(entry.protocol_version) ? register_request
-                                                                                          : json_request;
+    QString const request = data != nullptr ? ActuatorGeneration::write_gains_request(entry.protocol_version)
+                                            : ActuatorGeneration::read_gains_request(entry.protocol_version);
     awaited.asked(entry.ip_str, request);
     if (data != nullptr)
         emit entry.tx_data_signal(request, *data);
@@ -413,8 +412,11 @@ void Run::enable_step()
         warn(tr("执行器%1已收到其他指令，使能已取消").arg(enable_ip));
         return;
     }
-    bool const third = ActuatorGeneration::register_protocol(target->protocol_version);
-    ActuatorProtocol::ActuatorTxData tx;
+    // Every mode of one quantity at a time: none keeps a target of its own.
+    auto const hold = [target](int mode, float value) {
+        for (auto const& request : ActuatorGeneration::set_points_for_quantity(target->protocol_version, mode, value))
+            target->motion.set_point(request.name, request.data);
+    };
     int const c = enable_count;
     if (c == 0 || c == 1) {
         // Hold the position the actuator reports now; never a guess.
@@ -426,29 +428,13 @@ void Run::enable_step()
             cancel_enable(target, tr("没有最新的位置数据，未使能"));
             return;
         }
-        tx.position = sample.value;
-        if (third) {
-            for (char const* name : {"rmaio_set_pffvffc", "rmaio_set_pvfft", "rmaio_set_pffvfft"})
-                target->motion.set_point(QString::fromLatin1(name), tx);
-        } else {
-            target->motion.set_point(QStringLiteral("set_position_control"), tx);
-        }
+        hold(1, sample.value);
         enable_count = c + 1;
     } else if (c == 2 || c == 3) {
-        if (third) {
-            target->motion.set_point(QStringLiteral("rmaio_set_vffc"), tx);
-            target->motion.set_point(QStringLiteral("rmaio_set_vfft"), tx);
-        } else {
-            target->motion.set_point(QStringLiteral("set_velocity_control"), tx);
-        }
+        hold(2, 0.0f);
         enable_count = c + 1;
     } else if (c == 4 || c == 5) {
-        if (third) {
-            target->motion.set_point(QStringLiteral("rmaio_set_c"), tx);
-            target->motion.set_point(QStringLiteral("rmaio_set_t"), tx);
-        } else {
-            target->motion.set_point(QStringLiteral("set_current_control"), tx);
-        }
+        hold(3, 0.0f);
         enable_count = c + 1;
     } else if (c == 6) {
         target->motion.enable();
@@ -465,7 +451,7 @@ void Run::calibrate_step()
         calibrate_timer.stop();
         // Broken off after 163: close with the disable word, as the
         // sequence itself would have.
-        if (calibrate_sent && target != nullptr && !ActuatorGeneration::register_protocol(target->protocol_version))
+        if (calibrate_sent && target != nullptr && ActuatorGeneration::calibrates_in_sequence(target->protocol_version))
             target->motion.disable();
         calibrate_sent = false;
         warn(tr("所选设备已改变，校准已取消"));
@@ -480,7 +466,7 @@ void Run::calibrate_step()
         warn(tr("执行器%1已收到其他指令，校准已取消").arg(calibrate_ip));
         return;
     }
-    if (ActuatorGeneration::register_protocol(target->protocol_version)) {
+    if (!ActuatorGeneration::calibrates_in_sequence(target->protocol_version)) {
         target->motion.calibrate();
         calibrate_timer.stop();
         return;
@@ -619,7 +605,7 @@ void Run::generate_wave()
                               start_frequency, end_frequency, change_frequency, change_time, change_cycle, 0, 0);
 }
 
-void Run::play_advanced(QString const& type, int output_mode, int rmaio_mode, int json_mode)
+void Run::play_advanced(QString const& type, int output_mode)
 {
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr)
@@ -629,14 +615,9 @@ void Run::play_advanced(QString const& type, int output_mode, int rmaio_mode, in
     // ticket keeps a Stop or any later set-point clicked meanwhile in force.
     emit wave_play_signal(entry->ip_str, type, 0.0, 0.0, output_mode, WaveThread::take_ticket(entry->ip_str));
     entry->motion.note_stream(output_mode);
-    ActuatorProtocol::ActuatorTxData tx;
-    if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
-        tx.rmaio_ctrl_mode = rmaio_mode;
-        emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_mode"), tx);
-    } else {
-        tx.mode_of_operation = json_mode;
-        emit entry->tx_data_signal(QStringLiteral("set_mode_of_operation"), tx);
-    }
+    ActuatorGeneration::request_t const switch_mode = ActuatorGeneration::mode_request(entry->protocol_version,
+                                                                                       output_mode);
+    emit entry->tx_data_signal(switch_mode.name, switch_mode.data);
 }
 
 void Run::play_simple(int button)
@@ -644,8 +625,8 @@ void Run::play_simple(int button)
     DevItemManager* entry = selected_or_warn();
     if (entry == nullptr)
         return;
-    bool const third = ActuatorGeneration::register_protocol(entry->protocol_version);
-    bool const torque = third && ui->checkBox_torque->isChecked();
+    bool const torque = ActuatorGeneration::has_torque_modes(entry->protocol_version)
+                        && ui->checkBox_torque->isChecked();
     bool const ff = ui->checkBox_set_ff->isChecked();
     struct Button
     {
@@ -654,17 +635,16 @@ void Run::play_simple(int button)
         QString type;
         QLineEdit* torque_ff;
         QLineEdit* velocity_ff;
-        int mode_v3, rmaio, mode, json;
+        int mode;
     };
     Button const buttons[] = {
         {ui->set_position, ui->relative_position, QStringLiteral("position"), ui->set_pcurrent_ff, ui->set_pvelocity_ff,
-         torque ? 5 : 1, torque ? 6 : 3, 1, 1},
-        {ui->set_velocity, nullptr, QStringLiteral("velocity"), ui->set_vcurrent_ff, nullptr, torque ? 6 : 2,
-         torque ? 5 : 2, 2, 3},
+         torque ? 5 : 1},
+        {ui->set_velocity, nullptr, QStringLiteral("velocity"), ui->set_vcurrent_ff, nullptr, torque ? 6 : 2},
         {ui->set_current, nullptr, torque ? QStringLiteral("torque") : QStringLiteral("current"), nullptr, nullptr,
-         torque ? 7 : 3, torque ? 4 : 1, 3, 4},
+         torque ? 7 : 3},
         {ui->set_PD_position, ui->PD_relative_position, QStringLiteral("PD"), ui->lineEdit_PD_torque_ff,
-         ui->lineEdit_PD_velocity, 4, 7, 4, 7},
+         ui->lineEdit_PD_velocity, 4},
     };
     Button const& b = buttons[button];
     // The fast channel streams the position, velocity, current and PD
@@ -711,20 +691,14 @@ void Run::play_simple(int button)
 
     // Generated, copied and switched to in one step, without waiting for
     // the waveform thread.
-    int const mode = third ? b.mode_v3 : b.mode;
+    int const mode = b.mode;
     if (!WaveThread::play_constant(registry, clock, entry->ip_str, b.type, target, static_cast<float>(torque_ff),
                                    static_cast<float>(velocity_ff), mode))
         return;
     entry->motion.note_stream(mode);
 
-    ActuatorProtocol::ActuatorTxData tx;
-    if (third) {
-        tx.rmaio_ctrl_mode = b.rmaio;
-        emit entry->tx_data_signal(QStringLiteral("rmaio_set_ctrl_mode"), tx);
-    } else {
-        tx.mode_of_operation = b.json;
-        emit entry->tx_data_signal(QStringLiteral("set_mode_of_operation"), tx);
-    }
+    ActuatorGeneration::request_t const switch_mode = ActuatorGeneration::mode_request(entry->protocol_version, mode);
+    emit entry->tx_data_signal(switch_mode.name, switch_mode.data);
 }
 
 void Run::stop_sending()

@@ -124,7 +124,7 @@ private:
     void calibrate_step();
     void cancel_enable(DevItemManager* target, QString const& why);
     void generate_wave();
-    void play_advanced(QString const& type, int output_mode, int rmaio_mode, int json_mode);
+    void play_advanced(QString const& type, int output_mode);
     void play_simple(int button);
     void stop_sending();
     void fields_by_wave_type(QString const& text);
@@ -132,10 +132,9 @@ private:
     void feed_forward_fields(int state);
     void export_pdf();
 
-    // Sends a gains request of the selected actuator's generation, noting
-    // that its answer is awaited: only an answer to it is reported.
-    void ask_gains(DevItemManager& entry, QString const& json_request, QString const& register_request,
-                   ActuatorProtocol::ActuatorTxData const* data = nullptr);
+    // Reads the gains in force, or writes `data`'s, noting that the answer
+    // is awaited: only an answer to it is reported.
+    void ask_gains(DevItemManager& entry, ActuatorProtocol::ActuatorTxData const* data = nullptr);
 
     std::unique_ptr<DevListManager> own_registry;
     QElapsedTimer own_clock;

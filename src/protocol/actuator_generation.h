@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QVector>
 
 // What the pages must know about an actuator's generation, said once. An
 // actuator names its generation in its discovery answer ("protocol_version",
@@ -45,6 +46,64 @@ public:
     // from. The first generation is configured like the second: both take
     // the named JSON configuration and share its catalogue.
     static QJsonObject actuator_types(int protocol_version);
+
+    // Set-points and control modes. `mode` counts as the output mode of the
+    // sample buffers does: 1 position (velocity and current feed-forward),
+    // 2 velocity, 3 current, 4 PD position, and on the third generation
+    // 5 position with torque feed-forward, 6 velocity with torque
+    // feed-forward, 7 torque.
+    // Whether the torque modes (5 to 7) exist.
+    static bool has_torque_modes(int protocol_version);
+    // The request that carries one set-point of `mode`; the name is empty
+    // for a mode the generation lacks.
+    static request_t set_point_request(int protocol_version, int mode, float value, float velocity_ff, float torque_ff);
+    // One set-point at `value` for each control mode that sets the same
+    // quantity as `mode` (the position, the velocity, or the current and the
+    // torque), each request once: before an enable no mode keeps a target
+    // of its own.
+    static QVector<request_t> set_points_for_quantity(int protocol_version, int mode, float value);
+    // The request that switches the actuator to control mode `mode`; the
+    // name is empty for a mode the generation lacks.
+    static request_t mode_request(int protocol_version, int mode);
+    // The request that starts a calibration of the encoders: the control
+    // word 0x101F of "rmaio_set_ctrl_word", or 163 of "set_control_word".
+    static request_t calibrate_request(int protocol_version);
+    // Whether a calibration is a timed sequence (the disable word, the
+    // calibration word repeated from 0.3 s to 0.6 s, the disable word again
+    // until 1 s) rather than the one calibration word.
+    static bool calibrates_in_sequence(int protocol_version);
+    // The request that makes the present position the zero: the control
+    // word 0x104F, or "set_abs_zero".
+    static request_t zero_request(int protocol_version);
+    // Whether the zero request is answered; the control word is not.
+    static bool zero_answered(int protocol_version);
+    // The requests that read and write the gains in force (the immediate
+    // ones, not the stored ones); both carry the same record fields.
+    static QString read_gains_request(int protocol_version);
+    static QString write_gains_request(int protocol_version);
+    // The request that polls the measured values; the older generations'
+    // firmware that reports the torque answers a request of its own.
+    static QString values_request(int protocol_version, QString const& firmware_version);
+
+    // What a generation keeps and answers.
+    // Whether the gains are also stored (read and written apart from the
+    // ones in force) and the operation flags say which set is used.
+    static bool has_stored_gains(int protocol_version);
+    static bool has_operation_flags(int protocol_version);
+    // Whether the control configuration is one image, read over HTTP and
+    // written whole from a preset file, rather than named fields.
+    static bool has_config_image(int protocol_version);
+    // The request that reads the control configuration (the image, or the
+    // named fields).
+    static QString config_read_request(int protocol_version);
+    // Whether the communication firmware is upgraded apart from the driver
+    // firmware; the third generation runs one image, upgraded through the
+    // driver's request.
+    static bool upgrades_comm_apart(int protocol_version);
+    // Whether the actuator takes its requests on the register port, on the
+    // control and the fast channel alike, rather than JSON on the control
+    // port and fast frames on the fast port.
+    static bool takes_register_port(int protocol_version);
 
     // Upgrades. `kind` counts as the upgrade window does: 0 to 3 are the
     // release channels (factory, test, devel, cloud) of the cloud file

@@ -178,7 +178,7 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
             // A third-generation actuator keeps its configuration in an
             // image and does not answer the named request: nothing was
             // checked, which is not a failure.
-            if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
+            if (ActuatorGeneration::has_config_image(entry->protocol_version)) {
                 view->append(region_and_ip(ip) + result_separator() + tr("第三代执行器，配置未检查"));
                 continue;
             }
@@ -227,7 +227,7 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
     connect(ui->pushButton_continue, &QPushButton::clicked, this, [this] { continue_clicked(); });
     connect(ui->pushButton_disable, &QPushButton::clicked, this, [this] {
         if (DevItemManager* entry = this->dev_list_manager.get_dev_manager(QHostAddress(current_ip())))
-            send(entry, "set_control_word", "rmaio_set_ctrl_word", 0);
+            send(entry, Order::disable);
     });
     connect(ui->pushButton_return_check, &QPushButton::clicked, this, [this] {
         qDebug() << "continue_num:" << continue_num;
@@ -468,8 +468,8 @@ void RobotCheck::config_check()
     }
     for (QString const& ip : present_ips) {
         DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(ip));
-        if (entry != nullptr && !ActuatorGeneration::register_protocol(entry->protocol_version))
-            emit entry->tx_signal(QStringLiteral("get_ctrl_config"));
+        if (entry != nullptr && !ActuatorGeneration::has_config_image(entry->protocol_version))
+            emit entry->tx_signal(ActuatorGeneration::config_read_request(entry->protocol_version));
     }
     ui->textBrowser_config_results->setPlainText(tr("检查中..."));
     config_timer.setInterval(2000);

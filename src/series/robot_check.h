@@ -111,7 +111,10 @@ private:
     void hide_prepare_buttons();
     void hide_motion_buttons();
     void show_motion_buttons();
-    void send(DevItemManager* entry, char const* json_name, char const* rmaio_name, int word_or_mode = 0);
+    // What the wizard tells a joint: the disable or the enable word, the
+    // position mode, or the position `target`.
+    enum class Order { disable, enable, position_mode, target };
+    void send(DevItemManager* entry, Order order);
     void send_gains(DevItemManager* entry, float kp, float vkp, float vki);
     void send_flags(DevItemManager* entry, int pid_flag);
     void hook(ActuatorThread* thread);

@@ -68,31 +68,30 @@ void RobotCheck::show_motion_buttons()
     ui->pushButton_return_check->show();
 }
 
-// Sends one of the wizard's requests by generation: `word_or_mode` chooses
-// among the control words (15 enable, 0 disable) and the position mode.
-void RobotCheck::send(DevItemManager* entry, char const* json_name, char const* rmaio_name, int word_or_mode)
+// Sends one of the wizard's orders in the actuator's generation.
+void RobotCheck::send(DevItemManager* entry, Order order)
 {
-    ActuatorProtocol::ActuatorTxData data;
-    bool const v3 = ActuatorGeneration::register_protocol(entry->protocol_version);
-    const QString name = QString::fromLatin1(v3 ? rmaio_name : json_name);
-    if (name == QLatin1String("set_control_word") || name == QLatin1String("rmaio_set_ctrl_word")) {
+    switch (order) {
+    case Order::disable:
+    case Order::enable:
         // Through the joint's owner, which ends any stream with the word.
-        if (word_or_mode == 15)
+        if (order == Order::enable)
             entry->motion.enable();
         else
             entry->motion.disable();
         return;
-    }
-    if (name == QLatin1String("set_mode_of_operation"))
-        data.mode_of_operation = 1;
-    else if (name == QLatin1String("rmaio_set_ctrl_mode"))
-        data.rmaio_ctrl_mode = 3;
-    else if (name == QLatin1String("set_position_control") || name == QLatin1String("rmaio_set_pffvffc")) {
-        data.position = target;
-        entry->motion.set_point(name, data);
+    case Order::position_mode: {
+        ActuatorGeneration::request_t const mode = ActuatorGeneration::mode_request(entry->protocol_version, 1);
+        emit entry->tx_data_signal(mode.name, mode.data);
         return;
     }
-    emit entry->tx_data_signal(name, data);
+    case Order::target: {
+        ActuatorGeneration::request_t const set_point = ActuatorGeneration::set_point_request(entry->protocol_version,
+                                                                                              1, target, 0.0f, 0.0f);
+        entry->motion.set_point(set_point.name, set_point.data);
+        return;
+    }
+    }
 }
 
 void RobotCheck::send_gains(DevItemManager* entry, float kp, float vkp, float vki)
@@ -106,10 +105,7 @@ void RobotCheck::send_gains(DevItemManager* entry, float kp, float vkp, float vk
         data.control_PD_kp_imm = entry->thread->info_data.control_PD_kp_imm;
         data.control_PD_kd_imm = entry->thread->info_data.control_PD_kd_imm;
     }
-    emit entry->tx_data_signal(ActuatorGeneration::register_protocol(entry->protocol_version)
-                                   ? QStringLiteral("rmaio_set_pidPD_imm")
-                                   : QStringLiteral("set_pid_param_imm"),
-                               data);
+    emit entry->tx_data_signal(ActuatorGeneration::write_gains_request(entry->protocol_version), data);
 }
 
 void RobotCheck::send_flags(DevItemManager* entry, int pid_flag)
@@ -211,7 +207,8 @@ void RobotCheck::prepare_tick()
         return;
     }
     hook(entry->thread);
-    bool const v3 = ActuatorGeneration::register_protocol(entry->protocol_version);
+    bool const flags = ActuatorGeneration::has_operation_flags(entry->protocol_version);
+    QString const read_gains = ActuatorGeneration::read_gains_request(entry->protocol_version);
     auto& info = entry->thread->info_data;
     const QJsonObject pid = entry_of(prepare_ip).value(QStringLiteral("pid")).toObject();
     double const kp = pid.value(QStringLiteral("control_position_kp")).toDouble();
@@ -223,13 +220,13 @@ void RobotCheck::prepare_tick()
         flag_replies[prepare_ip] = 0;
         gain_replies[prepare_ip] = 0;
         wait_ticks = 0;
-        if (!v3)
+        if (flags)
             emit entry->tx_signal(QStringLiteral("get_flag_of_operation"));
-        emit entry->tx_signal(v3 ? QStringLiteral("rmaio_get_pidPD_imm") : QStringLiteral("get_pid_param_imm"));
+        emit entry->tx_signal(read_gains);
         acp_num = 1;
         break;
     case 1:
-        if ((!v3 && flag_replies.value(prepare_ip) == 0) || gain_replies.value(prepare_ip) == 0) {
+        if ((flags && flag_replies.value(prepare_ip) == 0) || gain_replies.value(prepare_ip) == 0) {
             // Not answered yet: ask again every second.
             if (++wait_ticks >= 10)
                 acp_num = 0;
@@ -253,7 +250,7 @@ void RobotCheck::prepare_tick()
             saved_velocity_kp_imm = s.velocity_kp;
             saved_velocity_ki_imm = s.velocity_ki;
         }
-        acp_num = v3 ? 5 : 2;
+        acp_num = flags ? 2 : 5;
         break;
     case 2:
         send_flags(entry, 1);
@@ -271,7 +268,7 @@ void RobotCheck::prepare_tick()
         acp_num = 6;
         break;
     case 6:
-        emit entry->tx_signal(v3 ? QStringLiteral("rmaio_get_pidPD_imm") : QStringLiteral("get_pid_param_imm"));
+        emit entry->tx_signal(read_gains);
         acp_num = 7;
         break;
     case 7: {
@@ -321,7 +318,7 @@ void RobotCheck::abort_motion()
         return;
     motion_timer.stop();
     if (DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(motion_ip))) {
-        send(entry, "set_control_word", "rmaio_set_ctrl_word", 0);
+        send(entry, Order::disable);
         if (entry->thread != nullptr)
             entry->thread->control_data.position_flag = false;
     }
@@ -338,7 +335,7 @@ void RobotCheck::end_motion(QString const& message, bool html, bool forward_pict
         ui->textBrowser_assembly_results->setPlainText(message);
     DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(motion_ip));
     if (disable && entry != nullptr)
-        send(entry, "set_control_word", "rmaio_set_ctrl_word", 0);
+        send(entry, Order::disable);
     if (clear_flag && entry != nullptr && entry->thread != nullptr)
         entry->thread->control_data.position_flag = false;
     if (reset_lost)
@@ -379,7 +376,7 @@ void RobotCheck::motion_tick()
         ac_num = 1;
         break;
     case 1:
-        send(entry, "set_mode_of_operation", "rmaio_set_ctrl_mode");
+        send(entry, Order::position_mode);
         ac_num = 2;
         break;
     case 2: {
@@ -395,7 +392,7 @@ void RobotCheck::motion_tick()
             return;
         }
         target = is_forward ? value + 10.0f : value - 10.0f;
-        send(entry, "set_position_control", "rmaio_set_pffvffc");
+        send(entry, Order::target);
         show_prompt(is_forward ? tr("ip为%1的执行器,正在开始正转").arg(motion_ip)
                                : tr("ip为%1的执行器,正在开始反转").arg(motion_ip),
                     motion_ip, is_forward);
@@ -403,14 +400,14 @@ void RobotCheck::motion_tick()
         break;
     }
     case 3:
-        send(entry, "set_control_word", "rmaio_set_ctrl_word", 15);
+        send(entry, Order::enable);
         ac_num = 4;
         break;
     case 4: {
         // An actuator takes set-points only while enabled and holds where it
         // stands when enabled, so the set-point of step 2 alone never moves
         // it: repeat it until the joint has arrived.
-        send(entry, "set_position_control", "rmaio_set_pffvffc");
+        send(entry, Order::target);
         bool fresh = false;
         float value = 0.0f;
         newest(fresh, value);
@@ -507,14 +504,15 @@ void RobotCheck::restore_tick()
         return;
     }
     hook(entry->thread);
-    bool const v3 = ActuatorGeneration::register_protocol(entry->protocol_version);
+    bool const flags = ActuatorGeneration::has_operation_flags(entry->protocol_version);
+    QString const read_gains = ActuatorGeneration::read_gains_request(entry->protocol_version);
     auto& info = entry->thread->info_data;
     const saved_t s = saved.value(restore_ip);
     switch (acpost_num) {
     case 0:
-        if (!v3)
+        if (flags)
             emit entry->tx_signal(QStringLiteral("get_flag_of_operation"));
-        acpost_num = v3 ? 4 : 1;
+        acpost_num = flags ? 1 : 4;
         break;
     case 1:
         send_flags(entry, s.pid_flag ? 1 : 0);
@@ -528,7 +526,7 @@ void RobotCheck::restore_tick()
         acpost_num = info.flag_do_use_store_pid_param.get() == (s.pid_flag ? 1 : 0) ? 4 : 1;
         break;
     case 4:
-        emit entry->tx_signal(v3 ? QStringLiteral("rmaio_get_pidPD_imm") : QStringLiteral("get_pid_param_imm"));
+        emit entry->tx_signal(read_gains);
         acpost_num = 5;
         break;
     case 5:
@@ -536,7 +534,7 @@ void RobotCheck::restore_tick()
         acpost_num = 6;
         break;
     case 6:
-        emit entry->tx_signal(v3 ? QStringLiteral("rmaio_get_pidPD_imm") : QStringLiteral("get_pid_param_imm"));
+        emit entry->tx_signal(read_gains);
         acpost_num = 7;
         break;
     case 7: {
