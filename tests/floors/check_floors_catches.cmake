@@ -33,14 +33,14 @@ if(NOT _rc EQUAL 0)
   math(EXPR _failed "${_failed} + 1")
 endif()
 
-# Puts `_include` into `_file` of a fresh copy (`_copy_of` the folder it is
-# in) and expects the check to fail on it, naming the file as `_named`.
-macro(_expect_caught _copy_of _file _named _include _why)
+# Adds the line `_line` to `_file` of a fresh copy (`_copy_of` the folder it
+# is in) and expects the check to fail on it, saying `_said`.
+macro(_expect_caught _copy_of _file _line _said _why)
   _fresh_copy()
-  file(APPEND ${_copy_of}/${_file} "\n#include \"${_include}\"\n")
+  file(APPEND ${_copy_of}/${_file} "\n${_line}\n")
   _run_check(${_copy} _out _rc)
-  if(_rc EQUAL 0 OR NOT _out MATCHES "${_named}: includes")
-    message(SEND_ERROR "not caught: ${_why} (${_named} includes \"${_include}\"):\n${_out}")
+  if(_rc EQUAL 0 OR NOT _out MATCHES "${_said}")
+    message(SEND_ERROR "not caught: ${_why} (${_file}: ${_line}):\n${_out}")
     math(EXPR _failed "${_failed} + 1")
   endif()
 endmacro()
@@ -59,7 +59,7 @@ foreach(_case IN LISTS _cases)
   list(GET _parts 0 _file)
   list(GET _parts 1 _include)
   list(GET _parts 2 _why)
-  _expect_caught(${_copy} ${_file} ${_file} "${_include}" "${_why}")
+  _expect_caught(${_copy} ${_file} "#include \"${_include}\"" "${_file}: includes" "${_why}")
 endforeach()
 
 # The same for the layers' tests, a file of tests/ named from its parent; a
@@ -75,17 +75,11 @@ foreach(_case IN LISTS _test_cases)
   list(GET _parts 0 _file)
   list(GET _parts 1 _include)
   list(GET _parts 2 _why)
-  _expect_caught(${_tests_copy} ${_file} tests/${_file} "${_include}" "${_why}")
+  _expect_caught(${_tests_copy} ${_file} "#include \"${_include}\"" "tests/${_file}: includes" "${_why}")
 endforeach()
 
-# A page's test that links the program.
-_fresh_copy()
-file(APPEND ${_tests_copy}/CMakeLists.txt "\nset(ORX_TEST_ALSO_tst_monitor_page orx_app)\n")
-_run_check(${_copy} _out _rc)
-if(_rc EQUAL 0 OR NOT _out MATCHES "tst_monitor_page links orx_app")
-  message(SEND_ERROR "not caught: a page's test links the program:\n${_out}")
-  math(EXPR _failed "${_failed} + 1")
-endif()
+_expect_caught(${_tests_copy} CMakeLists.txt "set(ORX_TEST_ALSO_tst_monitor_page orx_app)"
+               "tst_monitor_page links orx_app" "a page's test links the program")
 
 # A relative source folder would be read against the working folder.
 _fresh_copy()
