@@ -1,5 +1,5 @@
 // Simulated joints on a stand: an actuator simulator on loopback, found by a
-// transport rig with the device list, and the motion page selecting the
+// transport rig with the selection rows, and the motion page selecting the
 // first actuator; how far a joint went is read from the measured samples'
 // own time stamps (joint_travel.h). The motion tests, the signal test and
 // the benchmark of ending streams share it. Each program gives its stands
@@ -11,11 +11,12 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "joint_travel.h"
-#include "list_rig.h"
+#include "selection_rig.h"
 #include "motion/run.h"
 #include "protocol/settings_flags.h"
 #include "series/series_connection.h"
 #include "sim_process.h"
+#include "test_helpers.h"
 #include "ui_run.h"
 #include "ui_series_connection.h"
 #include "widgets/notify_manager.h"
@@ -103,7 +104,7 @@ public:
     bool attach()
     {
         run.reset();
-        rig = std::make_unique<ListRig>(clock, discovery);
+        rig = std::make_unique<SelectionRig>(clock, discovery);
         run = std::make_unique<Run>(rig->registry, clock, nullptr);
         run->notify_manager = &notify;
         run->ask_calibration = [] { return QMessageBox::Yes; };
@@ -196,11 +197,7 @@ public:
         return QStringLiteral("no state line");
     }
 
-    QString last_toast() const
-    {
-        auto const shown = notify.shownToasts();
-        return shown.isEmpty() ? QString() : shown.last()->data().value(QStringLiteral("body")).toString();
-    }
+    QString last_toast() const { return last_toast_body(notify); }
 
     int const generation;
     int const count;
@@ -212,7 +209,7 @@ public:
     SimProcess sim;
     QElapsedTimer clock;
     NotifyManager notify;
-    std::unique_ptr<ListRig> rig;
+    std::unique_ptr<SelectionRig> rig;
     std::unique_ptr<Run> run;
 };
 

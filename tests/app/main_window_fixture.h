@@ -41,6 +41,7 @@
 #include "widgets/notify_window.h"
 #include "widgets/scroll_bar_style.h"
 #include "app/data_file_updater.h"
+#include "test_helpers.h"
 #include "thread_cpu.h"
 
 #include <QApplication>
@@ -209,17 +210,13 @@ struct DesktopRecorder
 
 // A fresh working directory for one window, since the tool keeps its
 // files (temp/, wave_data/, ...) in the current directory.
-struct WorkDir
+struct WorkDir : ScopedWorkDir
 {
-    QTemporaryDir dir;
-    QString before = QDir::currentPath();
-
     explicit WorkDir(QByteArray const& settings = QByteArray())
     {
         // The settings object outlives a window (one per process in the
         // tool); a fresh directory means fresh settings.
         AppSettings::cfg_json = QJsonObject();
-        QDir::setCurrent(dir.path());
         if (!settings.isEmpty()) {
             QDir().mkpath(QStringLiteral("temp"));
             QFile file(QStringLiteral("temp/software_config.json"));
@@ -227,8 +224,6 @@ struct WorkDir
                 file.write(settings);
         }
     }
-    ~WorkDir() { QDir::setCurrent(before); }
-
     static bool write(QString const& path, QByteArray const& content)
     {
         QDir().mkpath(QFileInfo(path).path());

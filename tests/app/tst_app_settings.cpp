@@ -6,6 +6,7 @@
 #include "app/data_file_updater.h"
 #include "settings/app_settings.h"
 #include "widgets/kit_resources.h"
+#include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "control_timer.h"
 #include "gzip_answer.h"

@@ -21,9 +21,8 @@
 #include "link_sim.h"
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
+#include "selection_rows.h"
 #include "widgets/caption_elider.h"
-#include "app/dev_list.h"
-#include "app/settings_window.h"
 #include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
@@ -196,7 +195,7 @@ struct Page
     QElapsedTimer timer;
     QListWidget list;
     DevListManager registry;
-    DevList rows{registry};
+    SelectionRows rows{registry};
     NotifyManager notify;
     QVariantMap notify_data;
     std::unique_ptr<Info> page;

@@ -20,8 +20,8 @@
 #include "link_sim.h"
 #include "small_disk.h"
 #include "readable_dialog.h"
+#include "selection_rows.h"
 #include "protocol/actuator_protocol.h"
-#include "app/dev_list.h"
 #include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
@@ -211,7 +211,7 @@ struct Rig
     QElapsedTimer clock;
     QListWidget list;
     DevListManager registry;
-    DevList rows{registry};
+    SelectionRows rows{registry};
     QList<QPair<QString, QByteArray>> sent;
 };
 

@@ -2,6 +2,9 @@
 // lines and batches, and the GUI thread's pace under a flood of log lines,
 // offscreen against loopback entries whose actuator threads do not run.
 #include "info_fixture.h"
+#include "lateness_probe.h"
+
+#include <cmath>
 
 class TestInfoLog : public QObject
 {
@@ -202,28 +205,13 @@ void TestInfoLog::log_flood_keeps_the_gui_responsive()
     p.page->show();
     QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
 
-    // Lateness probe: the longest gap between ticks of a 5 ms timer.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(5);
-    connect(&probe, &QTimer::timeout, this, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    // A window that ends when a control timer of its length fired, after
-    // every probe tick due before it.
+    // The GUI thread's worst lateness in a window that ends when a control
+    // timer of its length fired, after every probe tick due before it.
+    LatenessProbe probe;
     auto const measure = [&](int ms) {
-        longest = 0;
-        last = clock.elapsed();
-        probe.start();
+        probe.reset();
         const bool ended = wait_past(ms);
-        probe.stop();
-        return ended ? longest : std::numeric_limits<qint64>::max() / 2;
+        return ended ? qint64(std::ceil(probe.worst_ms())) : std::numeric_limits<qint64>::max() / 2;
     };
     QTextDocument* document = p.ui().log_browser->document();
     int batches = 0;
@@ -283,8 +271,8 @@ void TestInfoLog::log_flood_keeps_the_gui_responsive()
     }
     flood.stop();
     const qint64 after_kib = kept_memory_kib();
-    qInfo("%d datagrams in %d rounds; longest GUI gap %lld ms (without the flood %lld ms); memory %lld -> %lld kB",
-          sent, rounds, loud, quiet, before_kib, after_kib);
+    qInfo("%d datagrams in %d rounds; GUI lateness %lld ms (without the flood %lld ms); memory %lld -> %lld kB", sent,
+          rounds, loud, quiet, before_kib, after_kib);
     QVERIFY2(sent >= 300, qPrintable(QString::number(sent)));
     QVERIFY2(cost <= 50, qPrintable(QStringLiteral("%1 ms with the flood, %2 ms without").arg(loud).arg(quiet)));
     QVERIFY2(after_kib - before_kib < 64 * 1024,

@@ -376,7 +376,7 @@ struct Bench
     QElapsedTimer clock;
     QListWidget list;
     DevListManager registry;
-    DevList rows{registry};
+    SelectionRows rows{registry};
     NotifyManager notify;
     QVariantMap notify_data;
     std::unique_ptr<UdpCommThread> comm;

@@ -75,7 +75,7 @@ struct WiredPage
     QElapsedTimer clock;
     QListWidget list;
     DevListManager registry;
-    DevList rows{registry};
+    SelectionRows rows{registry};
     NotifyManager notify;
     QVariantMap notify_data;
     std::unique_ptr<UdpCommThread> comm;

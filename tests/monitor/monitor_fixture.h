@@ -9,14 +9,13 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
-#include "list_rig.h"
+#include "selection_rig.h"
+#include "test_helpers.h"
 #include "monitor/monitor.h"
 #include "monitor/column_graph.h"
 #include "monitor/curve_plot.h"
 #include "monitor/dialog_batch_add.h"
 #include "monitor/fft.h"
-#include "app/dev_list.h"
-#include "app/settings_window.h"
 #include "widgets/file_dialog.h"
 #include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
@@ -105,7 +104,7 @@ struct MonitorBench
     QElapsedTimer clock;
     QListWidget list;
     DevListManager registry;
-    DevList rows{registry};
+    SelectionRows rows{registry};
     NotifyManager notify;
     QMap<QString, QVariant> ok_data{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
     std::unique_ptr<Monitor> page;
@@ -154,14 +153,7 @@ struct MonitorBench
         return *page;
     }
 
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (NotifyWindow* w : notify.shownToasts())
-            out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
-                       + w->data().value(QStringLiteral("body")).toString();
-        return out;
-    }
+    QStringList toasts() const { return toast_texts(notify); }
 };
 
 inline void feed(CD& data, CD::chart_data_t& buffer, QVector<qint64> const& times, QVector<float> const& values)
@@ -238,13 +230,7 @@ inline QStringList read_lines(QString const& path)
     return lines;
 }
 
-struct WorkDir
-{
-    QTemporaryDir dir;
-    QString before = QDir::currentPath();
-    WorkDir() { QDir::setCurrent(dir.path()); }
-    ~WorkDir() { QDir::setCurrent(before); }
-};
+using WorkDir = ScopedWorkDir;
 
 struct Seams
 {

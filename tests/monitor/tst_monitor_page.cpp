@@ -692,7 +692,7 @@ void TestMonitorPage::screenshots()
                        QStringLiteral("--http-port"), QStringLiteral("18080")}));
     QElapsedTimer clock;
     clock.start();
-    ListRig rig(clock, QHostAddress(QStringLiteral("127.0.21.250")));
+    SelectionRig rig(clock, QHostAddress(QStringLiteral("127.0.21.250")));
     wait_clock(clock, 1400);
     QVERIFY(rig.search());
     QCOMPARE(rig.registry.get_all_dev_ip().size(), 4);

@@ -15,11 +15,12 @@
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
 #include "motion/run.h"
+#include "selection_rows.h"
+#include "test_helpers.h"
 #include "ui_run.h"
 #include "motion/wave_thread.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
-#include "app/dev_list.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -85,7 +86,7 @@ public:
     QElapsedTimer clock;
     QListWidget list;
     DevListManager registry;
-    DevList rows{registry};
+    SelectionRows rows{registry};
     std::unique_ptr<Run> run;
 };
 
@@ -133,11 +134,7 @@ struct MotionPage : MotionBench
 
     void select(QString const& ip) { select_row(ip == old_ip ? 0 : 1); }
     void deselect() { list.setCurrentRow(-1); }
-    QString last_toast() const
-    {
-        auto const shown = notify.shownToasts();
-        return shown.isEmpty() ? QString() : shown.last()->data().value(QStringLiteral("body")).toString();
-    }
+    QString last_toast() const { return last_toast_body(notify); }
     int toasts() const { return notify.shownToasts().size(); }
     QStringList names() const
     {

@@ -3,7 +3,7 @@
 // paused x-range coupling, the mouse read-out, and the exported page.
 // Under tests/screenshots.sh the "screenshots" function also photographs the
 // page driving a simulated actuator (127.0.50.121-.122, discovery .251).
-#include "list_rig.h"
+#include "selection_rig.h"
 #include "motion/band_graph.h"
 #include "motion/run.h"
 #include "motion_fixture.h"
@@ -664,13 +664,7 @@ private slots:
         NotifyManager notify;
         notify.setDisplayTime(600000);
         p.run->notify_manager = &notify;
-        auto const toasts = [&notify] {
-            QStringList out;
-            for (NotifyWindow* w : notify.shownToasts())
-                out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('|')
-                           + w->data().value(QStringLiteral("body")).toString();
-            return out;
-        };
+        auto const toasts = [&notify] { return toast_texts(notify); };
 
         QTemporaryDir room;
         p.run->ask_pdf_file_name = [&](QWidget*) { return room.filePath(QStringLiteral("charts.pdf")); };
@@ -700,7 +694,7 @@ private slots:
                            "--discovery-address", "127.0.50.251", "--http-port", "28091"}));
         QElapsedTimer clock;
         clock.start();
-        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.50.251")));
+        SelectionRig rig(clock, QHostAddress(QStringLiteral("127.0.50.251")));
         NotifyManager notify;
         Run run(rig.registry, clock, nullptr);
         run.notify_manager = &notify;

@@ -3,7 +3,7 @@
 // an enable after a disable, and the gains of one actuator never written to
 // another.
 #include "link_rig.h"
-#include "list_rig.h"
+#include "selection_rig.h"
 #include "motion_fixture.h"
 
 #include <QListWidget>
@@ -35,7 +35,7 @@ private slots:
                            "--discovery-address", "127.0.50.250", "--http-port", "28090"}));
         QElapsedTimer clock;
         clock.start();
-        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.50.250")));
+        SelectionRig rig(clock, QHostAddress(QStringLiteral("127.0.50.250")));
         NotifyManager notify;
         Run run(rig.registry, clock, nullptr);
         run.notify_manager = &notify;
@@ -163,7 +163,7 @@ private slots:
                            "--discovery-address", "127.0.50.250", "--http-port", "28091"}));
         QElapsedTimer clock;
         clock.start();
-        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.50.250")));
+        SelectionRig rig(clock, QHostAddress(QStringLiteral("127.0.50.250")));
         NotifyManager notify;
         Run run(rig.registry, clock, nullptr);
         run.notify_manager = &notify;
@@ -236,7 +236,7 @@ private slots:
                        "--discovery-address", "127.0.50.250", "--http-port", "28092"}));
         QElapsedTimer clock;
         clock.start();
-        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.50.250")));
+        SelectionRig rig(clock, QHostAddress(QStringLiteral("127.0.50.250")));
         NotifyManager notify;
         notify.setMaxCount(1000);
         QVariantMap ok_data{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};

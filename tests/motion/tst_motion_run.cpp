@@ -3,11 +3,10 @@
 // stops each button sends, against registry entries whose actuator threads
 // have no channels (every request is caught at the entry's send signals).
 #include "control_timer.h"
-#include "list_rig.h"
+#include "selection_rig.h"
 #include "motion/run.h"
 #include "motion/wave_thread.h"
 #include "protocol/settings_flags.h"
-#include "app/dev_list.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "thread_cpu.h"

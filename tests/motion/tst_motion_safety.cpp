@@ -15,11 +15,10 @@
 #include "link/udp_log.h"
 #include "link/dev_item.h"
 #include "link_rig.h"
-#include "list_rig.h"
+#include "selection_rig.h"
 #include "joint_stand.h"
 #include "motion/run.h"
 #include "series/series_connection.h"
-#include "app/dev_list.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "sim_process.h"
@@ -323,7 +322,7 @@ private slots:
         clock.start();
         QListWidget list;
         DevListManager registry;
-        DevList rows{registry};
+        SelectionRows rows{registry};
         rows.init(&list);
         registry.clock = &clock;
         registry.add_dev_item(QHostAddress(QStringLiteral("127.0.37.90")), QStringLiteral("Actuator"),

@@ -1,6 +1,7 @@
 // Catalogues of the parameter and error-code data files: loading, reloading
 // while actuator threads read, and every lookup over them.
 #include "protocol/actuator_protocol.h"
+#include "test_helpers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,14 +19,6 @@
 #include <vector>
 
 namespace {
-QByteArray fixture(char const* name)
-{
-    QFile file(QStringLiteral(ORX_TEST_DATA_DIR "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
-}
-
 // The 15 parameter labels with the texts of the built-in English
 // translation, and the data-file key each one stands for.
 struct LabelRow

@@ -6,6 +6,7 @@
 
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
+#include "test_helpers.h"
 
 #include <QFile>
 #include <QtTest>
@@ -30,14 +31,6 @@ QByteArray sent(int protocol_version, QString const& name, ActuatorProtocol::Act
     });
     bool const ok = data != nullptr ? protocol.tx(name, *data) : protocol.tx(name);
     return ok && calls == 1 ? packet : QByteArrayLiteral("<refused>");
-}
-
-QByteArray fixture(char const* name)
-{
-    QFile file(QStringLiteral(ORX_TEST_DATA_DIR "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
 }
 
 // Reads a reply the way ActuatorGeneration says; the handler it reached and

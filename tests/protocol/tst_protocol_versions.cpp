@@ -1,20 +1,13 @@
 // Version ordering, error-word texts and the matching of a reported control
 // configuration to the actuator types of the catalogue.
 #include "protocol/actuator_protocol.h"
+#include "test_helpers.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QTest>
 
 namespace {
-QByteArray fixture(char const* name)
-{
-    QFile file(QStringLiteral(ORX_TEST_DATA_DIR "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
-}
-
 const QString no_error = QStringLiteral("无错误 NoError\r\n");
 
 // A reported control configuration as a table cell.

@@ -8,7 +8,7 @@
 #include "http_stand_in.h"
 #include "link/http_thread.h"
 #include "lateness_probe.h"
-#include "list_rig.h"
+#include "selection_rig.h"
 #include "netns_testbed.h"
 #include "protocol/actuator_protocol.h"
 #include "series/robot_check.h"
@@ -111,14 +111,7 @@ struct Fixture : SeriesRegistry
 
     QCheckBox* box(QString const& name) { return page.findChild<QCheckBox*>(name); }
 
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (NotifyWindow* w : notes.shownToasts())
-            out << w->data().value(QStringLiteral("title")).toString() + QLatin1Char('/')
-                       + w->data().value(QStringLiteral("body")).toString();
-        return out;
-    }
+    QStringList toasts() const { return toast_texts(notes, QLatin1Char('/')); }
 
     NotifyManager notes;
     SeriesConnection page;
@@ -1283,7 +1276,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         wait_clock(clock, 1300);
-        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.72.252")));
+        SelectionRig rig(clock, QHostAddress(QStringLiteral("127.0.72.252")));
         QVERIFY(rig.search());
         QCOMPARE(rig.registry.get_item_manager_vect().size(), size_t(count));
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(rig.registry.get_item_manager_vect().begin(),
@@ -1444,7 +1437,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         wait_clock(clock, 1300);
-        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.72.252")));
+        SelectionRig rig(clock, QHostAddress(QStringLiteral("127.0.72.252")));
         QVERIFY(rig.search());
         NotifyManager notes;
         notes.setMaxCount(100);
@@ -1515,7 +1508,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         wait_clock(clock, 1300);
-        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.72.253")));
+        SelectionRig rig(clock, QHostAddress(QStringLiteral("127.0.72.253")));
         QVERIFY(rig.search());
         NotifyManager notes;
         notes.setMaxCount(100);
@@ -1641,7 +1634,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         wait_clock(clock, 1300);
-        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.72.254")));
+        SelectionRig rig(clock, QHostAddress(QStringLiteral("127.0.72.254")));
         QVERIFY(rig.search());
         NotifyManager notes;
         notes.setMaxCount(100);
@@ -1701,7 +1694,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         wait_clock(clock, 1300);
-        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.72.249")));
+        SelectionRig rig(clock, QHostAddress(QStringLiteral("127.0.72.249")));
         QVERIFY(rig.search());
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
@@ -1792,7 +1785,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         wait_clock(clock, 1300);
-        ListRig rig(clock, QHostAddress(QStringLiteral("127.0.72.251")));
+        SelectionRig rig(clock, QHostAddress(QStringLiteral("127.0.72.251")));
         QVERIFY(rig.search());
         NotifyManager notes;
         for (int english = 0; english < 2; ++english) {
@@ -1853,7 +1846,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         wait_clock(clock, 1300);
-        ListRig rig(clock, discovery);
+        SelectionRig rig(clock, discovery);
         QVERIFY(rig.search());
         QCOMPARE(rig.registry.get_all_dev_ip().toList(), ips);
         NotifyManager notes;

@@ -3,7 +3,7 @@
 // configuration results, and the assembly-direction check end to end
 // against simulated actuators on loopback (127.0.73.x) named by a fixture
 // robot-type file.
-#include "list_rig.h"
+#include "selection_rig.h"
 #include "series/robot_check.h"
 #include "series_fixture.h"
 #include "settings/app_settings.h"
@@ -105,7 +105,7 @@ struct Sim
         }();
         clock = program_clock;
         wait_clock(clock, 1300);
-        rig = std::make_unique<ListRig>(clock, QHostAddress(QStringLiteral("127.0.73.250")));
+        rig = std::make_unique<SelectionRig>(clock, QHostAddress(QStringLiteral("127.0.73.250")));
         if (!rig->search())
             return false;
         return new_wizard();
@@ -437,7 +437,7 @@ struct Sim
 
     SimProcess process;
     QElapsedTimer clock;
-    std::unique_ptr<ListRig> rig;
+    std::unique_ptr<SelectionRig> rig;
     std::unique_ptr<RobotCheck> wizard;
     QStringList timeline;
     QString hold_joint;

@@ -502,4 +502,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&outside, argc, argv);
 }
 
-#include "tst_series_sim_robot.moc"
+#include "tst_app_sim_robot.moc"
