@@ -16,7 +16,6 @@
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QReadLocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QVariantMap>
@@ -381,9 +380,7 @@ QByteArray DetailedConfig::stored_image(DevItemManager* entry) const
 {
     if (entry == nullptr || entry->thread == nullptr)
         return QByteArray();
-    ActuatorThread::ActuatorInfoData& info = entry->thread->info_data;
-    QReadLocker locker(&info.config_image_lock);
-    return info.config_image;
+    return entry->thread->info_data.config_image.get();
 }
 
 void DetailedConfig::warn(QString const& body)

@@ -52,9 +52,6 @@ public:
     // fresh copy of the tool.
     static void restart();
 
-    // Hold-back after every other write of this page.
-    static constexpr long long write_hold_back_ms = 300;
-
     static constexpr int poll_interval_ms = 150;
     static constexpr int fetch_interval_ms = 250;
     // Live values are shown at most this often per event name.

@@ -78,7 +78,7 @@ namespace {
 void hold_back(DevItemManager& entry)
 {
     if (entry.thread != nullptr)
-        entry.thread->set_wait_mtime(Info::write_hold_back_ms);
+        entry.thread->hold_back_polls(ActuatorThread::HoldBack::write_acknowledgement);
 }
 } // namespace
 
@@ -207,7 +207,7 @@ void Info::set_network()
             QLineEdit* edit;
             QString rule;
             QString* field;
-            ActuatorThread::ActuatorInfoData::Str_Mutex* stored;
+            Guarded<QString> const* stored;
             QString failed;
         };
         ActuatorThread::ActuatorInfoData* info = entry->thread != nullptr ? &entry->thread->info_data : nullptr;
@@ -312,7 +312,7 @@ bool Info::set_cfg_v2(DevItemManager& entry)
     bool refused = false;
     bool unread = false;
 
-    auto text_field = [&](QComboBox* combo, ActuatorThread::ActuatorInfoData::Str_Mutex* stored) {
+    auto text_field = [&](QComboBox* combo, Guarded<QString> const* stored) {
         if (!combo->currentText().isEmpty())
             return combo->currentText();
         if (!have_stored) {
@@ -321,8 +321,7 @@ bool Info::set_cfg_v2(DevItemManager& entry)
         }
         return stored->get();
     };
-    auto enum_field = [&](QComboBox* combo, QJsonObject const& catalogue,
-                          ActuatorThread::ActuatorInfoData::Int_Mutex* stored) -> int32_t {
+    auto enum_field = [&](QComboBox* combo, QJsonObject const& catalogue, Guarded<int> const* stored) -> int32_t {
         const QString name = combo->currentText();
         if (name.isEmpty()) {
             if (!have_stored) {
@@ -343,7 +342,7 @@ bool Info::set_cfg_v2(DevItemManager& entry)
             return static_cast<int32_t>(static_cast<uint32_t>(number));
         return static_cast<int32_t>(number);
     };
-    auto float_field = [&](QLineEdit* edit, ActuatorThread::ActuatorInfoData::Float_Mutex* stored) -> float {
+    auto float_field = [&](QLineEdit* edit, Guarded<float> const* stored) -> float {
         if (is_blank(edit->text())) {
             if (!have_stored) {
                 unread = true;
@@ -356,7 +355,7 @@ bool Info::set_cfg_v2(DevItemManager& entry)
             refused = true;
         return value;
     };
-    auto int_field = [&](QLineEdit* edit, ActuatorThread::ActuatorInfoData::Int_Mutex* stored) -> int32_t {
+    auto int_field = [&](QLineEdit* edit, Guarded<int> const* stored) -> int32_t {
         if (is_blank(edit->text())) {
             if (!have_stored) {
                 unread = true;

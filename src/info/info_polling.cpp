@@ -1,6 +1,5 @@
 #include "info/info.h"
 
-#include <QReadLocker>
 
 #include <algorithm>
 
@@ -106,13 +105,7 @@ DevItemManager* Info::show_selected_device()
 
 void Info::show_log_history(ActuatorThread& thread)
 {
-    QString history;
-    {
-        // A shared copy: the actuator thread is held only for the copy.
-        QReadLocker locker(&thread.info_data.udp_log_lock);
-        history = thread.info_data.log_history;
-    }
-    log_view->show_history(history);
+    log_view->show_history(thread.info_data.log_history());
 }
 
 void Info::current_device_changed()
@@ -121,13 +114,9 @@ void Info::current_device_changed()
     // moves the current one while entries are half destroyed: leave the page
     // alone until the list is stable again, then show what is current then
     // (nothing, after the devices were cleared).
-    if (!dev_list_manager.lock.tryLockForRead()) {
+    if (!dev_list_manager.try_read([this] { show_selected_device(); }))
         QMetaObject::invokeMethod(
             this, [this] { current_device_changed(); }, Qt::QueuedConnection);
-        return;
-    }
-    dev_list_manager.lock.unlock();
-    show_selected_device();
 }
 
 void Info::device_selected()

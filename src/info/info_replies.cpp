@@ -1,7 +1,6 @@
 #include "info/info.h"
 
 #include <QDebug>
-#include <QReadLocker>
 #include <QtEndian>
 
 #include <cmath>
@@ -100,14 +99,12 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
     } else if (str == QLatin1String("set_flag_of_operation")) {
         done(ip_str, str, tr("标识已设置"));
     } else if (str == QLatin1String("get_pid_param")) {
-        {
-            QReadLocker locker(&info.pid_param_lock);
-            ui->p_kp->setText(number(info.control_position_kp));
-            ui->v_kp->setText(number(info.control_velocity_kp));
-            ui->v_ki->setText(number(info.control_velocity_ki));
-            ui->pd_kp->setText(number(info.control_PD_kp));
-            ui->pd_kd->setText(number(info.control_PD_kd));
-        }
+        const ActuatorInfoData::gains_t gains = info.pid_param.get();
+        ui->p_kp->setText(number(gains.control_position_kp));
+        ui->v_kp->setText(number(gains.control_velocity_kp));
+        ui->v_ki->setText(number(gains.control_velocity_ki));
+        ui->pd_kp->setText(number(gains.control_PD_kp));
+        ui->pd_kd->setText(number(gains.control_PD_kd));
         done(ip_str, str, tr("pid参数已获取"));
     } else if (str == QLatin1String("set_pid_param")) {
         done(ip_str, str, tr("pid参数已设置"));
@@ -120,11 +117,7 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
         done(ip_str, str, tr("控制参数已获取"));
     } else if (str == QLatin1String("rmaio_get_ctrl_config")) {
         done(ip_str, tr("配置参数已获取"));
-        QByteArray image;
-        {
-            QReadLocker locker(&info.config_image_lock);
-            image = info.config_image;
-        }
+        const QByteArray image = info.config_image.get();
         detailed_config_window->show_set_config(image);
         detailed_config_window->show_config(image, 2);
         show_v3_config(*entry);
@@ -215,15 +208,8 @@ QString Info::error_text(QVector<int> const& words, QVector<QString> const& text
 
 void Info::show_error_code(DevItemManager& entry)
 {
-    QVector<int> words;
-    QVector<QString> texts;
-    {
-        auto& info = entry.thread->info_data;
-        QReadLocker locker(&info.error_code_lock);
-        words = info.error_words;
-        texts = info.error_texts;
-    }
-    const QString text = error_text(words, texts);
+    const ActuatorInfoData::error_code_t error = entry.thread->info_data.error_code.get();
+    const QString text = error_text(error.words, error.texts);
     // Rewriting an unchanged text would drop the user's selection in it.
     if (text.simplified() != ui->error_code->toPlainText().simplified())
         ui->error_code->setPlainText(text);
@@ -232,20 +218,15 @@ void Info::show_error_code(DevItemManager& entry)
 void Info::show_comm_config(DevItemManager& entry)
 {
     auto& info = entry.thread->info_data;
-    {
-        QReadLocker locker(&info.comm_config_lock);
-        ui->ip->setText(info.static_IP);
-        ui->dhcp->setCurrentText(info.DHCP_enable ? tr("开启") : tr("关闭"));
-    }
+    const ActuatorInfoData::network_t network = info.comm_config.get();
+    ui->ip->setText(network.static_IP);
+    ui->dhcp->setCurrentText(network.DHCP_enable ? tr("开启") : tr("关闭"));
     ui->PCBA_sn->setText(info.PCBA_sn.get());
     ui->gearbox_sn->setText(info.gearbox_sn.get());
-    {
-        QReadLocker locker(&info.comm_config_lock);
-        ui->subnet->setText(info.subnet_mask);
-        ui->gateway->setText(info.gateway);
-        ui->dns1->setText(info.dns_1);
-        ui->dns2->setText(info.dns_2);
-    }
+    ui->subnet->setText(network.subnet_mask);
+    ui->gateway->setText(network.gateway);
+    ui->dns1->setText(network.dns_1);
+    ui->dns2->setText(network.dns_2);
     ui->ORX_sn->setText(info.sn.get());
     ui->uid->setText(info.uid.get());
 }
@@ -271,12 +252,7 @@ void Info::show_ctrl_config(DevItemManager& entry)
 
 void Info::show_v3_config(DevItemManager& entry)
 {
-    QByteArray image;
-    {
-        auto& info = entry.thread->info_data;
-        QReadLocker locker(&info.config_image_lock);
-        image = info.config_image;
-    }
+    const QByteArray image = entry.thread->info_data.config_image.get();
     // The summary reads words up to 148; the transport only keeps whole,
     // sealed images, but nothing here may read past a short one.
     if (image.size() < ActuatorProtocol::config_image_size) {

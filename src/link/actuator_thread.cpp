@@ -486,11 +486,7 @@ void ActuatorThread::set_abs_zero(Rx const& data)
 
 void ActuatorThread::get_error_code(Rx const& data)
 {
-    {
-        QWriteLocker locker(&info_data.error_code_lock);
-        info_data.error_words = data.error_words;
-        info_data.error_texts = data.error_texts;
-    }
+    info_data.error_code.set({data.error_words, data.error_texts});
     control_data.add_timedata_rt(data.error_texts, data.time, control_data.error_code);
     emit_info(QStringLiteral("get_error_code"), data.status);
 }
@@ -510,14 +506,8 @@ void ActuatorThread::flag_of_operation(Rx const& data)
 void ActuatorThread::pid_param(Rx const& data)
 {
     if (data.set_ack == 0) {
-        {
-            QWriteLocker locker(&info_data.pid_param_lock);
-            info_data.control_position_kp = data.control_position_kp;
-            info_data.control_velocity_kp = data.control_velocity_kp;
-            info_data.control_velocity_ki = data.control_velocity_ki;
-            info_data.control_PD_kp = data.control_PD_kp;
-            info_data.control_PD_kd = data.control_PD_kd;
-        }
+        info_data.pid_param.set({data.control_position_kp, data.control_velocity_kp, data.control_velocity_ki,
+                                 data.control_PD_kp, data.control_PD_kd});
         emit_info(QStringLiteral("get_pid_param"), data.status);
     } else if (take_acknowledgement(Write::gains)) {
         emit_info(QStringLiteral("set_pid_param"), data.status);
@@ -528,12 +518,8 @@ namespace {
 
 void store_imm_gains(ActuatorThread::ActuatorInfoData& info, Rx const& data)
 {
-    QWriteLocker locker(&info.pid_param_imm_lock);
-    info.control_position_kp_imm = data.control_position_kp_imm;
-    info.control_velocity_kp_imm = data.control_velocity_kp_imm;
-    info.control_velocity_ki_imm = data.control_velocity_ki_imm;
-    info.control_PD_kp_imm = data.control_PD_kp_imm;
-    info.control_PD_kd_imm = data.control_PD_kd_imm;
+    info.pid_param_imm.set({data.control_position_kp_imm, data.control_velocity_kp_imm, data.control_velocity_ki_imm,
+                            data.control_PD_kp_imm, data.control_PD_kd_imm});
 }
 
 } // namespace
@@ -567,15 +553,8 @@ void ActuatorThread::rx_config(Rx const& data)
         return;
     }
     if (data.set_ack == 0 && data.comm_config_flag == 1) {
-        {
-            QWriteLocker locker(&info_data.comm_config_lock);
-            info_data.DHCP_enable = data.DHCP_enable;
-            info_data.static_IP = data.static_IP;
-            info_data.gateway = data.gateway;
-            info_data.subnet_mask = data.subnet_mask;
-            info_data.dns_1 = data.dns_1;
-            info_data.dns_2 = data.dns_2;
-        }
+        info_data.comm_config.set(
+            {data.DHCP_enable, data.static_IP, data.gateway, data.subnet_mask, data.dns_1, data.dns_2});
         info_data.PCBA_sn.set(data.PCBA_sn);
         info_data.gearbox_sn.set(data.gearbox_sn);
         info_data.sn.set(data.sn);
@@ -681,32 +660,13 @@ void ActuatorThread::rmaio_get_rt(Rx const& data)
 
 void ActuatorThread::udp_log(Rx const& data)
 {
-    {
-        QWriteLocker locker(&info_data.udp_log_lock);
-        QString& history = info_data.log_history;
-        history += data.log_text;
-        history += QLatin1Char('\n');
-        if (history.size() > ActuatorInfoData::log_history_limit) {
-            // Drop the oldest lines down to three quarters of the limit, so
-            // the copy is paid once per quarter of it, not per datagram.
-            int const keep = ActuatorInfoData::log_history_limit / 4 * 3;
-            int from = history.size() - keep;
-            int const line_start = history.indexOf(QLatin1Char('\n'), from - 1);
-            if (line_start >= 0 && line_start + 1 < history.size())
-                from = line_start + 1;
-            history.remove(0, from);
-        }
-        info_data.log_text = data.log_text;
-    }
+    info_data.add_log_line(data.log_text);
     emit_info(QStringLiteral("udp_log"), data.log_text);
 }
 
 void ActuatorThread::rmaio_get_ctrl_config(Rx const& data)
 {
-    {
-        QWriteLocker locker(&info_data.config_image_lock);
-        info_data.config_image = data.config_image;
-    }
+    info_data.config_image.set(data.config_image);
     emit_info(QStringLiteral("rmaio_get_ctrl_config"), data.status);
 }
 
@@ -728,6 +688,24 @@ void ActuatorThread::set_wait_mtime(long long const& ms)
         deadline = now + ms * 1000000;
     if (deadline > wait_deadline.load(std::memory_order_relaxed))
         wait_deadline.store(deadline, std::memory_order_relaxed);
+}
+
+long long ActuatorThread::hold_back_ms(HoldBack reason)
+{
+    switch (reason) {
+    case HoldBack::write_acknowledgement:
+        return 300;
+    case HoldBack::self_check_write:
+        return 100;
+    case HoldBack::upgrade:
+        return 31536000000LL; // 365 days
+    }
+    return 0;
+}
+
+void ActuatorThread::hold_back_polls(HoldBack reason)
+{
+    set_wait_mtime(hold_back_ms(reason));
 }
 
 bool ActuatorThread::is_wait_out()

@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include "link/actuator_control_data.h"
+#include "link/actuator_info_data.h"
 #include "protocol/actuator_protocol.h"
 
 #include <array>
@@ -26,7 +27,8 @@ class QTimer;
 // is built, routed, decoded and stored in this thread's event loop. Everything
 // the tool measures on the actuator and every waveform it plays to it lives in
 // `control_data`; the latest identity and configuration values live in
-// `info_data`. The pages read both directly, each value under its own lock.
+// `info_data`. The pages read both directly: a sample buffer under its own
+// lock, an identity or configuration value as one copy by its getter.
 class ActuatorThread : public QThread
 {
     Q_OBJECT
@@ -37,150 +39,8 @@ public:
     using ActuatorControlData = ::ActuatorControlData;
     using TimeData = ActuatorControlData::TimeData;
 
-    // Latest identity and configuration values the actuator reported. Only
-    // this thread's reply handlers write them (and the constructor, before the
-    // thread starts); pages read them from the GUI thread. Every lock is held
-    // for one copy only, and never two at once.
-    class ActuatorInfoData
-    {
-    public:
-        class Str_Mutex
-        {
-        public:
-            void set(QString const& v)
-            {
-                QWriteLocker locker(&lock);
-                value = v;
-            }
-            QString get()
-            {
-                QReadLocker locker(&lock);
-                return value;
-            }
-
-            QReadWriteLock lock;
-            QString value;
-        };
-
-        class Int_Mutex
-        {
-        public:
-            void set(int const& v)
-            {
-                QWriteLocker locker(&lock);
-                value = v;
-            }
-            int get()
-            {
-                QReadLocker locker(&lock);
-                return value;
-            }
-
-            QReadWriteLock lock;
-            int value = 0;
-        };
-
-        class Float_Mutex
-        {
-        public:
-            void set(float const& v)
-            {
-                QWriteLocker locker(&lock);
-                value = v;
-            }
-            float get()
-            {
-                QReadLocker locker(&lock);
-                return value;
-            }
-
-            QReadWriteLock lock;
-            float value = 0.0f;
-        };
-
-        // A catalogue list, replaced whole under its lock.
-        class List_Mutex
-        {
-        public:
-            void set(QList<QString> const& v)
-            {
-                QWriteLocker locker(&lock);
-                value = v;
-            }
-            QList<QString> get()
-            {
-                QReadLocker locker(&lock);
-                return value;
-            }
-
-            QReadWriteLock lock;
-            QList<QString> value;
-        };
-
-        Str_Mutex firmware_version;
-        Str_Mutex driver_version;
-        Str_Mutex mac_address;
-        Str_Mutex uid;
-        Str_Mutex PCBA_sn;
-        Str_Mutex gearbox_sn;
-        Str_Mutex sn;
-
-        QReadWriteLock error_code_lock;
-        QVector<int> error_words;
-        QVector<QString> error_texts;
-
-        Int_Mutex flag_do_use_store_motor_param;
-        Int_Mutex flag_do_use_store_pid_param;
-        Int_Mutex flag_actuator_double_encoder_enable;
-
-        QReadWriteLock pid_param_lock;
-        float control_position_kp = 0.0f;
-        float control_velocity_kp = 0.0f;
-        float control_velocity_ki = 0.0f;
-        float control_PD_kp = 0.0f;
-        float control_PD_kd = 0.0f;
-
-        QReadWriteLock pid_param_imm_lock;
-        float control_position_kp_imm = 0.0f;
-        float control_velocity_kp_imm = 0.0f;
-        float control_velocity_ki_imm = 0.0f;
-        float control_PD_kp_imm = 0.0f;
-        float control_PD_kd_imm = 0.0f;
-
-        QReadWriteLock comm_config_lock;
-        bool DHCP_enable = false;
-        QString static_IP;
-        QString gateway;
-        QString subnet_mask;
-        QString dns_1;
-        QString dns_2;
-
-        Int_Mutex actuator_direction;
-        Float_Mutex actuator_reduction_ratio;
-        Int_Mutex motor_type;
-        Int_Mutex motor_hardware_type;
-        Int_Mutex motor_direction;
-        Float_Mutex motor_max_speed;
-        Float_Mutex motor_max_acceleration;
-        Float_Mutex motor_max_current;
-        List_Mutex actuator_type_list;
-        List_Mutex sub_version_list;
-        Str_Mutex actuator_type;
-        Str_Mutex sub_version;
-        Int_Mutex actuator_comm_hardware_type;
-        Int_Mutex actuator_double_encoder_enable;
-
-        QReadWriteLock udp_log_lock;
-        // The newest part of the log, whole lines, at most
-        // log_history_limit characters (1 MiB), so a chatty actuator cannot
-        // exhaust memory over a long session.
-        static constexpr int log_history_limit = 512 * 1024;
-        QString log_history;
-        QString log_text;
-
-        QReadWriteLock config_image_lock;
-        QByteArray config_image;
-    };
+    // Latest identity and configuration values, also in a file of their own.
+    using ActuatorInfoData = ::ActuatorInfoData;
 
     // Built in the GUI thread by the device registry; the timers are handed
     // to the thread and start firing once its event loop runs (run()).
@@ -237,6 +97,15 @@ public:
     void rmaio_get_ctrl_config(ActuatorProtocol::ActuatorRxData const& data);
     void rmaio_set_ctrl_config(ActuatorProtocol::ActuatorRxData const& data);
 
+    // Why a page holds this actuator's polls and set-points back for a while:
+    // a write of the information page waits for its acknowledgement without
+    // polls crossing it; the self-check's flag write likewise, for a shorter
+    // time; an upgrade while the fast channel runs gets no set-point from it
+    // for a year, in practice until the devices are cleared.
+    enum class HoldBack { write_acknowledgement, self_check_write, upgrade };
+    static long long hold_back_ms(HoldBack reason);
+    // Holds polls and set-points back for the reason's time (GUI thread only).
+    void hold_back_polls(HoldBack reason);
     // Holds polls and set-points back until `ms` milliseconds from now; never
     // shortens a hold-back already in force. GUI thread only.
     void set_wait_mtime(long long const& ms);

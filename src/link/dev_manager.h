@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ActuatorThread;
@@ -80,6 +81,25 @@ public:
         if (DevItemManager* entry = get_dev_manager(sender))
             deliver(entry);
         lock.unlock();
+    }
+
+    // Runs `read` under the read lock if it can be had without waiting and
+    // tells whether it ran. It cannot while the GUI thread is in the middle
+    // of changing the list (a page's slot called from inside the change,
+    // with entries half destroyed): such a page tries again in a later turn
+    // of the event loop. `read` must not change the list nor end a stream.
+    template <class Read>
+    bool try_read(Read&& read)
+    {
+        if (!lock.tryLockForRead())
+            return false;
+        struct unlock_t
+        {
+            QReadWriteLock& lock;
+            ~unlock_t() { lock.unlock(); }
+        } const unlock{lock};
+        std::forward<Read>(read)();
+        return true;
     }
 
     // Rows and threads made at once when asked (enough for a whole robot),

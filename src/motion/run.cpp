@@ -18,7 +18,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QReadLocker>
 #include <QScreen>
 #include <QStyle>
 
@@ -350,13 +349,9 @@ void Run::current_device_changed()
     // The registry empties the list under its write lock, and deleting rows
     // moves the current one while entries are half destroyed: wait until
     // the list is stable again, as the information page does.
-    if (!registry.lock.tryLockForRead()) {
+    if (!registry.try_read([this] { show_current_device(); }))
         QMetaObject::invokeMethod(
             this, [this] { current_device_changed(); }, Qt::QueuedConnection);
-        return;
-    }
-    registry.lock.unlock();
-    show_current_device();
 }
 
 void Run::on_device_selected()
@@ -503,16 +498,9 @@ void Run::update_run_slot(QString const& str, QString const& state, QString cons
     if (str == QLatin1String("get_pid_param_imm")) {
         if (entry->thread == nullptr)
             return;
-        ActuatorThread::ActuatorInfoData& info = entry->thread->info_data;
-        float g[5];
-        {
-            QReadLocker lock(&info.pid_param_imm_lock);
-            g[0] = info.control_position_kp_imm;
-            g[1] = info.control_velocity_kp_imm;
-            g[2] = info.control_velocity_ki_imm;
-            g[3] = info.control_PD_kp_imm;
-            g[4] = info.control_PD_kd_imm;
-        }
+        const ActuatorInfoData::gains_t gains = entry->thread->info_data.pid_param_imm.get();
+        float const g[5] = {gains.control_position_kp, gains.control_velocity_kp, gains.control_velocity_ki,
+                            gains.control_PD_kp, gains.control_PD_kd};
         QLineEdit* const edits[] = {ui->p_kp_imm, ui->v_kp_imm, ui->v_ki_imm, ui->pd_kp_imm, ui->pd_kd_imm};
         for (int i = 0; i < 5; ++i)
             edits[i]->setText(QString::number(static_cast<double>(g[i]), 'g', 6));

@@ -100,11 +100,9 @@ void RobotCheck::send_gains(DevItemManager* entry, float kp, float vkp, float vk
     data.control_position_kp_imm = kp;
     data.control_velocity_kp_imm = vkp;
     data.control_velocity_ki_imm = vki;
-    {
-        QReadLocker locker(&entry->thread->info_data.pid_param_imm_lock);
-        data.control_PD_kp_imm = entry->thread->info_data.control_PD_kp_imm;
-        data.control_PD_kd_imm = entry->thread->info_data.control_PD_kd_imm;
-    }
+    const ActuatorInfoData::gains_t held = entry->thread->info_data.pid_param_imm.get();
+    data.control_PD_kp_imm = held.control_PD_kp;
+    data.control_PD_kd_imm = held.control_PD_kd;
     emit entry->tx_data_signal(ActuatorGeneration::write_gains_request(entry->protocol_version), data);
 }
 
@@ -115,7 +113,7 @@ void RobotCheck::send_flags(DevItemManager* entry, int pid_flag)
     data.flag_do_use_store_pid_param = pid_flag;
     data.flag_actuator_double_encoder_enable = entry->thread->info_data.flag_actuator_double_encoder_enable.get();
     emit entry->tx_data_signal(QStringLiteral("set_flag_of_operation"), data);
-    entry->thread->set_wait_mtime(100);
+    entry->thread->hold_back_polls(ActuatorThread::HoldBack::self_check_write);
 }
 
 // Counts the flag and gain replies of an actuator, so that a read is only
@@ -237,10 +235,10 @@ void RobotCheck::prepare_tick()
             // already be the temporary ones.
             saved_t s;
             s.pid_flag = info.flag_do_use_store_pid_param.get() != 0;
-            QReadLocker locker(&info.pid_param_imm_lock);
-            s.position_kp = info.control_position_kp_imm;
-            s.velocity_kp = info.control_velocity_kp_imm;
-            s.velocity_ki = info.control_velocity_ki_imm;
+            const ActuatorInfoData::gains_t held = info.pid_param_imm.get();
+            s.position_kp = held.control_position_kp;
+            s.velocity_kp = held.control_velocity_kp;
+            s.velocity_ki = held.control_velocity_ki;
             saved.insert(prepare_ip, s);
         }
         {
@@ -272,13 +270,10 @@ void RobotCheck::prepare_tick()
         acp_num = 7;
         break;
     case 7: {
-        bool match;
-        {
-            QReadLocker locker(&info.pid_param_imm_lock);
-            match = g6(kp) == g6(double(info.control_position_kp_imm))
-                    && g6(vkp) == g6(double(info.control_velocity_kp_imm))
-                    && g6(vki) == g6(double(info.control_velocity_ki_imm));
-        }
+        const ActuatorInfoData::gains_t held = info.pid_param_imm.get();
+        bool const match = g6(kp) == g6(double(held.control_position_kp))
+                           && g6(vkp) == g6(double(held.control_velocity_kp))
+                           && g6(vki) == g6(double(held.control_velocity_ki));
         if (!match) {
             acp_num = 5;
             break;
@@ -538,13 +533,10 @@ void RobotCheck::restore_tick()
         acpost_num = 7;
         break;
     case 7: {
-        bool match;
-        {
-            QReadLocker locker(&info.pid_param_imm_lock);
-            match = g6(double(s.position_kp)) == g6(double(info.control_position_kp_imm))
-                    && g6(double(s.velocity_kp)) == g6(double(info.control_velocity_kp_imm))
-                    && g6(double(s.velocity_ki)) == g6(double(info.control_velocity_ki_imm));
-        }
+        const ActuatorInfoData::gains_t held = info.pid_param_imm.get();
+        bool const match = g6(double(s.position_kp)) == g6(double(held.control_position_kp))
+                           && g6(double(s.velocity_kp)) == g6(double(held.control_velocity_kp))
+                           && g6(double(s.velocity_ki)) == g6(double(held.control_velocity_ki));
         if (!match) {
             acpost_num = 5;
             break;

@@ -75,8 +75,6 @@ public:
     static void ota_with_fast_port(ActuatorThread* thread);
     // The shared box, null before the first call (for tests).
     static QMessageBox* fast_port_warning();
-    // Hold-back of an upgrade on the fast channel: 365 days in milliseconds.
-    static constexpr long long ota_hold_back_ms = 31536000000LL;
 
     // The texts in the current language, the window titled for the page
     // that owns it.

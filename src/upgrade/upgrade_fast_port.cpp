@@ -21,7 +21,7 @@ void UpgradeConfirmation::ota_with_fast_port(ActuatorThread* thread)
 {
     if (!SettingsFlags::open_fast || thread == nullptr)
         return;
-    thread->set_wait_mtime(ota_hold_back_ms);
+    thread->hold_back_polls(ActuatorThread::HoldBack::upgrade);
     QMessageBox*& box = fast_port_box();
     if (box == nullptr) {
         box = new QMessageBox();

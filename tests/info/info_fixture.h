@@ -216,23 +216,15 @@ inline void fill_record(ActuatorThread& thread)
     info.flag_do_use_store_motor_param.set(1);
     info.flag_do_use_store_pid_param.set(0);
     info.flag_actuator_double_encoder_enable.set(7);
-    {
-        QWriteLocker l(&info.pid_param_lock);
-        info.control_position_kp = 12.5f;
-        info.control_velocity_kp = 0.25f;
-        info.control_velocity_ki = 0.0123456789f;
-        info.control_PD_kp = 30.0f;
-        info.control_PD_kd = 1.5f;
-    }
-    {
-        QWriteLocker l(&info.comm_config_lock);
-        info.DHCP_enable = true;
-        info.static_IP = QStringLiteral("192.168.137.7");
-        info.subnet_mask = QStringLiteral("255.255.255.0");
-        info.gateway = QStringLiteral("192.168.137.1");
-        info.dns_1 = QStringLiteral("192.168.137.2");
-        info.dns_2 = QStringLiteral("8.8.4.4");
-    }
+    info.pid_param.set({12.5f, 0.25f, 0.0123456789f, 30.0f, 1.5f});
+    ActuatorInfoData::network_t network;
+    network.DHCP_enable = true;
+    network.static_IP = QStringLiteral("192.168.137.7");
+    network.subnet_mask = QStringLiteral("255.255.255.0");
+    network.gateway = QStringLiteral("192.168.137.1");
+    network.dns_1 = QStringLiteral("192.168.137.2");
+    network.dns_2 = QStringLiteral("8.8.4.4");
+    info.comm_config.set(network);
     info.actuator_type.set(QStringLiteral("ORX-60"));
     info.sub_version.set(QStringLiteral("V1"));
     info.actuator_direction.set(-1);

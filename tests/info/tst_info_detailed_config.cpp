@@ -198,15 +198,10 @@ struct Rig
 
     static void store(DevItemManager* entry, QByteArray const& image)
     {
-        QWriteLocker locker(&entry->thread->info_data.config_image_lock);
-        entry->thread->info_data.config_image = image;
+        entry->thread->info_data.config_image.set(image);
     }
 
-    static QByteArray stored(DevItemManager* entry)
-    {
-        QReadLocker locker(&entry->thread->info_data.config_image_lock);
-        return entry->thread->info_data.config_image;
-    }
+    static QByteArray stored(DevItemManager* entry) { return entry->thread->info_data.config_image.get(); }
 
     QElapsedTimer clock;
     QListWidget list;

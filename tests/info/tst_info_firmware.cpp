@@ -291,7 +291,7 @@ void TestInfoFirmware::ota_with_fast_port_holds_back_and_warns_once()
 
     // A shorter hold-back later never shortens the year.
     long long const deadline = first.wait_deadline.load();
-    first.set_wait_mtime(300);
+    first.hold_back_polls(ActuatorThread::HoldBack::write_acknowledgement);
     QCOMPARE(first.wait_deadline.load(), deadline);
 
     UpgradeConfirmation::ota_with_fast_port(&second);

@@ -25,11 +25,8 @@ private slots:
 void TestInfoLog::selection_shows_the_log_history()
 {
     Page p;
-    {
-        auto& info = p.entry(2)->thread->info_data;
-        QWriteLocker l(&info.udp_log_lock);
-        info.log_history = QStringLiteral("<i>boot</i>\nready\n");
-    }
+    p.entry(2)->thread->info_data.log.update(
+        [](ActuatorInfoData::log_t& log) { log.history = QStringLiteral("<i>boot</i>\nready\n"); });
     p.select(0);
     p.ui().log_browser->setPlainText(QStringLiteral("old"));
     p.select(2);
@@ -84,12 +81,10 @@ void TestInfoLog::log_view()
     if (ticked)
         return;
     // Ticked again, the view shows the stored log, with what came meanwhile.
-    {
-        auto& info = p.entry(0)->thread->info_data;
-        QWriteLocker l(&info.udp_log_lock);
+    p.entry(0)->thread->info_data.log.update([&texts](ActuatorInfoData::log_t& log) {
         for (QString const& text : texts)
-            info.log_history += text + QLatin1Char('\n');
-    }
+            log.history += text + QLatin1Char('\n');
+    });
     p.ui().udp_log_flg->setChecked(true);
     QCOMPARE(p.ui().log_browser->toPlainText(), texts.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
@@ -136,12 +131,10 @@ void TestInfoLog::log_view_keeps_the_newest_text()
     QVERIFY(p.ui().log_browser->toPlainText().startsWith(QStringLiteral("line ")));
 
     // A stored log over the limit, shown on selection, is cut the same way.
-    {
-        auto& info = p.entry(1)->thread->info_data;
-        QWriteLocker l(&info.udp_log_lock);
+    p.entry(1)->thread->info_data.log.update([&line](ActuatorInfoData::log_t& log) {
         for (int i = 0; i < 2 * LogView::max_chars / line(0).size(); ++i)
-            info.log_history += line(i) + QLatin1Char('\n');
-    }
+            log.history += line(i) + QLatin1Char('\n');
+    });
     p.select(1);
     QVERIFY(document->characterCount() - 1 <= LogView::max_chars);
     QVERIFY(p.ui().log_browser->toPlainText().startsWith(QStringLiteral("line ")));

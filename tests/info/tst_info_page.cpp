@@ -605,11 +605,7 @@ void TestInfoPage::detailed_window_follows_the_selection()
     if (late) {
         // B's own image arrives: the window shows B's values, not A's.
         QTRY_COMPARE_WITH_TIMEOUT(images(bee->ip_str), 2, 8000);
-        QByteArray image;
-        {
-            QReadLocker locker(&bee->thread->info_data.config_image_lock);
-            image = bee->thread->info_data.config_image;
-        }
+        const QByteArray image = bee->thread->info_data.config_image.get();
         const QString own = DetailedConfig::word_text(image, 6, DetailedConfig::WordType::Float32, QString());
         QVERIFY(own != QLatin1String("77"));
         QCOMPARE(editor6->text(), own);

@@ -499,11 +499,7 @@ void TestInfoReplies::error_box_keeps_an_unchanged_text()
     p.select(0);
     p.page->fetch_timer.stop();
     auto& info = p.entry(0)->thread->info_data;
-    {
-        QWriteLocker l(&info.error_code_lock);
-        info.error_words = {4};
-        info.error_texts = {QStringLiteral("位置超限 Position limit\r\n")};
-    }
+    info.error_code.set({{4}, {QStringLiteral("位置超限 Position limit\r\n")}});
     p.page->update_info_slot(QStringLiteral("get_error_code"), QString(), p.entry(0)->ip_str);
     QCOMPARE(p.ui().error_code->toPlainText().simplified(), QStringLiteral("4 0x4 位置超限 Position limit"));
     QTextCursor cursor = p.ui().error_code->textCursor();
@@ -511,11 +507,7 @@ void TestInfoReplies::error_box_keeps_an_unchanged_text()
     p.ui().error_code->setTextCursor(cursor);
     p.page->update_info_slot(QStringLiteral("get_error_code"), QString(), p.entry(0)->ip_str);
     QVERIFY(p.ui().error_code->textCursor().hasSelection());
-    {
-        QWriteLocker l(&info.error_code_lock);
-        info.error_words = {0};
-        info.error_texts = {QStringLiteral("无错误 NoError\r\n")};
-    }
+    info.error_code.set({{0}, {QStringLiteral("无错误 NoError\r\n")}});
     p.page->update_info_slot(QStringLiteral("get_error_code"), QString(), p.entry(0)->ip_str);
     QCOMPARE(p.ui().error_code->toPlainText().simplified(), QStringLiteral("0 0x0 无错误"));
 }
@@ -539,11 +531,7 @@ void TestInfoReplies::third_generation_summary()
         put(k, quint32(k * 10));
     for (int k : {137, 138, 140, 141, 142, 144, 145, 147, 148})
         put_float(k, float(k) / 4.0f);
-    {
-        auto& info = p.entry(1)->thread->info_data;
-        QWriteLocker l(&info.config_image_lock);
-        info.config_image = image;
-    }
+    p.entry(1)->thread->info_data.config_image.set(image);
     p.page->update_info_slot(QStringLiteral("rmaio_get_ctrl_config"), QString(), p.entry(1)->ip_str);
     QCOMPARE(toast_texts(p.notify), QStringList{p.entry(1)->ip_str + QStringLiteral("|配置参数已获取")});
     QCOMPARE(p.ui().direction->text(), QStringLiteral("反向"));
@@ -572,11 +560,7 @@ void TestInfoReplies::third_generation_summary()
     QCOMPARE(p.ui().pdkd->text(), QStringLiteral("37"));
     // A direction the catalogue lacks.
     put(1, 9);
-    {
-        auto& info = p.entry(1)->thread->info_data;
-        QWriteLocker l(&info.config_image_lock);
-        info.config_image = image;
-    }
+    p.entry(1)->thread->info_data.config_image.set(image);
     p.page->update_info_slot(QStringLiteral("rmaio_get_ctrl_config"), QString(), p.entry(1)->ip_str);
     QCOMPARE(p.ui().direction->text(), QStringLiteral("未知"));
 }

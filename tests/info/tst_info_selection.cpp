@@ -164,11 +164,8 @@ void TestInfoSelection::selection_shows_its_panel_set_at_once()
     QFETCH(int, to);
     QFETCH(bool, by_mouse);
     Page p(true);
-    {
-        auto& info = p.entry(to)->thread->info_data;
-        QWriteLocker l(&info.udp_log_lock);
-        info.log_history = QStringLiteral("log of the next one\n");
-    }
+    p.entry(to)->thread->info_data.log.update(
+        [](ActuatorInfoData::log_t& log) { log.history = QStringLiteral("log of the next one\n"); });
     p.page->show();
     p.list.resize(300, 400);
     p.list.show();

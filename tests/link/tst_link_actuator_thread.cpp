@@ -20,9 +20,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
+
+Q_DECLARE_METATYPE(ActuatorThread::HoldBack)
 
 namespace {
 
@@ -198,6 +203,7 @@ private slots:
     void log_datagrams();
     void log_history_keeps_the_newest_lines();
     void config_image_results();
+    void values_reported_together_are_read_together();
     void undecodable_datagrams_change_nothing_data();
     void undecodable_datagrams_change_nothing();
 
@@ -209,6 +215,8 @@ private slots:
     void third_generation_polls();
     void hold_back_stops_polls_but_not_error_polls();
     void hold_back_is_never_shortened();
+    void hold_back_reasons_data();
+    void hold_back_reasons();
     void fast_channel_leaves_only_error_and_temperature_polls();
     void temperature_tick();
 
@@ -261,20 +269,20 @@ void TestActuatorThread::construction_and_initial_record()
     QVERIFY(info.sn.get().isEmpty());
     QVERIFY(info.PCBA_sn.get().isEmpty());
     QVERIFY(info.gearbox_sn.get().isEmpty());
-    QVERIFY(info.error_words.isEmpty());
-    QVERIFY(info.error_texts.isEmpty());
+    QVERIFY(info.error_code.get().words.isEmpty());
+    QVERIFY(info.error_code.get().texts.isEmpty());
     QCOMPARE(info.flag_do_use_store_motor_param.get(), 0);
-    QCOMPARE(info.control_PD_kd, 0.0f);
-    QCOMPARE(info.control_PD_kd_imm, 0.0f);
-    QCOMPARE(info.DHCP_enable, false);
-    QVERIFY(info.static_IP.isEmpty());
+    QCOMPARE(info.pid_param.get().control_PD_kd, 0.0f);
+    QCOMPARE(info.pid_param_imm.get().control_PD_kd, 0.0f);
+    QCOMPARE(info.comm_config.get().DHCP_enable, false);
+    QVERIFY(info.comm_config.get().static_IP.isEmpty());
     QCOMPARE(info.actuator_reduction_ratio.get(), 0.0f);
     QVERIFY(info.actuator_type_list.get().isEmpty());
     QVERIFY(info.sub_version_list.get().isEmpty());
     QVERIFY(info.actuator_type.get().isEmpty());
-    QVERIFY(info.log_history.isEmpty());
-    QVERIFY(info.log_text.isEmpty());
-    QVERIFY(info.config_image.isEmpty());
+    QVERIFY(info.log.get().history.isEmpty());
+    QVERIFY(info.log.get().text.isEmpty());
+    QVERIFY(info.config_image.get().isEmpty());
 }
 
 void TestActuatorThread::every_name_has_one_route_and_one_handler()
@@ -557,10 +565,7 @@ void TestActuatorThread::ack_or_reading()
     auto t = make(2);
     Recorder rec;
     rec.attach(*t, this);
-    {
-        QWriteLocker locker(&t->info_data.pid_param_lock);
-        t->info_data.control_PD_kd = -9.0f;
-    }
+    t->info_data.pid_param.update([](ActuatorInfoData::gains_t& g) { g.control_PD_kd = -9.0f; });
     t->info_data.flag_do_use_store_pid_param.set(-9);
     // A write acknowledgement counts only for a write sent.
     QString const name = event.section('|', 1, 1);
@@ -569,10 +574,10 @@ void TestActuatorThread::ack_or_reading()
     t->udp_rx_ctrl_slot(reply, 0);
     QCOMPARE(rec.events, QStringList{event});
     if (event.contains("pid_param")) {
-        QReadLocker locker(&t->info_data.pid_param_lock);
-        QCOMPARE(t->info_data.control_PD_kd, stored ? 5.0f : -9.0f);
+        const ActuatorInfoData::gains_t held = t->info_data.pid_param.get();
+        QCOMPARE(held.control_PD_kd, stored ? 5.0f : -9.0f);
         if (stored)
-            QCOMPARE(t->info_data.control_position_kp, 1.0f);
+            QCOMPARE(held.control_position_kp, 1.0f);
     } else if (event.contains("flag_of_operation")) {
         QCOMPARE(t->info_data.flag_do_use_store_pid_param.get(), stored ? 2 : -9);
         if (stored) {
@@ -693,9 +698,9 @@ void TestActuatorThread::pid_param_imm_on_run_signal()
                          0);
     QCOMPARE(rec2.events, (QStringList{"run|get_pid_param_imm||127.0.0.7", "run|set_pid_param_imm||127.0.0.7"}));
     {
-        QReadLocker locker(&t2->info_data.pid_param_imm_lock);
-        QCOMPARE(t2->info_data.control_position_kp_imm, 1.0f);
-        QCOMPARE(t2->info_data.control_PD_kd_imm, 5.0f);
+        const ActuatorInfoData::gains_t held = t2->info_data.pid_param_imm.get();
+        QCOMPARE(held.control_position_kp, 1.0f);
+        QCOMPARE(held.control_PD_kd, 5.0f);
     }
 
     auto t3 = make(3);
@@ -706,10 +711,10 @@ void TestActuatorThread::pid_param_imm_on_run_signal()
                          0);
     t3->udp_rx_ctrl_slot(hex("00100000") + hex("a284") + le32(0), 0);
     QCOMPARE(rec3.events, (QStringList{"run|get_pid_param_imm||127.0.0.7", "run|set_pid_param_imm||127.0.0.7"}));
-    QReadLocker locker(&t3->info_data.pid_param_imm_lock);
-    QCOMPARE(t3->info_data.control_position_kp_imm, 0.5f);
-    QCOMPARE(t3->info_data.control_velocity_ki_imm, 2.5f);
-    QCOMPARE(t3->info_data.control_PD_kd_imm, 4.5f);
+    const ActuatorInfoData::gains_t held = t3->info_data.pid_param_imm.get();
+    QCOMPARE(held.control_position_kp, 0.5f);
+    QCOMPARE(held.control_velocity_ki, 2.5f);
+    QCOMPARE(held.control_PD_kd, 4.5f);
 }
 
 void TestActuatorThread::config_replies()
@@ -732,13 +737,13 @@ void TestActuatorThread::config_replies()
                               {"dns_1", QJsonArray{8, 8, 8, 8}},
                               {"dns_2", QJsonArray{1, 1, 1, 1}}}));
     {
-        QReadLocker locker(&info.comm_config_lock);
-        QCOMPARE(info.DHCP_enable, true);
-        QCOMPARE(info.static_IP, QStringLiteral("192.168.137.101"));
-        QCOMPARE(info.gateway, QStringLiteral("192.168.137.1"));
-        QCOMPARE(info.subnet_mask, QStringLiteral("255.255.255.0"));
-        QCOMPARE(info.dns_1, QStringLiteral("8.8.8.8"));
-        QCOMPARE(info.dns_2, QStringLiteral("1.1.1.1"));
+        const ActuatorInfoData::network_t network = info.comm_config.get();
+        QCOMPARE(network.DHCP_enable, true);
+        QCOMPARE(network.static_IP, QStringLiteral("192.168.137.101"));
+        QCOMPARE(network.gateway, QStringLiteral("192.168.137.1"));
+        QCOMPARE(network.subnet_mask, QStringLiteral("255.255.255.0"));
+        QCOMPARE(network.dns_1, QStringLiteral("8.8.8.8"));
+        QCOMPARE(network.dns_2, QStringLiteral("1.1.1.1"));
     }
     QCOMPARE(info.PCBA_sn.get(), QStringLiteral("P1"));
     QCOMPARE(info.gearbox_sn.get(), QStringLiteral("G1"));
@@ -799,9 +804,9 @@ void TestActuatorThread::error_code_replies()
         json({{"reqTarget", "/error_code"}, {"status", "e"}, {"error_code", 5}, {"ext2", 0}, {"ext7", 9}}), 123);
     QCOMPARE(rec2.events, QStringList{"info|get_error_code||127.0.0.7"});
     {
-        QReadLocker locker(&t2->info_data.error_code_lock);
-        QCOMPARE(t2->info_data.error_words, (QVector<int>{5, 0, 0, 0, 0, 0, 9, 0}));
-        QCOMPARE(t2->info_data.error_texts.size(), 8);
+        const ActuatorInfoData::error_code_t error = t2->info_data.error_code.get();
+        QCOMPARE(error.words, (QVector<int>{5, 0, 0, 0, 0, 0, 9, 0}));
+        QCOMPARE(error.texts.size(), 8);
     }
     auto& ec2 = t2->control_data.error_code;
     QCOMPARE(level0_size(ec2), 1);
@@ -816,9 +821,9 @@ void TestActuatorThread::error_code_replies()
         reply += le32(quint32(i + 1));
     t3->udp_rx_ctrl_slot(reply, 456);
     QCOMPARE(rec3.events, QStringList{"info|get_error_code||127.0.0.7"});
-    QReadLocker locker(&t3->info_data.error_code_lock);
-    QCOMPARE(t3->info_data.error_words, (QVector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
-    QCOMPARE(t3->info_data.error_texts.size(), 8);
+    const ActuatorInfoData::error_code_t error = t3->info_data.error_code.get();
+    QCOMPARE(error.words, (QVector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(error.texts.size(), 8);
     QCOMPARE(level0_at(t3->control_data.error_code, 0).time, 456LL);
 }
 
@@ -832,9 +837,9 @@ void TestActuatorThread::log_datagrams()
     t->udp_rx_log_slot(QByteArray("c\0junk", 6), 3);
     QCOMPARE(rec.events,
              (QStringList{"info|udp_log|a|127.0.0.7", "info|udp_log|b|127.0.0.7", "info|udp_log|c|127.0.0.7"}));
-    QReadLocker locker(&t->info_data.udp_log_lock);
-    QCOMPARE(t->info_data.log_history, QStringLiteral("a\nb\nc\n"));
-    QCOMPARE(t->info_data.log_text, QStringLiteral("c"));
+    const ActuatorInfoData::log_t log = t->info_data.log.get();
+    QCOMPARE(log.history, QStringLiteral("a\nb\nc\n"));
+    QCOMPARE(log.text, QStringLiteral("c"));
 }
 
 void TestActuatorThread::log_history_keeps_the_newest_lines()
@@ -848,11 +853,9 @@ void TestActuatorThread::log_history_keeps_the_newest_lines()
         QByteArray text = QByteArray::number(i).rightJustified(6, '0') + ' ';
         text += QByteArray(1000 - text.size(), char('a' + i % 26));
         t->udp_rx_log_slot(text, i);
-        QReadLocker locker(&t->info_data.udp_log_lock);
-        QVERIFY2(t->info_data.log_history.size() <= limit, qPrintable(QString::number(i)));
+        QVERIFY2(t->info_data.log_history().size() <= limit, qPrintable(QString::number(i)));
     }
-    QReadLocker locker(&t->info_data.udp_log_lock);
-    QString const& history = t->info_data.log_history;
+    QString const history = t->info_data.log_history();
     QVERIFY(history.size() >= limit / 2);
     QVERIFY(history.endsWith(QStringLiteral("003999 ") + QString(993, QLatin1Char('a' + 3999 % 26)) + '\n'));
     // Whole lines only, consecutive, newest last.
@@ -878,10 +881,73 @@ void TestActuatorThread::config_image_results()
     t->http_rx_ctrl_slot(hex("feff"), 0);
     QCOMPARE(rec.events,
              (QStringList{"info|rmaio_get_ctrl_config||127.0.0.7", "info|rmaio_set_ctrl_config||127.0.0.7"}));
-    QReadLocker locker(&t->info_data.config_image_lock);
-    QCOMPARE(t->info_data.config_image.size(), 4096);
-    QCOMPARE(t->info_data.config_image.at(100), 'x');
-    QVERIFY(t->info_data.config_image.left(2) != hex("ffff"));
+    QByteArray const image = t->info_data.config_image.get();
+    QCOMPARE(image.size(), 4096);
+    QCOMPARE(image.at(100), 'x');
+    QVERIFY(image.left(2) != hex("ffff"));
+}
+
+// Gains the actuator reports in one reply are read as one set, however fast
+// they are written meanwhile. Field by field, a reader on this machine sees
+// a mix of two writes (measured first, as the control); through the
+// record's getter it never does.
+void TestActuatorThread::values_reported_together_are_read_together()
+{
+    auto same = [](std::array<float, 5> const& g) {
+        return g[1] == g[0] && g[2] == g[0] && g[3] == g[0] && g[4] == g[0];
+    };
+
+    std::array<std::atomic<float>, 5> fields{};
+    std::atomic<bool> stop{false};
+    std::thread field_writer([&] {
+        for (float v = 1.0f; !stop.load(std::memory_order_relaxed); v = v < 1.0e6f ? v + 1.0f : 1.0f)
+            for (auto& f : fields)
+                f.store(v, std::memory_order_relaxed);
+    });
+    QElapsedTimer spent;
+    spent.start();
+    long long control_reads = 0;
+    long long control_torn = 0;
+    while (control_torn < 10 && spent.elapsed() < 3000) {
+        std::array<float, 5> g;
+        for (int i = 0; i < 5; ++i)
+            g[i] = fields[i].load(std::memory_order_relaxed);
+        ++control_reads;
+        control_torn += same(g) ? 0 : 1;
+    }
+    stop = true;
+    field_writer.join();
+    if (control_torn == 0)
+        QSKIP("no mixed read seen field by field in 3 s: this machine gives the writer no second core");
+
+    auto t = make(2);
+    Guarded<ActuatorInfoData::gains_t>& gains = t->info_data.pid_param_imm;
+    stop = false;
+    std::thread writer([&] {
+        for (float v = 1.0f; !stop.load(std::memory_order_relaxed); v = v < 1.0e6f ? v + 1.0f : 1.0f)
+            gains.set({v, v, v, v, v});
+    });
+    long long reads = 0;
+    long long torn = 0;
+    long long changes = 0;
+    float last = 0.0f;
+    spent.restart();
+    while ((reads < control_reads || changes < 100) && spent.elapsed() < 5000) {
+        const ActuatorInfoData::gains_t g = gains.get();
+        ++reads;
+        torn += same({g.control_position_kp, g.control_velocity_kp, g.control_velocity_ki, g.control_PD_kp,
+                      g.control_PD_kd})
+                    ? 0
+                    : 1;
+        changes += g.control_position_kp != last ? 1 : 0;
+        last = g.control_position_kp;
+    }
+    stop = true;
+    writer.join();
+    qInfo("control: %lld of %lld reads mixed; record: %lld of %lld, %lld values seen", control_torn, control_reads,
+          torn, reads, changes);
+    QVERIFY(changes > 1);
+    QCOMPARE(torn, 0LL);
 }
 
 void TestActuatorThread::undecodable_datagrams_change_nothing_data()
@@ -928,8 +994,7 @@ void TestActuatorThread::undecodable_datagrams_change_nothing()
     QCOMPARE(level0_size(t->control_data.position), 0);
     QCOMPARE(level0_size(t->control_data.torque), 0);
     QCOMPARE(t->info_data.firmware_version.get(), QStringLiteral("0.3.1.0"));
-    QReadLocker locker(&t->info_data.config_image_lock);
-    QVERIFY(t->info_data.config_image.isEmpty());
+    QVERIFY(t->info_data.config_image.get().isEmpty());
 }
 
 // ---- ticks ----
@@ -1150,6 +1215,31 @@ void TestActuatorThread::hold_back_is_never_shortened()
     QVERIFY(!t->is_wait_out());
     t->set_wait_mtime(std::numeric_limits<long long>::max());
     QCOMPARE(t->wait_deadline.load(), std::numeric_limits<long long>::max());
+    QVERIFY(!t->is_wait_out());
+}
+
+// A page names why it holds the polls back; each reason has its own time.
+void TestActuatorThread::hold_back_reasons_data()
+{
+    QTest::addColumn<ActuatorThread::HoldBack>("reason");
+    QTest::addColumn<long long>("ms");
+    QTest::addRow("write acknowledgement") << ActuatorThread::HoldBack::write_acknowledgement << 300LL;
+    QTest::addRow("self-check write") << ActuatorThread::HoldBack::self_check_write << 100LL;
+    QTest::addRow("upgrade") << ActuatorThread::HoldBack::upgrade << 31536000000LL;
+}
+
+void TestActuatorThread::hold_back_reasons()
+{
+    QFETCH(ActuatorThread::HoldBack, reason);
+    QFETCH(long long, ms);
+    QCOMPARE(ActuatorThread::hold_back_ms(reason), ms);
+    auto t = make(2);
+    long long const before = clock.nsecsElapsed();
+    t->hold_back_polls(reason);
+    long long const after = clock.nsecsElapsed();
+    long long const deadline = t->wait_deadline.load();
+    QVERIFY(deadline >= before + ms * 1000000LL);
+    QVERIFY(deadline <= after + ms * 1000000LL);
     QVERIFY(!t->is_wait_out());
 }
 
@@ -1481,8 +1571,7 @@ void TestActuatorThread::quitting_drops_what_is_queued()
     QVERIFY(t->wait(5000));
     QVERIFY(t->poll_timer == nullptr);
     QVERIFY(t->temperature_timer == nullptr);
-    QReadLocker locker(&t->info_data.udp_log_lock);
-    QVERIFY(t->info_data.log_history.isEmpty());
+    QVERIFY(t->info_data.log_history().isEmpty());
 }
 
 // The inbox of a thread that is busy: by count and by size, the newest

@@ -220,8 +220,7 @@ void TestLinkActuators::comm_round_trips()
     from = r.events.size();
     emit entry->tx_signal(QStringLiteral("get_comm_config"));
     QVERIFY(r.wait_event(QStringLiteral("get_comm_config"), gen2, from));
-    QReadLocker locker(&entry->thread->info_data.comm_config_lock);
-    QVERIFY(!entry->thread->info_data.static_IP.isEmpty());
+    QVERIFY(!entry->thread->info_data.comm_config.get().static_IP.isEmpty());
 }
 
 void TestLinkActuators::pid_gains_and_flags_round_trips()
@@ -243,12 +242,12 @@ void TestLinkActuators::pid_gains_and_flags_round_trips()
     emit entry->tx_signal(QStringLiteral("get_pid_param"));
     QVERIFY(r.wait_event(QStringLiteral("get_pid_param"), gen2b, from));
     {
-        QReadLocker locker(&info.pid_param_lock);
-        QCOMPARE(info.control_position_kp, 12.5f);
-        QCOMPARE(info.control_velocity_kp, 0.25f);
-        QCOMPARE(info.control_velocity_ki, 0.125f);
-        QCOMPARE(info.control_PD_kp, 3.0f);
-        QCOMPARE(info.control_PD_kd, 0.5f);
+        const ActuatorInfoData::gains_t held = info.pid_param.get();
+        QCOMPARE(held.control_position_kp, 12.5f);
+        QCOMPARE(held.control_velocity_kp, 0.25f);
+        QCOMPARE(held.control_velocity_ki, 0.125f);
+        QCOMPARE(held.control_PD_kp, 3.0f);
+        QCOMPARE(held.control_PD_kd, 0.5f);
     }
 
     ActuatorProtocol::ActuatorTxData flags;
@@ -286,9 +285,9 @@ void TestLinkActuators::immediate_gains_over_register_io()
     emit entry->tx_signal(QStringLiteral("rmaio_get_pidPD_imm"));
     QVERIFY(r.wait_event(QStringLiteral("get_pid_param_imm"), gen3, from, 3000, &event));
     QVERIFY(event.run);
-    QReadLocker locker(&info.pid_param_imm_lock);
-    QCOMPARE(info.control_PD_kp_imm, 40.0f);
-    QCOMPARE(info.control_PD_kd_imm, 1.5f);
+    const ActuatorInfoData::gains_t held = info.pid_param_imm.get();
+    QCOMPARE(held.control_PD_kp, 40.0f);
+    QCOMPARE(held.control_PD_kd, 1.5f);
 }
 
 void TestLinkActuators::log_text()
@@ -300,9 +299,9 @@ void TestLinkActuators::log_text()
         emit entry->tx_signal(QStringLiteral("udp_log"));
         RigEvent event;
         QVERIFY2(r.wait_event(QStringLiteral("udp_log"), ip, from, 3000, &event), qPrintable(ip));
-        QReadLocker locker(&entry->thread->info_data.udp_log_lock);
-        QCOMPARE(entry->thread->info_data.log_text, event.state);
-        QVERIFY(entry->thread->info_data.log_history.endsWith(event.state + QLatin1Char('\n')));
+        const ActuatorInfoData::log_t log = entry->thread->info_data.log.get();
+        QCOMPARE(log.text, event.state);
+        QVERIFY(log.history.endsWith(event.state + QLatin1Char('\n')));
     }
 }
 

@@ -781,10 +781,7 @@ void TestLinkHttp::image_through_actuator_thread()
     QStringList events;
     connect(entry->thread, &ActuatorThread::update_info_signal, this,
             [&events](QString const& str, QString const&, QString const&) { events << str; });
-    auto const stored_image = [entry] {
-        QReadLocker locker(&entry->thread->info_data.config_image_lock);
-        return entry->thread->info_data.config_image;
-    };
+    auto const stored_image = [entry] { return entry->thread->info_data.config_image.get(); };
 
     emit entry->tx_signal(QStringLiteral("rmaio_get_ctrl_config"));
     QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("rmaio_get_ctrl_config")), 5000);
@@ -2066,10 +2063,7 @@ private slots:
                 [&events](QString const& str, QString const&, QString const&) { events << str; });
         emit entry->tx_signal(QStringLiteral("rmaio_get_ctrl_config"));
         QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("rmaio_get_ctrl_config")), 5000);
-        {
-            QReadLocker locker(&entry->thread->info_data.config_image_lock);
-            QVERIFY(ActuatorProtocol::check_config_image(entry->thread->info_data.config_image));
-        }
+        QVERIFY(ActuatorProtocol::check_config_image(entry->thread->info_data.config_image.get()));
 
         registry.clear_dev_item();
         QVERIFY(stop_channel(*comm));

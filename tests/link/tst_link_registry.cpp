@@ -220,6 +220,10 @@ void TestLinkRegistry::clear()
     connect(&registry, &DevListManager::clearing_signal, this, [&] {
         ++told;
         QVERIFY(!registry.lock.tryLockForRead());
+        // A page asking in the middle of the change is told to come back.
+        bool ran = false;
+        QVERIFY(!registry.try_read([&ran] { ran = true; }));
+        QVERIFY(!ran);
         for (auto const& entry : registry.get_item_manager_vect()) {
             seen << entry->ip_str;
             QVERIFY(entry->thread != nullptr && entry->thread->isFinished());
@@ -227,6 +231,12 @@ void TestLinkRegistry::clear()
     });
     registry.clear_dev_item(); // empty
     QCOMPARE(told, 1);
+    // Once it is over, the page reads, and the lock is free again after.
+    bool ran = false;
+    QVERIFY(registry.try_read([&ran] { ran = true; }));
+    QVERIFY(ran);
+    QVERIFY(registry.lock.tryLockForWrite());
+    registry.lock.unlock();
 
     registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.5")), {}, {}, {}, QStringLiteral("a"), 2);
     registry.add_dev_item(QHostAddress(QStringLiteral("10.0.0.6")), {}, {}, {}, QStringLiteral("b"), 2);

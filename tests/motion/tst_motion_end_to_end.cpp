@@ -255,11 +255,10 @@ private slots:
                                                 : QStringLiteral("get_pid_param_imm"));
             if (!rig.wait_event(QStringLiteral("get_pid_param_imm"), ip, from))
                 return QStringList{QStringLiteral("no reply")};
-            ActuatorThread::ActuatorInfoData& info = rig.entry(ip)->thread->info_data;
-            QReadLocker lock(&info.pid_param_imm_lock);
+            const ActuatorInfoData::gains_t held = rig.entry(ip)->thread->info_data.pid_param_imm.get();
             QStringList out;
-            for (float g : {info.control_position_kp_imm, info.control_velocity_kp_imm, info.control_velocity_ki_imm,
-                            info.control_PD_kp_imm, info.control_PD_kd_imm})
+            for (float g : {held.control_position_kp, held.control_velocity_kp, held.control_velocity_ki,
+                            held.control_PD_kp, held.control_PD_kd})
                 out << QString::number(double(g), 'g', 6);
             return out;
         };

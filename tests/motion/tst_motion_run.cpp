@@ -173,14 +173,7 @@ private slots:
         MotionPage p;
         p.select(old_ip);
         ActuatorThread::ActuatorInfoData& info = p.registry.get_dev_manager(QHostAddress(old_ip))->thread->info_data;
-        {
-            QWriteLocker lock(&info.pid_param_imm_lock);
-            info.control_position_kp_imm = 1.234567f;
-            info.control_velocity_kp_imm = 20.0f;
-            info.control_velocity_ki_imm = 0.001f;
-            info.control_PD_kp_imm = 300.5f;
-            info.control_PD_kd_imm = -2.0f;
-        }
+        info.pid_param_imm.set({1.234567f, 20.0f, 0.001f, 300.5f, -2.0f});
         p.run->update_run_slot("get_pid_param_imm", "", third_ip); // not selected
         QCOMPARE(p.ui().p_kp_imm->text(), QString());
         QCOMPARE(p.toasts(), 0);

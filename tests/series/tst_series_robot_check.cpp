@@ -308,11 +308,10 @@ struct Sim
 
     Gains gains_now(QString const& ip)
     {
-        auto& info = thread(ip)->info_data;
-        QReadLocker locker(&info.pid_param_imm_lock);
-        return {QString::number(double(info.control_position_kp_imm), 'g', 6),
-                QString::number(double(info.control_velocity_kp_imm), 'g', 6),
-                QString::number(double(info.control_velocity_ki_imm), 'g', 6)};
+        const ActuatorInfoData::gains_t held = thread(ip)->info_data.pid_param_imm.get();
+        return {QString::number(double(held.control_position_kp), 'g', 6),
+                QString::number(double(held.control_velocity_kp), 'g', 6),
+                QString::number(double(held.control_velocity_ki), 'g', 6)};
     }
 
     int pid_flag(QString const& ip)
