@@ -11,6 +11,7 @@
 #include <QReadWriteLock>
 #include <QThread>
 #include <QVariant>
+#include <QWaitCondition>
 
 #include <sanitizer/tsan_interface.h>
 
@@ -142,6 +143,59 @@ void QMutex::unlock() noexcept
     annotate_unlock(this, [this] { real(this); });
 }
 
+// Waiting on a condition lets go of the lock and takes it back inside Qt,
+// out of the sanitizer's sight: it would take the lock for held all along
+// (and a lock by another thread for a double lock).
+namespace {
+
+template <typename Lock, typename Wait>
+bool annotate_wait(Lock* l, Wait wait)
+{
+    // Only a lock taken where the sanitizer saw it (through here).
+    int i = held_count - 1;
+    while (i >= 0 && held_locks[i].lock != l)
+        --i;
+    if (i < 0)
+        return wait();
+    unsigned const flags = held_locks[i].read ? __tsan_mutex_read_lock : 0u;
+    __tsan_mutex_pre_unlock(l, flags);
+    __tsan_mutex_post_unlock(l, flags);
+    bool const woken = wait();
+    __tsan_mutex_pre_lock(l, flags);
+    __tsan_mutex_post_lock(l, flags, 0);
+    return woken;
+}
+
+} // namespace
+
+bool QWaitCondition::wait(QMutex* lockedMutex, QDeadlineTimer deadline)
+{
+    static auto const real = real_qt<bool (*)(QWaitCondition*, QMutex*, QDeadlineTimer)>(
+        "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+    return annotate_wait(lockedMutex, [&] { return real(this, lockedMutex, deadline); });
+}
+
+bool QWaitCondition::wait(QMutex* lockedMutex, unsigned long time)
+{
+    static auto const real = real_qt<bool (*)(QWaitCondition*, QMutex*, unsigned long)>(
+        "_ZN14QWaitCondition4waitEP6QMutexm");
+    return annotate_wait(lockedMutex, [&] { return real(this, lockedMutex, time); });
+}
+
+bool QWaitCondition::wait(QReadWriteLock* lockedReadWriteLock, QDeadlineTimer deadline)
+{
+    static auto const real = real_qt<bool (*)(QWaitCondition*, QReadWriteLock*, QDeadlineTimer)>(
+        "_ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer");
+    return annotate_wait(lockedReadWriteLock, [&] { return real(this, lockedReadWriteLock, deadline); });
+}
+
+bool QWaitCondition::wait(QReadWriteLock* lockedReadWriteLock, unsigned long time)
+{
+    static auto const real = real_qt<bool (*)(QWaitCondition*, QReadWriteLock*, unsigned long)>(
+        "_ZN14QWaitCondition4waitEP14QReadWriteLockm");
+    return annotate_wait(lockedReadWriteLock, [&] { return real(this, lockedReadWriteLock, time); });
+}
+
 // QMutexLocker takes and releases a free mutex with atomic operations the
 // sanitizer sees; only a mutex another thread holds goes through these.
 void QBasicMutex::lockInternal() QT_MUTEX_LOCK_NOEXCEPT
@@ -200,10 +254,36 @@ namespace {
 
 char handoff;
 
-bool on_event(void**)
+// Shared data (a QByteArray, a QString, a QVector) is freed by whichever
+// reference goes last. A queued signal's copy of an argument goes inside Qt
+// Core once the slot has run, where the sanitizer sees neither the count fall
+// nor any ordering: when our code then drops the last copy in the sending
+// thread, every read the slot made looks unordered with the free. So a
+// delivered call releases this mark once its receiver is done with it, and
+// our code acquires it when it frees such data (below). Only the frees of that
+// data are ordered after deliveries; every other access keeps its checks.
+char delivered;
+
+// The call this thread is delivering itself, which Qt then hands back to
+// on_event: it goes on to its receiver there.
+thread_local QEvent* delivering = nullptr;
+
+bool on_event(void** data)
 {
     __tsan_acquire(&handoff);
-    return false; // the event goes on to its receiver
+    auto* const receiver = static_cast<QObject*>(data[0]);
+    auto* const event = static_cast<QEvent*>(data[1]);
+    // A call is never spontaneous, so delivering it through sendEvent() sends
+    // it just as Qt would; other events go on untouched.
+    if (event == delivering || event->type() != QEvent::MetaCall)
+        return false; // the event goes on to its receiver
+    QEvent* const outer = delivering;
+    delivering = event;
+    bool const result = QCoreApplication::sendEvent(receiver, event);
+    delivering = outer;
+    __tsan_release(&delivered);
+    *static_cast<bool*>(data[2]) = result;
+    return true; // delivered
 }
 
 bool const event_hook = QInternal::registerCallback(QInternal::EventNotifyCallback, &on_event);
@@ -255,4 +335,11 @@ void QObject::deleteLater()
     static auto const real = real_qt<void (*)(QObject*)>("_ZN7QObject11deleteLaterEv");
     __tsan_release(&handoff);
     real(this);
+}
+
+void QArrayData::deallocate(QArrayData* data, size_t objectSize, size_t alignment) noexcept
+{
+    static auto const real = real_qt<void (*)(QArrayData*, size_t, size_t)>("_ZN10QArrayData10deallocateEPS_mm");
+    __tsan_acquire(&delivered);
+    real(data, objectSize, alignment);
 }
