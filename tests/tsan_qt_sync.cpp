@@ -5,8 +5,10 @@
 // come through here and tell the sanitizer what they did: a lock taken or
 // released, a thread that has finished all it did before wait() returned, an
 // event handed to another thread's queue.
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QMetaType>
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QThread>
@@ -16,6 +18,11 @@
 #include <sanitizer/tsan_interface.h>
 
 #include <dlfcn.h>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <utility>
 
 
 namespace {
@@ -319,7 +326,15 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
     static auto const real = real_qt<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
     __tsan_release(&handoff);
-    return real(object, slot, type, ret);
+    // Qt drops its own reference to a queued functor here, and the receiving
+    // thread drops the event's inside Qt once it has run it: whichever goes
+    // last deletes the functor. Holding one more reference until the call is
+    // back lets the deletion here come after an acquire of the deliveries.
+    slot->ref();
+    bool const ok = real(object, slot, type, ret);
+    __tsan_acquire(&delivered);
+    slot->destroyIfLastRef();
+    return ok;
 }
 
 void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
@@ -342,4 +357,60 @@ void QArrayData::deallocate(QArrayData* data, size_t objectSize, size_t alignmen
     static auto const real = real_qt<void (*)(QArrayData*, size_t, size_t)>("_ZN10QArrayData10deallocateEPS_mm");
     __tsan_acquire(&delivered);
     real(data, objectSize, alignment);
+}
+
+// A queued signal's arguments of our own types are copied by the copy
+// functions registered for them, inside the emission but after the release
+// above, so the receiving thread's reads and destruction of the copy looked
+// unordered with the copy's making. Every copy function our programs register
+// is wrapped so that it releases once the copy is made; the delivery that
+// hands the copy over acquires.
+namespace {
+
+constexpr int most_types = 256;
+std::array<std::atomic<QMetaType::Constructor>, most_types> copy_functions{};
+std::mutex wrapping;
+int wrapped = 0;
+
+template <int Index>
+void* copy_and_release(void* where, void const* copy)
+{
+    void* const made = copy_functions[Index].load(std::memory_order_acquire)(where, copy);
+    __tsan_release(&handoff);
+    return made;
+}
+
+template <std::size_t... Index>
+constexpr std::array<QMetaType::Constructor, sizeof...(Index)> copy_wrappers(std::index_sequence<Index...>)
+{
+    return {&copy_and_release<int(Index)>...};
+}
+
+constexpr std::array<QMetaType::Constructor, most_types> wrappers = copy_wrappers(
+    std::make_index_sequence<most_types>{});
+
+QMetaType::Constructor wrapped_copy(QMetaType::Constructor copy)
+{
+    if (!copy)
+        return copy;
+    std::lock_guard<std::mutex> locker(wrapping);
+    for (int i = 0; i < wrapped; ++i) {
+        if (copy_functions[i].load(std::memory_order_relaxed) == copy)
+            return wrappers[i];
+    }
+    if (wrapped == most_types)
+        return copy; // left as it is: its copies may be reported
+    copy_functions[wrapped].store(copy, std::memory_order_release);
+    return wrappers[wrapped++];
+}
+
+} // namespace
+
+int QMetaType::registerNormalizedType(::QByteArray const& normalizedTypeName, Destructor destructor,
+                                      Constructor constructor, int size, TypeFlags flags, QMetaObject const* metaObject)
+{
+    static auto const real = real_qt<int (*)(::QByteArray const&, Destructor, Constructor, int, TypeFlags,
+                                             QMetaObject const*)>(
+        "_ZN9QMetaType22registerNormalizedTypeERK10QByteArrayPFvPvEPFS3_S3_PKvEi6QFlagsINS_8TypeFlagEEPK11QMetaObject");
+    return real(normalizedTypeName, destructor, wrapped_copy(constructor), size, flags, metaObject);
 }
