@@ -5,16 +5,24 @@
 // come through here and tell the sanitizer what they did: a lock taken or
 // released, a thread that has finished all it did before wait() returned, an
 // event handed to another thread's queue.
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QMetaType>
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QThread>
 #include <QVariant>
+#include <QWaitCondition>
 
 #include <sanitizer/tsan_interface.h>
 
 #include <dlfcn.h>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <utility>
 
 
 namespace {
@@ -142,6 +150,59 @@ void QMutex::unlock() noexcept
     annotate_unlock(this, [this] { real(this); });
 }
 
+// Waiting on a condition lets go of the lock and takes it back inside Qt,
+// out of the sanitizer's sight: it would take the lock for held all along
+// (and a lock by another thread for a double lock).
+namespace {
+
+template <typename Lock, typename Wait>
+bool annotate_wait(Lock* l, Wait wait)
+{
+    // Only a lock taken where the sanitizer saw it (through here).
+    int i = held_count - 1;
+    while (i >= 0 && held_locks[i].lock != l)
+        --i;
+    if (i < 0)
+        return wait();
+    unsigned const flags = held_locks[i].read ? __tsan_mutex_read_lock : 0u;
+    __tsan_mutex_pre_unlock(l, flags);
+    __tsan_mutex_post_unlock(l, flags);
+    bool const woken = wait();
+    __tsan_mutex_pre_lock(l, flags);
+    __tsan_mutex_post_lock(l, flags, 0);
+    return woken;
+}
+
+} // namespace
+
+bool QWaitCondition::wait(QMutex* lockedMutex, QDeadlineTimer deadline)
+{
+    static auto const real = real_qt<bool (*)(QWaitCondition*, QMutex*, QDeadlineTimer)>(
+        "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+    return annotate_wait(lockedMutex, [&] { return real(this, lockedMutex, deadline); });
+}
+
+bool QWaitCondition::wait(QMutex* lockedMutex, unsigned long time)
+{
+    static auto const real = real_qt<bool (*)(QWaitCondition*, QMutex*, unsigned long)>(
+        "_ZN14QWaitCondition4waitEP6QMutexm");
+    return annotate_wait(lockedMutex, [&] { return real(this, lockedMutex, time); });
+}
+
+bool QWaitCondition::wait(QReadWriteLock* lockedReadWriteLock, QDeadlineTimer deadline)
+{
+    static auto const real = real_qt<bool (*)(QWaitCondition*, QReadWriteLock*, QDeadlineTimer)>(
+        "_ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer");
+    return annotate_wait(lockedReadWriteLock, [&] { return real(this, lockedReadWriteLock, deadline); });
+}
+
+bool QWaitCondition::wait(QReadWriteLock* lockedReadWriteLock, unsigned long time)
+{
+    static auto const real = real_qt<bool (*)(QWaitCondition*, QReadWriteLock*, unsigned long)>(
+        "_ZN14QWaitCondition4waitEP14QReadWriteLockm");
+    return annotate_wait(lockedReadWriteLock, [&] { return real(this, lockedReadWriteLock, time); });
+}
+
 // QMutexLocker takes and releases a free mutex with atomic operations the
 // sanitizer sees; only a mutex another thread holds goes through these.
 void QBasicMutex::lockInternal() QT_MUTEX_LOCK_NOEXCEPT
@@ -200,10 +261,36 @@ namespace {
 
 char handoff;
 
-bool on_event(void**)
+// Shared data (a QByteArray, a QString, a QVector) is freed by whichever
+// reference goes last. A queued signal's copy of an argument goes inside Qt
+// Core once the slot has run, where the sanitizer sees neither the count fall
+// nor any ordering: when our code then drops the last copy in the sending
+// thread, every read the slot made looks unordered with the free. So a
+// delivered call releases this mark once its receiver is done with it, and
+// our code acquires it when it frees such data (below). Only the frees of that
+// data are ordered after deliveries; every other access keeps its checks.
+char delivered;
+
+// The call this thread is delivering itself, which Qt then hands back to
+// on_event: it goes on to its receiver there.
+thread_local QEvent* delivering = nullptr;
+
+bool on_event(void** data)
 {
     __tsan_acquire(&handoff);
-    return false; // the event goes on to its receiver
+    auto* const receiver = static_cast<QObject*>(data[0]);
+    auto* const event = static_cast<QEvent*>(data[1]);
+    // A call is never spontaneous, so delivering it through sendEvent() sends
+    // it just as Qt would; other events go on untouched.
+    if (event == delivering || event->type() != QEvent::MetaCall)
+        return false; // the event goes on to its receiver
+    QEvent* const outer = delivering;
+    delivering = event;
+    bool const result = QCoreApplication::sendEvent(receiver, event);
+    delivering = outer;
+    __tsan_release(&delivered);
+    *static_cast<bool*>(data[2]) = result;
+    return true; // delivered
 }
 
 bool const event_hook = QInternal::registerCallback(QInternal::EventNotifyCallback, &on_event);
@@ -239,7 +326,15 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
     static auto const real = real_qt<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
     __tsan_release(&handoff);
-    return real(object, slot, type, ret);
+    // Qt drops its own reference to a queued functor here, and the receiving
+    // thread drops the event's inside Qt once it has run it: whichever goes
+    // last deletes the functor. Holding one more reference until the call is
+    // back lets the deletion here come after an acquire of the deliveries.
+    slot->ref();
+    bool const ok = real(object, slot, type, ret);
+    __tsan_acquire(&delivered);
+    slot->destroyIfLastRef();
+    return ok;
 }
 
 void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
@@ -255,4 +350,67 @@ void QObject::deleteLater()
     static auto const real = real_qt<void (*)(QObject*)>("_ZN7QObject11deleteLaterEv");
     __tsan_release(&handoff);
     real(this);
+}
+
+void QArrayData::deallocate(QArrayData* data, size_t objectSize, size_t alignment) noexcept
+{
+    static auto const real = real_qt<void (*)(QArrayData*, size_t, size_t)>("_ZN10QArrayData10deallocateEPS_mm");
+    __tsan_acquire(&delivered);
+    real(data, objectSize, alignment);
+}
+
+// A queued signal's arguments of our own types are copied by the copy
+// functions registered for them, inside the emission but after the release
+// above, so the receiving thread's reads and destruction of the copy looked
+// unordered with the copy's making. Every copy function our programs register
+// is wrapped so that it releases once the copy is made; the delivery that
+// hands the copy over acquires.
+namespace {
+
+constexpr int most_types = 256;
+std::array<std::atomic<QMetaType::Constructor>, most_types> copy_functions{};
+std::mutex wrapping;
+int wrapped = 0;
+
+template <int Index>
+void* copy_and_release(void* where, void const* copy)
+{
+    void* const made = copy_functions[Index].load(std::memory_order_acquire)(where, copy);
+    __tsan_release(&handoff);
+    return made;
+}
+
+template <std::size_t... Index>
+constexpr std::array<QMetaType::Constructor, sizeof...(Index)> copy_wrappers(std::index_sequence<Index...>)
+{
+    return {&copy_and_release<int(Index)>...};
+}
+
+constexpr std::array<QMetaType::Constructor, most_types> wrappers = copy_wrappers(
+    std::make_index_sequence<most_types>{});
+
+QMetaType::Constructor wrapped_copy(QMetaType::Constructor copy)
+{
+    if (!copy)
+        return copy;
+    std::lock_guard<std::mutex> locker(wrapping);
+    for (int i = 0; i < wrapped; ++i) {
+        if (copy_functions[i].load(std::memory_order_relaxed) == copy)
+            return wrappers[i];
+    }
+    if (wrapped == most_types)
+        return copy; // left as it is: its copies may be reported
+    copy_functions[wrapped].store(copy, std::memory_order_release);
+    return wrappers[wrapped++];
+}
+
+} // namespace
+
+int QMetaType::registerNormalizedType(::QByteArray const& normalizedTypeName, Destructor destructor,
+                                      Constructor constructor, int size, TypeFlags flags, QMetaObject const* metaObject)
+{
+    static auto const real = real_qt<int (*)(::QByteArray const&, Destructor, Constructor, int, TypeFlags,
+                                             QMetaObject const*)>(
+        "_ZN9QMetaType22registerNormalizedTypeERK10QByteArrayPFvPvEPFS3_S3_PKvEi6QFlagsINS_8TypeFlagEEPK11QMetaObject");
+    return real(normalizedTypeName, destructor, wrapped_copy(constructor), size, flags, metaObject);
 }

@@ -252,12 +252,18 @@ inline QStringList listed_addresses(QListWidget* list)
 inline bool search(MainWindow& window)
 {
     window.udp_comm_thread->last_find_time = window.clock.nsecsElapsed() - qint64(1301) * 1000000;
-    QSignalSpy ended(window.udp_comm_thread.get(), &UdpCommThread::dev_find_ok_slot);
+    // The end is told by a queued call into this thread: a spy would be
+    // written by the comm thread while this one reads it.
+    QObject here;
+    bool ended = false;
+    QObject::connect(
+        window.udp_comm_thread.get(), &UdpCommThread::dev_find_ok_slot, &here, [&ended] { ended = true; },
+        Qt::QueuedConnection);
     form(window).dev_find_btn->click();
-    if (!ended.wait(5000))
+    if (!QTest::qWaitFor([&ended] { return ended; }, 5000))
         return false;
     // The window's own handlers were connected first, so their queued calls
-    // were posted before the spy saw the signal: run them now.
+    // were posted before this one; whatever else waits, run it now.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     return true;
 }
