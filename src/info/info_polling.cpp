@@ -1,6 +1,5 @@
 #include "info/info.h"
 
-
 #include <algorithm>
 
 #include "info/detailed_config.h"

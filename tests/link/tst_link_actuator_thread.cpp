@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -887,67 +888,76 @@ void TestActuatorThread::config_image_results()
     QVERIFY(image.left(2) != hex("ffff"));
 }
 
-// Gains the actuator reports in one reply are read as one set, however fast
-// they are written meanwhile. Field by field, a reader on this machine sees
-// a mix of two writes (measured first, as the control); through the
-// record's getter it never does.
+// Values the actuator reports in one reply are read as one set, however
+// fast they are written meanwhile. Value by value, a reader on this machine
+// sees a mix of two writes (measured first, as the control); through a
+// guarded record's getter it never does. The record is wide so that a copy
+// takes long enough for a mix to show if the guard let one through.
 void TestActuatorThread::values_reported_together_are_read_together()
 {
-    auto same = [](std::array<float, 5> const& g) {
-        return g[1] == g[0] && g[2] == g[0] && g[3] == g[0] && g[4] == g[0];
+    constexpr int width = 64;
+    using record_t = std::array<long long, width>;
+    auto whole = [](record_t const& r) {
+        return std::all_of(r.begin(), r.end(), [&r](long long v) { return v == r[0]; });
     };
 
-    std::array<std::atomic<float>, 5> fields{};
+    std::array<std::atomic<long long>, width> fields{};
     std::atomic<bool> stop{false};
     std::thread field_writer([&] {
-        for (float v = 1.0f; !stop.load(std::memory_order_relaxed); v = v < 1.0e6f ? v + 1.0f : 1.0f)
+        for (long long v = 1; !stop.load(std::memory_order_relaxed); ++v)
             for (auto& f : fields)
                 f.store(v, std::memory_order_relaxed);
     });
     QElapsedTimer spent;
     spent.start();
     long long control_reads = 0;
-    long long control_torn = 0;
-    while (control_torn < 10 && spent.elapsed() < 3000) {
-        std::array<float, 5> g;
-        for (int i = 0; i < 5; ++i)
-            g[i] = fields[i].load(std::memory_order_relaxed);
+    long long control_mixed = 0;
+    while (control_mixed < 10 && spent.elapsed() < 3000) {
+        record_t r;
+        for (int i = 0; i < width; ++i)
+            r[i] = fields[i].load(std::memory_order_relaxed);
         ++control_reads;
-        control_torn += same(g) ? 0 : 1;
+        control_mixed += whole(r) ? 0 : 1;
     }
     stop = true;
     field_writer.join();
-    if (control_torn == 0)
-        QSKIP("no mixed read seen field by field in 3 s: this machine gives the writer no second core");
+    if (control_mixed == 0)
+        QSKIP("no mixed read seen value by value in 3 s: the writer got no second core");
 
-    auto t = make(2);
-    Guarded<ActuatorInfoData::gains_t>& gains = t->info_data.pid_param_imm;
+    Guarded<record_t> record;
     stop = false;
     std::thread writer([&] {
-        for (float v = 1.0f; !stop.load(std::memory_order_relaxed); v = v < 1.0e6f ? v + 1.0f : 1.0f)
-            gains.set({v, v, v, v, v});
+        record_t r;
+        for (long long v = 1; !stop.load(std::memory_order_relaxed); ++v) {
+            r.fill(v);
+            record.set(r);
+        }
     });
     long long reads = 0;
-    long long torn = 0;
+    long long mixed = 0;
     long long changes = 0;
-    float last = 0.0f;
+    long long last = 0;
     spent.restart();
-    while ((reads < control_reads || changes < 100) && spent.elapsed() < 5000) {
-        const ActuatorInfoData::gains_t g = gains.get();
+    while ((reads < control_reads || changes < 1000 || spent.elapsed() < 300) && spent.elapsed() < 5000) {
+        record_t const r = record.get();
         ++reads;
-        torn += same({g.control_position_kp, g.control_velocity_kp, g.control_velocity_ki, g.control_PD_kp,
-                      g.control_PD_kd})
-                    ? 0
-                    : 1;
-        changes += g.control_position_kp != last ? 1 : 0;
-        last = g.control_position_kp;
+        mixed += whole(r) ? 0 : 1;
+        changes += r[0] != last ? 1 : 0;
+        last = r[0];
     }
     stop = true;
     writer.join();
-    qInfo("control: %lld of %lld reads mixed; record: %lld of %lld, %lld values seen", control_torn, control_reads,
-          torn, reads, changes);
+    qInfo("control: %lld of %lld reads mixed; guarded: %lld of %lld, %lld values seen", control_mixed, control_reads,
+          mixed, reads, changes);
     QVERIFY(changes > 1);
-    QCOMPARE(torn, 0LL);
+    QCOMPARE(mixed, 0LL);
+
+    // The information record's groups are such guarded records.
+    auto t = make(2);
+    t->info_data.pid_param_imm.set({1.0f, 2.0f, 3.0f, 4.0f, 5.0f});
+    ActuatorInfoData::gains_t const g = t->info_data.pid_param_imm.get();
+    QCOMPARE(g.control_position_kp, 1.0f);
+    QCOMPARE(g.control_PD_kd, 5.0f);
 }
 
 void TestActuatorThread::undecodable_datagrams_change_nothing_data()
