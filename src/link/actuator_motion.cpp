@@ -201,7 +201,10 @@ bool ActuatorMotion::zero()
         return false;
     }
     ActuatorGeneration::request_t const zero = ActuatorGeneration::zero_request(entry.protocol_version);
-    send(zero.name, zero.data);
+    if (zero.has_data)
+        send(zero.name, zero.data);
+    else
+        emit entry.tx_signal(zero.name);
     ++words;
     told = Told::zero;
     return true;

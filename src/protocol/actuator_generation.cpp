@@ -185,6 +185,7 @@ ActuatorGeneration::request_t ActuatorGeneration::zero_request(int protocol_vers
         request.data.rmaio_ctrl_word = 0x104F;
     } else {
         request.name = QStringLiteral("set_abs_zero");
+        request.has_data = false;
     }
     return request;
 }

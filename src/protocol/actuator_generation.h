@@ -20,6 +20,9 @@ public:
     {
         QString name;
         ActuatorProtocol::ActuatorTxData data;
+        // False for a request sent by its name alone
+        // (DevItemManager::tx_signal).
+        bool has_data = true;
     };
 
     // The third generation: register-protocol requests, configuration image.
@@ -73,7 +76,7 @@ public:
     // until 1 s) rather than the one calibration word.
     static bool calibrates_in_sequence(int protocol_version);
     // The request that makes the present position the zero: the control
-    // word 0x104F, or "set_abs_zero".
+    // word 0x104F, or "set_abs_zero" by its name alone.
     static request_t zero_request(int protocol_version);
     // Whether the zero request is answered; the control word is not.
     static bool zero_answered(int protocol_version);

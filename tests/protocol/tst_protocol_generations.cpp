@@ -482,6 +482,7 @@ void TestProtocolGenerations::word_requests_data()
     QTest::addColumn<QString>("calibrate_name");
     QTest::addColumn<QByteArray>("calibrate_wire");
     QTest::addColumn<QString>("zero_name");
+    QTest::addColumn<bool>("zero_has_data");
     QTest::addColumn<QByteArray>("zero_wire");
     for (int version : {0, 1, 2, 4})
         QTest::addRow("generation %d", version)
@@ -493,12 +494,13 @@ void TestProtocolGenerations::word_requests_data()
     "reqTarget": "/control_word"
 }
 )") << "set_abs_zero"
+            << false
             << QByteArray(
                    "{\n    \"method\": \"SET\",\n    \"reply_enable\": true,\n    \"reqTarget\": \"/set_abs_zero\"\n}\n");
     // The control word register 0x401 (21 80): 0x101F calibrates, 0x104F
     // sets the zero.
     QTest::addRow("generation 3") << 3 << "rmaio_set_ctrl_word" << hex("00 90 00 00 21 80 1F 10 00 00")
-                                  << "rmaio_set_ctrl_word" << hex("00 90 00 00 21 80 4F 10 00 00");
+                                  << "rmaio_set_ctrl_word" << true << hex("00 90 00 00 21 80 4F 10 00 00");
 }
 
 void TestProtocolGenerations::word_requests()
@@ -507,13 +509,15 @@ void TestProtocolGenerations::word_requests()
     QFETCH(QString, calibrate_name);
     QFETCH(QByteArray, calibrate_wire);
     QFETCH(QString, zero_name);
+    QFETCH(bool, zero_has_data);
     QFETCH(QByteArray, zero_wire);
     const ActuatorGeneration::request_t calibrate = ActuatorGeneration::calibrate_request(protocol_version);
     QCOMPARE(calibrate.name, calibrate_name);
     QCOMPARE(sent(protocol_version, calibrate.name, &calibrate.data), calibrate_wire);
     const ActuatorGeneration::request_t zero = ActuatorGeneration::zero_request(protocol_version);
     QCOMPARE(zero.name, zero_name);
-    QCOMPARE(sent(protocol_version, zero.name, &zero.data), zero_wire);
+    QCOMPARE(zero.has_data, zero_has_data);
+    QCOMPARE(sent(protocol_version, zero.name, zero.has_data ? &zero.data : nullptr), zero_wire);
 }
 
 void TestProtocolGenerations::read_requests_data()
