@@ -20,8 +20,10 @@ inline QByteArray read_file(QString const& path)
     return file.readAll();
 }
 
+#ifdef ORX_TEST_DATA_DIR
 // A file of tests/data/ by its name there; without it no test of the
-// program means anything, so a missing one ends the program.
+// program means anything, so a missing one ends the program. (A benchmark
+// that shares a test's stand has no data folder.)
 inline QByteArray fixture(char const* name)
 {
     QFile file(QStringLiteral(ORX_TEST_DATA_DIR "/") + QLatin1String(name));
@@ -29,6 +31,7 @@ inline QByteArray fixture(char const* name)
         qFatal("missing fixture %s", name);
     return file.readAll();
 }
+#endif
 
 // "title|body" of each toast on screen, oldest first; another separator
 // where a test reads them so. For a NotifyManager (widgets/notify_manager.h
