@@ -19,6 +19,10 @@
 
 #include <dlfcn.h>
 
+// In the runtime of either compiler, declared by neither header.
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -325,15 +329,19 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
 {
     static auto const real = real_qt<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
-    __tsan_release(&handoff);
     // Qt drops its own reference to a queued functor here, and the receiving
     // thread drops the event's inside Qt once it has run it: whichever goes
     // last deletes the functor. Holding one more reference until the call is
     // back lets the deletion here come after an acquire of the deliveries.
+    // That reference goes unrecorded, like Qt's own: when the receiving
+    // thread goes last, its deletion is ordered after this thread's release.
     slot->ref();
+    __tsan_release(&handoff);
     bool const ok = real(object, slot, type, ret);
     __tsan_acquire(&delivered);
+    __tsan_ignore_thread_begin();
     slot->destroyIfLastRef();
+    __tsan_ignore_thread_end();
     return ok;
 }
 
