@@ -12,7 +12,7 @@
 #include "netns_testbed.h"
 #include "protocol/actuator_protocol.h"
 #include "series/robot_check.h"
-#include "series/series_connection.h"
+#include "series/series_page.h"
 #include "series_fixture.h"
 #include "small_disk.h"
 #include "wire_tap.h"
@@ -22,7 +22,7 @@
 #include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
-#include "ui_series_connection.h"
+#include "ui_series_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -121,7 +121,7 @@ struct Fixture : SeriesRegistry
     }
 
     NotifyManager notes;
-    SeriesConnection page;
+    SeriesPage page;
     QStringList sent;
 };
 
@@ -1044,12 +1044,12 @@ private slots:
 
         const QString path = dir.filePath(QStringLiteral("out.csv"));
         QString proposed;
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const& p, QString const&) {
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const& p, QString const&) {
             proposed = p;
             return path;
         };
         f.page.ui->export_actuator_info->click();
-        SeriesConnection::save_file_seam = nullptr;
+        SeriesPage::save_file_seam = nullptr;
         // The requests go out one after another; the wait for the replies
         // starts after the last.
         QTRY_VERIFY(f.page.export_timer.isActive());
@@ -1076,8 +1076,8 @@ private slots:
         QCOMPARE(read_export(path), expected);
         const QStringList toasts = f.toasts();
         QCOMPARE(toasts.size(), 3);
-        QCOMPARE(toasts.at(0), "/" + QCoreApplication::translate("SeriesConnection", "开始导出"));
-        QCOMPARE(toasts.at(1), "/" + QCoreApplication::translate("SeriesConnection", "导出完成"));
+        QCOMPARE(toasts.at(0), "/" + QCoreApplication::translate("SeriesPage", "开始导出"));
+        QCOMPARE(toasts.at(1), "/" + QCoreApplication::translate("SeriesPage", "导出完成"));
         QVERIFY2(toasts.at(2).contains("192.168.137.11 192.168.137.12"), qPrintable(toasts.at(2)));
         QVERIFY(!toasts.at(2).contains("192.168.137.10"));
         QCoreApplication::removeTranslator(&translator);
@@ -1089,19 +1089,15 @@ private slots:
         QVERIFY(QDir::setCurrent(dir.path()));
         Fixture f;
         f.add(QStringLiteral("192.168.137.10"), 2, true);
-        SeriesConnection::save_file_seam = [](QWidget*, QString const&, QString const&, QString const&) {
-            return QString();
-        };
+        SeriesPage::save_file_seam = [](QWidget*, QString const&, QString const&, QString const&) { return QString(); };
         f.page.ui->export_actuator_info->click();
         QVERIFY(f.sent.isEmpty());
         QVERIFY(!f.page.export_timer.isActive());
         QVERIFY(f.toasts().isEmpty());
         const QString bad = dir.filePath(QStringLiteral("no/such/folder/x.csv"));
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
-            return bad;
-        };
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return bad; };
         f.page.ui->export_actuator_info->click();
-        SeriesConnection::save_file_seam = nullptr;
+        SeriesPage::save_file_seam = nullptr;
         QTRY_VERIFY(f.page.export_timer.isActive());
         f.page.export_timer.start(0);
         QTRY_VERIFY(!f.page.export_timer.isActive());
@@ -1119,11 +1115,9 @@ private slots:
         old.write(QByteArray(5000, 'x'));
         old.close();
         Fixture f;
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
-            return path;
-        };
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
         f.page.ui->export_actuator_info->click();
-        SeriesConnection::save_file_seam = nullptr;
+        SeriesPage::save_file_seam = nullptr;
         f.page.export_timer.start(0);
         QTRY_VERIFY(!f.page.export_timer.isActive());
         QCOMPARE(read_export(path), header_zh);
@@ -1144,9 +1138,7 @@ private slots:
             "192.168.137.11|get_comm_config", "192.168.137.11|get_flag_of_operation", "192.168.137.11|get_ctrl_config",
             "192.168.137.12|get_comm_config", "192.168.137.12|get_flag_of_operation", "192.168.137.12|get_ctrl_config"};
         QString path = dir.filePath(QStringLiteral("first.csv"));
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
-            return path;
-        };
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
         f.page.ui->export_actuator_info->click();
         QTRY_VERIFY(f.sent.size() >= 4);
         QVERIFY(!f.page.export_timer.isActive());
@@ -1154,7 +1146,7 @@ private slots:
         QCOMPARE(expected, all.mid(0, expected.size()));
         path = dir.filePath(QStringLiteral("second.csv"));
         f.page.ui->export_actuator_info->click();
-        SeriesConnection::save_file_seam = nullptr;
+        SeriesPage::save_file_seam = nullptr;
         QTRY_VERIFY(f.page.export_timer.isActive());
         expected += all;
         QCOMPARE(f.sent, expected);
@@ -1175,11 +1167,9 @@ private slots:
         for (int host = 10; host <= 12; ++host)
             f.add(QStringLiteral("192.168.137.%1").arg(host), host == 11 ? 3 : 2, host != 12);
         const QString path = dir.filePath(QStringLiteral("out.csv"));
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
-            return path;
-        };
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
         f.page.ui->export_actuator_info->click();
-        SeriesConnection::save_file_seam = nullptr;
+        SeriesPage::save_file_seam = nullptr;
         QTRY_VERIFY(f.sent.size() >= 2);
         f.registry.clear_dev_item();
         QStringList const before = f.sent;
@@ -1227,11 +1217,9 @@ private slots:
         for (int host = 10; host < 22; ++host)
             f.add(QStringLiteral("192.168.137.%1").arg(host), 2, false, QString(200, QLatin1Char('c')),
                   QString(200, QLatin1Char('d')));
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
-            return path;
-        };
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
         f.page.ui->export_actuator_info->click();
-        SeriesConnection::save_file_seam = nullptr;
+        SeriesPage::save_file_seam = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(f.page.export_timer.isActive(), 30000);
         f.page.export_timer.start(0);
         QTRY_VERIFY(!f.page.export_timer.isActive());
@@ -1296,7 +1284,7 @@ private slots:
         NotifyManager notes;
         notes.setMaxCount(100);
         notes.setAnimateTime(0);
-        SeriesConnection page(rig.registry, clock, nullptr);
+        SeriesPage page(rig.registry, clock, nullptr);
         page.notify_manager = &notes;
         // The left arm's boxes name three second-generation actuators, ticked.
         QStringList const ticked{ips.at(0), ips.at(2), ips.at(4)};
@@ -1308,11 +1296,9 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QDir::setCurrent(dir.path()));
         const QString path = dir.filePath(QStringLiteral("robot.csv"));
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
-            return path;
-        };
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
         auto cleanup_page = qScopeGuard([&page] {
-            SeriesConnection::save_file_seam = nullptr;
+            SeriesPage::save_file_seam = nullptr;
             delete page.robot_check_window;
         });
 
@@ -1448,7 +1434,7 @@ private slots:
         QVERIFY(rig.search());
         NotifyManager notes;
         notes.setMaxCount(100);
-        SeriesConnection page(rig.registry, clock, nullptr);
+        SeriesPage page(rig.registry, clock, nullptr);
         page.notify_manager = &notes;
         for (int i = 0; i < ips.size(); ++i)
             page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i + 1))->setText(ips.at(i));
@@ -1519,7 +1505,7 @@ private slots:
         QVERIFY(rig.search());
         NotifyManager notes;
         notes.setMaxCount(100);
-        SeriesConnection page(rig.registry, clock, nullptr);
+        SeriesPage page(rig.registry, clock, nullptr);
         page.notify_manager = &notes;
         for (int i = 0; i < ips.size(); ++i) {
             QCheckBox* box = page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i + 1));
@@ -1645,7 +1631,7 @@ private slots:
         QVERIFY(rig.search());
         NotifyManager notes;
         notes.setMaxCount(100);
-        SeriesConnection page(rig.registry, clock, nullptr);
+        SeriesPage page(rig.registry, clock, nullptr);
         page.notify_manager = &notes;
         // Nothing listens there: a request would fail at once, on loopback.
         page.upgrade_dialog.cloud_server_seam = [] { return QStringLiteral("http://127.0.72.254:9"); };
@@ -1727,7 +1713,7 @@ private slots:
 
         NotifyManager notes;
         notes.setMaxCount(100);
-        SeriesConnection page(rig.registry, clock, nullptr);
+        SeriesPage page(rig.registry, clock, nullptr);
         page.notify_manager = &notes;
         for (int i = 0; i < ips.size(); ++i) {
             QCheckBox* box = page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i + 1));
@@ -1801,7 +1787,7 @@ private slots:
                 QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
                 QCoreApplication::installTranslator(&translator);
             }
-            SeriesConnection page(rig.registry, clock, nullptr);
+            SeriesPage page(rig.registry, clock, nullptr);
             page.notify_manager = &notes;
             // The first boxes of each layout name the simulated actuators.
             for (char const* prefix :
@@ -1858,7 +1844,7 @@ public:
         QCOMPARE(rig.registry.get_all_dev_ip().toList(), ips);
         NotifyManager notes;
         notes.setMaxCount(100);
-        SeriesConnection page(rig.registry, clock, nullptr);
+        SeriesPage page(rig.registry, clock, nullptr);
         page.notify_manager = &notes;
         // Fixture layout: the humanoid's left arm names the simulated actuators.
         for (int i = 0; i < ips.size(); ++i)
@@ -1907,11 +1893,9 @@ public:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("robot.csv"));
         QVERIFY(QDir::setCurrent(dir.path()));
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
-            return path;
-        };
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
         page.ui->export_actuator_info->click();
-        SeriesConnection::save_file_seam = nullptr;
+        SeriesPage::save_file_seam = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 8000);
         const QStringList lines = read_export(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);
