@@ -68,10 +68,10 @@ int main(int argc, char** argv)
             Stand s(stand.generation, 0, net);
             s.fast = true;
             s.fast_lag_ms = stand.lag_ms;
-            std::unique_ptr<SeriesConnection> series;
+            std::unique_ptr<SeriesPage> series;
             bool ready = s.start();
             if (ready && how == StreamEnd::series_disable_enable) {
-                series = std::make_unique<SeriesConnection>(s.rig->registry, s.clock, nullptr);
+                series = std::make_unique<SeriesPage>(s.rig->registry, s.clock, nullptr);
                 ready = tick_in_series(*series, s);
             }
             ready = ready && s.enable();

@@ -14,11 +14,11 @@
 #include "selection_rig.h"
 #include "motion/run.h"
 #include "protocol/settings_flags.h"
-#include "series/series_connection.h"
+#include "series/series_page.h"
 #include "sim_process.h"
 #include "test_helpers.h"
 #include "ui_run.h"
-#include "ui_series_connection.h"
+#include "ui_series_page.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 
@@ -215,7 +215,7 @@ public:
 
 // The series page beside the stand's motion page, with the stand's
 // actuator in its first box, ticked.
-inline bool tick_in_series(SeriesConnection& series, Stand& s)
+inline bool tick_in_series(SeriesPage& series, Stand& s)
 {
     series.notify_manager = &s.notify;
     auto* box = series.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_1"));
@@ -257,7 +257,7 @@ inline char const* stream_end_name(StreamEnd how)
 // after it (a joint still turning goes 75 deg). `series` is needed for the
 // series sequence, ticked with the stand's actuator. A range of -1: the run
 // could not be made (no turning, no samples, no new copy of the tool).
-inline travel_t end_a_stream(Stand& s, StreamEnd how, SeriesConnection* series, bool forward)
+inline travel_t end_a_stream(Stand& s, StreamEnd how, SeriesPage* series, bool forward)
 {
     s.velocity(forward ? "150" : "-150");
     if (!s.turns_past(5.0))

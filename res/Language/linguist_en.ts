@@ -2868,7 +2868,7 @@ Relative time = %4</translation>
     </message>
 </context>
 <context>
-    <name>SeriesConnection</name>
+    <name>SeriesPage</name>
     <message>
         <source>串联</source>
         <translation>Series</translation>

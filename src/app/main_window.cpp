@@ -24,7 +24,7 @@
 #include "motion/wave_thread.h"
 #include "protocol/actuator_protocol.h"
 #include "series/robot_check.h"
-#include "series/series_connection.h"
+#include "series/series_page.h"
 #include "protocol/settings_flags.h"
 #include "app/settings_window.h"
 #include "settings/app_settings.h"
@@ -85,9 +85,9 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
     info->detailed_config_window->notify_manager = &notify_manager;
     info->notify_data = &notify_data;
 
-    series_connection = std::make_unique<SeriesConnection>(dev_list_manager, clock, this);
-    series_connection->notify_manager = &notify_manager;
-    series_connection->upgrade_dialog.notify_manager = &notify_manager;
+    series_page = std::make_unique<SeriesPage>(dev_list_manager, clock, this);
+    series_page->notify_manager = &notify_manager;
+    series_page->upgrade_dialog.notify_manager = &notify_manager;
 
     run = std::make_unique<Run>(dev_list_manager, clock, this);
     run->notify_manager = &notify_manager;
@@ -101,15 +101,14 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
 
     connect(settings_window.get(), &SettingsWindow::redraw_ui_signals, this, &MainWindow::redraw_ui_slots);
     connect(settings_window.get(), &SettingsWindow::redraw_ui_signals, info.get(), &Info::redraw_ui_slots);
-    connect(settings_window.get(), &SettingsWindow::redraw_ui_signals, series_connection.get(),
-            &SeriesConnection::redraw_ui_slots);
+    connect(settings_window.get(), &SettingsWindow::redraw_ui_signals, series_page.get(), &SeriesPage::redraw_ui_slots);
     connect(settings_window.get(), &SettingsWindow::redraw_ui_signals, run.get(), &Run::redraw_ui_slots);
     connect(settings_window.get(), &SettingsWindow::redraw_ui_signals, monitor.get(), &Monitor::redraw_ui_slots);
 
     info->set_pushbutton(ui->info_btn);
     run->set_pushbutton(ui->run_btn);
     monitor->set_pushbutton(ui->monitor_btn);
-    series_connection->set_pushbutton(ui->series_btn);
+    series_page->set_pushbutton(ui->series_btn);
 
     // The updater runs before any worker thread exists.
     data_file_updater->notify_manager = &notify_manager;
@@ -123,7 +122,7 @@ MainWindow::MainWindow(LinkSetup_t const& link, QWidget* parent)
     ui->empty_widget->hide();
     ui->central_layout->addWidget(info.get());
     info->show();
-    for (PageWidget* page : {static_cast<PageWidget*>(run.get()), static_cast<PageWidget*>(series_connection.get()),
+    for (PageWidget* page : {static_cast<PageWidget*>(run.get()), static_cast<PageWidget*>(series_page.get()),
                              static_cast<PageWidget*>(monitor.get())}) {
         ui->central_layout->addWidget(page);
         page->hide();
@@ -144,7 +143,7 @@ QString MainWindow::page_title(QWidget const* page) const
         return tr("运动");
     if (page == monitor.get())
         return tr("监控");
-    if (page == series_connection.get())
+    if (page == series_page.get())
         return tr("串联");
     return QString();
 }
@@ -152,7 +151,7 @@ QString MainWindow::page_title(QWidget const* page) const
 void MainWindow::title_pages()
 {
     for (QWidget* page : {static_cast<QWidget*>(info.get()), static_cast<QWidget*>(run.get()),
-                          static_cast<QWidget*>(monitor.get()), static_cast<QWidget*>(series_connection.get())})
+                          static_cast<QWidget*>(monitor.get()), static_cast<QWidget*>(series_page.get())})
         page->setWindowTitle(page_title(page));
 }
 
@@ -252,7 +251,7 @@ void MainWindow::connect_panel()
         {ui->info_btn, info.get()},
         {ui->run_btn, run.get()},
         {ui->monitor_btn, monitor.get()},
-        {ui->series_btn, series_connection.get()},
+        {ui->series_btn, series_page.get()},
     };
     for (Nav const& nav : navigation) {
         QList<QWidget*> others;

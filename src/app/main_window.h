@@ -20,7 +20,7 @@ class PageWidget;
 class Monitor;
 class QKeyEvent;
 class Run;
-class SeriesConnection;
+class SeriesPage;
 class Ui_MainWindow;
 class UdpCommThread;
 class UdpCtrlThread;
@@ -68,7 +68,7 @@ public:
     std::unique_ptr<WaveThread> wave_thread;
     std::unique_ptr<Info> info;
     std::unique_ptr<Run> run;
-    std::unique_ptr<SeriesConnection> series_connection;
+    std::unique_ptr<SeriesPage> series_page;
     std::unique_ptr<SettingsWindow> settings_window;
     std::unique_ptr<Monitor> monitor;
     DevListManager dev_list_manager;

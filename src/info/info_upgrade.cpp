@@ -6,7 +6,6 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "protocol/actuator_generation.h"
-#include "protocol/actuator_protocol.h"
 #include "ui_info.h"
 
 namespace {
@@ -73,23 +72,12 @@ void Info::upgrade_confirmed(bool driver, UpgradeConfirmation::OtaType kind, QSt
     bool const custom = !ActuatorGeneration::release_channel(kind);
     // A custom version names the image the actuator fetches; an empty or
     // malformed one must not even disable it.
-    if (custom && !UpgradeConfirmation::is_dotted_version(version)) {
+    if (custom && !ActuatorGeneration::is_dotted_version(version)) {
         warn(tr("版本号格式错误，未升级"));
         return;
     }
-    if (!UpgradeConfirmation::fits_actuator(entry->protocol_version, kind, version)) {
+    QString const ip = entry->ip_str;
+    if (!UpgradeConfirmation::send_upgrade(*entry, driver, kind, version,
+                                           [this, ip](QString const& request) { awaited.asked(ip, request); }))
         warn(tr("固件与执行器代别不符，未升级：%1").arg(entry->ip_str));
-        return;
-    }
-    entry->motion.disable();
-    UpgradeConfirmation::ota_with_fast_port(entry->thread);
-
-    const QString name = ActuatorGeneration::upgrade_request(entry->protocol_version, driver, kind);
-    if (!custom) {
-        ask(*entry, name);
-        return;
-    }
-    ActuatorProtocol::ActuatorTxData request;
-    request.ota_version = version;
-    ask(*entry, name, request);
 }

@@ -17,7 +17,6 @@
 class ActuatorThread;
 class DevItemManager;
 class HttpThread;
-class QUdpSocket;
 class UdpCommThread;
 class UdpCtrlThread;
 class UdpFastThread;
@@ -28,14 +27,6 @@ class UdpLogThread;
 // the GUI thread, which is its only writer; worker threads read it under
 // `lock`. It knows no widget: the device list (shell) makes a row for each
 // entry and tells which one is selected.
-// The steps every channel thread shares. A channel socket is bound to an
-// ephemeral port, retrying until it binds (each try writes `tag` and the
-// socket state) or `give_up` says so; null only when given up.
-QUdpSocket* bind_channel_socket(char const* tag, std::function<bool()> const& give_up = {});
-// Reads the next pending datagram with its sender; false, with a debug
-// line, when it cannot be read.
-bool read_channel_datagram(QUdpSocket& socket, char const* tag, QByteArray& datagram, QHostAddress& sender);
-
 class DevListManager : public QObject
 {
     Q_OBJECT

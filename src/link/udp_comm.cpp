@@ -1,5 +1,6 @@
 #include "link/udp_comm.h"
 
+#include "link/channel_socket.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "common/json_reader.h"

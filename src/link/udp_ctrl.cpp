@@ -1,5 +1,6 @@
 #include "link/udp_ctrl.h"
 
+#include "link/channel_socket.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "protocol/actuator_generation.h"

@@ -1,6 +1,7 @@
 #include "link/udp_fast.h"
 
 #include "link/actuator_thread.h"
+#include "link/channel_socket.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "protocol/actuator_generation.h"

@@ -1,5 +1,6 @@
 #include "protocol/actuator_generation.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <iterator>
 
@@ -272,4 +273,22 @@ QString ActuatorGeneration::upgrade_request(int protocol_version, bool driver, i
     if (register_protocol(protocol_version))
         return driver ? QStringLiteral("rmaio_ota_driver_custom") : QStringLiteral("rmaio_ota_custom");
     return driver ? QStringLiteral("ota_driver_custom") : QStringLiteral("ota_custom");
+}
+
+bool ActuatorGeneration::is_dotted_version(QString const& version)
+{
+    static const QRegularExpression dotted(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){1,7}$"));
+    return dotted.match(version).hasMatch();
+}
+
+bool ActuatorGeneration::third_generation_firmware(QString const& version)
+{
+    return is_dotted_version(version) && version.section(QLatin1Char('.'), 0, 0).toInt() >= 3;
+}
+
+bool ActuatorGeneration::takes_firmware(int protocol_version, int kind, QString const& version)
+{
+    if (release_channel(kind))
+        return takes_release_channels(protocol_version);
+    return third_generation_firmware(version) == register_protocol(protocol_version);
 }

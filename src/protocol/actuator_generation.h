@@ -121,4 +121,15 @@ public:
     // a custom one carries the version in `ota_version`. Empty for a
     // negative kind.
     static QString upgrade_request(int protocol_version, bool driver, int kind);
+    // A version the user names for a custom upgrade: dotted decimal
+    // numbers, nothing else.
+    static bool is_dotted_version(QString const& version);
+    // Firmware of the third generation: a version whose first number is 3 or
+    // more (their lists write three or four numbers, 3.1.0 or 3.0.1.2).
+    static bool third_generation_firmware(QString const& version);
+    // Whether an actuator of this generation may be sent firmware of this
+    // kind and version: the release channels hold only older-generation
+    // firmware, and a custom version only goes to actuators of its own
+    // generation. Firmware of another generation bricks an actuator.
+    static bool takes_firmware(int protocol_version, int kind, QString const& version);
 };

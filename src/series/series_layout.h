@@ -4,7 +4,7 @@
 
 // The robot layouts of the series page: which body-region groups sit in
 // which of the eight group slots, and the last octet of every address box.
-// The boxes themselves are in the page's form (series_connection.ui).
+// The boxes themselves are in the page's form (series_page.ui).
 namespace series_layout {
 struct group_t
 {

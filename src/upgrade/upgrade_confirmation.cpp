@@ -13,7 +13,6 @@
 #include <QJsonParseError>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -90,24 +89,6 @@ UpgradeConfirmation::~UpgradeConfirmation()
     delete ui;
 }
 
-bool UpgradeConfirmation::is_dotted_version(QString const& version)
-{
-    static const QRegularExpression dotted(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){1,7}$"));
-    return dotted.match(version).hasMatch();
-}
-
-bool UpgradeConfirmation::third_generation_firmware(QString const& version)
-{
-    return is_dotted_version(version) && version.section(QLatin1Char('.'), 0, 0).toInt() >= 3;
-}
-
-bool UpgradeConfirmation::fits_actuator(int protocol_version, OtaType kind, QString const& version)
-{
-    if (ActuatorGeneration::release_channel(kind))
-        return ActuatorGeneration::takes_release_channels(protocol_version);
-    return third_generation_firmware(version) == ActuatorGeneration::register_protocol(protocol_version);
-}
-
 QString UpgradeConfirmation::cloud_server() const
 {
     return cloud_server_seam ? cloud_server_seam() : AppSettings::cloud_server;
@@ -158,9 +139,10 @@ void UpgradeConfirmation::start(QVector<QString> comm_versions, QVector<QString>
     // dotted numbers before the user can confirm it. Of the two custom
     // versions only the confirmed one is sent, so one firmware may be
     // upgraded alone; the other's confirm button stays off (decide).
-    bool const custom_bad = (ota_type == OtaCustom && !is_dotted_version(this->custom_comm_version)
-                             && !is_dotted_version(this->custom_drv_version))
-                            || (ota_type == OtaSingleCustom && !is_dotted_version(this->custom_drv_version));
+    bool const custom_bad = (ota_type == OtaCustom && !ActuatorGeneration::is_dotted_version(this->custom_comm_version)
+                             && !ActuatorGeneration::is_dotted_version(this->custom_drv_version))
+                            || (ota_type == OtaSingleCustom
+                                && !ActuatorGeneration::is_dotted_version(this->custom_drv_version));
     if (custom_bad) {
         qDebug() << "custom version refused:" << this->custom_comm_version << this->custom_drv_version;
         warn(tr("自定义版本号无效"));
@@ -305,8 +287,8 @@ void UpgradeConfirmation::decide()
     // A firmware whose custom version is no version cannot be confirmed.
     auto const offer = [this](ContentType content, bool comm_enabled, bool drv_enabled) {
         if (ota_type == OtaCustom) {
-            comm_enabled = comm_enabled && is_dotted_version(custom_comm_version);
-            drv_enabled = drv_enabled && is_dotted_version(custom_drv_version);
+            comm_enabled = comm_enabled && ActuatorGeneration::is_dotted_version(custom_comm_version);
+            drv_enabled = drv_enabled && ActuatorGeneration::is_dotted_version(custom_drv_version);
         }
         show_content(content, comm_enabled, drv_enabled);
     };

@@ -9,6 +9,7 @@
 #include <functional>
 
 class ActuatorThread;
+class DevItemManager;
 class NotifyManager;
 class QMessageBox;
 class QNetworkReply;
@@ -56,16 +57,15 @@ public:
     bool parsing_version_json(QByteArray bytes);
     void show_content(ContentType content, bool comm_enabled, bool drv_enabled);
 
-    // A custom version the user typed: dotted decimal numbers, nothing else.
-    static bool is_dotted_version(QString const& version);
-    // Firmware of the third generation: a version whose first number is 3 or
-    // more (their lists write three or four numbers, 3.1.0 or 3.0.1.2).
-    static bool third_generation_firmware(QString const& version);
-    // Whether an actuator of this protocol generation may be sent firmware
-    // of this kind and version: the release channels hold only older-
-    // generation firmware, and a custom version only goes to actuators of
-    // its own generation. Firmware of another generation bricks an actuator.
-    static bool fits_actuator(int protocol_version, OtaType kind, QString const& version);
+    // Sends a confirmed upgrade to one actuator, as both pages send it: the
+    // actuator disabled and held back from the fast channel, then its
+    // generation's request for this firmware and kind (a custom one carrying
+    // the version). False, and nothing sent, when the firmware is of the
+    // other generation (ActuatorGeneration::takes_firmware); the page names
+    // the actuator in its own warning. `asked` learns the request's name
+    // just before it goes, for a page that awaits the reply.
+    static bool send_upgrade(DevItemManager& entry, bool driver, OtaType kind, QString const& version,
+                             std::function<void(QString const&)> const& asked = {});
 
     // An actuator being upgraded while the fast channel runs must not get
     // set-points from it: holds that actuator back for a year (in practice

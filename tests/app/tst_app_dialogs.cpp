@@ -60,7 +60,7 @@ QMap<QString, opener_t> const& openers()
         {QStringLiteral("series export"),
          [](MainWindow& window, Opened& opened) {
              look_at_next(opened, true);
-             window.series_connection->findChild<QPushButton*>(QStringLiteral("export_actuator_info"))->click();
+             window.series_page->findChild<QPushButton*>(QStringLiteral("export_actuator_info"))->click();
          }},
         {QStringLiteral("monitor recording"),
          [](MainWindow& window, Opened& opened) {
@@ -203,8 +203,8 @@ void TestAppDialogs::screenshots()
              QStringLiteral("img(*.pdf)")},
             {QStringLiteral("save_bin_detailed_config"), window.info->detailed_config_window.get(),
              DetailedConfig::tr("请输入保存文件名(bin)"), QStringLiteral("(*.bin)")},
-            {QStringLiteral("save_csv_series"), window.series_connection.get(),
-             SeriesConnection::tr("请输入保存文件名(csv)"), QStringLiteral("csv(*.csv)")},
+            {QStringLiteral("save_csv_series"), window.series_page.get(), SeriesPage::tr("请输入保存文件名(csv)"),
+             QStringLiteral("csv(*.csv)")},
             {QStringLiteral("save_csv_monitor"), window.monitor.get(), Monitor::tr("请输入保存文件名(csv)"),
              QStringLiteral("(*.csv)")},
         };
@@ -252,13 +252,12 @@ void TestAppDialogs::screenshots()
             ips << QStringLiteral("192.168.137.%1").arg(i);
         window.notify_manager.setDisplayTime(600000);
         window.notify_manager.notify(
-            SeriesConnection::tr("警告"),
-            SeriesConnection::tr("以下执行器未全部应答，其未读到的数据留空：%1").arg(ips.join(QLatin1Char(' '))), {});
+            SeriesPage::tr("警告"),
+            SeriesPage::tr("以下执行器未全部应答，其未读到的数据留空：%1").arg(ips.join(QLatin1Char(' '))), {});
         window.notify_manager.notify(QStringLiteral("192.168.137.101"), Info::tr("网络地址格式错误，未设置"), {});
         window.notify_manager.notify(
-            SeriesConnection::tr("警告"),
-            SeriesConnection::tr("以下执行器与固件代别不符，未升级：%1").arg(ips.mid(0, 4).join(QStringLiteral(", "))),
-            {});
+            SeriesPage::tr("警告"),
+            SeriesPage::tr("以下执行器与固件代别不符，未升级：%1").arg(ips.mid(0, 4).join(QStringLiteral(", "))), {});
         window.notify_manager.notify(QStringLiteral("192.168.137.102"), Info::tr("网络地址格式错误，未设置"), {});
         QTest::qWait(1500); // faded in
         shoot(QStringLiteral("toasts_") + language);

@@ -70,16 +70,16 @@ private slots:
         QCOMPARE(central->itemAt(1)->widget(), form(window).empty_widget);
         QCOMPARE(central->itemAt(2)->widget(), static_cast<QWidget*>(window.info.get()));
         QCOMPARE(central->itemAt(3)->widget(), static_cast<QWidget*>(window.run.get()));
-        QCOMPARE(central->itemAt(4)->widget(), static_cast<QWidget*>(window.series_connection.get()));
+        QCOMPARE(central->itemAt(4)->widget(), static_cast<QWidget*>(window.series_page.get()));
         QCOMPARE(central->itemAt(5)->widget(), static_cast<QWidget*>(window.monitor.get()));
         QVERIFY(!window.info->isHidden());
         QVERIFY(window.run->isHidden());
-        QVERIFY(window.series_connection->isHidden());
+        QVERIFY(window.series_page->isHidden());
         QVERIFY(window.monitor->isHidden());
         QVERIFY(form(window).empty_widget->isHidden());
         for (QWidget* page :
              {static_cast<QWidget*>(window.info.get()), static_cast<QWidget*>(window.run.get()),
-              static_cast<QWidget*>(window.series_connection.get()), static_cast<QWidget*>(window.monitor.get()),
+              static_cast<QWidget*>(window.series_page.get()), static_cast<QWidget*>(window.monitor.get()),
               static_cast<QWidget*>(window.settings_window.get())})
             QVERIFY(!page->testAttribute(Qt::WA_QuitOnClose));
         QVERIFY(window.settings_window->parent() == nullptr);
@@ -87,7 +87,7 @@ private slots:
         // Every page got the shared services.
         QCOMPARE(window.info->notify_manager, &window.notify_manager);
         QCOMPARE(window.info->notify_data, &window.notify_data);
-        QCOMPARE(window.series_connection->notify_manager, &window.notify_manager);
+        QCOMPARE(window.series_page->notify_manager, &window.notify_manager);
         QCOMPARE(window.run->notify_manager, &window.notify_manager);
         QCOMPARE(window.run->notify_data, &window.notify_data);
         QCOMPARE(window.monitor->notify_manager, &window.notify_manager);
@@ -639,7 +639,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window.run->enable_timer.isActive(), 5000);
         QVERIFY(!window.data_file_updater->restart_hold());
 
-        SeriesConnection& series = *window.series_connection;
+        SeriesPage& series = *window.series_page;
         auto* box = series.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_1"));
         QVERIFY(box != nullptr);
         box->setText(QStringLiteral("127.0.8.151"));
@@ -816,7 +816,7 @@ private slots:
         // all of the third generation, for release-channel firmware.
         {
             single_click(form(window).series_btn);
-            SeriesConnection& series = *window.series_connection;
+            SeriesPage& series = *window.series_page;
             // Nothing opens, so nothing is asked; were it asked, loopback.
             series.upgrade_dialog.cloud_server_seam = [] { return QStringLiteral("http://127.0.0.1:9"); };
             QCheckBox* const boxes[] = {series.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_1")),
@@ -930,11 +930,11 @@ private slots:
 
         // A page as a window of its own.
         double_click(form(window).series_btn);
-        QVERIFY(window.series_connection->isWindow());
-        QVERIFY(QTest::qWaitForWindowExposed(window.series_connection.get()));
+        QVERIFY(window.series_page->isWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(window.series_page.get()));
         QTest::qWait(300); // laid out and drawn before the grab
-        QVERIFY(save(window.series_connection->grab(), QStringLiteral("undocked_series")));
-        window.series_connection->close();
+        QVERIFY(save(window.series_page->grab(), QStringLiteral("undocked_series")));
+        window.series_page->close();
 
         // Thirteen toasts: ten on screen, three waiting behind the counter.
         QList<QPair<char const*, char const*>> const texts = {{"警告,请重启", "数据文件有更新"},

@@ -13,7 +13,7 @@
 #include "protocol/actuator_protocol.h"
 #include "series/series_layout.h"
 #include "series/robot_check.h"
-#include "series/series_connection.h"
+#include "series/series_page.h"
 #include "upgrade/upgrade_confirmation.h"
 #include "app/settings_window.h"
 #include "settings/app_settings.h"
@@ -22,7 +22,7 @@
 #include "app/data_file_updater.h"
 #include "ui_robot_check.h"
 #include "ui_upgrade_confirmation.h"
-#include "ui_series_connection.h"
+#include "ui_series_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -151,7 +151,7 @@ private:
     QElapsedTimer clock;
     std::unique_ptr<ListRig> rig;
     NotifyManager notes;
-    std::unique_ptr<SeriesConnection> page;
+    std::unique_ptr<SeriesPage> page;
     QString language = QStringLiteral("zh");
 };
 
@@ -183,7 +183,7 @@ void TestSeriesSimRobotTestbed::whole_robot()
                              5000);
     notes.setMaxCount(100);
     notes.setAnimateTime(0);
-    page = std::make_unique<SeriesConnection>(rig->registry, clock, nullptr);
+    page = std::make_unique<SeriesPage>(rig->registry, clock, nullptr);
     page->notify_manager = &notes;
 
     batch_commands_reach_every_actuator();

@@ -25,7 +25,7 @@ private slots:
         PageWidget* info = window.info.get();
         PageWidget* run = window.run.get();
         PageWidget* monitor = window.monitor.get();
-        PageWidget* series = window.series_connection.get();
+        PageWidget* series = window.series_page.get();
         const QString selected = info->selected_style + info->hover_style + info->pressed_style;
         const QString normal = info->normal_style + info->hover_style + info->pressed_style;
         QCOMPARE(form(window).info_btn->styleSheet(), selected);
@@ -403,7 +403,7 @@ private slots:
 
         // The series page: every address of both arms, in the layout shown.
         single_click(form(window).series_btn);
-        QWidget* series = window.series_connection.get();
+        QWidget* series = window.series_page.get();
         QList<QWidget*> addresses;
         for (QCheckBox* box : series->findChildren<QCheckBox*>()) {
             if (box->isVisible() && box->text().startsWith(QLatin1String("192.168.137.")))
@@ -481,7 +481,7 @@ private slots:
                                      .section(QStringLiteral("\r\n"), 1)
                                      .trimmed();
         QMap<QString, QString> const shown{
-            {"series velocity", window.series_connection->ui->velocity_label->text()},
+            {"series velocity", window.series_page->ui->velocity_label->text()},
             {"position axis", plot("position_qcp")->xAxis->label()},
             {"position unit", plot("position_qcp")->yAxis->label()},
             {"velocity axis", plot("velocity_qcp")->xAxis->label()},
@@ -577,11 +577,10 @@ private slots:
         MainWindow window(loopback_link(silent_discovery));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QList<QPair<NavigationButton*, QWidget*>> const pages = {
-            {form(window).info_btn, window.info.get()},
-            {form(window).run_btn, window.run.get()},
-            {form(window).monitor_btn, window.monitor.get()},
-            {form(window).series_btn, window.series_connection.get()}};
+        QList<QPair<NavigationButton*, QWidget*>> const pages = {{form(window).info_btn, window.info.get()},
+                                                                 {form(window).run_btn, window.run.get()},
+                                                                 {form(window).monitor_btn, window.monitor.get()},
+                                                                 {form(window).series_btn, window.series_page.get()}};
         const QStringList chinese = {"信息", "运动", "监控", "串联"};
         const QStringList english = {"Information", "Run", "Monitor", "Series"};
         const QSize central(form(window).central_widget->width() - form(window).left_widget->width(),
@@ -615,7 +614,7 @@ private slots:
         for (int i = 0; i < pages.size(); ++i)
             QCOMPARE(pages[i].second->windowTitle(), english[i]);
         language->setCurrentIndex(0);
-        QCOMPARE(window.series_connection->windowTitle(), QStringLiteral("串联"));
+        QCOMPARE(window.series_page->windowTitle(), QStringLiteral("串联"));
     }
 };
 

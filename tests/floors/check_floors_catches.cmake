@@ -50,7 +50,7 @@ set(_cases
   "widgets/page_widget.h|link/dev_manager.h|the kit includes the transport"
   "settings/app_settings.h|protocol/actuator_protocol.h|the settings include the protocol"
   "link/dev_manager.h|settings/app_settings.h|the transport includes the settings"
-  "series/series_connection.cpp|../info/info.h|a page includes another page by a relative path"
+  "series/series_page_form.cpp|../info/info.h|a page includes another page by a relative path"
   "info/info.h|motion/run.h|a page includes another page"
   "protocol/actuator_protocol.h|link/dev_manager.h|the protocol includes the transport"
   "motion/run.h|app/main_window.h|a page includes the program")

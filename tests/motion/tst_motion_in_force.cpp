@@ -13,11 +13,11 @@
 #include "link/dev_item.h"
 #include "joint_stand.h"
 #include "series/robot_check.h"
-#include "series/series_connection.h"
+#include "series/series_page.h"
 #include "test_shares.h"
 #include "ui_robot_check.h"
 #include "ui_run.h"
-#include "ui_series_connection.h"
+#include "ui_series_page.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -285,7 +285,7 @@ private slots:
         QFETCH(int, index);
         Stand s(generation, index, block, http_base);
         QVERIFY(s.start());
-        SeriesConnection series(s.rig->registry, s.clock, nullptr);
+        SeriesPage series(s.rig->registry, s.clock, nullptr);
         QVERIFY(tick_in_series(series, s));
 
         QString said;
@@ -320,7 +320,7 @@ private:
         FastChannel channel(fast);
         Stand s(generation, index, block, http_base);
         QVERIFY(s.start());
-        SeriesConnection series(s.rig->registry, s.clock, nullptr);
+        SeriesPage series(s.rig->registry, s.clock, nullptr);
         QVERIFY(tick_in_series(series, s));
         QVERIFY(s.enable());
 

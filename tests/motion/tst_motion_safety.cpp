@@ -18,14 +18,14 @@
 #include "selection_rig.h"
 #include "joint_stand.h"
 #include "motion/run.h"
-#include "series/series_connection.h"
+#include "series/series_page.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
 #include "sim_process.h"
 #include "test_shares.h"
 #include "ui_info.h"
 #include "ui_run.h"
-#include "ui_series_connection.h"
+#include "ui_series_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,7 +105,7 @@ private slots:
         QFETCH(bool, series_enable);
         Stand s(generation, series_enable ? 2 : 3);
         QVERIFY(s.start());
-        SeriesConnection series(s.rig->registry, s.clock, nullptr);
+        SeriesPage series(s.rig->registry, s.clock, nullptr);
         QVERIFY(tick_in_series(series, s));
 
         QVERIFY(s.enable());
@@ -139,7 +139,7 @@ private slots:
         QFETCH(int, generation);
         Stand s(generation, 12);
         QVERIFY(s.start());
-        SeriesConnection series(s.rig->registry, s.clock, nullptr);
+        SeriesPage series(s.rig->registry, s.clock, nullptr);
         QVERIFY(tick_in_series(series, s));
 
         QVERIFY(s.enable());

@@ -61,9 +61,9 @@ private slots:
         s.fast_lag_ms = lag_ms;
         QVERIFY(s.start());
         // Only where it is used: an exit takes the registry it reads away.
-        std::unique_ptr<SeriesConnection> series;
+        std::unique_ptr<SeriesPage> series;
         if (StreamEnd(how) == StreamEnd::series_disable_enable) {
-            series = std::make_unique<SeriesConnection>(s.rig->registry, s.clock, nullptr);
+            series = std::make_unique<SeriesPage>(s.rig->registry, s.clock, nullptr);
             QVERIFY(tick_in_series(*series, s));
         }
         QVERIFY(s.enable());

@@ -1,6 +1,7 @@
 // What differs between the actuator generations, as the actuator receives
 // it: the enable and disable words, which upgrade request each generation
-// takes and how a custom upgrade is confirmed, how its replies are read,
+// takes and how a custom upgrade is confirmed, which firmware versions are
+// the third generation's and which actuators take them, how its replies are read,
 // which request reads its error words and which type catalogue it takes. The expected datagrams are
 // written out by hand from the wire formats, never taken from our encoder.
 
@@ -81,6 +82,10 @@ private slots:
     void read_requests();
     void upgrade_requests_data();
     void upgrade_requests();
+    void firmware_generations_data();
+    void firmware_generations();
+    void firmware_fits_data();
+    void firmware_fits();
 };
 
 void TestProtocolGenerations::generation_facts_data()
@@ -658,6 +663,78 @@ void TestProtocolGenerations::upgrade_requests()
         data.ota_version = protocol_version == 3 ? QStringLiteral("3.1.0") : QStringLiteral("0.3.1.2");
         QCOMPARE(sent(protocol_version, request, &data), wire);
     }
+}
+
+void TestProtocolGenerations::firmware_generations_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("dotted");
+    QTest::addColumn<bool>("third");
+    // The first number tells: 3 or more is the third generation's firmware,
+    // in three numbers or four.
+    QTest::addRow("3.0.0.0") << "3.0.0.0" << true << true;
+    QTest::addRow("3.1.0") << "3.1.0" << true << true;
+    QTest::addRow("3.0") << "3.0" << true << true;
+    QTest::addRow("03.1.0") << "03.1.0" << true << true;
+    QTest::addRow("4.0.0") << "4.0.0" << true << true;
+    QTest::addRow("10.0.1.2") << "10.0.1.2" << true << true;
+    QTest::addRow("2.99.99.99") << "2.99.99.99" << true << false;
+    QTest::addRow("2.0") << "2.0" << true << false;
+    QTest::addRow("0.3.7.0") << "0.3.7.0" << true << false;
+    QTest::addRow("0.2.8.3") << "0.2.8.3" << true << false;
+    QTest::addRow("0.9.9.9") << "0.9.9.9" << true << false;
+    // Not a version at all: no generation's firmware.
+    QTest::addRow("one number") << "3" << false << false;
+    QTest::addRow("empty") << "" << false << false;
+    QTest::addRow("letter before") << "v3.1.0" << false << false;
+    QTest::addRow("space after") << "3.1.0 " << false << false;
+    QTest::addRow("more after") << "3.1.0; rm" << false << false;
+    QTest::addRow("empty number") << "3..1" << false << false;
+    QTest::addRow("nine numbers") << "3.0.0.0.0.0.0.0.0" << false << false;
+    QTest::addRow("eight numbers") << "3.0.0.0.0.0.0.0" << true << true;
+    QTest::addRow("ten digits") << "3000000000.1" << false << false;
+}
+
+void TestProtocolGenerations::firmware_generations()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, dotted);
+    QFETCH(bool, third);
+    QCOMPARE(ActuatorGeneration::is_dotted_version(version), dotted);
+    QCOMPARE(ActuatorGeneration::third_generation_firmware(version), third);
+}
+
+void TestProtocolGenerations::firmware_fits_data()
+{
+    QTest::addColumn<int>("protocol_version");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("fits");
+    // The release channels (0 to 3) hold older-generation firmware; a
+    // custom version (4, 5) goes to the generation it is firmware of.
+    for (int generation : {0, 1, 2, 3, 4}) {
+        bool const third = generation == 3;
+        for (int kind = 0; kind < 4; ++kind)
+            QTest::addRow("generation %d, channel %d", generation, kind) << generation << kind << "" << !third;
+        for (int kind : {4, 5}) {
+            QTest::addRow("generation %d, kind %d, 2.99.99.99", generation, kind)
+                << generation << kind << "2.99.99.99" << !third;
+            QTest::addRow("generation %d, kind %d, 3.0.0.0", generation, kind)
+                << generation << kind << "3.0.0.0" << third;
+            // What is no version is no third-generation firmware.
+            QTest::addRow("generation %d, kind %d, no version", generation, kind)
+                << generation << kind << "3.x" << !third;
+        }
+    }
+}
+
+void TestProtocolGenerations::firmware_fits()
+{
+    QFETCH(int, protocol_version);
+    QFETCH(int, kind);
+    QFETCH(QString, version);
+    QFETCH(bool, fits);
+    QCOMPARE(ActuatorGeneration::takes_firmware(protocol_version, kind, version), fits);
 }
 
 QTEST_MAIN(TestProtocolGenerations)

@@ -12,7 +12,7 @@
 #include "netns_testbed.h"
 #include "protocol/actuator_protocol.h"
 #include "series/robot_check.h"
-#include "series/series_connection.h"
+#include "series/series_page.h"
 #include "series_fixture.h"
 #include "small_disk.h"
 #include "wire_tap.h"
@@ -22,7 +22,7 @@
 #include "widgets/kit_resources.h"
 #include "widgets/notify_manager.h"
 #include "widgets/notify_window.h"
-#include "ui_series_connection.h"
+#include "ui_series_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,7 +114,7 @@ struct Fixture : SeriesRegistry
     QStringList toasts() const { return toast_texts(notes, QLatin1Char('/')); }
 
     NotifyManager notes;
-    SeriesConnection page;
+    SeriesPage page;
     QStringList sent;
 };
 
@@ -1037,12 +1037,12 @@ private slots:
 
         const QString path = dir.filePath(QStringLiteral("out.csv"));
         QString proposed;
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const& p, QString const&) {
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const& p, QString const&) {
             proposed = p;
             return path;
         };
         f.page.ui->export_actuator_info->click();
-        SeriesConnection::save_file_seam = nullptr;
+        SeriesPage::save_file_seam = nullptr;
         // The requests go out one after another; the wait for the replies
         // starts after the last.
         QTRY_VERIFY(f.page.export_timer.isActive());
@@ -1069,8 +1069,8 @@ private slots:
         QCOMPARE(read_export(path), expected);
         const QStringList toasts = f.toasts();
         QCOMPARE(toasts.size(), 3);
-        QCOMPARE(toasts.at(0), "/" + QCoreApplication::translate("SeriesConnection", "开始导出"));
-        QCOMPARE(toasts.at(1), "/" + QCoreApplication::translate("SeriesConnection", "导出完成"));
+        QCOMPARE(toasts.at(0), "/" + QCoreApplication::translate("SeriesPage", "开始导出"));
+        QCOMPARE(toasts.at(1), "/" + QCoreApplication::translate("SeriesPage", "导出完成"));
         QVERIFY2(toasts.at(2).contains("192.168.137.11 192.168.137.12"), qPrintable(toasts.at(2)));
         QVERIFY(!toasts.at(2).contains("192.168.137.10"));
         QCoreApplication::removeTranslator(&translator);
@@ -1082,19 +1082,15 @@ private slots:
         QVERIFY(QDir::setCurrent(dir.path()));
         Fixture f;
         f.add(QStringLiteral("192.168.137.10"), 2, true);
-        SeriesConnection::save_file_seam = [](QWidget*, QString const&, QString const&, QString const&) {
-            return QString();
-        };
+        SeriesPage::save_file_seam = [](QWidget*, QString const&, QString const&, QString const&) { return QString(); };
         f.page.ui->export_actuator_info->click();
         QVERIFY(f.sent.isEmpty());
         QVERIFY(!f.page.export_timer.isActive());
         QVERIFY(f.toasts().isEmpty());
         const QString bad = dir.filePath(QStringLiteral("no/such/folder/x.csv"));
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
-            return bad;
-        };
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return bad; };
         f.page.ui->export_actuator_info->click();
-        SeriesConnection::save_file_seam = nullptr;
+        SeriesPage::save_file_seam = nullptr;
         QTRY_VERIFY(f.page.export_timer.isActive());
         f.page.export_timer.start(0);
         QTRY_VERIFY(!f.page.export_timer.isActive());
@@ -1112,11 +1108,9 @@ private slots:
         old.write(QByteArray(5000, 'x'));
         old.close();
         Fixture f;
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
-            return path;
-        };
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
         f.page.ui->export_actuator_info->click();
-        SeriesConnection::save_file_seam = nullptr;
+        SeriesPage::save_file_seam = nullptr;
         f.page.export_timer.start(0);
         QTRY_VERIFY(!f.page.export_timer.isActive());
         QCOMPARE(read_export(path), header_zh);
@@ -1137,9 +1131,7 @@ private slots:
             "192.168.137.11|get_comm_config", "192.168.137.11|get_flag_of_operation", "192.168.137.11|get_ctrl_config",
             "192.168.137.12|get_comm_config", "192.168.137.12|get_flag_of_operation", "192.168.137.12|get_ctrl_config"};
         QString path = dir.filePath(QStringLiteral("first.csv"));
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
-            return path;
-        };
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
         f.page.ui->export_actuator_info->click();
         QTRY_VERIFY(f.sent.size() >= 4);
         QVERIFY(!f.page.export_timer.isActive());
@@ -1147,7 +1139,7 @@ private slots:
         QCOMPARE(expected, all.mid(0, expected.size()));
         path = dir.filePath(QStringLiteral("second.csv"));
         f.page.ui->export_actuator_info->click();
-        SeriesConnection::save_file_seam = nullptr;
+        SeriesPage::save_file_seam = nullptr;
         QTRY_VERIFY(f.page.export_timer.isActive());
         expected += all;
         QCOMPARE(f.sent, expected);
@@ -1168,11 +1160,9 @@ private slots:
         for (int host = 10; host <= 12; ++host)
             f.add(QStringLiteral("192.168.137.%1").arg(host), host == 11 ? 3 : 2, host != 12);
         const QString path = dir.filePath(QStringLiteral("out.csv"));
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
-            return path;
-        };
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
         f.page.ui->export_actuator_info->click();
-        SeriesConnection::save_file_seam = nullptr;
+        SeriesPage::save_file_seam = nullptr;
         QTRY_VERIFY(f.sent.size() >= 2);
         f.registry.clear_dev_item();
         QStringList const before = f.sent;
@@ -1220,11 +1210,9 @@ private slots:
         for (int host = 10; host < 22; ++host)
             f.add(QStringLiteral("192.168.137.%1").arg(host), 2, false, QString(200, QLatin1Char('c')),
                   QString(200, QLatin1Char('d')));
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
-            return path;
-        };
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
         f.page.ui->export_actuator_info->click();
-        SeriesConnection::save_file_seam = nullptr;
+        SeriesPage::save_file_seam = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(f.page.export_timer.isActive(), 30000);
         f.page.export_timer.start(0);
         QTRY_VERIFY(!f.page.export_timer.isActive());
@@ -1289,7 +1277,7 @@ private slots:
         NotifyManager notes;
         notes.setMaxCount(100);
         notes.setAnimateTime(0);
-        SeriesConnection page(rig.registry, clock, nullptr);
+        SeriesPage page(rig.registry, clock, nullptr);
         page.notify_manager = &notes;
         // The left arm's boxes name three second-generation actuators, ticked.
         QStringList const ticked{ips.at(0), ips.at(2), ips.at(4)};
@@ -1301,11 +1289,9 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QDir::setCurrent(dir.path()));
         const QString path = dir.filePath(QStringLiteral("robot.csv"));
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
-            return path;
-        };
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
         auto cleanup_page = qScopeGuard([&page] {
-            SeriesConnection::save_file_seam = nullptr;
+            SeriesPage::save_file_seam = nullptr;
             delete page.robot_check_window;
         });
 
@@ -1441,7 +1427,7 @@ private slots:
         QVERIFY(rig.search());
         NotifyManager notes;
         notes.setMaxCount(100);
-        SeriesConnection page(rig.registry, clock, nullptr);
+        SeriesPage page(rig.registry, clock, nullptr);
         page.notify_manager = &notes;
         for (int i = 0; i < ips.size(); ++i)
             page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i + 1))->setText(ips.at(i));
@@ -1512,7 +1498,7 @@ private slots:
         QVERIFY(rig.search());
         NotifyManager notes;
         notes.setMaxCount(100);
-        SeriesConnection page(rig.registry, clock, nullptr);
+        SeriesPage page(rig.registry, clock, nullptr);
         page.notify_manager = &notes;
         for (int i = 0; i < ips.size(); ++i) {
             QCheckBox* box = page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i + 1));
@@ -1638,7 +1624,7 @@ private slots:
         QVERIFY(rig.search());
         NotifyManager notes;
         notes.setMaxCount(100);
-        SeriesConnection page(rig.registry, clock, nullptr);
+        SeriesPage page(rig.registry, clock, nullptr);
         page.notify_manager = &notes;
         // Nothing listens there: a request would fail at once, on loopback.
         page.upgrade_dialog.cloud_server_seam = [] { return QStringLiteral("http://127.0.72.254:9"); };
@@ -1720,7 +1706,7 @@ private slots:
 
         NotifyManager notes;
         notes.setMaxCount(100);
-        SeriesConnection page(rig.registry, clock, nullptr);
+        SeriesPage page(rig.registry, clock, nullptr);
         page.notify_manager = &notes;
         for (int i = 0; i < ips.size(); ++i) {
             QCheckBox* box = page.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_%1").arg(i + 1));
@@ -1794,7 +1780,7 @@ private slots:
                 QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
                 QCoreApplication::installTranslator(&translator);
             }
-            SeriesConnection page(rig.registry, clock, nullptr);
+            SeriesPage page(rig.registry, clock, nullptr);
             page.notify_manager = &notes;
             // The first boxes of each layout name the simulated actuators.
             for (char const* prefix :
@@ -1851,7 +1837,7 @@ public:
         QCOMPARE(rig.registry.get_all_dev_ip().toList(), ips);
         NotifyManager notes;
         notes.setMaxCount(100);
-        SeriesConnection page(rig.registry, clock, nullptr);
+        SeriesPage page(rig.registry, clock, nullptr);
         page.notify_manager = &notes;
         // Fixture layout: the humanoid's left arm names the simulated actuators.
         for (int i = 0; i < ips.size(); ++i)
@@ -1900,11 +1886,9 @@ public:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("robot.csv"));
         QVERIFY(QDir::setCurrent(dir.path()));
-        SeriesConnection::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
-            return path;
-        };
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
         page.ui->export_actuator_info->click();
-        SeriesConnection::save_file_seam = nullptr;
+        SeriesPage::save_file_seam = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 8000);
         const QStringList lines = read_export(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);

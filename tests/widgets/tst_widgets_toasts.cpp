@@ -663,9 +663,9 @@ void TestWidgetsToasts::long_texts_show_whole_data()
         QString argument;
     };
     row_t const rows[] = {
-        {"silent actuators", "SeriesConnection", "警告", "以下执行器未全部应答，其未读到的数据留空：%1", ips.join(' ')},
+        {"silent actuators", "SeriesPage", "警告", "以下执行器未全部应答，其未读到的数据留空：%1", ips.join(' ')},
         {"network address", "Info", "", "网络地址格式错误，未设置", QString()},
-        {"other generation", "SeriesConnection", "警告", "以下执行器与固件代别不符，未升级：%1",
+        {"other generation", "SeriesPage", "警告", "以下执行器与固件代别不符，未升级：%1",
          ips.mid(0, 4).join(QStringLiteral(", "))},
     };
     for (bool english : {false, true}) {

@@ -29,14 +29,18 @@ class Ui_Connect;
 
 // The series page: batch commands over the ticked actuators of a whole
 // robot's layout, version verification, firmware upgrade, device-data
-// export and the door to the robot self-check.
-class SeriesConnection : public PageWidget
+// export and the door to the robot self-check. One file per concern:
+// series_page_form.cpp (the form, its layouts and the ticked boxes),
+// series_page_commands.cpp (enable, disable, velocity),
+// series_page_versions.cpp (the version edits and their verification),
+// series_page_upgrade.cpp and series_page_export.cpp.
+class SeriesPage : public PageWidget
 {
     Q_OBJECT
 
 public:
-    SeriesConnection(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent);
-    ~SeriesConnection() override;
+    SeriesPage(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent);
+    ~SeriesPage() override;
 
     // The page's own firmware-upgrade confirmation dialog (a top-level,
     // application-modal window).

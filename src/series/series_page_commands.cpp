@@ -1,0 +1,81 @@
+#include "series/series_page.h"
+
+#include <QCheckBox>
+#include <QHostAddress>
+#include <QLineEdit>
+
+#include <cmath>
+
+#include "common/typed_number.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "protocol/actuator_generation.h"
+#include "protocol/actuator_protocol.h"
+#include "widgets/notify_manager.h"
+#include "ui_series_page.h"
+
+namespace {
+// The velocity box's text: 0 for an empty box or a text that is no number
+// at all; a number only when a float holds it. A number too large to read
+// at all (1e400) reads as infinite, not as no number, and is refused too.
+bool stop_or_typed_float(QString const& text, double& out)
+{
+    bool number = false;
+    double const value = text.toDouble(&number);
+    if (!number && std::isfinite(value)) {
+        out = 0.0;
+        return true;
+    }
+    return typed_float(text, out);
+}
+
+} // namespace
+
+// ---- batch commands ----
+
+void SeriesPage::enable_slot(bool enable)
+{
+    for (QCheckBox* box : ticked_boxes()) {
+        DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text()));
+        if (entry == nullptr)
+            continue;
+        // The owner ends any stream of the motion page with the word.
+        if (enable)
+            entry->motion.enable();
+        else
+            entry->motion.disable();
+    }
+}
+
+void SeriesPage::set_velocity_slot()
+{
+    // An empty box, or a text that is no number, sends 0: clearing the box
+    // and pressing the button is how the joints are stopped. A number a
+    // float cannot hold (infinite, NaN, beyond its range) would reach every
+    // ticked actuator as infinity or NaN, and is refused.
+    double velocity = 0.0;
+    if (!stop_or_typed_float(ui->set_velocity_lineedit->text(), velocity)) {
+        if (notify_manager != nullptr)
+            notify_manager->notify(tr("警告"), tr("请输入有效的数字"), {});
+        ui->set_velocity_lineedit->setFocus();
+        return;
+    }
+    for (QCheckBox* box : ticked_boxes()) {
+        DevItemManager* entry = dev_list_manager.get_dev_manager(QHostAddress(box->text()));
+        if (entry == nullptr) {
+            warn_missing(box->text());
+            continue;
+        }
+        ActuatorProtocol::ActuatorTxData data;
+        data.velocity = static_cast<float>(velocity);
+        if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
+            data.rmaio_ctrl_mode = 2;
+            entry->motion.set_point(QStringLiteral("rmaio_set_ctrl_mode"), data);
+            entry->motion.set_point(QStringLiteral("rmaio_set_vffc"), data);
+        } else {
+            data.mode_of_operation = 3;
+            entry->motion.set_point(QStringLiteral("set_mode_of_operation"), data);
+            entry->motion.set_point(QStringLiteral("set_velocity_control"), data);
+        }
+    }
+}
