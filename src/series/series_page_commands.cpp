@@ -66,16 +66,11 @@ void SeriesPage::set_velocity_slot()
             warn_missing(box->text());
             continue;
         }
-        ActuatorProtocol::ActuatorTxData data;
-        data.velocity = static_cast<float>(velocity);
-        if (ActuatorGeneration::register_protocol(entry->protocol_version)) {
-            data.rmaio_ctrl_mode = 2;
-            entry->motion.set_point(QStringLiteral("rmaio_set_ctrl_mode"), data);
-            entry->motion.set_point(QStringLiteral("rmaio_set_vffc"), data);
-        } else {
-            data.mode_of_operation = 3;
-            entry->motion.set_point(QStringLiteral("set_mode_of_operation"), data);
-            entry->motion.set_point(QStringLiteral("set_velocity_control"), data);
-        }
+        // Velocity mode (2), then the velocity in it.
+        for (ActuatorGeneration::request_t const& request :
+             {ActuatorGeneration::mode_request(entry->protocol_version, 2),
+              ActuatorGeneration::set_point_request(entry->protocol_version, 2, static_cast<float>(velocity), 0.0f,
+                                                    0.0f)})
+            entry->motion.set_point(request.name, request.data);
     }
 }
