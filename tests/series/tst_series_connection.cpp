@@ -526,12 +526,13 @@ private slots:
                                  << "0"
                                  << QStringList{a + "|rmaio_set_ctrl_word|rw=0xf001", b + "|set_control_word|cw=6"}
                                  << QStringList{};
+        // Each request carries what it sends: the mode request the mode, the
+        // set-point the velocity.
         QTest::addRow("velocity") << "pushButton_start"
                                   << "12.5"
-                                  << QStringList{a + "|rmaio_set_ctrl_mode|rmode=2|vel=12.5",
-                                                 a + "|rmaio_set_vffc|rmode=2|vel=12.5",
-                                                 b + "|set_mode_of_operation|mode=3|vel=12.5",
-                                                 b + "|set_velocity_control|mode=3|vel=12.5"}
+                                  << QStringList{a + "|rmaio_set_ctrl_mode|rmode=2", a + "|rmaio_set_vffc|vel=12.5",
+                                                 b + "|set_mode_of_operation|mode=3",
+                                                 b + "|set_velocity_control|vel=12.5"}
                                   << QStringList{"警告/IP192.168.137.12不存在"};
         // A number a float cannot hold goes to no actuator (it would go out
         // infinite or NaN).
@@ -543,15 +544,14 @@ private slots:
         for (char const* text : {"", "  ", "fast", "12abc"})
             QTest::addRow("velocity '%s' stops", text)
                 << "pushButton_start" << QString::fromLatin1(text)
-                << QStringList{a + "|rmaio_set_ctrl_mode|rmode=2", a + "|rmaio_set_vffc|rmode=2",
-                               b + "|set_mode_of_operation|mode=3", b + "|set_velocity_control|mode=3"}
+                << QStringList{a + "|rmaio_set_ctrl_mode|rmode=2", a + "|rmaio_set_vffc",
+                               b + "|set_mode_of_operation|mode=3", b + "|set_velocity_control"}
                 << QStringList{"警告/IP192.168.137.12不存在"};
         QTest::addRow("velocity at float range")
             << "pushButton_start"
             << " -3e38 "
-            << QStringList{a + "|rmaio_set_ctrl_mode|rmode=2|vel=-3e+38", a + "|rmaio_set_vffc|rmode=2|vel=-3e+38",
-                           b + "|set_mode_of_operation|mode=3|vel=-3e+38",
-                           b + "|set_velocity_control|mode=3|vel=-3e+38"}
+            << QStringList{a + "|rmaio_set_ctrl_mode|rmode=2", a + "|rmaio_set_vffc|vel=-3e+38",
+                           b + "|set_mode_of_operation|mode=3", b + "|set_velocity_control|vel=-3e+38"}
             << QStringList{"警告/IP192.168.137.12不存在"};
     }
 
