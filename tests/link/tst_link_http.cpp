@@ -496,7 +496,8 @@ void TestLinkHttp::image_read_dead_host()
     if (get) {
         QCOMPARE(toasts.size(), 0);
     } else {
-        QCOMPARE(toasts.size(), 1);
+        // The toast is queued to this thread after the debug line is written.
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 1, 5000);
         QCOMPARE(toasts.at(0).title, address(25).toString());
         QCOMPARE(toasts.at(0).body, QStringLiteral("配置参数设置失败"));
         QCOMPARE(toasts.at(0).icon, QStringLiteral(":img/error.png"));
