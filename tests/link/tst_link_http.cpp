@@ -2085,11 +2085,13 @@ int run_exit_part(QString const& part)
         return 3;
     DevListManager registry;
     auto http = std::make_unique<HttpThread>(registry, free_port());
-    bool failed = false;
+    // Set in the HTTP thread, read here.
+    std::atomic<bool> failed{false};
     QObject::connect(
         http.get(), &HttpThread::get_state_signal, http.get(),
         [&failed](QString, QString body, QMap<QString, QVariant>) {
-            failed = failed || body.startsWith(QStringLiteral("获取固件失败"));
+            if (body.startsWith(QStringLiteral("获取固件失败")))
+                failed = true;
         },
         Qt::DirectConnection);
     start_channel(*http);

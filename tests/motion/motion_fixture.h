@@ -165,6 +165,15 @@ inline QVector<ActuatorThread::TimeData> level0_of(Cd::chart_data_t& chart)
     return chart.levels[0];
 }
 
+// Counted under the lock, without a copy: a copy shares the vector with the
+// thread that fills it, and Qt's check of whether it is still shared is one
+// the thread sanitizer cannot order.
+inline int level0_size(Cd::chart_data_t& chart)
+{
+    QReadLocker lock(&chart.lock);
+    return chart.levels[0].size();
+}
+
 inline void connect_wave(Run& run, WaveThread& wt)
 {
     WaveThread* w = &wt;

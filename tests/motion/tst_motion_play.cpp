@@ -349,12 +349,12 @@ private slots:
         ui.time_sum->setText("600");
         ui.gen_wave->click();
         // The wave is in place and its preview is being drawn.
-        QTRY_VERIFY_WITH_TIMEOUT(level0_of(cd.gen_wave_set.chart).size() > 100, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(level0_size(cd.gen_wave_set.chart) > 100, 10000);
         ui.set_position->setText("4");
         t.restart();
         ui.set_position_simple->click();
         qint64 const busy_ns = t.nsecsElapsed();
-        int const drawn = level0_of(cd.gen_wave_set.chart).size();
+        int const drawn = level0_size(cd.gen_wave_set.chart);
         qInfo() << "set-point click: idle" << idle_ns / 1e6 << "ms, during a preview" << busy_ns / 1e6 << "ms;" << drawn
                 << "preview samples";
         QVERIFY2(busy_ns < idle_ns + 100000000LL,
