@@ -30,13 +30,6 @@ QString const dev_a = QStringLiteral("127.0.50.11");
 QString const dev_b = QStringLiteral("127.0.50.12");
 QString const dev_unstarted = QStringLiteral("127.0.50.13");
 
-
-int level0_size(Cd::chart_data_t& chart)
-{
-    QReadLocker lock(&chart.lock);
-    return chart.levels[0].size();
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<wave_data>)
