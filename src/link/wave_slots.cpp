@@ -10,28 +10,18 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QReadLocker>
-#include <QThread>
 #include <QWriteLocker>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
 using Cd = ActuatorControlData;
 
-// A generation in the waveform thread and one made by a set-point button in
-// the GUI thread may target the same actuator; each replaces the wave and its
-// preview whole, one after the other. Every writer of a generated-wave buffer
-// and its preview holds it, so that the preview chart has one producer at a
-// time; the waveform thread holds it for one preview slice at a time, never
-// for a whole wave.
+// Every writer of a generated-wave buffer and its preview holds it, so that
+// the preview chart has one producer at a time; the waveform thread holds it
+// for one preview slice at a time, never for a whole wave.
 QMutex generation_mutex;
-
-// Set while the GUI thread waits for generation_mutex. A mutex is not fair:
-// the waveform thread, drawing slice after slice, would take it again
-// before the woken GUI thread gets to it; it steps aside instead.
-std::atomic<int> gui_waiting{0};
 
 // The actuator's buffers, or null; the caller holds the registry's lock.
 Cd* control_data_of(DevListManager& registry, QString const& ip_str)
@@ -126,8 +116,6 @@ bool WaveSlots::draw_preview_slice(DevListManager& registry, preview_t& preview)
     int const n = preview.samples.size();
     if (preview.next >= n)
         return false;
-    while (gui_waiting.load() > 0)
-        QThread::yieldCurrentThread();
     QMutexLocker serial(&generation_mutex);
     QReadLocker registry_lock(&registry.lock);
     DevItemManager* const entry = registry.get_dev_manager(QHostAddress(preview.ip_str));
@@ -149,33 +137,22 @@ bool WaveSlots::draw_preview_slice(DevListManager& registry, preview_t& preview)
 bool WaveSlots::play_constant(DevListManager& registry, QString const& ip_str, QVector<TimeData> const& samples,
                               long long period, load_t const& load, int output_mode)
 {
-    ++gui_waiting;
-    QMutexLocker serial(&generation_mutex);
-    --gui_waiting;
-    QReadLocker registry_lock(&registry.lock);
-    Cd* const cd = control_data_of(registry, ip_str);
-    if (cd == nullptr)
-        return false;
-
-    Cd::set_data_t& gen = cd->gen_wave_set;
-    reset_preview(*cd, gen.chart);
-    {
-        QWriteLocker lock(&gen.lock);
-        gen.is_period = true;
-        gen.start_time = 0;
-        gen.period = period;
-        gen.samples = samples;
-    }
-    for (TimeData const& d : samples)
-        cd->add_timedata_rt(d.value, d.time, gen.chart);
-
     QVector<TimeData> replaced;
     {
+        // The generated wave and its preview stay as the operator made
+        // them: this touches the play slot alone, so it needs no generation
+        // lock and never waits for a preview being drawn.
+        QReadLocker registry_lock(&registry.lock);
+        Cd* const cd = control_data_of(registry, ip_str);
+        if (cd == nullptr)
+            return false;
         QMutexLocker order(&ActuatorMotion::order_lock());
         ActuatorMotion::next_ticket_locked(ip_str);
         fill_slot(slot_of(*cd, load.slot), true, 0, period, load, samples, replaced);
         cd->output_mode.store(output_mode);
     }
+    // The slot's old wave, possibly millions of samples, goes outside every
+    // lock.
     return true;
 }
 

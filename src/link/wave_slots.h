@@ -72,17 +72,18 @@ public:
                                   long long period, QVector<TimeData> samples, preview_t& preview);
 
     // Waveform thread: draws the next slice of a preview, each sample where
-    // it plays on the shared clock. A constant set-point from the GUI thread,
-    // or a registry writer, waits for one slice at most. False once the
+    // it plays on the shared clock. A registry writer waits for one slice at
+    // most. False once the
     // preview is complete, or abandoned: its wave was replaced meanwhile (the
     // chart cleared again) or its actuator is gone.
     static bool draw_preview_slice(DevListManager& registry, preview_t& preview);
 
-    // GUI thread: `samples`, repeating every `period` ns from time 0, become
-    // the generated wave and its whole preview, are loaded as `load` says
-    // and played with `output_mode` under a new ticket, all at once. Waits
-    // for one preview slice of the waveform thread at most. False for an
-    // unknown actuator (nothing changes then).
+    // GUI thread: `samples`, repeating every `period` ns from time 0, are
+    // loaded as `load` says and played with `output_mode` under a new
+    // ticket, all at once. The generated wave and its preview stay the
+    // operator's: a later advanced play plays them, not this. Waits for no
+    // generation or preview. False for an unknown actuator (nothing changes
+    // then).
     static bool play_constant(DevListManager& registry, QString const& ip_str, QVector<TimeData> const& samples,
                               long long period, load_t const& load, int output_mode);
 

@@ -677,8 +677,8 @@ void Run::play_simple(int button)
         return;
     }
 
-    // Generated, copied and switched to in one step, without waiting for
-    // the waveform thread.
+    // Loaded and switched to in one step, without waiting for the waveform
+    // thread; the generated wave stays the one the advanced buttons play.
     int const mode = b.mode;
     if (!WaveThread::play_constant(registry, clock, entry->ip_str, b.type, target, static_cast<float>(torque_ff),
                                    static_cast<float>(velocity_ff), mode))

@@ -262,8 +262,8 @@ void WaveThread::publish(QString const& dev_ip_str, bool is_period, double start
     continue_previews();
 }
 
-// A slice at a time, so that a constant set-point from the GUI thread, or a
-// registry writer, waits for one slice at most, never for a whole preview.
+// A slice at a time, so that a registry writer waits for one slice at most,
+// never for a whole preview.
 bool WaveThread::draw_slice(WaveSlots::preview_t& job)
 {
     if (stopping.load())

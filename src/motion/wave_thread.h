@@ -41,11 +41,11 @@ public:
     // while its ticket is still the actuator's newest, so a Stop, a later
     // set-point or a later mode always wins over a play asked for before it.
     static qint64 take_ticket(QString const& dev_ip_str);
-    // GUI thread: a constant set-point, generated into the generated-wave
-    // buffer and its preview, copied into the play slot of `type` and played
-    // with `output_mode`, all at once. Waits for no generation: a preview
-    // being drawn by the waveform thread gives way to it. False when the
-    // actuator or the type is unknown (nothing changes then).
+    // GUI thread: a constant set-point, made here and loaded into the play
+    // slot of `type` and played with `output_mode`, all at once. The
+    // generated wave and its preview stay as generated (the next advanced
+    // play plays them), and nothing waits for a generation or a preview.
+    // False when the actuator or the type is unknown (nothing changes then).
     static bool play_constant(DevListManager& dev_list_manager, QElapsedTimer& clock, QString const& dev_ip_str,
                               QString const& type, double value, float torque_ff, float velocity_ff, int output_mode);
 

@@ -185,10 +185,10 @@ inline void connect_wave(Run& run, WaveThread& wt)
 }
 
 // Stopped and waited for however the test ends.
-inline std::shared_ptr<WaveThread> start_wave_thread(MotionBench& p)
+inline std::shared_ptr<WaveThread> start_wave_thread(Run& run, DevListManager& registry, QElapsedTimer& clock)
 {
-    auto* wt = new WaveThread(p.registry, p.clock);
-    connect_wave(*p.run, *wt);
+    auto* wt = new WaveThread(registry, clock);
+    connect_wave(run, *wt);
     wt->moveToThread(wt);
     wt->start();
     return std::shared_ptr<WaveThread>(wt, [](WaveThread* t) {
@@ -196,6 +196,10 @@ inline std::shared_ptr<WaveThread> start_wave_thread(MotionBench& p)
         t->wait();
         delete t;
     });
+}
+inline std::shared_ptr<WaveThread> start_wave_thread(MotionBench& p)
+{
+    return start_wave_thread(*p.run, p.registry, p.clock);
 }
 inline void stop_wave_thread(std::shared_ptr<WaveThread>& wt)
 {

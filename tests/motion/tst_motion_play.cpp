@@ -330,7 +330,8 @@ private slots:
 
     // A set-point clicked while the waveform thread draws a long preview
     // takes as long as one clicked with the thread idle (measured in the
-    // same run), and its constant replaces the preview whole.
+    // same run); it plays its constant and leaves the generated wave and
+    // its preview as they were, the preview drawn on.
     void set_points_never_wait_for_a_generation()
     {
         MotionPage p;
@@ -350,6 +351,7 @@ private slots:
         ui.gen_wave->click();
         // The wave is in place and its preview is being drawn.
         QTRY_VERIFY_WITH_TIMEOUT(level0_size(cd.gen_wave_set.chart) > 100, 10000);
+        int const generated = samples_of(cd.gen_wave_set).size();
         ui.set_position->setText("4");
         t.restart();
         ui.set_position_simple->click();
@@ -359,19 +361,22 @@ private slots:
                 << "preview samples";
         QVERIFY2(busy_ns < idle_ns + 100000000LL,
                  qPrintable(QString("%1 ms against %2 ms").arg(busy_ns / 1e6).arg(idle_ns / 1e6)));
-        QMetaObject::invokeMethod(
-            wt.get(), [] {}, Qt::BlockingQueuedConnection);
+        QCOMPARE(samples_of(cd.position_set).first().value, 4.0f);
+        QCOMPARE(cd.output_mode.load(), 1);
         // Past the next turns of the preview drawing (a breather is 50 ms).
         QVERIFY(wait_past(wt.get(), 100));
         QMetaObject::invokeMethod(
             wt.get(), [] {}, Qt::BlockingQueuedConnection);
-        auto const preview = level0_of(cd.gen_wave_set.chart);
-        QCOMPARE(preview.size(), 100);
-        for (auto const& s : preview)
-            QCOMPARE(s.value, 4.0f);
-        QCOMPARE(samples_of(cd.gen_wave_set).size(), 100);
-        QCOMPARE(samples_of(cd.position_set).first().value, 4.0f);
-        QCOMPARE(cd.output_mode.load(), 1);
+        QCOMPARE(samples_of(cd.gen_wave_set).size(), generated);
+        QVERIFY(generated > 1000000);
+        QVERIFY(level0_size(cd.gen_wave_set.chart) >= drawn);
+        {
+            // The sine of amplitude 1 from its start, not the constant.
+            QReadLocker lock(&cd.gen_wave_set.chart.lock);
+            auto const& preview = cd.gen_wave_set.chart.levels[0];
+            for (int i = 0; i < 100; ++i)
+                QVERIFY2(std::fabs(preview.at(i).value) <= 1.0f, qPrintable(QString::number(preview.at(i).value)));
+        }
     }
 };
 

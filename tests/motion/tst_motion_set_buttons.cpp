@@ -1,0 +1,180 @@
+// The motion page's set buttons play what they say: an advanced play plays
+// the wave the operator generated last for that actuator (nothing when
+// there is none), whatever simple set-point came between. Against the
+// actuator simulator on loopback (127.0.51.x, discovery 127.0.51.250), both
+// generations, the fast channel off and on; judged by the joint's measured
+// travel.
+#include "joint_stand.h"
+#include "motion_fixture.h"
+#include "test_shares.h"
+
+#include <QApplication>
+#include <QtTest>
+
+namespace {
+
+QString const block = QStringLiteral("127.0.51");
+int const http_base = 28710;
+
+// Rows of both generations with the fast channel off and on, each with an
+// actuator of its own from `first` on.
+void generations_and_fast_channel(int first)
+{
+    QTest::addColumn<int>("generation");
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<int>("index");
+    QTest::addRow("json, fast channel off") << 2 << false << first;
+    QTest::addRow("json, fast channel on") << 2 << true << first + 1;
+    QTest::addRow("register, fast channel off") << 3 << false << first + 2;
+    QTest::addRow("register, fast channel on") << 3 << true << first + 3;
+}
+
+// The same samples, in the same places.
+bool same_samples(QVector<ActuatorThread::TimeData> const& a, QVector<ActuatorThread::TimeData> const& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a.at(i).time != b.at(i).time || a.at(i).value != b.at(i).value)
+            return false;
+    }
+    return true;
+}
+
+// A velocity sine of amplitude 30 deg/s at 0.5 Hz, played once: the joint
+// goes about 19 deg out and back in 2 s, at 30 deg/s at most.
+bool generate_velocity_sine(Stand& s)
+{
+    Ui_Run& ui = s.ui();
+    ui.wave_type->setCurrentText(QStringLiteral("正弦"));
+    ui.relative_time->setChecked(false);
+    ui.is_period->setChecked(false);
+    ui.start_time->setText("0");
+    ui.amplitude->setText("30");
+    ui.phase->setText("0");
+    ui.vertical->setText("0");
+    ui.frequency->setText("0.5");
+    ui.time_sum->setText("2");
+    ui.gen_wave->click();
+    Cd& cd = s.cd();
+    // The wave and its whole preview are in place.
+    return QTest::qWaitFor(
+        [&] {
+            int const n = samples_of(cd.gen_wave_set).size();
+            return n > 0 && level0_size(cd.gen_wave_set.chart) == n;
+        },
+        10000);
+}
+
+bool sine_travel(travel_t const& t)
+{
+    return t.range > 8.0 && t.range < 30.0 && t.peak_speed < 60.0;
+}
+
+} // namespace
+
+class TestMotionSetButtons : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A simple set-point between two advanced plays of a generated sine:
+    // the second play is the sine again, not the set-point's constant, and
+    // the generated wave and its preview are as generated.
+    void advanced_play_after_a_simple_set_point_data() { generations_and_fast_channel(0); }
+
+    void advanced_play_after_a_simple_set_point()
+    {
+        QFETCH(int, generation);
+        QFETCH(bool, fast);
+        QFETCH(int, index);
+        Stand s(generation, index, block, http_base);
+        s.fast = fast;
+        QVERIFY(s.start());
+        auto wt = start_wave_thread(*s.run, s.rig->registry, s.clock);
+        QVERIFY(s.enable());
+        QVERIFY(generate_velocity_sine(s));
+        Cd& cd = s.cd();
+        auto const generated = samples_of(cd.gen_wave_set);
+        auto const preview = level0_of(cd.gen_wave_set.chart);
+
+        // The control: the sine as generated.
+        s.ui().set_velocity_advanced->click();
+        travel_t const first = s.by_itself(0, 2500);
+        s.ui().set_stop_advanced->click();
+
+        // The simple position 90, held, then stopped.
+        s.ui().relative_position->setChecked(false);
+        s.ui().set_position->setText("90");
+        s.ui().set_position_simple->click();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         bool ok = false;
+                         ActuatorThread::TimeData const now = cd.get_timedata_back(cd.position, ok);
+                         return ok && std::fabs(double(now.value) - 90.0) < 2.0;
+                     },
+                     10000),
+                 "the joint never reached 90 deg");
+        // Come to rest there, so that the next play starts from a standing
+        // joint.
+        QVERIFY2(QTest::qWaitFor([&] { return s.by_itself(0, 300).range < 1.0; }, 10000), "the joint never settled");
+        s.ui().set_stop_simple->click();
+
+        s.ui().set_velocity_advanced->click();
+        travel_t const second = s.by_itself(0, 2500);
+        s.ui().set_stop_advanced->click();
+        s.ui().disable->click();
+        qInfo() << "first play:" << first.text() << "; after the set-point:" << second.text();
+        QVERIFY2(sine_travel(first), qPrintable(first.text()));
+        QVERIFY2(sine_travel(second), qPrintable(second.text()));
+        QVERIFY2(same_samples(samples_of(cd.gen_wave_set), generated), "the set-point replaced the generated wave");
+        QVERIFY2(same_samples(level0_of(cd.gen_wave_set.chart), preview), "the set-point replaced the preview");
+    }
+
+    // No wave generated for the actuator: an advanced play after a simple
+    // velocity plays nothing, and the preview stays empty.
+    void advanced_play_without_a_generated_wave_data() { generations_and_fast_channel(4); }
+
+    void advanced_play_without_a_generated_wave()
+    {
+        QFETCH(int, generation);
+        QFETCH(bool, fast);
+        QFETCH(int, index);
+        Stand s(generation, index, block, http_base);
+        s.fast = fast;
+        QVERIFY(s.start());
+        auto wt = start_wave_thread(*s.run, s.rig->registry, s.clock);
+        QVERIFY(s.enable());
+        s.velocity("60");
+        travel_t const turning = s.follows();
+        QVERIFY2(turning.range > 20.0, qPrintable(turning.text()));
+        s.ui().set_stop_simple->click();
+        travel_t const stopped = s.by_itself(300, 1000);
+        QVERIFY2(stopped.range >= 0.0 && stopped.range < held_deg, qPrintable(stopped.text()));
+
+        s.ui().set_velocity_advanced->click();
+        travel_t const after = s.by_itself(0, 1500);
+        s.ui().set_stop_advanced->click();
+        s.ui().disable->click();
+        qInfo() << "turning:" << turning.text() << "; advanced play:" << after.text();
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        Cd& cd = s.cd();
+        QVERIFY(samples_of(cd.gen_wave_set).isEmpty());
+        QCOMPARE(level0_size(cd.gen_wave_set.chart), 0);
+    }
+};
+
+// Each case drives a simulated joint for seconds: ctest runs the program
+// as two shares at once.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestMotionSetButtons test;
+    static QHash<QByteArray, int> const placed = {
+        {"advanced_play_after_a_simple_set_point", 0},
+        {"advanced_play_without_a_generated_wave", 1},
+    };
+    return test_shares::run(test, argc, argv, 2,
+                            [](QByteArray const& name, int index) { return placed.value(name, index % 2); });
+}
+#include "tst_motion_set_buttons.moc"
