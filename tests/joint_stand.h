@@ -179,9 +179,9 @@ public:
     // What the joint does by itself in the second after now.
     travel_t by_itself(int from_ms = 0, int to_ms = 1000) { return travel(cd(), clock, from_ms, to_ms); }
 
-    // The simulator's own word for the joint's state: enabled, disabled or
-    // calibrating.
-    QString joint_state()
+    // The simulator's own line on the joint: its state, its control mode,
+    // its measured values; "silent" or "no state line" when none came.
+    QString state_line()
     {
         for (int i = 0; i < 20; ++i) {
             int const from = rig->events.size();
@@ -190,11 +190,27 @@ public:
             if (!rig->wait_event(QStringLiteral("udp_log"), ip, from, 3000, &ev))
                 return QStringLiteral("silent");
             if (ev.state.contains(QLatin1String(" pos=")))
-                return QRegularExpression(QStringLiteral("\\b(enabled|disabled|calibrating)\\b"))
-                    .match(ev.state)
-                    .captured(1);
+                return ev.state;
         }
         return QStringLiteral("no state line");
+    }
+    // The simulator's own word for the joint's state: enabled, disabled or
+    // calibrating.
+    QString joint_state()
+    {
+        QString const line = state_line();
+        if (!line.contains(QLatin1String(" pos=")))
+            return line;
+        return QRegularExpression(QStringLiteral("\\b(enabled|disabled|calibrating)\\b")).match(line).captured(1);
+    }
+    // The control mode the simulator is in: position, velocity, current,
+    // pd, torque-position, torque-velocity or torque.
+    QString joint_mode()
+    {
+        QString const line = state_line();
+        if (!line.contains(QLatin1String(" pos=")))
+            return line;
+        return QRegularExpression(QStringLiteral("(\\S+) pos=")).match(line).captured(1);
     }
 
     QString last_toast() const { return last_toast_body(notify); }

@@ -516,6 +516,11 @@ void Run::redraw_ui_slots()
 {
     ui->retranslateUi(this);
     retranslate_axes();
+    // The form's captions are those of a box never ticked; once the box has
+    // named the rows, they say again what the buttons send, in the new
+    // language.
+    if (torque_captions_shown >= 0)
+        show_torque_captions(torque_captions_shown != 0);
 }
 
 void Run::retranslate_axes()
@@ -726,8 +731,20 @@ void Run::fields_by_wave_type(QString const& text)
 void Run::torque_captions(int state)
 {
     qDebug() << "index:" << state;
-    if (state == 0) {
-        ui->gridWidget_pd->show();
+    if (state != 0 && state != 2)
+        return;
+    show_torque_captions(state == 2);
+    // A value typed for the other unit is not one for this.
+    ui->set_pcurrent_ff->clear();
+    ui->set_vcurrent_ff->clear();
+    ui->set_current->clear();
+}
+
+void Run::show_torque_captions(bool torque)
+{
+    torque_captions_shown = torque ? 1 : 0;
+    ui->gridWidget_pd->setHidden(torque);
+    if (!torque) {
         ui->label_position_mode->setText(tr("位置模式"));
         ui->label_velocity_mode->setText(tr("速度模式"));
         ui->label_current_torque_mode->setText(tr("电流模式"));
@@ -735,21 +752,15 @@ void Run::torque_captions(int state)
         ui->label_vcurrent_ff->setText(tr("电流前馈(A):"));
         ui->label_current->setText(tr("目标电流(A):"));
         ui->set_current_simple->setText(tr("设置电流"));
-    } else if (state == 2) {
-        ui->gridWidget_pd->hide();
-        ui->label_position_mode->setText(tr("力矩-位置模式"));
-        ui->label_velocity_mode->setText(tr("力矩-速度模式"));
-        ui->label_current_torque_mode->setText(tr("力矩模式"));
-        ui->label_pcurrent_ff->setText(tr("力矩前馈(N·m):"));
-        ui->label_vcurrent_ff->setText(tr("力矩前馈(N·m):"));
-        ui->label_current->setText(tr("目标力矩(N·m):"));
-        ui->set_current_simple->setText(tr("设置力矩"));
-    } else {
         return;
     }
-    ui->set_pcurrent_ff->clear();
-    ui->set_vcurrent_ff->clear();
-    ui->set_current->clear();
+    ui->label_position_mode->setText(tr("力矩-位置模式"));
+    ui->label_velocity_mode->setText(tr("力矩-速度模式"));
+    ui->label_current_torque_mode->setText(tr("力矩模式"));
+    ui->label_pcurrent_ff->setText(tr("力矩前馈(N·m):"));
+    ui->label_vcurrent_ff->setText(tr("力矩前馈(N·m):"));
+    ui->label_current->setText(tr("目标力矩(N·m):"));
+    ui->set_current_simple->setText(tr("设置力矩"));
 }
 
 void Run::feed_forward_fields(int state)

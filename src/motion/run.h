@@ -129,6 +129,9 @@ private:
     void stop_sending();
     void fields_by_wave_type(QString const& text);
     void torque_captions(int state);
+    // The rows' captions for the torque modes or the plain ones, in the
+    // language now, and the PD row hidden with the torque modes.
+    void show_torque_captions(bool torque);
     void feed_forward_fields(int state);
     void export_pdf();
 
@@ -142,6 +145,9 @@ private:
     AwaitedReplies awaited;
     // Every box of the value column, the measured values and their statistics.
     QList<QLineEdit*> value_boxes;
+    // The rows' captions the torque box last set: -1 none yet (the form's
+    // own), 0 the plain modes', 1 the torque modes'.
+    int torque_captions_shown = -1;
 
 public:
     DevListManager& registry;

@@ -1,14 +1,16 @@
 // The motion-control page's waves: the generate request and its refusals,
 // the fields of each wave type, the play and the order of queued requests,
-// torque set-points with the fast channel, and set-points while a wave is
-// generated, against registry entries whose actuator threads have no
-// channels (every request is caught at the entry's send signals).
+// torque set-points with the fast channel, the torque captions across a
+// language switch, and set-points while a wave is generated, against
+// registry entries whose actuator threads have no channels (every request
+// is caught at the entry's send signals).
 #include "control_timer.h"
 #include "motion_fixture.h"
 #include "protocol/settings_flags.h"
 #include "thread_cpu.h"
 
 #include <QListWidget>
+#include <QTranslator>
 #include <QtTest>
 
 #include <cmath>
@@ -166,6 +168,93 @@ private slots:
         QVERIFY(!ui.checkBox_torque->isChecked());
         QVERIFY(!ui.checkBox_torque->isVisible());
         QCOMPARE(ui.label_position_mode->text(), QStringLiteral("位置模式"));
+    }
+
+    // The captions the torque box changes show the box's state in the
+    // language switched to: the form's own while the box was never ticked,
+    // the torque modes' while it is ticked, and those of the plain modes
+    // once it was unticked again. The switch changes no state: the box,
+    // the PD row's visibility and the values typed in the rows stay.
+    void torque_captions_after_a_language_switch_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("box"); // never, ticked, unticked
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("text");
+        struct Caption
+        {
+            char const* widget;
+            char const* zh[3]; // never ticked, ticked, unticked again
+            char const* en[3];
+        };
+        Caption const captions[] = {
+            {"label_position_mode",
+             {"位置模式:", "力矩-位置模式", "位置模式"},
+             {"Position mode:", "Torque position mode", "Position mode"}},
+            {"label_velocity_mode",
+             {"速度模式:", "力矩-速度模式", "速度模式"},
+             {"Velocity mode:", "Torque velocity mode", "Velocity mode"}},
+            {"label_current_torque_mode",
+             {"电流模式:", "力矩模式", "电流模式"},
+             {"Current mode:", "Torque mode", "Current mode"}},
+            {"label_pcurrent_ff",
+             {"电流前馈(A):", "力矩前馈(N·m):", "电流前馈(A):"},
+             {"Current FF (A):", "Torque FF (N·m):", "Current FF (A):"}},
+            {"label_vcurrent_ff",
+             {"电流前馈(A):", "力矩前馈(N·m):", "电流前馈(A):"},
+             {"Current FF (A):", "Torque FF (N·m):", "Current FF (A):"}},
+            {"label_current",
+             {"目标电流(A):", "目标力矩(N·m):", "目标电流(A):"},
+             {"Target current (A):", "Target torque (N·m):", "Target current (A):"}},
+            {"set_current_simple", {"设置电流", "设置力矩", "设置电流"}, {"Set current", "Set torque", "Set current"}},
+        };
+        char const* const boxes[] = {"never", "ticked", "unticked"};
+        for (Caption const& c : captions) {
+            for (int b = 0; b < 3; ++b) {
+                QTest::addRow("%s, %s, English", c.widget, boxes[b])
+                    << c.widget << boxes[b] << true << QString::fromUtf8(c.en[b]);
+                QTest::addRow("%s, %s, back to Chinese", c.widget, boxes[b])
+                    << c.widget << boxes[b] << false << QString::fromUtf8(c.zh[b]);
+            }
+        }
+    }
+
+    void torque_captions_after_a_language_switch()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, box);
+        QFETCH(bool, english);
+        QFETCH(QString, text);
+        MotionPage p;
+        p.run->show();
+        p.select(third_ip);
+        Ui_Run& ui = p.ui();
+        if (box != QLatin1String("never"))
+            ui.checkBox_torque->setChecked(true);
+        if (box == QLatin1String("unticked"))
+            ui.checkBox_torque->setChecked(false);
+        bool const torque = box == QLatin1String("ticked");
+        ui.checkBox_set_ff->setChecked(true);
+        ui.set_current->setText("0.3");
+        ui.set_pcurrent_ff->setText("0.1");
+        ui.set_vcurrent_ff->setText("0.2");
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+        auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        p.run->redraw_ui_slots();
+        if (!english) {
+            QCoreApplication::removeTranslator(&translator);
+            p.run->redraw_ui_slots();
+        }
+        QWidget* const w = p.run->findChild<QWidget*>(widget);
+        QVERIFY(w != nullptr);
+        QCOMPARE(w->property("text").toString(), text);
+        QCOMPARE(ui.checkBox_torque->isChecked(), torque);
+        QCOMPARE(ui.gridWidget_pd->isHidden(), torque);
+        QCOMPARE(ui.set_current->text(), QStringLiteral("0.3"));
+        QCOMPARE(ui.set_pcurrent_ff->text(), QStringLiteral("0.1"));
+        QCOMPARE(ui.set_vcurrent_ff->text(), QStringLiteral("0.2"));
     }
 
     // A play waits in the waveform thread behind a long generation; whatever

@@ -1,14 +1,17 @@
 // The motion page's set buttons play what they say: an advanced play plays
 // the wave the operator generated last for that actuator (nothing when
-// there is none), whatever simple set-point came between. Against the
-// actuator simulator on loopback (127.0.51.x, discovery 127.0.51.250), both
-// generations, the fast channel off and on; judged by the joint's measured
-// travel.
+// there is none), whatever simple set-point came between, and the captions
+// shown after a language switch name the mode the button puts the joint
+// in. Against the actuator simulator on loopback (127.0.51.x, discovery
+// 127.0.51.250), both generations, the fast channel off and on where the
+// set-points travel; judged by the joint's measured travel and by the
+// simulator's own word for its mode.
 #include "joint_stand.h"
 #include "motion_fixture.h"
 #include "test_shares.h"
 
 #include <QApplication>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -162,6 +165,99 @@ private slots:
         QVERIFY(samples_of(cd.gen_wave_set).isEmpty());
         QCOMPARE(level0_size(cd.gen_wave_set.chart), 0);
     }
+
+    // After a language switch, each set button's row names the mode the
+    // button puts the joint in, the torque box ticked before the switch or
+    // never ticked (the form's own captions, with their colon); third
+    // generation, whose modes the torque modes are.
+    void captions_name_the_mode_after_a_language_switch_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("torque");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QStringList>("captions"); // widget=text
+        QTest::addColumn<QString>("mode");         // the simulator's word
+        struct Row
+        {
+            char const* name;
+            char const* button;
+            bool torque;
+            char const* zh;
+            char const* en;
+            char const* mode;
+        };
+        Row const rows[] = {
+            {"position", "set_position_simple", false,
+             "label_position_mode=位置模式:", "label_position_mode=Position mode:", "position"},
+            {"torque-position", "set_position_simple", true, "label_position_mode=力矩-位置模式",
+             "label_position_mode=Torque position mode", "torque-position"},
+            {"velocity", "set_velocity_simple", false,
+             "label_velocity_mode=速度模式:", "label_velocity_mode=Velocity mode:", "velocity"},
+            {"torque-velocity", "set_velocity_simple", true, "label_velocity_mode=力矩-速度模式",
+             "label_velocity_mode=Torque velocity mode", "torque-velocity"},
+            {"current", "set_current_simple", false,
+             "label_current_torque_mode=电流模式:|label_current=目标电流(A):|set_current_simple=设置电流",
+             "label_current_torque_mode=Current mode:|label_current=Target current (A):|set_current_simple=Set "
+             "current",
+             "current"},
+            {"torque", "set_current_simple", true,
+             "label_current_torque_mode=力矩模式|label_current=目标力矩(N·m):|set_current_simple=设置力矩",
+             "label_current_torque_mode=Torque mode|label_current=Target torque (N·m):|set_current_simple=Set torque",
+             "torque"},
+        };
+        for (Row const& r : rows) {
+            QTest::addRow("%s, English", r.name)
+                << r.button << r.torque << true << QString::fromUtf8(r.en).split('|') << r.mode;
+            QTest::addRow("%s, back to Chinese", r.name)
+                << r.button << r.torque << false << QString::fromUtf8(r.zh).split('|') << r.mode;
+        }
+    }
+
+    void captions_name_the_mode_after_a_language_switch()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, torque);
+        QFETCH(bool, english);
+        QFETCH(QStringList, captions);
+        QFETCH(QString, mode);
+        // An actuator of its own per row, from 8 on.
+        Stand s(3, 8 + row_index++, block, http_base);
+        QVERIFY(s.start());
+        // The joint starts in a mode none of the rows puts it in; it stays
+        // disabled, so no set-point moves it.
+        s.ui().set_PD_position->setText("0");
+        s.ui().set_PD_simple->click();
+        QTRY_COMPARE_WITH_TIMEOUT(s.joint_mode(), QStringLiteral("pd"), 5000);
+        s.ui().set_stop_simple->click();
+
+        s.ui().checkBox_torque->setChecked(torque);
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+        auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        s.run->redraw_ui_slots();
+        if (!english) {
+            QCoreApplication::removeTranslator(&translator);
+            s.run->redraw_ui_slots();
+        }
+        for (QString const& pair : captions) {
+            QString const name = pair.section('=', 0, 0);
+            QString const text = pair.section('=', 1);
+            QWidget* const w = s.run->findChild<QWidget*>(name);
+            QVERIFY2(w != nullptr, qPrintable(name));
+            QString const shown = w->property("text").toString();
+            QVERIFY2(shown == text, qPrintable(QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(name, shown, text)));
+        }
+        s.ui().relative_position->setChecked(false);
+        for (QLineEdit* e : {s.ui().set_position, s.ui().set_velocity, s.ui().set_current})
+            e->setText("0");
+        s.run->findChild<QPushButton*>(button)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(s.joint_mode(), mode, 5000);
+        s.ui().set_stop_simple->click();
+    }
+
+private:
+    int row_index = 0;
 };
 
 // Each case drives a simulated joint for seconds: ctest runs the program
@@ -173,6 +269,7 @@ int main(int argc, char** argv)
     static QHash<QByteArray, int> const placed = {
         {"advanced_play_after_a_simple_set_point", 0},
         {"advanced_play_without_a_generated_wave", 1},
+        {"captions_name_the_mode_after_a_language_switch", 1},
     };
     return test_shares::run(test, argc, argv, 2,
                             [](QByteArray const& name, int index) { return placed.value(name, index % 2); });
