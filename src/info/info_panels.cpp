@@ -2,7 +2,10 @@
 
 #include <QDebug>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QResizeEvent>
+#include <QSignalBlocker>
+#include <QStringList>
 
 #include "info/detailed_config.h"
 #include "info/log_view.h"
@@ -208,7 +211,24 @@ void Info::arrange(int width)
 
 void Info::redraw_ui_slots()
 {
-    ui->retranslateUi(this);
+    // The form gives the configuration editors its own empty texts again,
+    // and the sub-version list's first entry too: what the operator chose
+    // or typed there is no caption and stays, without the choice being
+    // made anew (which would refill the editors from the catalogue).
+    QLineEdit* const typed[] = {ui->set_a_reduction_ratio, ui->set_m_max_speed, ui->set_m_max_acc,
+                                ui->set_m_max_current, ui->set_a_cfg_abs_flag};
+    QStringList texts;
+    for (QLineEdit* edit : typed)
+        texts << edit->text();
+    {
+        QSignalBlocker const quiet(ui->sub_version);
+        QString const first_sub_version = ui->sub_version->itemText(0);
+        ui->retranslateUi(this);
+        if (ui->sub_version->count() > 0)
+            ui->sub_version->setItemText(0, first_sub_version);
+    }
+    for (int i = 0; i < texts.size(); ++i)
+        typed[i]->setText(texts.at(i));
     upgrade_dialog.retranslate(tr("信息"));
     detailed_config_window->retranslateUi();
     clear_info();

@@ -28,6 +28,8 @@ private slots:
     void presets_data();
     void presets();
     void preset_names_stay_in_the_folder();
+    void configuration_choice_survives_a_language_switch_data();
+    void configuration_choice_survives_a_language_switch();
 };
 
 // The flag check boxes hold a reading only after the actuator's flags came:
@@ -459,6 +461,84 @@ void TestInfoWrites::presets()
         QCOMPARE(ActuatorProtocol::v3_actuator_type_json.keys(), QStringList{"ORX-V3-80"});
     }
     QVERIFY(QDir::setCurrent(home));
+}
+
+// A language switch gives the form its captions in the new language; the
+// type and sub-version chosen and the configuration typed stay, and the
+// write sends them.
+void TestInfoWrites::configuration_choice_survives_a_language_switch_data()
+{
+    QTest::addColumn<bool>("preset");
+    QTest::addColumn<bool>("english");
+    QTest::addRow("older configuration, English") << false << true;
+    QTest::addRow("older configuration, back to Chinese") << false << false;
+    QTest::addRow("preset, English") << true << true;
+    QTest::addRow("preset, back to Chinese") << true << false;
+}
+
+void TestInfoWrites::configuration_choice_survives_a_language_switch()
+{
+    QFETCH(bool, preset);
+    QFETCH(bool, english);
+    QTemporaryDir dir;
+    const QString home = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    auto back_home = qScopeGuard([&home] { QDir::setCurrent(home); });
+    QVERIFY(QDir().mkpath(QStringLiteral("v3_config")));
+    QByteArray image(4096, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 5 + 1);
+    {
+        QFile file(QStringLiteral("v3_config/orx_v3_80_standard.bin"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(image);
+    }
+    bool const alter = SettingsFlags::open_config_alter;
+    SettingsFlags::open_config_alter = true;
+    Page p;
+    SettingsFlags::open_config_alter = alter;
+    p.select(preset ? 1 : 0);
+    p.finish_fetch();
+    if (!preset) {
+        fill_record(*p.entry(0)->thread);
+        p.page->update_info_slot(QStringLiteral("get_ctrl_config"), QString(), p.entry(0)->ip_str);
+    }
+    QString const type = preset ? QStringLiteral("ORX-V3-80") : QStringLiteral("ORX-60");
+    QString const sub_version = preset ? QStringLiteral("standard") : QStringLiteral("V1");
+    p.ui().a_type->setCurrentText(type);
+    QCOMPARE(p.ui().sub_version->currentText(), sub_version);
+    if (!preset) {
+        QCOMPARE(p.ui().set_a_reduction_ratio->text(), QStringLiteral("9.98"));
+        p.ui().set_m_max_speed->setText(QStringLiteral("1e3"));
+    }
+
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("://Language/linguist_en.qm")));
+    QCoreApplication::installTranslator(&translator);
+    auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    p.page->redraw_ui_slots();
+    if (!english) {
+        QCoreApplication::removeTranslator(&translator);
+        p.page->redraw_ui_slots();
+    }
+    p.finish_fetch();
+    QCOMPARE(p.ui().set_cfg_btn->text(), english ? QStringLiteral("Set") : QStringLiteral("设置"));
+    QCOMPARE(p.ui().a_type->currentText(), type);
+    QCOMPARE(p.ui().sub_version->currentText(), sub_version);
+    p.sent.clear();
+    p.ui().set_cfg_btn->click();
+    if (preset) {
+        QCOMPARE(p.names(), QStringList{"rmaio_set_ctrl_config"});
+        QCOMPARE(p.sent.last().data.config_image, image);
+        return;
+    }
+    QCOMPARE(p.ui().set_a_direction->currentText(), QStringLiteral("Left"));
+    QCOMPARE(p.ui().set_a_reduction_ratio->text(), QStringLiteral("9.98"));
+    QCOMPARE(p.ui().set_m_max_speed->text(), QStringLiteral("1e3"));
+    QCOMPARE(p.ui().set_m_max_acc->text(), QStringLiteral("50000"));
+    QCOMPARE(p.names(), QStringList{"set_ctrl_config"});
+    check_fields(p.sent.last(), {"actuator_type=ORX-60", "sub_version=V1", "actuator_reduction_ratio=9.98",
+                                 "motor_max_speed=1000", "motor_max_acceleration=50000", "motor_max_current=10.5"});
 }
 
 // A downloaded catalogue names the preset file; a name that climbs out of
