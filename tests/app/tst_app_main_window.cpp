@@ -866,6 +866,27 @@ private slots:
                     delete toast;
             }
         }
+        // The motion page with the torque box ticked, then the language
+        // switched away and back in the settings window: the rows still
+        // name the torque modes, at both sizes.
+        {
+            single_click(form(window).run_btn);
+            Ui_Run& ui = *static_cast<Run*>(window.run.get())->ui;
+            form(window).dev_list->setCurrentRow(1); // a third-generation actuator
+            emit form(window).dev_list->itemClicked(form(window).dev_list->item(1));
+            ui.checkBox_torque->setChecked(true);
+            auto* languages = window.settings_window->findChild<QComboBox*>(QStringLiteral("translate"));
+            QVERIFY(languages != nullptr);
+            int const shown = languages->currentIndex();
+            languages->setCurrentIndex(1 - shown);
+            languages->setCurrentIndex(shown);
+            for (QSize const size : {QSize(1920, 1080), QSize(1366, 728)}) {
+                window.resize(size);
+                QTest::qWait(300); // laid out at the new size before the grab
+                QVERIFY(save(window.grab(), QStringLiteral("run_torque_after_switch_%1").arg(size.width())));
+            }
+            ui.checkBox_torque->setChecked(false);
+        }
         // The monitor's spectrum with its axis fitted and the cursor on,
         // and the pages while the actuators do not answer (the simulator
         // held), at both sizes.
