@@ -441,11 +441,11 @@ private slots:
         // The wave is in place and its preview is being drawn.
         QTRY_VERIFY_WITH_TIMEOUT(level0_size(cd.gen_wave_set.chart) > 100, 10000);
         int const generated = samples_of(cd.gen_wave_set).size();
+        int const drawn = level0_size(cd.gen_wave_set.chart);
         ui.set_position->setText("4");
         t.restart();
         ui.set_position_simple->click();
         qint64 const busy_ns = t.nsecsElapsed();
-        int const drawn = level0_size(cd.gen_wave_set.chart);
         qInfo() << "set-point click: idle" << idle_ns / 1e6 << "ms, during a preview" << busy_ns / 1e6 << "ms;" << drawn
                 << "preview samples";
         QVERIFY2(busy_ns < idle_ns + 100000000LL,
@@ -458,7 +458,7 @@ private slots:
             wt.get(), [] {}, Qt::BlockingQueuedConnection);
         QCOMPARE(samples_of(cd.gen_wave_set).size(), generated);
         QVERIFY(generated > 1000000);
-        QVERIFY(level0_size(cd.gen_wave_set.chart) >= drawn);
+        QVERIFY2(level0_size(cd.gen_wave_set.chart) > drawn, "the preview was not drawn on");
         {
             // The sine of amplitude 1 from its start, not the constant.
             QReadLocker lock(&cd.gen_wave_set.chart.lock);

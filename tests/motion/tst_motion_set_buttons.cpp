@@ -46,7 +46,7 @@ bool same_samples(QVector<ActuatorThread::TimeData> const& a, QVector<ActuatorTh
 
 // A velocity sine of amplitude 30 deg/s at 0.5 Hz, played once: the joint
 // goes about 19 deg out and back in 2 s, at 30 deg/s at most.
-bool generate_velocity_sine(Stand& s)
+bool generate_velocity_sine(Stand& s, WaveThread& wt)
 {
     Ui_Run& ui = s.ui();
     ui.wave_type->setCurrentText(QStringLiteral("正弦"));
@@ -60,11 +60,25 @@ bool generate_velocity_sine(Stand& s)
     ui.time_sum->setText("2");
     ui.gen_wave->click();
     Cd& cd = s.cd();
-    // The wave and its whole preview are in place.
+    if (!QTest::qWaitFor([&] { return !samples_of(cd.gen_wave_set).isEmpty(); }, 10000))
+        return false;
+    // The waveform thread is past the request and its preview no longer
+    // grows. (A slice drawn while the page reads the chart may stay staged,
+    // so the count need not reach the wave's.)
+    QMetaObject::invokeMethod(
+        &wt, [] {}, Qt::BlockingQueuedConnection);
+    QElapsedTimer since;
+    since.start();
+    int seen = -1;
     return QTest::qWaitFor(
         [&] {
-            int const n = samples_of(cd.gen_wave_set).size();
-            return n > 0 && level0_size(cd.gen_wave_set.chart) == n;
+            int const now = level0_size(cd.gen_wave_set.chart);
+            if (now != seen) {
+                seen = now;
+                since.restart();
+                return false;
+            }
+            return now > 0 && since.elapsed() >= 200;
         },
         10000);
 }
@@ -96,7 +110,7 @@ private slots:
         QVERIFY(s.start());
         auto wt = start_wave_thread(*s.run, s.rig->registry, s.clock);
         QVERIFY(s.enable());
-        QVERIFY(generate_velocity_sine(s));
+        QVERIFY(generate_velocity_sine(s, *wt));
         Cd& cd = s.cd();
         auto const generated = samples_of(cd.gen_wave_set);
         auto const preview = level0_of(cd.gen_wave_set.chart);
