@@ -106,7 +106,7 @@ private slots:
     void played_wave_starts_data();
     void played_wave_starts();
     void later_request_wins_over_a_play();
-    void constant_is_generated_loaded_and_played();
+    void constant_is_played_beside_the_generated_wave();
     void preview_drawn_in_slices();
     void preview_of_a_replaced_wave_abandoned();
     void unknown_actuator_changes_nothing();
@@ -231,10 +231,15 @@ void TestLinkWaveSlots::later_request_wins_over_a_play()
     QCOMPARE(slot_values(stand.cd->current_set), (QVector<float>{20.0f}));
 }
 
-void TestLinkWaveSlots::constant_is_generated_loaded_and_played()
+// A constant is loaded and played under a ticket of its own; the generated
+// wave and its preview stay as generated, for the next play of the wave.
+void TestLinkWaveSlots::constant_is_played_beside_the_generated_wave()
 {
     Stand stand;
     QVERIFY(stand.cd != nullptr);
+    WaveSlots::preview_t generated;
+    QVERIFY(WaveSlots::replace_generated(stand.registry, ip, false, 7000LL, 300000LL, ramp(3, 40.0f), generated));
+    QVERIFY(!WaveSlots::draw_preview_slice(stand.registry, generated));
     qint64 const before = ActuatorMotion::take_ticket(ip);
     WaveSlots::load_t load;
     load.slot = WaveSlots::Slot::pd;
@@ -245,14 +250,12 @@ void TestLinkWaveSlots::constant_is_generated_loaded_and_played()
 
     {
         QReadLocker lock(&stand.cd->gen_wave_set.lock);
-        QCOMPARE(values_of(stand.cd->gen_wave_set.samples), values_of(constant));
-        QCOMPARE(stand.cd->gen_wave_set.is_period, true);
-        QCOMPARE(stand.cd->gen_wave_set.start_time, 0LL);
-        QCOMPARE(stand.cd->gen_wave_set.period, 500000LL);
+        QCOMPARE(values_of(stand.cd->gen_wave_set.samples), (QVector<float>{40.0f, 41.0f, 42.0f}));
+        QCOMPARE(stand.cd->gen_wave_set.is_period, false);
+        QCOMPARE(stand.cd->gen_wave_set.start_time, 7000LL);
+        QCOMPARE(stand.cd->gen_wave_set.period, 300000LL);
     }
-    QVector<TimeData> const preview = preview_of(*stand.cd);
-    QCOMPARE(values_of(preview), values_of(constant));
-    QCOMPARE(preview.last().time, constant.last().time);
+    QCOMPARE(values_of(preview_of(*stand.cd)), (QVector<float>{40.0f, 41.0f, 42.0f}));
     Cd::set_data_t& pd = stand.cd->pd_set;
     QCOMPARE(slot_values(pd), values_of(constant));
     QCOMPARE(pd.start_time, 0LL);
