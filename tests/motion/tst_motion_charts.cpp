@@ -234,12 +234,13 @@ private slots:
     }
 
     // The generated-wave chart shows the wave now in the buffer, also when
-    // a new one has the same start and length as the one drawn before.
+    // a new one has the same start and length as the one drawn before; a
+    // simple set-point in between leaves it showing the generated wave.
     void generated_wave_chart_follows_the_buffer_data()
     {
-        QTest::addColumn<bool>("simple"); // two simple set-points, else two generations
+        QTest::addColumn<bool>("simple"); // a simple set-point after the first generation
         QTest::addRow("regenerated with the same start and length") << false;
-        QTest::addRow("second simple set-point") << true;
+        QTest::addRow("simple set-point after a generation") << true;
     }
 
     void generated_wave_chart_follows_the_buffer()
@@ -254,17 +255,17 @@ private slots:
             return seen;
         };
         WaveThread wt(p.registry, p.clock);
-        for (float value : {1.5f, -2.5f}) {
-            if (simple) {
-                p.ui().set_position->setText(QString::number(double(value)));
-                p.ui().set_position_simple->click();
-            } else {
-                wt.wave_generate_slot(dev, QStringLiteral("正弦"), true, 2.0, 0, 0, double(value), 1.0, 0.5, 0, 0, 0, 0,
-                                      0);
-            }
-            p.run->refresh_charts();
-            QCOMPARE(values(), QSet<double>{double(value)});
+        wt.wave_generate_slot(dev, QStringLiteral("正弦"), true, 2.0, 0, 0, 1.5, 1.0, 0.5, 0, 0, 0, 0, 0);
+        p.run->refresh_charts();
+        QCOMPARE(values(), QSet<double>{1.5});
+        if (simple) {
+            p.ui().set_position->setText(QStringLiteral("-2.5"));
+            p.ui().set_position_simple->click();
+        } else {
+            wt.wave_generate_slot(dev, QStringLiteral("正弦"), true, 2.0, 0, 0, -2.5, 1.0, 0.5, 0, 0, 0, 0, 0);
         }
+        p.run->refresh_charts();
+        QCOMPARE(values(), QSet<double>{simple ? 1.5 : -2.5});
     }
 
     void statistics_texts_data()
