@@ -419,6 +419,10 @@ private slots:
     void oversized_answers_are_cut_off();
     void downloads_need_their_readers_shape_data();
     void downloads_need_their_readers_shape();
+    void file_without_a_catalogue_taken_once_data();
+    void file_without_a_catalogue_taken_once();
+    void failed_download_says_why_data();
+    void failed_download_says_why();
     void screenshots();
     void gzip_answers_held_to_their_caps_data();
     void gzip_answers_held_to_their_caps();
@@ -698,7 +702,10 @@ void TstAppUpdater::one_saved_one_failing_then_next_start()
     {
         DataFileUpdater updater(server->base_url());
         QVERIFY(run(updater));
-        QCOMPARE(toast_count(*notify), 2);
+        // The saved one, and the failing one with why.
+        QCOMPARE(toast_texts(*notify),
+                 (QStringList{QStringLiteral("警告,请重启|数据文件有更新"),
+                              QStringLiteral("error_code_parsing_1.3.json|服务器回答 HTTP 500")}));
         QCOMPARE(restarts, 1);
     }
     QVERIFY(QFile::exists(QStringLiteral("temp/robot_type_config_1.0.0.json")));
@@ -1063,20 +1070,20 @@ void TstAppUpdater::downloads_need_their_readers_shape_data()
             const QStringList path = member.first.split(QLatin1Char('/'));
             const QByteArray member_name = member.first.toLatin1();
             char const* m = member_name.constData();
-            // Read as an empty catalogue (or text): taken, unless the cached
-            // copy fills that catalogue (a file damaged on its way).
+            // Read as an empty catalogue (or text): taken, whatever the
+            // cached copy fills (a publisher may drop a catalogue).
             bool const catalogue = member.second == QJsonValue::Object || member.second == QJsonValue::Array;
             QTest::addRow("%s without %s, nothing cached", name, m)
                 << f << nothing << json(with_member(whole, path, QJsonValue::Undefined)) << true;
             QTest::addRow("%s without %s, cached filled", name, m)
-                << f << filled << json(with_member(whole, path, QJsonValue::Undefined)) << !catalogue;
+                << f << filled << json(with_member(whole, path, QJsonValue::Undefined)) << true;
             if (catalogue) {
                 const QJsonValue empty = member.second == QJsonValue::Object ? QJsonValue(QJsonObject())
                                                                              : QJsonValue(QJsonArray());
                 QTest::addRow("%s with %s empty, nothing cached", name, m)
                     << f << nothing << json(with_member(whole, path, empty)) << true;
                 QTest::addRow("%s with %s empty, cached filled", name, m)
-                    << f << filled << json(with_member(whole, path, empty)) << false;
+                    << f << filled << json(with_member(whole, path, empty)) << true;
             }
             // Of another type, the reader cannot read it at all.
             QTest::addRow("%s with %s of another type", name, m)
@@ -1089,16 +1096,16 @@ void TstAppUpdater::downloads_need_their_readers_shape_data()
         }
         const QByteArray other = QByteArray(R"({"junk": ")") + QByteArray(200 * 1024, 'j') + QByteArray(R"("})");
         QTest::addRow("%s as some other object, nothing cached", name) << f << nothing << other << true;
-        QTest::addRow("%s as some other object, cached filled", name) << f << filled << other << false;
+        QTest::addRow("%s as some other object, cached filled", name) << f << filled << other << true;
         QTest::addRow("%s as an empty object, nothing cached", name) << f << nothing << QByteArray("{}") << true;
-        QTest::addRow("%s as an empty object, cached filled", name) << f << filled << QByteArray("{}") << false;
+        QTest::addRow("%s as an empty object, cached filled", name) << f << filled << QByteArray("{}") << true;
         QTest::addRow("%s as an array", name) << f << nothing << QByteArray("[]") << false;
     }
 }
 
 // A download replaces the cached copy (and asks for a restart) only when its
-// readers can read it and it empties no catalogue the cached copy fills;
-// otherwise the catalogues keep what they had and a message names the file.
+// readers can read it; otherwise the catalogues keep what they had and a
+// message names the file.
 void TstAppUpdater::downloads_need_their_readers_shape()
 {
     QFETCH(int, file);
@@ -1136,6 +1143,172 @@ void TstAppUpdater::downloads_need_their_readers_shape()
     const QStringList types = ActuatorProtocol::v3_actuator_type_json.keys();
     const QByteArray in_force = kept && file == DataFileUpdater::orx_ctrl_param ? body : parameters;
     QCOMPARE(types, QJsonDocument::fromJson(in_force).object().value("V3_ActuatorType").toObject().keys());
+}
+
+void TstAppUpdater::file_without_a_catalogue_taken_once_data()
+{
+    QTest::addColumn<int>("file");
+    QTest::addColumn<QString>("member");
+    QTest::addRow("parameter file without V3_config") << int(DataFileUpdater::orx_ctrl_param) << "V3_config";
+    QTest::addRow("parameter file without the serial checks")
+        << int(DataFileUpdater::orx_ctrl_param) << "sn_check_condition";
+    QTest::addRow("version file without the third-generation list")
+        << int(DataFileUpdater::orx_assistant_version) << "V3_ORX_version";
+    QTest::addRow("robot-type file without robot types") << int(DataFileUpdater::robot_type_config) << "robot_type";
+    QTest::addRow("error-code file without the third-generation map")
+        << int(DataFileUpdater::error_code_parsing) << "v3_errcodes_map";
+}
+
+// Everything cached and filled; the index announces a new version of one
+// file, which leaves out a catalogue. It is taken, saved under its version
+// and read at the next start, which asks for nothing but the index.
+void TstAppUpdater::file_without_a_catalogue_taken_once()
+{
+    QFETCH(int, file);
+    QFETCH(QString, member);
+    static char const* const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
+    QJsonObject index;
+    for (int f = 0; f < data_file_names.size(); ++f) {
+        const QByteArray whole = server->served(
+            data_file(QStringLiteral("%1_%2.json").arg(data_file_names[f], QLatin1String(versions[f]))));
+        QVERIFY(
+            write_file(QStringLiteral("temp/%1_%2.json").arg(data_file_names[f], QLatin1String(versions[f])), whole));
+        QVERIFY(write_file(QStringLiteral("temp/") + data_file_names[f] + QStringLiteral(".json"), whole));
+        index.insert(data_file_names[f], f == file ? QStringLiteral("9.9.10") : QLatin1String(versions[f]));
+    }
+    // No presets to fetch after a new parameter file.
+    for (char const* preset : {"v3_60_a.bin", "v3_60_b.bin", "v3_80_standard.bin"})
+        QVERIFY(write_file(QStringLiteral("v3_config/") + preset, "mine"));
+    const QString name = data_file_names[file];
+    const QString fetched = name + QStringLiteral("_9.9.10.json");
+    QJsonObject root = QJsonDocument::fromJson(fixture_data_file(DataFileUpdater::DataFile(file))).object();
+    QVERIFY(root.contains(member));
+    root.remove(member);
+    const QByteArray body = QJsonDocument(root).toJson();
+    server->answer(data_file("root_data.json"), {200, QJsonDocument(index).toJson(), {}, false});
+    server->answer(data_file(fetched), {200, body, {}, false});
+    {
+        DataFileUpdater updater(server->base_url());
+        QVERIFY(ActuatorProtocol::v3_config_json.contains(QStringLiteral("CtrlMode")));
+        QVERIFY(run(updater));
+    }
+    QCOMPARE(server->requests(), (QStringList{data_file("root_data.json"), data_file(fetched)}));
+    QCOMPARE(read_file(QStringLiteral("temp/") + fetched), body);
+    QCOMPARE(read_file(QStringLiteral("temp/") + name + QStringLiteral(".json")), body);
+    QCOMPARE(restarts, 1);
+    QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("警告,请重启|数据文件有更新")});
+
+    // The next start reads it, and asks for nothing but the index.
+    robot_reads.clear();
+    DataFileUpdater next(server->base_url());
+    if (file == DataFileUpdater::orx_ctrl_param && member == QLatin1String("V3_config"))
+        QVERIFY(ActuatorProtocol::v3_config_json.isEmpty());
+    if (file == DataFileUpdater::robot_type_config)
+        QCOMPARE(robot_reads, QList<QByteArray>{body});
+    for (DataFileUpdater::datafile_t const& record : next.datafiles)
+        QVERIFY(!record.cache_unreadable);
+    int const before = server->requests().size();
+    notify = std::make_unique<NotifyManager>();
+    QVERIFY(run(next));
+    QCOMPARE(server->requests().mid(before), QStringList{data_file("root_data.json")});
+    QCOMPARE(toast_texts(*notify), QStringList());
+    QCOMPARE(restarts, 1);
+}
+
+namespace {
+
+// An answer as a server writes it, closing the connection after it.
+QByteArray http_answer(QByteArray const& status, QByteArray const& body, QByteArray const& headers = {})
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + headers
+           + "Connection: close\r\n\r\n" + body;
+}
+
+// A chunked body's chunk.
+QByteArray chunk(QByteArray const& bytes)
+{
+    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+}
+
+} // namespace
+
+void TstAppUpdater::failed_download_says_why_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("hold"); // the connection stays open until the client ends it
+    QTest::addColumn<QString>("reason");
+    const QByteArray good = fixture_data_file(DataFileUpdater::error_code_parsing);
+    const QByteArray half = good.left(good.size() / 2);
+    int const limit = int(DataFileUpdater::max_file_bytes(DataFileUpdater::error_code_parsing));
+    QTest::addRow("not found") << http_answer("404 Not Found", "<html>404</html>") << false << "服务器回答 HTTP 404";
+    QTest::addRow("found elsewhere") << http_answer("302 Found", "",
+                                                    "Location: /tool/ORX_Assistant/error_code_parsing_1.3.json\r\n")
+                                     << false << "服务器转到别处 (HTTP 302)，未跟随";
+    QTest::addRow("server error") << http_answer("500 Internal Server Error", "<html>oops</html>") << false
+                                  << "服务器回答 HTTP 500";
+    QTest::addRow("cut short of its length")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(good.size())
+                      + "\r\nConnection: close\r\n\r\n" + half)
+        << false << "下载不完整";
+    QTest::addRow("cut inside its chunks")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + chunk(half))
+        << false << "下载不完整";
+    QTest::addRow("over the limit, announced")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(limit + 1) + "\r\n\r\n") << true
+        << "超过 1024 KiB 上限";
+    QByteArray chunks = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int sent = 0; sent <= limit; sent += 64 * 1024)
+        chunks += chunk(QByteArray(64 * 1024, ' '));
+    QTest::addRow("over the limit, in chunks") << chunks << true << "超过 1024 KiB 上限";
+    QTest::addRow("unreadable") << http_answer("200 OK", "[1, 2]") << false << "无法读取，未采用";
+    QTest::addRow("no answer") << QByteArray() << true << "服务器没有回答";
+}
+
+// The index announces a new error-code file and the server fails it: at
+// each start the user reads one message naming the file and why, never
+// that data was updated; the cached copy stays and no restart is asked for.
+void TstAppUpdater::failed_download_says_why()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, hold);
+    QFETCH(QString, reason);
+    static char const* const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
+    QJsonObject index;
+    for (int f = 0; f < data_file_names.size(); ++f) {
+        index.insert(data_file_names[f], QLatin1String(versions[f]));
+        QVERIFY(
+            write_file(QStringLiteral("temp/%1_%2.json").arg(data_file_names[f], QLatin1String(versions[f])), "{}"));
+    }
+    index.insert(QStringLiteral("error_code_parsing"), QStringLiteral("1.4"));
+    const QByteArray cached = fixture_data_file(DataFileUpdater::error_code_parsing);
+    QVERIFY(write_file(QStringLiteral("temp/error_code_parsing.json"), cached));
+    const QByteArray index_answer = http_answer("200 OK", QJsonDocument(index).toJson());
+    HostileHttp peer(QHostAddress(QHostAddress::LocalHost), [&](HostileHttp::Peer& client) {
+        if (client.request.startsWith("GET /tool/ORX_Assistant/root_data.json ")) {
+            client.send(index_answer);
+            return;
+        }
+        if (!client.request.startsWith("GET /tool/ORX_Assistant/error_code_parsing_1.4.json "))
+            return;
+        if (!answer.isEmpty() && !client.send(answer))
+            return;
+        if (hold)
+            client.pause(20000);
+    });
+    QVERIFY(peer.port > 0);
+    const QString expected = QStringLiteral("error_code_parsing_1.4.json|") + reason;
+    for (int start = 1; start <= 2; ++start) {
+        notify = std::make_unique<NotifyManager>();
+        notify->setMaxCount(20);
+        DataFileUpdater updater(peer.url(QStringLiteral("/tool/ORX_Assistant")));
+        updater.transfer_timeout_ms = 500;
+        QVERIFY(run(updater));
+        QCOMPARE(toast_texts(*notify), QStringList{expected});
+        QCOMPARE(read_file(QStringLiteral("temp/error_code_parsing.json")), cached);
+        QVERIFY(!QFile::exists(QStringLiteral("temp/error_code_parsing_1.4.json")));
+        QCOMPARE(restarts, 0);
+        QCOMPARE(peer.accepted_count(), 2 * start);
+    }
 }
 
 // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb): the
