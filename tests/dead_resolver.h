@@ -8,9 +8,15 @@
 // name server (`DeadNameServer`), starts what it must, calls
 // `say_quitting()` and ends; the test reads how long that end took. A run
 // with nothing in flight, measured the same way, is its control.
+//
+// `run_part_in_own_namespace` runs a part so with any resolver files of its
+// own (an /etc/hosts that gives a name the addresses a test wants).
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -62,51 +68,78 @@ struct ExitTiming
     QByteArray output;
 };
 
-// Runs this program as `part` behind the dead name server; a resolver that
-// waits `resolver_timeout_s` per query, as a long-configured one does.
-inline ExitTiming time_exit_behind_dead_resolver(QString const& part, int resolver_timeout_s, int timeout_ms)
+// One run of this program as a part, in namespaces of its own.
+struct PartRun
 {
-    ExitTiming timing;
+    bool namespaces_refused = false;
+    bool ended = false; // within the time given
+    bool clean = false; // ended normally with exit code 0
+    qint64 end_ms = -1; // the monotonic clock at its end
+    QByteArray output;
+};
+
+// Runs this program as `part` in a network and a mount namespace made for
+// that run, which go with it: its only interface is loopback; each file of
+// `files` (a path under /etc and its content) is bound over for that run
+// alone.
+inline PartRun run_part_in_own_namespace(QString const& part, QList<QPair<QString, QByteArray>> const& files,
+                                         int timeout_ms)
+{
+    PartRun run;
     QTemporaryDir dir;
-    QFile config(dir.filePath(QStringLiteral("resolv.conf")));
-    if (!dir.isValid() || !config.open(QIODevice::WriteOnly))
-        return timing;
-    config.write(QByteArray("nameserver 127.0.0.1\noptions timeout:") + QByteArray::number(resolver_timeout_s)
-                 + " attempts:1\n");
-    config.close();
+    if (!dir.isValid())
+        return run;
+    QString script = QStringLiteral("ip link set lo up || exit 77; ");
+    for (int i = 0; i < files.size(); ++i) {
+        QFile file(dir.filePath(QString::number(i)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(files.at(i).second) != files.at(i).second.size())
+            return run;
+        script += QStringLiteral("mount --bind '%1' '%2' || exit 77; ").arg(file.fileName(), files.at(i).first);
+    }
+    script += QStringLiteral("exec \"$0\"");
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(exit_child_variable), part);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::SeparateChannels);
-    // The namespaces are made for this run and go with it; /etc/resolv.conf
-    // is bound over in the new mount namespace only.
-    child.start(QStringLiteral("unshare"),
-                {QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("ip link set lo up && mount --bind \"$0\" /etc/resolv.conf || exit 77; exec \"$@\""),
-                 config.fileName(), QCoreApplication::applicationFilePath()});
+    child.start(QStringLiteral("unshare"), {QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("sh"),
+                                            QStringLiteral("-c"), script, QCoreApplication::applicationFilePath()});
     if (!child.waitForStarted(5000))
-        return timing;
-    bool const ended = child.waitForFinished(timeout_ms);
-    qint64 const end = monotonic_ms();
-    if (!ended) {
+        return run;
+    run.ended = child.waitForFinished(timeout_ms);
+    run.end_ms = monotonic_ms();
+    if (!run.ended) {
         child.kill();
         child.waitForFinished(5000);
     }
-    timing.output = child.readAllStandardOutput() + child.readAllStandardError();
-    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 77) {
-        timing.namespaces_refused = true;
-        return timing;
-    }
+    run.output = child.readAllStandardOutput() + child.readAllStandardError();
+    bool const normal = child.exitStatus() == QProcess::NormalExit;
+    run.namespaces_refused = normal && child.exitCode() == 77;
+    run.clean = run.ended && normal && child.exitCode() == 0;
+    return run;
+}
+
+// Runs this program as `part` behind the dead name server; a resolver that
+// waits `resolver_timeout_s` per query, as a long-configured one does.
+inline ExitTiming time_exit_behind_dead_resolver(QString const& part, int resolver_timeout_s, int timeout_ms)
+{
+    ExitTiming timing;
+    PartRun const run = run_part_in_own_namespace(
+        part,
+        {{QStringLiteral("/etc/resolv.conf"), QByteArray("nameserver 127.0.0.1\noptions timeout:")
+                                                  + QByteArray::number(resolver_timeout_s) + " attempts:1\n"}},
+        timeout_ms);
+    timing.output = run.output;
+    timing.namespaces_refused = run.namespaces_refused;
     int const mark = timing.output.indexOf("quitting at ");
-    if (!ended || mark < 0)
+    if (!run.ended || mark < 0)
         return timing;
     QByteArray const line = timing.output.mid(mark + 12, timing.output.indexOf('\n', mark) - mark - 12);
     int const colon = line.indexOf(':');
-    timing.exit_ms = end - line.left(colon).toLongLong();
+    timing.exit_ms = run.end_ms - line.left(colon).toLongLong();
     timing.note = line.mid(colon + 1).trimmed();
-    timing.ran = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    timing.ran = run.clean;
     return timing;
 }
 

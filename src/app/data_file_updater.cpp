@@ -363,6 +363,35 @@ private:
     }
 };
 
+namespace {
+
+// The attempt at one address ended before any answer came, in a way a
+// connect takes as that address being dead: refused, unreachable, or silent
+// for the silence rule (not cut off by its overall deadline).
+bool never_reached(QNetworkReply* reply)
+{
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return false;
+    auto* collector = static_cast<BodyCollector*>(
+        reply->findChild<QObject*>(BodyCollector::object_name(), Qt::FindDirectChildrenOnly));
+    if (collector && collector->deadline_ms > 0)
+        return false;
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 DataFileUpdater::DataFileUpdater(QString const& base_url_arg)
     : base_url(base_url_arg)
 {
@@ -402,8 +431,10 @@ DataFileUpdater::~DataFileUpdater()
     // The managers abort their replies while they are destroyed; no handler
     // may run on a half-destroyed updater.
     timer.stop();
-    disconnect(&data_manager, nullptr, this, nullptr);
-    disconnect(&preset_manager, nullptr, this, nullptr);
+    for (QNetworkReply* reply : {data_reply, preset_reply}) {
+        if (reply)
+            disconnect(reply, nullptr, this, nullptr);
+    }
 }
 
 QString DataFileUpdater::default_base_url()
@@ -502,42 +533,63 @@ void DataFileUpdater::send_data_request(QUrl const& url, qint64 limit, int deadl
     // A redirect is an answer we do not cache; following it could land on
     // any host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    disconnect(&data_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
-    get_by_address(data_manager, request, [this, limit, deadline_ms, handler](QNetworkReply* reply) {
-        data_reply = reply;
-        if (!reply) {
-            (this->*handler)();
-            return;
-        }
-        limit_body(data_reply, limit, deadline_ms);
-        connect(&data_manager, &QNetworkAccessManager::finished, this, [this, handler] { (this->*handler)(); });
-    });
+    get_by_address(
+        data_manager, request,
+        [this, limit, deadline_ms](QNetworkReply* reply) {
+            data_reply = reply;
+            if (reply)
+                limit_body(data_reply, limit, deadline_ms);
+        },
+        [this, handler] { (this->*handler)(); });
 }
 
 void DataFileUpdater::get_by_address(QNetworkAccessManager& manager, QNetworkRequest const& request,
-                                     std::function<void(QNetworkReply*)> const& issued)
+                                     std::function<void(QNetworkReply*)> const& issued,
+                                     std::function<void()> const& finished)
 {
     QUrl const url = request.url();
-    look_up_host(url.host(), this, [&manager, request, url, issued](QHostAddress const& address) {
-        if (address.isNull()) {
-            qDebug() << "请求错误:"
-                     << "no address for" << url.host();
-            issued(nullptr);
-            return;
-        }
-        QNetworkRequest by_address = request;
-        by_address.setUrl(url_at_address(url, address));
-        if (by_address.url().host() != url.host()) {
-            // Asked by its name still: the server's virtual host and its
-            // certificate are the name's.
-            QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
-            if (url.port() >= 0)
-                host += ':' + QByteArray::number(url.port());
-            by_address.setRawHeader("Host", host);
-            by_address.setPeerVerifyName(url.host());
-        }
-        issued(manager.get(by_address));
-    });
+    look_up_host(url.host(), this,
+                 [this, &manager, request, url, issued, finished](QList<QHostAddress> const& addresses) {
+                     if (addresses.isEmpty()) {
+                         qDebug() << "请求错误:"
+                                  << "no address for" << url.host();
+                         issued(nullptr);
+                         finished();
+                         return;
+                     }
+                     get_at(manager, request, addresses, 0, issued, finished);
+                 });
+}
+
+void DataFileUpdater::get_at(QNetworkAccessManager& manager, QNetworkRequest const& request,
+                             QList<QHostAddress> const& addresses, int index,
+                             std::function<void(QNetworkReply*)> const& issued, std::function<void()> const& finished)
+{
+    QUrl const url = request.url();
+    QNetworkRequest by_address = request;
+    by_address.setUrl(url_at_address(url, addresses.at(index)));
+    if (by_address.url().host() != url.host()) {
+        // Asked by its name still: the server's virtual host and its
+        // certificate are the name's.
+        QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+        if (url.port() >= 0)
+            host += ':' + QByteArray::number(url.port());
+        by_address.setRawHeader("Host", host);
+        by_address.setPeerVerifyName(url.host());
+    }
+    QNetworkReply* reply = manager.get(by_address);
+    issued(reply);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, &manager, request, addresses, index, issued, finished, reply] {
+                if (index + 1 < addresses.size() && never_reached(reply)) {
+                    qDebug() << "no answer at" << addresses.at(index).toString() << "(" << reply->errorString()
+                             << "): trying" << addresses.at(index + 1).toString();
+                    reply->deleteLater();
+                    get_at(manager, request, addresses, index + 1, issued, finished);
+                    return;
+                }
+                finished();
+            });
 }
 
 void DataFileUpdater::download_rootdata()
@@ -671,7 +723,6 @@ void DataFileUpdater::release_data_reply()
     if (data_reply)
         data_reply->deleteLater();
     data_reply = nullptr;
-    disconnect(&data_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
 }
 
 void DataFileUpdater::advance_from(int waiting_state)
@@ -884,16 +935,14 @@ void DataFileUpdater::fetch_next_preset()
     request.setTransferTimeout(transfer_timeout_ms);
     ask_for_plain_bytes(request);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    disconnect(&preset_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
-    get_by_address(preset_manager, request, [this](QNetworkReply* reply) {
-        preset_reply = reply;
-        if (!reply) {
-            preset_finished();
-            return;
-        }
-        limit_body(preset_reply, ActuatorProtocol::config_image_size, preset_deadline_ms);
-        connect(&preset_manager, &QNetworkAccessManager::finished, this, [this] { preset_finished(); });
-    });
+    get_by_address(
+        preset_manager, request,
+        [this](QNetworkReply* reply) {
+            preset_reply = reply;
+            if (reply)
+                limit_body(preset_reply, ActuatorProtocol::config_image_size, preset_deadline_ms);
+        },
+        [this] { preset_finished(); });
 }
 
 void DataFileUpdater::preset_finished()
@@ -910,7 +959,6 @@ void DataFileUpdater::preset_finished()
     if (preset_reply)
         preset_reply->deleteLater();
     preset_reply = nullptr;
-    disconnect(&preset_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
     fetch_next_preset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -135,10 +136,16 @@ private:
     void step();
     void request_data_file(DataFile file);
     void send_data_request(QUrl const& url, qint64 limit, int deadline_ms, void (DataFileUpdater::*handler)());
-    // Issues the GET once the server's address is known (nullptr: none is),
-    // the name looked up where the program's end does not wait for it.
+    // Issues the GET once the server's addresses are known, the name looked
+    // up where the program's end does not wait for it, to each address in
+    // turn as a connect does: one that refuses, cannot be reached or stays
+    // silent for transfer_timeout_ms gives way to the next. `issued` gets
+    // each attempt's reply (nullptr: no address was found); `finished` runs
+    // once, when the last attempt has ended.
     void get_by_address(QNetworkAccessManager& manager, QNetworkRequest const& request,
-                        std::function<void(QNetworkReply*)> const& issued);
+                        std::function<void(QNetworkReply*)> const& issued, std::function<void()> const& finished);
+    void get_at(QNetworkAccessManager& manager, QNetworkRequest const& request, QList<QHostAddress> const& addresses,
+                int index, std::function<void(QNetworkReply*)> const& issued, std::function<void()> const& finished);
     void rootdata_finished();
     void datafile_finished(DataFile file, int waiting_state);
     void orx_assistant_version_finished();

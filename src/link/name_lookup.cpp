@@ -24,37 +24,35 @@ struct receiver_t
     QObject* context = nullptr;
 };
 
-QHostAddress first_address(QString const& host)
+QList<QHostAddress> all_addresses(QString const& host)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0 || found == nullptr)
-        return QHostAddress();
-    QHostAddress chosen;
+        return {};
+    // As the resolver orders them (its preferences and the system's
+    // address selection): a name with a dead address, or reachable over
+    // IPv6 only, is reached at the next one, as Qt's connect does.
+    QList<QHostAddress> addresses;
     for (addrinfo const* entry = found; entry != nullptr; entry = entry->ai_next) {
         QHostAddress const address(entry->ai_addr);
-        // IPv4 first, as the actuators' and most file servers' networks are.
-        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-            chosen = address;
-            break;
-        }
-        if (chosen.isNull())
-            chosen = address;
+        if (!address.isNull() && !addresses.contains(address))
+            addresses << address;
     }
     ::freeaddrinfo(found);
-    return chosen;
+    return addresses;
 }
 
 } // namespace
 
-void look_up_host(QString const& host, QObject* context, std::function<void(QHostAddress const&)> done)
+void look_up_host(QString const& host, QObject* context, std::function<void(QList<QHostAddress> const&)> done)
 {
     QHostAddress literal;
     if (literal.setAddress(host)) {
         QMetaObject::invokeMethod(
-            context, [done, literal] { done(literal); }, Qt::QueuedConnection);
+            context, [done, literal] { done({literal}); }, Qt::QueuedConnection);
         return;
     }
     auto receiver = std::make_shared<receiver_t>();
@@ -67,12 +65,12 @@ void look_up_host(QString const& host, QObject* context, std::function<void(QHos
         },
         Qt::DirectConnection);
     std::thread([host, receiver, done = std::move(done)] {
-        QHostAddress const address = first_address(host);
+        QList<QHostAddress> const addresses = all_addresses(host);
         std::lock_guard<std::mutex> locker(receiver->lock);
         if (receiver->context == nullptr)
             return;
         QMetaObject::invokeMethod(
-            receiver->context, [done, address] { done(address); }, Qt::QueuedConnection);
+            receiver->context, [done, addresses] { done(addresses); }, Qt::QueuedConnection);
     }).detach();
 }
 
