@@ -25,8 +25,15 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 constexpr char exit_child_variable[] = "ORX_EXIT_CHILD_PART";
 
@@ -47,6 +54,93 @@ struct DeadNameServer
 {
     DeadNameServer() { bound = socket.bind(QHostAddress::LocalHost, 53); }
     QUdpSocket socket;
+    bool bound = false;
+};
+
+// The name server of the namespace, on plain sockets so that it still works
+// once the application object is gone: it takes queries and answers none
+// until told to; then it answers those that came, every name with one IPv4
+// address and no IPv6 one.
+struct LateNameServer
+{
+    LateNameServer()
+    {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(53);
+        bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~LateNameServer()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    LateNameServer(LateNameServer const&) = delete;
+    LateNameServer& operator=(LateNameServer const&) = delete;
+
+    // Answers every query that waits or comes within `ms` with `ipv4` (host
+    // order); returns how many it answered.
+    int answer_for(int ms, quint32 ipv4) const
+    {
+        int answered = 0;
+        auto const end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            auto const left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            pollfd p{fd, POLLIN, 0};
+            if (left <= 0 || ::poll(&p, 1, int(left)) <= 0)
+                return answered;
+            unsigned char query[512];
+            sockaddr_in from{};
+            socklen_t from_size = sizeof(from);
+            ssize_t const n = ::recvfrom(fd, query, sizeof(query), 0, reinterpret_cast<sockaddr*>(&from), &from_size);
+            // The head, then the question: its labels up to the empty one,
+            // its type and its class.
+            std::size_t at = 12;
+            while (n > 0 && at < std::size_t(n) && query[at] != 0)
+                at += query[at] + 1u;
+            if (n < 12 || at + 5 > std::size_t(n))
+                continue;
+            std::size_t const question_end = at + 5;
+            bool const ipv4_asked = query[at + 1] == 0 && query[at + 2] == 1;
+            unsigned char reply[600];
+            std::memcpy(reply, query, question_end);
+            reply[2] = 0x81; // an answer, recursion asked for
+            reply[3] = 0x80; // recursion available, no error
+            reply[4] = 0;
+            reply[5] = 1;
+            reply[6] = 0;
+            reply[7] = ipv4_asked ? 1 : 0;
+            std::memset(reply + 8, 0, 4);
+            std::size_t size = question_end;
+            if (ipv4_asked) {
+                unsigned char const record[] = {0xc0,
+                                                0x0c,
+                                                0,
+                                                1,
+                                                0,
+                                                1,
+                                                0,
+                                                0,
+                                                0,
+                                                60,
+                                                0,
+                                                4,
+                                                static_cast<unsigned char>(ipv4 >> 24),
+                                                static_cast<unsigned char>(ipv4 >> 16),
+                                                static_cast<unsigned char>(ipv4 >> 8),
+                                                static_cast<unsigned char>(ipv4)};
+                std::memcpy(reply + size, record, sizeof(record));
+                size += sizeof(record);
+            }
+            if (::sendto(fd, reply, size, 0, reinterpret_cast<sockaddr*>(&from), from_size) > 0)
+                ++answered;
+        }
+    }
+
+    int fd = -1;
     bool bound = false;
 };
 
