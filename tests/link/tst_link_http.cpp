@@ -289,6 +289,7 @@ private slots:
     void firmware_over_tls();
     void exit_not_held_by_a_name_lookup();
     void firmware_from_a_name_with_a_dead_first_address();
+    void deadline_holds_in_the_name_lookup();
     void nothing_runs_after_the_end_data();
     void nothing_runs_after_the_end();
     void unmodified_path_in_testbed();
@@ -1997,6 +1998,22 @@ void TestLinkHttp::firmware_from_a_name_with_a_dead_first_address()
     QVERIFY2(run.output.contains("firmware by name: fetched"), run.output.constData());
 }
 
+// A download's deadline holds while its server's name is looked up (a name
+// server that never answers, with a resolver that waits 10 s): it ends
+// with its message at the deadline, not when the resolver gives up.
+void TestLinkHttp::deadline_holds_in_the_name_lookup()
+{
+    const PartRun run = run_part_in_own_namespace(
+        QStringLiteral("deadline in the look-up"),
+        {{QStringLiteral("/etc/resolv.conf"), QByteArray("nameserver 127.0.0.1\noptions timeout:10 attempts:1\n")}},
+        120000);
+    if (run.namespaces_refused)
+        QSKIP("namespaces cannot be made here (needs root, unshare and iproute2)");
+    qInfo() << run.output.constData();
+    QVERIFY2(run.clean, run.output.constData());
+    QVERIFY2(run.output.contains("download timed out after"), run.output.constData());
+}
+
 void TestLinkHttp::nothing_runs_after_the_end_data()
 {
     QTest::addColumn<QString>("part");
@@ -2232,6 +2249,45 @@ int run_late_answer_part(bool answered_in_time)
     return 0;
 }
 
+// Behind the dead name server: a download whose deadline passes while its
+// server's name is still being looked up ends then, with its message.
+int run_deadline_in_lookup_part()
+{
+    DeadNameServer name_server;
+    if (!name_server.bound)
+        return 3;
+    DevListManager registry;
+    auto http = std::make_unique<HttpThread>(registry, free_port());
+    http->set_exchange_deadlines(1000, HttpThread::default_param_list_deadline_ms);
+    // Set in the HTTP thread, read here.
+    std::atomic<bool> timed_out{false};
+    QObject::connect(
+        http.get(), &HttpThread::get_state_signal, http.get(),
+        [&timed_out](QString, QString body, QMap<QString, QVariant>) {
+            if (body == QStringLiteral("获取固件失败：下载超时"))
+                timed_out = true;
+        },
+        Qt::DirectConnection);
+    start_channel(*http);
+    HttpThread* const target = http.get();
+    QElapsedTimer clock;
+    clock.start();
+    QMetaObject::invokeMethod(
+        target,
+        [target] {
+            target->http_ota_slot(QUrl(QStringLiteral("http://firmware.orx-test.invalid/v3/x.bin")),
+                                  QHostAddress(QStringLiteral("127.0.0.5")), 0);
+        },
+        Qt::QueuedConnection);
+    bool const ended = QTest::qWaitFor([&timed_out] { return timed_out.load(); }, 8000);
+    std::printf("download %s after %lld ms\n", ended ? "timed out" : "still running",
+                static_cast<long long>(clock.elapsed()));
+    http->quit();
+    http->wait();
+    http.reset();
+    return 0;
+}
+
 // Inside the namespace whose /etc/hosts names the file server: one
 // firmware download by that name.
 int run_firmware_by_name_part()
@@ -2282,6 +2338,8 @@ int run_exit_part(QString const& part)
 {
     if (part == QLatin1String("firmware by name"))
         return run_firmware_by_name_part();
+    if (part == QLatin1String("deadline in the look-up"))
+        return run_deadline_in_lookup_part();
     if (part.startsWith(QLatin1String("firmware name answered")))
         return run_late_answer_part(!part.endsWith(QLatin1String("after the end")));
     DeadNameServer name_server;
