@@ -8,9 +8,15 @@
 // name server (`DeadNameServer`), starts what it must, calls
 // `say_quitting()` and ends; the test reads how long that end took. A run
 // with nothing in flight, measured the same way, is its control.
+//
+// `run_part_in_own_namespace` runs a part so with any resolver files of its
+// own (an /etc/hosts that gives a name the addresses a test wants).
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -19,8 +25,15 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 constexpr char exit_child_variable[] = "ORX_EXIT_CHILD_PART";
 
@@ -44,6 +57,93 @@ struct DeadNameServer
     bool bound = false;
 };
 
+// The name server of the namespace, on plain sockets so that it still works
+// once the application object is gone: it takes queries and answers none
+// until told to; then it answers those that came, every name with one IPv4
+// address and no IPv6 one.
+struct LateNameServer
+{
+    LateNameServer()
+    {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(53);
+        bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~LateNameServer()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    LateNameServer(LateNameServer const&) = delete;
+    LateNameServer& operator=(LateNameServer const&) = delete;
+
+    // Answers every query that waits or comes within `ms` with `ipv4` (host
+    // order); returns how many it answered.
+    int answer_for(int ms, quint32 ipv4) const
+    {
+        int answered = 0;
+        auto const end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            auto const left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            pollfd p{fd, POLLIN, 0};
+            if (left <= 0 || ::poll(&p, 1, int(left)) <= 0)
+                return answered;
+            unsigned char query[512];
+            sockaddr_in from{};
+            socklen_t from_size = sizeof(from);
+            ssize_t const n = ::recvfrom(fd, query, sizeof(query), 0, reinterpret_cast<sockaddr*>(&from), &from_size);
+            // The head, then the question: its labels up to the empty one,
+            // its type and its class.
+            std::size_t at = 12;
+            while (n > 0 && at < std::size_t(n) && query[at] != 0)
+                at += query[at] + 1u;
+            if (n < 12 || at + 5 > std::size_t(n))
+                continue;
+            std::size_t const question_end = at + 5;
+            bool const ipv4_asked = query[at + 1] == 0 && query[at + 2] == 1;
+            unsigned char reply[600];
+            std::memcpy(reply, query, question_end);
+            reply[2] = 0x81; // an answer, recursion asked for
+            reply[3] = 0x80; // recursion available, no error
+            reply[4] = 0;
+            reply[5] = 1;
+            reply[6] = 0;
+            reply[7] = ipv4_asked ? 1 : 0;
+            std::memset(reply + 8, 0, 4);
+            std::size_t size = question_end;
+            if (ipv4_asked) {
+                unsigned char const record[] = {0xc0,
+                                                0x0c,
+                                                0,
+                                                1,
+                                                0,
+                                                1,
+                                                0,
+                                                0,
+                                                0,
+                                                60,
+                                                0,
+                                                4,
+                                                static_cast<unsigned char>(ipv4 >> 24),
+                                                static_cast<unsigned char>(ipv4 >> 16),
+                                                static_cast<unsigned char>(ipv4 >> 8),
+                                                static_cast<unsigned char>(ipv4)};
+                std::memcpy(reply + size, record, sizeof(record));
+                size += sizeof(record);
+            }
+            if (::sendto(fd, reply, size, 0, reinterpret_cast<sockaddr*>(&from), from_size) > 0)
+                ++answered;
+        }
+    }
+
+    int fd = -1;
+    bool bound = false;
+};
+
 // Marks the moment the program begins to end (the monotonic clock, shared by
 // all processes), with a note the test checks (e.g. that the look-up was
 // still in flight).
@@ -62,51 +162,78 @@ struct ExitTiming
     QByteArray output;
 };
 
-// Runs this program as `part` behind the dead name server; a resolver that
-// waits `resolver_timeout_s` per query, as a long-configured one does.
-inline ExitTiming time_exit_behind_dead_resolver(QString const& part, int resolver_timeout_s, int timeout_ms)
+// One run of this program as a part, in namespaces of its own.
+struct PartRun
 {
-    ExitTiming timing;
+    bool namespaces_refused = false;
+    bool ended = false; // within the time given
+    bool clean = false; // ended normally with exit code 0
+    qint64 end_ms = -1; // the monotonic clock at its end
+    QByteArray output;
+};
+
+// Runs this program as `part` in a network and a mount namespace made for
+// that run, which go with it: its only interface is loopback; each file of
+// `files` (a path under /etc and its content) is bound over for that run
+// alone.
+inline PartRun run_part_in_own_namespace(QString const& part, QList<QPair<QString, QByteArray>> const& files,
+                                         int timeout_ms)
+{
+    PartRun run;
     QTemporaryDir dir;
-    QFile config(dir.filePath(QStringLiteral("resolv.conf")));
-    if (!dir.isValid() || !config.open(QIODevice::WriteOnly))
-        return timing;
-    config.write(QByteArray("nameserver 127.0.0.1\noptions timeout:") + QByteArray::number(resolver_timeout_s)
-                 + " attempts:1\n");
-    config.close();
+    if (!dir.isValid())
+        return run;
+    QString script = QStringLiteral("ip link set lo up || exit 77; ");
+    for (int i = 0; i < files.size(); ++i) {
+        QFile file(dir.filePath(QString::number(i)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(files.at(i).second) != files.at(i).second.size())
+            return run;
+        script += QStringLiteral("mount --bind '%1' '%2' || exit 77; ").arg(file.fileName(), files.at(i).first);
+    }
+    script += QStringLiteral("exec \"$0\"");
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(exit_child_variable), part);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::SeparateChannels);
-    // The namespaces are made for this run and go with it; /etc/resolv.conf
-    // is bound over in the new mount namespace only.
-    child.start(QStringLiteral("unshare"),
-                {QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("ip link set lo up && mount --bind \"$0\" /etc/resolv.conf || exit 77; exec \"$@\""),
-                 config.fileName(), QCoreApplication::applicationFilePath()});
+    child.start(QStringLiteral("unshare"), {QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("sh"),
+                                            QStringLiteral("-c"), script, QCoreApplication::applicationFilePath()});
     if (!child.waitForStarted(5000))
-        return timing;
-    bool const ended = child.waitForFinished(timeout_ms);
-    qint64 const end = monotonic_ms();
-    if (!ended) {
+        return run;
+    run.ended = child.waitForFinished(timeout_ms);
+    run.end_ms = monotonic_ms();
+    if (!run.ended) {
         child.kill();
         child.waitForFinished(5000);
     }
-    timing.output = child.readAllStandardOutput() + child.readAllStandardError();
-    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 77) {
-        timing.namespaces_refused = true;
-        return timing;
-    }
+    run.output = child.readAllStandardOutput() + child.readAllStandardError();
+    bool const normal = child.exitStatus() == QProcess::NormalExit;
+    run.namespaces_refused = normal && child.exitCode() == 77;
+    run.clean = run.ended && normal && child.exitCode() == 0;
+    return run;
+}
+
+// Runs this program as `part` behind the dead name server; a resolver that
+// waits `resolver_timeout_s` per query, as a long-configured one does.
+inline ExitTiming time_exit_behind_dead_resolver(QString const& part, int resolver_timeout_s, int timeout_ms)
+{
+    ExitTiming timing;
+    PartRun const run = run_part_in_own_namespace(
+        part,
+        {{QStringLiteral("/etc/resolv.conf"), QByteArray("nameserver 127.0.0.1\noptions timeout:")
+                                                  + QByteArray::number(resolver_timeout_s) + " attempts:1\n"}},
+        timeout_ms);
+    timing.output = run.output;
+    timing.namespaces_refused = run.namespaces_refused;
     int const mark = timing.output.indexOf("quitting at ");
-    if (!ended || mark < 0)
+    if (!run.ended || mark < 0)
         return timing;
     QByteArray const line = timing.output.mid(mark + 12, timing.output.indexOf('\n', mark) - mark - 12);
     int const colon = line.indexOf(':');
-    timing.exit_ms = end - line.left(colon).toLongLong();
+    timing.exit_ms = run.end_ms - line.left(colon).toLongLong();
     timing.note = line.mid(colon + 1).trimmed();
-    timing.ran = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    timing.ran = run.clean;
     return timing;
 }
 

@@ -173,6 +173,38 @@
         <source>无法读取，未采用</source>
         <translation>Unreadable, not taken</translation>
     </message>
+    <message>
+        <source>找不到服务器</source>
+        <translation>Server not found</translation>
+    </message>
+    <message>
+        <source>%1 秒内没有下载完</source>
+        <translation>Not downloaded within %1 s</translation>
+    </message>
+    <message>
+        <source>超过 %1 KiB 上限</source>
+        <translation>Larger than the %1 KiB limit</translation>
+    </message>
+    <message>
+        <source>服务器转到别处 (HTTP %1)，未跟随</source>
+        <translation>Server redirects (HTTP %1), not followed</translation>
+    </message>
+    <message>
+        <source>服务器回答 HTTP %1</source>
+        <translation>Server answered HTTP %1</translation>
+    </message>
+    <message>
+        <source>下载不完整</source>
+        <translation>Download incomplete</translation>
+    </message>
+    <message>
+        <source>服务器没有回答</source>
+        <translation>No answer from the server</translation>
+    </message>
+    <message>
+        <source>无法连接服务器</source>
+        <translation>Cannot connect to the server</translation>
+    </message>
 </context>
 <context>
     <name>DetailedConfig</name>

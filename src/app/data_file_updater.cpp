@@ -77,38 +77,15 @@ bool read_json_object(QByteArray const& body, QJsonObject& root)
     return true;
 }
 
-// Whether the program holds a catalogue now, as its reader filled it from the
-// cached file at start (or from a download since).
-bool filled(QJsonObject const& catalogue)
-{
-    return !catalogue.isEmpty();
-}
-
-bool filled(QJsonArray const& catalogue)
-{
-    return !catalogue.isEmpty();
-}
-
-// The robot types' reader belongs to the self-check and is installed through
-// a seam; what the cached copy (a small file) fills is read from it here.
-bool robot_types_filled()
-{
-    QJsonObject cached;
-    return read_json_object(DataFileUpdater::robot_type_config_file, cached)
-           && filled(cached.value(QStringLiteral("robot_type")).toObject());
-}
-
 // One member a data file's reader takes: its path of object keys from the
-// root ("Param/MotorType"), the JSON type the reader takes it as, and for a
-// catalogue whether the program holds it filled now (null for a plain
-// value). A reader takes an absent member as an empty catalogue or an empty
-// text, so only a member of another type is unreadable; a download that
-// would empty a catalogue the cached copy fills is refused as damaged.
+// root ("Param/MotorType") and the JSON type the reader takes it as. A
+// reader takes an absent member as an empty catalogue or an empty text (a
+// publisher may drop a catalogue), so only a member of another type is
+// unreadable.
 struct member_t
 {
     char const* path;
     QJsonValue::Type type;
-    bool (*held)();
 };
 
 // Per data file: its size limit and the members of the format its reader
@@ -126,33 +103,26 @@ using Errors = ActuatorProtocol::ErrorCatalogues;
 
 file_kind_t const& file_kind(DataFileUpdater::DataFile file)
 {
-    static const file_kind_t version{
-        1024 * 1024,
-        {{"help", QJsonValue::String, nullptr},
-         {"feedback", QJsonValue::String, nullptr},
-         {"ORX_Assistant_version", QJsonValue::Object, [] { return filled(AppSettings::version_json); }},
-         {"ORX_version", QJsonValue::Array, [] { return filled(AppSettings::orx_version_json); }},
-         {"V3_ORX_version", QJsonValue::Array, [] { return filled(AppSettings::v3_orx_version_json); }}}};
-    static const file_kind_t param{
-        4 * 1024 * 1024,
-        {{"ActuatorType", QJsonValue::Object, [] { return filled(Param::current()->actuator_type_json); }},
-         {"Param", QJsonValue::Object, nullptr},
-         {"Param/MotorType", QJsonValue::Object, [] { return filled(Param::current()->motor_type_json); }},
-         {"Param/MotorHardwareType", QJsonValue::Object,
-          [] { return filled(Param::current()->motor_hardware_type_json); }},
-         {"Param/ActuatorCommHardwareType", QJsonValue::Object,
-          [] { return filled(Param::current()->actuator_comm_hardware_type_json); }},
-         {"Param/ActuatorDirection", QJsonValue::Object,
-          [] { return filled(Param::current()->actuator_direction_json); }},
-         {"Param/MotorDirection", QJsonValue::Object, [] { return filled(Param::current()->motor_direction_json); }},
-         {"V3_config", QJsonValue::Object, [] { return filled(Param::current()->v3_config_json); }},
-         {"V3_ActuatorType", QJsonValue::Object, [] { return filled(Param::current()->v3_actuator_type_json); }},
-         {"sn_check_condition", QJsonValue::Object, [] { return filled(Param::current()->sn_check_condition_json); }}}};
-    static const file_kind_t robot{1024 * 1024, {{"robot_type", QJsonValue::Object, &robot_types_filled}}};
-    static const file_kind_t errors{
-        1024 * 1024,
-        {{"v2_errcodes_map", QJsonValue::Object, [] { return filled(Errors::current()->v2_error_json); }},
-         {"v3_errcodes_map", QJsonValue::Object, [] { return filled(Errors::current()->v3_error_json); }}}};
+    static const file_kind_t version{1024 * 1024,
+                                     {{"help", QJsonValue::String},
+                                      {"feedback", QJsonValue::String},
+                                      {"ORX_Assistant_version", QJsonValue::Object},
+                                      {"ORX_version", QJsonValue::Array},
+                                      {"V3_ORX_version", QJsonValue::Array}}};
+    static const file_kind_t param{4 * 1024 * 1024,
+                                   {{"ActuatorType", QJsonValue::Object},
+                                    {"Param", QJsonValue::Object},
+                                    {"Param/MotorType", QJsonValue::Object},
+                                    {"Param/MotorHardwareType", QJsonValue::Object},
+                                    {"Param/ActuatorCommHardwareType", QJsonValue::Object},
+                                    {"Param/ActuatorDirection", QJsonValue::Object},
+                                    {"Param/MotorDirection", QJsonValue::Object},
+                                    {"V3_config", QJsonValue::Object},
+                                    {"V3_ActuatorType", QJsonValue::Object},
+                                    {"sn_check_condition", QJsonValue::Object}}};
+    static const file_kind_t robot{1024 * 1024, {{"robot_type", QJsonValue::Object}}};
+    static const file_kind_t errors{1024 * 1024,
+                                    {{"v2_errcodes_map", QJsonValue::Object}, {"v3_errcodes_map", QJsonValue::Object}}};
     switch (file) {
     case DataFileUpdater::orx_assistant_version:
         return version;
@@ -393,6 +363,35 @@ private:
     }
 };
 
+namespace {
+
+// The attempt at one address ended before any answer came, in a way a
+// connect takes as that address being dead: refused, unreachable, or silent
+// for the silence rule (not cut off by its overall deadline).
+bool never_reached(QNetworkReply* reply)
+{
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return false;
+    auto* collector = static_cast<BodyCollector*>(
+        reply->findChild<QObject*>(BodyCollector::object_name(), Qt::FindDirectChildrenOnly));
+    if (collector && collector->deadline_ms > 0)
+        return false;
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 DataFileUpdater::DataFileUpdater(QString const& base_url_arg)
     : base_url(base_url_arg)
 {
@@ -432,8 +431,10 @@ DataFileUpdater::~DataFileUpdater()
     // The managers abort their replies while they are destroyed; no handler
     // may run on a half-destroyed updater.
     timer.stop();
-    disconnect(&data_manager, nullptr, this, nullptr);
-    disconnect(&preset_manager, nullptr, this, nullptr);
+    for (QNetworkReply* reply : {data_reply, preset_reply}) {
+        if (reply)
+            disconnect(reply, nullptr, this, nullptr);
+    }
 }
 
 QString DataFileUpdater::default_base_url()
@@ -532,42 +533,63 @@ void DataFileUpdater::send_data_request(QUrl const& url, qint64 limit, int deadl
     // A redirect is an answer we do not cache; following it could land on
     // any host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    disconnect(&data_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
-    get_by_address(data_manager, request, [this, limit, deadline_ms, handler](QNetworkReply* reply) {
-        data_reply = reply;
-        if (!reply) {
-            (this->*handler)();
-            return;
-        }
-        limit_body(data_reply, limit, deadline_ms);
-        connect(&data_manager, &QNetworkAccessManager::finished, this, [this, handler] { (this->*handler)(); });
-    });
+    get_by_address(
+        data_manager, request,
+        [this, limit, deadline_ms](QNetworkReply* reply) {
+            data_reply = reply;
+            if (reply)
+                limit_body(data_reply, limit, deadline_ms);
+        },
+        [this, handler] { (this->*handler)(); });
 }
 
 void DataFileUpdater::get_by_address(QNetworkAccessManager& manager, QNetworkRequest const& request,
-                                     std::function<void(QNetworkReply*)> const& issued)
+                                     std::function<void(QNetworkReply*)> const& issued,
+                                     std::function<void()> const& finished)
 {
     QUrl const url = request.url();
-    look_up_host(url.host(), this, [&manager, request, url, issued](QHostAddress const& address) {
-        if (address.isNull()) {
-            qDebug() << "请求错误:"
-                     << "no address for" << url.host();
-            issued(nullptr);
-            return;
-        }
-        QNetworkRequest by_address = request;
-        by_address.setUrl(url_at_address(url, address));
-        if (by_address.url().host() != url.host()) {
-            // Asked by its name still: the server's virtual host and its
-            // certificate are the name's.
-            QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
-            if (url.port() >= 0)
-                host += ':' + QByteArray::number(url.port());
-            by_address.setRawHeader("Host", host);
-            by_address.setPeerVerifyName(url.host());
-        }
-        issued(manager.get(by_address));
-    });
+    look_up_host(url.host(), this,
+                 [this, &manager, request, url, issued, finished](QList<QHostAddress> const& addresses) {
+                     if (addresses.isEmpty()) {
+                         qDebug() << "请求错误:"
+                                  << "no address for" << url.host();
+                         issued(nullptr);
+                         finished();
+                         return;
+                     }
+                     get_at(manager, request, addresses, 0, issued, finished);
+                 });
+}
+
+void DataFileUpdater::get_at(QNetworkAccessManager& manager, QNetworkRequest const& request,
+                             QList<QHostAddress> const& addresses, int index,
+                             std::function<void(QNetworkReply*)> const& issued, std::function<void()> const& finished)
+{
+    QUrl const url = request.url();
+    QNetworkRequest by_address = request;
+    by_address.setUrl(url_at_address(url, addresses.at(index)));
+    if (by_address.url().host() != url.host()) {
+        // Asked by its name still: the server's virtual host and its
+        // certificate are the name's.
+        QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+        if (url.port() >= 0)
+            host += ':' + QByteArray::number(url.port());
+        by_address.setRawHeader("Host", host);
+        by_address.setPeerVerifyName(url.host());
+    }
+    QNetworkReply* reply = manager.get(by_address);
+    issued(reply);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, &manager, request, addresses, index, issued, finished, reply] {
+                if (index + 1 < addresses.size() && never_reached(reply)) {
+                    qDebug() << "no answer at" << addresses.at(index).toString() << "(" << reply->errorString()
+                             << "): trying" << addresses.at(index + 1).toString();
+                    reply->deleteLater();
+                    get_at(manager, request, addresses, index + 1, issued, finished);
+                    return;
+                }
+                finished();
+            });
 }
 
 void DataFileUpdater::download_rootdata()
@@ -633,12 +655,6 @@ bool DataFileUpdater::has_readers_shape(DataFile file, QJsonObject const& root)
             qDebug() << "data file with" << member.path << "not as its reader takes it";
             return false;
         }
-        bool const empty = value.isUndefined() || (value.isObject() && value.toObject().isEmpty())
-                           || (value.isArray() && value.toArray().isEmpty());
-        if (empty && member.held != nullptr && member.held()) {
-            qDebug() << "data file without" << member.path << "which the cached copy fills";
-            return false;
-        }
     }
     QString where;
     bool const fits = file == orx_ctrl_param       ? param_file_fits(root, where)
@@ -649,10 +665,15 @@ bool DataFileUpdater::has_readers_shape(DataFile file, QJsonObject const& root)
     return fits;
 }
 
-bool DataFileUpdater::take_reply(QNetworkReply* reply, QByteArray& body)
+bool DataFileUpdater::take_reply(QNetworkReply* reply, QByteArray& body, QString* reason)
 {
-    if (!reply)
+    auto const fail = [reason](QString const& text) {
+        if (reason)
+            *reason = text;
         return false;
+    };
+    if (!reply)
+        return fail(tr("找不到服务器"));
     // Found by its name: the collector has no meta-object of its own.
     auto* collector = static_cast<BodyCollector*>(
         reply->findChild<QObject*>(BodyCollector::object_name(), Qt::FindDirectChildrenOnly));
@@ -661,25 +682,37 @@ bool DataFileUpdater::take_reply(QNetworkReply* reply, QByteArray& body)
     if (collector && collector->deadline_ms > 0) {
         qDebug() << "请求错误:"
                  << "no complete answer within" << collector->deadline_ms << "ms:" << reply->url().toString();
-        return false;
+        return fail(tr("%1 秒内没有下载完").arg(collector->deadline_ms / 1000));
     }
     if (collector && collector->too_large) {
         qDebug() << "请求错误:"
                  << "answer larger than" << collector->limit << "bytes, aborted:" << reply->url().toString();
-        return false;
+        return fail(tr("超过 %1 KiB 上限").arg(collector->limit / 1024));
+    }
+    QVariant const status_attribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    int const status = status_attribute.toInt();
+    if (status_attribute.isValid() && status != 200) {
+        qDebug() << "请求错误:"
+                 << "HTTP status" << status << reply->url().toString();
+        if (status >= 300 && status < 400)
+            return fail(tr("服务器转到别处 (HTTP %1)，未跟随").arg(status));
+        return fail(tr("服务器回答 HTTP %1").arg(status));
     }
     if (reply->error() != QNetworkReply::NoError) {
-        if (reply->error() == QNetworkReply::OperationCanceledError)
+        bool const silent = reply->error() == QNetworkReply::OperationCanceledError;
+        if (silent)
             qDebug() << "请求错误:" << reply->errorString() << "(no answer within" << transfer_timeout_ms << "ms)";
         else
             qDebug() << "请求错误:" << reply->errorString();
-        return false;
+        // The answer had begun: it ended before its end.
+        if (status_attribute.isValid())
+            return fail(tr("下载不完整"));
+        return fail(silent ? tr("服务器没有回答") : tr("无法连接服务器"));
     }
-    int const status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
         qDebug() << "请求错误:"
                  << "HTTP status" << status << reply->url().toString();
-        return false;
+        return fail(tr("服务器回答 HTTP %1").arg(status));
     }
     body = collector ? collector->body : reply->readAll();
     return true;
@@ -690,7 +723,6 @@ void DataFileUpdater::release_data_reply()
     if (data_reply)
         data_reply->deleteLater();
     data_reply = nullptr;
-    disconnect(&data_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
 }
 
 void DataFileUpdater::advance_from(int waiting_state)
@@ -721,36 +753,38 @@ void DataFileUpdater::datafile_finished(DataFile file, int waiting_state)
     datafile_t const& record = datafiles[file];
     QByteArray body;
     QJsonObject root;
+    QString failure;
     bool saved = false;
-    // Each file is asked for once per start, so this says it once.
-    auto const refused = [this, &record] {
-        if (notify_manager)
-            notify_manager->notify(record.file_name + QLatin1Char('_') + record.file_version + QStringLiteral(".json"),
-                                   tr("无法读取，未采用"), QVariantMap());
-    };
-    if (take_reply(data_reply, body)) {
-        if (!read_json_object(body, root)) {
-            qDebug() << record.file_name << "download is no JSON object; the cached copy stays";
-            refused();
-        } else if (!has_readers_shape(file, root)) {
-            qDebug() << record.file_name << "download is not in its reader's format; the cached copy stays";
-            refused();
-        } else {
-            AppSettings::make_folder(QStringLiteral("temp"));
-            const QString versioned = versioned_path(record);
-            if (save(versioned, body)) {
-                if (save(cache_path(record.file_name), body)) {
-                    saved = true;
-                    restart_needed = true;
-                } else {
-                    // Without the current copy the version is not really
-                    // fetched: forget it so the next start asks again.
-                    QFile::remove(versioned);
-                }
+    if (!take_reply(data_reply, body, &failure)) {
+        qDebug() << record.file_name << "not fetched; the cached copy stays";
+    } else if (!read_json_object(body, root)) {
+        qDebug() << record.file_name << "download is no JSON object; the cached copy stays";
+        failure = tr("无法读取，未采用");
+    } else if (!has_readers_shape(file, root)) {
+        qDebug() << record.file_name << "download is not in its reader's format; the cached copy stays";
+        failure = tr("无法读取，未采用");
+    } else {
+        AppSettings::make_folder(QStringLiteral("temp"));
+        const QString versioned = versioned_path(record);
+        if (save(versioned, body)) {
+            if (save(cache_path(record.file_name), body)) {
+                saved = true;
+                restart_needed = true;
+                announce_update();
+            } else {
+                // Without the current copy the version is not really
+                // fetched: forget it so the next start asks again.
+                QFile::remove(versioned);
             }
         }
     }
     release_data_reply();
+    // Each file is asked for once per start, so this says it once. Without
+    // any index the files are asked for under no version, announced by
+    // nobody: a first start without the server stays quiet.
+    if (!failure.isEmpty() && index_read && notify_manager)
+        notify_manager->notify(record.file_name + QLatin1Char('_') + record.file_version + QStringLiteral(".json"),
+                               failure, QVariantMap());
     if (file == orx_ctrl_param && saved) {
         orx_ctrl_param_file = body;
         // The machine waits in its state until the presets are in.
@@ -800,6 +834,7 @@ void DataFileUpdater::parse_rootdata()
         != AppSettings::FileRead::read)
         return;
     const QJsonObject root = read_json_document(index).object();
+    index_read = true;
 
     auto check = [this](datafile_t& record, QString const& version, char const* present, char const* absent) {
         if (!is_safe_version(version)) {
@@ -813,8 +848,8 @@ void DataFileUpdater::parse_rootdata()
             record.up_to_date = true;
             qDebug() << present;
         } else {
+            // Said once it is saved, or why it was not.
             record.up_to_date = false;
-            announce_update();
             qDebug() << absent;
         }
     };
@@ -900,16 +935,14 @@ void DataFileUpdater::fetch_next_preset()
     request.setTransferTimeout(transfer_timeout_ms);
     ask_for_plain_bytes(request);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    disconnect(&preset_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
-    get_by_address(preset_manager, request, [this](QNetworkReply* reply) {
-        preset_reply = reply;
-        if (!reply) {
-            preset_finished();
-            return;
-        }
-        limit_body(preset_reply, ActuatorProtocol::config_image_size, preset_deadline_ms);
-        connect(&preset_manager, &QNetworkAccessManager::finished, this, [this] { preset_finished(); });
-    });
+    get_by_address(
+        preset_manager, request,
+        [this](QNetworkReply* reply) {
+            preset_reply = reply;
+            if (reply)
+                limit_body(preset_reply, ActuatorProtocol::config_image_size, preset_deadline_ms);
+        },
+        [this] { preset_finished(); });
 }
 
 void DataFileUpdater::preset_finished()
@@ -926,7 +959,6 @@ void DataFileUpdater::preset_finished()
     if (preset_reply)
         preset_reply->deleteLater();
     preset_reply = nullptr;
-    disconnect(&preset_manager, &QNetworkAccessManager::finished, nullptr, nullptr);
     fetch_next_preset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -69,6 +70,9 @@ public:
     QNetworkReply* preset_reply = nullptr;
     std::array<datafile_t, 4> datafiles;
     bool restart_needed = false;
+    // An index was read (fetched now or cached before): the files asked for
+    // were announced, and a failed one is told.
+    bool index_read = false;
 
     // Every request gives up after this long without progress, so a server
     // that never answers cannot hold the machine in a waiting state.
@@ -95,8 +99,7 @@ public:
     // type they take it as (the parameter and error-code files all the way
     // down, as the protocol's readers, the pages and the preset walk take
     // them). An absent member is read as the readers read it, as an empty
-    // catalogue or 0, except that a file that would empty a catalogue the
-    // cached copy fills is taken for a damaged one and refused.
+    // catalogue or 0: a publisher may drop a catalogue.
     static bool has_readers_shape(DataFile file, QJsonObject const& root);
 
     // True while a restart would do harm (a firmware image is being served
@@ -133,23 +136,31 @@ private:
     void step();
     void request_data_file(DataFile file);
     void send_data_request(QUrl const& url, qint64 limit, int deadline_ms, void (DataFileUpdater::*handler)());
-    // Issues the GET once the server's address is known (nullptr: none is),
-    // the name looked up where the program's end does not wait for it.
+    // Issues the GET once the server's addresses are known, the name looked
+    // up where the program's end does not wait for it, to each address in
+    // turn as a connect does: one that refuses, cannot be reached or stays
+    // silent for transfer_timeout_ms gives way to the next. `issued` gets
+    // each attempt's reply (nullptr: no address was found); `finished` runs
+    // once, when the last attempt has ended.
     void get_by_address(QNetworkAccessManager& manager, QNetworkRequest const& request,
-                        std::function<void(QNetworkReply*)> const& issued);
+                        std::function<void(QNetworkReply*)> const& issued, std::function<void()> const& finished);
+    void get_at(QNetworkAccessManager& manager, QNetworkRequest const& request, QList<QHostAddress> const& addresses,
+                int index, std::function<void(QNetworkReply*)> const& issued, std::function<void()> const& finished);
     void rootdata_finished();
     void datafile_finished(DataFile file, int waiting_state);
     void orx_assistant_version_finished();
     void orx_ctrl_param_finished();
     void robot_type_config_finished();
     void error_code_parsing_finished();
-    // Takes data_reply; true with its body when it is a complete 200 answer.
-    bool take_reply(QNetworkReply* reply, QByteArray& body);
+    // Takes data_reply; true with its body when it is a complete 200 answer,
+    // otherwise false with why, for the user, in `reason`.
+    bool take_reply(QNetworkReply* reply, QByteArray& body, QString* reason = nullptr);
     void release_data_reply();
     void advance_from(int waiting_state);
     void fetch_next_preset();
     void preset_finished();
     void presets_done();
+    // Said for each data file saved: it takes effect at the restart.
     void announce_update();
     // AppSettings::write_file, with a toast naming the file when it is not saved.
     bool save(QString const& path, QByteArray const& data);

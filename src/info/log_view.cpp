@@ -36,6 +36,15 @@ LogView::LogView(QTextBrowser& browser)
     flush_timer.setTimerType(Qt::PreciseTimer);
     flush_timer.setInterval(flush_interval_ms);
     connect(&flush_timer, &QTimer::timeout, this, [this] { flush_lines(); });
+    // A view at its end stays there while its text grows, is laid out (the
+    // browser lays a long text out in steps) or the panel is resized or
+    // first shown; one the user scrolled back stays where it was put.
+    QScrollBar* bar = browser.verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { following = value == bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (following)
+            bar->setValue(maximum);
+    });
 }
 
 QString LogView::for_display(QString const& text)
@@ -131,7 +140,15 @@ void LogView::show_history(QString const& text)
     pending_chars = 0;
     QString shown = for_display(text);
     keep_newest(shown, max_chars);
+    // Opened at its newest line, like a terminal: read from the top, a log
+    // that keeps coming looks new where it is minutes old.
     browser.setPlainText(shown);
+    // The cursor goes there too; it scrolls only as far as its line, short
+    // of the page's margin, so the view is put at its very end after it.
+    browser.moveCursor(QTextCursor::End);
+    following = true;
+    QScrollBar* bar = browser.verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 void LogView::clear_lines()
@@ -139,5 +156,6 @@ void LogView::clear_lines()
     flush_timer.stop();
     pending.clear();
     pending_chars = 0;
+    following = true;
     browser.clear();
 }

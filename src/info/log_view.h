@@ -31,7 +31,7 @@ public:
     // One log text as a new paragraph, shown at the next flush.
     void add_line(QString const& text);
     // The whole text (an actuator's stored log) in place of the view, at
-    // once; what waited is dropped.
+    // once, scrolled to its newest line; what waited is dropped.
     void show_history(QString const& text);
     // Empties the view and drops what waits.
     void clear_lines();
@@ -47,4 +47,6 @@ private:
     QTimer flush_timer;
     QStringList pending;
     int pending_chars = 0;
+    // The view is at its end and keeps to it.
+    bool following = true;
 };

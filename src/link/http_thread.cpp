@@ -3,6 +3,7 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "link/http_limits.h"
+#include "link/name_lookup.h"
 #include "protocol/actuator_protocol.h"
 
 #include <QDebug>
@@ -71,10 +72,13 @@ bool deadline_passed(QNetworkReply* reply)
 
 } // namespace
 
-// One firmware download. Its thread writes the outcome before `done`; the
-// HTTP thread reads it after joining. The thread reads nothing but this
-// record, so that one still waiting for a name look-up at exit can be left
-// behind.
+// One firmware download. Its server's name is looked up first, on a thread
+// of its own that the exit leaves behind (it touches nothing of ours,
+// name_lookup.h); the download's own thread starts once the addresses are
+// known, so every wait of it is on its socket, which a stop shuts: the exit
+// always ends it and joins it, and no thread of a download runs Qt or TLS
+// code after the program's end has begun. The download's thread writes the
+// outcome before `done`; the HTTP thread reads it after joining.
 struct HttpThread::download_t
 {
     // An actuator waiting for the image, and as which kind it takes it.
@@ -92,6 +96,9 @@ struct HttpThread::download_t
     // (the HTTP thread's).
     std::vector<taker_t> takers;
     std::thread worker;
+    // The server's addresses, in the resolver's order, each tried in turn.
+    std::vector<std::string> addresses;
+    bool looking_up = true; // the HTTP thread's: no worker yet
     std::atomic<bool> done{false};
     std::atomic<bool> cancelled{false};
     std::atomic<bool> deadline_passed{false};
@@ -332,17 +339,9 @@ void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip,
     download->authorities = firmware_authorities;
     downloads.push_back(download);
     toast(QString(), tr("开始下载固件"), false);
-    download->worker = std::thread([this, download] {
-        fetch_firmware(*download);
-        std::lock_guard<std::mutex> locker(download->lock);
-        download->done = true;
-        if (!download->abandoned) {
-            QMetaObject::invokeMethod(
-                this, [this, download] { download_finished(download); }, Qt::QueuedConnection);
-        }
-    });
     // The receiver checks the deadline as bytes come; this ends an answer
-    // that brings none, or only its head a byte at a time.
+    // that brings none, or only its head a byte at a time, and a name
+    // look-up that takes as long.
     download->deadline = new QTimer(this);
     download->deadline->setTimerType(Qt::PreciseTimer);
     download->deadline->setSingleShot(true);
@@ -350,11 +349,39 @@ void HttpThread::http_ota_slot(QUrl const& http_address, QHostAddress const& ip,
         if (download->done)
             return;
         download->deadline_passed = true;
+        if (download->looking_up) {
+            download->looking_up = false;
+            download->fault =
+                QStringLiteral("no address for %1 within %2 ms").arg(download->url.host()).arg(download->deadline_ms);
+            download->reason = tr("下载超时");
+            download->done = true;
+            // Not from inside the timer that download_finished deletes.
+            QMetaObject::invokeMethod(
+                this, [this, download] { download_finished(download); }, Qt::QueuedConnection);
+            return;
+        }
         cancel_download(*download);
         // Until the socket takes the shutdown: it may not be open yet.
         download->deadline->start(10);
     });
     download->deadline->start(download->deadline_ms);
+    look_up_host(http_address.host(), this, [this, download](QList<QHostAddress> const& addresses) {
+        // Ended meanwhile (its deadline), or the thread is ending.
+        if (!download->looking_up || !network_manager)
+            return;
+        download->looking_up = false;
+        for (QHostAddress const& address : addresses)
+            download->addresses.push_back(address.toString().toStdString());
+        download->worker = std::thread([this, download] {
+            fetch_firmware(*download);
+            std::lock_guard<std::mutex> locker(download->lock);
+            download->done = true;
+            if (!download->abandoned) {
+                QMetaObject::invokeMethod(
+                    this, [this, download] { download_finished(download); }, Qt::QueuedConnection);
+            }
+        });
+    });
 }
 
 // The firmware is fetched with cpp-httplib, which reads the answer's framing
@@ -374,15 +401,39 @@ void HttpThread::fetch_firmware(download_t& download)
         download.reason = tr("不是 http 或 https 地址");
         return;
     }
-    bool const secure = scheme == QLatin1String("https");
+    if (download.addresses.empty()) {
+        download.fault = QStringLiteral("no address for %1").arg(url.host());
+        download.reason = tr("无法连接服务器");
+        return;
+    }
+    // Each address in turn, as a connect does: one that refuses, cannot be
+    // reached or stays silent for the silence rule gives way to the next.
+    for (std::size_t i = 0; i < download.addresses.size() && !download.cancelled; ++i) {
+        if (!fetch_firmware_at(download, download.addresses[i]) || i + 1 == download.addresses.size())
+            return;
+        qDebug() << "firmware server not reached at" << QString::fromStdString(download.addresses[i]) << "; trying"
+                 << QString::fromStdString(download.addresses[i + 1]);
+    }
+}
+
+bool HttpThread::fetch_firmware_at(download_t& download, std::string const& address)
+{
+    QUrl const& url = download.url;
+    bool const secure = url.scheme().toLower() == QLatin1String("https");
+    // What an address before this one left.
+    download.fault.clear();
+    download.reason.clear();
     ConnectionLimits limits;
     limits.head_limit = max_answer_head;
     limits.head_ms = download.silence_ms;
     limits.silence_ms = download.silence_ms;
     limits.deadline_ms = download.deadline_ms;
     std::unique_ptr<HeadGuard> head;
-    std::unique_ptr<httplib::ClientImpl> const client = make_limited_client(
-        secure, url.host(QUrl::FullyEncoded).toStdString(), url.port(secure ? 443 : 80), limits, head);
+    std::string const host = url.host(QUrl::FullyEncoded).toStdString();
+    std::unique_ptr<httplib::ClientImpl> const client = make_limited_client(secure, host, url.port(secure ? 443 : 80),
+                                                                            limits, head);
+    // Connected to this address, asked (and for TLS, checked) by its name.
+    client->set_hostname_addr_map({{host, address}});
     if (secure)
         static_cast<httplib::SSLClient&>(*client).enable_server_certificate_verification(true);
     if (secure && !download.authorities.isEmpty())
@@ -404,7 +455,7 @@ void HttpThread::fetch_firmware(download_t& download)
         if (download.socket >= 0)
             ::close(download.socket);
         download.socket = ::dup(sock);
-        // Cancelled while the name was looked up: the connection ends here.
+        // Cancelled before the connection was made: it ends here.
         if (download.cancelled)
             ::shutdown(download.socket, SHUT_RDWR);
     });
@@ -487,6 +538,7 @@ void HttpThread::fetch_firmware(download_t& download)
     auto const quiet_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last_bytes).count();
     QString const timed_out = tr("下载超时");
+    bool never_reached = false;
     if (download.deadline_passed || (head && head->head_done() && head->over_time())) {
         download.fault = QStringLiteral("no complete answer within %1 ms").arg(download.deadline_ms);
         download.reason = timed_out;
@@ -504,6 +556,9 @@ void HttpThread::fetch_firmware(download_t& download)
         bool const silent = quiet_ms >= download.silence_ms - 50
                             && (error == httplib::Error::Read || error == httplib::Error::Write
                                 || error == httplib::Error::Connection || error == httplib::Error::ConnectionTimeout);
+        if (!answered && !download.cancelled
+            && (error == httplib::Error::Connection || error == httplib::Error::ConnectionTimeout))
+            never_reached = true;
         if (silent)
             download.reason = timed_out;
         else if (error == httplib::Error::SSLConnection || error == httplib::Error::SSLLoadingCerts
@@ -530,6 +585,7 @@ void HttpThread::fetch_firmware(download_t& download)
     } else {
         download.image = image;
     }
+    return never_reached;
 }
 
 void HttpThread::cancel_download(download_t& download) const
@@ -543,32 +599,24 @@ void HttpThread::cancel_download(download_t& download) const
 }
 
 // A download in flight holds its thread and a connection: both end here, in
-// the HTTP thread, before the objects it reports to go. A thread that does
-// not end within a moment is in a name look-up no shutdown reaches (a dead
-// name server holds it for as long as the resolver's time-outs): it is left
-// to end on its own, reporting to nobody, and the exit does not wait.
+// the HTTP thread, before the objects it reports to go. Its thread waits on
+// nothing but its socket, which the shutdown reaches, so it is always
+// joined; one still waiting for its server's name has no thread yet, and
+// only the look-up is left to end on its own, reporting to nobody.
 void HttpThread::cancel_downloads()
 {
-    auto const give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(abandon_after_ms);
     for (auto const& download : downloads) {
-        while (!download->done && std::chrono::steady_clock::now() < give_up) {
+        while (download->worker.joinable() && !download->done) {
             cancel_download(*download);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        bool left = false;
         {
             std::lock_guard<std::mutex> locker(download->lock);
-            left = !download->done;
-            download->abandoned = left;
+            download->abandoned = true;
         }
-        if (download->worker.joinable()) {
-            if (left) {
-                qDebug() << "firmware download left behind:" << download->url.toString();
-                download->worker.detach();
-            } else {
-                download->worker.join();
-            }
-        }
+        download->looking_up = false;
+        if (download->worker.joinable())
+            download->worker.join();
         delete download->deadline;
         download->deadline = nullptr;
     }

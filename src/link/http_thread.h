@@ -16,6 +16,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class DevListManager;
@@ -60,9 +61,6 @@ public:
     // An answer's head (status line and header lines) is a few hundred
     // bytes from any file server; beyond this it is no answer to take.
     static constexpr std::size_t max_answer_head = 32 * 1024;
-    // At exit, a download is waited for this long; one still looking up
-    // its server's name then is left behind.
-    static constexpr int abandon_after_ms = 500;
 
     explicit HttpThread(DevListManager& dev_list_manager, int first_ota_port = default_ota_port);
     ~HttpThread() override;
@@ -115,6 +113,9 @@ private:
     void write_finished(QNetworkReply* reply);
     struct download_t;
     static void fetch_firmware(download_t& download);
+    // One try at one address of the server; true when the address was not
+    // reached at all (the next may be tried).
+    static bool fetch_firmware_at(download_t& download, std::string const& address);
     void cancel_download(download_t& download) const;
     void cancel_downloads();
     void download_finished(std::shared_ptr<download_t> const& download);

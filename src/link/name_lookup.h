@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -13,9 +14,10 @@
 // long after the window is gone; a look-up here is left to end on its own
 // and reports to nobody once its receiver is gone.
 //
-// `done` runs on `context`'s thread with the address found, or a null
-// address when there is none; at once (queued) when `host` is an address.
-void look_up_host(QString const& host, QObject* context, std::function<void(QHostAddress const&)> done);
+// `done` runs on `context`'s thread with every address found, in the order
+// the resolver gives them (the order a connect tries them in), or none;
+// at once (queued) when `host` is an address.
+void look_up_host(QString const& host, QObject* context, std::function<void(QList<QHostAddress> const&)> done);
 
 // `url` with its host replaced by `address` (the port, path and query kept).
 QUrl url_at_address(QUrl const& url, QHostAddress const& address);

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QHostInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,7 +42,13 @@
 #include <mutex>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -86,8 +93,8 @@ public:
         bool gzip = false;    // the body is gzip bytes, sent as such whatever was asked
     };
 
-    explicit CloudServer(QString const& root)
-        : HttpStandIn(QHostAddress(QHostAddress::LocalHost), false)
+    explicit CloudServer(QString const& root, QHostAddress const& host = QHostAddress(QHostAddress::LocalHost))
+        : HttpStandIn(host, false)
         , root_dir(root)
     {
         server.Get(R"(.*)", [this](httplib::Request const& req, httplib::Response& res) { serve(req, res); });
@@ -392,6 +399,8 @@ class TstAppUpdater : public QObject
     Q_OBJECT
 private slots:
     void exit_not_held_by_a_name_lookup();
+    void name_with_a_dead_first_address_data();
+    void name_with_a_dead_first_address();
     void initTestCase();
     void init();
     void cleanup();
@@ -419,6 +428,10 @@ private slots:
     void oversized_answers_are_cut_off();
     void downloads_need_their_readers_shape_data();
     void downloads_need_their_readers_shape();
+    void file_without_a_catalogue_taken_once_data();
+    void file_without_a_catalogue_taken_once();
+    void failed_download_says_why_data();
+    void failed_download_says_why();
     void screenshots();
     void gzip_answers_held_to_their_caps_data();
     void gzip_answers_held_to_their_caps();
@@ -698,7 +711,10 @@ void TstAppUpdater::one_saved_one_failing_then_next_start()
     {
         DataFileUpdater updater(server->base_url());
         QVERIFY(run(updater));
-        QCOMPARE(toast_count(*notify), 2);
+        // The saved one, and the failing one with why.
+        QCOMPARE(toast_texts(*notify),
+                 (QStringList{QStringLiteral("警告,请重启|数据文件有更新"),
+                              QStringLiteral("error_code_parsing_1.3.json|服务器回答 HTTP 500")}));
         QCOMPARE(restarts, 1);
     }
     QVERIFY(QFile::exists(QStringLiteral("temp/robot_type_config_1.0.0.json")));
@@ -1063,20 +1079,20 @@ void TstAppUpdater::downloads_need_their_readers_shape_data()
             const QStringList path = member.first.split(QLatin1Char('/'));
             const QByteArray member_name = member.first.toLatin1();
             char const* m = member_name.constData();
-            // Read as an empty catalogue (or text): taken, unless the cached
-            // copy fills that catalogue (a file damaged on its way).
+            // Read as an empty catalogue (or text): taken, whatever the
+            // cached copy fills (a publisher may drop a catalogue).
             bool const catalogue = member.second == QJsonValue::Object || member.second == QJsonValue::Array;
             QTest::addRow("%s without %s, nothing cached", name, m)
                 << f << nothing << json(with_member(whole, path, QJsonValue::Undefined)) << true;
             QTest::addRow("%s without %s, cached filled", name, m)
-                << f << filled << json(with_member(whole, path, QJsonValue::Undefined)) << !catalogue;
+                << f << filled << json(with_member(whole, path, QJsonValue::Undefined)) << true;
             if (catalogue) {
                 const QJsonValue empty = member.second == QJsonValue::Object ? QJsonValue(QJsonObject())
                                                                              : QJsonValue(QJsonArray());
                 QTest::addRow("%s with %s empty, nothing cached", name, m)
                     << f << nothing << json(with_member(whole, path, empty)) << true;
                 QTest::addRow("%s with %s empty, cached filled", name, m)
-                    << f << filled << json(with_member(whole, path, empty)) << false;
+                    << f << filled << json(with_member(whole, path, empty)) << true;
             }
             // Of another type, the reader cannot read it at all.
             QTest::addRow("%s with %s of another type", name, m)
@@ -1089,16 +1105,16 @@ void TstAppUpdater::downloads_need_their_readers_shape_data()
         }
         const QByteArray other = QByteArray(R"({"junk": ")") + QByteArray(200 * 1024, 'j') + QByteArray(R"("})");
         QTest::addRow("%s as some other object, nothing cached", name) << f << nothing << other << true;
-        QTest::addRow("%s as some other object, cached filled", name) << f << filled << other << false;
+        QTest::addRow("%s as some other object, cached filled", name) << f << filled << other << true;
         QTest::addRow("%s as an empty object, nothing cached", name) << f << nothing << QByteArray("{}") << true;
-        QTest::addRow("%s as an empty object, cached filled", name) << f << filled << QByteArray("{}") << false;
+        QTest::addRow("%s as an empty object, cached filled", name) << f << filled << QByteArray("{}") << true;
         QTest::addRow("%s as an array", name) << f << nothing << QByteArray("[]") << false;
     }
 }
 
 // A download replaces the cached copy (and asks for a restart) only when its
-// readers can read it and it empties no catalogue the cached copy fills;
-// otherwise the catalogues keep what they had and a message names the file.
+// readers can read it; otherwise the catalogues keep what they had and a
+// message names the file.
 void TstAppUpdater::downloads_need_their_readers_shape()
 {
     QFETCH(int, file);
@@ -1136,6 +1152,179 @@ void TstAppUpdater::downloads_need_their_readers_shape()
     const QStringList types = ActuatorProtocol::v3_actuator_type_json.keys();
     const QByteArray in_force = kept && file == DataFileUpdater::orx_ctrl_param ? body : parameters;
     QCOMPARE(types, QJsonDocument::fromJson(in_force).object().value("V3_ActuatorType").toObject().keys());
+}
+
+void TstAppUpdater::file_without_a_catalogue_taken_once_data()
+{
+    QTest::addColumn<int>("file");
+    QTest::addColumn<QString>("member");
+    QTest::addRow("parameter file without V3_config") << int(DataFileUpdater::orx_ctrl_param) << "V3_config";
+    QTest::addRow("parameter file without the serial checks")
+        << int(DataFileUpdater::orx_ctrl_param) << "sn_check_condition";
+    QTest::addRow("version file without the third-generation list")
+        << int(DataFileUpdater::orx_assistant_version) << "V3_ORX_version";
+    QTest::addRow("robot-type file without robot types") << int(DataFileUpdater::robot_type_config) << "robot_type";
+    QTest::addRow("error-code file without the third-generation map")
+        << int(DataFileUpdater::error_code_parsing) << "v3_errcodes_map";
+}
+
+// Everything cached and filled; the index announces a new version of one
+// file, which leaves out a catalogue. It is taken, saved under its version
+// and read at the next start, which asks for nothing but the index.
+void TstAppUpdater::file_without_a_catalogue_taken_once()
+{
+    QFETCH(int, file);
+    QFETCH(QString, member);
+    static char const* const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
+    QJsonObject index;
+    for (int f = 0; f < data_file_names.size(); ++f) {
+        const QByteArray whole = server->served(
+            data_file(QStringLiteral("%1_%2.json").arg(data_file_names[f], QLatin1String(versions[f]))));
+        QVERIFY(
+            write_file(QStringLiteral("temp/%1_%2.json").arg(data_file_names[f], QLatin1String(versions[f])), whole));
+        QVERIFY(write_file(QStringLiteral("temp/") + data_file_names[f] + QStringLiteral(".json"), whole));
+        index.insert(data_file_names[f], f == file ? QStringLiteral("9.9.10") : QLatin1String(versions[f]));
+    }
+    // No presets to fetch after a new parameter file.
+    for (char const* preset : {"v3_60_a.bin", "v3_60_b.bin", "v3_80_standard.bin"})
+        QVERIFY(write_file(QStringLiteral("v3_config/") + preset, "mine"));
+    const QString name = data_file_names[file];
+    const QString fetched = name + QStringLiteral("_9.9.10.json");
+    QJsonObject root = QJsonDocument::fromJson(fixture_data_file(DataFileUpdater::DataFile(file))).object();
+    QVERIFY(root.contains(member));
+    root.remove(member);
+    const QByteArray body = QJsonDocument(root).toJson();
+    server->answer(data_file("root_data.json"), {200, QJsonDocument(index).toJson(), {}, false});
+    server->answer(data_file(fetched), {200, body, {}, false});
+    {
+        DataFileUpdater updater(server->base_url());
+        QVERIFY(ActuatorProtocol::v3_config_json.contains(QStringLiteral("CtrlMode")));
+        QVERIFY(run(updater));
+    }
+    QCOMPARE(server->requests(), (QStringList{data_file("root_data.json"), data_file(fetched)}));
+    QCOMPARE(read_file(QStringLiteral("temp/") + fetched), body);
+    QCOMPARE(read_file(QStringLiteral("temp/") + name + QStringLiteral(".json")), body);
+    QCOMPARE(restarts, 1);
+    QCOMPARE(toast_texts(*notify), QStringList{QStringLiteral("警告,请重启|数据文件有更新")});
+
+    // The next start reads it, and asks for nothing but the index.
+    robot_reads.clear();
+    DataFileUpdater next(server->base_url());
+    if (file == DataFileUpdater::orx_ctrl_param && member == QLatin1String("V3_config"))
+        QVERIFY(ActuatorProtocol::v3_config_json.isEmpty());
+    if (file == DataFileUpdater::robot_type_config)
+        QCOMPARE(robot_reads, QList<QByteArray>{body});
+    for (DataFileUpdater::datafile_t const& record : next.datafiles)
+        QVERIFY(!record.cache_unreadable);
+    int const before = server->requests().size();
+    notify = std::make_unique<NotifyManager>();
+    QVERIFY(run(next));
+    QCOMPARE(server->requests().mid(before), QStringList{data_file("root_data.json")});
+    QCOMPARE(toast_texts(*notify), QStringList());
+    QCOMPARE(restarts, 1);
+}
+
+namespace {
+
+// An answer as a server writes it, closing the connection after it.
+QByteArray http_answer(QByteArray const& status, QByteArray const& body, QByteArray const& headers = {})
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + headers
+           + "Connection: close\r\n\r\n" + body;
+}
+
+// A chunked body's chunk.
+QByteArray chunk(QByteArray const& bytes)
+{
+    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+}
+
+} // namespace
+
+void TstAppUpdater::failed_download_says_why_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("hold");           // the connection stays open until the client ends it
+    QTest::addColumn<QStringList>("reasons"); // either one is true
+    const QByteArray good = fixture_data_file(DataFileUpdater::error_code_parsing);
+    const QByteArray half = good.left(good.size() / 2);
+    int const limit = int(DataFileUpdater::max_file_bytes(DataFileUpdater::error_code_parsing));
+    QTest::addRow("not found") << http_answer("404 Not Found", "<html>404</html>") << false
+                               << QStringList{"服务器回答 HTTP 404"};
+    QTest::addRow("found elsewhere") << http_answer("302 Found", "",
+                                                    "Location: /tool/ORX_Assistant/error_code_parsing_1.3.json\r\n")
+                                     << false << QStringList{"服务器转到别处 (HTTP 302)，未跟随"};
+    QTest::addRow("server error") << http_answer("500 Internal Server Error", "<html>oops</html>") << false
+                                  << QStringList{"服务器回答 HTTP 500"};
+    QTest::addRow("cut short of its length")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(good.size())
+                      + "\r\nConnection: close\r\n\r\n" + half)
+        << false << QStringList{"下载不完整"};
+    QTest::addRow("cut inside a chunk") << QByteArray(
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + chunk(half)
+        + QByteArray::number(good.size(), 16) + "\r\n" + half)
+                                        << false
+                                        // Qt now and then takes a chunked answer closed inside a chunk for a
+                                        // whole one: the part that came then fails the reader's check.
+                                        << QStringList{"下载不完整", "无法读取，未采用"};
+    QTest::addRow("over the limit, announced")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(limit + 1) + "\r\n\r\n") << true
+        << QStringList{"超过 1024 KiB 上限"};
+    QByteArray chunks = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int sent = 0; sent <= limit; sent += 64 * 1024)
+        chunks += chunk(QByteArray(64 * 1024, ' '));
+    QTest::addRow("over the limit, in chunks") << chunks << true << QStringList{"超过 1024 KiB 上限"};
+    QTest::addRow("unreadable") << http_answer("200 OK", "[1, 2]") << false << QStringList{"无法读取，未采用"};
+    QTest::addRow("no answer") << QByteArray() << true << QStringList{"服务器没有回答"};
+}
+
+// The index announces a new error-code file and the server fails it: at
+// each start the user reads one message naming the file and why, never
+// that data was updated; the cached copy stays and no restart is asked for.
+void TstAppUpdater::failed_download_says_why()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, hold);
+    QFETCH(QStringList, reasons);
+    static char const* const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
+    QJsonObject index;
+    for (int f = 0; f < data_file_names.size(); ++f) {
+        index.insert(data_file_names[f], QLatin1String(versions[f]));
+        QVERIFY(
+            write_file(QStringLiteral("temp/%1_%2.json").arg(data_file_names[f], QLatin1String(versions[f])), "{}"));
+    }
+    index.insert(QStringLiteral("error_code_parsing"), QStringLiteral("1.4"));
+    const QByteArray cached = fixture_data_file(DataFileUpdater::error_code_parsing);
+    QVERIFY(write_file(QStringLiteral("temp/error_code_parsing.json"), cached));
+    const QByteArray index_answer = http_answer("200 OK", QJsonDocument(index).toJson());
+    HostileHttp peer(QHostAddress(QHostAddress::LocalHost), [&](HostileHttp::Peer& client) {
+        if (client.request.startsWith("GET /tool/ORX_Assistant/root_data.json ")) {
+            client.send(index_answer);
+            return;
+        }
+        if (!client.request.startsWith("GET /tool/ORX_Assistant/error_code_parsing_1.4.json "))
+            return;
+        if (!answer.isEmpty() && !client.send(answer))
+            return;
+        if (hold)
+            client.pause(20000);
+    });
+    QVERIFY(peer.port > 0);
+    for (int start = 1; start <= 2; ++start) {
+        notify = std::make_unique<NotifyManager>();
+        notify->setMaxCount(20);
+        DataFileUpdater updater(peer.url(QStringLiteral("/tool/ORX_Assistant")));
+        updater.transfer_timeout_ms = 500;
+        QVERIFY(run(updater));
+        const QStringList toasts = toast_texts(*notify);
+        QVERIFY2(toasts.size() == 1 && toasts.first().startsWith(QStringLiteral("error_code_parsing_1.4.json|"))
+                     && reasons.contains(toasts.first().section(QLatin1Char('|'), 1)),
+                 qPrintable(toasts.join(QLatin1Char('\n'))));
+        QCOMPARE(read_file(QStringLiteral("temp/error_code_parsing.json")), cached);
+        QVERIFY(!QFile::exists(QStringLiteral("temp/error_code_parsing_1.4.json")));
+        QCOMPARE(restarts, 0);
+        QCOMPARE(peer.accepted_count(), 2 * start);
+    }
 }
 
 // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb): the
@@ -1537,6 +1726,137 @@ void TstAppUpdater::exit_not_held_by_a_name_lookup()
     ORX_VERIFY_EXIT_NOT_HELD(QStringLiteral("data-file update"), QStringLiteral("nothing"), 10);
 }
 
+namespace {
+
+// A server name with more than one address, the first of which (in the
+// resolver's order) is dead, as the namespace's own /etc/hosts gives it.
+struct address_case_t
+{
+    char const* name;
+    QByteArray hosts;
+    // The first address takes connections into a full queue and drops them
+    // (silent), or has nobody listening (refused).
+    bool silent;
+    // The server is on the name's IPv6 address, whatever the order.
+    bool on_ipv6;
+};
+
+const QString named_server = QStringLiteral("files.orx-test.invalid");
+
+QList<address_case_t> const& address_cases()
+{
+    static QList<address_case_t> const cases{
+        {"first address refuses", "127.0.0.2 files.orx-test.invalid\n127.0.0.3 files.orx-test.invalid\n", false, false},
+        {"first address silent", "127.0.0.2 files.orx-test.invalid\n127.0.0.3 files.orx-test.invalid\n", true, false},
+        {"reachable over IPv6 only", "127.0.0.2 files.orx-test.invalid\n::1 files.orx-test.invalid\n", false, true},
+    };
+    return cases;
+}
+
+// Inside the namespace: the updater's first run against the server known
+// by that name, which only a later address reaches. Says what went wrong
+// and returns non-zero when the data files did not arrive.
+int run_address_part(address_case_t const& row)
+{
+    QTemporaryDir work;
+    QTemporaryDir served;
+    if (!work.isValid() || !served.isValid() || !copy_tree(fixture_dir, served.path())
+        || !QDir::setCurrent(work.path()))
+        return 3;
+    // The order the resolver gives, asked of it apart from the updater.
+    QList<QHostAddress> const order = QHostInfo::fromName(named_server).addresses();
+    std::printf("resolver order:");
+    for (QHostAddress const& address : order)
+        std::printf(" %s", qPrintable(address.toString()));
+    std::printf("\n");
+    if (order.size() != 2) {
+        std::printf("the name has not two addresses\n");
+        return 1;
+    }
+    QHostAddress live = order.at(1);
+    QHostAddress dead = order.at(0);
+    if (row.on_ipv6) {
+        live = order.at(0).protocol() == QAbstractSocket::IPv6Protocol ? order.at(0) : order.at(1);
+        dead = live == order.at(0) ? order.at(1) : order.at(0);
+    }
+    CloudServer server(served.path(), live);
+    if (server.port <= 0) {
+        std::printf("SKIP: no server on %s\n", qPrintable(live.toString()));
+        return 0;
+    }
+    // A listener on the dead address whose one-place queue a connection of
+    // its own fills: the updater's connection is dropped without a word.
+    int listener = -1;
+    int filler = -1;
+    if (row.silent) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(dead.toIPv4Address());
+        address.sin_port = htons(quint16(server.port));
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(listener, 0) != 0
+            || ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            std::printf("no silent listener on %s\n", qPrintable(dead.toString()));
+            return 1;
+        }
+    }
+    int restarts = 0;
+    DataFileUpdater::restart_seam = [&restarts] { ++restarts; };
+    NotifyManager notify;
+    DataFileUpdater updater(QStringLiteral("http://%1:%2/tool/ORX_Assistant").arg(named_server).arg(server.port));
+    updater.notify_manager = &notify;
+    updater.transfer_timeout_ms = 1000;
+    updater.timer.setInterval(5);
+    updater.start();
+    QElapsedTimer clock;
+    clock.start();
+    bool const ended = QTest::qWaitFor([&updater] { return updater.state == -1 && !updater.timer.isActive(); }, 60000);
+    std::printf("%s after %lld ms; %d restart(s); asked: %s\n", ended ? "ended" : "still running",
+                static_cast<long long>(clock.elapsed()), restarts, qPrintable(server.requests().join(' ')));
+    server.stop();
+    if (listener >= 0)
+        ::close(listener);
+    if (filler >= 0)
+        ::close(filler);
+    bool fetched = true;
+    for (char const* name :
+         {"ORX_Assistant_version_1.0.2", "orx_ctrl_param_2.1.0", "robot_type_config_1.0.0", "error_code_parsing_1.3"})
+        fetched = fetched && QFile::exists(QStringLiteral("temp/%1.json").arg(QLatin1String(name)));
+    return ended && fetched && restarts == 1 ? 0 : 1;
+}
+
+} // namespace
+
+void TstAppUpdater::name_with_a_dead_first_address_data()
+{
+    QTest::addColumn<QString>("part");
+    for (address_case_t const& row : address_cases())
+        QTest::addRow("%s", row.name) << QString::fromLatin1(row.name);
+}
+
+// The updater asks a server by a name whose first address is dead (the
+// name and its addresses are the namespace's own, no name server is asked):
+// it reaches the server at the next address and fetches everything.
+void TstAppUpdater::name_with_a_dead_first_address()
+{
+    QFETCH(QString, part);
+    auto const row = std::find_if(address_cases().begin(), address_cases().end(),
+                                  [&part](address_case_t const& c) { return part == QLatin1String(c.name); });
+    QVERIFY(row != address_cases().end());
+    const PartRun run = run_part_in_own_namespace(
+        QStringLiteral("address:") + part,
+        {{QStringLiteral("/etc/hosts"), "127.0.0.1 localhost\n::1 localhost\n" + row->hosts},
+         {QStringLiteral("/etc/resolv.conf"), "nameserver 127.0.0.1\n"}},
+        120000);
+    if (run.namespaces_refused)
+        QSKIP("namespaces cannot be made here (needs root, unshare and iproute2)");
+    qInfo() << run.output.constData();
+    if (run.output.contains("SKIP: "))
+        QSKIP(run.output.mid(run.output.indexOf("SKIP: ")).constData());
+    QVERIFY2(run.clean, run.output.constData());
+}
+
 // Run behind a dead name server (dead_resolver.h): the updater asking a
 // server known by its name for the index, or an updater without a server;
 // then the end, as the program ends.
@@ -1564,8 +1884,16 @@ int run_exit_part(QString const& part)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (!exit_child_part().isEmpty())
-        return run_exit_part(exit_child_part());
+    const QString part = exit_child_part();
+    if (part.startsWith(QLatin1String("address:"))) {
+        for (address_case_t const& row : address_cases()) {
+            if (part.mid(8) == QLatin1String(row.name))
+                return run_address_part(row);
+        }
+        return 3;
+    }
+    if (!part.isEmpty())
+        return run_exit_part(part);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TstAppUpdater test;
     QTEST_SET_MAIN_SOURCE_PATH

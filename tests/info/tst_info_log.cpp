@@ -4,6 +4,9 @@
 #include "info_fixture.h"
 #include "lateness_probe.h"
 
+#include <QScrollBar>
+#include <QTextBrowser>
+
 #include <cmath>
 
 class TestInfoLog : public QObject
@@ -14,6 +17,8 @@ private slots:
     void initTestCase() { init_info_tests(); }
 
     void selection_shows_the_log_history();
+    void stored_log_opens_at_its_newest_line_data();
+    void stored_log_opens_at_its_newest_line();
     void log_view_data();
     void log_view();
     void log_view_keeps_the_newest_text();
@@ -34,6 +39,67 @@ void TestInfoLog::selection_shows_the_log_history()
     p.ui().udp_log_flg->setChecked(true);
     p.page->update_info_slot(QStringLiteral("udp_log"), QStringLiteral("next"), p.entry(2)->ip_str);
     QTRY_VERIFY(p.ui().log_browser->toPlainText().endsWith(QStringLiteral("\nnext")));
+    p.finish_fetch();
+}
+
+// The paragraph shown at the bottom edge of the log panel.
+int bottom_line(QTextBrowser& browser)
+{
+    QWidget* view = browser.viewport();
+    return browser.cursorForPosition(QPoint(4, view->height() - 4)).blockNumber();
+}
+
+void TestInfoLog::stored_log_opens_at_its_newest_line_data()
+{
+    QTest::addColumn<bool>("shown_first");
+    // Selected while the page is on screen, and selected first and shown
+    // after (the page is opened on an actuator already chosen).
+    QTest::addRow("page on screen") << true;
+    QTest::addRow("page shown after the selection") << false;
+}
+
+// A stored log many screens long opens with its newest line in view, and
+// the view follows what comes next for as long as it stays at its end;
+// scrolled back, it stays where the user put it.
+void TestInfoLog::stored_log_opens_at_its_newest_line()
+{
+    QFETCH(bool, shown_first);
+    Page p;
+    QTextBrowser& browser = *p.ui().log_browser;
+    if (shown_first) {
+        p.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
+    }
+    int const stored = 1000;
+    p.entry(1)->thread->info_data.log.update([](ActuatorInfoData::log_t& log) {
+        for (int i = 0; i < stored; ++i)
+            log.history += QStringLiteral("stored %1\n").arg(i);
+    });
+    p.select(1);
+    p.page->fetch_timer.stop();
+    if (!shown_first) {
+        p.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
+    }
+    QScrollBar* bar = browser.verticalScrollBar();
+    // Many screens long: the top and the end are far apart.
+    QVERIFY2(bar->maximum() > 5 * browser.viewport()->height(), qPrintable(QString::number(bar->maximum())));
+    QCOMPARE(bar->value(), bar->maximum());
+    // The stored log ends with a line break: its last line is the one
+    // before the empty last paragraph.
+    QVERIFY2(bottom_line(browser) >= stored - 1, qPrintable(QString::number(bottom_line(browser))));
+
+    p.ui().udp_log_flg->setChecked(true);
+    p.page->update_info_slot(QStringLiteral("udp_log"), QStringLiteral("live 1"), p.entry(1)->ip_str);
+    QTRY_VERIFY(browser.toPlainText().endsWith(QStringLiteral("live 1")));
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(browser.document()->findBlockByNumber(bottom_line(browser)).text(), QStringLiteral("live 1"));
+
+    bar->setValue(bar->maximum() / 2);
+    int const held = bar->value();
+    p.page->update_info_slot(QStringLiteral("udp_log"), QStringLiteral("live 2"), p.entry(1)->ip_str);
+    QTRY_VERIFY(browser.toPlainText().endsWith(QStringLiteral("live 2")));
+    QCOMPARE(bar->value(), held);
     p.finish_fetch();
 }
 

@@ -628,7 +628,7 @@ void TestInfoPage::detailed_window_follows_the_selection()
 
 // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh, under Xvfb): the page
 // for a second- and a third-generation simulated actuator, in Chinese and
-// in English, at the form's own size.
+// in English, at the form's own size, and its log panel at two screen sizes.
 void TestInfoPage::screenshots()
 {
     const QString out = qEnvironmentVariable("ORX_SCREENSHOT_DIR");
@@ -675,7 +675,13 @@ void TestInfoPage::screenshots()
             const QString name = QStringLiteral("info_gen%1_%2.png").arg(row == 0 ? 2 : 3).arg(language);
             QVERIFY(b.info->grab().save(QDir(out).filePath(name)));
         }
-        // The log panel at two screen sizes, with a line too long to show whole.
+        // The log panel at two screen sizes: a stored log many screens long,
+        // which opens at its newest line, and a line too long to show whole.
+        b.registry.get_item_manager_vect().at(0)->thread->info_data.log.update([](ActuatorInfoData::log_t& log) {
+            for (int i = 1; i <= 300; ++i)
+                log.history += QStringLiteral("stored line %1\n").arg(i);
+        });
+        b.select(1);
         b.select(0);
         ui.udp_log_flg->setChecked(true);
         QString long_line = QStringLiteral("dump ");

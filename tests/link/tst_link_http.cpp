@@ -26,12 +26,16 @@
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <dirent.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -284,6 +288,10 @@ private slots:
     void firmware_over_tls_data();
     void firmware_over_tls();
     void exit_not_held_by_a_name_lookup();
+    void firmware_from_a_name_with_a_dead_first_address();
+    void deadline_holds_in_the_name_lookup();
+    void nothing_runs_after_the_end_data();
+    void nothing_runs_after_the_end();
     void unmodified_path_in_testbed();
 
 private:
@@ -873,8 +881,8 @@ namespace {
 class FileServer : public FakeHttp
 {
 public:
-    FileServer()
-        : FakeHttp(QHostAddress(QHostAddress::LocalHost), false)
+    explicit FileServer(QHostAddress const& host = QHostAddress(QHostAddress::LocalHost))
+        : FakeHttp(host, false)
     {
         server.Get("/v3/(.*)", [this](httplib::Request const& request, httplib::Response& response) {
             if (holding && !hold())
@@ -1969,6 +1977,75 @@ void TestLinkHttp::exit_not_held_by_a_name_lookup()
     ORX_VERIFY_EXIT_NOT_HELD(QStringLiteral("firmware download"), QStringLiteral("nothing"), 10);
 }
 
+// The file server's name, as the namespace's own /etc/hosts gives it: its
+// first address (in the resolver's order) refuses, the second serves.
+const QByteArray named_file_server_hosts = "127.0.0.1 localhost\n::1 localhost\n"
+                                           "127.0.0.2 fw.orx-test.invalid\n127.0.0.3 fw.orx-test.invalid\n";
+
+// A firmware image from a server whose name's first address is dead is
+// fetched from the next one.
+void TestLinkHttp::firmware_from_a_name_with_a_dead_first_address()
+{
+    const PartRun run = run_part_in_own_namespace(
+        QStringLiteral("firmware by name"),
+        {{QStringLiteral("/etc/hosts"), named_file_server_hosts},
+         {QStringLiteral("/etc/resolv.conf"), QByteArray("nameserver 127.0.0.1\n")}},
+        120000);
+    if (run.namespaces_refused)
+        QSKIP("namespaces cannot be made here (needs root, unshare and iproute2)");
+    qInfo() << run.output.constData();
+    QVERIFY2(run.clean, run.output.constData());
+    QVERIFY2(run.output.contains("firmware by name: fetched"), run.output.constData());
+}
+
+// A download's deadline holds while its server's name is looked up (a name
+// server that never answers, with a resolver that waits 10 s): it ends
+// with its message at the deadline, not when the resolver gives up.
+void TestLinkHttp::deadline_holds_in_the_name_lookup()
+{
+    const PartRun run = run_part_in_own_namespace(
+        QStringLiteral("deadline in the look-up"),
+        {{QStringLiteral("/etc/resolv.conf"), QByteArray("nameserver 127.0.0.1\noptions timeout:10 attempts:1\n")}},
+        120000);
+    if (run.namespaces_refused)
+        QSKIP("namespaces cannot be made here (needs root, unshare and iproute2)");
+    qInfo() << run.output.constData();
+    QVERIFY2(run.clean, run.output.constData());
+    QVERIFY2(run.output.contains("download timed out after"), run.output.constData());
+}
+
+void TestLinkHttp::nothing_runs_after_the_end_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("seen");
+    // The control: answered in time, the download reaches the server.
+    QTest::addRow("name answered in time") << "firmware name answered" << QByteArray("before the end: connected");
+    QTest::addRow("name answered after the end")
+        << "firmware name answered after the end" << QByteArray("answer(s), 0 other thread(s), no connection");
+}
+
+// A firmware download over TLS waits for its server's name as the program
+// ends. When the name is answered only after the end has begun (the
+// application object gone, the libraries ending), nothing of the download
+// runs any more: no thread reaches for the server, and every thread left
+// ends. Under the address sanitizer, the run is also free of reports.
+void TestLinkHttp::nothing_runs_after_the_end()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, seen);
+    const PartRun run = run_part_in_own_namespace(
+        part,
+        {{QStringLiteral("/etc/resolv.conf"), QByteArray("nameserver 127.0.0.1\noptions timeout:10 attempts:1\n")}},
+        120000);
+    if (run.namespaces_refused)
+        QSKIP("namespaces cannot be made here (needs root, unshare and iproute2)");
+    QVERIFY2(run.clean, run.output.constData());
+    QVERIFY2(run.output.contains(seen), run.output.constData());
+    // The name was answered (else the look-up would only have timed out).
+    QVERIFY2(!run.output.contains("after the end: 0 answer"), run.output.constData());
+    QVERIFY2(!run.output.contains("Sanitizer") && !run.output.contains("runtime error"), run.output.constData());
+}
+
 // --- The unmodified path, in the namespace test bed ---
 
 
@@ -2076,10 +2153,195 @@ private:
     const QHostAddress actuator{QStringLiteral("192.168.137.101")};
 };
 
+// --- A name answered as the program ends ---
+
+// What the handler at the program's very end uses: plain sockets, made
+// before anything else and never freed, so they outlive every object.
+LateNameServer* late_name_server = nullptr;
+int late_listener = -1;
+
+// The threads of this process.
+int thread_count()
+{
+    int count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (dirent const* entry = ::readdir(tasks))
+            count += entry->d_name[0] != '.';
+        ::closedir(tasks);
+    }
+    return count;
+}
+
+bool connection_waiting(int listener, int ms)
+{
+    pollfd p{listener, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
+}
+
+// Runs after the application object and the libraries' own ends (OpenSSL's
+// among them, registered later): the firmware server's name is answered
+// now, and whatever thread was left waiting for it runs to its end while
+// the program ends. It must not reach for the server.
+void answer_after_the_end()
+{
+    int const answered = late_name_server->answer_for(1000, INADDR_LOOPBACK);
+    auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (thread_count() > 1 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::printf("after the end: %d answer(s), %d other thread(s), %s\n", answered, thread_count() - 1,
+                connection_waiting(late_listener, 0) ? "connected" : "no connection");
+    std::fflush(stdout);
+}
+
+// A listener of plain sockets on 127.0.0.1 (its port in `port`), taking
+// connections into its queue.
+int plain_listener(int& port)
+{
+    int const fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 8) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return -1;
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+// Behind a name server that answers late: a firmware download over TLS
+// from a server known by its name. "answered": the name is answered while
+// the program runs (the control: the download reaches the server);
+// "answered after the end": only once the program has ended.
+int run_late_answer_part(bool answered_in_time)
+{
+    late_name_server = new LateNameServer;
+    int port = 0;
+    late_listener = plain_listener(port);
+    if (!late_name_server->bound || late_listener < 0)
+        return 3;
+    if (!answered_in_time)
+        std::atexit(&answer_after_the_end);
+    DevListManager registry;
+    auto http = std::make_unique<HttpThread>(registry, free_port());
+    start_channel(*http);
+    HttpThread* const target = http.get();
+    const QUrl url(QStringLiteral("https://firmware.orx-test.invalid:%1/v3/x.bin").arg(port));
+    QMetaObject::invokeMethod(
+        target, [target, url] { target->http_ota_slot(url, QHostAddress(QStringLiteral("127.0.0.5")), 0); },
+        Qt::QueuedConnection);
+    if (answered_in_time) {
+        bool const connected = QTest::qWaitFor(
+            [] {
+                late_name_server->answer_for(20, INADDR_LOOPBACK);
+                return connection_waiting(late_listener, 0);
+            },
+            20000);
+        std::printf("before the end: %s\n", connected ? "connected" : "no connection");
+    } else {
+        // Long enough for the look-up to be under way.
+        QTest::qWait(700);
+    }
+    say_quitting("in flight");
+    http->quit();
+    http->wait();
+    http.reset();
+    return 0;
+}
+
+// Behind the dead name server: a download whose deadline passes while its
+// server's name is still being looked up ends then, with its message.
+int run_deadline_in_lookup_part()
+{
+    DeadNameServer name_server;
+    if (!name_server.bound)
+        return 3;
+    DevListManager registry;
+    auto http = std::make_unique<HttpThread>(registry, free_port());
+    http->set_exchange_deadlines(1000, HttpThread::default_param_list_deadline_ms);
+    // Set in the HTTP thread, read here.
+    std::atomic<bool> timed_out{false};
+    QObject::connect(
+        http.get(), &HttpThread::get_state_signal, http.get(),
+        [&timed_out](QString, QString body, QMap<QString, QVariant>) {
+            if (body == QStringLiteral("获取固件失败：下载超时"))
+                timed_out = true;
+        },
+        Qt::DirectConnection);
+    start_channel(*http);
+    HttpThread* const target = http.get();
+    QElapsedTimer clock;
+    clock.start();
+    QMetaObject::invokeMethod(
+        target,
+        [target] {
+            target->http_ota_slot(QUrl(QStringLiteral("http://firmware.orx-test.invalid/v3/x.bin")),
+                                  QHostAddress(QStringLiteral("127.0.0.5")), 0);
+        },
+        Qt::QueuedConnection);
+    bool const ended = QTest::qWaitFor([&timed_out] { return timed_out.load(); }, 8000);
+    std::printf("download %s after %lld ms\n", ended ? "timed out" : "still running",
+                static_cast<long long>(clock.elapsed()));
+    http->quit();
+    http->wait();
+    http.reset();
+    return 0;
+}
+
+// Inside the namespace whose /etc/hosts names the file server: one
+// firmware download by that name.
+int run_firmware_by_name_part()
+{
+    QList<QHostAddress> const order = QHostInfo::fromName(QStringLiteral("fw.orx-test.invalid")).addresses();
+    if (order.size() != 2)
+        return 1;
+    FileServer cloud(order.at(1));
+    cloud.put("x.bin", pattern(64 * 1024, 5));
+    DevListManager registry;
+    auto http = std::make_unique<HttpThread>(registry, free_port());
+    http->set_address_finder([](QHostAddress const&) { return QStringLiteral("127.0.0.1"); });
+    // Set in the HTTP thread, read here.
+    std::atomic<bool> sent{false};
+    std::atomic<bool> failed{false};
+    QObject::connect(
+        http.get(), &HttpThread::udp_comm_send_signal, http.get(),
+        [&sent](QByteArray const&, QHostAddress const&) { sent = true; }, Qt::DirectConnection);
+    QObject::connect(
+        http.get(), &HttpThread::get_state_signal, http.get(),
+        [&failed](QString, QString body, QMap<QString, QVariant>) {
+            if (body.startsWith(QStringLiteral("获取固件失败")))
+                failed = true;
+        },
+        Qt::DirectConnection);
+    start_channel(*http);
+    HttpThread* const target = http.get();
+    const QUrl url(QStringLiteral("http://fw.orx-test.invalid:%1/v3/x.bin").arg(cloud.port));
+    QMetaObject::invokeMethod(
+        target, [target, url] { target->http_ota_slot(url, QHostAddress(QStringLiteral("127.0.0.5")), 0); },
+        Qt::QueuedConnection);
+    bool const ended = QTest::qWaitFor([&] { return sent || failed; }, 30000);
+    std::printf("resolver order: %s %s\nfirmware by name: %s, asked %d time(s)\n", qPrintable(order.at(0).toString()),
+                qPrintable(order.at(1).toString()),
+                !ended ? "no end"
+                : sent ? "fetched"
+                       : "failed",
+                cloud.hit_count("x.bin"));
+    http->quit();
+    http->wait();
+    http.reset();
+    return 0;
+}
+
 // Run behind a dead name server (dead_resolver.h): a download of a firmware
 // whose server's name is never answered, or nothing, and then the end.
 int run_exit_part(QString const& part)
 {
+    if (part == QLatin1String("firmware by name"))
+        return run_firmware_by_name_part();
+    if (part == QLatin1String("deadline in the look-up"))
+        return run_deadline_in_lookup_part();
+    if (part.startsWith(QLatin1String("firmware name answered")))
+        return run_late_answer_part(!part.endsWith(QLatin1String("after the end")));
     DeadNameServer name_server;
     if (!name_server.bound)
         return 3;
