@@ -3,12 +3,13 @@
 // 5 ms timer through it, against a control in the same run: the same window,
 // the robot found, nothing else going on.
 //
-//   bench_gui_session [seconds] [--busy N]
+//   bench_gui_session [seconds] [--busy N] [--no-fast]
 //
 // seconds: length of the session (default 600; the control takes a sixth of
 // it more, half before and half after); --busy N: N busy loops run beside
 // it, children of this program (they take its CPUs: run it under
-// `taskset -c 6,7` and they share those two).
+// `taskset -c 6,7` and they share those two); --no-fast: the fast channel
+// off (the monitor's curves then come at the polling's pace).
 //
 // The session, in rounds until the time is up: the information page with
 // the UDP log on; the motion page enabling a joint and generating a long
@@ -307,9 +308,12 @@ int run_inside(int argc, char** argv)
     QStringList const args = QCoreApplication::arguments();
     int seconds = short_run ? 70 : 600;
     int busy = 0;
+    bool fast = true;
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--busy") && i + 1 < args.size())
             busy = args.at(++i).toInt();
+        else if (args.at(i) == QLatin1String("--no-fast"))
+            fast = false;
         else
             seconds = std::max(30, args.at(i).toInt());
     }
@@ -328,7 +332,8 @@ int run_inside(int argc, char** argv)
     QDir::setCurrent(work.path());
     QDir().mkpath(QStringLiteral("temp"));
     WorkDir::write(QStringLiteral("temp/software_config.json"),
-                   "{\n    \"cloud_server\": \"http://192.168.137.200\",\n    \"open_fast\": true\n}\n");
+                   QByteArray("{\n    \"cloud_server\": \"http://192.168.137.200\",\n    \"open_fast\": ")
+                       + (fast ? "true" : "false") + "\n}\n");
     DesktopRecorder desktop;
     {
         // Reads the settings (the cloud server, the fast channel) as a start does.
@@ -397,8 +402,8 @@ int run_inside(int argc, char** argv)
         control.push_back({from, monotonic_ms()});
         loads.push_back(load_average());
     };
-    std::printf("session of %d s with %d actuators, %d busy loops; control %d s before and after\n", seconds, rows,
-                busy, control_ms / 1000);
+    std::printf("session of %d s with %d actuators, %d busy loops, fast channel %s; control %d s before and after\n",
+                seconds, rows, busy, fast ? "on" : "off", control_ms / 1000);
     std::fflush(stdout);
     idle(control_ms);
 
