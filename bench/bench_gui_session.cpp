@@ -34,6 +34,23 @@
 // test command's short run is then a skip). With ORX_BENCH_SHORT set (as the
 // test command runs it) the session lasts 70 s, one round, and no figure is
 // judged: a crash or a hang still fails.
+//
+// Measured on a shared 8-core machine (load 10-22 from other work on cores
+// 0-5), `taskset -c 6,7`, GUI lateness worst / p99 in ms, session against
+// its control:
+//   before (fast channel's tick spinning at real-time priority, pages put
+//   into the layout anew and nudged on every switch):
+//     quiet, 300 s:          57 / 3.5   control 14 / 2.8
+//     2 busy loops, 70 s:   421 / 44    control  9 / 3.8
+//     8 busy loops, 70 s:  5453 / 18    control 11 / 4.7
+//     8 busy loops, 300 s: 2119 / 43    control 25 / 3.4
+//   after:
+//     quiet, 600 s:          97 / 6.1   control 36 / 6.5
+//     2 busy loops, 70 s:   111 / 2.4   control 10 / 1.6 (tick mended only)
+//     8 busy loops, 600 s:  238 / 15    control 50 / 3.7
+// What is left in the worst stalls: the window's paint after a page switch
+// (an UpdateRequest of 10-30 ms of CPU), a replot of the monitor's curves,
+// six curves added at once; on a busy machine each waits for a CPU too.
 #include "app/main_window_fixture.h"
 #include "lateness_probe.h"
 #include "sim_process.h"
@@ -43,6 +60,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMetaEnum>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -133,7 +151,8 @@ public:
         if (ms >= held_threshold_ms) {
             // The receiver may be gone by now (a deferred delete); its class
             // was taken before only when it still lives.
-            QString what = QStringLiteral("event %1").arg(int(type));
+            char const* name = QMetaEnum::fromType<QEvent::Type>().valueToKey(int(type));
+            QString what = name != nullptr ? QLatin1String(name) : QStringLiteral("event %1").arg(int(type));
             if (type != QEvent::DeferredDelete && receiver != nullptr) {
                 QObject* parent = receiver->parent();
                 what += QStringLiteral(" to %1 \"%2\"")
