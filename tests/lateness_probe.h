@@ -25,6 +25,7 @@ public:
         QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
             qint64 const now = clock.nsecsElapsed();
             lateness.push_back(std::max<qint64>(0, now - last - 5000000));
+            at.push_back(now);
             last = now;
         });
         clock.start();
@@ -49,9 +50,14 @@ public:
     void reset()
     {
         lateness.clear();
+        at.clear();
         last = clock.nsecsElapsed();
     }
     int ticks() const { return int(lateness.size()); }
+    // Tick i since the last reset: when it came (CLOCK_MONOTONIC ms, the
+    // clock QElapsedTimer keeps here) and how late.
+    double tick_at_ms(int i) const { return double(clock.msecsSinceReference()) + double(at[size_t(i)]) / 1e6; }
+    double lateness_ms(int i) const { return double(lateness[size_t(i)]) / 1e6; }
     // The worst since the last reset, and a reset.
     double take_worst_ms()
     {
@@ -65,4 +71,5 @@ private:
     QElapsedTimer clock;
     qint64 last = 0;
     std::vector<qint64> lateness;
+    std::vector<qint64> at;
 };

@@ -68,18 +68,19 @@ constexpr int receiver_fifo_priority = 40;
 constexpr int tick_nice = -15;
 constexpr int receiver_nice = -10;
 
-// Under the real-time class the thread rests for a moment after each tick
-// and spins from then on until the next one. It must rest: a real-time
-// thread that never sleeps is stopped by the kernel for 50 ms of every
-// second while the ordinary threads of its core get their share; 0.2 ms of
-// every 2 ms gives them more than that share, so the kernel never has to.
-// It must wake long before the tick: on a kernel that does not preempt
-// itself, a woken thread waits until the task on its core leaves the
-// kernel, which on a busy machine (a linker unmapping its files) has been
-// seen to take milliseconds. The rest is skipped when less than
-// `min_spin_ns` would be left to absorb that wait.
-constexpr qint64 rest_ns = 200000;
-constexpr qint64 min_spin_ns = 300000;
+// Under the real-time class the thread sleeps from the end of a tick until
+// shortly before the next one and spins only from then on. Its class puts
+// it before every ordinary thread of its CPU: what it spins, the GUI thread
+// cannot have, and with few CPUs free a window's handler took ten times as
+// long while the tick spun all but 0.2 ms of every 2 ms. It must still wake
+// well before the tick: on a kernel that does not preempt itself, a woken
+// thread waits until the task on its core leaves the kernel, which on a busy
+// machine (a linker unmapping its files) has been seen to take
+// milliseconds; `spin_ns` absorbs the usual part of that wait, and a tick
+// later than that is caught up by the schedule. A rest shorter than
+// `min_rest_ns` is not worth a sleep.
+constexpr qint64 spin_ns = 500000;
+constexpr qint64 min_rest_ns = 100000;
 
 UdpFastThread::Scheduling take_cpu(int fifo_priority, int nice_value)
 {
@@ -253,9 +254,10 @@ void UdpFastThread::wait_for_tick(qint64 due)
     if (!sleeps_between_ticks || rested)
         return;
     rested = true;
-    if (due - clock.nsecsElapsed() < rest_ns + min_spin_ns)
+    qint64 const rest = due - clock.nsecsElapsed() - spin_ns;
+    if (rest < min_rest_ns)
         return;
-    timespec const span{0, long(rest_ns)};
+    timespec const span{time_t(rest / 1000000000), long(rest % 1000000000)};
     ::clock_nanosleep(CLOCK_MONOTONIC, 0, &span, nullptr);
 }
 

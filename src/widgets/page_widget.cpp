@@ -69,6 +69,15 @@ void dock_page(QWidget* page, QList<QWidget*> const& other_pages, QLayout* centr
     }
     if (empty_widget)
         empty_widget->hide();
+    // A page already in the central area only shows again: putting it into
+    // the layout anew and nudging its size laid the whole page out three
+    // times over on every switch, which a busy machine stretched to seconds.
+    bool const in_place = page->parentWidget() != nullptr && page->parentWidget() == central_layout->parentWidget()
+                          && central_layout->indexOf(page) >= 0 && (!windows || page->windowType() == Qt::SubWindow);
+    if (in_place) {
+        page->show();
+        return;
+    }
     if (windows)
         page->setWindowFlags(Qt::SubWindow);
     central_layout->addWidget(page);

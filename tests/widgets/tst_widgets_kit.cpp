@@ -134,6 +134,7 @@ private slots:
     void dock_undock_states();
     void undock_on_windows_moves_down_each_time();
     void dock_on_windows_uses_sub_window_flag();
+    void switching_pages_resizes_none();
 
     void edge_zones_data();
     void edge_zones();
@@ -307,6 +308,45 @@ void TestWidgetsKit::undock_on_windows_moves_down_each_time()
     const QPoint second = shell.pages[2]->pos();
     shell.undock(2, false);
     QCOMPARE(shell.pages[2]->pos(), second);
+}
+
+// Each resize of a page lays out its whole tree of widgets again, which on
+// the real pages (hundreds of boxes, six charts) took the GUI thread tens of
+// milliseconds per switch, and seconds on a busy machine. A page that only
+// shows again in the central area, at the size it had there, gets none;
+// one docked back from a window of its own still does.
+void TestWidgetsKit::switching_pages_resizes_none()
+{
+    Shell shell;
+    struct ResizeCount : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize)
+                ++count;
+            return false;
+        }
+    } resizes;
+    auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); };
+    // Each shown once, so that each has its place in the central area.
+    for (int i : {1, 2, 3, 0})
+        shell.dock(i), settle();
+    for (PageWidget* page : shell.pages)
+        page->installEventFilter(&resizes);
+    for (int round = 0; round < 3; ++round) {
+        for (int i : {2, 1, 3, 0})
+            shell.dock(i), settle();
+    }
+    QCOMPARE(shell.states(), QStringLiteral("SHHH -"));
+    QCOMPARE(resizes.count, 0);
+
+    shell.undock(1);
+    resizes.count = 0;
+    shell.dock(1);
+    settle();
+    QCOMPARE(shell.states(), QStringLiteral("HSHH -"));
+    QVERIFY(resizes.count > 0);
 }
 
 void TestWidgetsKit::dock_on_windows_uses_sub_window_flag()
