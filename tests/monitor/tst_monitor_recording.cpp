@@ -494,7 +494,10 @@ void TestMonitorRecording::record_golden()
                                         QStringLiteral(" a  \"b\" ")},
                        base, da.error_code);
     // Later samples, far enough from every row not to be its nearest: they
-    // tell the writer that the rows' cells can be judged.
+    // tell the writer that the rows' cells can be judged. The error texts'
+    // two samples say nothing of a period: the first stands for the rows
+    // nearer to it. The empty current buffer holds the rows until it has
+    // been silent for a while.
     feed(da, da.torque, {base + 60000000000LL}, {99.0f});
     da.add_timedata_rt(QVector<QString>{QStringLiteral("later")}, base + 60000000000LL, da.error_code);
     page.refresh();
@@ -529,7 +532,8 @@ void TestMonitorRecording::record_golden()
             + QStringLiteral(",,,,,,,,,,"),
         stamp(10500000) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",-2.25,,,,,,,,,")
             + QStringLiteral(",,,,,,,,,,"),
-        stamp(1000999000) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",100000,,,,,,,,,")
+        // The torque's last sample lies 992 ms before: another time's.
+        stamp(1000999000) + QStringLiteral(",,,,,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",100000,,,,,,,,,")
             + QStringLiteral(",,,,,,,,,,"),
     };
     QStringList const lines = read_lines(path);
@@ -537,15 +541,16 @@ void TestMonitorRecording::record_golden()
     for (int i = 0; i < lines.size(); ++i)
         QCOMPARE(lines.at(i), expected.at(i));
 
-    // A device that stops growing repeats its last value; a new reference sample adds one row.
-    // An entry the refresh makes meanwhile does not change the file's columns.
+    // A device that stops growing: its last value stands for no row a
+    // second later; a new reference sample adds one row. An entry the
+    // refresh makes meanwhile does not change the file's columns.
     page.save_map[QStringLiteral("99")].position = true;
     feed(db, db.position, {base + 2000000000LL}, {7.0f});
     page.record_tick();
     QStringList const more = read_lines(path);
     QCOMPARE(more.size(), 5);
     QCOMPARE(more.at(4),
-             stamp(2000000000LL) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\",7,,,,,,,,,,,,,,,,,,,"));
+             stamp(2000000000LL) + QStringLiteral(",,,,,,,,,,\"过流, 错误a \"\"b\"\"\",7,,,,,,,,,,,,,,,,,,,"));
 
     // Stop onto the first file itself: nothing copied, one success toast.
     seams.chosen = path;
@@ -1129,8 +1134,10 @@ void TestMonitorRecording::record_stop_waits_for_buffer()
 
 // A slow quantity (a temperature polled once a second) is written as the
 // sample nearest to the row only once that can be told: a row waits for a
-// sample at or after its time, unless the quantity has been silent for over
-// a second, or the recording ends.
+// sample at or after its time, unless the quantity has taken no sample for
+// a while (then it is taken for silent); the stop waits the same way. A
+// silent device's lone sample, seconds before the rows, stands for none of
+// them.
 void TestMonitorRecording::record_judges_cells_late()
 {
     WorkDir work;
@@ -1158,19 +1165,23 @@ void TestMonitorRecording::record_judges_cells_late()
     page.record_timer->stop();
     page.record_tick();
     QStringList lines = read_lines(page.record_files.at(0));
-    QCOMPARE(lines.size(), 1 + 1);
+    QCOMPARE(lines.size(), 1); // .11 may still send
 
+    // The next temperature comes; the writer sees it after .11 has been
+    // silent for long enough.
     temperature_times << base + 1000000000LL;
     temperatures << 31.0f;
     d.add_timedata_rt(31.0f, base + 1000000000LL, d.mos_temperature);
     for (int k = 10; k < 16; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 100000000, d.position);
+    QTest::qWait(int(Monitor::silence_ns / 1000000) + 100);
     page.record_tick();
     lines = read_lines(page.record_files.at(0));
     QCOMPARE(lines.size(), 1 + 11); // up to the new temperature's time
 
     seams.chosen = page.record_files.at(0);
-    page.record_stop(); // the end judges the rest
+    page.record_stop(); // the rest once the temperature has been silent for a while
+    QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), 10000);
     lines = read_lines(page.record_files.at(0));
     QCOMPARE(lines.size(), 1 + 16);
     for (int k = 0; k < 16; ++k) {
@@ -1184,7 +1195,7 @@ void TestMonitorRecording::record_judges_cells_late()
         }
         QCOMPARE(cells.at(1), QString::number(k));
         QCOMPARE(cells.at(5), QString::number(double(temperatures.at(nearest)), 'g', 6));
-        QCOMPARE(cells.at(10 + 5), QStringLiteral("20"));
+        QCOMPARE(cells.at(10 + 5), QString());
     }
 }
 
