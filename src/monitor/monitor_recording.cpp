@@ -768,9 +768,10 @@ bool Monitor::finish_stop()
 {
     while (write_rows()) {
     }
-    // A disk that fails the last rows does not hold the stop: the failure
-    // has been told.
-    if (!write_failing && !(reference_closed && pending_rows.isEmpty())) {
+    // A disk that still fails the last rows once they have been waited for
+    // does not hold the stop any longer: the failure has been told.
+    bool const given_up = write_failing && clock.nsecsElapsed() - stop_at > late_bound_ns;
+    if (!given_up && !(reference_closed && pending_rows.isEmpty())) {
         if (record_timer->isActive() && record_timer->interval() != 10)
             record_timer->setInterval(10);
         return false;

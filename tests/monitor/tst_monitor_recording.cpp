@@ -184,6 +184,8 @@ private slots:
     void record_copy_replaces_only_when_whole_data();
     void record_copy_replaces_only_when_whole();
     void record_stop_waits_for_buffer();
+    void record_stop_on_full_disk_data();
+    void record_stop_on_full_disk();
     void record_judges_cells_late();
     void full_disk_rows_data();
     void full_disk_rows();
@@ -1130,6 +1132,52 @@ void TestMonitorRecording::record_stop_waits_for_buffer()
     QStringList const lines = read_lines(page.record_files.at(0));
     QCOMPARE(lines.size(), 1 + 20);
     QCOMPARE(lines.at(20).section(QLatin1Char(','), 1, 1), QStringLiteral("19"));
+}
+
+// The disk is full when the recording stops: the stop waits for it as it
+// waits for late samples, and the rows land when it has room again in time;
+// a disk that stays full does not hold the stop for longer, and its failure
+// is told once.
+void TestMonitorRecording::record_stop_on_full_disk_data()
+{
+    QTest::addColumn<bool>("recovers");
+    QTest::addRow("room again") << true;
+    QTest::addRow("stays full") << false;
+}
+
+void TestMonitorRecording::record_stop_on_full_disk()
+{
+    QFETCH(bool, recovers);
+    WorkDir work;
+    Disk disk;
+    Bench bench;
+    Monitor& page = *bench.page;
+    KeepInPlace keep(page);
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    int k = 0;
+    for (; k < 100; ++k)
+        bench.feed(base, k);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 100);
+    int const toasts_before = bench.toasts().size();
+    disk.full = true;
+    for (; k < 200; ++k)
+        bench.feed(base, k);
+    page.record_stop();
+    QVERIFY(page.is_recording());
+    if (recovers) {
+        QTest::qWait(300);
+        disk.full = false;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), int(Monitor::late_bound_ns / 1000000) + 5000);
+    QStringList const toasts = bench.toasts().mid(toasts_before);
+    Recording const file = read_recording(page, page.record_files.at(0), base);
+    QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
+    QCOMPARE(file.samples.size(), recovers ? 200 : 100);
+    QCOMPARE(toasts.count(QStringLiteral("警告|保存失败")), 1);
+    QCOMPARE(toasts.constLast(), QStringLiteral("数据保存|成功"));
 }
 
 // A slow quantity (a temperature polled once a second) is written as the
