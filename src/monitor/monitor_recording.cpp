@@ -186,7 +186,29 @@ struct Monitor::buffer_view_t
     bool empty = true;   // no sample yet
     bool silent = false; // no new sample for silence_ns
     qint64 newest = 0;
+    int hint = 0; // where the last row's first sample at or after it was
 };
+
+namespace {
+
+// The first sample at or after `t`, looked for from where the last row's
+// was (the rows of a slice come in time order, a sample or so apart), then
+// by halving when it is not near there (the buffer let its oldest samples
+// go meanwhile). Two searches through 65,536 samples per cell made most of
+// the writer's time.
+int first_at_or_after(SampleReader::Span samples, qint64 t, int& hint)
+{
+    int const n = samples.size();
+    int at = std::clamp(hint, 0, n);
+    for (int step = 0; step < 8 && at < n && samples.at(at).time < t; ++step)
+        ++at;
+    if ((at < n && samples.at(at).time < t) || (at > 0 && samples.at(at - 1).time >= t))
+        at = SampleReader::first_at_or_after(samples, t);
+    hint = at;
+    return at;
+}
+
+} // namespace
 
 void Monitor::warn(QString const& body)
 {
@@ -524,7 +546,7 @@ bool Monitor::write_rows()
     // or after the row's time: samples come in time order, so no nearer one
     // can follow. A silent buffer is judged by what it sent; a late one is
     // waited for, but a row no longer than late_bound_ns.
-    QVector<buffer_view_t> const views = look_at_buffers(threads);
+    QVector<buffer_view_t> views = look_at_buffers(threads);
     qint64 ready_until = std::numeric_limits<qint64>::max();
     for (buffer_view_t const& view : views) {
         if (!view.silent)
@@ -612,7 +634,7 @@ bool Monitor::write_rows()
                 text += QLatin1Char(',');
                 if (thread == nullptr || !(entry.second.*column.mark))
                     continue;
-                buffer_view_t const& view = views.at(v++);
+                buffer_view_t& view = views[v++];
                 if (gone)
                     continue;
                 SampleReader const buffer(thread->control_data.*column.buffer, SampleReader::Wait::until_free);
@@ -625,7 +647,7 @@ bool Monitor::write_rows()
                 SampleReader::Span const samples = buffer.level(0);
                 if (samples.empty())
                     continue;
-                int const after = SampleReader::first_at_or_after(samples, t);
+                int const after = first_at_or_after(samples, t, view.hint);
                 // Past the newest sample of a buffer that still takes
                 // samples (a row it was not waited for any longer), a
                 // nearer one may yet come: no sample is the truth known.
@@ -633,7 +655,13 @@ bool Monitor::write_rows()
                     empty = true;
                     continue;
                 }
-                ActuatorThread::TimeData const& sample = samples.at(SampleReader::nearest_index(samples, t));
+                // The nearer of the samples either side; of two equally
+                // near, the later.
+                int nearest = after;
+                if (after == samples.size()
+                    || (after > 0 && t - samples.at(after - 1).time < samples.at(after).time - t))
+                    nearest = after - 1;
+                ActuatorThread::TimeData const& sample = samples.at(nearest);
                 qint64 const distance = sample.time > t ? sample.time - t : t - sample.time;
                 if (distance > 0 && distance > tolerance(samples, after - 1, after)) {
                     empty = true; // another time's sample
