@@ -186,29 +186,12 @@ struct Monitor::buffer_view_t
     bool empty = true;   // no sample yet
     bool silent = false; // no new sample for silence_ns
     qint64 newest = 0;
-    int hint = 0; // where the last row's first sample at or after it was
+    // Where the last row's first sample at or after it was: the rows of a
+    // slice come in time order, a sample or so apart, and two searches
+    // through 65,536 samples per cell made most of the writer's time.
+    int hint = 0;
 };
 
-namespace {
-
-// The first sample at or after `t`, looked for from where the last row's
-// was (the rows of a slice come in time order, a sample or so apart), then
-// by halving when it is not near there (the buffer let its oldest samples
-// go meanwhile). Two searches through 65,536 samples per cell made most of
-// the writer's time.
-int first_at_or_after(SampleReader::Span samples, qint64 t, int& hint)
-{
-    int const n = samples.size();
-    int at = std::clamp(hint, 0, n);
-    for (int step = 0; step < 8 && at < n && samples.at(at).time < t; ++step)
-        ++at;
-    if ((at < n && samples.at(at).time < t) || (at > 0 && samples.at(at - 1).time >= t))
-        at = SampleReader::first_at_or_after(samples, t);
-    hint = at;
-    return at;
-}
-
-} // namespace
 
 void Monitor::warn(QString const& body)
 {
@@ -647,7 +630,9 @@ bool Monitor::write_rows()
                 SampleReader::Span const samples = buffer.level(0);
                 if (samples.empty())
                     continue;
-                int const after = first_at_or_after(samples, t, view.hint);
+                int after = buffer.first_index(0, t, &view.hint);
+                if (samples.at(after).time < t)
+                    after = samples.size();
                 // Past the newest sample of a buffer that still takes
                 // samples (a row it was not waited for any longer), a
                 // nearer one may yet come: no sample is the truth known.
