@@ -252,13 +252,20 @@ Judgement judge(Crowd const& crowd, QVector<QString> const& paths)
     return out;
 }
 
+// The stop's save dialog answers with the recording's own first file, so
+// nothing is copied (until the test's cleanup).
+void keep_in_place(Monitor& page)
+{
+    Monitor::save_file_seam = [&page](QWidget*, QString const&, QString const&, QString const&) {
+        return page.record_files.value(0);
+    };
+}
+
 // Records for `seconds`, stops, and waits until the last rows are in.
 QVector<QString> record(Crowd& crowd, double seconds)
 {
     Monitor& page = *crowd.page;
-    Monitor::save_file_seam = [&page](QWidget*, QString const&, QString const&, QString const&) {
-        return page.record_files.value(0);
-    };
+    keep_in_place(page);
     page.record_start();
     if (!page.is_recording())
         return {};
@@ -372,9 +379,7 @@ void TestMonitorCells::stop_takes_waiting_samples()
     Crowd crowd(1);
     crowd.page->refresh_timer->stop();
     Monitor& page = *crowd.page;
-    Monitor::save_file_seam = [&page](QWidget*, QString const&, QString const&, QString const&) {
-        return page.record_files.value(0);
-    };
+    keep_in_place(page);
     Actuator& a = crowd.actuators.front();
     CD& d = a.thread->control_data;
     auto const add = [&](CD::chart_data_t& buffer, int k, float value) {
