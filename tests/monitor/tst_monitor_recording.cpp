@@ -393,6 +393,8 @@ void TestMonitorRecording::full_disk_lateness()
         r.resumed_ms = probe.take_worst_ms();
         QStringList const toasts = bench.toasts().mid(toasts_before);
         page.record_stop();
+        // The last rows wait for the samples stamped before the stop.
+        bool const stopped = QTest::qWaitFor([&page] { return !page.is_recording(); }, 30000);
         Recording const file = read_recording(page, page.record_files.at(0), base, producer.spacing);
 
         int dropped = 0;
@@ -417,6 +419,7 @@ void TestMonitorRecording::full_disk_lateness()
                    .arg(toasts.join(QStringLiteral("; ")));
         [&] {
             QVERIFY(caught_up);
+            QVERIFY(stopped);
             QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
             QVERIFY(most_pending <= CD::level0_keep);
             // One failure, told once; each gap told once. A writer that a
