@@ -258,6 +258,10 @@ void ActuatorControlData::stage(chart_data_t& chart, TimeData&& sample, bool tex
 
 void ActuatorControlData::take_staged(chart_data_t& chart)
 {
+    // Mostly nothing waits: a plain look spares every append an atomic
+    // exchange. A sample pushed meanwhile waits for the next writer.
+    if (chart.staged.load(std::memory_order_relaxed) == nullptr)
+        return;
     staged_t* newest = chart.staged.exchange(nullptr, std::memory_order_acquire);
     if (newest == nullptr)
         return;
