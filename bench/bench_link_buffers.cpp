@@ -149,7 +149,7 @@ void bench_memory(Chart& chart)
         if (k > 0)
             upper += level.size();
     }
-    allocated += (long long)chart.staging.capacity() * (long long)sizeof(TimeData);
+    allocated += (long long)chart.staged_count.load() * (long long)sizeof(ControlData::staged_t);
     long long prepared = 0;
     for (QVector<TimeData> const& next : chart.next_levels)
         prepared += (long long)next.size() * (long long)sizeof(TimeData);
@@ -172,7 +172,6 @@ void bench_reader_holding(long long n)
     long long i = 0;
     // Growth is measured above; reserve here so the figures show the lock.
     chart.levels[0].reserve(2 * (int(n) + 200000));
-    chart.staging.reserve(int(n) + 10);
     for (; i < 100000; ++i) // a buffer that already has some history
         data->add_timedata_rt(signal_at(i, rng), i, chart);
 
@@ -192,7 +191,7 @@ void bench_reader_holding(long long n)
     for (long long j = 0; j < n; ++j, ++i)
         lat[size_t(j)] = timed_append(*data, chart, signal_at(i, rng), i);
     Stats const held = stats_of(lat);
-    int const staged = chart.staging.size();
+    int const staged = chart.staged_count.load();
 
     phase.store(2);
     while (phase.load() != 3)
@@ -210,7 +209,6 @@ void bench_reader_holding(long long n)
     // the lock is then contended and a try goes through Qt's slow path.
     auto data2 = std::make_unique<ControlData>();
     Chart& c2 = data2->gen_wave_set.chart;
-    c2.staging.reserve(int(n) + 10);
     for (long long j = 0; j < 1000; ++j)
         data2->add_timedata_rt(float(j), j, c2);
     std::atomic<int> ph{0};
@@ -232,9 +230,10 @@ void bench_reader_holding(long long n)
     ph.store(2);
     holder.join();
     clearer.join();
-    std::printf("reader holding + a writer waiting behind it, %lld appends (staging reserved): median %.0f ns, "
-                "p99.99 %.0f ns, worst %.0f ns\n",
-                n, contended.median, contended.p9999, contended.worst);
+    std::printf(
+        "reader holding + a writer waiting behind it, %lld appends (each staged sample allocated): median %.0f ns, "
+        "p99.99 %.0f ns, worst %.0f ns\n",
+        n, contended.median, contended.p9999, contended.worst);
 }
 
 // Live-view style readers: hold the lock ~1 ms, release ~0.1 ms, forever;
@@ -244,7 +243,6 @@ void bench_reader_bursts(long long n)
     auto data = std::make_unique<ControlData>();
     Chart& chart = data->current;
     chart.levels[0].reserve(int(2 * n));
-    chart.staging.reserve(200000);
     std::atomic<bool> stop{false};
     std::thread reader([&] {
         while (!stop.load()) {
@@ -263,7 +261,7 @@ void bench_reader_bursts(long long n)
     int max_staged = 0;
     for (long long i = 0; i < n; ++i) {
         lat[size_t(i)] = timed_append(*data, chart, signal_at(i, rng), i);
-        max_staged = std::max(max_staged, chart.staging.size());
+        max_staged = std::max(max_staged, chart.staged_count.load());
     }
     stop.store(true);
     reader.join();

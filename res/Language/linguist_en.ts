@@ -1913,6 +1913,10 @@ Setup</translation>
         <source>写入已恢复</source>
         <translation>Writing resumed</translation>
     </message>
+    <message>
+        <source>%1 有 %2 秒没有数据，记录中这段时间它的单元格为空</source>
+        <translation>%1 sent no data for %2 s; its cells in the recording are empty for that time</translation>
+    </message>
 </context>
 <context>
     <name>NotifyManager</name>

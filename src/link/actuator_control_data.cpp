@@ -236,40 +236,107 @@ void ActuatorControlData::move_into_levels(chart_data_t& chart, TimeData const& 
     }
 }
 
+ActuatorControlData::chart_data_t::~chart_data_t()
+{
+    drop_staged(*this);
+}
+
+void ActuatorControlData::stage(chart_data_t& chart, TimeData&& sample, bool texts)
+{
+    if (chart.staged_count.load(std::memory_order_relaxed) >= max_level0_samples) {
+        report_dropped_sample("staging");
+        return;
+    }
+    auto* node = new staged_t{std::move(sample), texts, chart.staged.load(std::memory_order_relaxed)};
+    // Only a taker (which empties the list) can come between: then the
+    // list is empty and the push tries again on it.
+    while (
+        !chart.staged.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {
+    }
+    chart.staged_count.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ActuatorControlData::take_staged(chart_data_t& chart)
+{
+    // Mostly nothing waits: a plain look spares every append an atomic
+    // exchange. A sample pushed meanwhile waits for the next writer.
+    if (chart.staged.load(std::memory_order_relaxed) == nullptr)
+        return;
+    staged_t* newest = chart.staged.exchange(nullptr, std::memory_order_acquire);
+    if (newest == nullptr)
+        return;
+    staged_t* oldest = nullptr;
+    int taken = 0;
+    while (newest != nullptr) {
+        staged_t* const next = newest->next;
+        newest->next = oldest;
+        oldest = newest;
+        newest = next;
+        ++taken;
+    }
+    while (oldest != nullptr) {
+        if (oldest->texts)
+            move_error_sample(chart, oldest->sample);
+        else
+            move_into_levels(chart, oldest->sample);
+        staged_t* const next = oldest->next;
+        delete oldest;
+        oldest = next;
+    }
+    chart.staged_count.fetch_sub(taken, std::memory_order_relaxed);
+}
+
+void ActuatorControlData::drop_staged(chart_data_t& chart)
+{
+    staged_t* node = chart.staged.exchange(nullptr, std::memory_order_acquire);
+    int dropped = 0;
+    while (node != nullptr) {
+        staged_t* const next = node->next;
+        delete node;
+        node = next;
+        ++dropped;
+    }
+    chart.staged_count.fetch_sub(dropped, std::memory_order_relaxed);
+}
+
+void ActuatorControlData::move_staged(chart_data_t& chart)
+{
+    if (chart.staged.load(std::memory_order_acquire) == nullptr)
+        return;
+    QWriteLocker const locker(&chart.lock);
+    take_staged(chart);
+}
+
 void ActuatorControlData::add_timedata_rt(float const& value, long long const& time, chart_data_t& chart)
 {
-    if (chart.staging.size() >= max_level0_samples)
-        report_dropped_sample("staging");
-    else
-        chart.staging.append(TimeData{time, value, {}});
-
-    if (!chart.lock.tryLockForWrite())
-        return; // a reader is busy; the sample waits for the next append
-    for (TimeData const& s : std::as_const(chart.staging))
-        move_into_levels(chart, s);
-    chart.staging.clear();
+    if (!chart.lock.tryLockForWrite()) {
+        stage(chart, TimeData{time, value, {}}, false); // a reader is busy; the sample waits beside the buffer
+        return;
+    }
+    take_staged(chart); // the older samples first
+    move_into_levels(chart, TimeData{time, value, {}});
     chart.lock.unlock();
+}
+
+void ActuatorControlData::move_error_sample(chart_data_t& chart, TimeData const& sample)
+{
+    if (level0_full(chart)) {
+        report_dropped_sample("levels");
+        return;
+    }
+    append_to_level(chart, 0, sample);
+    keep_retention(chart, 0);
+    advance_growth(chart, 0);
 }
 
 void ActuatorControlData::add_timedata_rt(QVector<QString> const& texts, long long const& time, chart_data_t& chart)
 {
-    if (chart.staging.size() >= max_level0_samples)
-        report_dropped_sample("staging");
-    else
-        chart.staging.append(TimeData{time, 0.0f, texts});
-
-    if (!chart.lock.tryLockForWrite())
+    if (!chart.lock.tryLockForWrite()) {
+        stage(chart, TimeData{time, 0.0f, texts}, true);
         return;
-    for (TimeData const& s : std::as_const(chart.staging)) {
-        if (level0_full(chart)) {
-            report_dropped_sample("levels");
-            continue;
-        }
-        append_to_level(chart, 0, s);
-        keep_retention(chart, 0);
-        advance_growth(chart, 0);
     }
-    chart.staging.clear();
+    take_staged(chart);
+    move_error_sample(chart, TimeData{time, 0.0f, texts});
     chart.lock.unlock();
 }
 

@@ -38,16 +38,34 @@ public:
     // rather than letting the allocation failure take the process down.
     static constexpr int max_level0_samples = (std::numeric_limits<int>::max() - 4096) / int(sizeof(TimeData));
 
+    // A sample that found its buffer's lock taken, waiting beside the buffer.
+    struct staged_t
+    {
+        TimeData sample;
+        bool texts = false; // an error sample: level 0 only
+        staged_t* next = nullptr;
+    };
+
     // A time-stamped sample buffer with one producer. The producer never
     // waits: a sample it cannot move into the levels right away waits in
-    // `staging` (producer-only, no lock) until a later append wins `lock`.
+    // `staged`, newest first, until whoever next holds `lock` for writing
+    // moves it in: the producer's next append, or a reader that must see
+    // every sample added so far (move_staged). The list is pushed without
+    // a lock and taken whole, so neither side ever waits for the other.
     // Readers use `levels`, `min` and `max` only while holding `lock`, and
     // index into a level rather than copying it: a copy shares the level's
     // block, and the producer's next append would then duplicate it whole.
     // The pages read through SampleReader (sample_reader.h), which does both.
     struct chart_data_t
     {
-        QVector<TimeData> staging;
+        chart_data_t() = default;
+        ~chart_data_t();
+        chart_data_t(chart_data_t const&) = delete;
+        chart_data_t& operator=(chart_data_t const&) = delete;
+
+        std::atomic<staged_t*> staged{nullptr};
+        // Samples in `staged`; exact only while nobody adds or moves them.
+        std::atomic<int> staged_count{0};
         QVector<TimeData> levels[level_count];
         float min = min_sentinel;
         float max = max_sentinel;
@@ -109,6 +127,13 @@ public:
 
     // Appends never block on a reader; see chart_data_t.
     void add_timedata_rt(float const& value, long long const& time, chart_data_t& chart);
+    // Moves the samples waiting beside the buffer into it, waiting for its
+    // lock: for a reader that must see every sample added so far, also one
+    // whose producer adds no more. Not for the producer.
+    void move_staged(chart_data_t& chart);
+    // Forgets the samples waiting beside the buffer (the producer, when it
+    // starts its buffer afresh).
+    static void drop_staged(chart_data_t& chart);
 
     // The fast channel's set-points on their way into the play slots'
     // charts. Charting means growing a vector (allocation, fresh pages,
@@ -230,6 +255,10 @@ private:
     long long sent_dropped_reported = 0;      // actuator thread only
 
     void move_into_levels(chart_data_t& chart, TimeData const& sample);
+    void move_error_sample(chart_data_t& chart, TimeData const& sample);
+    // The caller holds the write lock: the waiting samples go in, oldest first.
+    void take_staged(chart_data_t& chart);
+    static void stage(chart_data_t& chart, TimeData&& sample, bool texts);
     void append_to_level(chart_data_t& chart, int level, TimeData const& sample);
     void advance_growth(chart_data_t& chart, int level);
     bool level0_full(chart_data_t& chart);

@@ -104,6 +104,8 @@ public:
     // Changes when the buffer is emptied: a refill may hold other values at
     // the same times and indices.
     unsigned long long clear_count() const { return buffer.clear_count; }
+    // Level-0 samples the buffer has taken since it was last emptied.
+    long long received() const { return buffer.trimmed[0] + buffer.levels[0].size(); }
 
     // The coarsest level that shows the window with more than `wanted`
     // entries; a coarser one that has too few is passed over only for a finer

@@ -55,7 +55,7 @@ Cd::set_data_t& slot_of(Cd& cd, WaveSlots::Slot slot)
 unsigned long long reset_preview(Cd& cd, Cd::chart_data_t& chart)
 {
     cd.clear_timedata(chart);
-    chart.staging.clear();
+    Cd::drop_staged(chart);
     return chart.clear_count;
 }
 

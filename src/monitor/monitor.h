@@ -123,7 +123,13 @@ public:
     // Samples one refresh copies out of the buffers for the spectra at most.
     static constexpr int spectrum_copy_budget = 65536;
 
+    // True from the start until the stop has written the last rows.
     bool is_recording() const { return recording; }
+    // A row waits this long at most for an actuator whose samples come
+    // late; an actuator that has taken no new sample for `silence_ns` is
+    // taken for silent, and its cells are judged by what it sent.
+    static constexpr qint64 late_bound_ns = 5000000000LL;
+    static constexpr qint64 silence_ns = 2000000000LL;
     // Rows of the recording taken from the reference buffer and not yet in
     // the file.
     int pending_row_count() const { return pending_rows.size(); }
@@ -185,10 +191,27 @@ private:
     void set_row_widgets_enabled(bool enabled);
     QString build_header() const;
     QString unique_recording_base(QDateTime const& now) const;
-    void take_reference_rows(bool wait);
-    // Writes a slice of the rows that can be judged (all of them at the
-    // end); true when more are ready, so the next slice should come at once.
-    bool write_rows(bool final);
+    void take_reference_rows();
+    // What the writer knows of one recorded buffer in a slice.
+    struct buffer_view_t;
+    // Moves in the samples waiting beside each recorded buffer and notes
+    // which buffers still take samples; per buffer in the cells' order.
+    QVector<buffer_view_t> look_at_buffers(QVector<ActuatorThread*> const& threads);
+    // Notes whether a buffer took new samples since it was last looked at
+    // (its clear count and samples received); true when it has taken none
+    // for `silence_ns`.
+    bool silent_since_looked(void const* buffer, unsigned long long clears, long long received, qint64 now);
+    // Writes a slice of the rows that can be judged; true when more are
+    // ready, so the next slice should come at once.
+    bool write_rows();
+    // A stop waits for the samples stamped before it: the last rows are
+    // written as they become ready, then the stop completes.
+    // True once the stop is complete.
+    bool finish_stop();
+    void complete_stop();
+    // An entry's cells were empty from one row's time to another's.
+    void note_empty_cells(QString const& key, QString const& ip, qint64 t, bool empty);
+    void report_empty_cells(QString const& key);
     // Drops the `count` oldest waiting rows; the file gets a gap there.
     void drop_rows(int count);
     // Drops the waiting rows that a buffer no longer has the samples of.
@@ -311,6 +334,29 @@ private:
     qint64 last_row_time = 0;
     int reference_quantity = -1;
     QString reference_device;
+    // Per recorded buffer, what it held when last looked at and since when.
+    struct buffer_watch_t
+    {
+        unsigned long long clears = 0;
+        long long received = -1;
+        qint64 changed_at = 0;
+    };
+    std::map<void const*, buffer_watch_t> buffer_watches;
+    // Per entry, the stretch of rows whose cells it had no sample for.
+    struct empty_cells_t
+    {
+        QString ip;
+        qint64 from = 0;
+        qint64 to = 0;
+    };
+    std::map<QString, empty_cells_t> empty_cells;
+    // The stop was asked for at `stop_at` on the shared clock; the rows end
+    // once the reference buffer has all its samples up to then
+    // (`reference_closed`), and the files go to `stop_choice`.
+    bool stopping = false;
+    bool reference_closed = false;
+    qint64 stop_at = 0;
+    QString stop_choice;
     int row_counter = 0;
     QString record_header;
     // The entries as they were when the recording started: the file's

@@ -16,6 +16,7 @@
 #include <QResizeEvent>
 #include <QSaveFile>
 #include <QTableWidgetItem>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -101,11 +102,10 @@ record_column_t const record_columns[] = {
     {" error code", &CD::error_code, &save_mark::error_code},
 };
 
-// Each buffer the recording takes from (per entry, its marked columns),
-// read as a whole (waiting for a writer); `threads` lists the entries'
-// threads in map order.
-template <class Marks, class Read>
-void for_each_recorded_buffer(Marks const& marks, QVector<ActuatorThread*> const& threads, Read read)
+// Each buffer the recording takes from (per entry, its marked columns), with
+// its entry's thread; `threads` lists the entries' threads in map order.
+template <class Marks, class Visit>
+void for_each_recorded_buffer(Marks const& marks, QVector<ActuatorThread*> const& threads, Visit visit)
 {
     int e = 0;
     for (auto const& entry : marks) {
@@ -113,12 +113,31 @@ void for_each_recorded_buffer(Marks const& marks, QVector<ActuatorThread*> const
         if (thread == nullptr)
             continue;
         for (record_column_t const& column : record_columns) {
-            if (!(entry.second.*column.mark))
-                continue;
-            SampleReader const reader(thread->control_data.*column.buffer, SampleReader::Wait::until_free);
-            read(reader);
+            if (entry.second.*column.mark)
+                visit(*thread, thread->control_data.*column.buffer);
         }
     }
+}
+
+// How far from a row's time a buffer's sample may lie and still stand for
+// it: one sample period of that buffer, the longest of the four intervals
+// before its last sample before the row (without one, the four after its
+// first sample at or after the row). The interval across the row itself is
+// not counted: it is the one that is long when samples are missing. Two
+// samples alone stand for what lies between them; a lone sample only for
+// its own time (-1).
+qint64 tolerance(SampleReader::Span samples, int before, int after)
+{
+    qint64 longest = -1;
+    for (int a = before; a >= 1 && a > before - 4; --a)
+        longest = std::max(longest, samples.at(a).time - samples.at(a - 1).time);
+    if (longest < 0) {
+        for (int b = std::max(after, 0); b + 1 < samples.size() && b < after + 4; ++b)
+            longest = std::max(longest, samples.at(b + 1).time - samples.at(b).time);
+    }
+    if (longest < 0 && before >= 0 && after < samples.size())
+        longest = samples.at(after).time - samples.at(before).time;
+    return longest;
 }
 
 // A CSV cell: quoted when it holds a separator, a quote or a line break.
@@ -161,6 +180,18 @@ QString continuation_path(QString const& first, int n)
 }
 
 } // namespace
+
+struct Monitor::buffer_view_t
+{
+    bool empty = true;   // no sample yet
+    bool silent = false; // no new sample for silence_ns
+    qint64 newest = 0;
+    // Where the last row's first sample at or after it was: the rows of a
+    // slice come in time order, a sample or so apart, and two searches
+    // through 65,536 samples per cell made most of the writer's time.
+    int hint = 0;
+};
+
 
 void Monitor::warn(QString const& body)
 {
@@ -285,6 +316,10 @@ void Monitor::record_start()
     resume_time = first_time;
     resume_taken = taken_before;
     pending_rows.clear();
+    buffer_watches.clear();
+    empty_cells.clear();
+    stopping = false;
+    reference_closed = false;
     write_failing = false;
     gap_pending = false;
     lost_unreported_ns = 0;
@@ -305,17 +340,20 @@ QString Monitor::record_stamp(qint64 time_ns) const
     return at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(at.time().msec());
 }
 
-void Monitor::take_reference_rows(bool wait)
+void Monitor::take_reference_rows()
 {
-    ActuatorThread* thread = live_thread(reference_device);
-    if (thread == nullptr)
-        return; // no actuator at the address: no rows for this time
-    CD::chart_data_t* buffer = reference_buffer(thread->control_data, reference_quantity);
-    if (buffer == nullptr)
+    if (reference_closed)
         return;
-    SampleReader reader(*buffer, wait ? SampleReader::Wait::until_free : SampleReader::Wait::never);
-    if (!reader)
-        return; // the next tick catches up
+    ActuatorThread* thread = live_thread(reference_device);
+    CD::chart_data_t* buffer = thread != nullptr ? reference_buffer(thread->control_data, reference_quantity) : nullptr;
+    if (buffer == nullptr) {
+        // No actuator at the address: no rows for this time, nor any to come.
+        reference_closed = stopping;
+        return;
+    }
+    // A sample waiting beside the buffer for a reader to let go is a row too.
+    thread->control_data.move_staged(*buffer);
+    SampleReader reader(*buffer, SampleReader::Wait::until_free);
     SampleReader::Span const level0 = reader.level(0);
     int i = reader.first_at_or_after(resume_time);
     // A buffer that begins after the last row taken is not the one the
@@ -330,6 +368,15 @@ void Monitor::take_reference_rows(bool wait)
     if (taken > 0) {
         resume_time = level0.back().time;
         resume_taken = level0.size() - reader.first_at_or_after(resume_time);
+    }
+    if (stopping) {
+        // The rows end with the samples stamped before the stop: once one
+        // stamped after it has come (samples come in time order), or none
+        // comes any more, or they have been waited for long enough.
+        qint64 const now = clock.nsecsElapsed();
+        bool const silent = silent_since_looked(buffer, reader.clear_count(), reader.received(), now);
+        reference_closed = (!level0.empty() && level0.back().time >= stop_at) || silent
+                           || now - stop_at > late_bound_ns;
     }
     reader.unlock();
     if (pending_rows.size() > max_pending_rows)
@@ -361,12 +408,75 @@ void Monitor::drop_rows_without_samples(QVector<ActuatorThread*> const& threads)
     // from its oldest sample on: an earlier row would be written with that
     // sample's values. Rows are in time order, so those are the oldest ones.
     qint64 oldest = std::numeric_limits<qint64>::min();
-    for_each_recorded_buffer(record_marks, threads, [&oldest](SampleReader const& buffer) {
-        if (std::optional<qint64> const kept = buffer.oldest_kept_time())
+    for_each_recorded_buffer(record_marks, threads, [&oldest](ActuatorThread&, CD::chart_data_t& buffer) {
+        SampleReader const reader(buffer, SampleReader::Wait::until_free);
+        if (std::optional<qint64> const kept = reader.oldest_kept_time())
             oldest = std::max(oldest, *kept);
     });
     auto const kept = std::lower_bound(pending_rows.cbegin(), pending_rows.cend(), oldest);
     drop_rows(int(kept - pending_rows.cbegin()));
+}
+
+bool Monitor::silent_since_looked(void const* buffer, unsigned long long clears, long long received, qint64 now)
+{
+    auto const [at, first] = buffer_watches.try_emplace(buffer);
+    buffer_watch_t& watch = at->second;
+    if (first || watch.clears != clears || watch.received != received) {
+        watch.clears = clears;
+        watch.received = received;
+        watch.changed_at = now;
+    }
+    return now - watch.changed_at > silence_ns;
+}
+
+QVector<Monitor::buffer_view_t> Monitor::look_at_buffers(QVector<ActuatorThread*> const& threads)
+{
+    QVector<buffer_view_t> views;
+    qint64 const now = clock.nsecsElapsed();
+    for_each_recorded_buffer(record_marks, threads, [&](ActuatorThread& thread, CD::chart_data_t& buffer) {
+        // A sample that found a reader in the buffer waits beside it until
+        // the next append, which a slow or stopped producer may not make.
+        thread.control_data.move_staged(buffer);
+        SampleReader const reader(buffer, SampleReader::Wait::until_free);
+        buffer_view_t view;
+        // Silent by what arrives, not by the stamps: an actuator whose
+        // samples come seconds late still sends.
+        view.silent = silent_since_looked(&buffer, reader.clear_count(), reader.received(), now);
+        if (std::optional<qint64> const newest = reader.newest_time()) {
+            view.empty = false;
+            view.newest = *newest;
+        }
+        views.append(view);
+    });
+    return views;
+}
+
+void Monitor::note_empty_cells(QString const& key, QString const& ip, qint64 t, bool empty)
+{
+    auto const at = empty_cells.find(key);
+    if (empty) {
+        if (at == empty_cells.end())
+            empty_cells.emplace(key, empty_cells_t{ip, t, t});
+        else
+            at->second.to = t;
+    } else if (at != empty_cells.end()) {
+        report_empty_cells(key);
+    }
+}
+
+void Monitor::report_empty_cells(QString const& key)
+{
+    auto const at = empty_cells.find(key);
+    if (at == empty_cells.end())
+        return;
+    empty_cells_t const stretch = at->second;
+    empty_cells.erase(at);
+    qDebug() << "Monitor: no samples of" << stretch.ip << "near the rows from" << record_stamp(stretch.from) << "to"
+             << record_stamp(stretch.to) << "; their cells are empty";
+    // A moment without samples (a busy machine) is no news; a second is.
+    if (stretch.to - stretch.from >= 1000000000LL)
+        warn(tr("%1 有 %2 秒没有数据，记录中这段时间它的单元格为空")
+                 .arg(stretch.ip, QString::number(double(stretch.to - stretch.from) / 1e9, 'f', 1)));
 }
 
 void Monitor::report_write_failure(QString const& body)
@@ -392,18 +502,22 @@ void Monitor::report_write_resumed()
 
 void Monitor::record_tick()
 {
+    if (stopping) {
+        finish_stop();
+        return;
+    }
     // A backlog goes out a slice per tick, the next tick as soon as the
     // page's other events are handled; otherwise a tick a second.
-    int const interval = write_rows(false) ? 0 : 1000;
+    int const interval = write_rows() ? 0 : 1000;
     if (record_timer->interval() != interval)
         record_timer->setInterval(interval);
 }
 
-bool Monitor::write_rows(bool final)
+bool Monitor::write_rows()
 {
     if (record_files.isEmpty())
         return false;
-    take_reference_rows(final);
+    take_reference_rows();
 
     // The threads of the entries, looked up once per slice.
     QVector<ActuatorThread*> threads;
@@ -411,20 +525,20 @@ bool Monitor::write_rows(bool final)
         threads.append(live_thread(entry.second.ip));
     drop_rows_without_samples(threads);
 
-    // A cell's nearest sample is judged only once a sample at or after the
-    // row's time has arrived for it, or the quantity has been silent for
-    // over a second; the recording's end judges what is there.
+    // A row is judged once every buffer that still takes samples has one at
+    // or after the row's time: samples come in time order, so no nearer one
+    // can follow. A silent buffer is judged by what it sent; a late one is
+    // waited for, but a row no longer than late_bound_ns.
+    QVector<buffer_view_t> views = look_at_buffers(threads);
     qint64 ready_until = std::numeric_limits<qint64>::max();
-    if (!final) {
-        qint64 const now = clock.nsecsElapsed();
-        for_each_recorded_buffer(record_marks, threads, [now, &ready_until](SampleReader const& buffer) {
-            std::optional<qint64> const newest = buffer.newest_time();
-            if (newest && now - *newest <= 1000000000LL)
-                ready_until = std::min(ready_until, *newest);
-        });
+    for (buffer_view_t const& view : views) {
+        if (!view.silent)
+            ready_until = std::min(ready_until, view.empty ? std::numeric_limits<qint64>::min() : view.newest);
     }
+    qint64 const now = clock.nsecsElapsed();
     int ready = 0;
-    while (ready < pending_rows.size() && pending_rows.at(ready) <= ready_until)
+    while (ready < pending_rows.size()
+           && (pending_rows.at(ready) <= ready_until || now - pending_rows.at(ready) > late_bound_ns))
         ++ready;
 
     if (ready == 0)
@@ -485,6 +599,8 @@ bool Monitor::write_rows(bool final)
     spent.start();
     int items = 0;
     int formatted = 0;
+    // Per row written, per entry: whether it had a cell without a sample.
+    QVector<bool> empties;
     for (; formatted < ready; ++formatted) {
         if (items >= slice_min_items && spent.nsecsElapsed() > slice_budget_ns)
             break;
@@ -493,11 +609,16 @@ bool Monitor::write_rows(bool final)
         ++items;
         bool gone = false;
         int e = 0;
+        int v = 0;
         for (auto const& entry : record_marks) {
             ActuatorThread* thread = threads.at(e++);
+            bool empty = false;
             for (record_column_t const& column : record_columns) {
                 text += QLatin1Char(',');
-                if (gone || thread == nullptr || !(entry.second.*column.mark))
+                if (thread == nullptr || !(entry.second.*column.mark))
+                    continue;
+                buffer_view_t& view = views[v++];
+                if (gone)
                     continue;
                 SampleReader const buffer(thread->control_data.*column.buffer, SampleReader::Wait::until_free);
                 std::optional<qint64> const kept = buffer.oldest_kept_time();
@@ -506,10 +627,31 @@ bool Monitor::write_rows(bool final)
                     continue;
                 }
                 ++items;
-                ActuatorThread::TimeData const* const nearest = buffer.nearest(t);
-                if (nearest == nullptr)
+                SampleReader::Span const samples = buffer.level(0);
+                if (samples.empty())
                     continue;
-                ActuatorThread::TimeData const& sample = *nearest;
+                int after = buffer.first_index(0, t, &view.hint);
+                if (samples.at(after).time < t)
+                    after = samples.size();
+                // Past the newest sample of a buffer that still takes
+                // samples (a row it was not waited for any longer), a
+                // nearer one may yet come: no sample is the truth known.
+                if (after == samples.size() && !view.silent) {
+                    empty = true;
+                    continue;
+                }
+                // The nearer of the samples either side; of two equally
+                // near, the later.
+                int nearest = after;
+                if (after == samples.size()
+                    || (after > 0 && t - samples.at(after - 1).time < samples.at(after).time - t))
+                    nearest = after - 1;
+                ActuatorThread::TimeData const& sample = samples.at(nearest);
+                qint64 const distance = sample.time > t ? sample.time - t : t - sample.time;
+                if (distance > 0 && distance > tolerance(samples, after - 1, after)) {
+                    empty = true; // another time's sample
+                    continue;
+                }
                 if (column.buffer == &CD::error_code) {
                     QString joined;
                     for (QString const& error : sample.texts) {
@@ -522,6 +664,7 @@ bool Monitor::write_rows(bool final)
                     text += QString::number(sample.value, 'g', 6);
                 }
             }
+            empties.append(empty);
         }
         if (gone)
             break;
@@ -549,6 +692,14 @@ bool Monitor::write_rows(bool final)
         }
         row_written = true;
         last_row_time = pending_rows.at(rows - 1);
+        for (int r = 0; r < rows; ++r) {
+            int e = 0;
+            for (auto const& entry : record_marks) {
+                note_empty_cells(entry.first, entry.second.ip, pending_rows.at(r),
+                                 empties.at(r * int(record_marks.size()) + e));
+                ++e;
+            }
+        }
         pending_rows.remove(0, rows);
         row_counter += rows;
     };
@@ -598,21 +749,61 @@ bool Monitor::write_rows(bool final)
 
 void Monitor::record_stop()
 {
+    if (stopping)
+        return; // the last rows are on their way
     QString const chosen = save_file_seam(this, tr("请输入保存文件名(csv)"), record_files.value(0),
                                           QStringLiteral("(*.csv)"));
     if (chosen.isEmpty()) {
         warn(tr("继续保存"));
         return;
     }
-    // The rows up to this moment belong to the recording: the last write
-    // waits for the reference buffer and judges every row it has.
-    record_timer->stop();
-    while (write_rows(true)) {
+    // The rows up to this moment belong to the recording, with the samples
+    // stamped before it: some are still on their way (a busy machine, an
+    // actuator whose samples come late), so the stop completes once they
+    // are in. Mostly that is at once or within moments.
+    stopping = true;
+    reference_closed = false;
+    stop_at = clock.nsecsElapsed();
+    stop_choice = chosen;
+    apply_captions();
+    QElapsedTimer waited;
+    waited.start();
+    while (!finish_stop()) {
+        if (waited.elapsed() >= 50) {
+            record_timer->start(10);
+            return;
+        }
+        QThread::msleep(1);
     }
+}
+
+bool Monitor::finish_stop()
+{
+    while (write_rows()) {
+    }
+    // A disk that still fails the last rows once they have been waited for
+    // does not hold the stop any longer: the failure has been told.
+    bool const given_up = write_failing && clock.nsecsElapsed() - stop_at > late_bound_ns;
+    if (!given_up && !(reference_closed && pending_rows.isEmpty())) {
+        if (record_timer->isActive() && record_timer->interval() != 10)
+            record_timer->setInterval(10);
+        return false;
+    }
+    complete_stop();
+    return true;
+}
+
+void Monitor::complete_stop()
+{
+    record_timer->stop();
+    stopping = false;
     recording = false;
+    while (!empty_cells.empty())
+        report_empty_cells(empty_cells.begin()->first);
     apply_captions();
     set_row_widgets_enabled(true);
 
+    QString const chosen = stop_choice;
     QFileInfo const chosen_info(chosen);
     QString const first_canonical = QFileInfo(record_files.value(0)).canonicalFilePath();
     if (!first_canonical.isEmpty() && chosen_info.canonicalFilePath() == first_canonical) {

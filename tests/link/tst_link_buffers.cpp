@@ -156,7 +156,7 @@ void TestLinkBuffers::initial_state()
                      &data.armature_temperature, &data.foc_target_position, &data.foc_target_velocity,
                      &data.foc_target_current, &data.error_code, &data.vbus}) {
         QCOMPARE(level_counts(*c), Counts(8, 0));
-        QVERIFY(c->staging.isEmpty());
+        QCOMPARE(c->staged_count.load(), 0);
         QCOMPARE(c->min, float_max);
         QCOMPARE(c->max, -float_max);
     }
@@ -212,7 +212,7 @@ void TestLinkBuffers::first_samples()
         QCOMPARE(points_of(data.position.levels[k]), upper);
     QCOMPARE(data.position.min, min);
     QCOMPARE(data.position.max, max);
-    QVERIFY(data.position.staging.isEmpty());
+    QCOMPARE(data.position.staged_count.load(), 0);
 }
 
 void TestLinkBuffers::counts_data()
@@ -393,13 +393,13 @@ void TestLinkBuffers::append_while_reader_holds_lock()
     ControlData data;
     data.vbus.lock.lockForRead();
     data.add_timedata_rt(1.0f, 10, data.vbus);
-    QCOMPARE(data.vbus.staging.size(), 1);
+    QCOMPARE(data.vbus.staged_count.load(), 1);
     QVERIFY(data.vbus.levels[0].isEmpty());
     QCOMPARE(data.vbus.min, float_max);
     data.vbus.lock.unlock();
 
     data.add_timedata_rt(2.0f, 20, data.vbus);
-    QVERIFY(data.vbus.staging.isEmpty());
+    QCOMPARE(data.vbus.staged_count.load(), 0);
     QCOMPARE(points_of(data.vbus.levels[0]), (Points{{10, 1}, {20, 2}}));
     QCOMPARE(points_of(data.vbus.levels[1]), (Points{{10, 1}, {20, 2}}));
     QCOMPARE(data.vbus.min, 1.0f);
@@ -408,12 +408,33 @@ void TestLinkBuffers::append_while_reader_holds_lock()
     // A writer (the clear) holding the lock stages the sample the same way.
     data.error_code.lock.lockForWrite();
     data.add_timedata_rt(QVector<QString>{"e1"}, 30, data.error_code);
-    QCOMPARE(data.error_code.staging.size(), 1);
+    QCOMPARE(data.error_code.staged_count.load(), 1);
     data.error_code.lock.unlock();
     data.add_timedata_rt(QVector<QString>{"e2"}, 40, data.error_code);
     QCOMPARE(data.error_code.levels[0].size(), 2);
     QCOMPARE(data.error_code.levels[0][0].texts, QVector<QString>{"e1"});
     QCOMPARE(data.error_code.levels[0][1].texts, QVector<QString>{"e2"});
+
+    // A reader that must see every sample added so far moves the waiting
+    // ones in itself, the producer adding no more: in order, each kind the
+    // way its append would have.
+    data.torque.lock.lockForRead();
+    data.add_timedata_rt(5.0f, 50, data.torque);
+    data.add_timedata_rt(6.0f, 60, data.torque);
+    data.error_code.lock.lockForRead();
+    data.add_timedata_rt(QVector<QString>{"e3"}, 50, data.error_code);
+    data.error_code.lock.unlock();
+    data.torque.lock.unlock();
+    QCOMPARE(data.torque.staged_count.load(), 2);
+    data.move_staged(data.torque);
+    data.move_staged(data.error_code);
+    QCOMPARE(points_of(data.torque.levels[0]), (Points{{50, 5}, {60, 6}}));
+    QCOMPARE(points_of(data.torque.levels[1]), (Points{{50, 5}, {60, 6}}));
+    QCOMPARE(data.torque.max, 6.0f);
+    QCOMPARE(data.torque.staged_count.load(), 0);
+    QCOMPARE(data.error_code.levels[0].size(), 3);
+    QCOMPARE(data.error_code.levels[0][2].texts, QVector<QString>{"e3"});
+    QVERIFY(data.error_code.levels[1].isEmpty());
 }
 
 void TestLinkBuffers::error_samples()
@@ -780,7 +801,7 @@ void TestLinkBuffers::clear_keeps_extremes_and_staging()
     QCOMPARE(level_counts(chart), Counts(8, 0));
     QCOMPARE(chart.min, -8.0f);
     QCOMPARE(chart.max, 8.0f);
-    QCOMPARE(chart.staging.size(), 1);
+    QCOMPARE(chart.staged_count.load(), 1);
     bool ok = true;
     data.get_timedata_back_try(chart, ok);
     QVERIFY(!ok);
@@ -881,7 +902,7 @@ void TestLinkBuffers::writer_races_readers()
     while (appended < samples || ((reads.load() == 0 || staged_appends == 0) && producing.elapsed() < 20000)) {
         data.add_timedata_rt(float(appended), appended, chart);
         produced.store(appended + 1);
-        if (!chart.staging.isEmpty())
+        if (chart.staged_count.load() > 0)
             ++staged_appends;
         ++appended;
     }
@@ -891,7 +912,7 @@ void TestLinkBuffers::writer_races_readers()
 
     // With no reader left, one more append moves whatever is still staged.
     data.add_timedata_rt(float(appended), appended, chart);
-    QVERIFY(chart.staging.isEmpty());
+    QCOMPARE(chart.staged_count.load(), 0);
 
     QCOMPARE(reader_errors.load(), 0);
     if (reads.load() == 0)

@@ -761,7 +761,7 @@ void TstLinkFast::nothing_sent()
     if (slot != nullptr) {
         bool ok = true;
         slot->chart.lock.lockForRead();
-        int const charted = slot->chart.levels[0].size() + slot->chart.staging.size();
+        int const charted = slot->chart.levels[0].size() + slot->chart.staged_count.load();
         slot->chart.lock.unlock();
         QCOMPARE(charted, 0);
         Q_UNUSED(ok);

@@ -184,6 +184,8 @@ private slots:
     void record_copy_replaces_only_when_whole_data();
     void record_copy_replaces_only_when_whole();
     void record_stop_waits_for_buffer();
+    void record_stop_on_full_disk_data();
+    void record_stop_on_full_disk();
     void record_judges_cells_late();
     void full_disk_rows_data();
     void full_disk_rows();
@@ -391,6 +393,8 @@ void TestMonitorRecording::full_disk_lateness()
         r.resumed_ms = probe.take_worst_ms();
         QStringList const toasts = bench.toasts().mid(toasts_before);
         page.record_stop();
+        // The last rows wait for the samples stamped before the stop.
+        bool const stopped = QTest::qWaitFor([&page] { return !page.is_recording(); }, 30000);
         Recording const file = read_recording(page, page.record_files.at(0), base, producer.spacing);
 
         int dropped = 0;
@@ -415,6 +419,7 @@ void TestMonitorRecording::full_disk_lateness()
                    .arg(toasts.join(QStringLiteral("; ")));
         [&] {
             QVERIFY(caught_up);
+            QVERIFY(stopped);
             QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
             QVERIFY(most_pending <= CD::level0_keep);
             // One failure, told once; each gap told once. A writer that a
@@ -494,7 +499,10 @@ void TestMonitorRecording::record_golden()
                                         QStringLiteral(" a  \"b\" ")},
                        base, da.error_code);
     // Later samples, far enough from every row not to be its nearest: they
-    // tell the writer that the rows' cells can be judged.
+    // tell the writer that the rows' cells can be judged. The error texts'
+    // two samples say nothing of a period: the first stands for the rows
+    // nearer to it. The empty current buffer holds the rows until it has
+    // been silent for a while.
     feed(da, da.torque, {base + 60000000000LL}, {99.0f});
     da.add_timedata_rt(QVector<QString>{QStringLiteral("later")}, base + 60000000000LL, da.error_code);
     page.refresh();
@@ -529,7 +537,8 @@ void TestMonitorRecording::record_golden()
             + QStringLiteral(",,,,,,,,,,"),
         stamp(10500000) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",-2.25,,,,,,,,,")
             + QStringLiteral(",,,,,,,,,,"),
-        stamp(1000999000) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",100000,,,,,,,,,")
+        // The torque's last sample lies 992 ms before: another time's.
+        stamp(1000999000) + QStringLiteral(",,,,,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",100000,,,,,,,,,")
             + QStringLiteral(",,,,,,,,,,"),
     };
     QStringList const lines = read_lines(path);
@@ -537,15 +546,16 @@ void TestMonitorRecording::record_golden()
     for (int i = 0; i < lines.size(); ++i)
         QCOMPARE(lines.at(i), expected.at(i));
 
-    // A device that stops growing repeats its last value; a new reference sample adds one row.
-    // An entry the refresh makes meanwhile does not change the file's columns.
+    // A device that stops growing: its last value stands for no row a
+    // second later; a new reference sample adds one row. An entry the
+    // refresh makes meanwhile does not change the file's columns.
     page.save_map[QStringLiteral("99")].position = true;
     feed(db, db.position, {base + 2000000000LL}, {7.0f});
     page.record_tick();
     QStringList const more = read_lines(path);
     QCOMPARE(more.size(), 5);
     QCOMPARE(more.at(4),
-             stamp(2000000000LL) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\",7,,,,,,,,,,,,,,,,,,,"));
+             stamp(2000000000LL) + QStringLiteral(",,,,,,,,,,\"过流, 错误a \"\"b\"\"\",7,,,,,,,,,,,,,,,,,,,"));
 
     // Stop onto the first file itself: nothing copied, one success toast.
     seams.chosen = path;
@@ -1127,10 +1137,58 @@ void TestMonitorRecording::record_stop_waits_for_buffer()
     QCOMPARE(lines.at(20).section(QLatin1Char(','), 1, 1), QStringLiteral("19"));
 }
 
+// The disk is full when the recording stops: the stop waits for it as it
+// waits for late samples, and the rows land when it has room again in time;
+// a disk that stays full does not hold the stop for longer, and its failure
+// is told once.
+void TestMonitorRecording::record_stop_on_full_disk_data()
+{
+    QTest::addColumn<bool>("recovers");
+    QTest::addRow("room again") << true;
+    QTest::addRow("stays full") << false;
+}
+
+void TestMonitorRecording::record_stop_on_full_disk()
+{
+    QFETCH(bool, recovers);
+    WorkDir work;
+    Disk disk;
+    Bench bench;
+    Monitor& page = *bench.page;
+    KeepInPlace keep(page);
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    int k = 0;
+    for (; k < 100; ++k)
+        bench.feed(base, k);
+    page.record_start();
+    page.record_timer->stop();
+    page.record_tick();
+    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 100);
+    int const toasts_before = bench.toasts().size();
+    disk.full = true;
+    for (; k < 200; ++k)
+        bench.feed(base, k);
+    page.record_stop();
+    QVERIFY(page.is_recording());
+    if (recovers) {
+        QTest::qWait(300);
+        disk.full = false;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), int(Monitor::late_bound_ns / 1000000) + 5000);
+    QStringList const toasts = bench.toasts().mid(toasts_before);
+    Recording const file = read_recording(page, page.record_files.at(0), base);
+    QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
+    QCOMPARE(file.samples.size(), recovers ? 200 : 100);
+    QCOMPARE(toasts.count(QStringLiteral("警告|保存失败")), 1);
+    QCOMPARE(toasts.constLast(), QStringLiteral("数据保存|成功"));
+}
+
 // A slow quantity (a temperature polled once a second) is written as the
 // sample nearest to the row only once that can be told: a row waits for a
-// sample at or after its time, unless the quantity has been silent for over
-// a second, or the recording ends.
+// sample at or after its time, unless the quantity has taken no sample for
+// a while (then it is taken for silent); the stop waits the same way. A
+// silent device's lone sample, seconds before the rows, stands for none of
+// them.
 void TestMonitorRecording::record_judges_cells_late()
 {
     WorkDir work;
@@ -1158,19 +1216,23 @@ void TestMonitorRecording::record_judges_cells_late()
     page.record_timer->stop();
     page.record_tick();
     QStringList lines = read_lines(page.record_files.at(0));
-    QCOMPARE(lines.size(), 1 + 1);
+    QCOMPARE(lines.size(), 1); // .11 may still send
 
+    // The next temperature comes; the writer sees it after .11 has been
+    // silent for long enough.
     temperature_times << base + 1000000000LL;
     temperatures << 31.0f;
     d.add_timedata_rt(31.0f, base + 1000000000LL, d.mos_temperature);
     for (int k = 10; k < 16; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 100000000, d.position);
+    QTest::qWait(int(Monitor::silence_ns / 1000000) + 100);
     page.record_tick();
     lines = read_lines(page.record_files.at(0));
     QCOMPARE(lines.size(), 1 + 11); // up to the new temperature's time
 
     seams.chosen = page.record_files.at(0);
-    page.record_stop(); // the end judges the rest
+    page.record_stop(); // the rest once the temperature has been silent for a while
+    QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), 10000);
     lines = read_lines(page.record_files.at(0));
     QCOMPARE(lines.size(), 1 + 16);
     for (int k = 0; k < 16; ++k) {
@@ -1184,7 +1246,7 @@ void TestMonitorRecording::record_judges_cells_late()
         }
         QCOMPARE(cells.at(1), QString::number(k));
         QCOMPARE(cells.at(5), QString::number(double(temperatures.at(nearest)), 'g', 6));
-        QCOMPARE(cells.at(10 + 5), QStringLiteral("20"));
+        QCOMPARE(cells.at(10 + 5), QString());
     }
 }
 
