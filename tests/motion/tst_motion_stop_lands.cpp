@@ -16,6 +16,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <chrono>
+#include <thread>
+
 #include <signal.h>
 
 namespace {
@@ -174,6 +177,52 @@ private slots:
         s.ui().disable->click();
     }
 
+    // The tool ends while the actuator has stopped reading, its queue full
+    // of the stream's frames, so that the rest set-point sent at exit is
+    // lost; the actuator reads again 0.3 s into the exit. The exit repeats
+    // the rest set-point until the joint reports rest (at most a second):
+    // a new copy of the tool finds the joint at rest.
+    void the_tool_ending_during_a_stall_waits_for_rest_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<int>("index");
+        QTest::addRow("json, fast channel") << 2 << 50;
+        QTest::addRow("register, fast channel") << 3 << 51;
+    }
+    void the_tool_ending_during_a_stall_waits_for_rest()
+    {
+        QFETCH(int, generation);
+        QFETCH(int, index);
+        Stand s(generation, index, net, http_base);
+        s.fast = true;
+        QVERIFY(turning(s));
+        QElapsedTimer exit_took;
+        {
+            SimFault stall(s.sim, SIGSTOP, SIGCONT);
+            QElapsedTimer stalled;
+            QVERIFY(stall.begin());
+            stalled.start();
+            wait_until(stalled, 1000);
+            // The exit holds this thread; the actuator resumes meanwhile.
+            std::thread resume([&stall] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                stall.end();
+            });
+            exit_took.start();
+            bool const ended = s.rig->shut_down();
+            qint64 const took = exit_took.elapsed();
+            resume.join();
+            QVERIFY(ended);
+            qInfo() << "the exit took" << took << "ms";
+            QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+        }
+        QVERIFY(s.attach());
+        travel_t const after = s.by_itself();
+        qInfo() << "after the tool ended:" << after.text();
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        s.ui().disable->click();
+    }
+
     // The joint turns though the tool believes it rests (a velocity given
     // behind its back, as another program on the network may): "停止发送",
     // pressed again, brings it to rest all the same, and so does the next.
@@ -297,12 +346,20 @@ private slots:
     }
 };
 
-// Four shares at once, each about half a minute or a minute.
+// Four shares at once, each under about a minute.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     TestMotionStopLands test;
-    return test_shares::run(test, argc, argv, 4, [](QByteArray const&, int index) { return index % 4; });
+    return test_shares::run(test, argc, argv, 4, [](QByteArray const& name, int) {
+        if (name == "a_stop_during_a_stall_lands")
+            return 0;
+        if (name == "a_stop_lost_with_the_link_lands" || name == "the_tool_ending_during_a_stall_waits_for_rest")
+            return 1;
+        if (name == "every_stop_sends")
+            return 3;
+        return 2;
+    });
 }
 
 #include "tst_motion_stop_lands.moc"
