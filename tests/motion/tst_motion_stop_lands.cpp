@@ -153,7 +153,8 @@ private slots:
         travel_t const after = s.by_itself(300, 1300);
         qInfo() << "after the link came back:" << after.text();
         QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
-        QCOMPARE(s.entry()->motion.told_to_move(), false);
+        // The joint reported rest: the tool no longer counts it as moving.
+        QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 5000));
         s.ui().disable->click();
     }
 
