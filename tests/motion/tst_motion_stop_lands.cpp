@@ -13,6 +13,7 @@
 #include "test_shares.h"
 
 #include <QFile>
+#include <QTimer>
 #include <QtEndian>
 #include <QtTest>
 
@@ -255,6 +256,46 @@ private slots:
         s.ui().disable->click();
     }
 
+    // After Stop, another program keeps the joint turning (a velocity
+    // given behind the tool's back every 20 ms): the joint is never taken
+    // for at rest meanwhile, and once the other program stops, the rest
+    // set-points bring it to rest and the joint reports it.
+    void a_joint_still_turning_is_not_taken_for_at_rest_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<int>("index");
+        QTest::addRow("json") << 2 << 60;
+        QTest::addRow("register") << 3 << 61;
+    }
+    void a_joint_still_turning_is_not_taken_for_at_rest()
+    {
+        QFETCH(int, generation);
+        QFETCH(int, index);
+        Stand s(generation, index, net, http_base);
+        QVERIFY(turning(s));
+        s.ui().set_stop_simple->click();
+        ActuatorGeneration::request_t const behind = ActuatorGeneration::set_point_request(generation, 2, 60.0f, 0.0f,
+                                                                                           0.0f);
+        QTimer other;
+        QObject::connect(&other, &QTimer::timeout, [&] { emit s.entry()->tx_data_signal(behind.name, behind.data); });
+        other.start(20);
+        bool ever_at_rest = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout,
+                         [&] { ever_at_rest = ever_at_rest || !s.entry()->motion.told_to_move(); });
+        look.start(5);
+        travel_t const meanwhile = s.by_itself(200, 1700);
+        other.stop();
+        look.stop();
+        qInfo() << "turned behind the tool's back:" << meanwhile.text();
+        QVERIFY2(meanwhile.range > 20.0, qPrintable(meanwhile.text()));
+        QVERIFY(!ever_at_rest);
+        QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 5000));
+        travel_t const after = s.by_itself(0, 500);
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        s.ui().disable->click();
+    }
+
     // The actuator stops reading for a while (its queue fills with what
     // the tool sends meanwhile) and "停止发送" is pressed halfway through:
     // a second after it reads again, the joint holds.
@@ -357,7 +398,7 @@ int main(int argc, char** argv)
             return 0;
         if (name == "a_stop_lost_with_the_link_lands" || name == "the_tool_ending_during_a_stall_waits_for_rest")
             return 1;
-        if (name == "every_stop_sends")
+        if (name == "every_stop_sends" || name == "a_joint_still_turning_is_not_taken_for_at_rest")
             return 3;
         return 2;
     });
