@@ -18,9 +18,10 @@ namespace {
 
 int signal_pipe[2] = {-1, -1};
 
-void on_signal(int)
+void on_signal(int number)
 {
-    char const byte = 1;
+    // SIGUSR1 drops the link, SIGUSR2 brings it back, anything else ends.
+    char const byte = number == SIGUSR1 ? 'd' : number == SIGUSR2 ? 'u' : 'q';
     // Only async-signal-safe work here; the event loop does the rest.
     [[maybe_unused]] auto const written = ::write(signal_pipe[1], &byte, 1);
 }
@@ -32,7 +33,13 @@ bool install_signal_handlers(QCoreApplication& app)
     auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
         char byte = 0;
-        [[maybe_unused]] const auto got = ::read(signal_pipe[0], &byte, 1);
+        if (::read(signal_pipe[0], &byte, 1) != 1)
+            return;
+        if (byte == 'd' || byte == 'u') {
+            SimActuator::link_down = byte == 'd';
+            qDebug() << "sim: link" << (SimActuator::link_down ? "down" : "up");
+            return;
+        }
         app.quit();
     });
     struct sigaction action
@@ -41,7 +48,8 @@ bool install_signal_handlers(QCoreApplication& app)
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0
+           && ::sigaction(SIGUSR1, &action, nullptr) == 0 && ::sigaction(SIGUSR2, &action, nullptr) == 0;
 }
 
 } // namespace

@@ -250,8 +250,11 @@ void SimActuator::send_json(QUdpSocket* socket, QJsonObject const& reply, QHostA
     send(socket, QJsonDocument(reply).toJson(QJsonDocument::Compact), peer, port, FaultInjector::Shape::Json);
 }
 
+bool SimActuator::link_down = false;
+
 namespace {
-// Drains a socket, handing each datagram to `handle`.
+// Drains a socket, handing each datagram to `handle` (none while the link
+// is down).
 template <typename Handler>
 void drain(QUdpSocket* socket, Handler handle)
 {
@@ -264,7 +267,8 @@ void drain(QUdpSocket* socket, Handler handle)
         if (got < 0)
             continue;
         datagram.resize(static_cast<int>(got));
-        handle(datagram, peer, port);
+        if (!SimActuator::link_down)
+            handle(datagram, peer, port);
     }
 }
 } // namespace

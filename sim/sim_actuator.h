@@ -36,6 +36,12 @@ public:
 
     static const QByteArray discovery_text;
 
+    // While set, every datagram that reaches an actuator's UDP ports is
+    // read and dropped unanswered, as over a link that is down: nothing
+    // waits in the socket's queue, nothing is taken, nothing comes back.
+    // Discovery broadcasts still answer. SIGUSR1 sets it, SIGUSR2 clears it.
+    static bool link_down;
+
     // The configuration image a third-generation actuator starts with.
     static QByteArray factory_config_image();
 

@@ -1598,6 +1598,14 @@ Setup</translation>
         <source>串联</source>
         <translation>Series</translation>
     </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>执行器%1未确认停止，请检查连接或失能</source>
+        <translation>Actuator %1 has not confirmed that it stopped; check the connection or disable it</translation>
+    </message>
 </context>
 <context>
     <name>Monitor</name>

@@ -209,6 +209,9 @@ public:
     std::atomic<bool> foc_target_velocity_flag{false};
     std::atomic<bool> foc_target_current_flag{false};
     std::atomic<bool> info_selected_flag{false};
+    // Set while the joint's owner waits for the actuator to report rest
+    // (RestWatch): the measured values are polled whatever page shows.
+    std::atomic<bool> rest_watch_flag{false};
 
     int poll_count = 0; // actuator thread only
 

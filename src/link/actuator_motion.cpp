@@ -22,6 +22,10 @@ qint64 ticket_counter = 0;
 // A sample older than this does not tell where the joint stands.
 constexpr qint64 fresh_ns = 500000000LL;
 
+// How often a joint brought to rest is looked at (RestWatch decides when
+// its rest set-points are due again).
+constexpr int watch_step_ms = 20;
+
 bool position_mode(int mode)
 {
     return mode == 1 || mode == 4 || mode == 5;
@@ -42,6 +46,8 @@ bool position_request(QString const& name)
 ActuatorMotion::ActuatorMotion(DevItemManager& entry)
     : entry(entry)
 {
+    watch_timer.setInterval(watch_step_ms);
+    QObject::connect(&watch_timer, &QTimer::timeout, [this] { watch_rest(); });
 }
 
 void ActuatorMotion::set_fast_channel(UdpFastThread* fast)
@@ -59,7 +65,7 @@ int ActuatorMotion::streaming() const
 
 bool ActuatorMotion::told_to_move() const
 {
-    return streaming() != 0 || (entry.thread != nullptr && in_force != 0);
+    return streaming() != 0 || (entry.thread != nullptr && (in_force != 0 || watch.watching()));
 }
 
 int ActuatorMotion::end_stream()
@@ -98,28 +104,84 @@ bool ActuatorMotion::come_to_rest(int was)
     if (was == 0 || position_mode(was))
         return false;
     in_force &= ~(1u << was);
-    ActuatorGeneration::request_t const rest = ActuatorGeneration::set_point_request(entry.protocol_version, was, 0.0f,
-                                                                                     0.0f, 0.0f);
-    if (rest.name.isEmpty())
-        return false;
-    close_stream(was, 0.0f, rest.name, rest.data);
-    return true;
+    return send_rests(1u << was);
 }
 
-bool ActuatorMotion::settle()
+bool ActuatorMotion::send_rests(unsigned modes)
 {
     bool sent = false;
     for (int mode : moving_modes) {
-        if ((in_force & (1u << mode)) != 0)
-            sent = come_to_rest(mode) || sent;
+        if ((modes & (1u << mode)) == 0)
+            continue;
+        ActuatorGeneration::request_t const rest = ActuatorGeneration::set_point_request(entry.protocol_version, mode,
+                                                                                         0.0f, 0.0f, 0.0f);
+        if (rest.name.isEmpty())
+            continue;
+        close_stream(mode, 0.0f, rest.name, rest.data);
+        sent = true;
     }
     return sent;
 }
 
-void ActuatorMotion::bring_to_rest()
+unsigned ActuatorMotion::rests_due(int was) const
 {
-    come_to_rest(end_stream());
-    settle();
+    unsigned due = in_force | watch.watched_modes();
+    if (was != 0 && !position_mode(was))
+        due |= 1u << was;
+    if (last_moving != 0)
+        due |= 1u << last_moving;
+    return due;
+}
+
+bool ActuatorMotion::bring_to_rest(int was)
+{
+    unsigned const due = rests_due(was);
+    in_force = 0;
+    bool const sent = send_rests(due);
+    watch_modes(due);
+    return sent;
+}
+
+void ActuatorMotion::watch_modes(unsigned modes)
+{
+    ActuatorThread* const thread = entry.thread;
+    if (modes == 0 || thread == nullptr || thread->clock == nullptr)
+        return;
+    watch.begin(modes, thread->clock->nsecsElapsed());
+    thread->control_data.rest_watch_flag.store(true);
+    if (!watch_timer.isActive())
+        watch_timer.start();
+}
+
+void ActuatorMotion::end_watch()
+{
+    watch.end();
+    watch_timer.stop();
+    if (entry.thread != nullptr)
+        entry.thread->control_data.rest_watch_flag.store(false);
+}
+
+void ActuatorMotion::watch_rest()
+{
+    ActuatorThread* const thread = entry.thread;
+    if (!watch.watching() || thread == nullptr || thread->clock == nullptr) {
+        end_watch();
+        return;
+    }
+    if (watch.confirmed(thread->control_data)) {
+        end_watch();
+        return;
+    }
+    long long const now = thread->clock->nsecsElapsed();
+    if (watch.repeat_due(now)) {
+        send_rests(watch.watched_modes());
+        watch.repeated(now);
+    }
+    if (watch.tell_due(now)) {
+        qDebug() << "ActuatorMotion" << entry.ip_str << ": no rest reported" << RestWatch::tell_after_ns / 1000000
+                 << "ms after the rest set-point; still sending it";
+        emit entry.rest_unconfirmed_signal(entry.ip_str);
+    }
 }
 
 int ActuatorMotion::moving_mode_of(QString const& name) const
@@ -128,6 +190,17 @@ int ActuatorMotion::moving_mode_of(QString const& name) const
         QString const request =
             ActuatorGeneration::set_point_request(entry.protocol_version, mode, 0.0f, 0.0f, 0.0f).name;
         if (!request.isEmpty() && request == name)
+            return mode;
+    }
+    return 0;
+}
+
+int ActuatorMotion::mode_word_of(QString const& name, ActuatorProtocol::ActuatorTxData const& data) const
+{
+    for (int mode = 1; mode <= 7; ++mode) {
+        ActuatorGeneration::request_t const word = ActuatorGeneration::mode_request(entry.protocol_version, mode);
+        if (!word.name.isEmpty() && word.name == name && word.data.rmaio_ctrl_mode == data.rmaio_ctrl_mode
+            && word.data.mode_of_operation == data.mode_of_operation)
             return mode;
     }
     return 0;
@@ -167,7 +240,7 @@ void ActuatorMotion::close_stream(int mode, float value, QString const& name,
 
 void ActuatorMotion::enable()
 {
-    bring_to_rest();
+    bring_to_rest(end_stream());
     send_word(true);
     enabled = true;
     told = Told::enable;
@@ -175,8 +248,11 @@ void ActuatorMotion::enable()
 
 void ActuatorMotion::disable()
 {
-    bring_to_rest();
+    bring_to_rest(end_stream());
     send_word(false);
+    // A disabled joint is limp, and holds where it stands once enabled.
+    end_watch();
+    last_moving = 0;
     enabled = false;
     position_target_told = false;
     told = Told::disable;
@@ -184,10 +260,12 @@ void ActuatorMotion::disable()
 
 void ActuatorMotion::calibrate()
 {
-    bring_to_rest();
+    bring_to_rest(end_stream());
     ActuatorGeneration::request_t const word = ActuatorGeneration::calibrate_request(entry.protocol_version);
     send(word.name, word.data);
     ++words;
+    end_watch();
+    last_moving = 0;
     // The actuator calibrates disabled, and stays so afterwards.
     enabled = false;
     position_target_told = false;
@@ -219,34 +297,60 @@ void ActuatorMotion::set_point(QString const& name, ActuatorProtocol::ActuatorTx
     // of the fast channel is closed on that channel first whatever follows:
     // a frame taken after this set-point would replace it, while the
     // closing one leaves the joint at rest at worst.
+    // A set-point of 0 in the mode the joint moves in is a rest set-point
+    // like Stop's, watched until the joint reports rest (one in another
+    // mode only prepares a target, as the enable sequence does); a value
+    // other than 0 is a new motion, and replaces the watch. A mode word
+    // leaves the watch over its own mode only: the actuator no longer
+    // follows the targets of the others.
     int const was = end_stream();
     int const mode = moving_mode_of(name);
-    if (was != mode || fast_channel_streams())
-        come_to_rest(was);
+    bool const rested = (was != mode || fast_channel_streams()) && come_to_rest(was);
+    unsigned const rested_mode = rested ? 1u << was : 0u;
+    unsigned const moving_before = in_force | watch.watched_modes() | (last_moving != 0 ? 1u << last_moving : 0u)
+                                   | rested_mode;
     if (position_request(name))
         position_target_told = true;
     send(name, data);
+    int const word = mode_word_of(name, data);
     if (mode != 0) {
-        float const value = value_of(mode, data);
-        if (value != 0.0f)
+        if (value_of(mode, data) != 0.0f) {
             in_force |= 1u << mode;
-        else
+            last_moving = mode;
+            end_watch();
+        } else {
             in_force &= ~(1u << mode);
+            watch_modes((moving_before & 1u << mode) | rested_mode);
+        }
+    } else if (word != 0) {
+        bool const moving_word = !position_mode(word);
+        last_moving = moving_word ? word : 0;
+        unsigned const kept = watch.watched_modes() & (moving_word ? 1u << word : 0u);
+        end_watch();
+        watch_modes(kept | (rested_mode & (moving_word ? 1u << word : 0u)));
+    } else {
+        watch_modes(rested_mode);
     }
     told = Told::set_point;
 }
 
 void ActuatorMotion::note_stream(int mode)
 {
-    if (position_mode(mode))
+    if (position_mode(mode)) {
         position_target_told = true;
+        last_moving = 0;
+    } else if (mode >= 1 && mode <= 7) {
+        last_moving = mode;
+    }
+    // The new stream replaces whatever rest was awaited.
+    end_watch();
     told = Told::stream;
 }
 
 bool ActuatorMotion::stop()
 {
-    bool const moving = told_to_move();
-    bring_to_rest();
+    bool const moving = streaming() != 0 || (entry.thread != nullptr && in_force != 0);
+    bring_to_rest(end_stream());
     told = Told::stop;
     return moving;
 }
@@ -254,8 +358,7 @@ bool ActuatorMotion::stop()
 bool ActuatorMotion::rest()
 {
     int const was = end_stream();
-    bool sent = come_to_rest(was);
-    sent = settle() || sent;
+    bool sent = bring_to_rest(was);
     if (was != 0 || sent)
         told = Told::rest;
     if (!position_mode(was))

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "link/rest_watch.h"
 #include "protocol/actuator_protocol.h"
 
 #include <QMutex>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 class DevItemManager;
 class QReadWriteLock;
@@ -21,8 +23,12 @@ class UdpFastThread;
 // than 0 the joint was told last and still has in force (a one-off
 // set-point, or the last of a stream something else cut short): such a
 // value keeps the joint turning as a stream does, and everything that
-// brings a stream to rest brings it to rest too. GUI thread only, except
-// the stream order (tickets).
+// brings a stream to rest brings it to rest too. A joint brought to rest
+// stays "told to move" until the actuator itself reports rest (RestWatch):
+// until then the rest set-point goes out again and again, and a joint that
+// does not report rest within a few seconds is named to the user (the
+// entry's rest_unconfirmed_signal). GUI thread only, except the stream
+// order (tickets).
 class ActuatorMotion
 {
 public:
@@ -58,10 +64,18 @@ public:
 
     // The mode of the stream running (1 to 7), or 0.
     int streaming() const;
-    // A stream runs, or a velocity, current or torque other than 0 is in
-    // force: the joint may go on moving with no further word. Whatever lets
+    // A stream runs, a velocity, current or torque other than 0 is in
+    // force, or the joint was brought to rest and has not yet reported
+    // rest: the joint may go on moving with no further word. Whatever lets
     // go of the joint brings it to rest first; a restart waits for it.
     bool told_to_move() const;
+    // The rest set-points wait for the actuator to report rest.
+    bool watching_rest() const { return watch.watching(); }
+    // One step of that wait: ends it when the actuator reports rest, sends
+    // the rest set-points again when they are due, and names the joint
+    // once when it has gone unconfirmed for long. Runs on a timer while the
+    // wait lasts; the registry calls it while it lets go of the joint.
+    void watch_rest();
     // Whether the joint was enabled after being sent a position target (a
     // hold): it may take that target in a new frame after a zero set.
     bool holds_a_target() const { return enabled && position_target_told; }
@@ -84,18 +98,21 @@ public:
     // at Stop: left at whatever value it had reached, it would keep the
     // joint turning under a word that does not undo it.
     void set_point(QString const& name, ActuatorProtocol::ActuatorTxData const& data);
-    // Stop: ends the stream; a velocity, current or torque stream, and any
-    // such value other than 0 in force, end with one set-point of 0 each,
-    // so the joint comes to rest rather than keep turning; a position
-    // stream leaves the last target in force. True when the joint had been
-    // told to move (told_to_move) and was brought to rest.
+    // Stop: ends the stream and sends a set-point of 0 in the joint's last
+    // moving mode (velocity, current or torque, streamed or given once),
+    // and in any other such mode whose value is in force, whether or not
+    // the joint is believed at rest already: a Stop lost on the way must
+    // not make the next one a no-op. A position stream leaves the last
+    // target in force. True when a stream ran or a value other than 0 was
+    // in force.
     bool stop();
     // Called as the registry lets go of the actuator (exit, restart,
-    // clearing the list): a joint told to move is brought to rest, velocity,
-    // current or torque 0 and a streamed position target where it stands
-    // (when the tool measured it lately; otherwise the last target stays).
-    // It is not disabled: a limp joint can drop a standing robot. True when
-    // words went out; the caller waits for them to leave.
+    // clearing the list): the joint is brought to rest as at stop(), and a
+    // streamed position target is held where it stands (when the tool
+    // measured it lately; otherwise the last target stays). It is not
+    // disabled: a limp joint can drop a standing robot. True when words
+    // went out; the caller waits for them to leave, and for the joint to
+    // report rest (watching_rest, watch_rest).
     bool rest();
     // A stream of `mode` was asked for (the waveform side switches it on
     // through the tickets below); a position stream leaves its last target
@@ -121,14 +138,25 @@ private:
     // value of that mode in force: one set-point of 0; true when it went
     // out. A position stream's last target stays in force.
     bool come_to_rest(int was);
-    // One set-point of 0 for every velocity, current or torque value still
-    // in force; true when any went out.
-    bool settle();
-    // Ends the stream and brings the joint to rest (before a word, at Stop).
-    void bring_to_rest();
+    // The modes (1 << mode) whose rest set-point brings the joint to rest
+    // after a stream of mode `was` (0: none) ended: that mode's, those of
+    // the values in force, of the last moving mode and of a rest still
+    // awaited.
+    unsigned rests_due(int was) const;
+    // After the stream of mode `was` ended (before a word, at Stop): those
+    // rest set-points, then the watch over them. True when any went out.
+    bool bring_to_rest(int was);
+    // One set-point of 0 in each mode of `modes`; true when any went out.
+    bool send_rests(unsigned modes);
+    // Starts (or widens) the watch over the rest of `modes`.
+    void watch_modes(unsigned modes);
+    void end_watch();
     // The mode (2, 3, 6, 7) whose value a set-point of that name carries,
     // or 0 for a position set-point or a mode word.
     int moving_mode_of(QString const& name) const;
+    // The mode (1 to 7) a mode word of that name and data switches to, or
+    // 0 for any other request.
+    int mode_word_of(QString const& name, ActuatorProtocol::ActuatorTxData const& data) const;
     static float value_of(int mode, ActuatorProtocol::ActuatorTxData const& data);
     // The set-point that ends a stream of `mode` (`name` and `data` carry
     // `value`): where the fast channel played the stream, on that channel,
@@ -152,4 +180,11 @@ private:
     // One bit per mode (1 << mode) whose velocity, current or torque other
     // than 0 is in force.
     unsigned in_force = 0;
+    // The velocity, current or torque mode the joint was last told to move
+    // in (a stream, a value other than 0, a mode word), until a position
+    // stream, a mode word of a position mode or the disable word; 0 for
+    // none. Every stop sends its rest set-point.
+    int last_moving = 0;
+    RestWatch watch;
+    QTimer watch_timer;
 };

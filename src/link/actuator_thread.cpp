@@ -260,6 +260,7 @@ bool ActuatorThread::udp_tx_data_slot(QString const& protocol_name, ActuatorProt
 
 void ActuatorThread::note_poll_sent(long long now)
 {
+    last_poll_at.store(now, std::memory_order_relaxed);
     long long none = 0;
     if (unanswered_since.load(std::memory_order_relaxed) == 0)
         unanswered_since.compare_exchange_strong(none, now, std::memory_order_relaxed);
@@ -751,7 +752,7 @@ void ActuatorThread::poll_step()
         return;
 
     if (cd.position_flag.load(relaxed) || cd.velocity_flag.load(relaxed) || cd.current_flag.load(relaxed)
-        || cd.torque_flag.load(relaxed) || cd.run_chart_flag.load(relaxed)) {
+        || cd.torque_flag.load(relaxed) || cd.run_chart_flag.load(relaxed) || cd.rest_watch_flag.load(relaxed)) {
         protocol.tx(ActuatorGeneration::values_request(protocol_version, info_data.firmware_version.get()));
         note_poll_sent(clock->nsecsElapsed());
     }

@@ -151,6 +151,8 @@ public:
     long long unanswered_for(long long now) const;
     // When the actuator last answered; 0 for never since the search.
     long long last_answer_time() const { return last_answer_at.load(std::memory_order_relaxed); }
+    // When a poll last went out; 0 for never.
+    long long last_poll_time() const { return last_poll_at.load(std::memory_order_relaxed); }
 
 signals:
     void http_ota_signal(QUrl const& http_address, QHostAddress const& ip, int version);
@@ -213,6 +215,7 @@ private:
 
     std::atomic<long long> last_answer_at{0};
     std::atomic<long long> unanswered_since{0};
+    std::atomic<long long> last_poll_at{0};
 
     // Lives in the thread that built this one (the GUI thread) and counts
     // the announcements it has taken off its queue.

@@ -83,6 +83,7 @@ void DevListManager::add_dev_item(QHostAddress const& address, QString const& ty
     auto entry = std::make_unique<DevItemManager>(address, type, driver_version, firmware_version, mac_address,
                                                   protocol_version);
     entry->motion.set_registry_lock(&lock);
+    connect(entry.get(), &DevItemManager::rest_unconfirmed_signal, this, &DevListManager::rest_unconfirmed_signal);
     auto position = item_manager_vect.begin();
     while (position != item_manager_vect.end() && (*position)->ipv4 <= key)
         ++position;
@@ -182,19 +183,52 @@ void DevListManager::clear_dev_item()
 void DevListManager::bring_to_rest()
 {
     // The GUI thread is the registry's only writer; it reads it unlocked.
+    QElapsedTimer waited;
+    waited.start();
     QList<ActuatorThread*> told;
+    QList<DevItemManager*> moving;
     for (auto const& entry : item_manager_vect) {
-        if (entry->motion.rest() && entry->thread != nullptr && entry->thread->isRunning())
+        bool const told_to_move = entry->motion.told_to_move();
+        bool const running = entry->thread != nullptr && entry->thread->isRunning();
+        if (entry->motion.rest() && running)
             told << entry->thread;
+        if (told_to_move && running && entry->motion.watching_rest())
+            moving << entry.get();
     }
+    wait_for_words(told, waited);
+    wait_for_rest(moving, waited);
+}
+
+void DevListManager::wait_for_rest(QList<DevItemManager*> const& moving, QElapsedTimer const& waited)
+{
+    if (moving.isEmpty())
+        return;
+    // The replies keep coming in the channels' threads meanwhile.
+    for (;;) {
+        bool resting = true;
+        for (DevItemManager* entry : moving) {
+            entry->motion.watch_rest();
+            resting = resting && !entry->motion.watching_rest();
+        }
+        if (resting || waited.elapsed() >= rest_wait_ms)
+            break;
+        QThread::msleep(5);
+    }
+    for (DevItemManager* entry : moving) {
+        if (entry->motion.watching_rest())
+            qDebug() << "DevListManager:" << entry->ip_str << "has not reported rest; let go of after"
+                     << waited.elapsed() << "ms";
+    }
+}
+
+void DevListManager::wait_for_words(QList<ActuatorThread*> const& told, QElapsedTimer const& waited)
+{
     if (told.isEmpty())
         return;
     // The words are on their way through the actuator threads, then the
     // control channel; each hands them on in order, so a mark queued behind
     // them in both says they left. Bounded: a stuck thread must not keep
     // the tool from ending.
-    QElapsedTimer waited;
-    waited.start();
     auto const marks = std::make_shared<std::atomic<int>>(0);
     for (ActuatorThread* thread : told)
         QMetaObject::invokeMethod(

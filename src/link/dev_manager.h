@@ -45,9 +45,12 @@ public:
     void create_dev_item_thread(std::unique_ptr<UdpCommThread> const& comm, std::unique_ptr<UdpCtrlThread> const& ctrl,
                                 std::unique_ptr<UdpFastThread> const& fast, std::unique_ptr<UdpLogThread> const& log,
                                 std::unique_ptr<HttpThread> const& http);
-    // Lets go of every entry. A joint that streams a set-point is first
-    // brought to rest (ActuatorMotion::rest), and the words that do so are
-    // waited for, at most rest_wait_ms, before the threads end.
+    // Lets go of every entry. Every joint is first brought to rest
+    // (ActuatorMotion::rest); the words that do so are waited for, and then
+    // every joint that had been told to move is waited for, all at once,
+    // until it reports rest, its rest set-points repeated meanwhile: at
+    // most rest_wait_ms in all before the threads end. A joint that has not
+    // reported rest by then is named in the debug output.
     void clear_dev_item();
     static constexpr int rest_wait_ms = 1000;
 
@@ -112,6 +115,9 @@ signals:
     // Another device (another MAC) answered from a known address, given as
     // text; the entry keeps the first one. It comes outside the lock.
     void duplicate_address_signal(QString const& ip_text);
+    // An entry's joint has not reported rest a few seconds after it was
+    // brought to rest (DevItemManager::rest_unconfirmed_signal).
+    void rest_unconfirmed_signal(QString const& ip_text);
     // Every thread has stopped and the entries go next, while the write lock
     // is held: what was made for an entry goes now.
     void clearing_signal();
@@ -136,6 +142,12 @@ private:
     };
     void start_threads(roads_t const& roads, int limit);
     void bring_to_rest();
+    // Waits, until `waited` reaches rest_wait_ms, for the words queued to
+    // `told` to have left through the threads and the control channel.
+    void wait_for_words(QList<ActuatorThread*> const& told, QElapsedTimer const& waited);
+    // Until `waited` reaches rest_wait_ms: each entry's wait for rest, in
+    // turn, until none waits.
+    void wait_for_rest(QList<DevItemManager*> const& moving, QElapsedTimer const& waited);
 
     std::function<DevItemManager*()> selection;
     // The control channel the actuator threads send through.

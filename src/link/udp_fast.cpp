@@ -407,8 +407,17 @@ void UdpFastThread::tick_device(DevItemManager& entry)
     bool const registers = ActuatorGeneration::takes_register_port(entry.protocol_version);
     QHostAddress const& address = entry.address;
 
-    if (cd.position_flag.load(relaxed) || cd.velocity_flag.load(relaxed) || cd.current_flag.load(relaxed)
-        || cd.torque_flag.load(relaxed) || cd.run_chart_flag.load(relaxed)) {
+    // An actuator that has stopped answering (a dropped link, a stalled
+    // actuator) is polled at a much lower rate until it answers again: a
+    // poll every tick would fill its receive queue within a second, and a
+    // set-point that ends a stream, sent into that queue, would be lost
+    // among them. Set-points go out regardless.
+    long long const now = clock.nsecsElapsed();
+    bool const polls_due = thread->unanswered_for(now) < silent_after_ns
+                           || now - thread->last_poll_time() >= silent_poll_ns;
+    if (polls_due
+        && (cd.position_flag.load(relaxed) || cd.velocity_flag.load(relaxed) || cd.current_flag.load(relaxed)
+            || cd.torque_flag.load(relaxed) || cd.run_chart_flag.load(relaxed) || cd.rest_watch_flag.load(relaxed))) {
         if (registers) {
             // Measured values, then temperatures and bus voltage.
             RMA::RMAIO_Pc2Orx packet;
@@ -423,7 +432,7 @@ void UdpFastThread::tick_device(DevItemManager& entry)
         thread->note_poll_sent(clock.nsecsElapsed());
     }
 
-    if (ActuatorGeneration::reads_foc_targets(entry.protocol_version)
+    if (polls_due && ActuatorGeneration::reads_foc_targets(entry.protocol_version)
         && (cd.foc_target_position_flag.load(relaxed) || cd.foc_target_velocity_flag.load(relaxed)
             || cd.foc_target_current_flag.load(relaxed))) {
         send_to(&poll_foc_target, 1, address, port);
@@ -438,7 +447,6 @@ void UdpFastThread::tick_device(DevItemManager& entry)
         return;
     // Never waits: a slot the waveform thread is replacing yields nothing
     // for this tick.
-    long long const now = clock.nsecsElapsed();
     ControlData::set_point_t sp;
     if (!cd.sample_set(*slot, now, 0, sp))
         return;

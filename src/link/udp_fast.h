@@ -63,6 +63,11 @@ public:
     // drops the missed ticks and re-aligns to the next period boundary.
     static qint64 next_tick_time(qint64 next_run_time, qint64 now, qint64 period);
 
+    // Unanswered for this long, an actuator is polled only once per
+    // silent_poll_ns until it answers (see tick_device).
+    static constexpr long long silent_after_ns = 100000000LL;
+    static constexpr long long silent_poll_ns = 100000000LL;
+
     quint16 port;
     qint64 period_ns = 2000000;
     qint64 next_run_time_ns = 0;

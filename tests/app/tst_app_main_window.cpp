@@ -662,6 +662,63 @@ private slots:
         window.run->ui->disable->click();
     }
 
+    // A Stop that never lands (the link to the actuator stays down): one
+    // toast names the actuator, the joint stays told to move, so the
+    // restart after new data waits; once the link is back, the joint
+    // reports rest and the restart may go ahead.
+    void updater_restart_waits_for_a_stop_not_confirmed()
+    {
+        QString const ip = QStringLiteral("127.0.8.153");
+        SimProcess sim;
+        QVERIFY(sim.start(simulator_arguments(ip, QStringLiteral("3"), sim_discovery)));
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(sim_discovery));
+        window.notify_manager.setMaxCount(100);
+        window.notify_manager.setDisplayTime(600000);
+        QVERIFY(search(window));
+        QListWidget* const list = form(window).dev_list;
+        list->setCurrentRow(0);
+        emit list->itemClicked(list->item(0));
+        DevItemManager* const entry = window.dev_list_manager.get_dev_manager(QHostAddress(ip));
+        QVERIFY(entry != nullptr && entry->thread != nullptr);
+        ActuatorThread::ActuatorControlData& cd = entry->thread->control_data;
+        QVERIFY(position_after(cd, window.clock, 0).time >= 0);
+        window.run->ui->enable->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.run->enable_timer.isActive(), 5000);
+        window.run->ui->set_velocity->setText(QStringLiteral("60"));
+        window.run->ui->set_velocity_simple->click();
+        double const from = position_after(cd, window.clock, 300).value;
+        double const to = position_after(cd, window.clock, 800).value;
+        QVERIFY2(std::fabs(to - from) > 15.0, qPrintable(QStringLiteral("%1 to %2").arg(from).arg(to)));
+
+        QString const said = QCoreApplication::translate("MainWindow", "执行器%1未确认停止，请检查连接或失能").arg(ip);
+        auto const toasts_said = [&] {
+            int count = 0;
+            for (NotifyWindow* toast : window.notify_manager.shownToasts())
+                count += toast->findChild<QLabel*>(QStringLiteral("notify-body"))->text() == said ? 1 : 0;
+            return count;
+        };
+        pid_t const pid = pid_t(sim.process.processId());
+        QCOMPARE(::kill(pid, SIGUSR1), 0);
+        window.run->ui->set_stop_simple->click();
+        QTRY_COMPARE_WITH_TIMEOUT(toasts_said(), 1, 15000);
+        QVERIFY(entry->motion.told_to_move());
+        QVERIFY(window.data_file_updater->restart_hold());
+        // One toast, however long the joint stays unconfirmed.
+        QTest::qWait(1500);
+        QCOMPARE(toasts_said(), 1);
+        QVERIFY(window.data_file_updater->restart_hold());
+
+        QCOMPARE(::kill(pid, SIGUSR2), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.data_file_updater->restart_hold(), 5000);
+        double const rest_from = position_after(cd, window.clock, 0).value;
+        double const rest_to = position_after(cd, window.clock, 500).value;
+        QVERIFY2(std::fabs(rest_to - rest_from) < 3.0,
+                 qPrintable(QStringLiteral("%1 to %2").arg(rest_from).arg(rest_to)));
+        window.run->ui->disable->click();
+    }
+
     void help_and_toasts()
     {
         DesktopRecorder desktop;

@@ -25,6 +25,8 @@
 #include <cstring>
 #include <memory>
 
+#include <signal.h>
+
 namespace {
 
 // This test's own addresses; other test programs use other ranges, and all
@@ -223,6 +225,7 @@ private slots:
     void fastSetpoint();
 
     void logLine();
+    void linkDrop();
 
     void paramList();
 
@@ -780,6 +783,30 @@ void TstSim::logLine()
         QCOMPARE(line.back(), '\0');
         QVERIFY(!line.left(line.size() - 1).contains('\0'));
     }
+}
+
+// SIGUSR1 drops the link: nothing sent to any actuator is answered, while
+// discovery broadcasts still are; SIGUSR2 brings it back.
+void TstSim::linkDrop()
+{
+    pid_t const pid = pid_t(sim.process.processId());
+    QCOMPARE(::kill(pid, SIGUSR1), 0);
+    Client& c = *client;
+    // The signal is taken by the simulator's event loop, a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(c.exchange(QByteArray(1, '\0'), gen2_address, log_port, 100).isEmpty(), 5000);
+    for (QHostAddress const& address : {gen1_address, gen2_address, gen3_address}) {
+        QVERIFY(c.exchange(QByteArray(1, '\0'), address, log_port, 300).isEmpty());
+        QVERIFY(c.exchange(get_comm, address, comm_port, 300).isEmpty());
+    }
+    QVERIFY(c.exchange(hex("1D"), gen2_address, fast_port, 300).isEmpty());
+    c.flush();
+    c.socket.writeDatagram(QByteArray("Is any velmora smart server here?"), broadcast_address, comm_port);
+    QVERIFY(!c.receive_from(gen2_address, 1500).isEmpty());
+
+    QCOMPARE(::kill(pid, SIGUSR2), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!c.exchange(QByteArray(1, '\0'), gen2_address, log_port, 100).isEmpty(), 5000);
+    for (QHostAddress const& address : {gen1_address, gen2_address, gen3_address})
+        QVERIFY(!c.exchange(QByteArray(1, '\0'), address, log_port).isEmpty());
 }
 
 QNetworkReply* TstSim::http(QByteArray const& verb, QByteArray const& body)
