@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -166,11 +167,15 @@ public:
         return false;
     }
 
+    // The file appears whole: the tool looks for it every 20 ms, and one
+    // it found still empty would read as a hold of 0 ms.
     void hold(int ms)
     {
-        QFile file(in_dir(dir.path(), "hold"));
-        if (file.open(QIODevice::WriteOnly))
+        QSaveFile file(in_dir(dir.path(), "hold"));
+        if (file.open(QIODevice::WriteOnly)) {
             file.write(QByteArray::number(ms));
+            file.commit();
+        }
     }
 
     // Never to pid 0 (the whole process group) once it has ended.
