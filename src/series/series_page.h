@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "upgrade/upgrade_confirmation.h"
@@ -130,6 +131,16 @@ private:
         QString name;
     };
     QList<export_request_t> export_requests;
+    // Numbers the export's requests: a request's pause begins when its
+    // thread says it has handed it on, and such a word about an earlier
+    // request (one that came after the wait for it had ended) starts none.
+    quint64 export_sent = 0;
+    // Alive as long as the page: a word coming back from an actuator's
+    // thread finds the page by it only while the page is there.
+    std::shared_ptr<int> const export_alive = std::make_shared<int>(0);
+    // How long the export waits for a thread to hand a request on before it
+    // goes on without that word (a thread that ended meanwhile never says).
+    static constexpr int export_hand_on_wait_ms = 2000;
     // Actuators that answered the verification's request, and the
     // connections that listen for those answers.
     QSet<QString> verify_answers;

@@ -1,5 +1,6 @@
 #include "series/series_page.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -84,7 +85,11 @@ void SeriesPage::export_request_slot()
 // The actuators are asked one request at a time, 50 ms apart, as they always
 // were; the pause is a timer's, not a sleep of the GUI thread, so that the
 // page (its disable and velocity buttons above all) keeps answering while a
-// whole robot is asked.
+// whole robot is asked. The 50 ms count from when the actuator's thread has
+// handed the request on to its channel, not from when it was asked to: a
+// thread that a busy machine holds up would otherwise gather the requests
+// asked of it meanwhile and send them together, and after another
+// actuator's.
 void SeriesPage::export_next_request()
 {
     while (!export_requests.isEmpty()) {
@@ -110,7 +115,31 @@ void SeriesPage::export_next_request()
                                           });
         }
         emit entry->tx_signal(request.name);
-        export_pacing.start(50);
+        quint64 const sent = ++export_sent;
+        if (entry->thread == nullptr || !entry->thread->isRunning()) {
+            export_pacing.start(50); // no thread of its own to wait for
+            return;
+        }
+        export_pacing.start(export_hand_on_wait_ms);
+        // A mark queued behind the request in the actuator's thread runs
+        // once the request has been handed on; it comes back to the GUI
+        // thread by way of the application object, which outlives every
+        // page, and is read there only while this page is alive.
+        std::weak_ptr<int> const alive = export_alive;
+        SeriesPage* const page = this;
+        QObject* const gui = QCoreApplication::instance();
+        QMetaObject::invokeMethod(
+            entry->thread,
+            [alive, page, sent, gui] {
+                QMetaObject::invokeMethod(
+                    gui,
+                    [alive, page, sent] {
+                        if (alive.lock() && page->export_sent == sent && page->export_pacing.isActive())
+                            page->export_pacing.start(50);
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
         return;
     }
     export_timer.setInterval(4000);

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -72,12 +73,23 @@ void drive(MainWindow& window)
         return fail(QStringLiteral("enable"));
     window.run->ui->set_velocity->setText(QStringLiteral("60"));
     window.run->ui->set_velocity_simple->click();
-    // Its own control: the joint turns.
+    // Its own control: the joint turns. Waited for rather than looked at
+    // after a set time: a sanitizer build on a busy machine may take most
+    // of a second before the stream has the joint moving.
     ActuatorThread::ActuatorControlData& cd = entry->thread->control_data;
     ActuatorThread::TimeData const from = position_after(cd, window.clock, 0);
-    ActuatorThread::TimeData const to = position_after(cd, window.clock, 500);
-    if (from.time < 0 || to.time < 0 || std::fabs(double(to.value - from.value)) < 10.0)
+    bool const turning = from.time >= 0
+                         && QTest::qWaitFor(
+                             [&] {
+                                 bool ok = false;
+                                 ActuatorThread::TimeData const now = cd.get_timedata_back(cd.position, ok);
+                                 return ok && std::fabs(double(now.value - from.value)) >= 10.0;
+                             },
+                             10000);
+    if (!turning)
         return fail(QStringLiteral("not turning"));
+    append_event(QStringLiteral("turning %1 ms after its first sample")
+                     .arg((window.clock.nsecsElapsed() - from.time) / 1000000));
     append_event(QStringLiteral("streaming"));
 
     auto* watch = new QTimer(&window);
@@ -166,11 +178,15 @@ public:
         return false;
     }
 
+    // The file appears whole: the tool looks for it every 20 ms, and one
+    // it found still empty would read as a hold of 0 ms.
     void hold(int ms)
     {
-        QFile file(in_dir(dir.path(), "hold"));
-        if (file.open(QIODevice::WriteOnly))
+        QSaveFile file(in_dir(dir.path(), "hold"));
+        if (file.open(QIODevice::WriteOnly)) {
             file.write(QByteArray::number(ms));
+            file.commit();
+        }
     }
 
     // Never to pid 0 (the whole process group) once it has ended.

@@ -159,10 +159,14 @@ inline QVector<ActuatorThread::TimeData> samples_of(Cd::set_data_t& set)
     return set.samples;
 }
 
+// A copy of its own, made under the lock: a copy that shared the vector
+// would leave the thread that fills it checking a reference count the
+// thread sanitizer cannot order against this thread's reads (see below).
 inline QVector<ActuatorThread::TimeData> level0_of(Cd::chart_data_t& chart)
 {
     QReadLocker lock(&chart.lock);
-    return chart.levels[0];
+    QVector<ActuatorThread::TimeData> const& level = chart.levels[0];
+    return QVector<ActuatorThread::TimeData>(level.cbegin(), level.cend());
 }
 
 // Counted under the lock, without a copy: a copy shares the vector with the

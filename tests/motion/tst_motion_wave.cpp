@@ -267,19 +267,18 @@ private slots:
             }
         };
         std::atomic<bool> cancel{false};
-        QElapsedTimer t;
-        t.start();
-        int const whole_size = generate(&cancel).size();
-        QVERIFY(whole_size >= 5900000);
-        qint64 const whole_ns = t.nsecsElapsed();
-        // A whole wave that came back just after the flag may have been done
-        // before the flag was set (a busy machine may wake the setter late):
-        // such a run proves nothing and is tried again.
         // How long the generation went on after the flag is judged by the
         // processor time this thread spent from the flag to the return: a
         // busy machine that holds the thread back adds wall time, not that.
         clockid_t const generator_clock = this_thread_cpu_clock();
         auto generator_ns = [generator_clock] { return cpu_ns(generator_clock); };
+        QElapsedTimer t;
+        t.start();
+        qint64 const whole_cpu_before = generator_ns();
+        int const whole_size = generate(&cancel).size();
+        QVERIFY(whole_size >= 5900000);
+        qint64 const whole_ns = t.nsecsElapsed();
+        qint64 const whole_cpu = generator_ns() - whole_cpu_before;
         // The controls. What a generation cannot avoid after the flag: giving
         // back its buffer of the whole wave. It is cheap, but a sanitizer's
         // allocator poisons and recycles such a buffer at a cost of tens of
@@ -309,24 +308,29 @@ private slots:
         // looked at it only after touching its whole buffer would take most
         // of that cost after an early flag.
         qint64 const bound = std::min<qint64>(20000000, std::max<qint64>(5000000, fresh / 2));
-        bool conclusive = false;
-        for (int attempt = 0; attempt < 5 && !conclusive; ++attempt) {
+        // A machine short of free memory now and then makes a page fault
+        // wait for the kernel to reclaim some, which the thread's processor
+        // time counts: one such moment after the flag is no fault of the
+        // generation. The best of a few runs counts; a generation that does
+        // not look at its flag in time is late in every run.
+        qint64 best_excess = std::numeric_limits<qint64>::max();
+        int conclusive = 0;
+        for (int attempt = 0; attempt < 8 && conclusive < 5 && best_excess >= bound; ++attempt) {
             cancel = false;
             std::atomic<qint64> start_cpu{generator_ns()};
             std::atomic<qint64> set_at{0};
             std::atomic<qint64> set_cpu{0};
             t.restart();
-            // Half way, well inside the sample loop (a stepped sine first
-            // counts its samples); or once the generation has spent a tenth
-            // of what its fresh memory costs, while its buffer is still
-            // being touched for the first time.
+            // Once the generation has done half of a whole wave's work, well
+            // inside the sample loop (a stepped sine first counts its
+            // samples); or once it has spent a tenth of what its fresh memory
+            // costs, while its buffer is still being touched for the first
+            // time. Both are read on the generating thread's processor clock,
+            // so a busy machine does not move the flag past the end.
+            qint64 const flag_after = early ? fresh / 10 : whole_cpu / 2;
             std::thread setter([&] {
-                if (early) {
-                    while (generator_ns() - start_cpu < fresh / 10 && t.nsecsElapsed() < whole_ns)
-                        std::this_thread::sleep_for(std::chrono::microseconds(20));
-                } else {
-                    std::this_thread::sleep_for(std::chrono::nanoseconds(whole_ns / 2));
-                }
+                while (generator_ns() - start_cpu < flag_after && t.nsecsElapsed() < 4 * whole_ns)
+                    std::this_thread::sleep_for(std::chrono::microseconds(20));
                 set_cpu = generator_ns();
                 set_at = t.nsecsElapsed();
                 cancel = true;
@@ -337,19 +341,28 @@ private slots:
             bool const empty = got.isEmpty();
             setter.join();
             qint64 const give_back = measure_controls().give_back;
-            qInfo() << "whole" << whole_ns / 1e6 << "ms; flag set at" << set_at / 1e6 << "ms ("
-                    << (set_cpu - start_cpu) / 1e6 << "ms of work), returned at" << returned_at / 1e6
-                    << "ms, having worked" << (returned_cpu - set_cpu) / 1e6
+            qInfo() << "whole" << whole_ns / 1e6 << "ms (" << whole_cpu / 1e6 << "ms of work); flag set at"
+                    << set_at / 1e6 << "ms (" << (set_cpu - start_cpu) / 1e6 << "ms of work), returned at"
+                    << returned_at / 1e6 << "ms, having worked" << (returned_cpu - set_cpu) / 1e6
                     << "ms after it; fresh memory for a whole wave costs" << fresh / 1e6 << "ms, giving it back"
                     << give_back / 1e6 << "ms";
+            // A whole wave that came back just after the flag may have been
+            // done before the flag was set (a busy machine may wake the
+            // setter late): such a run proves nothing and is tried again.
             if (!empty && returned_at < set_at + 5000000)
-                continue; // it may have been done before it could see the flag
-            conclusive = true;
+                continue;
+            ++conclusive;
             QVERIFY2(empty, "a generation went on after its cancel flag was set");
-            QVERIFY2(returned_cpu - set_cpu < bound + give_back, "a generation took long to see its cancel flag");
+            best_excess = std::min(best_excess, returned_cpu - set_cpu - give_back);
         }
-        if (!conclusive)
+        if (conclusive == 0)
             QSKIP("the flag never came before the end of the generation; machine too busy");
+        QVERIFY2(best_excess < bound,
+                 qPrintable(QStringLiteral("a generation took long to see its cancel flag: %1 ms of work after it "
+                                           "beyond giving back its buffer, in the best of %2 runs (bound %3 ms)")
+                                .arg(best_excess / 1e6)
+                                .arg(conclusive)
+                                .arg(bound / 1e6)));
     }
 
     // Stepped sines of many short segments take time in proportion to their

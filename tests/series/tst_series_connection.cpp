@@ -1410,6 +1410,90 @@ private slots:
         QVERIFY(rig.shut_down());
     }
 
+    // An actuator's thread held up (a busy machine keeps it from running)
+    // does not gather the export's requests and send them together once it
+    // runs: each request leaves 50 ms after the one before it has left, in
+    // order, on the wire. Rows: which actuator's thread is held up when
+    // the export starts.
+    void export_paces_a_held_up_thread_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::addRow("first actuator's thread") << 0;
+        QTest::addRow("second actuator's thread") << 1;
+    }
+
+    void export_paces_a_held_up_thread()
+    {
+        QFETCH(int, held);
+        int const count = 3;
+        const QHostAddress first(QStringLiteral("127.0.72.61"));
+        WireTap tap(first, count);
+        if (!tap.start())
+            QSKIP("no packet socket (needs CAP_NET_RAW): the wire cannot be read");
+        SimProcess sim;
+        QVERIFY(sim.start({"--count", QString::number(count), "--first-address", first.toString(), "--generations",
+                           "2,3,2", "--discovery-address", "127.0.72.253"}));
+        QElapsedTimer clock;
+        clock.start();
+        wait_clock(clock, 1300);
+        SelectionRig rig(clock, QHostAddress(QStringLiteral("127.0.72.253")));
+        QVERIFY(rig.search());
+        auto const& entries = rig.registry.get_item_manager_vect();
+        QCOMPARE(entries.size(), size_t(count));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(entries.begin(), entries.end(), [](auto const& entry) { return entry->thread != nullptr; }),
+            10000);
+        SeriesPage page(rig.registry, clock, nullptr);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("robot.csv"));
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
+        auto cleanup_seam = qScopeGuard([] { SeriesPage::save_file_seam = nullptr; });
+        tap.clear();
+        // Longer than the three requests' pauses: all of that actuator's
+        // requests are asked for while its thread cannot run.
+        QMetaObject::invokeMethod(
+            entries.at(size_t(held))->thread, [] { QThread::msleep(400); }, Qt::QueuedConnection);
+        page.ui->export_actuator_info->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page.export_timer.isActive(), 30000);
+        page.export_timer.stop();
+        QTest::qWait(200); // the last request's way out
+
+        QStringList order;
+        QList<qint64> times;
+        for (WireTap::datagram_t const& d : tap.taken()) {
+            const QJsonObject o = QJsonDocument::fromJson(d.payload).object();
+            const QString method = o.value(QStringLiteral("method")).toString();
+            const QString target = o.value(QStringLiteral("reqTarget")).toString();
+            QString name;
+            if (method == QLatin1String("GET") && target == QLatin1String("/config"))
+                name = o.value(QStringLiteral("property")).toString();
+            else if (method == QLatin1String("GET") && target == QLatin1String("/flag_of_operation"))
+                name = QStringLiteral("get_flag_of_operation");
+            if (name == QLatin1String("get_comm_config") || name == QLatin1String("get_ctrl_config")
+                || name == QLatin1String("get_flag_of_operation")) {
+                order << d.to.toString() + QLatin1Char('|') + name;
+                times << d.ns;
+            }
+        }
+        QStringList expected;
+        for (auto const& entry : entries)
+            for (char const* name : {"get_comm_config", "get_flag_of_operation", "get_ctrl_config"})
+                expected << entry->ip_str + QLatin1Char('|') + QLatin1String(name);
+        QCOMPARE(order, expected);
+        QStringList gaps;
+        double shortest = 1e9;
+        for (int i = 1; i < times.size(); ++i) {
+            double const gap = double(times.at(i) - times.at(i - 1)) / 1e6;
+            shortest = std::min(shortest, gap);
+            gaps << QString::number(gap, 'f', 1);
+        }
+        qInfo().noquote() << "gaps on the wire (ms):" << gaps.join(QLatin1Char(' '));
+        // The timer's pause begins once the request before has left its
+        // thread; the channel that writes it to the wire may take a moment.
+        QVERIFY2(shortest >= 40.0, qPrintable(QStringLiteral("two requests %1 ms apart").arg(shortest)));
+        QVERIFY(rig.shut_down());
+    }
+
     // A stopped actuator process still has its versions stored: the
     // verification colours it absent, against a control of the same run.
     // An upgrade of older-generation firmware reaches only the older

@@ -1396,9 +1396,7 @@ private slots:
 
     // Leaving while a slow restore holds back the advance that continue
     // (after the reverse motion) or skip planned: the advance is dropped,
-    // no further actuator is prepared. A motion starts only from a position
-    // sample younger than the motion worker's first two ticks, so with
-    // replies held back 300 ms no motion starts: continue is taken at 150 ms.
+    // no further actuator is prepared. Continue is taken at 150 ms.
     void assembly_slow_leave_with_advance_waiting_data()
     {
         QTest::addColumn<int>("delay");
@@ -1426,7 +1424,26 @@ private slots:
         s->to_region(2);
         QVERIFY(s->wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成", 15000));
         if (trigger == "continue") {
+            // A motion starts from a position sample younger than 100 ms at
+            // the worker's third tick, 200 ms after its first asked for
+            // them: a held-back reply leaves a slow build too little of
+            // that. The joint is watched here (its samples polled, as the
+            // monitor page does) from before each continue, so the motions
+            // these cases need do not hang on that.
+            auto const watch = [s] {
+                ActuatorThread::ActuatorControlData& joint = s->thread(QStringLiteral("127.0.73.1"))->control_data;
+                joint.position_flag = true;
+                return QTest::qWaitFor(
+                    [&] {
+                        bool ok = false;
+                        ActuatorThread::TimeData const newest = joint.get_timedata_back_try(joint.position, ok);
+                        return ok && s->clock.nsecsElapsed() - newest.time < 50000000;
+                    },
+                    10000);
+            };
+            QVERIFY(watch());
             CONTINUE_UNTIL(*s, "ip为127.0.73.1的执行器正转到位");
+            QVERIFY(watch());
             CONTINUE_UNTIL(*s, "ip为127.0.73.1的执行器反转到位");
         }
         const qint64 clicked = s->clock.elapsed();
