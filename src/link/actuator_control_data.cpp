@@ -179,13 +179,8 @@ void ActuatorControlData::keep_retention(chart_data_t& chart, int level)
 
 void ActuatorControlData::move_into_levels(chart_data_t& chart, TimeData const& sample)
 {
-    if (level0_full(chart)) {
-        report_dropped_sample("levels");
+    if (!move_error_sample(chart, sample))
         return;
-    }
-    append_to_level(chart, 0, sample);
-    keep_retention(chart, 0);
-    advance_growth(chart, 0);
     float const v = sample.value;
     if (chart.min > v)
         chart.min = v;
@@ -318,15 +313,16 @@ void ActuatorControlData::add_timedata_rt(float const& value, long long const& t
     chart.lock.unlock();
 }
 
-void ActuatorControlData::move_error_sample(chart_data_t& chart, TimeData const& sample)
+bool ActuatorControlData::move_error_sample(chart_data_t& chart, TimeData const& sample)
 {
     if (level0_full(chart)) {
         report_dropped_sample("levels");
-        return;
+        return false;
     }
     append_to_level(chart, 0, sample);
     keep_retention(chart, 0);
     advance_growth(chart, 0);
+    return true;
 }
 
 void ActuatorControlData::add_timedata_rt(QVector<QString> const& texts, long long const& time, chart_data_t& chart)

@@ -258,7 +258,9 @@ private:
     long long sent_dropped_reported = 0;      // actuator thread only
 
     void move_into_levels(chart_data_t& chart, TimeData const& sample);
-    void move_error_sample(chart_data_t& chart, TimeData const& sample);
+    // Level 0 only (an error record has no value to summarise); false when
+    // the sample had to be dropped. move_into_levels builds on it.
+    bool move_error_sample(chart_data_t& chart, TimeData const& sample);
     // The caller holds the write lock: the waiting samples go in, oldest first.
     void take_staged(chart_data_t& chart);
     static void stage(chart_data_t& chart, TimeData&& sample, bool texts);
