@@ -21,6 +21,7 @@
 // milliseconds; the GUI thread's CPU clock counts that time as its own.
 
 #include "link/actuator_thread.h"
+#include "machine_load.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "monitor/monitor.h"
@@ -212,19 +213,6 @@ private:
     std::atomic<qint64> own_ns{0};
     std::thread thread;
 };
-
-// The one-minute load average, to note beside each figure: on a busy
-// machine the wall times include waits that are not the page's work.
-double load_average()
-{
-    double load = -1.0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1)
-            load = -1.0;
-        std::fclose(f);
-    }
-    return load;
-}
 
 double median(std::vector<double> v)
 {

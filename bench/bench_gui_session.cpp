@@ -53,6 +53,7 @@
 // six curves added at once; on a busy machine each waits for a CPU too.
 #include "app/main_window_fixture.h"
 #include "lateness_probe.h"
+#include "machine_load.h"
 #include "sim_process.h"
 
 #include "ui_info.h"
@@ -82,17 +83,6 @@ double monotonic_ms()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double load_average()
-{
-    double load = -1.0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1)
-            load = -1.0;
-        std::fclose(f);
-    }
-    return load;
 }
 
 long rss_kib()

@@ -43,6 +43,7 @@
 #include "link/udp_ctrl.h"
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
+#include "machine_load.h"
 #include "protocol/settings_flags.h"
 
 #include <QCoreApplication>
@@ -330,14 +331,6 @@ struct MachineLoad
         return m;
     }
 };
-
-double load_average()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 0).toDouble();
-}
 
 void note_machine(Row& row, MachineLoad const& before)
 {
