@@ -1246,36 +1246,39 @@ void TstAppUpdater::failed_download_says_why_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("hold");           // the connection stays open until the client ends it
     QTest::addColumn<QStringList>("reasons"); // either one is true
+    // Qt now and then sends a request again, on a new connection, when the
+    // connection closed in the middle of its answer.
+    QTest::addColumn<bool>("qt_may_resend");
     const QByteArray good = fixture_data_file(DataFileUpdater::error_code_parsing);
     const QByteArray half = good.left(good.size() / 2);
     int const limit = int(DataFileUpdater::max_file_bytes(DataFileUpdater::error_code_parsing));
     QTest::addRow("not found") << http_answer("404 Not Found", "<html>404</html>") << false
-                               << QStringList{"服务器回答 HTTP 404"};
+                               << QStringList{"服务器回答 HTTP 404"} << false;
     QTest::addRow("found elsewhere") << http_answer("302 Found", "",
                                                     "Location: /tool/ORX_Assistant/error_code_parsing_1.3.json\r\n")
-                                     << false << QStringList{"服务器转到别处 (HTTP 302)，未跟随"};
+                                     << false << QStringList{"服务器转到别处 (HTTP 302)，未跟随"} << false;
     QTest::addRow("server error") << http_answer("500 Internal Server Error", "<html>oops</html>") << false
-                                  << QStringList{"服务器回答 HTTP 500"};
+                                  << QStringList{"服务器回答 HTTP 500"} << false;
     QTest::addRow("cut short of its length")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(good.size())
                       + "\r\nConnection: close\r\n\r\n" + half)
-        << false << QStringList{"下载不完整"};
+        << false << QStringList{"下载不完整"} << false;
     QTest::addRow("cut inside a chunk") << QByteArray(
         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + chunk(half)
         + QByteArray::number(good.size(), 16) + "\r\n" + half)
                                         << false
                                         // Qt now and then takes a chunked answer closed inside a chunk for a
                                         // whole one: the part that came then fails the reader's check.
-                                        << QStringList{"下载不完整", "无法读取，未采用"};
+                                        << QStringList{"下载不完整", "无法读取，未采用"} << true;
     QTest::addRow("over the limit, announced")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(limit + 1) + "\r\n\r\n") << true
-        << QStringList{"超过 1024 KiB 上限"};
+        << QStringList{"超过 1024 KiB 上限"} << false;
     QByteArray chunks = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
     for (int sent = 0; sent <= limit; sent += 64 * 1024)
         chunks += chunk(QByteArray(64 * 1024, ' '));
-    QTest::addRow("over the limit, in chunks") << chunks << true << QStringList{"超过 1024 KiB 上限"};
-    QTest::addRow("unreadable") << http_answer("200 OK", "[1, 2]") << false << QStringList{"无法读取，未采用"};
-    QTest::addRow("no answer") << QByteArray() << true << QStringList{"服务器没有回答"};
+    QTest::addRow("over the limit, in chunks") << chunks << true << QStringList{"超过 1024 KiB 上限"} << false;
+    QTest::addRow("unreadable") << http_answer("200 OK", "[1, 2]") << false << QStringList{"无法读取，未采用"} << false;
+    QTest::addRow("no answer") << QByteArray() << true << QStringList{"服务器没有回答"} << false;
 }
 
 // The index announces a new error-code file and the server fails it: at
@@ -1286,6 +1289,7 @@ void TstAppUpdater::failed_download_says_why()
     QFETCH(QByteArray, answer);
     QFETCH(bool, hold);
     QFETCH(QStringList, reasons);
+    QFETCH(bool, qt_may_resend);
     static char const* const versions[] = {"1.0.2", "2.1.0", "1.0.0", "1.3"};
     QJsonObject index;
     for (int f = 0; f < data_file_names.size(); ++f) {
@@ -1310,6 +1314,7 @@ void TstAppUpdater::failed_download_says_why()
             client.pause(20000);
     });
     QVERIFY(peer.port > 0);
+    int connections = 0;
     for (int start = 1; start <= 2; ++start) {
         notify = std::make_unique<NotifyManager>();
         notify->setMaxCount(20);
@@ -1323,7 +1328,11 @@ void TstAppUpdater::failed_download_says_why()
         QCOMPARE(read_file(QStringLiteral("temp/error_code_parsing.json")), cached);
         QVERIFY(!QFile::exists(QStringLiteral("temp/error_code_parsing_1.4.json")));
         QCOMPARE(restarts, 0);
-        QCOMPARE(peer.accepted_count(), 2 * start);
+        // The index and the file, each once: the updater itself never asks again.
+        int const now = peer.accepted_count();
+        QVERIFY2(now - connections == 2 || (qt_may_resend && now - connections == 3),
+                 qPrintable(QStringLiteral("%1 connections at start %2").arg(now - connections).arg(start)));
+        connections = now;
     }
 }
 
