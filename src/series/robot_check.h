@@ -149,6 +149,10 @@ private:
     int acpost_num = 0;
     int lost_num = 0;
     int wait_ticks = 0;
+    // Ticks the motion has waited for a fresh position before its first
+    // target, and at most how many (about a second in all).
+    int position_wait_ticks = 0;
+    static constexpr int position_wait_limit = 8;
     // The last motion reached its target; only then does "continue" go on.
     bool motion_passed = false;
     float target = 0.0f;

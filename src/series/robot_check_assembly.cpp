@@ -359,6 +359,7 @@ void RobotCheck::motion_tick()
     switch (ac_num) {
     case 0:
         cd.position_flag = true;
+        position_wait_ticks = 0;
         // The check takes the joint: whatever another page had it streaming
         // or turning at ends here, at rest, and the user is told.
         if (entry->motion.stop()) {
@@ -377,7 +378,15 @@ void RobotCheck::motion_tick()
     case 2: {
         bool fresh = false;
         float value = 0.0f;
-        if (!newest(fresh, value)) {
+        bool const found = newest(fresh, value);
+        // The first position asked for at the first tick may come later on
+        // a busy machine, or the read may meet the buffer being written: a
+        // healthy joint is given a few more ticks before the check fails it.
+        if ((!found || !fresh) && position_wait_ticks < position_wait_limit) {
+            ++position_wait_ticks;
+            return;
+        }
+        if (!found) {
             end_motion(tr("ip为%1的执行器获取位置失败").arg(motion_ip), false, false, true, true, false);
             return;
         }

@@ -1461,6 +1461,33 @@ private slots:
         slow_clean = true;
     }
 
+    // A healthy joint whose replies come late (a busy machine, a loaded
+    // network) still makes its motions: the check waits a while for the
+    // first fresh position rather than failing the joint at once.
+    void assembly_slow_joint_makes_its_motion_data()
+    {
+        QTest::addColumn<int>("delay");
+        QTest::addRow("300 ms") << 300;
+    }
+
+    void assembly_slow_joint_makes_its_motion()
+    {
+        QFETCH(int, delay);
+        Sim* s = slow_sim(delay);
+        QVERIFY(s != nullptr);
+        s->to_region(2);
+        QVERIFY(s->wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成", 15000));
+        bool retry_asked = false;
+        bool const reached = s->continue_until(QStringLiteral("ip为127.0.73.1的执行器正转到位"), retry_asked);
+        QVERIFY2(reached && !retry_asked, qPrintable(s->text()));
+        QVERIFY2(!s->text().contains(QStringLiteral("获取位置失败")), qPrintable(s->text()));
+        s->leave("close");
+        QVERIFY(s->settle());
+        const QString diff = slow_changed();
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        slow_clean = true;
+    }
+
     // Returning to the region page starts the restore of the actuator left
     // there; another region's actuator prepared and left before that
     // restore has ended is restored after it, not instead of it.
