@@ -120,6 +120,12 @@ void SimActuator::handle_json(QUdpSocket* socket, Channel channel, QByteArray co
         qDebug() << "sim" << own_address.toString() << "request without method or reqTarget:" << datagram.left(64);
         return;
     }
+    const QString named = target == QLatin1String("/config") ? request.value(QLatin1String("property")).toString()
+                                                             : target;
+    if (options.withholds(own_address, named)) {
+        qDebug() << "sim" << own_address.toString() << "withholds its answer to" << named;
+        return;
+    }
     sync_model();
     std::optional<QJsonObject> reply;
     if (method == QLatin1String("GET"))

@@ -88,6 +88,11 @@ QHostAddress SimOptions::address_of(int index) const
     return QHostAddress(first_address.toIPv4Address() + static_cast<quint32>(index));
 }
 
+bool SimOptions::withholds(QHostAddress const& address, QString const& request) const
+{
+    return withheld.contains({address, request});
+}
+
 bool parse_sim_options(QStringList const& arguments, SimOptions& options, QString& error, bool& help, QString& usage)
 {
     QCommandLineParser parser;
@@ -142,6 +147,11 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
     const QCommandLineOption answer_all(
         QStringLiteral("answer-all-sets"),
         QStringLiteral("Also answer control-word, mode and set-point SETs (as some firmware does)."));
+    const QCommandLineOption withhold(
+        QStringLiteral("withhold"),
+        QStringLiteral(
+            "Never answer this request at this actuator: a /config property or a target (/flag_of_operation)."),
+        QStringLiteral("A:REQUEST[,A:REQUEST...]"));
     const QCommandLineOption firmware(QStringLiteral("firmware-versions"),
                                       QStringLiteral("Communication firmware of each actuator, repeated when shorter."),
                                       QStringLiteral("V[,V...]"));
@@ -163,7 +173,7 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
     parser.addOptions({help_option, count,      first,       addresses, file_server, file_root, tls_certificate,
                        tls_key,     https_port, generations, discovery, seed,        drop,      delay,
                        corrupt,     ota_delay,  answer_all,  firmware,  driver,      http_port, comm_port,
-                       ctrl_port,   fast_port,  rmaio_port,  log_port,  fast_lag});
+                       ctrl_port,   fast_port,  rmaio_port,  log_port,  fast_lag,    withhold});
     usage = parser.helpText();
     help = false;
 
@@ -316,6 +326,19 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
         options.firmware_versions = parser.value(firmware).split(QLatin1Char(','));
     if (parser.isSet(driver))
         options.driver_versions = parser.value(driver).split(QLatin1Char(','));
+
+    if (parser.isSet(withhold)) {
+        for (QString const& part : parser.value(withhold).split(QLatin1Char(','))) {
+            int const colon = part.indexOf(QLatin1Char(':'));
+            const QHostAddress address(part.left(colon));
+            const QString request = part.mid(colon + 1);
+            if (colon < 0 || address.protocol() != QAbstractSocket::IPv4Protocol || request.isEmpty()) {
+                error = QStringLiteral("--withhold takes A:REQUEST, comma-separated");
+                return false;
+            }
+            options.withheld.append({address, request});
+        }
+    }
 
     const struct
     {

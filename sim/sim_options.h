@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -27,6 +28,10 @@ struct SimOptions
     bool answer_all_sets = false;  // also answer the SETs the tool expects no reply to
     QStringList firmware_versions; // empty: by generation
     QStringList driver_versions;   // empty: by generation
+    // Requests one actuator never answers (its address, and a "/config"
+    // property or another request's target, "/flag_of_operation"), as a
+    // joint whose firmware lost one reply; it answers everything else.
+    QList<QPair<QHostAddress, QString>> withheld;
 
     quint16 comm_port = 2334;
     quint16 ctrl_port = 2333;
@@ -50,6 +55,7 @@ struct SimOptions
     QString firmware_version_of(int index) const;
     QString driver_version_of(int index) const;
     QHostAddress address_of(int index) const;
+    bool withholds(QHostAddress const& address, QString const& request) const;
 };
 
 // Parses the arguments (argv[0] included). False with a message in `error`

@@ -236,6 +236,17 @@ QString ActuatorGeneration::config_read_request(int protocol_version)
                                               : QStringLiteral("get_ctrl_config");
 }
 
+bool ActuatorGeneration::answers_setup_read(int protocol_version, QString const& request)
+{
+    if (request == QLatin1String("get_comm_config"))
+        return true;
+    if (request == QLatin1String("get_flag_of_operation"))
+        return has_operation_flags(protocol_version);
+    if (request == QLatin1String("get_ctrl_config"))
+        return config_read_request(protocol_version) == request;
+    return false;
+}
+
 bool ActuatorGeneration::upgrades_comm_apart(int protocol_version)
 {
     return !register_protocol(protocol_version);

@@ -99,6 +99,13 @@ public:
     // The request that reads the control configuration (the image, or the
     // named fields).
     static QString config_read_request(int protocol_version);
+    // Whether an actuator of this generation answers one of the JSON reads
+    // of its identity and set-up ("get_comm_config", "get_flag_of_operation",
+    // "get_ctrl_config"), which a whole-robot export sends to every
+    // actuator: the third generation answers the identity read on its comm
+    // port, but keeps neither operation flags nor named configuration
+    // fields. False for any other name.
+    static bool answers_setup_read(int protocol_version, QString const& request);
     // Whether the communication firmware is upgraded apart from the driver
     // firmware; the third generation runs one image, upgraded through the
     // driver's request.

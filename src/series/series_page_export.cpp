@@ -10,6 +10,7 @@
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
+#include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
 #include "settings/app_settings.h"
 #include "widgets/file_dialog.h"
@@ -44,6 +45,31 @@ QString csv_field(QString const& value)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// The reads the export sends every actuator, in order, and the bit each
+// answer sets in SeriesPage::export_answers.
+struct setup_read_t
+{
+    char const* name;
+    int bit;
+};
+constexpr int identity_read = 1;
+constexpr int flags_read = 2;
+constexpr int config_read = 4;
+constexpr setup_read_t setup_reads[] = {
+    {"get_comm_config", identity_read}, {"get_flag_of_operation", flags_read}, {"get_ctrl_config", config_read}};
+
+// The reads an actuator of this generation answers; the others it leaves
+// unanswered however healthy it is, so their silence is no warning.
+int expected_answers(int protocol_version)
+{
+    int bits = 0;
+    for (setup_read_t const& read : setup_reads) {
+        if (ActuatorGeneration::answers_setup_read(protocol_version, QLatin1String(read.name)))
+            bits |= read.bit;
+    }
+    return bits;
+}
+
 } // namespace
 
 // ---- device-data export ----
@@ -76,8 +102,8 @@ void SeriesPage::export_request_slot()
     export_requests.clear();
     for (auto const& entry : dev_list_manager.get_item_manager_vect()) {
         export_answers.insert(entry->ip_str, 0);
-        for (char const* name : {"get_comm_config", "get_flag_of_operation", "get_ctrl_config"})
-            export_requests.push_back({entry.get(), QString::fromLatin1(name)});
+        for (setup_read_t const& read : setup_reads)
+            export_requests.push_back({entry.get(), QString::fromLatin1(read.name)});
     }
     export_next_request();
 }
@@ -103,15 +129,10 @@ void SeriesPage::export_next_request()
         if (request.name == QLatin1String("get_comm_config") && entry->thread != nullptr) {
             export_connections << connect(entry->thread, &ActuatorThread::update_info_signal, this,
                                           [this](QString const& str, QString const&, QString const& ip) {
-                                              int bit = 0;
-                                              if (str == QLatin1String("get_comm_config"))
-                                                  bit = 1;
-                                              else if (str == QLatin1String("get_flag_of_operation"))
-                                                  bit = 2;
-                                              else if (str == QLatin1String("get_ctrl_config"))
-                                                  bit = 4;
-                                              if (bit != 0 && export_answers.contains(ip))
-                                                  export_answers[ip] |= bit;
+                                              for (setup_read_t const& read : setup_reads) {
+                                                  if (str == QLatin1String(read.name) && export_answers.contains(ip))
+                                                      export_answers[ip] |= read.bit;
+                                              }
                                           });
         }
         emit entry->tx_signal(request.name);
@@ -189,12 +210,12 @@ void SeriesPage::export_write_slot()
             auto& d = t->info_data;
             row[4] = d.firmware_version.get();
             row[5] = d.driver_version.get();
-            if (answered & 1) {
+            if (answered & identity_read) {
                 row[1] = d.sn.get();
                 row[2] = d.gearbox_sn.get();
                 row[3] = d.PCBA_sn.get();
             }
-            if (answered & 4) {
+            if (answered & config_read) {
                 row[6] = d.actuator_type.get();
                 row[7] = d.sub_version.get();
                 row[8] = catalogue_name(ActuatorProtocol::actuator_direction_json, d.actuator_direction.get());
@@ -208,7 +229,7 @@ void SeriesPage::export_write_slot()
                 row[15] = number(d.motor_max_speed.get());
                 row[16] = number(d.motor_max_acceleration.get());
             }
-            if (answered & 2) {
+            if (answered & flags_read) {
                 row[17] = QString::number(d.flag_do_use_store_motor_param.get());
                 row[18] = QString::number(d.flag_do_use_store_pid_param.get());
                 row[19] = QString::number(d.flag_actuator_double_encoder_enable.get());
@@ -217,7 +238,10 @@ void SeriesPage::export_write_slot()
             row[4] = entry->firmware_version;
             row[5] = entry->driver_version;
         }
-        if (answered != 7)
+        // Judged by what its own generation answers: a third-generation
+        // actuator has no operation flags nor named configuration to read.
+        int const expected = expected_answers(entry->protocol_version);
+        if ((answered & expected) != expected)
             silent << entry->ip_str;
         for (QString& cell : row)
             cell = csv_field(cell);

@@ -1245,6 +1245,92 @@ private slots:
         run_against_simulator(QHostAddress(QStringLiteral("127.0.72.250")), {"127.0.72.1", "127.0.72.2", "127.0.72.3"});
     }
 
+    // The export's warning names an actuator only when a read its own
+    // generation answers went unanswered: the simulator withholds one
+    // reply of one actuator of a mixed robot (first, second and third
+    // generation), and the warning names that one alone; a healthy robot
+    // gets no warning, the third generation's empty flag and
+    // configuration columns notwithstanding.
+    void export_warns_about_what_went_unanswered_data()
+    {
+        QTest::addColumn<int>("silent");
+        QTest::addColumn<QString>("withheld");
+        QTest::addRow("healthy robot") << -1 << QString();
+        QStringList const reads{"get_comm_config", "/flag_of_operation", "get_ctrl_config"};
+        for (int generation = 1; generation <= 2; ++generation) {
+            for (QString const& read : reads)
+                QTest::addRow("generation %d withholds %s", generation, qPrintable(read)) << generation - 1 << read;
+        }
+        QTest::addRow("generation 3 withholds get_comm_config") << 2 << QStringLiteral("get_comm_config");
+    }
+
+    void export_warns_about_what_went_unanswered()
+    {
+        QFETCH(int, silent);
+        QFETCH(QString, withheld);
+        QStringList const ips{"127.0.72.31", "127.0.72.32", "127.0.72.33"};
+        QStringList arguments{"--addresses", ips.join(QLatin1Char(',')), "--generations",
+                              "1,2,3",       "--discovery-address",      "127.0.72.248"};
+        if (silent >= 0)
+            arguments << "--withhold" << ips.at(silent) + QLatin1Char(':') + withheld;
+        SimProcess sim;
+        QVERIFY(sim.start(arguments));
+        QElapsedTimer clock;
+        clock.start();
+        wait_clock(clock, 1300);
+        SelectionRig rig(clock, QHostAddress(QStringLiteral("127.0.72.248")));
+        QVERIFY(rig.search());
+        QCOMPARE(rig.registry.get_all_dev_ip().toList(), ips);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(rig.registry.get_item_manager_vect().begin(),
+                                             rig.registry.get_item_manager_vect().end(),
+                                             [](auto const& entry) { return entry->thread != nullptr; }),
+                                 10000);
+        NotifyManager notes;
+        notes.setMaxCount(100);
+        SeriesPage page(rig.registry, clock, nullptr);
+        page.notify_manager = &notes;
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        auto restore = qScopeGuard([&page] {
+            SeriesPage::save_file_seam = nullptr;
+            delete page.robot_check_window;
+            QDir::setCurrent(QCoreApplication::applicationDirPath());
+        });
+        const QString path = dir.filePath(QStringLiteral("robot.csv"));
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
+        page.ui->export_actuator_info->click();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 30000);
+        // Every actuator's identity is in the file unless it withheld it.
+        const QStringList lines = read_export(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        for (int i = 0; i < 3; ++i) {
+            const QStringList cells = lines.at(i + 1).split(QLatin1Char(','));
+            QCOMPARE(cells.at(0), ips.at(i));
+            QCOMPARE(cells.at(1).isEmpty(), i == silent && withheld == QLatin1String("get_comm_config"));
+        }
+        // The simulator's own word that the reply was asked for and kept back.
+        if (silent >= 0) {
+            sim.stop();
+            const QByteArray said = sim.process.readAllStandardError();
+            QVERIFY2(said.contains("withholds its answer to \"" + withheld.toLatin1() + "\""),
+                     said.right(2000).constData());
+        }
+        QStringList bodies;
+        for (NotifyWindow* w : notes.shownToasts())
+            bodies << w->data().value(QStringLiteral("body")).toString();
+        QVERIFY2(bodies.contains("导出完成"), qPrintable(bodies.join('|')));
+        QStringList named;
+        for (QString const& body : bodies) {
+            if (!body.startsWith(QStringLiteral("以下执行器未全部应答")))
+                continue;
+            for (QString const& ip : ips) {
+                if (body.contains(ip))
+                    named << ip;
+            }
+        }
+        QCOMPARE(named, silent >= 0 ? QStringList{ips.at(silent)} : QStringList());
+    }
+
     // A whole robot's worth of simulated actuators: the export asks each of
     // them, in the list's order, its three requests 50 ms apart, as read on
     // the wire; meanwhile the GUI thread keeps to its timers within 100 ms
@@ -1966,7 +2052,7 @@ public:
 
         // Export: the second generation answers all three requests; the
         // third takes its control values through registers, so those cells
-        // stay empty and the user is told.
+        // stay empty, which is no fault of the actuator's.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("robot.csv"));
         QVERIFY(QDir::setCurrent(dir.path()));
@@ -1989,7 +2075,7 @@ public:
         for (NotifyWindow* w : notes.shownToasts())
             bodies << w->data().value(QStringLiteral("body")).toString();
         QVERIFY2(bodies.contains("导出完成"), qPrintable(bodies.join('|')));
-        QVERIFY2(bodies.last().contains(ips.at(1)) && !bodies.last().contains(ips.at(0)), qPrintable(bodies.last()));
+        QVERIFY2(!bodies.last().contains(ips.at(1)) && !bodies.last().contains(ips.at(0)), qPrintable(bodies.last()));
         delete page.robot_check_window;
         QDir::setCurrent(QCoreApplication::applicationDirPath());
         QVERIFY(rig.shut_down());
