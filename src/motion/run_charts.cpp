@@ -281,16 +281,26 @@ void Run::refresh_charts()
         }
         return ok;
     };
-    newest(cd.position, position.current);
-    newest(cd.velocity, velocity.current);
-    newest(cd.current, current.current);
+    // The extremes are those of the drawn samples, which end short of the
+    // newest one (and a sample may come between the drawing and this read):
+    // they take in the live value shown beside them, so that a maximum never
+    // stands below it, nor a minimum above it.
+    auto live = [&newest](Cd::chart_data_t& chart, point_stats_t& stats) {
+        if (!newest(chart, stats.current))
+            return;
+        stats.max = std::max(stats.max, stats.current);
+        stats.min = std::min(stats.min, stats.current);
+    };
+    live(cd.position, position);
+    live(cd.velocity, velocity);
+    live(cd.current, current);
     // Whether the actuator still answers is told by the measured values of
     // every poll; the temperatures of some generations come once a second
     // only, and the set-points are the tool's own.
     long long const measured_at = sampled_at;
-    newest(cd.torque, torque.current);
-    newest(cd.mos_temperature, mos.current);
-    newest(cd.armature_temperature, coil.current);
+    live(cd.torque, torque);
+    live(cd.mos_temperature, mos);
+    live(cd.armature_temperature, coil);
     // Buffers a writer holds right now yield nothing for this refresh; the
     // boxes then keep their look until the next one.
     if (measured_at != 0) {

@@ -297,6 +297,64 @@ private slots:
         QCOMPARE(max.text(), QStringLiteral("kept")); // -DBL_MAX marks "none"
     }
 
+    // The newest sample is the live value: the maximum and minimum shown
+    // beside it never leave it outside (a winding temperature of 25.03
+    // with a maximum of 25.02 was seen during a wave), whichever way the
+    // values go and whichever chart.
+    void extremes_hold_the_live_value_data()
+    {
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<double>("step");
+        char const* const names[] = {"position", "velocity",        "current",
+                                     "torque",   "mos temperature", "winding temperature"};
+        for (int q = 0; q < 6; ++q) {
+            QTest::addRow("%s rising", names[q]) << q << 0.01;
+            QTest::addRow("%s falling", names[q]) << q << -0.01;
+        }
+    }
+
+    void extremes_hold_the_live_value()
+    {
+        QFETCH(int, quantity);
+        QFETCH(double, step);
+        Page p;
+        Cd& cd = p.cd();
+        Ui_Run& ui = p.ui();
+        struct shown_t
+        {
+            Cd::chart_data_t& chart;
+            QLineEdit* live;
+            QLineEdit* max;
+            QLineEdit* min;
+        };
+        shown_t const all[] = {
+            {cd.position, ui.lineEdit_position_new, ui.lineEdit_position_max, ui.lineEdit_position_min},
+            {cd.velocity, ui.lineEdit_velocity_new, ui.lineEdit_velocity_max, ui.lineEdit_velocity_min},
+            {cd.current, ui.lineEdit_current_new, ui.lineEdit_current_max, ui.lineEdit_current_min},
+            {cd.torque, ui.lineEdit_torque_new, ui.lineEdit_torque_max, ui.lineEdit_torque_min},
+            {cd.mos_temperature, ui.lineEdit_mos_new, ui.lineEdit_mos_max, ui.lineEdit_mos_min},
+            {cd.armature_temperature, ui.lineEdit_armature_new, ui.lineEdit_armature_max, ui.lineEdit_armature_min},
+        };
+        shown_t const& shown = all[quantity];
+        qint64 const t0 = p.clock.nsecsElapsed();
+        p.run->chart_start_time = t0;
+        // A temperature's pace: a sample, a refresh or several, the next.
+        for (int i = 0; i < 8; ++i) {
+            fill(cd, shown.chart, 1, t0 + qint64(i) * 1000000, [&](int) { return float(25.0 + step * i); });
+            p.run->refresh_charts();
+            // Empty until there is something to say.
+            if (i < 2 && shown.max->text().isEmpty() && shown.min->text().isEmpty())
+                continue;
+            double const live = shown.live->text().toDouble();
+            double const max = shown.max->text().toDouble();
+            double const min = shown.min->text().toDouble();
+            QVERIFY2(min <= live && live <= max,
+                     qPrintable(QStringLiteral("sample %1: live %2, max %3, min %4")
+                                    .arg(i)
+                                    .arg(shown.live->text(), shown.max->text(), shown.min->text())));
+        }
+    }
+
     void refresh_fills_statistics_and_flags()
     {
         Page p;
@@ -312,7 +370,7 @@ private slots:
         QCOMPARE(p.ui().lineEdit_position_new->text(), QStringLiteral(" 4"));
         QCOMPARE(p.ui().lineEdit_position_target->text(), QStringLiteral(" 9"));
         QCOMPARE(p.ui().lineEdit_position_average->text(), QStringLiteral(" 1.5")); // 0..3, newest not plotted
-        QCOMPARE(p.ui().lineEdit_position_max->text(), QStringLiteral(" 3"));
+        QCOMPARE(p.ui().lineEdit_position_max->text(), QStringLiteral(" 4"));       // the live value's
         QCOMPARE(p.ui().lineEdit_position_min->text(), QStringLiteral(" 0"));
         QCOMPARE(p.ui().lineEdit_current_average->text(), QStringLiteral(" 2")); // effective value
         QCOMPARE(p.ui().position_qcp->graph(1)->data()->size(), 4);
