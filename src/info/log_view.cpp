@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -111,6 +112,14 @@ void LogView::flush_lines()
     QScrollBar* bar = browser.verticalScrollBar();
     bool const at_end = bar->value() == bar->maximum();
     QTextDocument* document = browser.document();
+    // A reader who scrolled back looks at a paragraph that the trimming
+    // below moves up by as much text as it takes away: noted by its place
+    // in the text and how far down into it the view begins, it is put back
+    // where it was.
+    QTextBlock const seen = at_end ? QTextBlock() : browser.cursorForPosition(QPoint(0, 0)).block();
+    int const seen_at = seen.isValid() ? seen.position() : 0;
+    qreal const seen_into = seen.isValid() ? bar->value() - top_of(seen) : 0.0;
+    int removed = 0;
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
@@ -126,11 +135,28 @@ void LogView::flush_lines()
         const QTextBlock first_kept = last_gone.next();
         cursor.setPosition(0);
         cursor.setPosition(first_kept.isValid() ? first_kept.position() : excess, QTextCursor::KeepAnchor);
+        removed = cursor.selectionEnd();
         cursor.removeSelectedText();
     }
     cursor.endEditBlock();
     if (at_end)
         bar->setValue(bar->maximum());
+    else if (seen.isValid() && removed > 0)
+        hold_at(seen_at - removed, seen_into);
+}
+
+qreal LogView::top_of(QTextBlock const& block) const
+{
+    return browser.document()->documentLayout()->blockBoundingRect(block).top();
+}
+
+void LogView::hold_at(int position, qreal into)
+{
+    QScrollBar* bar = browser.verticalScrollBar();
+    // Its paragraph went too: the view stops at the top, at the oldest
+    // line still kept.
+    int const value = position < 0 ? 0 : qRound(top_of(browser.document()->findBlock(position)) + into);
+    bar->setValue(value);
 }
 
 void LogView::show_history(QString const& text)

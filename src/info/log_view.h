@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 
+class QTextBlock;
 class QTextBrowser;
 
 // The information page's view of one actuator's log, in a text browser of
@@ -13,7 +14,8 @@ class QTextBrowser;
 // out its whole text again whenever its oldest part goes: so texts wait and
 // are added together at most every flush_interval_ms, each line is shown at
 // most max_line_chars long, and the view keeps only the newest max_chars
-// characters, which it lays out in a few tens of milliseconds. (The actuator
+// characters, which it lays out in a few tens of milliseconds; a reader who
+// scrolled back keeps the lines in view while the oldest go. (The actuator
 // thread keeps more of the log; the view shows its newest part.) Everything
 // is shown as plain text, never read as markup (which could hide text or
 // reference files).
@@ -43,6 +45,12 @@ public:
     static QString for_display(QString const& text);
 
 private:
+    // Where a paragraph begins, in the view's pixels.
+    qreal top_of(QTextBlock const& block) const;
+    // Puts the view's top `into` pixels below the beginning of the
+    // paragraph at `position`; at the top when that went.
+    void hold_at(int position, qreal into);
+
     QTextBrowser& browser;
     QTimer flush_timer;
     QStringList pending;

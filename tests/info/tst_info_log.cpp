@@ -23,6 +23,8 @@ private slots:
     void log_view();
     void log_view_keeps_the_newest_text();
     void log_view_adds_in_batches();
+    void scrolled_back_view_holds_still_data();
+    void scrolled_back_view_holds_still();
     void log_flood_keeps_the_gui_responsive_data();
     void log_flood_keeps_the_gui_responsive();
 };
@@ -47,6 +49,81 @@ int bottom_line(QTextBrowser& browser)
 {
     QWidget* view = browser.viewport();
     return browser.cursorForPosition(QPoint(4, view->height() - 4)).blockNumber();
+}
+
+// The paragraph shown at the top edge of the log panel.
+QString top_line(QTextBrowser& browser)
+{
+    return browser.cursorForPosition(QPoint(4, 4)).block().text();
+}
+
+void TestInfoLog::scrolled_back_view_holds_still_data()
+{
+    QTest::addColumn<double>("place");
+    // Where the reader puts the view, as a part of the scroll bar's range:
+    // back among lines that outlast the test, at the very top (its lines
+    // are trimmed first), and at the end.
+    QTest::addRow("scrolled back") << 0.7;
+    QTest::addRow("at the top") << 0.0;
+    QTest::addRow("at the end") << 1.0;
+}
+
+// A full view gets new lines while its oldest go: one scrolled back keeps
+// its first visible line for 10 s (the reader can read it), one at the top
+// whose lines are trimmed stays at the top, one at its end follows.
+void TestInfoLog::scrolled_back_view_holds_still()
+{
+    QFETCH(double, place);
+    Page p;
+    p.select(0);
+    p.page->fetch_timer.stop();
+    p.ui().udp_log_flg->setChecked(true);
+    p.page->resize(1280, 900);
+    p.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
+    QTextBrowser& browser = *p.ui().log_browser;
+    QScrollBar* bar = browser.verticalScrollBar();
+    int next = 0;
+    auto const line = [&next] { return QStringLiteral("[%1] log line of a usual length").arg(next++, 8); };
+    // Full: a fifth over the limit.
+    while (next * 40 < LogView::max_chars * 6 / 5)
+        p.page->update_info_slot(QStringLiteral("udp_log"), line(), p.entry(0)->ip_str);
+    QString const last = QStringLiteral("[%1]").arg(next - 1, 8);
+    QTRY_VERIFY(browser.document()->lastBlock().text().startsWith(last));
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QString const oldest = browser.document()->firstBlock().text();
+    bar->setValue(int(place * bar->maximum()));
+    QString const held = top_line(browser);
+
+    // 50 lines a second, the first to go after about a second.
+    QTimer source;
+    QObject::connect(&source, &QTimer::timeout, &browser,
+                     [&] { p.page->update_info_slot(QStringLiteral("udp_log"), line(), p.entry(0)->ip_str); });
+    source.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    QStringList moved;
+    int const first_line = next;
+    auto const look = [&] {
+        QString const top = top_line(browser);
+        if (place > 0.0 && place < 1.0 && top != held && moved.size() < 5 && !moved.join(' ').endsWith(top))
+            moved << QStringLiteral("%1 ms: %2").arg(clock.elapsed()).arg(top);
+        if (place == 0.0 && bar->value() != 0 && moved.size() < 5)
+            moved << QStringLiteral("%1 ms: left the top for %2").arg(clock.elapsed()).arg(bar->value());
+        return clock.elapsed() >= 10000;
+    };
+    QVERIFY(QTest::qWaitFor(look, 60000));
+    source.stop();
+    // The view's oldest lines went meanwhile; lines arrived all along.
+    QVERIFY(browser.document()->firstBlock().text() != oldest);
+    QVERIFY2(next - first_line > 100, qPrintable(QString::number(next - first_line)));
+    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QStringLiteral("; "))));
+    if (place == 1.0) {
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(browser.document()->findBlockByNumber(bottom_line(browser)).text(),
+                 browser.document()->lastBlock().text());
+    }
+    p.finish_fetch();
 }
 
 void TestInfoLog::stored_log_opens_at_its_newest_line_data()
