@@ -162,7 +162,7 @@ void MainWindow::undock(PageWidget* page)
     page->setWindowTitle(page_title(page));
     // As large as the central area it leaves, and never tiny.
     const QSize central_area(ui->central_widget->width() - ui->left_widget->width(), ui->central_widget->height());
-    undock_page(page, ui->empty_widget, is_windows_system(), central_area.expandedTo(QSize(900, 600)));
+    undock_page(page, ui->empty_widget, is_windows_system(), central_area.expandedTo(QSize(900, 600)), this);
     // After the parent change, which re-resolves the page's palette.
     QPalette palette = page->palette();
     palette.setColor(QPalette::Window, QColor(0x13, 0x1E, 0x2A));

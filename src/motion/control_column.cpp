@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 // What the form gave a watched row or button, kept where it is raised.
@@ -39,7 +41,7 @@ void ControlColumn::set_column(QWidget* column)
     column->setAutoFillBackground(false);
     column->installEventFilter(this);
     // Wider than the column can grow only shows an empty strip.
-    setMaximumWidth(column->maximumWidth() + bar_width());
+    setMaximumWidth(std::min(QWIDGETSIZE_MAX, column->maximumWidth() + bar_width()));
     updateGeometry();
 }
 

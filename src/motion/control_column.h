@@ -2,7 +2,8 @@
 
 #include <QScrollArea>
 
-// The motion page's left column in a scroll area of its own: on a short
+// A column of the motion page (the controls on the left, the charts with
+// their statistics on the right) in a scroll area of its own: on a short
 // screen the column scrolls instead of squeezing its rows below the height
 // their contents need, and it is always as wide as its contents need, so
 // nothing in it is cut at the right. Frameless and dark, with a slim bar,

@@ -107,6 +107,16 @@ void Run::setup()
     for (QWidget* row : {ui->select_chart, ui->servo_control, ui->pid_imm, static_cast<QWidget*>(ui->control_tab)})
         ui->control_scroll->keep_whole(row);
     ui->control_scroll->elide_captions();
+    // The charts' statistics want about 830 px of height, more than a
+    // laptop's screen leaves a window of its own: that column scrolls too,
+    // rather than push the window's bottom off the screen.
+    auto* charts_scroll = new ControlColumn(this);
+    charts_scroll->setObjectName(QStringLiteral("charts_scroll"));
+    int const charts_at = ui->page_layout->indexOf(ui->widget_2);
+    int const charts_stretch = ui->page_layout->stretch(charts_at);
+    delete ui->page_layout->replaceWidget(ui->widget_2, charts_scroll);
+    ui->page_layout->setStretch(charts_at, charts_stretch);
+    charts_scroll->set_column(ui->widget_2);
     // An undocked page is a window of its own; closing it must not end the tool.
     setAttribute(Qt::WA_QuitOnClose, false);
 

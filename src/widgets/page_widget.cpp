@@ -1,5 +1,7 @@
 #include "widgets/page_widget.h"
 
+#include "widgets/window_placement.h"
+
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
@@ -85,7 +87,7 @@ void dock_page(QWidget* page, QList<QWidget*> const& other_pages, QLayout* centr
     nudge_size(page);
 }
 
-void undock_page(QWidget* page, QWidget* empty_widget, bool windows, QSize const& window_size)
+void undock_page(QWidget* page, QWidget* empty_widget, bool windows, QSize const& window_size, QWidget const* opener)
 {
     if (!page)
         return;
@@ -96,13 +98,25 @@ void undock_page(QWidget* page, QWidget* empty_widget, bool windows, QSize const
     page->setWindowFlags(Qt::Window);
     if (was_docked && window_size.isValid()) {
         // A hidden page has no size of its own yet; a shown one had the
-        // central area's.
+        // central area's. The window system adds its frame around it, and
+        // the frame too must fit on the screen.
         QSize size = window_size;
         if (screen)
-            size = size.boundedTo(screen->availableGeometry().size());
+            size = size.boundedTo(screen->availableGeometry().size().shrunkBy(expected_frame(*page, opener)));
         page->resize(size);
     }
     page->hide();
+    // Where the page stood inside the main window is no place for a window
+    // of its own (its title bar went above the screen): it opens over the
+    // window it came from, its frame on the screen. A page that already
+    // was a window stays where the user put it.
+    if (was_docked)
+        place_over(*page, opener);
+    // The frame is the window system's guess until the window manager has
+    // framed the window (a maximized opener's frame lacks the borders), and
+    // some window managers put the window, not its frame, where it was
+    // asked to be: once framed, it moves wholly onto the screen.
+    keep_on_screen_once_framed(*page);
     page->show();
     if (windows)
         page->move(page->x(), page->y() + 100);

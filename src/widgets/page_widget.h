@@ -43,7 +43,8 @@ void dock_page(QWidget* page, QList<QWidget*> const& other_pages, QLayout* centr
 
 // Double click on a page's navigation button: make the page a window of its
 // own; if it was the page on screen, the placeholder takes its place. A page
-// that leaves the central area opens at window_size (when valid), bounded by
-// the screen; one that already is a window keeps its size.
+// that leaves the central area opens over `opener`'s window at window_size
+// (when valid), bounded by the screen, its frame included; one that already
+// is a window keeps its size and place.
 void undock_page(QWidget* page, QWidget* empty_widget, bool windows = is_windows_system(),
-                 QSize const& window_size = QSize());
+                 QSize const& window_size = QSize(), QWidget const* opener = nullptr);

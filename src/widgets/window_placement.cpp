@@ -1,5 +1,6 @@
 #include "widgets/window_placement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -25,7 +26,69 @@ QPoint clamped(QPoint wanted, QSize const& outer, QRect const& area)
     return wanted;
 }
 
+// Watches a window until the window manager has framed it, then keeps it on
+// the screen and goes. The window manager may still move or resize the
+// window meanwhile, after its own rules: the watch looks again after each
+// of its moves, a few times, until the frame stands on the screen.
+class FrameWatch : public QObject
+{
+public:
+    explicit FrameWatch(QWidget& window)
+        : QObject(&window)
+        , window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QEvent::Type const type = event->type();
+        // A window put where it asked to be is not moved again: its first
+        // paint, after the window manager has framed and shown it, tells.
+        bool const placed = type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize
+                            || type == QEvent::Paint;
+        if (watched == &window && placed && !pending && !shown_frame(&window).isNull()) {
+            pending = true;
+            // After the event: a move inside the window system's own move
+            // would be overtaken by it.
+            QMetaObject::invokeMethod(
+                this, [this] { look(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void look()
+    {
+        pending = false;
+        QScreen const* screen = window.screen();
+        bool const whole = window.isMaximized() || window.isFullScreen() || screen == nullptr
+                           || screen->availableGeometry().contains(window.frameGeometry());
+        if (whole || tries == most_tries) {
+            window.removeEventFilter(this);
+            deleteLater();
+            return;
+        }
+        ++tries;
+        keep_on_screen(window);
+    }
+
+    static constexpr int most_tries = 3;
+    QWidget& window;
+    bool pending = false;
+    int tries = 0;
+};
+
 } // namespace
+
+void keep_on_screen_once_framed(QWidget& window)
+{
+    // One watch a window: a show again before the frame came renews it.
+    QString const name = QStringLiteral("orx_frame_watch");
+    for (QObject* old : window.findChildren<QObject*>(name, Qt::FindDirectChildrenOnly))
+        delete old;
+    (new FrameWatch(window))->setObjectName(name);
+}
 
 void fit_window_to_screen(QWidget& window)
 {

@@ -23,3 +23,7 @@ void place_over(QWidget& window, QWidget const* opener);
 // (its frame only known once shown) moves back onto it, lower if need be.
 // A maximized window is the window system's to place.
 void keep_on_screen(QWidget& window);
+
+// As keep_on_screen, once, as soon as the window manager has framed
+// `window` after its next show (its frame is known then, not before).
+void keep_on_screen_once_framed(QWidget& window);

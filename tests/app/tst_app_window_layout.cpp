@@ -5,6 +5,7 @@
 //
 // Every window of this program searches on a discovery address nobody
 // answers (127.0.8.251): no actuator is ever found.
+#include "framed_desktop.h"
 #include "main_window_fixture.h"
 
 class TestAppWindowLayout : public QObject
@@ -570,6 +571,90 @@ private slots:
         QCOMPARE(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
     }
 
+    void undocked_pages_fit_a_framed_screen_data()
+    {
+        QTest::addColumn<QSize>("desktop");
+        QTest::addColumn<bool>("english");
+        for (bool english : {false, true}) {
+            for (QSize size : {QSize(1366, 768), QSize(1920, 1080)})
+                QTest::addRow("%dx%d %s", size.width(), size.height(), english ? "english" : "chinese")
+                    << size << english;
+        }
+    }
+
+    void undocked_pages_fit_a_framed_screen()
+    {
+        // The pages a double click undocks into windows of their own (the
+        // monitor, the motion page, the information page) open with their
+        // title bars and frames on the screen and no larger than it, and
+        // their content fits the window (scrolling where it is taller), also
+        // maximized. A desktop is an X server of that size with a window
+        // manager that frames the windows.
+        QFETCH(QSize, desktop);
+        QFETCH(bool, english);
+        if (!framed_desktop::available())
+            QSKIP("needs xvfb-run and openbox (scripts/common.sh installs them)");
+        framed_desktop::outcome_t const outcome = framed_desktop::run(
+            desktop, english, QStringLiteral("undocked_pages_on_a_desktop"), QStringLiteral("TestAppWindowLayout"));
+        qDebug().noquote() << QString::fromLocal8Bit(outcome.output).trimmed();
+        QVERIFY2(outcome.passed, outcome.output.right(3000).constData());
+    }
+
+    void undocked_pages_on_a_desktop()
+    {
+        if (!framed_desktop::in_child())
+            QSKIP("run by undocked_pages_fit_a_framed_screen");
+        DesktopRecorder desktop;
+        WorkDir work(framed_desktop::english() ? QByteArray(R"({"translate": 1})") : QByteArray());
+        MainWindow window(loopback_link(silent_discovery));
+        fit_window_to_screen(window);
+        window.show();
+        // The window manager starts beside the program: a busy machine may
+        // take a while to frame the first window.
+        QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), 30000);
+        QRect const area = window.screen()->availableGeometry();
+        auto const text = [](QRect const& r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        // What keeps a window from being whole on the screen; empty when
+        // it is.
+        auto const fault = [&](QWidget* page) -> QString {
+            QRect const frame = page->frameGeometry();
+            if (frame == page->geometry())
+                return QStringLiteral("not framed yet");
+            if (!area.contains(frame))
+                return QStringLiteral("frame %1 (window %2) outside %3")
+                    .arg(text(frame), text(page->geometry()), text(area));
+            QSize const needs = page->minimumSizeHint().expandedTo(page->minimumSize());
+            if (needs.height() > page->height() || needs.width() > page->width())
+                return QStringLiteral("content needs %1x%2, window %3x%4")
+                    .arg(needs.width())
+                    .arg(needs.height())
+                    .arg(page->width())
+                    .arg(page->height());
+            return QString();
+        };
+        QList<QPair<NavigationButton*, QWidget*>> const pages = {{form(window).monitor_btn, window.monitor.get()},
+                                                                 {form(window).run_btn, window.run.get()},
+                                                                 {form(window).info_btn, window.info.get()}};
+        for (auto const& [button, page] : pages) {
+            double_click(button);
+            QVERIFY(page->isWindow());
+            QVERIFY(QTest::qWaitForWindowExposed(page, 30000));
+            QString why;
+            QTRY_VERIFY2_WITH_TIMEOUT((why = fault(page)).isEmpty(),
+                                      qPrintable(page->windowTitle() + QStringLiteral(": ") + why), 10000);
+            qDebug() << page->windowTitle() << "window" << page->geometry() << "frame" << page->frameGeometry()
+                     << "needs" << page->minimumSizeHint() << "in" << area;
+            page->showMaximized();
+            QTRY_VERIFY_WITH_TIMEOUT(page->isMaximized(), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT((why = fault(page)).isEmpty(),
+                                      qPrintable(page->windowTitle() + QStringLiteral(" maximized: ") + why), 10000);
+            page->close();
+        }
+    }
+
     void undocked_page_is_a_named_dark_window()
     {
         DesktopRecorder desktop;
@@ -593,9 +678,10 @@ private slots:
             QVERIFY(page->autoFillBackground());
             QCOMPARE(page->palette().color(QPalette::Window), QColor(0x13, 0x1E, 0x2A));
             // As large as the central area it left (never below 900 x 600),
-            // and within the screen.
+            // and within the screen with the frame the main window has.
             QSize expected = central.expandedTo(QSize(900, 600));
-            expected = expected.boundedTo(page->screen()->availableGeometry().size());
+            expected = expected.boundedTo(
+                page->screen()->availableGeometry().size().shrunkBy(window.windowHandle()->frameMargins()));
             // A page's layout can ask for more than a small screen has.
             expected = expected.expandedTo(page->minimumSize());
             QCOMPARE(page->size(), expected);

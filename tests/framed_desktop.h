@@ -1,0 +1,65 @@
+// A test that needs real window frames runs one of its own test functions
+// again in a child process, on an X server of a given size (Xvfb) with a
+// window manager that frames the windows (openbox), as a user's desktop.
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSize>
+#include <QStandardPaths>
+#include <QString>
+
+namespace framed_desktop {
+
+// Set in the child, with the language the parent asked for.
+inline bool in_child()
+{
+    return qEnvironmentVariableIsSet("ORX_DESKTOP_CHILD");
+}
+inline bool english()
+{
+    return qgetenv("ORX_DESKTOP_ENGLISH") == "1";
+}
+
+// Whether xvfb-run and openbox are there (scripts/common.sh installs them).
+inline bool available()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+}
+
+struct outcome_t
+{
+    bool passed = false;
+    QByteArray output;
+};
+
+// Runs this program's test function `function` on a framed desktop of
+// `size`; passed when the child's test function passed.
+inline outcome_t run(QSize const& size, bool in_english, QString const& function, QString const& test_class)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("ORX_DESKTOP_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ORX_DESKTOP_ENGLISH"), in_english ? QStringLiteral("1") : QStringLiteral("0"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QString const screen = QStringLiteral("-screen 0 %1x%2x24").arg(size.width()).arg(size.height());
+    // The window manager runs beside the program, in the same X server.
+    QString const script = QStringLiteral("openbox --sm-disable & \"$0\" \"$1\"; s=$?; kill $!; exit $s");
+    child.start(QStandardPaths::findExecutable(QStringLiteral("xvfb-run")),
+                {QStringLiteral("-a"), QStringLiteral("-s"), screen, QStringLiteral("sh"), QStringLiteral("-c"), script,
+                 QCoreApplication::applicationFilePath(), function});
+    outcome_t out;
+    bool const ended = child.waitForFinished(180000);
+    out.output = child.readAll();
+    QByteArray const pass = "PASS   : " + test_class.toLatin1() + "::" + function.toLatin1() + "()";
+    out.passed = ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+                 && out.output.contains(pass);
+    return out;
+}
+
+} // namespace framed_desktop
