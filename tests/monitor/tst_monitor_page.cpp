@@ -6,9 +6,9 @@
 // actuator threads that never run and fill their sample buffers directly;
 // "screenshots" drives four simulated actuators (127.0.21.101-104, discovery
 // 127.0.21.250).
+#include "framed_desktop.h"
 #include "monitor_fixture.h"
 
-#include <QStandardPaths>
 
 class TestMonitorPage : public QObject
 {
@@ -589,37 +589,21 @@ void TestMonitorPage::batch_dialog_fits_the_screen_with_its_frame()
         batch_dialog_on_a_desktop();
         return;
     }
-    QString const xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    QString const wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (xvfb.isEmpty() || wm.isEmpty())
+    if (!framed_desktop::available())
         QSKIP("needs xvfb-run and openbox (scripts/common.sh installs them)");
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("ORX_DESKTOP_CHILD"), QStringLiteral("1"));
-    env.insert(QStringLiteral("ORX_DESKTOP_ENGLISH"), english ? QStringLiteral("1") : QStringLiteral("0"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    QString const screen = QStringLiteral("-screen 0 %1x%2x24").arg(desktop.width()).arg(desktop.height());
-    // The window manager runs beside the program, in the same X server.
-    QString const script = QStringLiteral(
-        "openbox --sm-disable & \"$0\" batch_dialog_on_a_desktop; s=$?; kill $!; exit $s");
-    child.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), screen, QStringLiteral("sh"), QStringLiteral("-c"),
-                       script, QCoreApplication::applicationFilePath()});
-    QVERIFY(child.waitForFinished(120000));
-    QByteArray const output = child.readAll();
-    qDebug().noquote() << QString::fromLocal8Bit(output).trimmed();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-    QVERIFY2(output.contains("PASS   : TestMonitorPage::batch_dialog_on_a_desktop()"), output.constData());
+    framed_desktop::outcome_t const outcome = framed_desktop::run(
+        desktop, english, QStringLiteral("batch_dialog_on_a_desktop"), QStringLiteral("TestMonitorPage"));
+    qDebug().noquote() << QString::fromLocal8Bit(outcome.output).trimmed();
+    QVERIFY2(outcome.passed, outcome.output.constData());
 }
 
 void TestMonitorPage::batch_dialog_on_a_desktop()
 {
     // Run by itself on a desktop (above), or offscreen as a row of the test.
     bool const offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
-    if (!offscreen && !qEnvironmentVariableIsSet("ORX_DESKTOP_CHILD"))
+    if (!offscreen && !framed_desktop::in_child())
         QSKIP("run by batch_dialog_fits_the_screen_with_its_frame");
-    Language const language(qgetenv("ORX_DESKTOP_ENGLISH") == "1");
+    Language const language(framed_desktop::english());
     QVERIFY(language.ok());
     Seams seams;
     MonitorBench bench;
