@@ -648,11 +648,104 @@ private slots:
             qDebug() << page->windowTitle() << "window" << page->geometry() << "frame" << page->frameGeometry()
                      << "needs" << page->minimumSizeHint() << "in" << area;
             page->showMaximized();
-            QTRY_VERIFY_WITH_TIMEOUT(page->isMaximized(), 10000);
+            // Maximized by the window manager: the frame fills the screen's
+            // available area.
+            QTRY_VERIFY_WITH_TIMEOUT(page->isMaximized() && page->frameGeometry().height() >= area.height() - 2
+                                         && page->frameGeometry().width() >= area.width() - 2,
+                                     10000);
             QTRY_VERIFY2_WITH_TIMEOUT((why = fault(page)).isEmpty(),
                                       qPrintable(page->windowTitle() + QStringLiteral(" maximized: ") + why), 10000);
             page->close();
         }
+    }
+
+    // With ORX_SCREENSHOT_DIR set (tests/screenshots.sh): pictures of the
+    // whole screen, window manager's frames included, with each undocked
+    // page and with the messages of a robot's export, at a laptop's and a
+    // desktop's size in both languages.
+    void screenshots()
+    {
+        QByteArray const out = qgetenv("ORX_SCREENSHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh sets it under Xvfb)");
+        if (!framed_desktop::available())
+            QSKIP("needs xvfb-run and openbox (scripts/common.sh installs them)");
+        for (QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+            for (bool english : {false, true}) {
+                framed_desktop::outcome_t const outcome = framed_desktop::run(
+                    size, english, QStringLiteral("desktop_screenshots"), QStringLiteral("TestAppWindowLayout"));
+                QVERIFY2(outcome.passed, outcome.output.right(3000).constData());
+            }
+        }
+    }
+
+    void desktop_screenshots()
+    {
+        QByteArray const out = qgetenv("ORX_SCREENSHOT_DIR");
+        if (!framed_desktop::in_child() || out.isEmpty())
+            QSKIP("run by screenshots");
+        QDir().mkpath(QString::fromLocal8Bit(out));
+        QRect const screen_area = QGuiApplication::primaryScreen()->geometry();
+        QString const suffix = QStringLiteral("_%1x%2_%3")
+                                   .arg(screen_area.width())
+                                   .arg(screen_area.height())
+                                   .arg(framed_desktop::english() ? QStringLiteral("en") : QStringLiteral("zh"));
+        auto const shoot = [&](QString const& name) {
+            QCoreApplication::processEvents();
+            QPixmap const picture = QGuiApplication::primaryScreen()->grabWindow(0);
+            return picture.save(QDir(QString::fromLocal8Bit(out)).filePath(name + suffix + QStringLiteral(".png")));
+        };
+        QStringList const ips{"127.0.8.171", "127.0.8.172", "127.0.8.173", "127.0.8.174", "127.0.8.175", "127.0.8.176"};
+        QHostAddress const discovery(QStringLiteral("127.0.8.249"));
+        // A mixed robot; the fifth joint (second generation) withholds its
+        // identity.
+        SimProcess sim;
+        QVERIFY(sim.start({"--addresses", ips.join(QLatin1Char(',')), "--generations", "1,2,3", "--discovery-address",
+                           discovery.toString(), "--http-port", "18080", "--withhold",
+                           ips.at(4) + QStringLiteral(":get_comm_config")}));
+        DesktopRecorder desktop;
+        WorkDir work(framed_desktop::english() ? QByteArray(R"({"translate": 1})") : QByteArray());
+        MainWindow window(loopback_link(discovery));
+        fit_window_to_screen(window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), 30000);
+        wait_clock(window.clock, 1400);
+        QVERIFY(search(window));
+        QTRY_COMPARE_WITH_TIMEOUT(window.dev_list_manager.get_all_dev_ip().size(), ips.size(), 10000);
+
+        QList<QPair<NavigationButton*, QWidget*>> const pages = {{form(window).monitor_btn, window.monitor.get()},
+                                                                 {form(window).run_btn, window.run.get()},
+                                                                 {form(window).info_btn, window.info.get()}};
+        QStringList const names{"undocked_monitor", "undocked_motion", "undocked_information"};
+        for (int i = 0; i < pages.size(); ++i) {
+            QWidget* page = pages[i].second;
+            double_click(pages[i].first);
+            QVERIFY(QTest::qWaitForWindowExposed(page, 30000));
+            QTRY_VERIFY_WITH_TIMEOUT(page->frameGeometry() != page->geometry()
+                                         && page->screen()->availableGeometry().contains(page->frameGeometry()),
+                                     10000);
+            QVERIFY(shoot(names[i]));
+            page->showMaximized();
+            QRect const area = page->screen()->availableGeometry();
+            QTRY_VERIFY_WITH_TIMEOUT(page->isMaximized() && page->frameGeometry().height() >= area.height() - 2
+                                         && page->frameGeometry().width() >= area.width() - 2
+                                         && area.contains(page->frameGeometry()),
+                                     10000);
+            QVERIFY(shoot(names[i] + QStringLiteral("_maximized")));
+            page->close();
+        }
+
+        // The export's messages: done, and the one joint that did not answer.
+        single_click(form(window).series_btn);
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("robot.csv"));
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return path; };
+        auto restore = qScopeGuard([] { SeriesPage::save_file_seam = nullptr; });
+        window.series_page->ui->export_actuator_info->click();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.notify_manager.shownToasts().size() >= 2, 10000);
+        QVERIFY(shoot(QStringLiteral("export_messages")));
     }
 
     void undocked_page_is_a_named_dark_window()
