@@ -34,6 +34,17 @@ struct outcome_t
 {
     bool passed = false;
     QByteArray output;
+
+    // The child's failures, else the end of its output.
+    QByteArray failures() const
+    {
+        QByteArray said;
+        for (QByteArray const& line : output.split('\n')) {
+            if (line.startsWith("FAIL!") || line.startsWith("QFATAL"))
+                said += line + '\n';
+        }
+        return said.isEmpty() ? output.right(3000) : said;
+    }
 };
 
 // Runs this program's test function `function` on a framed desktop of

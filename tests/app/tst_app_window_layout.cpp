@@ -597,7 +597,7 @@ private slots:
         framed_desktop::outcome_t const outcome = framed_desktop::run(
             desktop, english, QStringLiteral("undocked_pages_on_a_desktop"), QStringLiteral("TestAppWindowLayout"));
         qDebug().noquote() << QString::fromLocal8Bit(outcome.output).trimmed();
-        QVERIFY2(outcome.passed, outcome.output.right(3000).constData());
+        QVERIFY2(outcome.passed, outcome.failures().constData());
     }
 
     void undocked_pages_on_a_desktop()
@@ -674,7 +674,7 @@ private slots:
             for (bool english : {false, true}) {
                 framed_desktop::outcome_t const outcome = framed_desktop::run(
                     size, english, QStringLiteral("desktop_screenshots"), QStringLiteral("TestAppWindowLayout"));
-                QVERIFY2(outcome.passed, outcome.output.right(3000).constData());
+                QVERIFY2(outcome.passed, outcome.failures().constData());
             }
         }
     }

@@ -594,7 +594,7 @@ void TestMonitorPage::batch_dialog_fits_the_screen_with_its_frame()
     framed_desktop::outcome_t const outcome = framed_desktop::run(
         desktop, english, QStringLiteral("batch_dialog_on_a_desktop"), QStringLiteral("TestMonitorPage"));
     qDebug().noquote() << QString::fromLocal8Bit(outcome.output).trimmed();
-    QVERIFY2(outcome.passed, outcome.output.constData());
+    QVERIFY2(outcome.passed, outcome.failures().constData());
 }
 
 void TestMonitorPage::batch_dialog_on_a_desktop()
