@@ -8,6 +8,49 @@
 #include "framed_desktop.h"
 #include "main_window_fixture.h"
 
+namespace {
+// On a framed desktop: the main window shown as the program shows it, once
+// the window manager has framed it. The window manager starts beside the
+// program: a busy machine may take a while to frame the first window.
+bool show_framed(MainWindow& window)
+{
+    fit_window_to_screen(window);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window, 30000)
+           && QTest::qWaitFor([&window] { return window.frameGeometry() != window.geometry(); }, 30000);
+}
+QString rect_text(QRect const& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// What keeps a framed window from being whole on the screen's available
+// area: its frame, title bar included, or its content; empty when it is
+// whole.
+QString window_fault(QWidget const& page, QRect const& area)
+{
+    QRect const frame = page.frameGeometry();
+    if (frame == page.geometry())
+        return QStringLiteral("not framed yet");
+    // Maximized, the window manager leaves the borders away, but Qt may
+    // still add those of the window before: its title bar above it on the
+    // screen and the window within it are what a user sees then.
+    bool const maximized_whole = page.isMaximized() && area.contains(page.geometry())
+                                 && page.geometry().top() > area.top();
+    if (!area.contains(frame) && !maximized_whole)
+        return QStringLiteral("frame %1 (window %2) outside %3")
+            .arg(rect_text(frame), rect_text(page.geometry()), rect_text(area));
+    QSize const needs = page.minimumSizeHint().expandedTo(page.minimumSize());
+    if (needs.height() > page.height() || needs.width() > page.width())
+        return QStringLiteral("content needs %1x%2, window %3x%4")
+            .arg(needs.width())
+            .arg(needs.height())
+            .arg(page.width())
+            .arg(page.height());
+    return QString();
+}
+} // namespace
+
 class TestAppWindowLayout : public QObject
 {
     Q_OBJECT
@@ -607,34 +650,9 @@ private slots:
         DesktopRecorder desktop;
         WorkDir work(framed_desktop::english() ? QByteArray(R"({"translate": 1})") : QByteArray());
         MainWindow window(loopback_link(silent_discovery));
-        fit_window_to_screen(window);
-        window.show();
-        // The window manager starts beside the program: a busy machine may
-        // take a while to frame the first window.
-        QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
-        QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), 30000);
+        QVERIFY(show_framed(window));
         QRect const area = window.screen()->availableGeometry();
-        auto const text = [](QRect const& r) {
-            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-        };
-        // What keeps a window from being whole on the screen; empty when
-        // it is.
-        auto const fault = [&](QWidget* page) -> QString {
-            QRect const frame = page->frameGeometry();
-            if (frame == page->geometry())
-                return QStringLiteral("not framed yet");
-            if (!area.contains(frame))
-                return QStringLiteral("frame %1 (window %2) outside %3")
-                    .arg(text(frame), text(page->geometry()), text(area));
-            QSize const needs = page->minimumSizeHint().expandedTo(page->minimumSize());
-            if (needs.height() > page->height() || needs.width() > page->width())
-                return QStringLiteral("content needs %1x%2, window %3x%4")
-                    .arg(needs.width())
-                    .arg(needs.height())
-                    .arg(page->width())
-                    .arg(page->height());
-            return QString();
-        };
+        auto const fault = [&area](QWidget* page) { return window_fault(*page, area); };
         QList<QPair<NavigationButton*, QWidget*>> const pages = {{form(window).monitor_btn, window.monitor.get()},
                                                                  {form(window).run_btn, window.run.get()},
                                                                  {form(window).info_btn, window.info.get()}};
@@ -706,10 +724,7 @@ private slots:
         DesktopRecorder desktop;
         WorkDir work(framed_desktop::english() ? QByteArray(R"({"translate": 1})") : QByteArray());
         MainWindow window(loopback_link(discovery));
-        fit_window_to_screen(window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
-        QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), 30000);
+        QVERIFY(show_framed(window));
         wait_clock(window.clock, 1400);
         QVERIFY(search(window));
         QTRY_COMPARE_WITH_TIMEOUT(window.dev_list_manager.get_all_dev_ip().size(), ips.size(), 10000);
@@ -722,15 +737,13 @@ private slots:
             QWidget* page = pages[i].second;
             double_click(pages[i].first);
             QVERIFY(QTest::qWaitForWindowExposed(page, 30000));
-            QTRY_VERIFY_WITH_TIMEOUT(page->frameGeometry() != page->geometry()
-                                         && page->screen()->availableGeometry().contains(page->frameGeometry()),
-                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(window_fault(*page, page->screen()->availableGeometry()).isEmpty(), 10000);
             QVERIFY(shoot(names[i]));
             page->showMaximized();
             QRect const area = page->screen()->availableGeometry();
             QTRY_VERIFY_WITH_TIMEOUT(page->isMaximized() && page->frameGeometry().height() >= area.height() - 2
                                          && page->frameGeometry().width() >= area.width() - 2
-                                         && area.contains(page->frameGeometry()),
+                                         && window_fault(*page, area).isEmpty(),
                                      10000);
             QVERIFY(shoot(names[i] + QStringLiteral("_maximized")));
             page->close();
