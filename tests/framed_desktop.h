@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QStandardPaths>
 #include <QString>
+#include <QTest>
+#include <QWidget>
 
 namespace framed_desktop {
 
@@ -21,6 +23,18 @@ inline bool in_child()
 inline bool english()
 {
     return qgetenv("ORX_DESKTOP_ENGLISH") == "1";
+}
+
+// In the child: true once the window manager frames windows. It starts
+// beside the program, and a busy machine may take many seconds to bring it
+// up; a window shown before it runs is framed only when it has started.
+inline bool wait_for_window_manager(int timeout_ms = 60000)
+{
+    QWidget probe;
+    probe.resize(100, 60);
+    probe.show();
+    return QTest::qWaitForWindowExposed(&probe, timeout_ms)
+           && QTest::qWaitFor([&probe] { return probe.frameGeometry() != probe.geometry(); }, timeout_ms);
 }
 
 // Whether xvfb-run and openbox are there (scripts/common.sh installs them).

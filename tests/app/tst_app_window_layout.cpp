@@ -10,10 +10,11 @@
 
 namespace {
 // On a framed desktop: the main window shown as the program shows it, once
-// the window manager has framed it. The window manager starts beside the
-// program: a busy machine may take a while to frame the first window.
+// the window manager has framed it.
 bool show_framed(MainWindow& window)
 {
+    if (!framed_desktop::wait_for_window_manager())
+        return false;
     fit_window_to_screen(window);
     window.show();
     return QTest::qWaitForWindowExposed(&window, 30000)

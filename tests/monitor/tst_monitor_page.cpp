@@ -603,6 +603,8 @@ void TestMonitorPage::batch_dialog_on_a_desktop()
     bool const offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     if (!offscreen && !framed_desktop::in_child())
         QSKIP("run by batch_dialog_fits_the_screen_with_its_frame");
+    if (!offscreen)
+        QVERIFY(framed_desktop::wait_for_window_manager());
     Language const language(framed_desktop::english());
     QVERIFY(language.ok());
     Seams seams;
