@@ -282,7 +282,7 @@ Judgement judge(Crowd const& crowd, QVector<QString> const& paths)
             out.last = k0;
             ++out.rows;
             qint64 const t = reference.stamp(crowd.base, k0);
-            if (cells.at(0) != crowd.page->record_stamp(t))
+            if (cells.at(0) != crowd.page->recorder().stamp(t))
                 fail(QStringLiteral("line %1: stamp %2 for sample %3").arg(l + 1).arg(cells.at(0)).arg(k0));
             for (int i = 0; i < n; ++i) {
                 ++out.cells;
@@ -334,7 +334,7 @@ Judgement judge(Crowd const& crowd, QVector<QString> const& paths)
 void keep_in_place(Monitor& page)
 {
     Monitor::save_file_seam = [&page](QWidget*, QString const&, QString const&, QString const&) {
-        return page.record_files.value(0);
+        return page.recorder().files().value(0);
     };
 }
 
@@ -351,7 +351,7 @@ QVector<QString> record(Crowd& crowd, double seconds)
     // The last rows may wait for the samples still on their way.
     if (!QTest::qWaitFor([&page] { return !page.is_recording(); }, 30000))
         return {};
-    return page.record_files;
+    return page.recorder().files();
 }
 
 } // namespace
@@ -526,7 +526,7 @@ void TestMonitorCells::stop_takes_waiting_samples()
     }
     a.added = 104;
     QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), 10000);
-    Judgement const j = judge(crowd, page.record_files);
+    Judgement const j = judge(crowd, page.recorder().files());
     QVERIFY2(j.fault.isEmpty(), qPrintable(j.fault));
     QCOMPARE(j.last, 103LL);
 }

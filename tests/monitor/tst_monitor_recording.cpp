@@ -67,7 +67,7 @@ struct KeepInPlace
     explicit KeepInPlace(Monitor& page)
     {
         Monitor::save_file_seam = [&page](QWidget*, QString const&, QString const&, QString const&) {
-            return page.record_files.value(0);
+            return page.recorder().files().value(0);
         };
     }
     ~KeepInPlace()
@@ -84,13 +84,13 @@ struct Disk
     std::atomic<bool> full{false};
     Disk()
     {
-        Monitor::record_write_seam = [this](QFile& file, QByteArray const& bytes) -> qint64 {
+        Recorder::write_seam = [this](QFile& file, QByteArray const& bytes) -> qint64 {
             return full ? -1 : file.write(bytes);
         };
     }
     ~Disk()
     {
-        Monitor::record_write_seam = [](QFile& file, QByteArray const& bytes) { return file.write(bytes); };
+        Recorder::write_seam = [](QFile& file, QByteArray const& bytes) { return file.write(bytes); };
     }
 };
 
@@ -120,7 +120,7 @@ Recording read_recording(Monitor const& page, QString const& path, qint64 base, 
         out.samples << k;
         if (out.wrong.isEmpty()
             && (!ok || cells.size() != 11 || cells.at(2) != QString::number(-k)
-                || cells.at(0) != page.record_stamp(base + qint64(k) * spacing)))
+                || cells.at(0) != page.recorder().stamp(base + qint64(k) * spacing)))
             out.wrong = QStringLiteral("line %1: %2").arg(i + 1).arg(line);
     }
     return out;
@@ -221,13 +221,13 @@ void TestMonitorRecording::full_disk_rows()
         bench.feed(base, k);
     page.record_start();
     QVERIFY(page.is_recording());
-    page.record_timer->stop(); // the test ticks
+    page.recorder().timer()->stop(); // the test ticks
     // A tick writes a slice and has the next one come at once (interval 0)
     // while rows are ready.
     do
-        page.record_tick();
-    while (page.record_timer->interval() == 0);
-    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 2000);
+        page.recorder().tick();
+    while (page.recorder().timer()->interval() == 0);
+    QCOMPARE(read_lines(page.recorder().files().at(0)).size(), 1 + 2000);
     int const toasts_before = bench.toasts().size();
 
     disk.full = true;
@@ -236,17 +236,17 @@ void TestMonitorRecording::full_disk_rows()
         for (int n = 0; n < 500; ++n, ++k)
             bench.feed(base, k);
         if (s % 10 == 9) {
-            page.record_tick();
-            most_pending = std::max(most_pending, page.pending_row_count());
+            page.recorder().tick();
+            most_pending = std::max(most_pending, page.recorder().pending_row_count());
         }
     }
     disk.full = false;
     for (int n = 0; n < 500; ++n, ++k)
         bench.feed(base, k);
     // The backlog is written in slices, one tick each.
-    for (int tick = 0; tick < 1000 && page.pending_row_count() > 0; ++tick)
-        page.record_tick();
-    QCOMPARE(page.pending_row_count(), 0);
+    for (int tick = 0; tick < 1000 && page.recorder().pending_row_count() > 0; ++tick)
+        page.recorder().tick();
+    QCOMPARE(page.recorder().pending_row_count(), 0);
     QStringList const toasts = bench.toasts().mid(toasts_before);
     page.record_stop();
     QVERIFY(!page.is_recording());
@@ -254,7 +254,7 @@ void TestMonitorRecording::full_disk_rows()
     // No more rows wait than the reference buffer keeps samples for.
     QVERIFY2(most_pending <= CD::level_limit(0), qPrintable(QString::number(most_pending)));
 
-    Recording const file = read_recording(page, page.record_files.at(0), base);
+    Recording const file = read_recording(page, page.recorder().files().at(0), base);
     QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
     QCOMPARE(file.samples.value(0), 0);
     QCOMPARE(file.samples.constLast(), k - 1);
@@ -306,24 +306,24 @@ void TestMonitorRecording::full_disk_bounds_waiting_rows()
         bench.feed(base, k);
     page.record_start();
     QVERIFY(page.is_recording());
-    page.record_timer->stop();
-    page.record_tick();
+    page.recorder().timer()->stop();
+    page.recorder().tick();
     disk.full = true;
     int most_pending = 0;
     for (int s = 0; s < 200; ++s) {
         for (int n = 0; n < 500; ++n, ++k)
             bench.feed(base, k);
         if (s % 10 == 9) {
-            page.record_tick();
-            most_pending = std::max(most_pending, page.pending_row_count());
+            page.recorder().tick();
+            most_pending = std::max(most_pending, page.recorder().pending_row_count());
         }
     }
     disk.full = false;
-    for (int tick = 0; tick < 1000 && page.pending_row_count() > 0; ++tick)
-        page.record_tick();
+    for (int tick = 0; tick < 1000 && page.recorder().pending_row_count() > 0; ++tick)
+        page.recorder().tick();
     page.record_stop();
     QVERIFY2(most_pending <= CD::level0_keep, qPrintable(QString::number(most_pending)));
-    QStringList const lines = read_lines(page.record_files.at(0));
+    QStringList const lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.count(QString()), 1);
     QCOMPARE(lines.size(), 1 + 500 + 1 + CD::level0_keep);
 }
@@ -379,7 +379,7 @@ void TestMonitorRecording::full_disk_lateness()
         int most_pending = 0;
         while (episode.elapsed() < 200 * 1000 / speed) {
             QTest::qWait(50);
-            most_pending = std::max(most_pending, page.pending_row_count());
+            most_pending = std::max(most_pending, page.recorder().pending_row_count());
         }
         r.full_ms = probe.take_worst_ms();
         long long const resumed_at = producer.samples();
@@ -387,7 +387,8 @@ void TestMonitorRecording::full_disk_lateness()
         QElapsedTimer resumed;
         resumed.start();
         // The backlog is written while the samples keep coming.
-        bool const caught_up = QTest::qWaitFor([&] { return page.pending_row_count() < 2 * 500 * speed; }, 60000);
+        bool const caught_up = QTest::qWaitFor([&] { return page.recorder().pending_row_count() < 2 * 500 * speed; },
+                                               60000);
         qint64 const backlog_ms = resumed.elapsed();
         QTest::qWait(1000);
         r.resumed_ms = probe.take_worst_ms();
@@ -395,7 +396,7 @@ void TestMonitorRecording::full_disk_lateness()
         page.record_stop();
         // The last rows wait for the samples stamped before the stop.
         bool const stopped = QTest::qWaitFor([&page] { return !page.is_recording(); }, 30000);
-        Recording const file = read_recording(page, page.record_files.at(0), base, producer.spacing);
+        Recording const file = read_recording(page, page.recorder().files().at(0), base, producer.spacing);
 
         int dropped = 0;
         for (int gap : file.gaps)
@@ -513,13 +514,13 @@ void TestMonitorRecording::record_golden()
     QVERIFY(!ui_of(page).toolButton_delete->isEnabled());
     QVERIFY(!ui_of(page).toolButton_batch_add->isEnabled());
     QVERIFY(!page.device_combo(1)->isEnabled() && !page.quantity_combo(1)->isEnabled());
-    QCOMPARE(page.record_files.size(), 1);
-    QString const path = page.record_files.at(0);
+    QCOMPARE(page.recorder().files().size(), 1);
+    QString const path = page.recorder().files().at(0);
     QCOMPARE(QFileInfo(path).absolutePath(), QDir(QStringLiteral("wave_data")).absolutePath());
     QVERIFY(QFileInfo(path).fileName().contains(
         QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.csv$"))));
     QTRY_VERIFY(read_lines(path).size() == 4);
-    page.record_timer->stop();
+    page.recorder().timer()->stop();
 
     auto group = [](QString const& key) {
         return QStringLiteral(",IP%1 Position(deg),IP%1 Velocity(deg/s),IP%1 Current(A),IP%1 torque(N·m),"
@@ -551,7 +552,7 @@ void TestMonitorRecording::record_golden()
     // refresh makes meanwhile does not change the file's columns.
     page.save_map[QStringLiteral("99")].position = true;
     feed(db, db.position, {base + 2000000000LL}, {7.0f});
-    page.record_tick();
+    page.recorder().tick();
     QStringList const more = read_lines(path);
     QCOMPARE(more.size(), 5);
     QCOMPARE(more.at(4),
@@ -586,8 +587,8 @@ void TestMonitorRecording::record_unique_names()
     for (int i = 0; i < 3; ++i) {
         page.record_start();
         QVERIFY(page.is_recording());
-        page.record_tick();
-        firsts << page.record_files.at(0);
+        page.recorder().tick();
+        firsts << page.recorder().files().at(0);
         seams.chosen.clear();
         page.record_stop(); // no file chosen: goes on
         QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|继续保存"));
@@ -627,20 +628,20 @@ void TestMonitorRecording::record_outlasts_the_buffer()
     int const samples = 200000;
     d.add_timedata_rt(0.0f, base, d.position);
     page.record_start();
-    page.record_timer->stop();
+    page.recorder().timer()->stop();
     for (int k = 1; k < samples; ++k) {
         d.add_timedata_rt(float(k), base + qint64(k) * 1000000LL, d.position);
         if (k % 50000 == 0) {
             do
-                page.record_tick();
-            while (page.record_timer->interval() == 0);
+                page.recorder().tick();
+            while (page.recorder().timer()->interval() == 0);
         }
     }
     {
         QReadLocker locker(&d.position.lock);
         QVERIFY(d.position.trimmed[0] > 0); // the buffer did let samples go
     }
-    QString const file = page.record_files.at(0);
+    QString const file = page.recorder().files().at(0);
     seams.chosen = file; // kept where it is
     page.record_stop();
     QStringList const rows = read_lines(file);
@@ -665,11 +666,11 @@ void TestMonitorRecording::record_rotation_and_copy()
     // "1e+06" in the 'g' 6 form, as they do at the real limit.
     struct RowLimit
     {
-        int const before = Monitor::rows_per_file;
-        RowLimit() { Monitor::rows_per_file = 99; }
-        ~RowLimit() { Monitor::rows_per_file = before; }
+        int const before = Recorder::rows_per_file;
+        RowLimit() { Recorder::rows_per_file = 99; }
+        ~RowLimit() { Recorder::rows_per_file = before; }
     } const row_limit;
-    int const limit = Monitor::rows_per_file;
+    int const limit = Recorder::rows_per_file;
     float const offset = float(999999 - limit);
     // The rows lie ahead of the recording's start, 1 ms apart.
     qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
@@ -678,10 +679,10 @@ void TestMonitorRecording::record_rotation_and_copy()
         d.add_timedata_rt(offset + float(k), base + qint64(k) * 1000000LL, d.position);
     page.record_start();
     QVERIFY2(bench.clock.nsecsElapsed() < base, "the recording started after its first row");
-    page.record_timer->stop();
-    page.record_tick();
-    QCOMPARE(page.record_files.size(), 1);
-    QFileInfo const first(page.record_files.at(0));
+    page.recorder().timer()->stop();
+    page.recorder().tick();
+    QCOMPARE(page.recorder().files().size(), 1);
+    QFileInfo const first(page.recorder().files().at(0));
     // Something else takes the name of the first continuation meanwhile.
     QString const foreign = first.absolutePath() + QLatin1Char('/') + first.completeBaseName()
                             + QStringLiteral("(1).csv");
@@ -691,12 +692,12 @@ void TestMonitorRecording::record_rotation_and_copy()
     other.close();
     for (int k = first_batch; k < first_batch + 3; ++k)
         d.add_timedata_rt(offset + float(k), base + qint64(k) * 1000000LL, d.position);
-    page.record_tick();
-    QCOMPARE(page.record_files.size(), 2);
-    QCOMPARE(QFileInfo(page.record_files.at(1)).fileName(), first.completeBaseName() + QStringLiteral("(2).csv"));
+    page.recorder().tick();
+    QCOMPARE(page.recorder().files().size(), 2);
+    QCOMPARE(QFileInfo(page.recorder().files().at(1)).fileName(), first.completeBaseName() + QStringLiteral("(2).csv"));
     QCOMPARE(read_lines(foreign), QStringList{QStringLiteral("not ours")});
-    QStringList const one = read_lines(page.record_files.at(0));
-    QStringList const two = read_lines(page.record_files.at(1));
+    QStringList const one = read_lines(page.recorder().files().at(0));
+    QStringList const two = read_lines(page.recorder().files().at(1));
     QCOMPARE(one.size(), 1 + first_batch); // the row past the limit is in the first file
     QCOMPARE(two.size(), 1 + 3);
     QCOMPARE(two.at(0), one.at(0));
@@ -706,24 +707,24 @@ void TestMonitorRecording::record_rotation_and_copy()
 
     // Stopping onto the recording's own continuation file: that file is not
     // overwritten by the first one; the second copy goes next to it.
-    seams.chosen = page.record_files.at(1);
+    seams.chosen = page.recorder().files().at(1);
     page.record_stop();
-    QString const own = QFileInfo(page.record_files.at(1)).fileName();
-    QString const next = QFileInfo(page.record_files.at(1)).completeBaseName() + QStringLiteral("(1).csv");
+    QString const own = QFileInfo(page.recorder().files().at(1)).fileName();
+    QString const next = QFileInfo(page.recorder().files().at(1)).completeBaseName() + QStringLiteral("(1).csv");
     QCOMPARE(bench.toasts().mid(bench.toasts().size() - 2),
              (QStringList{own + QStringLiteral("|保存失败"), next + QStringLiteral("|数据保存成功")}));
-    QCOMPARE(read_lines(page.record_files.at(1)), two);
+    QCOMPARE(read_lines(page.recorder().files().at(1)), two);
     QCOMPARE(read_lines(first.absolutePath() + QLatin1Char('/') + next), two);
-    QCOMPARE(read_lines(page.record_files.at(0)), one);
+    QCOMPARE(read_lines(page.recorder().files().at(0)), one);
 
     // A second recording counts from 0 in a file of its own; it starts
     // after every row of the first.
     wait_clock(bench.clock, (base + qint64(first_batch + 3) * 1000000LL) / 1000000 + 1);
     page.record_start();
-    QVERIFY(page.record_files.at(0) != first.filePath());
+    QVERIFY(page.recorder().files().at(0) != first.filePath());
     d.add_timedata_rt(1.0f, bench.clock.nsecsElapsed() + 1000000000LL, d.position);
-    page.record_tick();
-    QCOMPARE(page.record_files.size(), 1); // no continuation: its row count began at 0
+    page.recorder().tick();
+    QCOMPARE(page.recorder().files().size(), 1); // no continuation: its row count began at 0
     seams.chosen = QDir(work.dir.path()).filePath(QStringLiteral("run.csv"));
     page.record_stop();
     QCOMPARE(bench.toasts().takeLast(), QStringLiteral("run.csv|数据保存成功"));
@@ -748,7 +749,7 @@ void TestMonitorRecording::record_survives_language_switch()
     QCOMPARE(ui_of(page).toolButton_cursor->text(), QStringLiteral("Cursor off"));
     QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("Value (cursor)"));
     QVERIFY(!ui_of(page).toolButton_add->isEnabled());
-    QVERIFY(page.record_timer->isActive());
+    QVERIFY(page.recorder().timer()->isActive());
     page.update_ip_slot(); // a search during the recording: the rebuilt device choices stay locked
     QVERIFY(!page.device_combo(0)->isEnabled());
     QCOMPARE(page.device_combo(0)->currentText(), QStringLiteral("127.0.21.10"));
@@ -849,15 +850,15 @@ void TestMonitorRecording::record_stamps()
     qint64 const at = (bench.clock.nsecsElapsed() / 1000000000LL + 100) * 1000000000LL + qint64(ms) * 1000000 + 999999;
     feed(a->control_data, a->control_data.position, {at}, {1.0f});
     page.record_start();
-    page.record_timer->stop();
-    page.record_tick();
-    QStringList const lines = read_lines(page.record_files.at(0));
+    page.recorder().timer()->stop();
+    page.recorder().tick();
+    QStringList const lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.size(), 2);
     QDateTime const wall = record_epoch.addSecs(at / 1000000000LL);
     QCOMPARE(lines.at(1).section(QLatin1Char(','), 0, 0),
              wall.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(ms));
-    QCOMPARE(page.record_stamp(at), lines.at(1).section(QLatin1Char(','), 0, 0));
-    seams.chosen = page.record_files.at(0);
+    QCOMPARE(page.recorder().stamp(at), lines.at(1).section(QLatin1Char(','), 0, 0));
+    seams.chosen = page.recorder().files().at(0);
     page.record_stop();
 }
 
@@ -878,14 +879,14 @@ void TestMonitorRecording::record_after_clear_and_search()
     for (int k = 0; k < 300; ++k)
         a->control_data.add_timedata_rt(float(k), base + qint64(k) * 2000000, a->control_data.position);
     page.record_start();
-    page.record_timer->stop();
-    page.record_tick();
-    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300);
+    page.recorder().timer()->stop();
+    page.recorder().tick();
+    QCOMPARE(read_lines(page.recorder().files().at(0)).size(), 1 + 300);
     int const toasts_before = bench.toasts().size();
 
     bench.registry.clear_dev_item();
-    page.record_tick(); // no actuator: no rows, no failure
-    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300);
+    page.recorder().tick(); // no actuator: no rows, no failure
+    QCOMPARE(read_lines(page.recorder().files().at(0)).size(), 1 + 300);
     ActuatorThread* b = bench.add_device(ip);
     QVERIFY(b != nullptr);
     page.refresh(); // the page raises its flags on the new thread
@@ -893,11 +894,12 @@ void TestMonitorRecording::record_after_clear_and_search()
     qint64 const later = base + 5000000000LL;
     for (int k = 0; k < 50; ++k)
         b->control_data.add_timedata_rt(float(1000 + k), later + qint64(k) * 2000000, b->control_data.position);
-    page.record_tick();
-    QStringList const lines = read_lines(page.record_files.at(0));
+    page.recorder().tick();
+    QStringList const lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.size(), 1 + 300 + 50);
     for (int k = 0; k < 50; ++k) {
-        QCOMPARE(lines.at(1 + 300 + k).section(QLatin1Char(','), 0, 0), page.record_stamp(later + qint64(k) * 2000000));
+        QCOMPARE(lines.at(1 + 300 + k).section(QLatin1Char(','), 0, 0),
+                 page.recorder().stamp(later + qint64(k) * 2000000));
         QCOMPARE(lines.at(1 + 300 + k).section(QLatin1Char(','), 1, 1), QString::number(1000 + k));
     }
     QStringList const toasts = bench.toasts().mid(toasts_before);
@@ -907,10 +909,10 @@ void TestMonitorRecording::record_after_clear_and_search()
     // And on from there, once each.
     for (int k = 50; k < 60; ++k)
         b->control_data.add_timedata_rt(float(1000 + k), later + qint64(k) * 2000000, b->control_data.position);
-    page.record_tick();
-    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300 + 60);
+    page.recorder().tick();
+    QCOMPARE(read_lines(page.recorder().files().at(0)).size(), 1 + 300 + 60);
     QCOMPARE(bench.toasts().size(), toasts_before + 1);
-    seams.chosen = page.record_files.at(0);
+    seams.chosen = page.recorder().files().at(0);
     page.record_stop();
 }
 
@@ -949,11 +951,11 @@ void TestMonitorRecording::record_failed_write()
     };
     feed_rows(100);
     page.record_start();
-    page.record_timer->stop();
-    page.record_tick();
+    page.recorder().timer()->stop();
+    page.recorder().tick();
     feed_rows(100);
     bool fail_next = true;
-    Monitor::record_write_seam = [&](QFile& file, QByteArray const& bytes) -> qint64 {
+    Recorder::write_seam = [&](QFile& file, QByteArray const& bytes) -> qint64 {
         if (!fail_next)
             return file.write(bytes);
         fail_next = false;
@@ -961,26 +963,26 @@ void TestMonitorRecording::record_failed_write()
         qint64 const landed = file.write(bytes.left(int(n)));
         return reported ? landed : -1;
     };
-    page.record_tick();
+    page.recorder().tick();
     QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|保存失败"));
     // Only whole rows now.
-    QFile file(page.record_files.at(0));
+    QFile file(page.recorder().files().at(0));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QByteArray const now = file.readAll();
     file.close();
     QVERIFY(now.endsWith('\n'));
     feed_rows(100);
-    page.record_tick();
-    Monitor::record_write_seam = [](QFile& f, QByteArray const& bytes) { return f.write(bytes); };
-    seams.chosen = page.record_files.at(0);
+    page.recorder().tick();
+    Recorder::write_seam = [](QFile& f, QByteArray const& bytes) { return f.write(bytes); };
+    seams.chosen = page.recorder().files().at(0);
     page.record_stop();
 
-    QStringList const lines = read_lines(page.record_files.at(0));
+    QStringList const lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.size(), 1 + 300);
     for (int k = 0; k < 300; ++k) {
         QStringList const cells = lines.at(1 + k).split(QLatin1Char(','));
         QCOMPARE(cells.size(), 11);
-        QCOMPARE(cells.at(0), page.record_stamp(base + qint64(k) * 2000000));
+        QCOMPARE(cells.at(0), page.recorder().stamp(base + qint64(k) * 2000000));
         QCOMPARE(cells.at(1), QString::number(k));
         QCOMPARE(cells.at(2), QString::number(-k));
     }
@@ -999,18 +1001,18 @@ void TestMonitorRecording::record_copy_keeps_unconfirmed()
     page.add_(QStringLiteral("127.0.21.10"), 0);
     feed(a->control_data, a->control_data.position, {bench.clock.nsecsElapsed() + 1000000000LL}, {1.0f});
     page.record_start();
-    page.record_timer->stop();
-    page.record_tick();
+    page.recorder().timer()->stop();
+    page.recorder().tick();
     // Two continuation files, as a long recording has them.
     for (int n : {1, 2}) {
-        QString const path = QFileInfo(page.record_files.at(0)).absolutePath() + QLatin1Char('/')
-                             + QFileInfo(page.record_files.at(0)).completeBaseName()
+        QString const path = QFileInfo(page.recorder().files().at(0)).absolutePath() + QLatin1Char('/')
+                             + QFileInfo(page.recorder().files().at(0)).completeBaseName()
                              + QStringLiteral("(%1).csv").arg(n);
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("continuation %1\n").arg(n).toUtf8());
         f.close();
-        page.record_files.append(path);
+        page.recorder().files().append(path);
     }
     QDir const out(work.dir.path());
     auto put = [&](QString const& name, QByteArray const& content) {
@@ -1027,11 +1029,11 @@ void TestMonitorRecording::record_copy_keeps_unconfirmed()
     QCOMPARE(bench.toasts().mid(before),
              (QStringList{QStringLiteral("run.csv|数据保存成功"), QStringLiteral("run(1).csv|保存失败"),
                           QStringLiteral("run(2).csv|数据保存成功")}));
-    QCOMPARE(read_lines(out.filePath(QStringLiteral("run.csv"))), read_lines(page.record_files.at(0)));
+    QCOMPARE(read_lines(out.filePath(QStringLiteral("run.csv"))), read_lines(page.recorder().files().at(0)));
     QCOMPARE(read_lines(out.filePath(QStringLiteral("run(1).csv"))), QStringList{QStringLiteral("an earlier run(1)")});
     QCOMPARE(read_lines(out.filePath(QStringLiteral("run(2).csv"))), QStringList{QStringLiteral("continuation 2")});
     QCOMPARE(read_lines(out.filePath(QStringLiteral("run(3).csv"))), QStringList{QStringLiteral("an earlier run(3)")});
-    QCOMPARE(read_lines(page.record_files.at(1)), QStringList{QStringLiteral("continuation 1")});
+    QCOMPARE(read_lines(page.recorder().files().at(1)), QStringList{QStringLiteral("continuation 1")});
 }
 
 // The copy under the chosen name replaces a file of that name only once it
@@ -1079,18 +1081,18 @@ void TestMonitorRecording::record_copy_replaces_only_when_whole()
     for (int k = 0; k < 2000; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
     page.record_start();
-    page.record_timer->stop();
+    page.recorder().timer()->stop();
     do
-        page.record_tick();
-    while (page.record_timer->interval() == 0);
-    QVERIFY(QFileInfo(page.record_files.at(0)).size() > 64 * 1024);
+        page.recorder().tick();
+    while (page.recorder().timer()->interval() == 0);
+    QVERIFY(QFileInfo(page.recorder().files().at(0)).size() > 64 * 1024);
     seams.chosen = chosen;
     int const before = bench.toasts().size();
     page.record_stop();
     QVERIFY(!page.is_recording());
     QCOMPARE(bench.toasts().mid(before),
              QStringList{saved ? QStringLiteral("run.csv|数据保存成功") : QStringLiteral("run.csv|保存失败")});
-    QCOMPARE(read_file(chosen), saved ? read_file(page.record_files.at(0)) : older);
+    QCOMPARE(read_file(chosen), saved ? read_file(page.recorder().files().at(0)) : older);
     QCOMPARE(QDir(QFileInfo(chosen).path()).entryList(QDir::Files), QStringList{QStringLiteral("run.csv")});
 }
 
@@ -1109,8 +1111,8 @@ void TestMonitorRecording::record_stop_waits_for_buffer()
     for (int k = 0; k < 10; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
     page.record_start();
-    page.record_timer->stop();
-    page.record_tick();
+    page.recorder().timer()->stop();
+    page.recorder().tick();
     for (int k = 10; k < 20; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
 
@@ -1127,12 +1129,12 @@ void TestMonitorRecording::record_stop_waits_for_buffer()
     });
     while (!held)
         std::this_thread::yield();
-    seams.chosen = page.record_files.at(0);
+    seams.chosen = page.recorder().files().at(0);
     stopping = true;
     page.record_stop();
     producer.join();
     QVERIFY(!page.is_recording());
-    QStringList const lines = read_lines(page.record_files.at(0));
+    QStringList const lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.size(), 1 + 20);
     QCOMPARE(lines.at(20).section(QLatin1Char(','), 1, 1), QStringLiteral("19"));
 }
@@ -1161,9 +1163,9 @@ void TestMonitorRecording::record_stop_on_full_disk()
     for (; k < 100; ++k)
         bench.feed(base, k);
     page.record_start();
-    page.record_timer->stop();
-    page.record_tick();
-    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 100);
+    page.recorder().timer()->stop();
+    page.recorder().tick();
+    QCOMPARE(read_lines(page.recorder().files().at(0)).size(), 1 + 100);
     int const toasts_before = bench.toasts().size();
     disk.full = true;
     for (; k < 200; ++k)
@@ -1174,9 +1176,9 @@ void TestMonitorRecording::record_stop_on_full_disk()
         QTest::qWait(300);
         disk.full = false;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), int(Monitor::late_bound_ns / 1000000) + 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), int(Recorder::late_bound_ns / 1000000) + 5000);
     QStringList const toasts = bench.toasts().mid(toasts_before);
-    Recording const file = read_recording(page, page.record_files.at(0), base);
+    Recording const file = read_recording(page, page.recorder().files().at(0), base);
     QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
     QCOMPARE(file.samples.size(), recovers ? 200 : 100);
     QCOMPARE(toasts.count(QStringLiteral("警告|保存失败")), 1);
@@ -1213,9 +1215,9 @@ void TestMonitorRecording::record_judges_cells_late()
     for (int k = 0; k < 10; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 100000000, d.position);
     page.record_start();
-    page.record_timer->stop();
-    page.record_tick();
-    QStringList lines = read_lines(page.record_files.at(0));
+    page.recorder().timer()->stop();
+    page.recorder().tick();
+    QStringList lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.size(), 1); // .11 may still send
 
     // The next temperature comes; the writer sees it after .11 has been
@@ -1225,15 +1227,15 @@ void TestMonitorRecording::record_judges_cells_late()
     d.add_timedata_rt(31.0f, base + 1000000000LL, d.mos_temperature);
     for (int k = 10; k < 16; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 100000000, d.position);
-    QTest::qWait(int(Monitor::silence_ns / 1000000) + 100);
-    page.record_tick();
-    lines = read_lines(page.record_files.at(0));
+    QTest::qWait(int(Recorder::silence_ns / 1000000) + 100);
+    page.recorder().tick();
+    lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.size(), 1 + 11); // up to the new temperature's time
 
-    seams.chosen = page.record_files.at(0);
+    seams.chosen = page.recorder().files().at(0);
     page.record_stop(); // the rest once the temperature has been silent for a while
     QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), 10000);
-    lines = read_lines(page.record_files.at(0));
+    lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.size(), 1 + 16);
     for (int k = 0; k < 16; ++k) {
         QStringList const cells = lines.at(1 + k).split(QLatin1Char(','));
@@ -1292,12 +1294,12 @@ int record_child(int argc, char** argv)
         producer.join();
         return 3;
     }
-    QFileInfo const info(page.record_files.at(0));
+    QFileInfo const info(page.recorder().files().at(0));
     QTextStream out(stdout);
     out << "file " << QDir::current().relativeFilePath(info.absoluteFilePath()) << '\n';
     out.flush();
-    QObject::connect(page.record_timer, &QTimer::timeout, &page, [&] {
-        out << "size " << QFileInfo(page.record_files.constLast()).size() << '\n';
+    QObject::connect(page.recorder().timer(), &QTimer::timeout, &page, [&] {
+        out << "size " << QFileInfo(page.recorder().files().constLast()).size() << '\n';
         out.flush();
     });
     int const status = app.exec();
