@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QSaveFile>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -20,6 +21,8 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "link/sample_reader.h"
+#include "protocol/actuator_generation.h"
+#include "protocol/settings_flags.h"
 
 namespace {
 
@@ -89,30 +92,27 @@ void for_each_recorded_buffer(Marks const& marks, QVector<ActuatorThread*> const
             continue;
         for (record_column_t const& column : record_columns) {
             if (entry.second.*column.mark)
-                visit(*thread, thread->control_data.*column.buffer);
+                visit(*thread, column.buffer);
         }
     }
 }
 
-// How far from a row's time a buffer's sample may lie and still stand for
-// it: one sample period of that buffer, the longest of the four intervals
-// before its last sample before the row (without one, the four after its
-// first sample at or after the row). The interval across the row itself is
-// not counted: it is the one that is long when samples are missing. Two
-// samples alone stand for what lies between them; a lone sample only for
-// its own time (-1).
-qint64 tolerance(SampleReader::Span samples, int before, int after)
+// The sample of a cell: the one nearest to the row's time `t` (of two
+// equally near, the later), given `after`, the first sample at or after `t`
+// (the size when there is none), as long as it lies within `bound` of the
+// row; -1 when the actuator sent nothing that near (it was silent there).
+int cell_sample(SampleReader::Span samples, int after, qint64 t, qint64 bound)
 {
-    qint64 longest = -1;
-    for (int a = before; a >= 1 && a > before - 4; --a)
-        longest = std::max(longest, samples.at(a).time - samples.at(a - 1).time);
-    if (longest < 0) {
-        for (int b = std::max(after, 0); b + 1 < samples.size() && b < after + 4; ++b)
-            longest = std::max(longest, samples.at(b + 1).time - samples.at(b).time);
-    }
-    if (longest < 0 && before >= 0 && after < samples.size())
-        longest = samples.at(after).time - samples.at(before).time;
-    return longest;
+    if (samples.empty())
+        return -1;
+    int nearest = after;
+    if (after == samples.size() || (after > 0 && t - samples.at(after - 1).time < samples.at(after).time - t))
+        nearest = after - 1;
+    if (nearest < 0)
+        return -1;
+    qint64 const time = samples.at(nearest).time;
+    qint64 const distance = time > t ? time - t : t - time;
+    return distance <= bound ? nearest : -1;
 }
 
 // A CSV cell: quoted when it holds a separator, a quote or a line break.
@@ -161,6 +161,23 @@ Recorder::Recorder(DevListManager& registry, QElapsedTimer& clock, QObject* pare
 }
 
 Recorder::~Recorder() = default;
+
+qint64 Recorder::silence_bound_ns(Buffer CD::*column, int protocol_version)
+{
+    // The nominal poll periods, as the actuator thread and the fast channel
+    // poll: the measured values and the controller's targets every 15 ms,
+    // every 2 ms with the fast channel; the error words every tenth 15 ms
+    // poll; the temperatures every second where a request of their own
+    // reads them, else with the measured values.
+    qint64 const values = SettingsFlags::open_fast ? 2000000 : 15000000;
+    qint64 period = values;
+    if (column == &CD::error_code)
+        period = 150000000;
+    else if ((column == &CD::mos_temperature || column == &CD::armature_temperature)
+             && ActuatorGeneration::temperatures_apart(protocol_version))
+        period = 1000000000;
+    return std::max(least_silence_bound_ns, silence_bound_polls * period);
+}
 
 ActuatorThread* Recorder::live_thread(QString const& device) const
 {
@@ -219,8 +236,8 @@ Recorder::Start Recorder::start(std::map<QString, save_mark> const& marks, QStri
     resume_time = first_time;
     resume_taken = taken_before;
     pending_rows.clear();
-    buffer_watches.clear();
     empty_cells.clear();
+    empty_totals.clear();
     stopping = false;
     reference_closed = false;
     write_failing = false;
@@ -235,8 +252,8 @@ Recorder::Start Recorder::start(std::map<QString, save_mark> const& marks, QStri
 
 struct Recorder::buffer_view_t
 {
-    bool empty = true;   // no sample yet
-    bool silent = false; // no new sample for silence_ns
+    bool empty = true; // no sample yet
+    qint64 bound = 0;  // the bound of silence of its actuator and quantity
     qint64 newest = 0;
     // Where the last row's first sample at or after it was: the rows of a
     // slice come in time order, a sample or so apart, and two searches
@@ -311,12 +328,10 @@ void Recorder::take_reference_rows()
     }
     if (stopping) {
         // The rows end with the samples stamped before the stop: once one
-        // stamped after it has come (samples come in time order), or none
-        // comes any more, or they have been waited for long enough.
-        qint64 const now = clock.nsecsElapsed();
-        bool const silent = silent_since_looked(buffer, reader.clear_count(), reader.received(), now);
-        reference_closed = (!level0.empty() && level0.back().time >= stop_at) || silent
-                           || now - stop_at > late_bound_ns;
+        // stamped after it has come (samples come in time order), or they
+        // have been waited for long enough.
+        reference_closed = (!level0.empty() && level0.back().time >= stop_at)
+                           || clock.nsecsElapsed() - stop_at > late_bound_ns;
     }
     reader.unlock();
     if (pending_rows.size() > max_pending_rows)
@@ -348,8 +363,8 @@ void Recorder::drop_rows_without_samples(QVector<ActuatorThread*> const& threads
     // from its oldest sample on: an earlier row would be written with that
     // sample's values. Rows are in time order, so those are the oldest ones.
     qint64 oldest = std::numeric_limits<qint64>::min();
-    for_each_recorded_buffer(entries, threads, [&oldest](ActuatorThread&, CD::chart_data_t& buffer) {
-        SampleReader const reader(buffer, SampleReader::Wait::until_free);
+    for_each_recorded_buffer(entries, threads, [&oldest](ActuatorThread& thread, CD::chart_data_t CD::*column) {
+        SampleReader const reader(thread.control_data.*column, SampleReader::Wait::until_free);
         if (std::optional<qint64> const kept = reader.oldest_kept_time())
             oldest = std::max(oldest, *kept);
     });
@@ -357,31 +372,17 @@ void Recorder::drop_rows_without_samples(QVector<ActuatorThread*> const& threads
     drop_rows(int(kept - pending_rows.cbegin()));
 }
 
-bool Recorder::silent_since_looked(void const* buffer, unsigned long long clears, long long received, qint64 now)
-{
-    auto const [at, first] = buffer_watches.try_emplace(buffer);
-    buffer_watch_t& watch = at->second;
-    if (first || watch.clears != clears || watch.received != received) {
-        watch.clears = clears;
-        watch.received = received;
-        watch.changed_at = now;
-    }
-    return now - watch.changed_at > silence_ns;
-}
-
 QVector<Recorder::buffer_view_t> Recorder::look_at_buffers(QVector<ActuatorThread*> const& threads)
 {
     QVector<buffer_view_t> views;
-    qint64 const now = clock.nsecsElapsed();
-    for_each_recorded_buffer(entries, threads, [&](ActuatorThread& thread, CD::chart_data_t& buffer) {
+    for_each_recorded_buffer(entries, threads, [&](ActuatorThread& thread, Buffer CD::*column) {
+        CD::chart_data_t& buffer = thread.control_data.*column;
         // A sample that found a reader in the buffer waits beside it until
         // the next append, which a slow or stopped producer may not make.
         thread.control_data.move_staged(buffer);
         SampleReader const reader(buffer, SampleReader::Wait::until_free);
         buffer_view_t view;
-        // Silent by what arrives, not by the stamps: an actuator whose
-        // samples come seconds late still sends.
-        view.silent = silent_since_looked(&buffer, reader.clear_count(), reader.received(), now);
+        view.bound = silence_bound_ns(column, thread.protocol_version);
         if (std::optional<qint64> const newest = reader.newest_time()) {
             view.empty = false;
             view.newest = *newest;
@@ -400,23 +401,44 @@ void Recorder::note_empty_cells(QString const& key, QString const& ip, qint64 t,
         else
             at->second.to = t;
     } else if (at != empty_cells.end()) {
-        report_empty_cells(key);
+        report_empty_cells(key, t);
     }
 }
 
-void Recorder::report_empty_cells(QString const& key)
+void Recorder::report_empty_cells(QString const& key, qint64 end)
 {
     auto const at = empty_cells.find(key);
     if (at == empty_cells.end())
         return;
     empty_cells_t const stretch = at->second;
     empty_cells.erase(at);
+    // The cells were empty from the stretch's first row until the next row
+    // (at the end of the recording, its last row).
+    qint64 const length = std::max<qint64>(end, stretch.to) - stretch.from;
+    empty_total_t& total = empty_totals[key];
+    total.ip = stretch.ip;
+    total.ns += length;
     qDebug() << "Recorder: no samples of" << stretch.ip << "near the rows from" << stamp(stretch.from) << "to"
              << stamp(stretch.to) << "; their cells are empty";
-    // A moment without samples (a busy machine) is no news; a second is.
-    if (stretch.to - stretch.from >= 1000000000LL)
-        emit warning(tr("%1 有 %2 秒没有数据，记录中这段时间它的单元格为空")
-                         .arg(stretch.ip, QString::number(double(stretch.to - stretch.from) / 1e9, 'f', 1)));
+    // A second or more has a toast of its own at once; every stretch is
+    // counted in the stop's last toast.
+    if (length >= 1000000000LL)
+        emit warning(tr("%1 有 %2 秒没有数据，记录中这段时间它的单元格为空").arg(stretch.ip, seconds_text(length)));
+}
+
+QString Recorder::empty_cells_summary() const
+{
+    QStringList parts;
+    for (auto const& entry : empty_totals)
+        parts << tr("%1 共 %2 秒").arg(entry.second.ip, seconds_text(entry.second.ns));
+    return tr("已保存，但以下执行器在记录中有空单元格：%1").arg(parts.join(tr("；")));
+}
+
+QString Recorder::seconds_text(qint64 ns)
+{
+    // Tenths of a second hide the short stretches a few lost samples make.
+    double const seconds = double(ns) / 1e9;
+    return QString::number(seconds, 'f', seconds < 1.0 ? 3 : 1);
 }
 
 void Recorder::report_write_failure(QString const& body)
@@ -465,16 +487,15 @@ bool Recorder::write_rows()
         threads.append(live_thread(entry.second.ip));
     drop_rows_without_samples(threads);
 
-    // A row is judged once every buffer that still takes samples has one at
-    // or after the row's time: samples come in time order, so no nearer one
-    // can follow. A silent buffer is judged by what it sent; a late one is
-    // waited for, but a row no longer than late_bound_ns.
+    // A row is judged once every buffer has a sample at or after the row's
+    // time: samples come in time order, so no nearer one can follow. Until
+    // then its actuator may be late (its thread behind, its samples on
+    // their way) or silent, which no arrival tells apart: a row waits for
+    // it, but no longer than late_bound_ns, and is then judged by what came.
     QVector<buffer_view_t> views = look_at_buffers(threads);
     qint64 ready_until = std::numeric_limits<qint64>::max();
-    for (buffer_view_t const& view : views) {
-        if (!view.silent)
-            ready_until = std::min(ready_until, view.empty ? std::numeric_limits<qint64>::min() : view.newest);
-    }
+    for (buffer_view_t const& view : views)
+        ready_until = std::min(ready_until, view.empty ? std::numeric_limits<qint64>::min() : view.newest);
     qint64 const now = clock.nsecsElapsed();
     int ready = 0;
     while (ready < pending_rows.size()
@@ -568,30 +589,19 @@ bool Recorder::write_rows()
                 }
                 ++items;
                 SampleReader::Span const samples = buffer.level(0);
-                if (samples.empty())
+                if (samples.empty()) {
+                    empty = true; // nothing of it yet
                     continue;
+                }
                 int after = buffer.first_index(0, t, &view.hint);
                 if (samples.at(after).time < t)
                     after = samples.size();
-                // Past the newest sample of a buffer that still takes
-                // samples (a row it was not waited for any longer), a
-                // nearer one may yet come: no sample is the truth known.
-                if (after == samples.size() && !view.silent) {
-                    empty = true;
+                int const nearest = cell_sample(samples, after, t, view.bound);
+                if (nearest < 0) {
+                    empty = true; // the actuator was silent around the row
                     continue;
                 }
-                // The nearer of the samples either side; of two equally
-                // near, the later.
-                int nearest = after;
-                if (after == samples.size()
-                    || (after > 0 && t - samples.at(after - 1).time < samples.at(after).time - t))
-                    nearest = after - 1;
                 ActuatorThread::TimeData const& sample = samples.at(nearest);
-                qint64 const distance = sample.time > t ? sample.time - t : t - sample.time;
-                if (distance > 0 && distance > tolerance(samples, after - 1, after)) {
-                    empty = true; // another time's sample
-                    continue;
-                }
                 if (column.buffer == &CD::error_code) {
                     QString joined;
                     for (QString const& error : sample.texts) {
@@ -732,8 +742,11 @@ void Recorder::complete_stop()
     stopping = false;
     recording = false;
     while (!empty_cells.empty())
-        report_empty_cells(empty_cells.begin()->first);
+        report_empty_cells(empty_cells.begin()->first, empty_cells.begin()->second.to);
     copy_to_choice();
+    // The last toast tells of every empty cell, however short its stretch.
+    if (!empty_totals.empty())
+        emit told(tr("数据保存"), empty_cells_summary(), false);
     emit stopped();
 }
 
@@ -743,7 +756,8 @@ void Recorder::copy_to_choice()
     QFileInfo const chosen_info(chosen);
     QString const first_canonical = QFileInfo(files_.value(0)).canonicalFilePath();
     if (!first_canonical.isEmpty() && chosen_info.canonicalFilePath() == first_canonical) {
-        emit told(tr("数据保存"), tr("成功"), true);
+        if (empty_totals.empty())
+            emit told(tr("数据保存"), tr("成功"), true);
         return;
     }
     QStringList sources;

@@ -49,10 +49,18 @@ public:
     static std::function<qint64(QFile&, QByteArray const&)> write_seam;
 
     // A row waits this long at most for an actuator whose samples come
-    // late; an actuator that has taken no new sample for `silence_ns` is
-    // taken for silent, and its cells are judged by what it sent.
+    // late (or not at all); then its cells are judged by what came.
     static constexpr qint64 late_bound_ns = 5000000000LL;
-    static constexpr qint64 silence_ns = 2000000000LL;
+
+    // The bound of silence: a cell holds its actuator's sample nearest to
+    // the row when that sample lies within this much of the row, and is
+    // empty only where the actuator sent nothing that near. Ten of the
+    // quantity's nominal poll periods, at least 50 ms: a few lost replies,
+    // a burst read at once or a thread descheduled on a busy machine stay
+    // well inside it, a dropped link does not.
+    static qint64 silence_bound_ns(Buffer CD::*column, int protocol_version);
+    static constexpr qint64 least_silence_bound_ns = 50000000;
+    static constexpr int silence_bound_polls = 10;
 
     enum class Start { started, no_data, cannot_write };
     // Starts a recording of `entries` (by device key, in key order), one row
@@ -97,10 +105,6 @@ private:
     // Moves in the samples waiting beside each recorded buffer and notes
     // which buffers still take samples; per buffer in the cells' order.
     QVector<buffer_view_t> look_at_buffers(QVector<ActuatorThread*> const& threads);
-    // Notes whether a buffer took new samples since it was last looked at
-    // (its clear count and samples received); true when it has taken none
-    // for `silence_ns`.
-    bool silent_since_looked(void const* buffer, unsigned long long clears, long long received, qint64 now);
     // Writes a slice of the rows that can be judged; true when more are
     // ready, so the next slice should come at once.
     bool write_rows();
@@ -114,7 +118,12 @@ private:
     void copy_to_choice();
     // An entry's cells were empty from one row's time to another's.
     void note_empty_cells(QString const& key, QString const& ip, qint64 t, bool empty);
-    void report_empty_cells(QString const& key);
+    // The stretch ends at `end` (the next row's time, or its last row's).
+    void report_empty_cells(QString const& key, qint64 end);
+    // The stop's last toast when any cell was empty: the actuators and how
+    // long their cells were empty in all.
+    QString empty_cells_summary() const;
+    static QString seconds_text(qint64 ns);
     // Drops the `count` oldest waiting rows; the file gets a gap there.
     void drop_rows(int count);
     // Drops the waiting rows that a buffer no longer has the samples of.
@@ -155,14 +164,6 @@ private:
     qint64 last_row_time = 0;
     Buffer CD::*reference_buffer = nullptr;
     QString reference_device;
-    // Per recorded buffer, what it held when last looked at and since when.
-    struct buffer_watch_t
-    {
-        unsigned long long clears = 0;
-        long long received = -1;
-        qint64 changed_at = 0;
-    };
-    std::map<void const*, buffer_watch_t> buffer_watches;
     // Per entry, the stretch of rows whose cells it had no sample for.
     struct empty_cells_t
     {
@@ -171,6 +172,13 @@ private:
         qint64 to = 0;
     };
     std::map<QString, empty_cells_t> empty_cells;
+    // Per entry, how long its cells were empty in all, stretches ended.
+    struct empty_total_t
+    {
+        QString ip;
+        qint64 ns = 0;
+    };
+    std::map<QString, empty_total_t> empty_totals;
     // The stop was asked for at `stop_at` on the shared clock; the rows end
     // once the reference buffer has all its samples up to then
     // (`reference_closed`), and the files go to `stop_choice`.

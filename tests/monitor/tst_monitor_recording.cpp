@@ -502,9 +502,10 @@ void TestMonitorRecording::record_golden()
     // Later samples, far enough from every row not to be its nearest: they
     // tell the writer that the rows' cells can be judged. The error texts'
     // two samples say nothing of a period: the first stands for the rows
-    // nearer to it. The empty current buffer holds the rows until it has
-    // been silent for a while.
+    // nearer to it. The current's only sample lies a minute after the rows:
+    // .10 was silent there, its current cells stay empty.
     feed(da, da.torque, {base + 60000000000LL}, {99.0f});
+    feed(da, da.current, {base + 60000000000LL}, {5.0f});
     da.add_timedata_rt(QVector<QString>{QStringLiteral("later")}, base + 60000000000LL, da.error_code);
     page.refresh();
     ui_of(page).toolButton_save->click();
@@ -538,7 +539,8 @@ void TestMonitorRecording::record_golden()
             + QStringLiteral(",,,,,,,,,,"),
         stamp(10500000) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",-2.25,,,,,,,,,")
             + QStringLiteral(",,,,,,,,,,"),
-        // The torque's last sample lies 992 ms before: another time's.
+        // The torque's last sample lies 992 ms before: beyond the bound of
+        // silence (ten polls of 15 ms), .10 sent no torque that near.
         stamp(1000999000) + QStringLiteral(",,,,,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",100000,,,,,,,,,")
             + QStringLiteral(",,,,,,,,,,"),
     };
@@ -547,22 +549,28 @@ void TestMonitorRecording::record_golden()
     for (int i = 0; i < lines.size(); ++i)
         QCOMPARE(lines.at(i), expected.at(i));
 
-    // A device that stops growing: its last value stands for no row a
-    // second later; a new reference sample adds one row. An entry the
+    // A device that stops growing: its last value stands for no row
+    // farther than its bound of silence; a new reference sample adds one row. An entry the
     // refresh makes meanwhile does not change the file's columns.
     page.save_map[QStringLiteral("99")].position = true;
     feed(db, db.position, {base + 2000000000LL}, {7.0f});
     page.recorder().tick();
     QStringList const more = read_lines(path);
     QCOMPARE(more.size(), 5);
-    QCOMPARE(more.at(4),
-             stamp(2000000000LL) + QStringLiteral(",,,,,,,,,,\"过流, 错误a \"\"b\"\"\",7,,,,,,,,,,,,,,,,,,,"));
+    // Its error texts, 2 s before, lie beyond the error words' bound of
+    // silence (ten polls of 150 ms).
+    QCOMPARE(more.at(4), stamp(2000000000LL) + QStringLiteral(",,,,,,,,,,,7,,,,,,,,,,,,,,,,,,,"));
 
-    // Stop onto the first file itself: nothing copied, one success toast.
+    // Stop onto the first file itself: nothing copied. .10's current cells
+    // were empty from the first row to the last: a toast of their own (2 s)
+    // and, instead of "成功" alone, the last toast says so.
     seams.chosen = path;
+    int const toasts_before = bench.toasts().size();
     ui_of(page).toolButton_save->click();
     QVERIFY(!page.is_recording());
-    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("数据保存|成功"));
+    QCOMPARE(bench.toasts().mid(toasts_before),
+             (QStringList{QStringLiteral("警告|127.0.21.10 有 2.0 秒没有数据，记录中这段时间它的单元格为空"),
+                          QStringLiteral("数据保存|已保存，但以下执行器在记录中有空单元格：127.0.21.10 共 2.0 秒")}));
     QVERIFY(ui_of(page).toolButton_add->isEnabled() && page.device_combo(1)->isEnabled());
     QCOMPARE(QDir(QStringLiteral("wave_data")).entryList(QDir::Files).size(), 1);
 }
@@ -1187,10 +1195,10 @@ void TestMonitorRecording::record_stop_on_full_disk()
 
 // A slow quantity (a temperature polled once a second) is written as the
 // sample nearest to the row only once that can be told: a row waits for a
-// sample at or after its time, unless the quantity has taken no sample for
-// a while (then it is taken for silent); the stop waits the same way. A
-// silent device's lone sample, seconds before the rows, stands for none of
-// them.
+// sample at or after its time from every recorded buffer; one that sends
+// nothing more may be late, so it is waited for, but no longer than the
+// wait bound. A silent device's lone sample, beyond the bound of silence
+// before the rows (ten of its temperature polls), stands for none of them.
 void TestMonitorRecording::record_judges_cells_late()
 {
     WorkDir work;
@@ -1201,12 +1209,12 @@ void TestMonitorRecording::record_judges_cells_late()
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0); // the reference
     page.add_(QStringLiteral("127.0.21.10"), 4); // MOS temperature, slow
-    page.add_(QStringLiteral("127.0.21.11"), 4); // silent for seconds
+    page.add_(QStringLiteral("127.0.21.11"), 4); // silent
     CD& d = a->control_data;
     CD& e = b->control_data;
     qint64 const now = bench.clock.nsecsElapsed();
     qint64 const base = now + 1000000000LL;
-    e.add_timedata_rt(20.0f, now - 3000000000LL, e.mos_temperature);
+    e.add_timedata_rt(20.0f, now - 12000000000LL, e.mos_temperature);
     QVector<qint64> temperature_times{base};
     QVector<float> temperatures{30.0f};
     d.add_timedata_rt(30.0f, base, d.mos_temperature);
@@ -1218,23 +1226,24 @@ void TestMonitorRecording::record_judges_cells_late()
     page.recorder().timer()->stop();
     page.recorder().tick();
     QStringList lines = read_lines(page.recorder().files().at(0));
-    QCOMPARE(lines.size(), 1); // .11 may still send
+    QCOMPARE(lines.size(), 1); // .11 may be late
 
-    // The next temperature comes; the writer sees it after .11 has been
-    // silent for long enough.
+    // The next temperature comes; .11 still sends nothing, and may still
+    // be late: no row is written before the wait bound.
     temperature_times << base + 1000000000LL;
     temperatures << 31.0f;
     d.add_timedata_rt(31.0f, base + 1000000000LL, d.mos_temperature);
     for (int k = 10; k < 16; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 100000000, d.position);
-    QTest::qWait(int(Recorder::silence_ns / 1000000) + 100);
     page.recorder().tick();
-    lines = read_lines(page.recorder().files().at(0));
-    QCOMPARE(lines.size(), 1 + 11); // up to the new temperature's time
+    QCOMPARE(read_lines(page.recorder().files().at(0)).size(), 1);
+    // Past the wait bound, the rows are judged by what came.
+    QTRY_VERIFY_WITH_TIMEOUT((page.recorder().tick(), read_lines(page.recorder().files().at(0)).size() >= 1 + 11),
+                             int((base + Recorder::late_bound_ns - now) / 1000000) + 10000);
 
     seams.chosen = page.recorder().files().at(0);
-    page.record_stop(); // the rest once the temperature has been silent for a while
-    QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), 10000);
+    page.record_stop(); // the rest once they have been waited for
+    QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), int(Recorder::late_bound_ns / 1000000) + 10000);
     lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.size(), 1 + 16);
     for (int k = 0; k < 16; ++k) {
