@@ -2006,6 +2006,22 @@ Setup</translation>
         <source>数据保存成功</source>
         <translation>Data saved</translation>
     </message>
+    <message>
+        <source>%1 共 %2 秒</source>
+        <translation>%1 for %2 s in all</translation>
+    </message>
+    <message>
+        <source>已保存，但以下执行器在记录中有空单元格：%1</source>
+        <translation>Saved, but these actuators have empty cells in the recording: %1</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>记录未结束时已关闭，数据保存在 %1</source>
+        <translation>Closed during a recording; the data is kept in %1</translation>
+    </message>
 </context>
 <context>
     <name>RobotCheck</name>

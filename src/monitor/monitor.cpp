@@ -254,6 +254,11 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
 
 Monitor::~Monitor()
 {
+    // A recording still running writes its due rows and copies; what it
+    // says then goes to the debug output only, since the toasts' manager
+    // may be gone before the page.
+    recorder_->disconnect(this);
+    recorder_->close();
     refresh_timer->stop();
     spectrum_show_timer->stop();
     spectrum_worker.reset(); // before the blocks it uses go

@@ -158,9 +158,17 @@ Recorder::Recorder(DevListManager& registry, QElapsedTimer& clock, QObject* pare
     timer_ = new QTimer(this);
     timer_->setInterval(1000);
     connect(timer_, &QTimer::timeout, this, &Recorder::tick);
+    // The program's end comes before its windows and the registry go: the
+    // rows still due are written, and a stop's copies made, while the
+    // actuators' buffers are there.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Recorder::close);
 }
 
-Recorder::~Recorder() = default;
+Recorder::~Recorder()
+{
+    close();
+}
 
 qint64 Recorder::silence_bound_ns(Buffer CD::*column, int protocol_version)
 {
@@ -238,6 +246,7 @@ Recorder::Start Recorder::start(std::map<QString, save_mark> const& marks, QStri
     pending_rows.clear();
     empty_cells.clear();
     empty_totals.clear();
+    waiting_given_up = false;
     stopping = false;
     reference_closed = false;
     write_failing = false;
@@ -331,7 +340,7 @@ void Recorder::take_reference_rows()
         // stamped after it has come (samples come in time order), or they
         // have been waited for long enough.
         reference_closed = (!level0.empty() && level0.back().time >= stop_at)
-                           || clock.nsecsElapsed() - stop_at > late_bound_ns;
+                           || clock.nsecsElapsed() - stop_at > late_bound_ns || waiting_given_up;
     }
     reader.unlock();
     if (pending_rows.size() > max_pending_rows)
@@ -498,8 +507,9 @@ bool Recorder::write_rows()
         ready_until = std::min(ready_until, view.empty ? std::numeric_limits<qint64>::min() : view.newest);
     qint64 const now = clock.nsecsElapsed();
     int ready = 0;
-    while (ready < pending_rows.size()
-           && (pending_rows.at(ready) <= ready_until || now - pending_rows.at(ready) > late_bound_ns))
+    while (
+        ready < pending_rows.size()
+        && (pending_rows.at(ready) <= ready_until || now - pending_rows.at(ready) > late_bound_ns || waiting_given_up))
         ++ready;
 
     if (ready == 0)
@@ -701,14 +711,7 @@ void Recorder::stop(QString const& chosen)
 {
     if (!recording || stopping)
         return; // the last rows are on their way
-    // The rows up to this moment belong to the recording, with the samples
-    // stamped before it: some are still on their way (a busy machine, an
-    // actuator whose samples come late), so the stop completes once they
-    // are in. Mostly that is at once or within moments.
-    stopping = true;
-    reference_closed = false;
-    stop_at = clock.nsecsElapsed();
-    stop_choice = chosen;
+    begin_stop(chosen);
     QElapsedTimer waited;
     waited.start();
     while (!finish_stop()) {
@@ -720,13 +723,45 @@ void Recorder::stop(QString const& chosen)
     }
 }
 
+void Recorder::begin_stop(QString const& chosen)
+{
+    // The rows up to this moment belong to the recording, with the samples
+    // stamped before it: some are still on their way (a busy machine, an
+    // actuator whose samples come late), so the stop completes once they
+    // are in. Mostly that is at once or within moments.
+    stopping = true;
+    reference_closed = false;
+    stop_at = clock.nsecsElapsed();
+    stop_choice = chosen;
+}
+
+void Recorder::close()
+{
+    if (!recording)
+        return;
+    // The program or the page ends: the rows due so far go into the file,
+    // and a stop that was waiting makes its copies. The samples on their
+    // way are waited for a moment only; then the rows are judged by what
+    // came.
+    if (!stopping)
+        begin_stop(QString());
+    timer_->stop();
+    QElapsedTimer waited;
+    waited.start();
+    while (!finish_stop()) {
+        if (waited.nsecsElapsed() >= close_wait_ns)
+            waiting_given_up = true;
+        QThread::msleep(1);
+    }
+}
+
 bool Recorder::finish_stop()
 {
     while (write_rows()) {
     }
     // A disk that still fails the last rows once they have been waited for
     // does not hold the stop any longer: the failure has been told.
-    bool const given_up = write_failing && clock.nsecsElapsed() - stop_at > late_bound_ns;
+    bool const given_up = write_failing && (waiting_given_up || clock.nsecsElapsed() - stop_at > late_bound_ns);
     if (!given_up && !(reference_closed && pending_rows.isEmpty())) {
         if (timer_->isActive() && timer_->interval() != 10)
             timer_->setInterval(10);
@@ -753,6 +788,14 @@ void Recorder::complete_stop()
 void Recorder::copy_to_choice()
 {
     QString const chosen = stop_choice;
+    if (chosen.isEmpty()) {
+        // Closed before a name was chosen: the recording is kept where it
+        // was written.
+        QString const where = QDir::toNativeSeparators(QFileInfo(files_.value(0)).absoluteFilePath());
+        qDebug() << "Recorder: closed during a recording; it stays in" << where;
+        emit warning(tr("记录未结束时已关闭，数据保存在 %1").arg(where));
+        return;
+    }
     QFileInfo const chosen_info(chosen);
     QString const first_canonical = QFileInfo(files_.value(0)).canonicalFilePath();
     if (!first_canonical.isEmpty() && chosen_info.canonicalFilePath() == first_canonical) {

@@ -72,6 +72,13 @@ public:
     void stop(QString const& chosen);
     // The timer's work: a slice of rows, or the stop's next look.
     void tick();
+    // Ends the recording at once, as the program or its page ends: writes
+    // the rows due, waiting for samples on their way at most
+    // `close_wait_ns`, and copies the files under the name a waiting stop
+    // was given (without one, says where the recording stays). Called by
+    // itself when the application is about to quit.
+    void close();
+    static constexpr qint64 close_wait_ns = 1000000000LL;
 
     // True from the start until the stop has written the last rows.
     bool is_recording() const { return recording; }
@@ -112,6 +119,7 @@ private:
     // written as they become ready, then the stop completes.
     // True once the stop is complete.
     bool finish_stop();
+    void begin_stop(QString const& chosen);
     void complete_stop();
     // Copies the files under the name the stop was given, and tells how
     // each copy went.
@@ -184,6 +192,8 @@ private:
     // (`reference_closed`), and the files go to `stop_choice`.
     bool stopping = false;
     bool reference_closed = false;
+    // Closing: the rows are no longer waited for.
+    bool waiting_given_up = false;
     qint64 stop_at = 0;
     QString stop_choice;
     int row_counter = 0;

@@ -104,7 +104,14 @@ struct Recording
     QString wrong;        // first row whose cells are not all of its own sample
 };
 
-Recording read_recording(Monitor const& page, QString const& path, qint64 base, qint64 spacing = sample_ns)
+// A time on the bench's clock as the recording's stamp, the page gone or not.
+QString stamp_of(qint64 time_ns)
+{
+    QDateTime const at = record_epoch.addMSecs(time_ns / 1000000);
+    return at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(at.time().msec());
+}
+
+Recording read_recording(QString const& path, qint64 base, qint64 spacing = sample_ns)
 {
     Recording out;
     QStringList const lines = read_lines(path);
@@ -120,7 +127,7 @@ Recording read_recording(Monitor const& page, QString const& path, qint64 base, 
         out.samples << k;
         if (out.wrong.isEmpty()
             && (!ok || cells.size() != 11 || cells.at(2) != QString::number(-k)
-                || cells.at(0) != page.recorder().stamp(base + qint64(k) * spacing)))
+                || cells.at(0) != stamp_of(base + qint64(k) * spacing)))
             out.wrong = QStringLiteral("line %1: %2").arg(i + 1).arg(line);
     }
     return out;
@@ -187,6 +194,8 @@ private slots:
     void record_stop_on_full_disk_data();
     void record_stop_on_full_disk();
     void record_judges_cells_late();
+    void record_closed_data();
+    void record_closed();
     void full_disk_rows_data();
     void full_disk_rows();
     void full_disk_bounds_waiting_rows();
@@ -254,7 +263,7 @@ void TestMonitorRecording::full_disk_rows()
     // No more rows wait than the reference buffer keeps samples for.
     QVERIFY2(most_pending <= CD::level_limit(0), qPrintable(QString::number(most_pending)));
 
-    Recording const file = read_recording(page, page.recorder().files().at(0), base);
+    Recording const file = read_recording(page.recorder().files().at(0), base);
     QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
     QCOMPARE(file.samples.value(0), 0);
     QCOMPARE(file.samples.constLast(), k - 1);
@@ -396,7 +405,7 @@ void TestMonitorRecording::full_disk_lateness()
         page.record_stop();
         // The last rows wait for the samples stamped before the stop.
         bool const stopped = QTest::qWaitFor([&page] { return !page.is_recording(); }, 30000);
-        Recording const file = read_recording(page, page.recorder().files().at(0), base, producer.spacing);
+        Recording const file = read_recording(page.recorder().files().at(0), base, producer.spacing);
 
         int dropped = 0;
         for (int gap : file.gaps)
@@ -1186,7 +1195,7 @@ void TestMonitorRecording::record_stop_on_full_disk()
     }
     QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), int(Recorder::late_bound_ns / 1000000) + 5000);
     QStringList const toasts = bench.toasts().mid(toasts_before);
-    Recording const file = read_recording(page, page.recorder().files().at(0), base);
+    Recording const file = read_recording(page.recorder().files().at(0), base);
     QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
     QCOMPARE(file.samples.size(), recovers ? 200 : 100);
     QCOMPARE(toasts.count(QStringLiteral("警告|保存失败")), 1);
@@ -1259,6 +1268,63 @@ void TestMonitorRecording::record_judges_cells_late()
         QCOMPARE(cells.at(5), QString::number(double(temperatures.at(nearest)), 'g', 6));
         QCOMPARE(cells.at(10 + 5), QString());
     }
+}
+
+// The page (or the program) closes during a recording: the rows due are
+// written, each of its own sample; a stop that was waiting for late
+// samples makes its copy under the chosen name, with the samples that came
+// while the close waited for them. Without a stop the recording stays in
+// wave_data/.
+void TestMonitorRecording::record_closed_data()
+{
+    QTest::addColumn<bool>("stop_waiting");
+    QTest::addRow("closed while the stop waits") << true;
+    QTest::addRow("closed while recording") << false;
+}
+
+void TestMonitorRecording::record_closed()
+{
+    QFETCH(bool, stop_waiting);
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    Monitor& page = *bench.page;
+    CD& d = bench.device->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    int k = 0;
+    for (; k < 100; ++k)
+        bench.feed(base, k, sample_ns, true);
+    page.record_start();
+    QVERIFY(page.is_recording());
+    page.recorder().timer()->stop();
+    page.recorder().tick();
+    // 50 more positions; their velocities are late.
+    for (; k < 150; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * sample_ns, d.position);
+    QString const chosen = QDir(work.dir.path()).filePath(QStringLiteral("run.csv"));
+    if (stop_waiting) {
+        seams.chosen = chosen;
+        page.record_stop();
+        QVERIFY(page.is_recording()); // waits for the velocities
+    }
+    QString const first = page.recorder().files().value(0);
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int j = 100; j < 150; ++j)
+            d.add_timedata_rt(float(-j), base + qint64(j) * sample_ns, d.velocity);
+    });
+    bench.page.reset(); // the page closes
+    late.join();
+
+    // The rows due at the close, each of its own sample, in the file;
+    // copied under the chosen name when the stop had one.
+    Recording const kept = read_recording(first, base);
+    QVERIFY2(kept.wrong.isEmpty(), qPrintable(kept.wrong));
+    QCOMPARE(kept.samples.size(), 150);
+    QCOMPARE(kept.samples.constLast(), 149);
+    QCOMPARE(QFileInfo::exists(chosen), stop_waiting);
+    if (stop_waiting)
+        QCOMPARE(read_lines(chosen), read_lines(first));
 }
 
 namespace {
