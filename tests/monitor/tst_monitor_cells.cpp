@@ -61,11 +61,18 @@ struct Actuator
     int lose_every = 0;
     int lose_count = 0;
     bool bursts = false;
+    // Stamped as they are added, with the clock's time then, as a receiver
+    // stamps what it reads: a producer that falls behind (a busy machine)
+    // adds several at once, microseconds apart. The stamps are kept here.
+    bool arrival = false;
+    std::vector<qint64> arrivals;
     std::atomic<long long> added{0}; // samples handed to the buffers (or lost)
 
     qint64 nominal(qint64 base, long long k) const { return base + phase + k * period; }
     qint64 stamp(qint64 base, long long k) const
     {
+        if (arrival)
+            return k >= 0 && k < qint64(arrivals.size()) ? arrivals[size_t(k)] : nominal(base, k);
         if (!bursts)
             return nominal(base, k);
         long long const cycle = k / burst_cycle_length;
@@ -81,7 +88,7 @@ struct Actuator
     }
     qint64 added_at(qint64 base, long long k) const
     {
-        qint64 const t = stamp(base, k);
+        qint64 const t = arrival ? nominal(base, k) : stamp(base, k);
         return late_from < 0 || t - base >= late_from ? t + delay : t;
     }
     bool sent(qint64 base, long long k) const
@@ -130,7 +137,9 @@ public:
                 for (Actuator& a : crowd.actuators) {
                     CD& d = a.thread->control_data;
                     for (long long k = a.added; a.added_at(crowd.base, k) <= now; a.added = ++k) {
-                        if (!a.sent(crowd.base, k))
+                        if (a.arrival)
+                            a.arrivals.push_back(crowd.clock.nsecsElapsed());
+                        else if (!a.sent(crowd.base, k))
                             continue;
                         qint64 const t = a.stamp(crowd.base, k);
                         d.add_timedata_rt(float(k), t, d.position);
@@ -188,6 +197,19 @@ long long nearest_sent(Actuator const& a, qint64 base, qint64 t)
 {
     long long best = -1;
     qint64 best_distance = 0;
+    if (a.arrival) {
+        long long const sent = std::min<long long>(a.added, qint64(a.arrivals.size()));
+        auto const first = a.arrivals.begin();
+        long long const after = std::lower_bound(first, first + sent, t) - first;
+        for (long long k = std::max(0LL, after - 1); k <= after && k < sent; ++k) {
+            qint64 const distance = std::llabs(a.arrivals[size_t(k)] - t);
+            if (best < 0 || distance <= best_distance) {
+                best = k;
+                best_distance = distance;
+            }
+        }
+        return best;
+    }
     auto consider = [&](long long k) {
         if (k < 0 || k >= a.added || !a.sent(base, k))
             return;
@@ -394,25 +416,31 @@ void TestMonitorCells::late_and_silent_data()
     QTest::addColumn<int>("lose_every");   // of so many replies
     QTest::addColumn<int>("lose_count");   // so many are lost
     QTest::addColumn<bool>("bursts");      // read in bursts
+    QTest::addColumn<bool>("arrival");     // stamped as added
     qint64 const fast = 2000;
     qint64 const slow = 15000;
-    QTest::addRow("one actuator 3 s late") << 7 << 3 * second_ns << qint64(-1) << qint64(0) << fast << 0 << 0 << false;
+    QTest::addRow("one actuator 3 s late")
+        << 7 << 3 * second_ns << qint64(-1) << qint64(0) << fast << 0 << 0 << false << false;
     QTest::addRow("one actuator 3 s late from 1 s on")
-        << 7 << 3 * second_ns << qint64(1000) << qint64(0) << fast << 0 << 0 << false;
-    QTest::addRow("every actuator 1 ms late") << -1 << ms_ns << qint64(-1) << qint64(0) << fast << 0 << 0 << false;
+        << 7 << 3 * second_ns << qint64(1000) << qint64(0) << fast << 0 << 0 << false << false;
+    QTest::addRow("every actuator 1 ms late")
+        << -1 << ms_ns << qint64(-1) << qint64(0) << fast << 0 << 0 << false << false;
     QTest::addRow("one actuator silent for 2.5 s")
-        << 5 << qint64(0) << qint64(-1) << qint64(2500) << fast << 0 << 0 << false;
+        << 5 << qint64(0) << qint64(-1) << qint64(2500) << fast << 0 << 0 << false << false;
     QTest::addRow("one actuator silent for 3 s")
-        << 5 << qint64(0) << qint64(-1) << qint64(3000) << fast << 0 << 0 << false;
+        << 5 << qint64(0) << qint64(-1) << qint64(3000) << fast << 0 << 0 << false << false;
     QTest::addRow("15 ms polls, two replies lost")
-        << 3 << qint64(0) << qint64(-1) << qint64(0) << slow << 13 << 2 << false;
+        << 3 << qint64(0) << qint64(-1) << qint64(0) << slow << 13 << 2 << false << false;
     QTest::addRow("15 ms polls, four replies lost")
-        << 3 << qint64(0) << qint64(-1) << qint64(0) << slow << 13 << 4 << false;
+        << 3 << qint64(0) << qint64(-1) << qint64(0) << slow << 13 << 4 << false << false;
     QTest::addRow("2 ms polls, two replies lost")
-        << 3 << qint64(0) << qint64(-1) << qint64(0) << fast << 100 << 2 << false;
+        << 3 << qint64(0) << qint64(-1) << qint64(0) << fast << 100 << 2 << false << false;
     QTest::addRow("2 ms polls, four replies lost")
-        << 3 << qint64(0) << qint64(-1) << qint64(0) << fast << 100 << 4 << false;
-    QTest::addRow("every actuator in bursts") << -1 << qint64(0) << qint64(-1) << qint64(0) << fast << 0 << 0 << true;
+        << 3 << qint64(0) << qint64(-1) << qint64(0) << fast << 100 << 4 << false << false;
+    QTest::addRow("every actuator stamped as added")
+        << -1 << qint64(0) << qint64(-1) << qint64(0) << fast << 0 << 0 << false << true;
+    QTest::addRow("every actuator in bursts")
+        << -1 << qint64(0) << qint64(-1) << qint64(0) << fast << 0 << 0 << true << false;
 }
 
 void TestMonitorCells::late_and_silent()
@@ -425,6 +453,7 @@ void TestMonitorCells::late_and_silent()
     QFETCH(int, lose_every);
     QFETCH(int, lose_count);
     QFETCH(bool, bursts);
+    QFETCH(bool, arrival);
     WorkDir work;
     Crowd crowd(30);
     // The samples flow for a while before the recording starts, so that
@@ -441,6 +470,7 @@ void TestMonitorCells::late_and_silent()
         a.lose_every = lose_every;
         a.lose_count = lose_count;
         a.bursts = bursts;
+        a.arrival = arrival;
         if (quiet_ms > 0) {
             a.quiet_from = lead + second_ns;
             a.quiet_to = lead + second_ns + quiet_ms * ms_ns;
