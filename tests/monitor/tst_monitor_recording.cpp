@@ -538,10 +538,7 @@ void TestMonitorRecording::record_golden()
                               "IP%1 FOC Target Velocity(deg/s),IP%1 FOC Target Current(A),IP%1 error code")
             .arg(key);
     };
-    auto stamp = [&](qint64 offset_ns) {
-        QDateTime const at = record_epoch.addMSecs((base + offset_ns) / 1000000);
-        return at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(at.time().msec());
-    };
+    auto stamp = [&](qint64 offset_ns) { return stamp_of(base + offset_ns); };
     QStringList const expected{
         QStringLiteral("time stamp") + group("10") + group("5") + group("7"),
         stamp(0) + QStringLiteral(",,,,0.125,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",1.5,,,,,,,,,")
