@@ -39,6 +39,29 @@ void dwell(int ms)
     loop.exec();
 }
 
+// The gaps between an actuator's position samples from `from` on: how many
+// exceed 50 ms and the longest, in ms.
+struct gaps_t
+{
+    int over_50ms = 0;
+    double longest_ms = 0.0;
+};
+
+gaps_t gaps(ActuatorThread* thread, qint64 from)
+{
+    gaps_t out;
+    QReadLocker const hold(&thread->control_data.position.lock);
+    auto const& level = thread->control_data.position.levels[0];
+    for (int i = 1; i < level.size(); ++i) {
+        if (level.at(i - 1).time < from)
+            continue;
+        qint64 const gap = level.at(i).time - level.at(i - 1).time;
+        out.over_50ms += gap > 50000000 ? 1 : 0;
+        out.longest_ms = std::max(out.longest_ms, double(gap) / 1e6);
+    }
+    return out;
+}
+
 long long received(ActuatorThread* thread)
 {
     QReadLocker const hold(&thread->control_data.position.lock);
@@ -114,6 +137,7 @@ int main(int argc, char** argv)
         for (ActuatorThread* t : threads)
             at_start[t->ip_str] = received(t);
         double const load_before = load_average();
+        qint64 const started_at = window->clock.nsecsElapsed();
         monitor.record_start();
         if (!monitor.is_recording()) {
             std::fprintf(stderr, "the recording did not start\n");
@@ -170,8 +194,11 @@ int main(int argc, char** argv)
         for (QString const& ip : ips) {
             QString const key = Monitor::device_key(ip);
             double const rate = double(sent[ip]) / seconds;
-            std::printf("  %-14s %6.1f samples/s  %6lld of %lld position cells empty\n", qPrintable(ip), rate,
-                        empty[key], rows);
+            ActuatorThread* thread = threads.at(ips.indexOf(ip));
+            gaps_t const g = gaps(thread, started_at);
+            std::printf("  %-14s %6.1f samples/s  %6lld of %lld position cells empty; %d gaps over 50 ms, the "
+                        "longest %.1f ms\n",
+                        qPrintable(ip), rate, empty[key], rows, g.over_50ms, g.longest_ms);
             if (rate >= 450.0) {
                 ++steady;
                 steady_cells += rows;

@@ -55,11 +55,15 @@ public:
     // The bound of silence: a cell holds its actuator's sample nearest to
     // the row when that sample lies within this much of the row, and is
     // empty only where the actuator sent nothing that near. Ten of the
-    // quantity's nominal poll periods, at least 50 ms: a few lost replies,
+    // quantity's nominal poll periods, at least 150 ms: a few lost replies,
     // a burst read at once or a thread descheduled on a busy machine stay
-    // well inside it, a dropped link does not.
+    // well inside it, a dropped link does not. The fast channel polls every
+    // 2 ms, but an actuator that has not answered for 100 ms only every
+    // 100 ms until it does: a moment's stall on a busy machine leaves a gap
+    // of a little over 100 ms in the samples of an actuator that goes on
+    // sending, which 150 ms either side still spans.
     static qint64 silence_bound_ns(Buffer CD::*column, int protocol_version);
-    static constexpr qint64 least_silence_bound_ns = 50000000;
+    static constexpr qint64 least_silence_bound_ns = 150000000;
     static constexpr int silence_bound_polls = 10;
 
     enum class Start { started, no_data, cannot_write };
