@@ -15,6 +15,24 @@
 // (default 30). Plain program (offscreen); with ORX_BENCH_SHORT set (as the
 // test command runs it) the recording lasts 3 s and no figure is judged: a
 // crash or a hang still fails.
+//
+// Measured on a shared 8-core machine, `taskset -c 5,6,7` (the tool, the
+// simulator and the busy loops share those three), fast channel on, 60 s,
+// position cells filled for the actuators that sent at least 450 a second:
+//   before (a cell filled only within one sampling period, the longest of
+//   the four intervals before its last earlier sample):
+//     no busy loop, load 14-18:   96.980% (27,338 of 905,190 empty)
+//     2 busy loops, load 20-21:   88.722% (102,219 of 906,330 empty)
+//   after (the bound of silence, 150 ms):
+//     no busy loop, load 11-15:  100.000% (0 of 907,080 empty); one or two
+//                                gaps over 50 ms a minute per actuator,
+//                                the longest 116 ms
+//     2 busy loops, load 20-24:   99.914% (754 of 879,540 empty), in the
+//                                three actuators whose longest gaps were
+//                                0.77 to 1.65 s
+//   with 8 busy loops no actuator reaches 450 a second (the simulator
+//   shares the CPUs); of all position cells, 86% were empty before, 0.9%
+//   after.
 #include "app/main_window_fixture.h"
 #include "machine_load.h"
 #include "sim_process.h"

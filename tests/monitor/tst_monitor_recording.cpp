@@ -196,6 +196,7 @@ private slots:
     void record_judges_cells_late();
     void record_closed_data();
     void record_closed();
+    void screenshots();
     void full_disk_rows_data();
     void full_disk_rows();
     void full_disk_bounds_waiting_rows();
@@ -1322,6 +1323,57 @@ void TestMonitorRecording::record_closed()
     QCOMPARE(QFileInfo::exists(chosen), stop_waiting);
     if (stop_waiting)
         QCOMPARE(read_lines(chosen), read_lines(first));
+}
+
+// The toasts of a stop whose recording had empty cells, in Chinese and
+// English, as the tool shows them (its 200 x 70 slot), for
+// tests/screenshots.sh.
+void TestMonitorRecording::screenshots()
+{
+    QByteArray const out_dir = qgetenv("ORX_SCREENSHOT_DIR");
+    if (out_dir.isEmpty())
+        QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh)");
+    QDir().mkpath(QString::fromLocal8Bit(out_dir));
+    QDir const out(QString::fromLocal8Bit(out_dir));
+    for (bool in_english : {false, true}) {
+        Language const language(in_english);
+        QVERIFY(language.ok());
+        WorkDir work;
+        Seams seams;
+        MonitorBench bench;
+        bench.notify.setNotifyWndSize(200, 70);
+        QStringList const ips{QStringLiteral("127.0.21.10"), QStringLiteral("127.0.21.11"),
+                              QStringLiteral("127.0.21.12")};
+        for (QString const& ip : ips)
+            bench.add_device(ip);
+        Monitor& page = bench.open();
+        for (QString const& ip : ips)
+            page.add_(ip, 0);
+        qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+        // .11 silent for 1.5 s, .12 for 0.4 s.
+        for (int k = 0; k < 1500; ++k) {
+            qint64 const t = base + qint64(k) * 2000000;
+            for (int i = 0; i < ips.size(); ++i) {
+                bool const quiet = (i == 1 && k >= 200 && k < 950) || (i == 2 && k >= 300 && k < 500);
+                if (!quiet) {
+                    CD& d = bench.thread(ips.at(i))->control_data;
+                    d.add_timedata_rt(float(k), t, d.position);
+                }
+            }
+        }
+        page.record_start();
+        QVERIFY(page.is_recording());
+        seams.chosen = page.recorder().files().value(0);
+        page.record_stop();
+        QVERIFY(!page.is_recording());
+        QTest::qWait(300);
+        int n = 0;
+        for (NotifyWindow* toast : bench.notify.shownToasts()) {
+            QVERIFY(toast->grab().save(
+                out.filePath(QStringLiteral("record_toast_%1_%2.png").arg(in_english ? "en" : "zh").arg(++n))));
+        }
+        QVERIFY(n >= 2);
+    }
 }
 
 namespace {
