@@ -8,7 +8,7 @@
 // A row's cell holds the actuator's sample nearest the row's time (of two
 // equally near, the later) when that sample lies within the bound of
 // silence: ten of the actuator's nominal poll periods (15 ms without the
-// fast channel), at least 50 ms. With none that near the cell is empty.
+// fast channel), at least 150 ms. With none that near the cell is empty.
 // An actuator's position and velocity come from the same sample. The cells
 // are judged against each actuator's own log of what it sent, never against
 // the rule the recorder applies.
