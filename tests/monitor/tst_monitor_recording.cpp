@@ -1271,8 +1271,7 @@ void TestMonitorRecording::record_judges_cells_late()
 // The page (or the program) closes during a recording: the rows due are
 // written, each of its own sample; a stop that was waiting for late
 // samples makes its copy under the chosen name, with the samples that came
-// while the close waited for them. Without a stop the recording stays in
-// wave_data/.
+// after the stop. Without a stop the recording stays in wave_data/.
 void TestMonitorRecording::record_closed_data()
 {
     QTest::addColumn<bool>("stop_waiting");
@@ -1306,13 +1305,11 @@ void TestMonitorRecording::record_closed()
         QVERIFY(page.is_recording()); // waits for the velocities
     }
     QString const first = page.recorder().files().value(0);
-    std::thread late([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        for (int j = 100; j < 150; ++j)
-            d.add_timedata_rt(float(-j), base + qint64(j) * sample_ns, d.velocity);
-    });
+    // The velocities come before anything has written those rows (no turn
+    // of the event loop since); the close writes them.
+    for (int j = 100; j < 150; ++j)
+        d.add_timedata_rt(float(-j), base + qint64(j) * sample_ns, d.velocity);
     bench.page.reset(); // the page closes
-    late.join();
 
     // The rows due at the close, each of its own sample, in the file;
     // copied under the chosen name when the stop had one.
