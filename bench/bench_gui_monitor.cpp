@@ -520,7 +520,7 @@ void bench_recording()
         }
         s.fill(0.01, 500);
         s.page->record_start();
-        s.page->record_timer->stop();
+        s.page->recorder().timer()->stop();
         // Samples written as they arrive: one second of data per tick, in
         // slices (a tick per slice) when it is more than one slice takes.
         std::printf("%-26s %12s %14s %14s %8s\n", "tick", "rows", "tick ms", "rows/s", "slices");
@@ -540,19 +540,19 @@ void bench_recording()
             wall.start();
             int slices = 0;
             do {
-                s.page->record_tick();
+                s.page->recorder().tick();
                 ++slices;
-            } while (s.page->record_timer->interval() == 0);
+            } while (s.page->recorder().timer()->interval() == 0);
             double const ms = wall.nsecsElapsed() / 1e6;
             std::printf("%-26s %12d %14.1f %14.0f %8d\n",
                         qPrintable(QStringLiteral("1 s of data, tick %1").arg(second + 1)), 500, ms,
                         500 / (ms / 1000.0), slices);
         }
-        qint64 const size = QFileInfo(s.page->record_files.constLast()).size();
+        qint64 const size = QFileInfo(s.page->recorder().files().constLast()).size();
         int const rows = 500 * rounds_of(5);
         std::printf("file: %lld bytes for %d rows (%.0f bytes per row of %d columns)\n", size, rows,
                     double(size) / (rows + 1), 1 + 30 * 10);
-        s.page->record_timer->stop();
+        s.page->recorder().timer()->stop();
     }
     QDir::setCurrent(before);
 }

@@ -1886,44 +1886,12 @@ Setup</translation>
         <translation>Saving failed</translation>
     </message>
     <message>
-        <source>打开失败</source>
-        <translation>Cannot open the file</translation>
-    </message>
-    <message>
         <source>请输入保存文件名(csv)</source>
         <translation>File name to save (CSV)</translation>
     </message>
     <message>
         <source>继续保存</source>
         <translation>Still recording</translation>
-    </message>
-    <message>
-        <source>数据保存</source>
-        <translation>Data saved</translation>
-    </message>
-    <message>
-        <source>成功</source>
-        <translation>Success</translation>
-    </message>
-    <message>
-        <source>数据保存成功</source>
-        <translation>Data saved</translation>
-    </message>
-    <message>
-        <source>参考设备的数据曾中断，这段时间在记录中没有行</source>
-        <translation>The reference actuator&apos;s data was interrupted; the recording has no rows for that time.</translation>
-    </message>
-    <message>
-        <source>%1 秒的数据未能保存，文件中在该处留有一个空行</source>
-        <translation>%1 s of data could not be saved; an empty line in the file marks the place.</translation>
-    </message>
-    <message>
-        <source>写入已恢复</source>
-        <translation>Writing resumed</translation>
-    </message>
-    <message>
-        <source>%1 有 %2 秒没有数据，记录中这段时间它的单元格为空</source>
-        <translation>%1 sent no data for %2 s; its cells in the recording are empty for that time</translation>
     </message>
 </context>
 <context>
@@ -1998,6 +1966,61 @@ Setup</translation>
     <message>
         <source>预驱类型</source>
         <translation>Gate driver type</translation>
+    </message>
+</context>
+<context>
+    <name>Recorder</name>
+    <message>
+        <source>参考设备的数据曾中断，这段时间在记录中没有行</source>
+        <translation>The reference actuator&apos;s data was interrupted; the recording has no rows for that time.</translation>
+    </message>
+    <message>
+        <source>%1 有 %2 秒没有数据，记录中这段时间它的单元格为空</source>
+        <translation>%1 sent no data for %2 s; its cells in the recording are empty for that time</translation>
+    </message>
+    <message>
+        <source>%1 秒的数据未能保存，文件中在该处留有一个空行</source>
+        <translation>%1 s of data could not be saved; an empty line in the file marks the place.</translation>
+    </message>
+    <message>
+        <source>数据保存</source>
+        <translation>Data saved</translation>
+    </message>
+    <message>
+        <source>写入已恢复</source>
+        <translation>Writing resumed</translation>
+    </message>
+    <message>
+        <source>打开失败</source>
+        <translation>Cannot open the file</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>数据保存成功</source>
+        <translation>Data saved</translation>
+    </message>
+    <message>
+        <source>%1 共 %2 秒</source>
+        <translation>%1 for %2 s in all</translation>
+    </message>
+    <message>
+        <source>已保存，但以下执行器在记录中有空单元格：%1</source>
+        <translation>Saved, but these actuators have empty cells in the recording: %1</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>记录未结束时已关闭，数据保存在 %1</source>
+        <translation>Closed during a recording; the data is kept in %1</translation>
     </message>
 </context>
 <context>

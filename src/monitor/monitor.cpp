@@ -58,9 +58,6 @@ std::function<QString(QWidget*, QString const&, QString const&, QString const&)>
     [](QWidget* parent, QString const& caption, QString const& proposed, QString const& filter) {
         return ask_save_file_name(parent, caption, proposed, filter);
     };
-std::function<qint64(QFile&, QByteArray const&)> Monitor::record_write_seam = [](QFile& file, QByteArray const& bytes) {
-    return file.write(bytes);
-};
 
 Monitor::quantity_t const Monitor::quantities[quantity_count] = {
     {QT_TR_NOOP("位置"), &CD::position, nullptr, &CD::position_flag, &save_mark::position},
@@ -111,7 +108,7 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
     , clock(clock)
 {
     refresh_timer = new QTimer();
-    record_timer = new QTimer();
+    recorder_ = new Recorder(manager, clock, this);
     colour_dialog = new QColorDialog();
     batch_dialog = new DialogBatchAdd(nullptr);
     ui->setupUi(this);
@@ -223,13 +220,12 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
     ui->y_auto_scale->setChecked(true);
     connect(ui->tableWidget, &ResizableTable::sizeChange, this, [this] { relayout(); });
     connect(ui->toolButton_save, &QToolButton::clicked, this, [this] {
-        if (recording)
+        if (is_recording())
             record_stop();
         else
             record_start();
     });
-    record_timer->setInterval(1000);
-    connect(record_timer, &QTimer::timeout, this, &Monitor::record_tick);
+    connect_recorder();
     connect(ui->toolButton_batch_add, &QToolButton::clicked, this, [this] { batch_add(); });
     connect(table, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column != time_column && column != freq_column)
@@ -258,8 +254,12 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
 
 Monitor::~Monitor()
 {
+    // A recording still running writes its due rows and copies; what it
+    // says then goes to the debug output only, since the toasts' manager
+    // may be gone before the page.
+    recorder_->disconnect(this);
+    recorder_->close();
     refresh_timer->stop();
-    record_timer->stop();
     spectrum_show_timer->stop();
     spectrum_worker.reset(); // before the blocks it uses go
     delete ui;
@@ -268,7 +268,6 @@ Monitor::~Monitor()
     delete time_plot;
     delete freq_plot;
     delete refresh_timer;
-    delete record_timer;
     std::free(spectrum_in);
     std::free(spectrum_out);
 }

@@ -21,6 +21,7 @@
 #include "link/actuator_thread.h"
 #include "link/sample_reader.h"
 #include "monitor/dialog_batch_add.h"
+#include "monitor/recorder.h"
 #include "widgets/page_widget.h"
 
 class ActuatorThread;
@@ -47,9 +48,6 @@ public:
 
     // Quantity index of a row: its position in the quantity combo.
     static constexpr int quantity_count = 14;
-    // Rows per recording file before a continuation file begins; a test
-    // lowers it rather than write a million rows.
-    static inline int rows_per_file = 999999;
     // Room of each spectrum block, in complex values.
     static constexpr int spectrum_capacity = 1048576;
 
@@ -71,9 +69,6 @@ public:
     static constexpr int colour_distance = 70;
     static std::function<void(DialogBatchAdd&)> batch_dialog_seam;
     static std::function<QString(QWidget*, QString const&, QString const&, QString const&)> save_file_seam;
-    // How the recording writer hands a tick's bytes to its file (unbuffered);
-    // the default is QFile::write. Returns what QIODevice::write returns.
-    static std::function<qint64(QFile&, QByteArray const&)> record_write_seam;
 
     // Table of quantities: its text (context Monitor), the buffer it is drawn
     // from, and for the polled ones the poll request flag and recording mark.
@@ -111,8 +106,6 @@ public:
     CurvePlot* time_plot = nullptr;
     CurvePlot* freq_plot = nullptr;
     QTimer* refresh_timer = nullptr;
-    QTimer* record_timer = nullptr;
-    QVector<QString> record_files;
     DialogBatchAdd* batch_dialog = nullptr;
 
     // The spectra are computed beside the GUI thread, a round of all rows at
@@ -123,16 +116,11 @@ public:
     // Samples one refresh copies out of the buffers for the spectra at most.
     static constexpr int spectrum_copy_budget = 65536;
 
+    // The recording: the save button starts and stops it; it writes the
+    // rows and files and reports what happened, which the page shows.
+    Recorder& recorder() const { return *recorder_; }
     // True from the start until the stop has written the last rows.
-    bool is_recording() const { return recording; }
-    // A row waits this long at most for an actuator whose samples come
-    // late; an actuator that has taken no new sample for `silence_ns` is
-    // taken for silent, and its cells are judged by what it sent.
-    static constexpr qint64 late_bound_ns = 5000000000LL;
-    static constexpr qint64 silence_ns = 2000000000LL;
-    // Rows of the recording taken from the reference buffer and not yet in
-    // the file.
-    int pending_row_count() const { return pending_rows.size(); }
+    bool is_recording() const;
     bool is_cursor_on() const { return cursor_on; }
 
     // Cells of a row, for the page's handlers and its tests.
@@ -145,12 +133,9 @@ public:
     QVector<int> const& quantity_list() const { return row_quantities; }
     QVector<QString> const& device_list() const { return row_devices; }
 
-    // Recording: what the save button and the recording timer do.
+    // Recording: what the save button does.
     void record_start();
     void record_stop();
-    void record_tick();
-    // A time on the shared clock as a recording's time stamp.
-    QString record_stamp(qint64 time_ns) const;
     // A value, maximum or minimum cell's number: the float's shortest decimal
     // form cut (not rounded) to two decimals, then six significant digits.
     static QString cut_to_hundredths(float value);
@@ -189,35 +174,8 @@ private:
     // current language; the other stretching columns share the rest.
     void fit_text_columns();
     void set_row_widgets_enabled(bool enabled);
-    QString build_header() const;
-    QString unique_recording_base(QDateTime const& now) const;
-    void take_reference_rows();
-    // What the writer knows of one recorded buffer in a slice.
-    struct buffer_view_t;
-    // Moves in the samples waiting beside each recorded buffer and notes
-    // which buffers still take samples; per buffer in the cells' order.
-    QVector<buffer_view_t> look_at_buffers(QVector<ActuatorThread*> const& threads);
-    // Notes whether a buffer took new samples since it was last looked at
-    // (its clear count and samples received); true when it has taken none
-    // for `silence_ns`.
-    bool silent_since_looked(void const* buffer, unsigned long long clears, long long received, qint64 now);
-    // Writes a slice of the rows that can be judged; true when more are
-    // ready, so the next slice should come at once.
-    bool write_rows();
-    // A stop waits for the samples stamped before it: the last rows are
-    // written as they become ready, then the stop completes.
-    // True once the stop is complete.
-    bool finish_stop();
-    void complete_stop();
-    // An entry's cells were empty from one row's time to another's.
-    void note_empty_cells(QString const& key, QString const& ip, qint64 t, bool empty);
-    void report_empty_cells(QString const& key);
-    // Drops the `count` oldest waiting rows; the file gets a gap there.
-    void drop_rows(int count);
-    // Drops the waiting rows that a buffer no longer has the samples of.
-    void drop_rows_without_samples(QVector<ActuatorThread*> const& threads);
-    void report_write_failure(QString const& body);
-    void report_write_resumed();
+    // Shows what the recorder reports.
+    void connect_recorder();
     void warn(QString const& body);
 
     struct spectrum_job_t;
@@ -303,63 +261,7 @@ private:
     // Shows what the refresh found for a row's minimum, maximum or value cell.
     void show_cell(int row, row_t& record, int cell, qint64 code, float value);
 
-    // Recording state; the captions are drawn from it, so a language switch
-    // cannot lose it.
-    bool recording = false;
+    // The captions are drawn from it, so a language switch cannot lose it.
     bool cursor_on = false;
-    // Where the next rows start in the reference buffer: after the samples
-    // up to `resume_time`, of which `resume_taken` (those at exactly that
-    // time) are already taken. A time rather than an index, so that a new
-    // buffer for the same address (a clear and search) resumes at its own
-    // first sample.
-    qint64 resume_time = 0;
-    int resume_taken = 0;
-    // Row times taken from the reference buffer but not yet in the file: a
-    // row waits until each of its cells can be judged, or for a write that
-    // failed; at most as many as level 0 of a buffer keeps samples, since
-    // older rows could no longer be judged anyway.
-    QVector<qint64> pending_rows;
-    static constexpr int max_pending_rows = ControlData::level0_keep;
-    // A failed write or open was reported; the next write that lands ends
-    // the failure and says so.
-    bool write_failing = false;
-    // Rows were dropped since the last row that reached the file: the next
-    // row written is preceded by an empty line. `gap_from` is the time the
-    // gap begins at (the last row written, else the first row dropped).
-    bool gap_pending = false;
-    qint64 gap_from = 0;
-    // Time without rows in the file that no toast has told of yet.
-    qint64 lost_unreported_ns = 0;
-    bool row_written = false;
-    qint64 last_row_time = 0;
-    int reference_quantity = -1;
-    QString reference_device;
-    // Per recorded buffer, what it held when last looked at and since when.
-    struct buffer_watch_t
-    {
-        unsigned long long clears = 0;
-        long long received = -1;
-        qint64 changed_at = 0;
-    };
-    std::map<void const*, buffer_watch_t> buffer_watches;
-    // Per entry, the stretch of rows whose cells it had no sample for.
-    struct empty_cells_t
-    {
-        QString ip;
-        qint64 from = 0;
-        qint64 to = 0;
-    };
-    std::map<QString, empty_cells_t> empty_cells;
-    // The stop was asked for at `stop_at` on the shared clock; the rows end
-    // once the reference buffer has all its samples up to then
-    // (`reference_closed`), and the files go to `stop_choice`.
-    bool stopping = false;
-    bool reference_closed = false;
-    qint64 stop_at = 0;
-    QString stop_choice;
-    int row_counter = 0;
-    QString record_header;
-    // The entries as they were when the recording started: the file's
-    // columns cannot change while it is being written.
-    std::map<QString, save_mark> record_marks;
+    Recorder* recorder_ = nullptr;
 };

@@ -72,9 +72,9 @@ void Monitor::relayout()
 
 void Monitor::apply_captions()
 {
-    ui->toolButton_save->setText(recording ? tr("结束保存") : tr("开始保存"));
+    ui->toolButton_save->setText(is_recording() ? tr("结束保存") : tr("开始保存"));
     // A stop waits for its last rows; the button has nothing to do meanwhile.
-    ui->toolButton_save->setEnabled(!stopping);
+    ui->toolButton_save->setEnabled(!recorder_->is_stopping());
     ui->toolButton_cursor->setText(cursor_on ? tr("关闭游标") : tr("开启游标"));
     if (QTableWidgetItem* header = ui->tableWidget->horizontalHeaderItem(value_column))
         header->setText(cursor_on ? tr("value(游标)") : tr("value(实时)"));

@@ -148,7 +148,7 @@ QComboBox* Monitor::new_device_combo(QVector<QString> const& addresses)
     for (QString const& address : addresses)
         combo->addItem(address);
     // The rows' devices cannot change while a recording writes them.
-    combo->setEnabled(!recording);
+    combo->setEnabled(!is_recording());
     return combo;
 }
 
@@ -239,7 +239,7 @@ void Monitor::add_(QString ip_str, int ip_attribute)
         quantity->addItem(tr(q.text));
     if (ip_attribute >= 0 && ip_attribute < quantity_count)
         quantity->setCurrentIndex(ip_attribute);
-    quantity->setEnabled(!recording);
+    quantity->setEnabled(!is_recording());
     table->setCellWidget(row, quantity_column, quantity);
     connect(quantity, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, quantity] {
         int const r = row_of(quantity, quantity_column);

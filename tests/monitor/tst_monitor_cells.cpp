@@ -1,14 +1,17 @@
 // Every cell of a monitor recording against what the actuators sent: thirty
 // actuators at 500 Hz, each sample stamped on the shared clock and added to
 // its buffers a while later (a busy machine, a backlog of datagrams), some
-// actuators much later than the others, one silent for seconds; and the rows
-// written at the stop, with samples still on their way or waiting behind a
-// reader of their buffer.
+// actuators much later than the others, some losing replies, some read in
+// bursts, one silent for seconds; and the rows written at the stop, with
+// samples still on their way or waiting behind a reader of their buffer.
 //
 // A row's cell holds the actuator's sample nearest the row's time (of two
-// equally near, the later), and only one no farther than one sample period;
-// with none that near, the cell is empty. An actuator's position and
-// velocity come from the same sample.
+// equally near, the later) when that sample lies within the bound of
+// silence: ten of the actuator's nominal poll periods (15 ms without the
+// fast channel), at least 150 ms. With none that near the cell is empty.
+// An actuator's position and velocity come from the same sample. The cells
+// are judged against each actuator's own log of what it sent, never against
+// the rule the recorder applies.
 //
 // Devices of this program are 127.0.24.x; their actuator threads never run,
 // and the test is the only producer of their samples. ORX_CELLS_SECONDS
@@ -23,30 +26,77 @@ namespace {
 
 constexpr qint64 period_ns = 2000000; // 500 Hz
 constexpr qint64 second_ns = 1000000000LL;
+constexpr qint64 ms_ns = 1000000;
+// The bound of silence for the measured values without the fast channel:
+// ten polls of 15 ms.
+constexpr qint64 bound_ns = 150 * ms_ns;
 
 QString address_of(int i)
 {
     return QStringLiteral("127.0.24.%1").arg(10 + i);
 }
 
-// What one simulated actuator sends: sample k stamped at base + phase +
-// k periods, position k and velocity -k, added `delay` after its stamp;
-// the samples stamped from `quiet_from` to `quiet_to` (after base) are
-// never sent.
+// Burst sizes, over and over: a receiver that reads several queued
+// datagrams at once stamps them microseconds apart, after the last one's
+// time of sending.
+constexpr int burst_cycle[] = {1, 8, 2, 5, 1, 3, 7, 1};
+constexpr int burst_cycle_length = 28;
+constexpr qint64 burst_spacing_ns = 2000;
+
+// What one simulated actuator sends: sample k nominally at base + phase +
+// k periods, position k and velocity -k, added `delay` after its stamp
+// (only the samples stamped from `late_from` on, after base, when that is
+// set); every `lose_every` samples the last `lose_count` are lost; the
+// samples stamped from `quiet_from` to `quiet_to` (after base) are never
+// sent. With `bursts`, the samples come in bursts stamped as one.
 struct Actuator
 {
     ActuatorThread* thread = nullptr;
     qint64 phase = 0;
+    qint64 period = period_ns;
     qint64 delay = 0;
+    qint64 late_from = -1;
     qint64 quiet_from = 0;
     qint64 quiet_to = 0;
-    std::atomic<long long> added{0}; // samples handed to the buffers
+    int lose_every = 0;
+    int lose_count = 0;
+    bool bursts = false;
+    // Stamped as they are added, with the clock's time then, as a receiver
+    // stamps what it reads: a producer that falls behind (a busy machine)
+    // adds several at once, microseconds apart. The stamps are kept here.
+    bool arrival = false;
+    std::vector<qint64> arrivals;
+    std::atomic<long long> added{0}; // samples handed to the buffers (or lost)
 
-    qint64 stamp(qint64 base, long long k) const { return base + phase + k * period_ns; }
-    bool quiet(qint64 base, long long k) const
+    qint64 nominal(qint64 base, long long k) const { return base + phase + k * period; }
+    qint64 stamp(qint64 base, long long k) const
     {
+        if (arrival)
+            return k >= 0 && k < qint64(arrivals.size()) ? arrivals[size_t(k)] : nominal(base, k);
+        if (!bursts)
+            return nominal(base, k);
+        long long const cycle = k / burst_cycle_length;
+        int within = int(k % burst_cycle_length);
+        long long first = cycle * burst_cycle_length;
+        for (int size : burst_cycle) {
+            if (within < size)
+                return nominal(base, first + size - 1) + within * burst_spacing_ns;
+            within -= size;
+            first += size;
+        }
+        return nominal(base, k);
+    }
+    qint64 added_at(qint64 base, long long k) const
+    {
+        qint64 const t = arrival ? nominal(base, k) : stamp(base, k);
+        return late_from < 0 || t - base >= late_from ? t + delay : t;
+    }
+    bool sent(qint64 base, long long k) const
+    {
+        if (lose_every > 0 && k % lose_every >= lose_every - lose_count)
+            return false;
         qint64 const at = stamp(base, k) - base;
-        return at >= quiet_from && at < quiet_to;
+        return !(at >= quiet_from && at < quiet_to);
     }
 };
 
@@ -86,8 +136,10 @@ public:
                 qint64 const now = crowd.clock.nsecsElapsed();
                 for (Actuator& a : crowd.actuators) {
                     CD& d = a.thread->control_data;
-                    for (long long k = a.added; a.stamp(crowd.base, k) + a.delay <= now; a.added = ++k) {
-                        if (a.quiet(crowd.base, k))
+                    for (long long k = a.added; a.added_at(crowd.base, k) <= now; a.added = ++k) {
+                        if (a.arrival)
+                            a.arrivals.push_back(crowd.clock.nsecsElapsed());
+                        else if (!a.sent(crowd.base, k))
                             continue;
                         qint64 const t = a.stamp(crowd.base, k);
                         d.add_timedata_rt(float(k), t, d.position);
@@ -145,8 +197,21 @@ long long nearest_sent(Actuator const& a, qint64 base, qint64 t)
 {
     long long best = -1;
     qint64 best_distance = 0;
+    if (a.arrival) {
+        long long const sent = std::min<long long>(a.added, qint64(a.arrivals.size()));
+        auto const first = a.arrivals.begin();
+        long long const after = std::lower_bound(first, first + sent, t) - first;
+        for (long long k = std::max(0LL, after - 1); k <= after && k < sent; ++k) {
+            qint64 const distance = std::llabs(a.arrivals[size_t(k)] - t);
+            if (best < 0 || distance <= best_distance) {
+                best = k;
+                best_distance = distance;
+            }
+        }
+        return best;
+    }
     auto consider = [&](long long k) {
-        if (k < 0 || k >= a.added || a.quiet(base, k))
+        if (k < 0 || k >= a.added || !a.sent(base, k))
             return;
         qint64 const distance = std::llabs(a.stamp(base, k) - t);
         if (best < 0 || distance < best_distance || (distance == best_distance && k > best)) {
@@ -154,22 +219,30 @@ long long nearest_sent(Actuator const& a, qint64 base, qint64 t)
             best_distance = distance;
         }
     };
-    long long const below = (t - base - a.phase) >= 0 ? (t - base - a.phase) / period_ns : -1;
-    for (long long k = below - 1; k <= below + 2; ++k)
+    long long const below = (t - base - a.phase) >= 0 ? (t - base - a.phase) / a.period : -1;
+    // Bursts move a stamp by up to a burst's length, losses the nearest
+    // sample by a few.
+    for (long long k = below - 2 * burst_cycle_length; k <= below + 2 * burst_cycle_length; ++k)
         consider(k);
-    // Across a quiet stretch: its last sample before and first after.
-    long long const quiet_first = (a.quiet_from - a.phase + period_ns - 1) / period_ns;
-    long long const quiet_end = (a.quiet_to - a.phase + period_ns - 1) / period_ns;
+    // Across a quiet stretch: its last samples before and first after.
     if (a.quiet_to > a.quiet_from) {
-        consider(quiet_first - 1);
-        consider(quiet_end);
+        long long const quiet_first = (a.quiet_from - a.phase + a.period - 1) / a.period;
+        long long const quiet_end = (a.quiet_to - a.phase + a.period - 1) / a.period;
+        for (long long d = -2 * burst_cycle_length; d <= 2 * burst_cycle_length; ++d) {
+            consider(quiet_first + d);
+            consider(quiet_end + d);
+        }
     }
     return best;
 }
 
 // What the file holds, judged cell by cell: the first fault found, the
 // rows, how many of them had an empty cell pair, and the reference
-// samples of the first and last row.
+// samples of the first and last row; and the faults counted: cells empty
+// while the actuator sent a sample within the bound (and of those, within
+// 20 ms), cells holding a sample other than the nearest one sent within
+// the bound, and cells whose position and velocity are of different
+// samples.
 struct Judgement
 {
     QString fault;
@@ -177,6 +250,23 @@ struct Judgement
     int empty_pairs = 0;
     long long first = -1;
     long long last = -1;
+    long long cells = 0;
+    long long wrongly_empty = 0;
+    long long wrongly_empty_20ms = 0;
+    long long not_nearest = 0;
+    long long mixed = 0;
+    QString figures() const
+    {
+        return QStringLiteral("%1 rows, %2 cell pairs: %3 empty, %4 empty with a sample within the bound (%5 within "
+                              "20 ms), %6 not the nearest sample, %7 mixed")
+            .arg(rows)
+            .arg(cells)
+            .arg(empty_pairs)
+            .arg(wrongly_empty)
+            .arg(wrongly_empty_20ms)
+            .arg(not_nearest)
+            .arg(mixed);
+    }
 };
 
 Judgement judge(Crowd const& crowd, QVector<QString> const& paths)
@@ -214,38 +304,47 @@ Judgement judge(Crowd const& crowd, QVector<QString> const& paths)
             out.last = k0;
             ++out.rows;
             qint64 const t = reference.stamp(crowd.base, k0);
-            if (cells.at(0) != crowd.page->record_stamp(t))
+            if (cells.at(0) != crowd.page->recorder().stamp(t))
                 fail(QStringLiteral("line %1: stamp %2 for sample %3").arg(l + 1).arg(cells.at(0)).arg(k0));
             for (int i = 0; i < n; ++i) {
+                ++out.cells;
                 Actuator const& a = crowd.actuators[size_t(i)];
                 QString const& position = cells.at(1 + 10 * i);
                 QString const& velocity = cells.at(2 + 10 * i);
                 long long const nearest = nearest_sent(a, crowd.base, t);
-                bool const near_enough = nearest >= 0 && std::llabs(a.stamp(crowd.base, nearest) - t) <= period_ns;
+                qint64 const distance = nearest >= 0 ? std::llabs(a.stamp(crowd.base, nearest) - t) : -1;
+                bool const near_enough = nearest >= 0 && distance <= bound_ns;
                 if (position.isEmpty() && velocity.isEmpty()) {
                     ++out.empty_pairs;
-                    if (near_enough)
+                    if (near_enough) {
+                        ++out.wrongly_empty;
+                        if (distance <= 20 * ms_ns)
+                            ++out.wrongly_empty_20ms;
                         fail(QStringLiteral("line %1: %2 empty, while its sample %3 lies %4 us from the row")
                                  .arg(l + 1)
                                  .arg(address_of(i))
                                  .arg(nearest)
                                  .arg((a.stamp(crowd.base, nearest) - t) / 1000));
+                    }
                     continue;
                 }
                 long long const k = position.toLongLong(&ok);
                 if (!ok || velocity != QString::number(-k)) {
+                    ++out.mixed;
                     fail(QStringLiteral("line %1: %2 position %3 with velocity %4")
                              .arg(l + 1)
                              .arg(address_of(i), position, velocity));
                     continue;
                 }
-                if (k != nearest || !near_enough)
+                if (k != nearest || !near_enough) {
+                    ++out.not_nearest;
                     fail(QStringLiteral("line %1: %2 holds sample %3, %4 us from the row; nearest sent: %5")
                              .arg(l + 1)
                              .arg(address_of(i))
                              .arg(k)
                              .arg((a.stamp(crowd.base, k) - t) / 1000)
                              .arg(nearest));
+                }
             }
         }
     }
@@ -257,7 +356,7 @@ Judgement judge(Crowd const& crowd, QVector<QString> const& paths)
 void keep_in_place(Monitor& page)
 {
     Monitor::save_file_seam = [&page](QWidget*, QString const&, QString const&, QString const&) {
-        return page.record_files.value(0);
+        return page.recorder().files().value(0);
     };
 }
 
@@ -274,7 +373,7 @@ QVector<QString> record(Crowd& crowd, double seconds)
     // The last rows may wait for the samples still on their way.
     if (!QTest::qWaitFor([&page] { return !page.is_recording(); }, 30000))
         return {};
-    return page.record_files;
+    return page.recorder().files();
 }
 
 } // namespace
@@ -299,67 +398,118 @@ private slots:
     void stop_rows_under_way();
 };
 
-// Thirty actuators, one of them much later than the others, or every one
-// a little late, or one silent for a while: no cell holds another time's
-// sample, and a cell is empty only where its actuator sent none that near.
+// Thirty actuators, one of them much later than the others (from before
+// the recording, or from a moment in it: then nothing comes from it for
+// the time of the lag), or every one a little late, one silent for a while
+// (a link drop), one losing replies now and then, or every one read in
+// bursts: no cell holds another sample than the nearest one sent, and a
+// cell is empty only where its actuator sent none within the bound; an
+// actuator that is late is waited for, and only one that was silent is
+// told of, by a toast of its own and in the stop's last toast.
 void TestMonitorCells::late_and_silent_data()
 {
-    QTest::addColumn<int>("which");      // the actuator that is late or silent; -1 all of them
-    QTest::addColumn<qint64>("delay");   // between a sample's stamp and its adding
-    QTest::addColumn<qint64>("quiet_s"); // silent for this long, from 1 s into the recording
-    QTest::addRow("one actuator 3 s late") << 7 << 3 * second_ns << qint64(0);
-    QTest::addRow("every actuator 1 ms late") << -1 << qint64(1000000) << qint64(0);
-    QTest::addRow("one actuator silent for 2.5 s") << 5 << qint64(0) << qint64(2500);
+    QTest::addColumn<int>("which");        // the actuator that is late, silent or lossy; -1 all of them
+    QTest::addColumn<qint64>("delay");     // between a sample's stamp and its adding
+    QTest::addColumn<qint64>("late_from"); // ms into the recording the delay begins; -1 from the start
+    QTest::addColumn<qint64>("quiet_ms");  // silent for this long, from 1 s into the recording
+    QTest::addColumn<qint64>("period_us"); // its poll period
+    QTest::addColumn<int>("lose_every");   // of so many replies
+    QTest::addColumn<int>("lose_count");   // so many are lost
+    QTest::addColumn<bool>("bursts");      // read in bursts
+    QTest::addColumn<bool>("arrival");     // stamped as added
+    qint64 const fast = 2000;
+    qint64 const slow = 15000;
+    QTest::addRow("one actuator 3 s late")
+        << 7 << 3 * second_ns << qint64(-1) << qint64(0) << fast << 0 << 0 << false << false;
+    QTest::addRow("one actuator 3 s late from 1 s on")
+        << 7 << 3 * second_ns << qint64(1000) << qint64(0) << fast << 0 << 0 << false << false;
+    QTest::addRow("every actuator 1 ms late")
+        << -1 << ms_ns << qint64(-1) << qint64(0) << fast << 0 << 0 << false << false;
+    QTest::addRow("one actuator silent for 2.5 s")
+        << 5 << qint64(0) << qint64(-1) << qint64(2500) << fast << 0 << 0 << false << false;
+    QTest::addRow("one actuator silent for 3 s")
+        << 5 << qint64(0) << qint64(-1) << qint64(3000) << fast << 0 << 0 << false << false;
+    QTest::addRow("15 ms polls, two replies lost")
+        << 3 << qint64(0) << qint64(-1) << qint64(0) << slow << 13 << 2 << false << false;
+    QTest::addRow("15 ms polls, four replies lost")
+        << 3 << qint64(0) << qint64(-1) << qint64(0) << slow << 13 << 4 << false << false;
+    QTest::addRow("2 ms polls, two replies lost")
+        << 3 << qint64(0) << qint64(-1) << qint64(0) << fast << 100 << 2 << false << false;
+    QTest::addRow("2 ms polls, four replies lost")
+        << 3 << qint64(0) << qint64(-1) << qint64(0) << fast << 100 << 4 << false << false;
+    QTest::addRow("every actuator stamped as added")
+        << -1 << qint64(0) << qint64(-1) << qint64(0) << fast << 0 << 0 << false << true;
+    QTest::addRow("every actuator in bursts")
+        << -1 << qint64(0) << qint64(-1) << qint64(0) << fast << 0 << 0 << true << false;
 }
 
 void TestMonitorCells::late_and_silent()
 {
     QFETCH(int, which);
     QFETCH(qint64, delay);
-    QFETCH(qint64, quiet_s);
+    QFETCH(qint64, late_from);
+    QFETCH(qint64, quiet_ms);
+    QFETCH(qint64, period_us);
+    QFETCH(int, lose_every);
+    QFETCH(int, lose_count);
+    QFETCH(bool, bursts);
+    QFETCH(bool, arrival);
     WorkDir work;
     Crowd crowd(30);
-    for (int i = 0; i < 30; ++i) {
-        if (which < 0 || which == i)
-            crowd.actuators[size_t(i)].delay = delay;
-    }
     // The samples flow for a while before the recording starts, so that
     // even the latest actuator's buffer holds some.
-    qint64 const lead = delay + second_ns / 2;
+    qint64 const lead = (late_from < 0 ? delay : 0) + second_ns / 2;
+    for (int i = 0; i < 30; ++i) {
+        if (which >= 0 && which != i)
+            continue;
+        Actuator& a = crowd.actuators[size_t(i)];
+        a.delay = delay;
+        a.late_from = late_from < 0 ? -1 : lead + late_from * ms_ns;
+        a.period = period_us * 1000;
+        a.phase = a.period * i / 30;
+        a.lose_every = lose_every;
+        a.lose_count = lose_count;
+        a.bursts = bursts;
+        a.arrival = arrival;
+        if (quiet_ms > 0) {
+            a.quiet_from = lead + second_ns;
+            a.quiet_to = lead + second_ns + quiet_ms * ms_ns;
+        }
+    }
     double seconds = qEnvironmentVariableIntValue("ORX_CELLS_SECONDS");
     if (seconds <= 0)
-        seconds = quiet_s > 0 ? 5.0 : 3.0;
-    if (quiet_s > 0) {
-        crowd.actuators[size_t(which)].quiet_from = lead + second_ns;
-        crowd.actuators[size_t(which)].quiet_to = lead + second_ns + quiet_s * 1000000;
-    }
+        seconds = quiet_ms > 0 || late_from >= 0 ? 5.0 : 3.0;
     Producer producer(crowd);
-    QTest::qWait(int(lead / 1000000));
+    QTest::qWait(int(lead / ms_ns));
     int const toasts_before = crowd.toasts().size();
     QVector<QString> const files = record(crowd, seconds);
     producer.end();
     QVERIFY(!files.isEmpty());
     Judgement const j = judge(crowd, files);
-    qInfo().noquote() << QStringLiteral("%1 rows (reference samples %2 to %3), %4 empty cell pairs")
-                             .arg(j.rows)
+    QStringList const toasts = crowd.toasts().mid(toasts_before);
+    qInfo().noquote() << QStringLiteral("%1 (reference samples %2 to %3); toasts: %4")
+                             .arg(j.figures())
                              .arg(j.first)
                              .arg(j.last)
-                             .arg(j.empty_pairs);
+                             .arg(toasts.join(QStringLiteral("; ")));
     QVERIFY2(j.fault.isEmpty(), qPrintable(j.fault));
     // The rows reach from the start to the stop.
     QVERIFY2(j.rows >= int(seconds * 500 * 0.9), qPrintable(QString::number(j.rows)));
-    QStringList const toasts = crowd.toasts().mid(toasts_before);
-    if (quiet_s == 0) {
+    if (quiet_ms == 0) {
         QCOMPARE(j.empty_pairs, 0);
         QCOMPARE(toasts, QStringList{QStringLiteral("数据保存|成功")});
-    } else {
-        // The silence, less a sample period at either end.
-        QVERIFY2(j.empty_pairs >= int(quiet_s / 2) - 4, qPrintable(QString::number(j.empty_pairs)));
-        QCOMPARE(toasts.size(), 2);
-        QVERIFY2(toasts.at(0).startsWith(QStringLiteral("警告|")) && toasts.at(0).contains(address_of(which)),
-                 qPrintable(toasts.at(0)));
-        QCOMPARE(toasts.at(1), QStringLiteral("数据保存|成功"));
+        return;
     }
+    // The silence, less the bound at either end.
+    int const expected = int((quiet_ms * ms_ns - 2 * bound_ns) / period_ns);
+    QVERIFY2(j.empty_pairs >= expected - 4, qPrintable(QString::number(j.empty_pairs)));
+    // Its own toast, and the stop's last one names it too.
+    QCOMPARE(toasts.size(), 2);
+    QVERIFY2(toasts.at(0).startsWith(QStringLiteral("警告|")) && toasts.at(0).contains(address_of(which)),
+             qPrintable(toasts.at(0)));
+    QVERIFY2(toasts.at(1).startsWith(QStringLiteral("数据保存|")) && toasts.at(1).contains(address_of(which))
+                 && toasts.at(1) != QStringLiteral("数据保存|成功"),
+             qPrintable(toasts.at(1)));
 }
 
 // The last rows, written at the stop, of samples that had been stamped
@@ -406,7 +556,7 @@ void TestMonitorCells::stop_takes_waiting_samples()
     }
     a.added = 104;
     QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), 10000);
-    Judgement const j = judge(crowd, page.record_files);
+    Judgement const j = judge(crowd, page.recorder().files());
     QVERIFY2(j.fault.isEmpty(), qPrintable(j.fault));
     QCOMPARE(j.last, 103LL);
 }

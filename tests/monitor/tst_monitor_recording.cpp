@@ -67,7 +67,7 @@ struct KeepInPlace
     explicit KeepInPlace(Monitor& page)
     {
         Monitor::save_file_seam = [&page](QWidget*, QString const&, QString const&, QString const&) {
-            return page.record_files.value(0);
+            return page.recorder().files().value(0);
         };
     }
     ~KeepInPlace()
@@ -84,13 +84,13 @@ struct Disk
     std::atomic<bool> full{false};
     Disk()
     {
-        Monitor::record_write_seam = [this](QFile& file, QByteArray const& bytes) -> qint64 {
+        Recorder::write_seam = [this](QFile& file, QByteArray const& bytes) -> qint64 {
             return full ? -1 : file.write(bytes);
         };
     }
     ~Disk()
     {
-        Monitor::record_write_seam = [](QFile& file, QByteArray const& bytes) { return file.write(bytes); };
+        Recorder::write_seam = [](QFile& file, QByteArray const& bytes) { return file.write(bytes); };
     }
 };
 
@@ -104,7 +104,14 @@ struct Recording
     QString wrong;        // first row whose cells are not all of its own sample
 };
 
-Recording read_recording(Monitor const& page, QString const& path, qint64 base, qint64 spacing = sample_ns)
+// A time on the bench's clock as the recording's stamp, the page gone or not.
+QString stamp_of(qint64 time_ns)
+{
+    QDateTime const at = record_epoch.addMSecs(time_ns / 1000000);
+    return at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(at.time().msec());
+}
+
+Recording read_recording(QString const& path, qint64 base, qint64 spacing = sample_ns)
 {
     Recording out;
     QStringList const lines = read_lines(path);
@@ -120,7 +127,7 @@ Recording read_recording(Monitor const& page, QString const& path, qint64 base, 
         out.samples << k;
         if (out.wrong.isEmpty()
             && (!ok || cells.size() != 11 || cells.at(2) != QString::number(-k)
-                || cells.at(0) != page.record_stamp(base + qint64(k) * spacing)))
+                || cells.at(0) != stamp_of(base + qint64(k) * spacing)))
             out.wrong = QStringLiteral("line %1: %2").arg(i + 1).arg(line);
     }
     return out;
@@ -187,6 +194,9 @@ private slots:
     void record_stop_on_full_disk_data();
     void record_stop_on_full_disk();
     void record_judges_cells_late();
+    void record_closed_data();
+    void record_closed();
+    void screenshots();
     void full_disk_rows_data();
     void full_disk_rows();
     void full_disk_bounds_waiting_rows();
@@ -221,13 +231,13 @@ void TestMonitorRecording::full_disk_rows()
         bench.feed(base, k);
     page.record_start();
     QVERIFY(page.is_recording());
-    page.record_timer->stop(); // the test ticks
+    page.recorder().timer()->stop(); // the test ticks
     // A tick writes a slice and has the next one come at once (interval 0)
     // while rows are ready.
     do
-        page.record_tick();
-    while (page.record_timer->interval() == 0);
-    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 2000);
+        page.recorder().tick();
+    while (page.recorder().timer()->interval() == 0);
+    QCOMPARE(read_lines(page.recorder().files().at(0)).size(), 1 + 2000);
     int const toasts_before = bench.toasts().size();
 
     disk.full = true;
@@ -236,17 +246,17 @@ void TestMonitorRecording::full_disk_rows()
         for (int n = 0; n < 500; ++n, ++k)
             bench.feed(base, k);
         if (s % 10 == 9) {
-            page.record_tick();
-            most_pending = std::max(most_pending, page.pending_row_count());
+            page.recorder().tick();
+            most_pending = std::max(most_pending, page.recorder().pending_row_count());
         }
     }
     disk.full = false;
     for (int n = 0; n < 500; ++n, ++k)
         bench.feed(base, k);
     // The backlog is written in slices, one tick each.
-    for (int tick = 0; tick < 1000 && page.pending_row_count() > 0; ++tick)
-        page.record_tick();
-    QCOMPARE(page.pending_row_count(), 0);
+    for (int tick = 0; tick < 1000 && page.recorder().pending_row_count() > 0; ++tick)
+        page.recorder().tick();
+    QCOMPARE(page.recorder().pending_row_count(), 0);
     QStringList const toasts = bench.toasts().mid(toasts_before);
     page.record_stop();
     QVERIFY(!page.is_recording());
@@ -254,7 +264,7 @@ void TestMonitorRecording::full_disk_rows()
     // No more rows wait than the reference buffer keeps samples for.
     QVERIFY2(most_pending <= CD::level_limit(0), qPrintable(QString::number(most_pending)));
 
-    Recording const file = read_recording(page, page.record_files.at(0), base);
+    Recording const file = read_recording(page.recorder().files().at(0), base);
     QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
     QCOMPARE(file.samples.value(0), 0);
     QCOMPARE(file.samples.constLast(), k - 1);
@@ -306,24 +316,24 @@ void TestMonitorRecording::full_disk_bounds_waiting_rows()
         bench.feed(base, k);
     page.record_start();
     QVERIFY(page.is_recording());
-    page.record_timer->stop();
-    page.record_tick();
+    page.recorder().timer()->stop();
+    page.recorder().tick();
     disk.full = true;
     int most_pending = 0;
     for (int s = 0; s < 200; ++s) {
         for (int n = 0; n < 500; ++n, ++k)
             bench.feed(base, k);
         if (s % 10 == 9) {
-            page.record_tick();
-            most_pending = std::max(most_pending, page.pending_row_count());
+            page.recorder().tick();
+            most_pending = std::max(most_pending, page.recorder().pending_row_count());
         }
     }
     disk.full = false;
-    for (int tick = 0; tick < 1000 && page.pending_row_count() > 0; ++tick)
-        page.record_tick();
+    for (int tick = 0; tick < 1000 && page.recorder().pending_row_count() > 0; ++tick)
+        page.recorder().tick();
     page.record_stop();
     QVERIFY2(most_pending <= CD::level0_keep, qPrintable(QString::number(most_pending)));
-    QStringList const lines = read_lines(page.record_files.at(0));
+    QStringList const lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.count(QString()), 1);
     QCOMPARE(lines.size(), 1 + 500 + 1 + CD::level0_keep);
 }
@@ -379,7 +389,7 @@ void TestMonitorRecording::full_disk_lateness()
         int most_pending = 0;
         while (episode.elapsed() < 200 * 1000 / speed) {
             QTest::qWait(50);
-            most_pending = std::max(most_pending, page.pending_row_count());
+            most_pending = std::max(most_pending, page.recorder().pending_row_count());
         }
         r.full_ms = probe.take_worst_ms();
         long long const resumed_at = producer.samples();
@@ -387,7 +397,8 @@ void TestMonitorRecording::full_disk_lateness()
         QElapsedTimer resumed;
         resumed.start();
         // The backlog is written while the samples keep coming.
-        bool const caught_up = QTest::qWaitFor([&] { return page.pending_row_count() < 2 * 500 * speed; }, 60000);
+        bool const caught_up = QTest::qWaitFor([&] { return page.recorder().pending_row_count() < 2 * 500 * speed; },
+                                               60000);
         qint64 const backlog_ms = resumed.elapsed();
         QTest::qWait(1000);
         r.resumed_ms = probe.take_worst_ms();
@@ -395,7 +406,7 @@ void TestMonitorRecording::full_disk_lateness()
         page.record_stop();
         // The last rows wait for the samples stamped before the stop.
         bool const stopped = QTest::qWaitFor([&page] { return !page.is_recording(); }, 30000);
-        Recording const file = read_recording(page, page.record_files.at(0), base, producer.spacing);
+        Recording const file = read_recording(page.recorder().files().at(0), base, producer.spacing);
 
         int dropped = 0;
         for (int gap : file.gaps)
@@ -501,9 +512,10 @@ void TestMonitorRecording::record_golden()
     // Later samples, far enough from every row not to be its nearest: they
     // tell the writer that the rows' cells can be judged. The error texts'
     // two samples say nothing of a period: the first stands for the rows
-    // nearer to it. The empty current buffer holds the rows until it has
-    // been silent for a while.
+    // nearer to it. The current's only sample lies a minute after the rows:
+    // .10 was silent there, its current cells stay empty.
     feed(da, da.torque, {base + 60000000000LL}, {99.0f});
+    feed(da, da.current, {base + 60000000000LL}, {5.0f});
     da.add_timedata_rt(QVector<QString>{QStringLiteral("later")}, base + 60000000000LL, da.error_code);
     page.refresh();
     ui_of(page).toolButton_save->click();
@@ -513,13 +525,13 @@ void TestMonitorRecording::record_golden()
     QVERIFY(!ui_of(page).toolButton_delete->isEnabled());
     QVERIFY(!ui_of(page).toolButton_batch_add->isEnabled());
     QVERIFY(!page.device_combo(1)->isEnabled() && !page.quantity_combo(1)->isEnabled());
-    QCOMPARE(page.record_files.size(), 1);
-    QString const path = page.record_files.at(0);
+    QCOMPARE(page.recorder().files().size(), 1);
+    QString const path = page.recorder().files().at(0);
     QCOMPARE(QFileInfo(path).absolutePath(), QDir(QStringLiteral("wave_data")).absolutePath());
     QVERIFY(QFileInfo(path).fileName().contains(
         QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.csv$"))));
     QTRY_VERIFY(read_lines(path).size() == 4);
-    page.record_timer->stop();
+    page.recorder().timer()->stop();
 
     auto group = [](QString const& key) {
         return QStringLiteral(",IP%1 Position(deg),IP%1 Velocity(deg/s),IP%1 Current(A),IP%1 torque(N·m),"
@@ -527,17 +539,15 @@ void TestMonitorRecording::record_golden()
                               "IP%1 FOC Target Velocity(deg/s),IP%1 FOC Target Current(A),IP%1 error code")
             .arg(key);
     };
-    auto stamp = [&](qint64 offset_ns) {
-        QDateTime const at = record_epoch.addMSecs((base + offset_ns) / 1000000);
-        return at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(at.time().msec());
-    };
+    auto stamp = [&](qint64 offset_ns) { return stamp_of(base + offset_ns); };
     QStringList const expected{
         QStringLiteral("time stamp") + group("10") + group("5") + group("7"),
         stamp(0) + QStringLiteral(",,,,0.125,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",1.5,,,,,,,,,")
             + QStringLiteral(",,,,,,,,,,"),
         stamp(10500000) + QStringLiteral(",,,,3,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",-2.25,,,,,,,,,")
             + QStringLiteral(",,,,,,,,,,"),
-        // The torque's last sample lies 992 ms before: another time's.
+        // The torque's last sample lies 992 ms before: beyond the bound of
+        // silence (ten polls of 15 ms), .10 sent no torque that near.
         stamp(1000999000) + QStringLiteral(",,,,,,,,,,\"过流, 错误a \"\"b\"\"\"") + QStringLiteral(",100000,,,,,,,,,")
             + QStringLiteral(",,,,,,,,,,"),
     };
@@ -546,22 +556,28 @@ void TestMonitorRecording::record_golden()
     for (int i = 0; i < lines.size(); ++i)
         QCOMPARE(lines.at(i), expected.at(i));
 
-    // A device that stops growing: its last value stands for no row a
-    // second later; a new reference sample adds one row. An entry the
+    // A device that stops growing: its last value stands for no row
+    // farther than its bound of silence; a new reference sample adds one row. An entry the
     // refresh makes meanwhile does not change the file's columns.
     page.save_map[QStringLiteral("99")].position = true;
     feed(db, db.position, {base + 2000000000LL}, {7.0f});
-    page.record_tick();
+    page.recorder().tick();
     QStringList const more = read_lines(path);
     QCOMPARE(more.size(), 5);
-    QCOMPARE(more.at(4),
-             stamp(2000000000LL) + QStringLiteral(",,,,,,,,,,\"过流, 错误a \"\"b\"\"\",7,,,,,,,,,,,,,,,,,,,"));
+    // Its error texts, 2 s before, lie beyond the error words' bound of
+    // silence (ten polls of 150 ms).
+    QCOMPARE(more.at(4), stamp(2000000000LL) + QStringLiteral(",,,,,,,,,,,7,,,,,,,,,,,,,,,,,,,"));
 
-    // Stop onto the first file itself: nothing copied, one success toast.
+    // Stop onto the first file itself: nothing copied. .10's current cells
+    // were empty from the first row to the last: a toast of their own (2 s)
+    // and, instead of "成功" alone, the last toast says so.
     seams.chosen = path;
+    int const toasts_before = bench.toasts().size();
     ui_of(page).toolButton_save->click();
     QVERIFY(!page.is_recording());
-    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("数据保存|成功"));
+    QCOMPARE(bench.toasts().mid(toasts_before),
+             (QStringList{QStringLiteral("警告|127.0.21.10 有 2.0 秒没有数据，记录中这段时间它的单元格为空"),
+                          QStringLiteral("数据保存|已保存，但以下执行器在记录中有空单元格：127.0.21.10 共 2.0 秒")}));
     QVERIFY(ui_of(page).toolButton_add->isEnabled() && page.device_combo(1)->isEnabled());
     QCOMPARE(QDir(QStringLiteral("wave_data")).entryList(QDir::Files).size(), 1);
 }
@@ -586,8 +602,8 @@ void TestMonitorRecording::record_unique_names()
     for (int i = 0; i < 3; ++i) {
         page.record_start();
         QVERIFY(page.is_recording());
-        page.record_tick();
-        firsts << page.record_files.at(0);
+        page.recorder().tick();
+        firsts << page.recorder().files().at(0);
         seams.chosen.clear();
         page.record_stop(); // no file chosen: goes on
         QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|继续保存"));
@@ -627,20 +643,20 @@ void TestMonitorRecording::record_outlasts_the_buffer()
     int const samples = 200000;
     d.add_timedata_rt(0.0f, base, d.position);
     page.record_start();
-    page.record_timer->stop();
+    page.recorder().timer()->stop();
     for (int k = 1; k < samples; ++k) {
         d.add_timedata_rt(float(k), base + qint64(k) * 1000000LL, d.position);
         if (k % 50000 == 0) {
             do
-                page.record_tick();
-            while (page.record_timer->interval() == 0);
+                page.recorder().tick();
+            while (page.recorder().timer()->interval() == 0);
         }
     }
     {
         QReadLocker locker(&d.position.lock);
         QVERIFY(d.position.trimmed[0] > 0); // the buffer did let samples go
     }
-    QString const file = page.record_files.at(0);
+    QString const file = page.recorder().files().at(0);
     seams.chosen = file; // kept where it is
     page.record_stop();
     QStringList const rows = read_lines(file);
@@ -665,11 +681,11 @@ void TestMonitorRecording::record_rotation_and_copy()
     // "1e+06" in the 'g' 6 form, as they do at the real limit.
     struct RowLimit
     {
-        int const before = Monitor::rows_per_file;
-        RowLimit() { Monitor::rows_per_file = 99; }
-        ~RowLimit() { Monitor::rows_per_file = before; }
+        int const before = Recorder::rows_per_file;
+        RowLimit() { Recorder::rows_per_file = 99; }
+        ~RowLimit() { Recorder::rows_per_file = before; }
     } const row_limit;
-    int const limit = Monitor::rows_per_file;
+    int const limit = Recorder::rows_per_file;
     float const offset = float(999999 - limit);
     // The rows lie ahead of the recording's start, 1 ms apart.
     qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
@@ -678,10 +694,10 @@ void TestMonitorRecording::record_rotation_and_copy()
         d.add_timedata_rt(offset + float(k), base + qint64(k) * 1000000LL, d.position);
     page.record_start();
     QVERIFY2(bench.clock.nsecsElapsed() < base, "the recording started after its first row");
-    page.record_timer->stop();
-    page.record_tick();
-    QCOMPARE(page.record_files.size(), 1);
-    QFileInfo const first(page.record_files.at(0));
+    page.recorder().timer()->stop();
+    page.recorder().tick();
+    QCOMPARE(page.recorder().files().size(), 1);
+    QFileInfo const first(page.recorder().files().at(0));
     // Something else takes the name of the first continuation meanwhile.
     QString const foreign = first.absolutePath() + QLatin1Char('/') + first.completeBaseName()
                             + QStringLiteral("(1).csv");
@@ -691,12 +707,12 @@ void TestMonitorRecording::record_rotation_and_copy()
     other.close();
     for (int k = first_batch; k < first_batch + 3; ++k)
         d.add_timedata_rt(offset + float(k), base + qint64(k) * 1000000LL, d.position);
-    page.record_tick();
-    QCOMPARE(page.record_files.size(), 2);
-    QCOMPARE(QFileInfo(page.record_files.at(1)).fileName(), first.completeBaseName() + QStringLiteral("(2).csv"));
+    page.recorder().tick();
+    QCOMPARE(page.recorder().files().size(), 2);
+    QCOMPARE(QFileInfo(page.recorder().files().at(1)).fileName(), first.completeBaseName() + QStringLiteral("(2).csv"));
     QCOMPARE(read_lines(foreign), QStringList{QStringLiteral("not ours")});
-    QStringList const one = read_lines(page.record_files.at(0));
-    QStringList const two = read_lines(page.record_files.at(1));
+    QStringList const one = read_lines(page.recorder().files().at(0));
+    QStringList const two = read_lines(page.recorder().files().at(1));
     QCOMPARE(one.size(), 1 + first_batch); // the row past the limit is in the first file
     QCOMPARE(two.size(), 1 + 3);
     QCOMPARE(two.at(0), one.at(0));
@@ -706,24 +722,24 @@ void TestMonitorRecording::record_rotation_and_copy()
 
     // Stopping onto the recording's own continuation file: that file is not
     // overwritten by the first one; the second copy goes next to it.
-    seams.chosen = page.record_files.at(1);
+    seams.chosen = page.recorder().files().at(1);
     page.record_stop();
-    QString const own = QFileInfo(page.record_files.at(1)).fileName();
-    QString const next = QFileInfo(page.record_files.at(1)).completeBaseName() + QStringLiteral("(1).csv");
+    QString const own = QFileInfo(page.recorder().files().at(1)).fileName();
+    QString const next = QFileInfo(page.recorder().files().at(1)).completeBaseName() + QStringLiteral("(1).csv");
     QCOMPARE(bench.toasts().mid(bench.toasts().size() - 2),
              (QStringList{own + QStringLiteral("|保存失败"), next + QStringLiteral("|数据保存成功")}));
-    QCOMPARE(read_lines(page.record_files.at(1)), two);
+    QCOMPARE(read_lines(page.recorder().files().at(1)), two);
     QCOMPARE(read_lines(first.absolutePath() + QLatin1Char('/') + next), two);
-    QCOMPARE(read_lines(page.record_files.at(0)), one);
+    QCOMPARE(read_lines(page.recorder().files().at(0)), one);
 
     // A second recording counts from 0 in a file of its own; it starts
     // after every row of the first.
     wait_clock(bench.clock, (base + qint64(first_batch + 3) * 1000000LL) / 1000000 + 1);
     page.record_start();
-    QVERIFY(page.record_files.at(0) != first.filePath());
+    QVERIFY(page.recorder().files().at(0) != first.filePath());
     d.add_timedata_rt(1.0f, bench.clock.nsecsElapsed() + 1000000000LL, d.position);
-    page.record_tick();
-    QCOMPARE(page.record_files.size(), 1); // no continuation: its row count began at 0
+    page.recorder().tick();
+    QCOMPARE(page.recorder().files().size(), 1); // no continuation: its row count began at 0
     seams.chosen = QDir(work.dir.path()).filePath(QStringLiteral("run.csv"));
     page.record_stop();
     QCOMPARE(bench.toasts().takeLast(), QStringLiteral("run.csv|数据保存成功"));
@@ -748,7 +764,7 @@ void TestMonitorRecording::record_survives_language_switch()
     QCOMPARE(ui_of(page).toolButton_cursor->text(), QStringLiteral("Cursor off"));
     QCOMPARE(table(page)->horizontalHeaderItem(page.value_column)->text(), QStringLiteral("Value (cursor)"));
     QVERIFY(!ui_of(page).toolButton_add->isEnabled());
-    QVERIFY(page.record_timer->isActive());
+    QVERIFY(page.recorder().timer()->isActive());
     page.update_ip_slot(); // a search during the recording: the rebuilt device choices stay locked
     QVERIFY(!page.device_combo(0)->isEnabled());
     QCOMPARE(page.device_combo(0)->currentText(), QStringLiteral("127.0.21.10"));
@@ -849,15 +865,15 @@ void TestMonitorRecording::record_stamps()
     qint64 const at = (bench.clock.nsecsElapsed() / 1000000000LL + 100) * 1000000000LL + qint64(ms) * 1000000 + 999999;
     feed(a->control_data, a->control_data.position, {at}, {1.0f});
     page.record_start();
-    page.record_timer->stop();
-    page.record_tick();
-    QStringList const lines = read_lines(page.record_files.at(0));
+    page.recorder().timer()->stop();
+    page.recorder().tick();
+    QStringList const lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.size(), 2);
     QDateTime const wall = record_epoch.addSecs(at / 1000000000LL);
     QCOMPARE(lines.at(1).section(QLatin1Char(','), 0, 0),
              wall.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(ms));
-    QCOMPARE(page.record_stamp(at), lines.at(1).section(QLatin1Char(','), 0, 0));
-    seams.chosen = page.record_files.at(0);
+    QCOMPARE(page.recorder().stamp(at), lines.at(1).section(QLatin1Char(','), 0, 0));
+    seams.chosen = page.recorder().files().at(0);
     page.record_stop();
 }
 
@@ -878,14 +894,14 @@ void TestMonitorRecording::record_after_clear_and_search()
     for (int k = 0; k < 300; ++k)
         a->control_data.add_timedata_rt(float(k), base + qint64(k) * 2000000, a->control_data.position);
     page.record_start();
-    page.record_timer->stop();
-    page.record_tick();
-    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300);
+    page.recorder().timer()->stop();
+    page.recorder().tick();
+    QCOMPARE(read_lines(page.recorder().files().at(0)).size(), 1 + 300);
     int const toasts_before = bench.toasts().size();
 
     bench.registry.clear_dev_item();
-    page.record_tick(); // no actuator: no rows, no failure
-    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300);
+    page.recorder().tick(); // no actuator: no rows, no failure
+    QCOMPARE(read_lines(page.recorder().files().at(0)).size(), 1 + 300);
     ActuatorThread* b = bench.add_device(ip);
     QVERIFY(b != nullptr);
     page.refresh(); // the page raises its flags on the new thread
@@ -893,11 +909,12 @@ void TestMonitorRecording::record_after_clear_and_search()
     qint64 const later = base + 5000000000LL;
     for (int k = 0; k < 50; ++k)
         b->control_data.add_timedata_rt(float(1000 + k), later + qint64(k) * 2000000, b->control_data.position);
-    page.record_tick();
-    QStringList const lines = read_lines(page.record_files.at(0));
+    page.recorder().tick();
+    QStringList const lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.size(), 1 + 300 + 50);
     for (int k = 0; k < 50; ++k) {
-        QCOMPARE(lines.at(1 + 300 + k).section(QLatin1Char(','), 0, 0), page.record_stamp(later + qint64(k) * 2000000));
+        QCOMPARE(lines.at(1 + 300 + k).section(QLatin1Char(','), 0, 0),
+                 page.recorder().stamp(later + qint64(k) * 2000000));
         QCOMPARE(lines.at(1 + 300 + k).section(QLatin1Char(','), 1, 1), QString::number(1000 + k));
     }
     QStringList const toasts = bench.toasts().mid(toasts_before);
@@ -907,10 +924,10 @@ void TestMonitorRecording::record_after_clear_and_search()
     // And on from there, once each.
     for (int k = 50; k < 60; ++k)
         b->control_data.add_timedata_rt(float(1000 + k), later + qint64(k) * 2000000, b->control_data.position);
-    page.record_tick();
-    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 300 + 60);
+    page.recorder().tick();
+    QCOMPARE(read_lines(page.recorder().files().at(0)).size(), 1 + 300 + 60);
     QCOMPARE(bench.toasts().size(), toasts_before + 1);
-    seams.chosen = page.record_files.at(0);
+    seams.chosen = page.recorder().files().at(0);
     page.record_stop();
 }
 
@@ -949,11 +966,11 @@ void TestMonitorRecording::record_failed_write()
     };
     feed_rows(100);
     page.record_start();
-    page.record_timer->stop();
-    page.record_tick();
+    page.recorder().timer()->stop();
+    page.recorder().tick();
     feed_rows(100);
     bool fail_next = true;
-    Monitor::record_write_seam = [&](QFile& file, QByteArray const& bytes) -> qint64 {
+    Recorder::write_seam = [&](QFile& file, QByteArray const& bytes) -> qint64 {
         if (!fail_next)
             return file.write(bytes);
         fail_next = false;
@@ -961,26 +978,26 @@ void TestMonitorRecording::record_failed_write()
         qint64 const landed = file.write(bytes.left(int(n)));
         return reported ? landed : -1;
     };
-    page.record_tick();
+    page.recorder().tick();
     QCOMPARE(bench.toasts().takeLast(), QStringLiteral("警告|保存失败"));
     // Only whole rows now.
-    QFile file(page.record_files.at(0));
+    QFile file(page.recorder().files().at(0));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QByteArray const now = file.readAll();
     file.close();
     QVERIFY(now.endsWith('\n'));
     feed_rows(100);
-    page.record_tick();
-    Monitor::record_write_seam = [](QFile& f, QByteArray const& bytes) { return f.write(bytes); };
-    seams.chosen = page.record_files.at(0);
+    page.recorder().tick();
+    Recorder::write_seam = [](QFile& f, QByteArray const& bytes) { return f.write(bytes); };
+    seams.chosen = page.recorder().files().at(0);
     page.record_stop();
 
-    QStringList const lines = read_lines(page.record_files.at(0));
+    QStringList const lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.size(), 1 + 300);
     for (int k = 0; k < 300; ++k) {
         QStringList const cells = lines.at(1 + k).split(QLatin1Char(','));
         QCOMPARE(cells.size(), 11);
-        QCOMPARE(cells.at(0), page.record_stamp(base + qint64(k) * 2000000));
+        QCOMPARE(cells.at(0), page.recorder().stamp(base + qint64(k) * 2000000));
         QCOMPARE(cells.at(1), QString::number(k));
         QCOMPARE(cells.at(2), QString::number(-k));
     }
@@ -999,18 +1016,18 @@ void TestMonitorRecording::record_copy_keeps_unconfirmed()
     page.add_(QStringLiteral("127.0.21.10"), 0);
     feed(a->control_data, a->control_data.position, {bench.clock.nsecsElapsed() + 1000000000LL}, {1.0f});
     page.record_start();
-    page.record_timer->stop();
-    page.record_tick();
+    page.recorder().timer()->stop();
+    page.recorder().tick();
     // Two continuation files, as a long recording has them.
     for (int n : {1, 2}) {
-        QString const path = QFileInfo(page.record_files.at(0)).absolutePath() + QLatin1Char('/')
-                             + QFileInfo(page.record_files.at(0)).completeBaseName()
+        QString const path = QFileInfo(page.recorder().files().at(0)).absolutePath() + QLatin1Char('/')
+                             + QFileInfo(page.recorder().files().at(0)).completeBaseName()
                              + QStringLiteral("(%1).csv").arg(n);
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("continuation %1\n").arg(n).toUtf8());
         f.close();
-        page.record_files.append(path);
+        page.recorder().files().append(path);
     }
     QDir const out(work.dir.path());
     auto put = [&](QString const& name, QByteArray const& content) {
@@ -1027,11 +1044,11 @@ void TestMonitorRecording::record_copy_keeps_unconfirmed()
     QCOMPARE(bench.toasts().mid(before),
              (QStringList{QStringLiteral("run.csv|数据保存成功"), QStringLiteral("run(1).csv|保存失败"),
                           QStringLiteral("run(2).csv|数据保存成功")}));
-    QCOMPARE(read_lines(out.filePath(QStringLiteral("run.csv"))), read_lines(page.record_files.at(0)));
+    QCOMPARE(read_lines(out.filePath(QStringLiteral("run.csv"))), read_lines(page.recorder().files().at(0)));
     QCOMPARE(read_lines(out.filePath(QStringLiteral("run(1).csv"))), QStringList{QStringLiteral("an earlier run(1)")});
     QCOMPARE(read_lines(out.filePath(QStringLiteral("run(2).csv"))), QStringList{QStringLiteral("continuation 2")});
     QCOMPARE(read_lines(out.filePath(QStringLiteral("run(3).csv"))), QStringList{QStringLiteral("an earlier run(3)")});
-    QCOMPARE(read_lines(page.record_files.at(1)), QStringList{QStringLiteral("continuation 1")});
+    QCOMPARE(read_lines(page.recorder().files().at(1)), QStringList{QStringLiteral("continuation 1")});
 }
 
 // The copy under the chosen name replaces a file of that name only once it
@@ -1079,18 +1096,18 @@ void TestMonitorRecording::record_copy_replaces_only_when_whole()
     for (int k = 0; k < 2000; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
     page.record_start();
-    page.record_timer->stop();
+    page.recorder().timer()->stop();
     do
-        page.record_tick();
-    while (page.record_timer->interval() == 0);
-    QVERIFY(QFileInfo(page.record_files.at(0)).size() > 64 * 1024);
+        page.recorder().tick();
+    while (page.recorder().timer()->interval() == 0);
+    QVERIFY(QFileInfo(page.recorder().files().at(0)).size() > 64 * 1024);
     seams.chosen = chosen;
     int const before = bench.toasts().size();
     page.record_stop();
     QVERIFY(!page.is_recording());
     QCOMPARE(bench.toasts().mid(before),
              QStringList{saved ? QStringLiteral("run.csv|数据保存成功") : QStringLiteral("run.csv|保存失败")});
-    QCOMPARE(read_file(chosen), saved ? read_file(page.record_files.at(0)) : older);
+    QCOMPARE(read_file(chosen), saved ? read_file(page.recorder().files().at(0)) : older);
     QCOMPARE(QDir(QFileInfo(chosen).path()).entryList(QDir::Files), QStringList{QStringLiteral("run.csv")});
 }
 
@@ -1109,8 +1126,8 @@ void TestMonitorRecording::record_stop_waits_for_buffer()
     for (int k = 0; k < 10; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
     page.record_start();
-    page.record_timer->stop();
-    page.record_tick();
+    page.recorder().timer()->stop();
+    page.recorder().tick();
     for (int k = 10; k < 20; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
 
@@ -1127,12 +1144,12 @@ void TestMonitorRecording::record_stop_waits_for_buffer()
     });
     while (!held)
         std::this_thread::yield();
-    seams.chosen = page.record_files.at(0);
+    seams.chosen = page.recorder().files().at(0);
     stopping = true;
     page.record_stop();
     producer.join();
     QVERIFY(!page.is_recording());
-    QStringList const lines = read_lines(page.record_files.at(0));
+    QStringList const lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.size(), 1 + 20);
     QCOMPARE(lines.at(20).section(QLatin1Char(','), 1, 1), QStringLiteral("19"));
 }
@@ -1161,9 +1178,9 @@ void TestMonitorRecording::record_stop_on_full_disk()
     for (; k < 100; ++k)
         bench.feed(base, k);
     page.record_start();
-    page.record_timer->stop();
-    page.record_tick();
-    QCOMPARE(read_lines(page.record_files.at(0)).size(), 1 + 100);
+    page.recorder().timer()->stop();
+    page.recorder().tick();
+    QCOMPARE(read_lines(page.recorder().files().at(0)).size(), 1 + 100);
     int const toasts_before = bench.toasts().size();
     disk.full = true;
     for (; k < 200; ++k)
@@ -1174,9 +1191,9 @@ void TestMonitorRecording::record_stop_on_full_disk()
         QTest::qWait(300);
         disk.full = false;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), int(Monitor::late_bound_ns / 1000000) + 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), int(Recorder::late_bound_ns / 1000000) + 5000);
     QStringList const toasts = bench.toasts().mid(toasts_before);
-    Recording const file = read_recording(page, page.record_files.at(0), base);
+    Recording const file = read_recording(page.recorder().files().at(0), base);
     QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
     QCOMPARE(file.samples.size(), recovers ? 200 : 100);
     QCOMPARE(toasts.count(QStringLiteral("警告|保存失败")), 1);
@@ -1185,10 +1202,10 @@ void TestMonitorRecording::record_stop_on_full_disk()
 
 // A slow quantity (a temperature polled once a second) is written as the
 // sample nearest to the row only once that can be told: a row waits for a
-// sample at or after its time, unless the quantity has taken no sample for
-// a while (then it is taken for silent); the stop waits the same way. A
-// silent device's lone sample, seconds before the rows, stands for none of
-// them.
+// sample at or after its time from every recorded buffer; one that sends
+// nothing more may be late, so it is waited for, but no longer than the
+// wait bound. A silent device's lone sample, beyond the bound of silence
+// before the rows (ten of its temperature polls), stands for none of them.
 void TestMonitorRecording::record_judges_cells_late()
 {
     WorkDir work;
@@ -1199,12 +1216,12 @@ void TestMonitorRecording::record_judges_cells_late()
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0); // the reference
     page.add_(QStringLiteral("127.0.21.10"), 4); // MOS temperature, slow
-    page.add_(QStringLiteral("127.0.21.11"), 4); // silent for seconds
+    page.add_(QStringLiteral("127.0.21.11"), 4); // silent
     CD& d = a->control_data;
     CD& e = b->control_data;
     qint64 const now = bench.clock.nsecsElapsed();
     qint64 const base = now + 1000000000LL;
-    e.add_timedata_rt(20.0f, now - 3000000000LL, e.mos_temperature);
+    e.add_timedata_rt(20.0f, now - 12000000000LL, e.mos_temperature);
     QVector<qint64> temperature_times{base};
     QVector<float> temperatures{30.0f};
     d.add_timedata_rt(30.0f, base, d.mos_temperature);
@@ -1213,27 +1230,28 @@ void TestMonitorRecording::record_judges_cells_late()
     for (int k = 0; k < 10; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 100000000, d.position);
     page.record_start();
-    page.record_timer->stop();
-    page.record_tick();
-    QStringList lines = read_lines(page.record_files.at(0));
-    QCOMPARE(lines.size(), 1); // .11 may still send
+    page.recorder().timer()->stop();
+    page.recorder().tick();
+    QStringList lines = read_lines(page.recorder().files().at(0));
+    QCOMPARE(lines.size(), 1); // .11 may be late
 
-    // The next temperature comes; the writer sees it after .11 has been
-    // silent for long enough.
+    // The next temperature comes; .11 still sends nothing, and may still
+    // be late: no row is written before the wait bound.
     temperature_times << base + 1000000000LL;
     temperatures << 31.0f;
     d.add_timedata_rt(31.0f, base + 1000000000LL, d.mos_temperature);
     for (int k = 10; k < 16; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 100000000, d.position);
-    QTest::qWait(int(Monitor::silence_ns / 1000000) + 100);
-    page.record_tick();
-    lines = read_lines(page.record_files.at(0));
-    QCOMPARE(lines.size(), 1 + 11); // up to the new temperature's time
+    page.recorder().tick();
+    QCOMPARE(read_lines(page.recorder().files().at(0)).size(), 1);
+    // Past the wait bound, the rows are judged by what came.
+    QTRY_VERIFY_WITH_TIMEOUT((page.recorder().tick(), read_lines(page.recorder().files().at(0)).size() >= 1 + 11),
+                             int((base + Recorder::late_bound_ns - now) / 1000000) + 10000);
 
-    seams.chosen = page.record_files.at(0);
-    page.record_stop(); // the rest once the temperature has been silent for a while
-    QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), 10000);
-    lines = read_lines(page.record_files.at(0));
+    seams.chosen = page.recorder().files().at(0);
+    page.record_stop(); // the rest once they have been waited for
+    QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), int(Recorder::late_bound_ns / 1000000) + 10000);
+    lines = read_lines(page.recorder().files().at(0));
     QCOMPARE(lines.size(), 1 + 16);
     for (int k = 0; k < 16; ++k) {
         QStringList const cells = lines.at(1 + k).split(QLatin1Char(','));
@@ -1247,6 +1265,111 @@ void TestMonitorRecording::record_judges_cells_late()
         QCOMPARE(cells.at(1), QString::number(k));
         QCOMPARE(cells.at(5), QString::number(double(temperatures.at(nearest)), 'g', 6));
         QCOMPARE(cells.at(10 + 5), QString());
+    }
+}
+
+// The page (or the program) closes during a recording: the rows due are
+// written, each of its own sample; a stop that was waiting for late
+// samples makes its copy under the chosen name, with the samples that came
+// after the stop. Without a stop the recording stays in wave_data/.
+void TestMonitorRecording::record_closed_data()
+{
+    QTest::addColumn<bool>("stop_waiting");
+    QTest::addRow("closed while the stop waits") << true;
+    QTest::addRow("closed while recording") << false;
+}
+
+void TestMonitorRecording::record_closed()
+{
+    QFETCH(bool, stop_waiting);
+    WorkDir work;
+    Seams seams;
+    Bench bench;
+    Monitor& page = *bench.page;
+    CD& d = bench.device->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    int k = 0;
+    for (; k < 100; ++k)
+        bench.feed(base, k, sample_ns, true);
+    page.record_start();
+    QVERIFY(page.is_recording());
+    page.recorder().timer()->stop();
+    page.recorder().tick();
+    // 50 more positions; their velocities are late.
+    for (; k < 150; ++k)
+        d.add_timedata_rt(float(k), base + qint64(k) * sample_ns, d.position);
+    QString const chosen = QDir(work.dir.path()).filePath(QStringLiteral("run.csv"));
+    if (stop_waiting) {
+        seams.chosen = chosen;
+        page.record_stop();
+        QVERIFY(page.is_recording()); // waits for the velocities
+    }
+    QString const first = page.recorder().files().value(0);
+    // The velocities come before anything has written those rows (no turn
+    // of the event loop since); the close writes them.
+    for (int j = 100; j < 150; ++j)
+        d.add_timedata_rt(float(-j), base + qint64(j) * sample_ns, d.velocity);
+    bench.page.reset(); // the page closes
+
+    // The rows due at the close, each of its own sample, in the file;
+    // copied under the chosen name when the stop had one.
+    Recording const kept = read_recording(first, base);
+    QVERIFY2(kept.wrong.isEmpty(), qPrintable(kept.wrong));
+    QCOMPARE(kept.samples.size(), 150);
+    QCOMPARE(kept.samples.constLast(), 149);
+    QCOMPARE(QFileInfo::exists(chosen), stop_waiting);
+    if (stop_waiting)
+        QCOMPARE(read_lines(chosen), read_lines(first));
+}
+
+// The toasts of a stop whose recording had empty cells, in Chinese and
+// English, as the tool shows them (its 200 x 70 slot), for
+// tests/screenshots.sh.
+void TestMonitorRecording::screenshots()
+{
+    QByteArray const out_dir = qgetenv("ORX_SCREENSHOT_DIR");
+    if (out_dir.isEmpty())
+        QSKIP("ORX_SCREENSHOT_DIR not set (tests/screenshots.sh)");
+    QDir().mkpath(QString::fromLocal8Bit(out_dir));
+    QDir const out(QString::fromLocal8Bit(out_dir));
+    for (bool in_english : {false, true}) {
+        Language const language(in_english);
+        QVERIFY(language.ok());
+        WorkDir work;
+        Seams seams;
+        MonitorBench bench;
+        bench.notify.setNotifyWndSize(200, 70);
+        QStringList const ips{QStringLiteral("127.0.21.10"), QStringLiteral("127.0.21.11"),
+                              QStringLiteral("127.0.21.12")};
+        for (QString const& ip : ips)
+            bench.add_device(ip);
+        Monitor& page = bench.open();
+        for (QString const& ip : ips)
+            page.add_(ip, 0);
+        qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+        // .11 silent for 1.5 s, .12 for 0.4 s.
+        for (int k = 0; k < 1500; ++k) {
+            qint64 const t = base + qint64(k) * 2000000;
+            for (int i = 0; i < ips.size(); ++i) {
+                bool const quiet = (i == 1 && k >= 200 && k < 950) || (i == 2 && k >= 300 && k < 500);
+                if (!quiet) {
+                    CD& d = bench.thread(ips.at(i))->control_data;
+                    d.add_timedata_rt(float(k), t, d.position);
+                }
+            }
+        }
+        page.record_start();
+        QVERIFY(page.is_recording());
+        seams.chosen = page.recorder().files().value(0);
+        page.record_stop();
+        QVERIFY(!page.is_recording());
+        QTest::qWait(300);
+        int n = 0;
+        for (NotifyWindow* toast : bench.notify.shownToasts()) {
+            QVERIFY(toast->grab().save(
+                out.filePath(QStringLiteral("record_toast_%1_%2.png").arg(in_english ? "en" : "zh").arg(++n))));
+        }
+        QVERIFY(n >= 2);
     }
 }
 
@@ -1292,12 +1415,12 @@ int record_child(int argc, char** argv)
         producer.join();
         return 3;
     }
-    QFileInfo const info(page.record_files.at(0));
+    QFileInfo const info(page.recorder().files().at(0));
     QTextStream out(stdout);
     out << "file " << QDir::current().relativeFilePath(info.absoluteFilePath()) << '\n';
     out.flush();
-    QObject::connect(page.record_timer, &QTimer::timeout, &page, [&] {
-        out << "size " << QFileInfo(page.record_files.constLast()).size() << '\n';
+    QObject::connect(page.recorder().timer(), &QTimer::timeout, &page, [&] {
+        out << "size " << QFileInfo(page.recorder().files().constLast()).size() << '\n';
         out.flush();
     });
     int const status = app.exec();

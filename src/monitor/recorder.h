@@ -1,0 +1,208 @@
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <map>
+
+#include "link/actuator_control_data.h"
+#include "monitor/save_mark.h"
+
+class ActuatorThread;
+class DevListManager;
+class QTimer;
+
+// The monitor's CSV recording, apart from the page's widgets: it takes the
+// recording entries (the columns) and the reference buffer whose samples are
+// the rows, and writes the rows and the files: each row once every cell can
+// be judged (alignment, waiting for late samples, the gaps where an actuator
+// was silent), a full disk, continuation files, the stop and the copy under
+// the chosen name. What happens on the way is reported through its signals;
+// the page only starts and stops it and shows what it reports.
+//
+// It lives in the thread that starts it (the GUI thread) and writes in
+// slices between that thread's other work, a slice a tick of its own timer.
+class Recorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    using CD = ActuatorControlData;
+    using Buffer = CD::chart_data_t;
+
+    Recorder(DevListManager& registry, QElapsedTimer& clock, QObject* parent = nullptr);
+    ~Recorder() override;
+
+    // Wall-clock time of the shared clock's start: the base of the stamps.
+    QDateTime clock_start_time;
+
+    // Rows per recording file before a continuation file begins; a test
+    // lowers it rather than write a million rows.
+    static inline int rows_per_file = 999999;
+    // How the writer hands a slice's bytes to its file (unbuffered); the
+    // default is QFile::write. Returns what QIODevice::write returns.
+    static std::function<qint64(QFile&, QByteArray const&)> write_seam;
+
+    // A row waits this long at most for an actuator whose samples come
+    // late (or not at all); then its cells are judged by what came.
+    static constexpr qint64 late_bound_ns = 5000000000LL;
+
+    // The bound of silence: a cell holds its actuator's sample nearest to
+    // the row when that sample lies within this much of the row, and is
+    // empty only where the actuator sent nothing that near. Ten of the
+    // quantity's nominal poll periods, at least 150 ms: a few lost replies,
+    // a burst read at once or a thread descheduled on a busy machine stay
+    // well inside it, a dropped link does not. The fast channel polls every
+    // 2 ms, but an actuator that has not answered for 100 ms only every
+    // 100 ms until it does: a moment's stall on a busy machine leaves a gap
+    // of a little over 100 ms in the samples of an actuator that goes on
+    // sending, which 150 ms either side still spans.
+    static qint64 silence_bound_ns(Buffer CD::*column, int protocol_version);
+    static constexpr qint64 least_silence_bound_ns = 150000000;
+    static constexpr int silence_bound_polls = 10;
+
+    enum class Start { started, no_data, cannot_write };
+    // Starts a recording of `entries` (by device key, in key order), one row
+    // per sample of `reference`'s buffer of the actuator at
+    // `reference_device` from now on.
+    Start start(std::map<QString, save_mark> const& entries, QString const& reference_device, Buffer CD::*reference);
+    // The rows end at this moment; once the last of them are in, the files
+    // are copied under `chosen` and `stopped` is emitted.
+    void stop(QString const& chosen);
+    // The timer's work: a slice of rows, or the stop's next look.
+    void tick();
+    // Ends the recording at once, as the program or its page ends: writes
+    // the rows due, waiting for samples on their way at most
+    // `close_wait_ns`, and copies the files under the name a waiting stop
+    // was given (without one, says where the recording stays). Called by
+    // itself when the application is about to quit.
+    void close();
+    static constexpr qint64 close_wait_ns = 1000000000LL;
+
+    // True from the start until the stop has written the last rows.
+    bool is_recording() const { return recording; }
+    // True from a stop until its last rows are in.
+    bool is_stopping() const { return stopping; }
+    // Rows taken from the reference buffer and not yet in the file.
+    int pending_row_count() const { return pending_rows.size(); }
+    // The recording's files in the order they were begun; kept after a
+    // stop until the next start.
+    QVector<QString>& files() { return files_; }
+    QVector<QString> const& files() const { return files_; }
+    QTimer* timer() const { return timer_; }
+    // A time on the shared clock as a recording's time stamp.
+    QString stamp(qint64 time_ns) const;
+
+signals:
+    // A warning for the user (a toast titled "警告").
+    void warning(QString const& body);
+    // News of the saving: `done` when it says the data is safe.
+    void told(QString const& title, QString const& body, bool done);
+    // The stop is complete: the last rows are in and the copies made.
+    void stopped();
+
+private:
+    ActuatorThread* live_thread(QString const& device) const;
+    QString build_header() const;
+    QString unique_recording_base(QDateTime const& now) const;
+    void take_reference_rows();
+    // What the writer knows of one recorded buffer in a slice.
+    struct buffer_view_t;
+    // Moves in the samples waiting beside each recorded buffer and notes
+    // which buffers still take samples; per buffer in the cells' order.
+    QVector<buffer_view_t> look_at_buffers(QVector<ActuatorThread*> const& threads);
+    // Writes a slice of the rows that can be judged; true when more are
+    // ready, so the next slice should come at once.
+    bool write_rows();
+    // A stop waits for the samples stamped before it: the last rows are
+    // written as they become ready, then the stop completes.
+    // True once the stop is complete.
+    bool finish_stop();
+    void begin_stop(QString const& chosen);
+    void complete_stop();
+    // Copies the files under the name the stop was given, and tells how
+    // each copy went.
+    void copy_to_choice();
+    // An entry's cells were empty from one row's time to another's.
+    void note_empty_cells(QString const& key, QString const& ip, qint64 t, bool empty);
+    // The stretch ends at `end` (the next row's time, or its last row's).
+    void report_empty_cells(QString const& key, qint64 end);
+    // The stop's last toast when any cell was empty: the actuators and how
+    // long their cells were empty in all.
+    QString empty_cells_summary() const;
+    static QString seconds_text(qint64 ns);
+    // Drops the `count` oldest waiting rows; the file gets a gap there.
+    void drop_rows(int count);
+    // Drops the waiting rows that a buffer no longer has the samples of.
+    void drop_rows_without_samples(QVector<ActuatorThread*> const& threads);
+    void report_write_failure(QString const& body);
+    void report_write_resumed();
+
+    DevListManager& registry;
+    QElapsedTimer& clock;
+    QTimer* timer_ = nullptr;
+    QVector<QString> files_;
+
+    bool recording = false;
+    // Where the next rows start in the reference buffer: after the samples
+    // up to `resume_time`, of which `resume_taken` (those at exactly that
+    // time) are already taken. A time rather than an index, so that a new
+    // buffer for the same address (a clear and search) resumes at its own
+    // first sample.
+    qint64 resume_time = 0;
+    int resume_taken = 0;
+    // Row times taken from the reference buffer but not yet in the file: a
+    // row waits until each of its cells can be judged, or for a write that
+    // failed; at most as many as level 0 of a buffer keeps samples, since
+    // older rows could no longer be judged anyway.
+    QVector<qint64> pending_rows;
+    static constexpr int max_pending_rows = CD::level0_keep;
+    // A failed write or open was reported; the next write that lands ends
+    // the failure and says so.
+    bool write_failing = false;
+    // Rows were dropped since the last row that reached the file: the next
+    // row written is preceded by an empty line. `gap_from` is the time the
+    // gap begins at (the last row written, else the first row dropped).
+    bool gap_pending = false;
+    qint64 gap_from = 0;
+    // Time without rows in the file that no toast has told of yet.
+    qint64 lost_unreported_ns = 0;
+    bool row_written = false;
+    qint64 last_row_time = 0;
+    Buffer CD::*reference_buffer = nullptr;
+    QString reference_device;
+    // Per entry, the stretch of rows whose cells it had no sample for.
+    struct empty_cells_t
+    {
+        QString ip;
+        qint64 from = 0;
+        qint64 to = 0;
+    };
+    std::map<QString, empty_cells_t> empty_cells;
+    // Per entry, how long its cells were empty in all, stretches ended.
+    struct empty_total_t
+    {
+        QString ip;
+        qint64 ns = 0;
+    };
+    std::map<QString, empty_total_t> empty_totals;
+    // The stop was asked for at `stop_at` on the shared clock; the rows end
+    // once the reference buffer has all its samples up to then
+    // (`reference_closed`), and the files go to `stop_choice`.
+    bool stopping = false;
+    bool reference_closed = false;
+    // Closing: the rows are no longer waited for.
+    bool waiting_given_up = false;
+    qint64 stop_at = 0;
+    QString stop_choice;
+    int row_counter = 0;
+    QString header_text;
+    // The entries as they were when the recording started: the file's
+    // columns cannot change while it is being written.
+    std::map<QString, save_mark> entries;
+};
