@@ -81,7 +81,9 @@ public:
     bool holds_a_target() const { return enabled && position_target_told; }
 
     // Each ends any stream first, as stop() does, so the word goes out
-    // after its last set-point and no set-point follows it.
+    // after its last set-point and no set-point follows it. Disable brings
+    // the joint to rest as stop() does and repeats its word with the rest
+    // set-points until the joint reports rest.
     void enable();
     void disable();
     // The word that starts the calibration of a disabled joint.
@@ -103,8 +105,10 @@ public:
     // and in any other such mode whose value is in force, whether or not
     // the joint is believed at rest already: a Stop lost on the way must
     // not make the next one a no-op. A position stream leaves the last
-    // target in force. True when a stream ran or a value other than 0 was
-    // in force.
+    // target in force. A joint seen turning when the owner knows of no
+    // motion and no position mode (a copy of the tool before this one left
+    // it so) is brought to rest in velocity mode. True when a stream
+    // ran or a value other than 0 was in force.
     bool stop();
     // Called as the registry lets go of the actuator (exit, restart,
     // clearing the list): the joint is brought to rest as at stop(), and a
@@ -145,9 +149,23 @@ private:
     unsigned rests_due(int was) const;
     // After the stream of mode `was` ended (before a word, at Stop): those
     // rest set-points, then the watch over them. True when any went out.
-    bool bring_to_rest(int was);
+    // With `seen_too`, a joint seen turning while none is due and no
+    // position mode was told is brought to rest in velocity mode (its word,
+    // then a velocity of 0) and watched likewise.
+    bool bring_to_rest(int was, bool seen_too);
+    // The joint's measured velocity says it turns.
+    bool seen_turning() const;
     // One set-point of 0 in each mode of `modes`; true when any went out.
-    bool send_rests(unsigned modes);
+    // The one of mode `closing` (0: none) ends a stream that just ended,
+    // behind its last frame (close_stream); every other goes through the
+    // actuator thread and takes no lock.
+    bool send_rests(unsigned modes, int closing);
+    // A repeat of the watch: the mode word where the joint's mode was not
+    // known, the rest set-points, and the disable word of a Disable not
+    // yet confirmed. Counted as no word (words_told).
+    void send_rests_again();
+    void send_mode_word(int mode);
+    void send_disable_again();
     // Starts (or widens) the watch over the rest of `modes`.
     void watch_modes(unsigned modes);
     void end_watch();
@@ -159,8 +177,8 @@ private:
     int mode_word_of(QString const& name, ActuatorProtocol::ActuatorTxData const& data) const;
     static float value_of(int mode, ActuatorProtocol::ActuatorTxData const& data);
     // The set-point that ends a stream of `mode` (`name` and `data` carry
-    // `value`): where the fast channel played the stream, on that channel,
-    // right behind the stream's last frame. An actuator of the second
+    // `value`): where the fast channel played the stream and has a frame of
+    // that mode, on that channel, right behind the stream's last frame. An actuator of the second
     // generation takes the frames on one port and the words on another, in
     // an order of its own: a frame the actuator reads after the words would
     // undo them. Otherwise through the actuator thread, whose queue carried
@@ -185,6 +203,17 @@ private:
     // stream, a mode word of a position mode or the disable word; 0 for
     // none. Every stop sends its rest set-point.
     int last_moving = 0;
+    // The joint was last told a position mode (its word, a target, a
+    // stream), disabled since or not: a joint seen turning in it moves to
+    // its target or coasts, in a mode known.
+    bool position_mode_told = false;
+    // A Disable whose joint has not reported rest: the disable word goes
+    // out with every repeat of the watch, and a watch a Stop began before
+    // goes on with it.
+    bool disabling = false;
+    // The watch was begun on a joint seen turning in a mode not known: the
+    // velocity mode word goes out with every repeat.
+    bool mode_word_due = false;
     RestWatch watch;
     QTimer watch_timer;
 };
