@@ -1,15 +1,11 @@
 #include "link/actuator_motion.h"
 
 #include "link/actuator_thread.h"
-#include "link/dev_item.h"
-#include "link/udp_fast.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/settings_flags.h"
 
 #include <QDebug>
 #include <QHash>
-#include <QReadWriteLock>
-#include <QWriteLocker>
 
 namespace {
 
@@ -52,16 +48,11 @@ bool position_request(QString const& name)
 
 } // namespace
 
-ActuatorMotion::ActuatorMotion(DevItemManager& entry)
-    : entry(entry)
+ActuatorMotion::ActuatorMotion(Joint joint)
+    : entry(std::move(joint))
 {
     watch_timer.setInterval(watch_step_ms);
     QObject::connect(&watch_timer, &QTimer::timeout, [this] { watch_rest(); });
-}
-
-void ActuatorMotion::set_fast_channel(UdpFastThread* fast)
-{
-    fast_channel = fast;
 }
 
 int ActuatorMotion::streaming() const
@@ -90,15 +81,14 @@ int ActuatorMotion::end_stream()
     // so every word sent from here on follows its last one. The fast
     // channel sends from its own thread while it holds the registry for
     // reading: once that is over, it has seen the end of the stream.
-    if (SettingsFlags::open_fast && registry_lock != nullptr && was >= 1 && was <= 7) {
-        QWriteLocker barrier(registry_lock);
-    }
+    if (SettingsFlags::open_fast && fast.wait_out_tick && was >= 1 && was <= 7)
+        fast.wait_out_tick();
     return was >= 1 && was <= 7 ? was : 0;
 }
 
 void ActuatorMotion::send(QString const& name, ActuatorProtocol::ActuatorTxData const& data)
 {
-    emit entry.tx_data_signal(name, data);
+    entry.send(name, data);
 }
 
 void ActuatorMotion::send_word(bool enable_word)
@@ -232,7 +222,7 @@ void ActuatorMotion::watch_rest()
     if (watch.tell_due(now)) {
         qDebug() << "ActuatorMotion" << entry.ip_str << ": no rest reported" << RestWatch::tell_after_ns / 1000000
                  << "ms after the rest set-point; still sending it";
-        emit entry.rest_unconfirmed_signal(entry.ip_str);
+        entry.unconfirmed();
     }
 }
 
@@ -275,18 +265,14 @@ float ActuatorMotion::value_of(int mode, ActuatorProtocol::ActuatorTxData const&
 
 bool ActuatorMotion::fast_channel_streams() const
 {
-    return SettingsFlags::open_fast && registry_lock != nullptr && !fast_channel.isNull();
+    return SettingsFlags::open_fast && bool(fast.close);
 }
 
 void ActuatorMotion::close_stream(int mode, float value, QString const& name,
                                   ActuatorProtocol::ActuatorTxData const& data)
 {
-    if (fast_channel_streams() && UdpFastThread::plays_mode(mode)) {
-        // No tick sends while this is held; the stream ended before it.
-        QWriteLocker no_tick(registry_lock);
-        if (fast_channel->send_closing_set_point(entry, mode, value))
-            return;
-    }
+    if (fast_channel_streams() && fast.close(mode, value))
+        return;
     send(name, data);
 }
 
@@ -339,7 +325,7 @@ bool ActuatorMotion::zero()
     if (zero.has_data)
         send(zero.name, zero.data);
     else
-        emit entry.tx_signal(zero.name);
+        entry.send_name(zero.name);
     ++words;
     told = Told::zero;
     return true;

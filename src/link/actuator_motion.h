@@ -4,13 +4,12 @@
 #include "protocol/actuator_protocol.h"
 
 #include <QMutex>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 
-class DevItemManager;
-class QReadWriteLock;
-class UdpFastThread;
+#include <functional>
+
+class ActuatorThread;
 
 // The one owner of what an actuator's joint is told to do. Every enable,
 // disable, zero, calibration, stop and set-point of every page and of the
@@ -45,16 +44,36 @@ public:
         rest,      // brought to rest as the registry lets go of it
     };
 
-    explicit ActuatorMotion(DevItemManager& entry);
+    // What the owner knows of its actuator and the one way it reaches it,
+    // handed over by the registry entry that holds the owner: the owner
+    // includes nothing of the registry nor of the channels, and nothing
+    // below calls back into it.
+    struct Joint
+    {
+        QString const& ip_str;
+        int const& protocol_version;
+        // The entry's actuator thread: null until it is started.
+        ActuatorThread* const& thread;
+        // A request to the actuator thread, which sends what it is handed
+        // in order.
+        std::function<void(QString const& name, ActuatorProtocol::ActuatorTxData const& data)> send;
+        std::function<void(QString const& name)> send_name;
+        // The joint has gone unconfirmed at rest for long.
+        std::function<void()> unconfirmed;
+    };
+    // The fast channel, which plays the streams while it is switched on,
+    // as the registry wires it: `wait_out_tick` returns once no tick is
+    // sending (a set-point in flight has gone), `close` sends the set-point
+    // that ends a stream it played behind the stream's last frame (false:
+    // it has no frame for that mode, or it is gone).
+    struct FastRoad
+    {
+        std::function<void()> wait_out_tick;
+        std::function<bool(int mode, float value)> close;
+    };
 
-    // The registry's lock: the fast channel plays a stream while it holds
-    // it for reading, so taking it once for writing waits out a set-point
-    // being sent at that moment.
-    void set_registry_lock(QReadWriteLock* lock) { registry_lock = lock; }
-    // The fast channel, which plays the streams while it is switched on: a
-    // stream it played ends with a set-point it sends behind the stream's
-    // own (see close_stream).
-    void set_fast_channel(UdpFastThread* fast);
+    explicit ActuatorMotion(Joint joint);
+    void set_fast_road(FastRoad road) { fast = std::move(road); }
 
     Told last_told() const { return told; }
     // Counts the enable, disable, calibration and zero words sent; a
@@ -188,9 +207,8 @@ private:
     void send_word(bool enable_word);
     void send(QString const& name, ActuatorProtocol::ActuatorTxData const& data);
 
-    DevItemManager& entry;
-    QReadWriteLock* registry_lock = nullptr;
-    QPointer<UdpFastThread> fast_channel;
+    Joint entry;
+    FastRoad fast;
     Told told = Told::nothing;
     quint64 words = 0;
     bool enabled = false;
