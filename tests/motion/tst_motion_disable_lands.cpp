@@ -27,14 +27,6 @@ namespace {
 QString const net = QStringLiteral("127.0.84");
 int const http_base = 28840;
 
-// Waits until `ms` have passed on `since`, however long that already took.
-void wait_until(QElapsedTimer const& since, int ms)
-{
-    qint64 const left = ms - since.elapsed();
-    if (left > 0)
-        QTest::qWait(int(left));
-}
-
 // The simulator's link down for as long as it lives, or until up(). The
 // simulator takes the signal in a later turn of its event loop: the link
 // counts as down once the stand's joint has gone unheard for 100 ms, so
@@ -114,17 +106,6 @@ private:
     std::thread toggler;
 };
 
-void generations_and_fast_channel()
-{
-    QTest::addColumn<int>("generation");
-    QTest::addColumn<bool>("fast");
-    QTest::addColumn<int>("index");
-    QTest::addRow("json") << 2 << false << 0;
-    QTest::addRow("json, fast channel") << 2 << true << 1;
-    QTest::addRow("register") << 3 << false << 2;
-    QTest::addRow("register, fast channel") << 3 << true << 3;
-}
-
 // The stand's joint enabled and turning at `velocity` deg/s from the motion
 // page.
 bool turning(Stand& s, char const* velocity = "60")
@@ -189,14 +170,16 @@ bool press(Stand& s, End how, SeriesPage& series)
     return false;
 }
 
-void disables_data()
+// Rows of each way to end a motion, both generations, fast channel off and
+// on, each with an actuator of its own from `first` on.
+void ends_data(std::initializer_list<End> ends, int first)
 {
     QTest::addColumn<int>("generation");
     QTest::addColumn<bool>("fast");
     QTest::addColumn<int>("how");
     QTest::addColumn<int>("index");
-    int index = 0;
-    for (End how : {End::disable, End::series_disable, End::stop_then_disable, End::stop_then_series_disable}) {
+    int index = first;
+    for (End how : ends) {
         for (int generation : {2, 3}) {
             for (bool fast : {false, true}) {
                 QTest::addRow("%s, %s%s", end_name(how), generation == 2 ? "json" : "register",
@@ -218,7 +201,10 @@ private slots:
     // the link comes back 300 ms later: from 0.3 s to 1.3 s after, the joint
     // holds, and the simulator has it disabled. Until then the tool counts
     // the joint as one that may move (an exit or restart waits for it).
-    void a_disable_lost_with_the_link_lands_data() { disables_data(); }
+    void a_disable_lost_with_the_link_lands_data()
+    {
+        ends_data({End::disable, End::series_disable, End::stop_then_disable, End::stop_then_series_disable}, 0);
+    }
     void a_disable_lost_with_the_link_lands()
     {
         QFETCH(int, generation);
@@ -278,9 +264,9 @@ private slots:
     }
 
     // On a link that loses half of what it carries (on_a_lossy_link).
-    void disables_land_on_a_lossy_link_data() { lossy_data({End::disable, End::series_disable}, 30); }
+    void disables_land_on_a_lossy_link_data() { ends_data({End::disable, End::series_disable}, 30); }
     void disables_land_on_a_lossy_link() { on_a_lossy_link(); }
-    void stop_and_exit_land_on_a_lossy_link_data() { lossy_data({End::stop, End::exit}, 40); }
+    void stop_and_exit_land_on_a_lossy_link_data() { ends_data({End::stop, End::exit}, 40); }
     void stop_and_exit_land_on_a_lossy_link() { on_a_lossy_link(); }
 
     // The tool ends while the link is down, so its exit cannot bring the
@@ -288,13 +274,13 @@ private slots:
     // copy of the tool, which has told the joint nothing, sees it turning:
     // "停止发送" brings it to rest and watches it until the joint reports
     // rest.
-    void a_new_copy_stops_a_joint_it_sees_turning_data() { generations_and_fast_channel(); }
+    void a_new_copy_stops_a_joint_it_sees_turning_data() { generations_and_fast_channel(60); }
     void a_new_copy_stops_a_joint_it_sees_turning()
     {
         QFETCH(int, generation);
         QFETCH(bool, fast);
         QFETCH(int, index);
-        Stand s(generation, 60 + index, net, http_base);
+        Stand s(generation, index, net, http_base);
         s.fast = fast;
         QVERIFY(s.start());
         // Slowly enough that the joint stays off its limits (two turns each
@@ -318,23 +304,6 @@ private slots:
     }
 
 private:
-    static void lossy_data(std::initializer_list<End> ends, int index)
-    {
-        QTest::addColumn<int>("generation");
-        QTest::addColumn<bool>("fast");
-        QTest::addColumn<int>("how");
-        QTest::addColumn<int>("index");
-        for (End how : ends) {
-            for (int generation : {2, 3}) {
-                for (bool fast : {false, true}) {
-                    QTest::addRow("%s, %s%s", end_name(how), generation == 2 ? "json" : "register",
-                                  fast ? ", fast channel" : "")
-                        << generation << fast << int(how) << index++;
-                }
-            }
-        }
-    }
-
     // Half of what the link carries is lost (down and up in turn, 5 to 45
     // ms at a time) while the command is given and for a second after: five
     // runs, and in none does the joint turn from 0.3 s to 1.3 s after the
