@@ -5,6 +5,7 @@
 // robot-type file.
 #include "protocol/actuator_generation.h"
 #include "control_timer.h"
+#include "wire_tap.h"
 #include "selection_rig.h"
 #include "series/robot_check.h"
 #include "series_fixture.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -1160,6 +1163,9 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return !entry->motion.told_to_move(); }, 5000));
         }
         s.timeline.clear();
+        // The JSON joint's requests as they cross the wire.
+        WireTap tap(QHostAddress(ips.first()), 1);
+        bool const tapped = tap.start();
         s.to_region(2);
         QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
         CONTINUE_UNTIL(s, "ip为127.0.73.1的执行器正转到位");
@@ -1189,6 +1195,21 @@ private slots:
         }
         for (auto const& spy : named)
             QCOMPARE(spy->count(), 0);
+        if (!tapped)
+            QSKIP("no packet socket (needs CAP_NET_RAW): the wire was not read");
+        QStringList on_wire;
+        bool position_mode = false;
+        for (WireTap::datagram_t const& d : tap.taken()) {
+            QJsonObject const o = QJsonDocument::fromJson(d.payload).object();
+            QString const target = o.value(QStringLiteral("reqTarget")).toString();
+            if (target == QLatin1String("/mode_of_operation"))
+                position_mode = o.value(QStringLiteral("mode_of_operation")).toInt() == 1;
+            else if (position_mode
+                     && (target == QLatin1String("/velocity_control") || target == QLatin1String("/current_control")))
+                on_wire << QString::fromUtf8(d.payload);
+        }
+        qInfo() << "on the wire, set-points of another mode in position mode:" << on_wire.size();
+        QVERIFY2(on_wire.isEmpty(), qPrintable(on_wire.join(QStringLiteral("; "))));
     }
 
     void assembly_time_out_then_skip_and_close()
