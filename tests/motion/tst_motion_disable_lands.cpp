@@ -1,13 +1,13 @@
 // Every command that ends a motion lands however the network treats it:
 // Disable (the motion page's and the series page's, alone and after a
 // Stop) brings a turning joint to rest and disabled once the actuator hears
-// again; Stop, Disable, series Disable and the tool's exit hold on a link
-// that loses half of what it carries; and a new copy of the tool, which
-// remembers nothing of the joint, stops one it sees turning. The faults are
-// the simulator's own (sim/README.md): SIGUSR1 and SIGUSR2 drop and restore
-// its link. Everything is judged by the joint's measured travel, second and
-// third generation, with the fast channel off and on; each run turns the
-// joint first (the control).
+// again; Stop, Disable, series Disable, series velocity 0 and the tool's
+// exit hold on a link that loses half of what it carries; and a new copy of
+// the tool, which remembers nothing of the joint, stops one it sees
+// turning. The faults are the simulator's own (sim/README.md): SIGUSR1 and
+// SIGUSR2 drop and restore its link. Everything is judged by the joint's
+// measured travel, second and third generation, with the fast channel off
+// and on; each run turns the joint first (the control).
 // Simulator on loopback, 127.0.84.x (discovery 127.0.84.250).
 #include "joint_stand.h"
 #include "test_shares.h"
@@ -120,7 +120,15 @@ bool turning(Stand& s, char const* velocity = "60")
 }
 
 // How a joint is told to end its motion.
-enum class End { disable, series_disable, stop_then_disable, stop_then_series_disable, stop, exit };
+enum class End {
+    disable,
+    series_disable,
+    stop_then_disable,
+    stop_then_series_disable,
+    stop,
+    series_velocity_zero,
+    exit
+};
 
 char const* end_name(End how)
 {
@@ -135,6 +143,8 @@ char const* end_name(End how)
         return "Stop, then series Disable";
     case End::stop:
         return "Stop";
+    case End::series_velocity_zero:
+        return "series velocity 0";
     case End::exit:
         return "exit";
     }
@@ -163,6 +173,10 @@ bool press(Stand& s, End how, SeriesPage& series)
         return true;
     case End::stop:
         s.ui().set_stop_simple->click();
+        return true;
+    case End::series_velocity_zero:
+        series.ui->set_velocity_lineedit->setText(QStringLiteral("0"));
+        series.ui->pushButton_start->click();
         return true;
     case End::exit:
         return s.rig->shut_down();
@@ -268,6 +282,8 @@ private slots:
     void disables_land_on_a_lossy_link() { on_a_lossy_link(); }
     void stop_and_exit_land_on_a_lossy_link_data() { ends_data({End::stop, End::exit}, 40); }
     void stop_and_exit_land_on_a_lossy_link() { on_a_lossy_link(); }
+    void series_velocity_zero_lands_on_a_lossy_link_data() { ends_data({End::series_velocity_zero}, 50); }
+    void series_velocity_zero_lands_on_a_lossy_link() { on_a_lossy_link(); }
 
     // The tool ends while the link is down, so its exit cannot bring the
     // joint to rest, and the joint turns on once the link is back. A new
@@ -357,7 +373,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     TestMotionDisableLands test;
     return test_shares::run(test, argc, argv, 4, [](QByteArray const& name, int) {
-        if (name == "a_disable_lost_with_the_link_lands")
+        if (name == "a_disable_lost_with_the_link_lands" || name == "series_velocity_zero_lands_on_a_lossy_link")
             return 0;
         if (name == "disables_land_on_a_lossy_link")
             return 1;
