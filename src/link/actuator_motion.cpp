@@ -146,7 +146,7 @@ bool ActuatorMotion::bring_to_rest(int was, bool seen_too)
 {
     unsigned due = rests_due(was);
     bool unknown = false;
-    if (seen_too && due == 0 && was == 0 && !position_mode_told && seen_turning()) {
+    if (seen_too && due == 0 && was == 0 && !position_mode_told && !calibration_told && seen_turning()) {
         qDebug() << "ActuatorMotion" << entry.ip_str << ": turning with no motion on record; velocity 0";
         due = 1u << unknown_rest_mode;
         unknown = true;
@@ -280,6 +280,7 @@ void ActuatorMotion::enable()
 {
     bring_to_rest(end_stream(), false);
     disabling = false;
+    calibration_told = false;
     send_word(true);
     enabled = true;
     told = Told::enable;
@@ -290,9 +291,15 @@ void ActuatorMotion::disable()
     // The joint is brought to rest as at Stop, and the word goes out again
     // with every rest set-point until the joint reports rest: a disable
     // word lost on the way leaves a joint enabled, turning at whatever it
-    // was told last. A watch begun before (a Stop's) goes on with it.
+    // was told last. A watch begun before (a Stop's) goes on with it. A
+    // joint neither told to move nor seen turning takes its words once: an
+    // upgrade, which disables first, must not have them repeated into it,
+    // nor be named as a joint that would not stop when it stops answering.
+    bool const may_move = told_to_move() || (!calibration_told && seen_turning());
     bring_to_rest(end_stream(), true);
     send_word(false);
+    if (!may_move)
+        end_watch();
     disabling = watch.watching();
     // A disabled joint is limp, and holds where it stands once enabled.
     last_moving = 0;
@@ -309,6 +316,7 @@ void ActuatorMotion::calibrate()
     ++words;
     end_watch();
     last_moving = 0;
+    calibration_told = true;
     // The actuator calibrates disabled, and stays so afterwards.
     enabled = false;
     position_target_told = false;
@@ -348,6 +356,7 @@ void ActuatorMotion::set_point(QString const& name, ActuatorProtocol::ActuatorTx
     // follows the targets of the others.
     int const was = end_stream();
     int const mode = moving_mode_of(name);
+    calibration_told = false;
     bool const rested = (was != mode || fast_channel_streams()) && come_to_rest(was);
     unsigned const rested_mode = rested ? 1u << was : 0u;
     unsigned const moving_before = in_force | watch.watched_modes() | (last_moving != 0 ? 1u << last_moving : 0u)
@@ -393,6 +402,7 @@ void ActuatorMotion::note_stream(int mode)
         last_moving = mode;
     }
     position_mode_told = position_mode(mode);
+    calibration_told = false;
     // The new stream replaces whatever rest was awaited.
     end_watch();
     told = Told::stream;

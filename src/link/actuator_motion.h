@@ -225,6 +225,11 @@ private:
     // stream), disabled since or not: a joint seen turning in it moves to
     // its target or coasts, in a mode known.
     bool position_mode_told = false;
+    // The last motion the joint was told is its calibration, which turns
+    // the rotor to and fro of itself: a joint seen turning then is doing
+    // what it was told, and a mode word or rest set-point of ours would
+    // break into it. Until an enable, a set-point, a mode word or a stream.
+    bool calibration_told = false;
     // A Disable whose joint has not reported rest: the disable word goes
     // out with every repeat of the watch, and a watch a Stop began before
     // goes on with it.

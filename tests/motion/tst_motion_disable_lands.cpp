@@ -10,8 +10,11 @@
 // and on; each run turns the joint first (the control).
 // Simulator on loopback, 127.0.84.x (discovery 127.0.84.250).
 #include "joint_stand.h"
+#include "link/rest_watch.h"
+#include "protocol/actuator_generation.h"
 #include "test_shares.h"
 
+#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
@@ -319,6 +322,67 @@ private slots:
         s.ui().disable->click();
     }
 
+    // A joint the tool knows to be at rest: its Stop was confirmed. A Disable
+    // then is the word once, with no repeats and nothing named, even when
+    // the actuator stops answering at once (as one does when a firmware
+    // upgrade, which disables first, takes it over).
+    void a_disable_at_rest_is_not_repeated_data() { generations(); }
+    void a_disable_at_rest_is_not_repeated()
+    {
+        QFETCH(int, generation);
+        Stand s(generation, generation == 2 ? 70 : 71, net, http_base);
+        QVERIFY(s.start());
+        QVERIFY(turning(s));
+        s.ui().set_stop_simple->click();
+        QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 5000));
+        QSignalSpy named(s.entry(), &DevItemManager::rest_unconfirmed_signal);
+        LinkDown link(s);
+        QVERIFY(link.is_down());
+        s.ui().disable->click();
+        QVERIFY2(!s.entry()->motion.told_to_move(), "a joint at rest was taken for moving at its Disable");
+        // Past the time after which an unconfirmed rest is named.
+        QElapsedTimer since;
+        since.start();
+        wait_until(since, int(RestWatch::tell_after_ns / 1000000) + 1000);
+        QCOMPARE(named.count(), 0);
+    }
+
+    // The calibration turns the rotor to and fro while the sequence's later
+    // disable words go out: the tool told it to, so no rest set-point of its
+    // own goes with them, and the joint keeps the control mode it had.
+    void a_calibrating_joint_is_left_to_its_calibration_data()
+    {
+        QTest::addColumn<bool>("fast");
+        QTest::addColumn<int>("index");
+        QTest::addRow("json, fast channel off") << false << 72;
+        QTest::addRow("json, fast channel on") << true << 73;
+    }
+    void a_calibrating_joint_is_left_to_its_calibration()
+    {
+        QFETCH(bool, fast);
+        QFETCH(int, index);
+        Stand s(2, index, net, http_base);
+        s.fast = fast;
+        QVERIFY(s.start());
+        QVERIFY(ActuatorGeneration::calibrates_in_sequence(s.entry()->protocol_version));
+        ActuatorGeneration::request_t const current = ActuatorGeneration::mode_request(2, 3);
+        s.entry()->motion.set_point(current.name, current.data);
+        s.ui().disable->click();
+        QVERIFY(QTest::qWaitFor([&] { return s.joint_mode() == QStringLiteral("current"); }, 5000));
+        QSignalSpy named(s.entry(), &DevItemManager::rest_unconfirmed_signal);
+        s.run->ask_calibration = [] { return QMessageBox::Yes; };
+        s.ui().calibrate->click();
+        // The control: the calibration did swing the joint.
+        travel_t const swing = s.by_itself(300, 1300);
+        qInfo() << "during the calibration:" << swing.text();
+        QVERIFY2(swing.range > 3.0, qPrintable(swing.text()));
+        QVERIFY(QTest::qWaitFor([&] { return !s.run->calibrate_timer.isActive(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return s.joint_state() == QStringLiteral("disabled"); }, 5000));
+        QCOMPARE(s.joint_mode(), QStringLiteral("current"));
+        QVERIFY(!s.entry()->motion.told_to_move());
+        QCOMPARE(named.count(), 0);
+    }
+
 private:
     // Half of what the link carries is lost (down and up in turn, 5 to 45
     // ms at a time) while the command is given and for a second after: five
@@ -379,8 +443,11 @@ int main(int argc, char** argv)
             return 1;
         if (name == "stop_and_exit_land_on_a_lossy_link")
             return 3;
-        if (name == "a_new_copy_stops_a_joint_it_sees_turning" || name == "an_unconfirmed_disable_is_named")
+        if (name == "a_new_copy_stops_a_joint_it_sees_turning" || name == "an_unconfirmed_disable_is_named"
+            || name == "a_calibrating_joint_is_left_to_its_calibration")
             return 2;
+        if (name == "a_disable_at_rest_is_not_repeated")
+            return 1;
         return 3;
     });
 }
