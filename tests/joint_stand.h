@@ -242,6 +242,27 @@ inline bool tick_in_series(SeriesPage& series, Stand& s)
     return true;
 }
 
+// Rows of both generations with the fast channel off and on, each with an
+// actuator of its own from `first` on.
+inline void generations_and_fast_channel(int first)
+{
+    QTest::addColumn<int>("generation");
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<int>("index");
+    QTest::addRow("json, fast channel off") << 2 << false << first;
+    QTest::addRow("json, fast channel on") << 2 << true << first + 1;
+    QTest::addRow("register, fast channel off") << 3 << false << first + 2;
+    QTest::addRow("register, fast channel on") << 3 << true << first + 3;
+}
+
+// Waits until `ms` have passed on `since`, however long that already took.
+inline void wait_until(QElapsedTimer const& since, int ms)
+{
+    qint64 const left = ms - since.elapsed();
+    if (left > 0)
+        QTest::qWait(int(left));
+}
+
 inline void generations()
 {
     QTest::addColumn<int>("generation");

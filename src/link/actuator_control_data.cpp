@@ -1,6 +1,6 @@
 #include "link/actuator_control_data.h"
 
-#include "link/sample_reader.h"
+#include "link/sample_search.h"
 
 #include <QDebug>
 
@@ -338,7 +338,7 @@ void ActuatorControlData::add_timedata_rt(QVector<QString> const& texts, long lo
 
 int ActuatorControlData::get_index_by_time(long long const& time, QVector<TimeData>& data)
 {
-    return SampleReader::index_by_time(SampleReader::Span(data.constData(), data.size()), time);
+    return sample_search::index_by_time(data.constData(), data.size(), time);
 }
 
 int ActuatorControlData::get_index_by_time(long long const& time, chart_data_t& chart, int const& level)
@@ -352,7 +352,7 @@ int ActuatorControlData::get_index_by_time(long long const& time, chart_data_t& 
 
 int ActuatorControlData::get_index_by_time_lately(long long const& time, QVector<TimeData>& data)
 {
-    return SampleReader::nearest_index(SampleReader::Span(data.constData(), data.size()), time);
+    return sample_search::nearest_index(data.constData(), data.size(), time);
 }
 
 ActuatorControlData::TimeData ActuatorControlData::get_timedata_back_try(chart_data_t& chart, bool& ok)

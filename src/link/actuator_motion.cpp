@@ -1,15 +1,11 @@
 #include "link/actuator_motion.h"
 
 #include "link/actuator_thread.h"
-#include "link/dev_item.h"
-#include "link/udp_fast.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/settings_flags.h"
 
 #include <QDebug>
 #include <QHash>
-#include <QReadWriteLock>
-#include <QWriteLocker>
 
 namespace {
 
@@ -35,6 +31,15 @@ bool position_mode(int mode)
 // 0: velocity, current, torque-velocity, torque.
 constexpr int moving_modes[] = {2, 3, 6, 7};
 
+// The mode a joint is brought to rest in when it is seen turning while the
+// owner knows of no motion (a copy of the tool before this one, another
+// program, a word lost on the way): velocity mode, its word and a velocity
+// of 0. The joint's own loop then holds it still against its load, where a
+// current or torque of 0 would leave it limp (a hanging limb falls), and
+// the word undoes whatever mode it was moving in, since the actuator
+// follows the targets of its present mode only.
+constexpr int unknown_rest_mode = 2;
+
 bool position_request(QString const& name)
 {
     return name == QLatin1String("set_position_control") || name == QLatin1String("rmaio_set_pffvffc")
@@ -43,16 +48,11 @@ bool position_request(QString const& name)
 
 } // namespace
 
-ActuatorMotion::ActuatorMotion(DevItemManager& entry)
-    : entry(entry)
+ActuatorMotion::ActuatorMotion(Joint joint)
+    : entry(std::move(joint))
 {
     watch_timer.setInterval(watch_step_ms);
     QObject::connect(&watch_timer, &QTimer::timeout, [this] { watch_rest(); });
-}
-
-void ActuatorMotion::set_fast_channel(UdpFastThread* fast)
-{
-    fast_channel = fast;
 }
 
 int ActuatorMotion::streaming() const
@@ -81,15 +81,14 @@ int ActuatorMotion::end_stream()
     // so every word sent from here on follows its last one. The fast
     // channel sends from its own thread while it holds the registry for
     // reading: once that is over, it has seen the end of the stream.
-    if (SettingsFlags::open_fast && registry_lock != nullptr && was >= 1 && was <= 7) {
-        QWriteLocker barrier(registry_lock);
-    }
+    if (SettingsFlags::open_fast && fast.wait_out_tick && was >= 1 && was <= 7)
+        fast.wait_out_tick();
     return was >= 1 && was <= 7 ? was : 0;
 }
 
 void ActuatorMotion::send(QString const& name, ActuatorProtocol::ActuatorTxData const& data)
 {
-    emit entry.tx_data_signal(name, data);
+    entry.send(name, data);
 }
 
 void ActuatorMotion::send_word(bool enable_word)
@@ -104,10 +103,10 @@ bool ActuatorMotion::come_to_rest(int was)
     if (was == 0 || position_mode(was))
         return false;
     in_force &= ~(1u << was);
-    return send_rests(1u << was);
+    return send_rests(1u << was, was);
 }
 
-bool ActuatorMotion::send_rests(unsigned modes)
+bool ActuatorMotion::send_rests(unsigned modes, int closing)
 {
     bool sent = false;
     for (int mode : moving_modes) {
@@ -117,7 +116,10 @@ bool ActuatorMotion::send_rests(unsigned modes)
                                                                                          0.0f, 0.0f, 0.0f);
         if (rest.name.isEmpty())
             continue;
-        close_stream(mode, 0.0f, rest.name, rest.data);
+        if (mode == closing)
+            close_stream(mode, 0.0f, rest.name, rest.data);
+        else
+            send(rest.name, rest.data);
         sent = true;
     }
     return sent;
@@ -133,13 +135,51 @@ unsigned ActuatorMotion::rests_due(int was) const
     return due;
 }
 
-bool ActuatorMotion::bring_to_rest(int was)
+bool ActuatorMotion::seen_turning() const
 {
-    unsigned const due = rests_due(was);
+    ActuatorThread* const thread = entry.thread;
+    return thread != nullptr && thread->clock != nullptr
+           && RestWatch::seen_turning(thread->control_data, thread->clock->nsecsElapsed());
+}
+
+bool ActuatorMotion::bring_to_rest(int was, bool seen_too)
+{
+    unsigned due = rests_due(was);
+    bool unknown = false;
+    if (seen_too && due == 0 && was == 0 && !position_mode_told && !calibration_told && seen_turning()) {
+        qDebug() << "ActuatorMotion" << entry.ip_str << ": turning with no motion on record; velocity 0";
+        due = 1u << unknown_rest_mode;
+        unknown = true;
+    }
     in_force = 0;
-    bool const sent = send_rests(due);
+    if (unknown || mode_word_due)
+        send_mode_word(unknown_rest_mode);
+    bool const sent = send_rests(due, was);
     watch_modes(due);
+    mode_word_due = (mode_word_due || unknown) && watch.watching();
     return sent;
+}
+
+void ActuatorMotion::send_mode_word(int mode)
+{
+    ActuatorGeneration::request_t const word = ActuatorGeneration::mode_request(entry.protocol_version, mode);
+    if (!word.name.isEmpty())
+        send(word.name, word.data);
+}
+
+void ActuatorMotion::send_disable_again()
+{
+    ActuatorGeneration::request_t const word = ActuatorGeneration::enable_request(entry.protocol_version, false);
+    send(word.name, word.data);
+}
+
+void ActuatorMotion::send_rests_again()
+{
+    if (mode_word_due)
+        send_mode_word(unknown_rest_mode);
+    send_rests(watch.watched_modes(), 0);
+    if (disabling)
+        send_disable_again();
 }
 
 void ActuatorMotion::watch_modes(unsigned modes)
@@ -156,6 +196,8 @@ void ActuatorMotion::watch_modes(unsigned modes)
 void ActuatorMotion::end_watch()
 {
     watch.end();
+    disabling = false;
+    mode_word_due = false;
     watch_timer.stop();
     if (entry.thread != nullptr)
         entry.thread->control_data.rest_watch_flag.store(false);
@@ -174,13 +216,13 @@ void ActuatorMotion::watch_rest()
     }
     long long const now = thread->clock->nsecsElapsed();
     if (watch.repeat_due(now)) {
-        send_rests(watch.watched_modes());
+        send_rests_again();
         watch.repeated(now);
     }
     if (watch.tell_due(now)) {
         qDebug() << "ActuatorMotion" << entry.ip_str << ": no rest reported" << RestWatch::tell_after_ns / 1000000
                  << "ms after the rest set-point; still sending it";
-        emit entry.rest_unconfirmed_signal(entry.ip_str);
+        entry.unconfirmed();
     }
 }
 
@@ -223,24 +265,22 @@ float ActuatorMotion::value_of(int mode, ActuatorProtocol::ActuatorTxData const&
 
 bool ActuatorMotion::fast_channel_streams() const
 {
-    return SettingsFlags::open_fast && registry_lock != nullptr && !fast_channel.isNull();
+    return SettingsFlags::open_fast && bool(fast.close);
 }
 
 void ActuatorMotion::close_stream(int mode, float value, QString const& name,
                                   ActuatorProtocol::ActuatorTxData const& data)
 {
-    if (fast_channel_streams()) {
-        // No tick sends while this is held; the stream ended before it.
-        QWriteLocker no_tick(registry_lock);
-        if (fast_channel->send_closing_set_point(entry, mode, value))
-            return;
-    }
+    if (fast_channel_streams() && fast.close(mode, value))
+        return;
     send(name, data);
 }
 
 void ActuatorMotion::enable()
 {
-    bring_to_rest(end_stream());
+    bring_to_rest(end_stream(), false);
+    disabling = false;
+    calibration_told = false;
     send_word(true);
     enabled = true;
     told = Told::enable;
@@ -248,10 +288,20 @@ void ActuatorMotion::enable()
 
 void ActuatorMotion::disable()
 {
-    bring_to_rest(end_stream());
+    // The joint is brought to rest as at Stop, and the word goes out again
+    // with every rest set-point until the joint reports rest: a disable
+    // word lost on the way leaves a joint enabled, turning at whatever it
+    // was told last. A watch begun before (a Stop's) goes on with it. A
+    // joint neither told to move nor seen turning takes its words once: an
+    // upgrade, which disables first, must not have them repeated into it,
+    // nor be named as a joint that would not stop when it stops answering.
+    bool const may_move = told_to_move() || (!calibration_told && seen_turning());
+    bring_to_rest(end_stream(), true);
     send_word(false);
+    if (!may_move)
+        end_watch();
+    disabling = watch.watching();
     // A disabled joint is limp, and holds where it stands once enabled.
-    end_watch();
     last_moving = 0;
     enabled = false;
     position_target_told = false;
@@ -260,12 +310,13 @@ void ActuatorMotion::disable()
 
 void ActuatorMotion::calibrate()
 {
-    bring_to_rest(end_stream());
+    bring_to_rest(end_stream(), false);
     ActuatorGeneration::request_t const word = ActuatorGeneration::calibrate_request(entry.protocol_version);
     send(word.name, word.data);
     ++words;
     end_watch();
     last_moving = 0;
+    calibration_told = true;
     // The actuator calibrates disabled, and stays so afterwards.
     enabled = false;
     position_target_told = false;
@@ -282,7 +333,7 @@ bool ActuatorMotion::zero()
     if (zero.has_data)
         send(zero.name, zero.data);
     else
-        emit entry.tx_signal(zero.name);
+        entry.send_name(zero.name);
     ++words;
     told = Told::zero;
     return true;
@@ -305,18 +356,22 @@ void ActuatorMotion::set_point(QString const& name, ActuatorProtocol::ActuatorTx
     // follows the targets of the others.
     int const was = end_stream();
     int const mode = moving_mode_of(name);
+    calibration_told = false;
     bool const rested = (was != mode || fast_channel_streams()) && come_to_rest(was);
     unsigned const rested_mode = rested ? 1u << was : 0u;
     unsigned const moving_before = in_force | watch.watched_modes() | (last_moving != 0 ? 1u << last_moving : 0u)
                                    | rested_mode;
-    if (position_request(name))
+    if (position_request(name)) {
         position_target_told = true;
+        position_mode_told = true;
+    }
     send(name, data);
     int const word = mode_word_of(name, data);
     if (mode != 0) {
         if (value_of(mode, data) != 0.0f) {
             in_force |= 1u << mode;
             last_moving = mode;
+            position_mode_told = false;
             end_watch();
         } else {
             in_force &= ~(1u << mode);
@@ -325,9 +380,13 @@ void ActuatorMotion::set_point(QString const& name, ActuatorProtocol::ActuatorTx
     } else if (word != 0) {
         bool const moving_word = !position_mode(word);
         last_moving = moving_word ? word : 0;
+        position_mode_told = !moving_word;
         unsigned const kept = watch.watched_modes() & (moving_word ? 1u << word : 0u);
+        bool const still_disabling = disabling;
         end_watch();
         watch_modes(kept | (rested_mode & (moving_word ? 1u << word : 0u)));
+        // A Disable not yet confirmed is not undone by a mode word.
+        disabling = still_disabling && watch.watching();
     } else {
         watch_modes(rested_mode);
     }
@@ -342,6 +401,8 @@ void ActuatorMotion::note_stream(int mode)
     } else if (mode >= 1 && mode <= 7) {
         last_moving = mode;
     }
+    position_mode_told = position_mode(mode);
+    calibration_told = false;
     // The new stream replaces whatever rest was awaited.
     end_watch();
     told = Told::stream;
@@ -350,7 +411,7 @@ void ActuatorMotion::note_stream(int mode)
 bool ActuatorMotion::stop()
 {
     bool const moving = streaming() != 0 || (entry.thread != nullptr && in_force != 0);
-    bring_to_rest(end_stream());
+    bring_to_rest(end_stream(), true);
     told = Told::stop;
     return moving;
 }
@@ -358,7 +419,12 @@ bool ActuatorMotion::stop()
 bool ActuatorMotion::rest()
 {
     int const was = end_stream();
-    bool sent = bring_to_rest(was);
+    bool sent = bring_to_rest(was, false);
+    // A Disable not yet confirmed is one more word the joint must hear.
+    if (disabling) {
+        send_disable_again();
+        sent = true;
+    }
     if (was != 0 || sent)
         told = Told::rest;
     if (!position_mode(was))

@@ -4,13 +4,12 @@
 #include "protocol/actuator_protocol.h"
 
 #include <QMutex>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 
-class DevItemManager;
-class QReadWriteLock;
-class UdpFastThread;
+#include <functional>
+
+class ActuatorThread;
 
 // The one owner of what an actuator's joint is told to do. Every enable,
 // disable, zero, calibration, stop and set-point of every page and of the
@@ -45,16 +44,36 @@ public:
         rest,      // brought to rest as the registry lets go of it
     };
 
-    explicit ActuatorMotion(DevItemManager& entry);
+    // What the owner knows of its actuator and the one way it reaches it,
+    // handed over by the registry entry that holds the owner: the owner
+    // includes nothing of the registry nor of the channels, and nothing
+    // below calls back into it.
+    struct Joint
+    {
+        QString const& ip_str;
+        int const& protocol_version;
+        // The entry's actuator thread: null until it is started.
+        ActuatorThread* const& thread;
+        // A request to the actuator thread, which sends what it is handed
+        // in order.
+        std::function<void(QString const& name, ActuatorProtocol::ActuatorTxData const& data)> send;
+        std::function<void(QString const& name)> send_name;
+        // The joint has gone unconfirmed at rest for long.
+        std::function<void()> unconfirmed;
+    };
+    // The fast channel, which plays the streams while it is switched on,
+    // as the registry wires it: `wait_out_tick` returns once no tick is
+    // sending (a set-point in flight has gone), `close` sends the set-point
+    // that ends a stream it played behind the stream's last frame (false:
+    // it has no frame for that mode, or it is gone).
+    struct FastRoad
+    {
+        std::function<void()> wait_out_tick;
+        std::function<bool(int mode, float value)> close;
+    };
 
-    // The registry's lock: the fast channel plays a stream while it holds
-    // it for reading, so taking it once for writing waits out a set-point
-    // being sent at that moment.
-    void set_registry_lock(QReadWriteLock* lock) { registry_lock = lock; }
-    // The fast channel, which plays the streams while it is switched on: a
-    // stream it played ends with a set-point it sends behind the stream's
-    // own (see close_stream).
-    void set_fast_channel(UdpFastThread* fast);
+    explicit ActuatorMotion(Joint joint);
+    void set_fast_road(FastRoad road) { fast = std::move(road); }
 
     Told last_told() const { return told; }
     // Counts the enable, disable, calibration and zero words sent; a
@@ -81,7 +100,9 @@ public:
     bool holds_a_target() const { return enabled && position_target_told; }
 
     // Each ends any stream first, as stop() does, so the word goes out
-    // after its last set-point and no set-point follows it.
+    // after its last set-point and no set-point follows it. Disable brings
+    // the joint to rest as stop() does and repeats its word with the rest
+    // set-points until the joint reports rest.
     void enable();
     void disable();
     // The word that starts the calibration of a disabled joint.
@@ -103,8 +124,10 @@ public:
     // and in any other such mode whose value is in force, whether or not
     // the joint is believed at rest already: a Stop lost on the way must
     // not make the next one a no-op. A position stream leaves the last
-    // target in force. True when a stream ran or a value other than 0 was
-    // in force.
+    // target in force. A joint seen turning when the owner knows of no
+    // motion and no position mode (a copy of the tool before this one left
+    // it so) is brought to rest in velocity mode. True when a stream
+    // ran or a value other than 0 was in force.
     bool stop();
     // Called as the registry lets go of the actuator (exit, restart,
     // clearing the list): the joint is brought to rest as at stop(), and a
@@ -145,9 +168,23 @@ private:
     unsigned rests_due(int was) const;
     // After the stream of mode `was` ended (before a word, at Stop): those
     // rest set-points, then the watch over them. True when any went out.
-    bool bring_to_rest(int was);
+    // With `seen_too`, a joint seen turning while none is due and no
+    // position mode was told is brought to rest in velocity mode (its word,
+    // then a velocity of 0) and watched likewise.
+    bool bring_to_rest(int was, bool seen_too);
+    // The joint's measured velocity says it turns.
+    bool seen_turning() const;
     // One set-point of 0 in each mode of `modes`; true when any went out.
-    bool send_rests(unsigned modes);
+    // The one of mode `closing` (0: none) ends a stream that just ended,
+    // behind its last frame (close_stream); every other goes through the
+    // actuator thread and takes no lock.
+    bool send_rests(unsigned modes, int closing);
+    // A repeat of the watch: the mode word where the joint's mode was not
+    // known, the rest set-points, and the disable word of a Disable not
+    // yet confirmed. Counted as no word (words_told).
+    void send_rests_again();
+    void send_mode_word(int mode);
+    void send_disable_again();
     // Starts (or widens) the watch over the rest of `modes`.
     void watch_modes(unsigned modes);
     void end_watch();
@@ -159,8 +196,8 @@ private:
     int mode_word_of(QString const& name, ActuatorProtocol::ActuatorTxData const& data) const;
     static float value_of(int mode, ActuatorProtocol::ActuatorTxData const& data);
     // The set-point that ends a stream of `mode` (`name` and `data` carry
-    // `value`): where the fast channel played the stream, on that channel,
-    // right behind the stream's last frame. An actuator of the second
+    // `value`): where the fast channel played the stream and has a frame of
+    // that mode, on that channel, right behind the stream's last frame. An actuator of the second
     // generation takes the frames on one port and the words on another, in
     // an order of its own: a frame the actuator reads after the words would
     // undo them. Otherwise through the actuator thread, whose queue carried
@@ -170,9 +207,8 @@ private:
     void send_word(bool enable_word);
     void send(QString const& name, ActuatorProtocol::ActuatorTxData const& data);
 
-    DevItemManager& entry;
-    QReadWriteLock* registry_lock = nullptr;
-    QPointer<UdpFastThread> fast_channel;
+    Joint entry;
+    FastRoad fast;
     Told told = Told::nothing;
     quint64 words = 0;
     bool enabled = false;
@@ -185,6 +221,22 @@ private:
     // stream, a mode word of a position mode or the disable word; 0 for
     // none. Every stop sends its rest set-point.
     int last_moving = 0;
+    // The joint was last told a position mode (its word, a target, a
+    // stream), disabled since or not: a joint seen turning in it moves to
+    // its target or coasts, in a mode known.
+    bool position_mode_told = false;
+    // The last motion the joint was told is its calibration, which turns
+    // the rotor to and fro of itself: a joint seen turning then is doing
+    // what it was told, and a mode word or rest set-point of ours would
+    // break into it. Until an enable, a set-point, a mode word or a stream.
+    bool calibration_told = false;
+    // A Disable whose joint has not reported rest: the disable word goes
+    // out with every repeat of the watch, and a watch a Stop began before
+    // goes on with it.
+    bool disabling = false;
+    // The watch was begun on a joint seen turning in a mode not known: the
+    // velocity mode word goes out with every repeat.
+    bool mode_word_due = false;
     RestWatch watch;
     QTimer watch_timer;
 };

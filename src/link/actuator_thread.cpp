@@ -1,6 +1,5 @@
 #include "link/actuator_thread.h"
 
-#include "link/actuator_motion.h"
 
 #include "protocol/actuator_generation.h"
 #include "protocol/settings_flags.h"

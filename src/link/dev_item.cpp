@@ -15,6 +15,12 @@ DevItemManager::DevItemManager(QHostAddress const& address, QString const& type,
     , firmware_version(firmware_version)
     , mac_address(mac_address)
     , protocol_version(protocol_version)
+    , motion(ActuatorMotion::Joint{ip_str, this->protocol_version, thread,
+                                   [this](QString const& name, ActuatorProtocol::ActuatorTxData const& data) {
+                                       emit tx_data_signal(name, data);
+                                   },
+                                   [this](QString const& name) { emit tx_signal(name); },
+                                   [this] { emit rest_unconfirmed_signal(ip_str); }})
 {
 }
 

@@ -31,8 +31,9 @@ public:
     QString mac_address;
     int protocol_version;
     ActuatorThread* thread = nullptr;
-    // Everything the joint is told to do goes out through here.
-    ActuatorMotion motion{*this};
+    // Everything the joint is told to do goes out through here; it reaches
+    // the actuator thread through this entry's tx signals.
+    ActuatorMotion motion;
 
 signals:
     void tx_signal(QString const& protocol_name);

@@ -34,6 +34,13 @@ bool RestWatch::confirmed(ActuatorControlData& cd) const
     return true;
 }
 
+bool RestWatch::seen_turning(ActuatorControlData& cd, long long now)
+{
+    bool ok = false;
+    ActuatorControlData::TimeData const newest = cd.get_timedata_back(cd.velocity, ok);
+    return ok && now - newest.time < fresh_ns && !(std::fabs(newest.value) <= velocity_bound);
+}
+
 bool RestWatch::tell_due(long long now)
 {
     if (modes == 0 || told || now - since < tell_after_ns)

@@ -41,6 +41,10 @@ public:
 
     // Every watched mode's quantity has stayed within its bound.
     bool confirmed(ActuatorControlData& cd) const;
+    // The joint's newest measured velocity, taken at most `fresh_ns` before
+    // `now`, is beyond the bound: it turns, whatever it was told.
+    static bool seen_turning(ActuatorControlData& cd, long long now);
+    static constexpr long long fresh_ns = 500000000LL;
     // The set-points are due again at `now`; `repeated` notes that they went.
     bool repeat_due(long long now) const { return now - last_sent >= repeat_ns; }
     void repeated(long long now) { last_sent = now; }

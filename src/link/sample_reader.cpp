@@ -1,5 +1,7 @@
 #include "link/sample_reader.h"
 
+#include "link/sample_search.h"
+
 #include <algorithm>
 
 SampleReader::SampleReader(Buffer& buffer, Wait wait)
@@ -111,61 +113,17 @@ SampleReader::TimeData const* SampleReader::nearest(qint64 time) const
     return i < 0 ? nullptr : &level0[i];
 }
 
-int SampleReader::halve(Span entries, qint64 time, bool& exact)
-{
-    int lo = 0;
-    int hi = entries.size() - 1;
-    while (lo <= hi) {
-        int const mid = lo + (hi - lo) / 2;
-        qint64 const t = entries[mid].time;
-        if (t == time) {
-            exact = true;
-            return mid;
-        }
-        if (t > time)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    exact = false;
-    return lo;
-}
-
 int SampleReader::index_by_time(Span entries, qint64 time)
 {
-    int const n = entries.size();
-    if (n == 0)
-        return -1;
-    bool exact = false;
-    int const at = halve(entries, time, exact);
-    return at < n ? at : n - 1;
+    return sample_search::index_by_time(entries.data(), entries.size(), time);
 }
 
 int SampleReader::nearest_index(Span entries, qint64 time)
 {
-    int const n = entries.size();
-    if (n == 0)
-        return -1;
-    bool exact = false;
-    int const lo = halve(entries, time, exact);
-    if (exact)
-        return lo;
-    if (lo == n)
-        return n - 1;
-    if (lo == 0)
-        return 0;
-    // entries[lo - 1] < time < entries[lo]; both distances are positive, and
-    // unsigned arithmetic keeps them exact even across the whole 64-bit range.
-    unsigned long long const before = static_cast<unsigned long long>(time)
-                                      - static_cast<unsigned long long>(entries[lo - 1].time);
-    unsigned long long const after = static_cast<unsigned long long>(entries[lo].time)
-                                     - static_cast<unsigned long long>(time);
-    return before < after ? lo - 1 : lo;
+    return sample_search::nearest_index(entries.data(), entries.size(), time);
 }
 
 int SampleReader::first_at_or_after(Span entries, qint64 time)
 {
-    auto const it = std::lower_bound(entries.begin(), entries.end(), time,
-                                     [](TimeData const& s, qint64 t) { return s.time < t; });
-    return int(it - entries.begin());
+    return sample_search::first_at_or_after(entries.data(), entries.size(), time);
 }

@@ -136,7 +136,8 @@ public:
     // when empty.
     TimeData const* nearest(qint64 time) const;
 
-    // The searches of ActuatorControlData, over any entries in time order.
+    // The searches of ActuatorControlData (sample_search.h), over any
+    // entries in time order.
     // The entry at that time the halving meets first, else the first after
     // it, else the last one; -1 when empty.
     static int index_by_time(Span entries, qint64 time);
@@ -146,9 +147,6 @@ public:
     static int first_at_or_after(Span entries, qint64 time);
 
 private:
-    // Halves down to the entry at `time` (`exact`), else to where it would
-    // go: the first entry after it, or the size.
-    static int halve(Span entries, qint64 time, bool& exact);
     bool reaches_back(int level, qint64 from) const;
 
     Buffer& buffer;

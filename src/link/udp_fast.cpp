@@ -461,7 +461,7 @@ void UdpFastThread::tick_device(DevItemManager& entry)
 bool UdpFastThread::send_closing_set_point(DevItemManager const& entry, int mode, float value)
 {
     std::lock_guard<std::mutex> const use(socket_use);
-    if (socket_fd < 0 || mode < 1 || mode > 4)
+    if (socket_fd < 0 || !plays_mode(mode))
         return false;
     // The tick's queue is free: the tick fills and empties it while it
     // holds the registry for reading, and the caller holds it for writing.

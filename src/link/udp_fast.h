@@ -56,6 +56,9 @@ public:
     // the stream is ended before the next. False when the channel is not
     // running or has no frame for the mode: the caller sends it otherwise.
     bool send_closing_set_point(DevItemManager const& entry, int mode, float value);
+    // The modes whose set-points this channel plays (position, velocity,
+    // current, and the position of the PD mode's frame).
+    static bool plays_mode(int mode) { return mode >= 1 && mode <= 4; }
 
     // The plan after a tick that started at `now` while it was due at
     // `next_run_time`: the time of the next tick. A tick more than half a

@@ -81,8 +81,11 @@ void RobotCheck::send(DevItemManager* entry, Order order)
             entry->motion.disable();
         return;
     case Order::position_mode: {
+        // Through the owner too: it then knows the joint no longer moves in
+        // the operator's last velocity, current or torque mode, and brings
+        // it to rest in none of them during the check's motions.
         ActuatorGeneration::request_t const mode = ActuatorGeneration::mode_request(entry->protocol_version, 1);
-        emit entry->tx_data_signal(mode.name, mode.data);
+        entry->motion.set_point(mode.name, mode.data);
         return;
     }
     case Order::target: {

@@ -42,19 +42,6 @@ bool position_set_point(QString const& name)
     return name == QLatin1String("set_position_control") || name == QLatin1String("rmaio_set_pffvffc");
 }
 
-// Rows of both generations with the fast channel off and on, each with an
-// actuator of its own from `first` on.
-void generations_and_fast_channel(int first)
-{
-    QTest::addColumn<int>("generation");
-    QTest::addColumn<bool>("fast");
-    QTest::addColumn<int>("index");
-    QTest::addRow("json, fast channel off") << 2 << false << first;
-    QTest::addRow("json, fast channel on") << 2 << true << first + 1;
-    QTest::addRow("register, fast channel off") << 3 << false << first + 2;
-    QTest::addRow("register, fast channel on") << 3 << true << first + 3;
-}
-
 // The self-check over the stand's actuator: a model whose left arm is that
 // one actuator, with usable temporary gains, shown and led to the
 // preparation of its assembly-direction check.

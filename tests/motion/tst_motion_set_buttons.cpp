@@ -19,19 +19,6 @@ namespace {
 QString const block = QStringLiteral("127.0.51");
 int const http_base = 28710;
 
-// Rows of both generations with the fast channel off and on, each with an
-// actuator of its own from `first` on.
-void generations_and_fast_channel(int first)
-{
-    QTest::addColumn<int>("generation");
-    QTest::addColumn<bool>("fast");
-    QTest::addColumn<int>("index");
-    QTest::addRow("json, fast channel off") << 2 << false << first;
-    QTest::addRow("json, fast channel on") << 2 << true << first + 1;
-    QTest::addRow("register, fast channel off") << 3 << false << first + 2;
-    QTest::addRow("register, fast channel on") << 3 << true << first + 3;
-}
-
 // The same samples, in the same places.
 bool same_samples(QVector<ActuatorThread::TimeData> const& a, QVector<ActuatorThread::TimeData> const& b)
 {

@@ -86,25 +86,6 @@ long long queue_drops(QString const& ip, quint16 port)
     return -1;
 }
 
-// Waits until `ms` have passed on `since`, however long that already took.
-void wait_until(QElapsedTimer const& since, int ms)
-{
-    qint64 const left = ms - since.elapsed();
-    if (left > 0)
-        QTest::qWait(int(left));
-}
-
-void generations_and_fast_channel()
-{
-    QTest::addColumn<int>("generation");
-    QTest::addColumn<bool>("fast");
-    QTest::addColumn<int>("index");
-    QTest::addRow("json") << 2 << false << 0;
-    QTest::addRow("json, fast channel") << 2 << true << 1;
-    QTest::addRow("register") << 3 << false << 2;
-    QTest::addRow("register, fast channel") << 3 << true << 3;
-}
-
 // The stand's joint enabled and turning at 60 deg/s from the motion page.
 bool turning(Stand& s)
 {
@@ -141,7 +122,7 @@ class TestMotionStopLands : public QObject
 private slots:
     // Once the link is back, the joint comes to rest by itself: from 0.3 s
     // to 1.3 s after, it holds.
-    void a_stop_lost_with_the_link_lands_data() { generations_and_fast_channel(); }
+    void a_stop_lost_with_the_link_lands_data() { generations_and_fast_channel(0); }
     void a_stop_lost_with_the_link_lands()
     {
         QFETCH(int, generation);
@@ -161,7 +142,7 @@ private slots:
 
     // The tool ends at once after the link is back: a new copy of the tool
     // finds the joint at rest.
-    void the_tool_ending_after_a_lost_stop_leaves_the_joint_at_rest_data() { generations_and_fast_channel(); }
+    void the_tool_ending_after_a_lost_stop_leaves_the_joint_at_rest_data() { generations_and_fast_channel(0); }
     void the_tool_ending_after_a_lost_stop_leaves_the_joint_at_rest()
     {
         QFETCH(int, generation);
@@ -228,7 +209,7 @@ private slots:
     // The joint turns though the tool believes it rests (a velocity given
     // behind its back, as another program on the network may): "停止发送",
     // pressed again, brings it to rest all the same, and so does the next.
-    void every_stop_sends_data() { generations_and_fast_channel(); }
+    void every_stop_sends_data() { generations_and_fast_channel(0); }
     void every_stop_sends()
     {
         QFETCH(int, generation);

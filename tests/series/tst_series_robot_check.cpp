@@ -3,6 +3,9 @@
 // configuration results, and the assembly-direction check end to end
 // against simulated actuators on loopback (127.0.73.x) named by a fixture
 // robot-type file.
+#include "protocol/actuator_generation.h"
+#include "control_timer.h"
+#include "wire_tap.h"
 #include "selection_rig.h"
 #include "series/robot_check.h"
 #include "series_fixture.h"
@@ -13,6 +16,8 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,8 +25,11 @@
 #include <QMap>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
+
+#include <memory>
 
 #include <csignal>
 #include <sys/types.h>
@@ -1126,6 +1134,82 @@ private slots:
         QCOMPARE(s.joint("127.0.73.1"), QStringLiteral("disabled"));
         QCOMPARE(s.joint("127.0.73.2"), QStringLiteral("disabled"));
         QVERIFY(!s.thread("127.0.73.1")->control_data.position_flag);
+    }
+
+    // The operator turned both joints in velocity mode and stopped them
+    // before the check: the check's motions, in position mode, get no
+    // set-point of a velocity or current mode (it would undo the mode the
+    // check chose), and no joint is named as unconfirmed at rest.
+    void assembly_after_a_velocity_motion_keeps_to_position_mode()
+    {
+        Sim s;
+        QVERIFY(s.up());
+        QStringList const ips = {QStringLiteral("127.0.73.1"), QStringLiteral("127.0.73.2")};
+        QList<std::shared_ptr<QSignalSpy>> named;
+        for (QString const& ip : ips) {
+            DevItemManager* const entry = s.rig->entry(ip);
+            entry->thread->control_data.position_flag = true;
+            entry->motion.enable();
+            for (ActuatorGeneration::request_t const& request :
+                 {ActuatorGeneration::mode_request(entry->protocol_version, 2),
+                  ActuatorGeneration::set_point_request(entry->protocol_version, 2, 30.0f, 0.0f, 0.0f)})
+                entry->motion.set_point(request.name, request.data);
+            named << std::make_shared<QSignalSpy>(entry, &DevItemManager::rest_unconfirmed_signal);
+        }
+        QVERIFY(position_after(s.thread(ips.first())->control_data, s.clock, 300).time >= 0);
+        for (QString const& ip : ips) {
+            DevItemManager* const entry = s.rig->entry(ip);
+            entry->motion.stop();
+            QVERIFY(QTest::qWaitFor([&] { return !entry->motion.told_to_move(); }, 5000));
+        }
+        s.timeline.clear();
+        // The JSON joint's requests as they cross the wire.
+        WireTap tap(QHostAddress(ips.first()), 1);
+        bool const tapped = tap.start();
+        s.to_region(2);
+        QVERIFY(s.wait_text("ip为127.0.73.1的执行器的装配准确性检查的准备工作已完成"));
+        CONTINUE_UNTIL(s, "ip为127.0.73.1的执行器正转到位");
+        CONTINUE_UNTIL(s, "ip为127.0.73.1的执行器反转到位");
+        s.click("pushButton_continue");
+        QVERIFY(s.wait_text("ip为127.0.73.2的执行器的装配准确性检查的准备工作已完成", 10000));
+        CONTINUE_UNTIL(s, "ip为127.0.73.2的执行器正转到位");
+        CONTINUE_UNTIL(s, "ip为127.0.73.2的执行器反转到位");
+        // A repeat in another mode comes every 0.1 s while it lasts.
+        QVERIFY(wait_past(300));
+        for (QString const& ip : ips) {
+            int const generation = s.rig->entry(ip)->protocol_version;
+            QString const word = ip + "|" + ActuatorGeneration::mode_request(generation, 1).name;
+            QStringList other_modes;
+            for (int mode : {2, 3})
+                other_modes << ip + "|"
+                                   + ActuatorGeneration::set_point_request(generation, mode, 0.0f, 0.0f, 0.0f).name;
+            int const first_word = s.timeline.indexOf(word);
+            QVERIFY2(first_word >= 0, qPrintable(s.timeline.join('\n')));
+            QStringList during;
+            for (int i = first_word; i < s.timeline.size(); ++i) {
+                if (other_modes.contains(s.timeline.at(i)))
+                    during << QStringLiteral("%1: %2").arg(i).arg(s.timeline.at(i));
+            }
+            qInfo() << ip << "set-points of another mode during the check:" << during.size();
+            QVERIFY2(during.isEmpty(), qPrintable(during.join(QStringLiteral("; "))));
+        }
+        for (auto const& spy : named)
+            QCOMPARE(spy->count(), 0);
+        if (!tapped)
+            QSKIP("no packet socket (needs CAP_NET_RAW): the wire was not read");
+        QStringList on_wire;
+        bool position_mode = false;
+        for (WireTap::datagram_t const& d : tap.taken()) {
+            QJsonObject const o = QJsonDocument::fromJson(d.payload).object();
+            QString const target = o.value(QStringLiteral("reqTarget")).toString();
+            if (target == QLatin1String("/mode_of_operation"))
+                position_mode = o.value(QStringLiteral("mode_of_operation")).toInt() == 1;
+            else if (position_mode
+                     && (target == QLatin1String("/velocity_control") || target == QLatin1String("/current_control")))
+                on_wire << QString::fromUtf8(d.payload);
+        }
+        qInfo() << "on the wire, set-points of another mode in position mode:" << on_wire.size();
+        QVERIFY2(on_wire.isEmpty(), qPrintable(on_wire.join(QStringLiteral("; "))));
     }
 
     void assembly_time_out_then_skip_and_close()

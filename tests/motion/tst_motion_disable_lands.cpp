@@ -1,0 +1,455 @@
+// Every command that ends a motion lands however the network treats it:
+// Disable (the motion page's and the series page's, alone and after a
+// Stop) brings a turning joint to rest and disabled once the actuator hears
+// again; Stop, Disable, series Disable, series velocity 0 and the tool's
+// exit hold on a link that loses half of what it carries; and a new copy of
+// the tool, which remembers nothing of the joint, stops one it sees
+// turning. The faults are the simulator's own (sim/README.md): SIGUSR1 and
+// SIGUSR2 drop and restore its link. Everything is judged by the joint's
+// measured travel, second and third generation, with the fast channel off
+// and on; each run turns the joint first (the control).
+// Simulator on loopback, 127.0.84.x (discovery 127.0.84.250).
+#include "joint_stand.h"
+#include "link/rest_watch.h"
+#include "protocol/actuator_generation.h"
+#include "test_shares.h"
+
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <signal.h>
+
+namespace {
+
+QString const net = QStringLiteral("127.0.84");
+int const http_base = 28840;
+
+// The simulator's link down for as long as it lives, or until up(). The
+// simulator takes the signal in a later turn of its event loop: the link
+// counts as down once the stand's joint has gone unheard for 100 ms, so
+// that nothing sent from here on reaches it before the link is back.
+class LinkDown
+{
+public:
+    explicit LinkDown(Stand& s)
+        : pid(pid_t(s.sim.process.processId()))
+    {
+        signalled = pid > 0 && ::kill(pid, SIGUSR1) == 0;
+        down = signalled
+               && QTest::qWaitFor(
+                   [&] {
+                       bool ok = false;
+                       ActuatorThread::TimeData const newest = s.cd().get_timedata_back(s.cd().position, ok);
+                       return ok && s.clock.nsecsElapsed() - newest.time > 100000000LL;
+                   },
+                   5000);
+    }
+    ~LinkDown() { up(); }
+    LinkDown(LinkDown const&) = delete;
+    LinkDown& operator=(LinkDown const&) = delete;
+    bool is_down() const { return down; }
+    void up()
+    {
+        if (signalled)
+            ::kill(pid, SIGUSR2);
+        signalled = false;
+        down = false;
+    }
+
+private:
+    pid_t const pid;
+    bool signalled = false;
+    bool down = false;
+};
+
+// A link that loses what it carries half of the time: down and up in turn,
+// each for 5 to 45 ms, from a thread of its own, until end() or the guard
+// goes (the link is then left up).
+class LossyLink
+{
+public:
+    LossyLink(SimProcess& sim, quint32 seed)
+        : pid(pid_t(sim.process.processId()))
+        , toggler([this, seed] { toggle(seed); })
+    {
+    }
+    ~LossyLink() { end(); }
+    LossyLink(LossyLink const&) = delete;
+    LossyLink& operator=(LossyLink const&) = delete;
+    void end()
+    {
+        running = false;
+        if (toggler.joinable())
+            toggler.join();
+    }
+
+private:
+    void toggle(quint32 seed)
+    {
+        QRandomGenerator random(seed);
+        while (running) {
+            ::kill(pid, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(random.bounded(5, 46)));
+            ::kill(pid, SIGUSR2);
+            if (!running)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(random.bounded(5, 46)));
+        }
+        ::kill(pid, SIGUSR2);
+    }
+
+    pid_t const pid;
+    std::atomic<bool> running{true};
+    std::thread toggler;
+};
+
+// The stand's joint enabled and turning at `velocity` deg/s from the motion
+// page.
+bool turning(Stand& s, char const* velocity = "60")
+{
+    if (!s.enable())
+        return false;
+    s.velocity(velocity);
+    travel_t const t = s.follows();
+    if (t.range <= 20.0)
+        qWarning() << "the joint does not follow:" << t.text();
+    return t.range > 20.0;
+}
+
+// How a joint is told to end its motion.
+enum class End {
+    disable,
+    series_disable,
+    stop_then_disable,
+    stop_then_series_disable,
+    stop,
+    series_velocity_zero,
+    exit
+};
+
+char const* end_name(End how)
+{
+    switch (how) {
+    case End::disable:
+        return "Disable";
+    case End::series_disable:
+        return "series Disable";
+    case End::stop_then_disable:
+        return "Stop, then Disable";
+    case End::stop_then_series_disable:
+        return "Stop, then series Disable";
+    case End::stop:
+        return "Stop";
+    case End::series_velocity_zero:
+        return "series velocity 0";
+    case End::exit:
+        return "exit";
+    }
+    return "?";
+}
+
+// Presses what `how` names (a Stop 300 ms before the Disable where it says
+// so); `series` has the stand's actuator ticked. The exit is the tool's
+// own end; a new copy attaches once the link holds again (attach_after).
+bool press(Stand& s, End how, SeriesPage& series)
+{
+    if (how == End::stop_then_disable || how == End::stop_then_series_disable) {
+        QElapsedTimer since;
+        since.start();
+        s.ui().set_stop_simple->click();
+        wait_until(since, 300);
+    }
+    switch (how) {
+    case End::disable:
+    case End::stop_then_disable:
+        s.ui().disable->click();
+        return true;
+    case End::series_disable:
+    case End::stop_then_series_disable:
+        series.ui->pushButton_disable->click();
+        return true;
+    case End::stop:
+        s.ui().set_stop_simple->click();
+        return true;
+    case End::series_velocity_zero:
+        series.ui->set_velocity_lineedit->setText(QStringLiteral("0"));
+        series.ui->pushButton_start->click();
+        return true;
+    case End::exit:
+        return s.rig->shut_down();
+    }
+    return false;
+}
+
+// Rows of each way to end a motion, both generations, fast channel off and
+// on, each with an actuator of its own from `first` on.
+void ends_data(std::initializer_list<End> ends, int first)
+{
+    QTest::addColumn<int>("generation");
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<int>("index");
+    int index = first;
+    for (End how : ends) {
+        for (int generation : {2, 3}) {
+            for (bool fast : {false, true}) {
+                QTest::addRow("%s, %s%s", end_name(how), generation == 2 ? "json" : "register",
+                              fast ? ", fast channel" : "")
+                    << generation << fast << int(how) << index++;
+            }
+        }
+    }
+}
+
+} // namespace
+
+class TestMotionDisableLands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The joint turns at 60 deg/s, the link drops, Disable is pressed, and
+    // the link comes back 300 ms later: from 0.3 s to 1.3 s after, the joint
+    // holds, and the simulator has it disabled. Until then the tool counts
+    // the joint as one that may move (an exit or restart waits for it).
+    void a_disable_lost_with_the_link_lands_data()
+    {
+        ends_data({End::disable, End::series_disable, End::stop_then_disable, End::stop_then_series_disable}, 0);
+    }
+    void a_disable_lost_with_the_link_lands()
+    {
+        QFETCH(int, generation);
+        QFETCH(bool, fast);
+        QFETCH(int, how);
+        QFETCH(int, index);
+        Stand s(generation, index, net, http_base);
+        s.fast = fast;
+        QVERIFY(s.start());
+        SeriesPage series(s.rig->registry, s.clock, nullptr);
+        QVERIFY(tick_in_series(series, s));
+        QVERIFY(turning(s));
+        bool counted_moving = false;
+        {
+            LinkDown link(s);
+            QVERIFY(link.is_down());
+            QVERIFY(press(s, End(how), series));
+            counted_moving = s.entry()->motion.told_to_move();
+            QElapsedTimer since;
+            since.start();
+            wait_until(since, 300);
+        }
+        travel_t const after = s.by_itself(300, 1300);
+        qInfo() << end_name(End(how)) << "while the link was down; after it came back:" << after.text();
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        QCOMPARE(s.joint_state(), QStringLiteral("disabled"));
+        QVERIFY2(counted_moving, "a joint whose Disable went nowhere was counted at rest");
+        QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 5000));
+    }
+
+    // A Disable the actuator never hears is named to the user, as an
+    // unconfirmed Stop is.
+    void an_unconfirmed_disable_is_named_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<int>("index");
+        QTest::addRow("json") << 2 << 20;
+        QTest::addRow("register") << 3 << 21;
+    }
+    void an_unconfirmed_disable_is_named()
+    {
+        QFETCH(int, generation);
+        QFETCH(int, index);
+        Stand s(generation, index, net, http_base);
+        QVERIFY(s.start());
+        QVERIFY(turning(s));
+        QSignalSpy named(s.entry(), &DevItemManager::rest_unconfirmed_signal);
+        {
+            LinkDown link(s);
+            QVERIFY(link.is_down());
+            s.ui().disable->click();
+            QVERIFY(QTest::qWaitFor([&] { return named.count() > 0; }, 8000));
+        }
+        QCOMPARE(named.first().first().toString(), s.ip);
+        travel_t const after = s.by_itself(300, 1300);
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+    }
+
+    // On a link that loses half of what it carries (on_a_lossy_link).
+    void disables_land_on_a_lossy_link_data() { ends_data({End::disable, End::series_disable}, 30); }
+    void disables_land_on_a_lossy_link() { on_a_lossy_link(); }
+    void stop_and_exit_land_on_a_lossy_link_data() { ends_data({End::stop, End::exit}, 40); }
+    void stop_and_exit_land_on_a_lossy_link() { on_a_lossy_link(); }
+    void series_velocity_zero_lands_on_a_lossy_link_data() { ends_data({End::series_velocity_zero}, 50); }
+    void series_velocity_zero_lands_on_a_lossy_link() { on_a_lossy_link(); }
+
+    // The tool ends while the link is down, so its exit cannot bring the
+    // joint to rest, and the joint turns on once the link is back. A new
+    // copy of the tool, which has told the joint nothing, sees it turning:
+    // "停止发送" brings it to rest and watches it until the joint reports
+    // rest.
+    void a_new_copy_stops_a_joint_it_sees_turning_data() { generations_and_fast_channel(60); }
+    void a_new_copy_stops_a_joint_it_sees_turning()
+    {
+        QFETCH(int, generation);
+        QFETCH(bool, fast);
+        QFETCH(int, index);
+        Stand s(generation, index, net, http_base);
+        s.fast = fast;
+        QVERIFY(s.start());
+        // Slowly enough that the joint stays off its limits (two turns each
+        // way) however long a busy machine takes to attach the new copy.
+        QVERIFY(turning(s, "40"));
+        {
+            LinkDown link(s);
+            QVERIFY(link.is_down());
+            QVERIFY(s.rig->shut_down());
+        }
+        QVERIFY(s.attach());
+        travel_t const before = s.by_itself(0, 500);
+        qInfo() << "the new copy finds the joint:" << before.text() << s.state_line();
+        QVERIFY2(before.range > 10.0, qPrintable(before.text()));
+        s.ui().set_stop_simple->click();
+        travel_t const after = s.by_itself(300, 1300);
+        qInfo() << "after the new copy's Stop:" << after.text();
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 5000));
+        s.ui().disable->click();
+    }
+
+    // A joint the tool knows to be at rest: its Stop was confirmed. A Disable
+    // then is the word once, with no repeats and nothing named, even when
+    // the actuator stops answering at once (as one does when a firmware
+    // upgrade, which disables first, takes it over).
+    void a_disable_at_rest_is_not_repeated_data() { generations(); }
+    void a_disable_at_rest_is_not_repeated()
+    {
+        QFETCH(int, generation);
+        Stand s(generation, generation == 2 ? 70 : 71, net, http_base);
+        QVERIFY(s.start());
+        QVERIFY(turning(s));
+        s.ui().set_stop_simple->click();
+        QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 5000));
+        QSignalSpy named(s.entry(), &DevItemManager::rest_unconfirmed_signal);
+        LinkDown link(s);
+        QVERIFY(link.is_down());
+        s.ui().disable->click();
+        QVERIFY2(!s.entry()->motion.told_to_move(), "a joint at rest was taken for moving at its Disable");
+        // Past the time after which an unconfirmed rest is named.
+        QElapsedTimer since;
+        since.start();
+        wait_until(since, int(RestWatch::tell_after_ns / 1000000) + 1000);
+        QCOMPARE(named.count(), 0);
+    }
+
+    // The calibration turns the rotor to and fro while the sequence's later
+    // disable words go out: the tool told it to, so no rest set-point of its
+    // own goes with them, and the joint keeps the control mode it had.
+    void a_calibrating_joint_is_left_to_its_calibration_data()
+    {
+        QTest::addColumn<bool>("fast");
+        QTest::addColumn<int>("index");
+        QTest::addRow("json, fast channel off") << false << 72;
+        QTest::addRow("json, fast channel on") << true << 73;
+    }
+    void a_calibrating_joint_is_left_to_its_calibration()
+    {
+        QFETCH(bool, fast);
+        QFETCH(int, index);
+        Stand s(2, index, net, http_base);
+        s.fast = fast;
+        QVERIFY(s.start());
+        QVERIFY(ActuatorGeneration::calibrates_in_sequence(s.entry()->protocol_version));
+        ActuatorGeneration::request_t const current = ActuatorGeneration::mode_request(2, 3);
+        s.entry()->motion.set_point(current.name, current.data);
+        s.ui().disable->click();
+        QVERIFY(QTest::qWaitFor([&] { return s.joint_mode() == QStringLiteral("current"); }, 5000));
+        QSignalSpy named(s.entry(), &DevItemManager::rest_unconfirmed_signal);
+        s.run->ask_calibration = [] { return QMessageBox::Yes; };
+        s.ui().calibrate->click();
+        // The control: the calibration did swing the joint.
+        travel_t const swing = s.by_itself(300, 1300);
+        qInfo() << "during the calibration:" << swing.text();
+        QVERIFY2(swing.range > 3.0, qPrintable(swing.text()));
+        QVERIFY(QTest::qWaitFor([&] { return !s.run->calibrate_timer.isActive(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return s.joint_state() == QStringLiteral("disabled"); }, 5000));
+        QCOMPARE(s.joint_mode(), QStringLiteral("current"));
+        QVERIFY(!s.entry()->motion.told_to_move());
+        QCOMPARE(named.count(), 0);
+    }
+
+private:
+    // Half of what the link carries is lost (down and up in turn, 5 to 45
+    // ms at a time) while the command is given and for a second after: five
+    // runs, and in none does the joint turn from 0.3 s to 1.3 s after the
+    // link holds again. The exit's new copy of the tool attaches once the
+    // link holds.
+    void on_a_lossy_link()
+    {
+        QFETCH(int, generation);
+        QFETCH(bool, fast);
+        QFETCH(int, how);
+        QFETCH(int, index);
+        int const runs = 5;
+        Stand s(generation, index, net, http_base);
+        s.fast = fast;
+        QVERIFY(s.start());
+        QStringList turned;
+        for (int run = 0; run < runs; ++run) {
+            // A series page of this copy of the tool (an exit makes a new one).
+            auto series = std::make_unique<SeriesPage>(s.rig->registry, s.clock, nullptr);
+            QVERIFY(tick_in_series(*series, s));
+            QVERIFY(turning(s, run % 2 == 0 ? "60" : "-60"));
+            quint32 const seed = quint32(1000 * index + run);
+            {
+                LossyLink lossy(s.sim, seed);
+                QElapsedTimer since;
+                since.start();
+                wait_until(since, 200);
+                QVERIFY(press(s, End(how), *series));
+                wait_until(since, 1200);
+            }
+            series.reset();
+            if (End(how) == End::exit)
+                QVERIFY(s.attach());
+            travel_t const after = s.by_itself(300, 1300);
+            qInfo() << "run" << run << "(seed" << seed << "):" << end_name(End(how)) << after.text();
+            QVERIFY2(after.range >= 0.0, "no samples");
+            if (after.range >= held_deg)
+                turned << QStringLiteral("run %1 (seed %2): %3").arg(run).arg(seed).arg(after.text());
+            // The next run starts from a joint at rest.
+            s.ui().disable->click();
+            QVERIFY(position_after(s.cd(), s.clock, 200).time >= 0);
+        }
+        qInfo() << turned.size() << "of" << runs << "runs left the joint turning";
+        QVERIFY2(turned.isEmpty(), qPrintable(turned.join(QStringLiteral("; "))));
+    }
+};
+
+// Four shares at once.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestMotionDisableLands test;
+    return test_shares::run(test, argc, argv, 4, [](QByteArray const& name, int) {
+        if (name == "a_disable_lost_with_the_link_lands" || name == "series_velocity_zero_lands_on_a_lossy_link")
+            return 0;
+        if (name == "disables_land_on_a_lossy_link")
+            return 1;
+        if (name == "stop_and_exit_land_on_a_lossy_link")
+            return 3;
+        if (name == "a_new_copy_stops_a_joint_it_sees_turning" || name == "an_unconfirmed_disable_is_named"
+            || name == "a_calibrating_joint_is_left_to_its_calibration")
+            return 2;
+        if (name == "a_disable_at_rest_is_not_repeated")
+            return 1;
+        return 3;
+    });
+}
+
+#include "tst_motion_disable_lands.moc"
