@@ -52,12 +52,15 @@
 // (an UpdateRequest of 10-30 ms of CPU), a replot of the monitor's curves,
 // six curves added at once; on a busy machine each waits for a CPU too.
 #include "app/main_window_fixture.h"
+#include "events_seen.h"
 #include "lateness_probe.h"
 #include "machine_load.h"
 #include "sim_process.h"
 
+#include "ui_dialog_batch_add.h"
 #include "ui_info.h"
 #include "ui_monitor.h"
+#include "ui_run.h"
 
 #include <QApplication>
 #include <QDir>
@@ -252,6 +255,54 @@ ticks_t ticks_within(LatenessProbe const& probe, std::vector<span_t> const& span
     return out;
 }
 
+// A stretch of the session the report judges on its own: an action a user
+// makes in ordinary use, from the action until the window is settled.
+struct marked_t
+{
+    char const* what;
+    double from_ms;
+    double to_ms;
+};
+std::vector<marked_t> marked;
+
+// Runs `action` as `act` does and marks it with the `settle_ms` after it
+// (the work it left for later turns of the event loop, and the paint).
+void marked_act(char const* what, std::function<void()> const& action, int settle_ms)
+{
+    double const from = monotonic_ms();
+    act(what, action);
+    dwell(settle_ms);
+    marked.push_back({what, from, monotonic_ms()});
+}
+
+double worst_of(LatenessProbe const& probe, double from_ms, double to_ms)
+{
+    double worst = 0.0;
+    for (int i = 0; i < probe.ticks(); ++i) {
+        double const at = probe.tick_at_ms(i);
+        if (at >= from_ms && at < to_ms)
+            worst = std::max(worst, probe.lateness_ms(i));
+    }
+    return worst;
+}
+
+// Rows of the CSV files the recordings wrote (the first line of each is
+// its head).
+long long rows_recorded(QStringList const& files)
+{
+    long long rows = 0;
+    for (QString const& name : files) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        long long lines = 0;
+        while (!file.readLine().isEmpty())
+            ++lines;
+        rows += std::max(0LL, lines - 1);
+    }
+    return rows;
+}
+
 double quantile(std::vector<double> v, double q)
 {
     if (v.empty())
@@ -367,8 +418,18 @@ int run_inside(int argc, char** argv)
         return work.filePath(QStringLiteral("record_%1.csv").arg(++record_number));
     };
 
+    // The batch add ticks position, velocity and current of the first 14
+    // actuators (42 curves) and presses OK.
+    Monitor::batch_dialog_seam = [](DialogBatchAdd& dialog) {
+        for (int row = 0; row < 14 && row < dialog.ui->tableWidget->rowCount(); ++row)
+            for (int column : {1, 2, 3})
+                emit dialog.ui->tableWidget->cellClicked(row, column);
+        emit dialog.ui->buttonBox->accepted();
+    };
+
     MainWindow window;
     window.resize(1366, 768);
+    window.run->ask_pdf_file_name = [&work](QWidget*) { return work.filePath(QStringLiteral("charts.pdf")); };
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
@@ -423,6 +484,7 @@ int run_inside(int argc, char** argv)
     double const session_from = monotonic_ms();
     double const session_end = session_from + seconds * 1000.0;
     int round = 0;
+    double recorded_ms = 0.0;
     auto left_ms = [&] { return session_end - monotonic_ms(); };
     auto step = [&](int ms) { dwell(int(std::max(0.0, std::min(double(ms), left_ms())))); };
     while (left_ms() > 0) {
@@ -455,12 +517,16 @@ int run_inside(int argc, char** argv)
         });
         step(3000);
         act("play wave", [&] { run.set_position_advanced->click(); });
-        step(short_run ? 8000 : 25000);
+        step(short_run ? 5000 : 20000);
+        marked_act(
+            "PDF save", [&] { run.export_pdf->click(); }, 1500);
+        step(short_run ? 1500 : 3500);
         act("stop wave", [&] { run.set_stop_advanced->click(); });
         step(1000);
         act("disable", [&] { run.disable->click(); });
 
-        // Monitor: six curves, their spectra, a recording.
+        // Monitor: six curves and 42 more by the batch add, their spectra,
+        // a recording.
         show_page(f.monitor_btn);
         if (monitor.ui->tableWidget->rowCount() == 0) {
             act("add curves", [&] {
@@ -468,6 +534,8 @@ int run_inside(int argc, char** argv)
                     for (int q : {0, 1, 2})
                         monitor.add_(ip, q);
             });
+            marked_act(
+                "batch add of 42 curves", [&] { monitor.ui->toolButton_batch_add->click(); }, 1500);
             act("spectra on", [&] {
                 for (int r = 0; r < monitor.ui->tableWidget->rowCount(); ++r)
                     if (QCheckBox* box = monitor.freq_box(r))
@@ -476,12 +544,18 @@ int run_inside(int argc, char** argv)
                     monitor.ui->enable_freq_view->click();
             });
         }
+        double const recording_from = monotonic_ms();
         act("recording on", [&] { monitor.ui->toolButton_save->click(); });
         step(short_run ? 8000 : 20000);
 
         // Series page: version check and device-data export, the recording
         // going on meanwhile.
-        show_page(f.series_btn);
+        {
+            double const from = monotonic_ms();
+            show_page(f.series_btn);
+            step(short_run ? 6000 : 10000);
+            marked.push_back({"series page, 48 curves recording", from, monotonic_ms()});
+        }
         act("version check", [&] {
             QCheckBox* all = window.series_page->findChild<QCheckBox*>(QStringLiteral("checkBox_body_p1"));
             if (all != nullptr && !all->isChecked())
@@ -500,8 +574,13 @@ int run_inside(int argc, char** argv)
             "export", [&] { return !window.series_page->export_timer.isActive(); }, 15000);
 
         // Back on the monitor, then page switches, the recording going on.
-        show_page(f.monitor_btn);
-        step(short_run ? 3000 : 15000);
+        {
+            double const from = monotonic_ms();
+            show_page(f.monitor_btn);
+            dwell(1500);
+            marked.push_back({"switch to the monitor (spectra, recording)", from, monotonic_ms()});
+        }
+        step(short_run ? 1500 : 13500);
         for (int i = 0; i < 8 && left_ms() > 0; ++i) {
             QList<NavigationButton*> const pages = {f.info_btn, f.run_btn, f.monitor_btn, f.series_btn};
             show_page(pages.at(i % pages.size()));
@@ -510,6 +589,7 @@ int run_inside(int argc, char** argv)
         show_page(f.monitor_btn);
         step(short_run ? 2000 : 10000);
         act("recording off", [&] { monitor.ui->toolButton_save->click(); });
+        recorded_ms += monotonic_ms() - recording_from;
         ++round;
         if (short_run)
             break;
@@ -544,6 +624,42 @@ int run_inside(int argc, char** argv)
         std::printf(" %.0f", worst);
     }
     std::printf("\nRSS: %ld MiB at the start, %ld MiB at the end\n", rss_start / 1024, rss_end / 1024);
+
+    // The actions of ordinary use, each against the control's worst.
+    double const control_worst = c.late_ms.empty() ? 0.0 : *std::max_element(c.late_ms.begin(), c.late_ms.end());
+    std::printf("\nactions of ordinary use: worst lateness from the action until settled, and beyond the control's "
+                "worst (%.1f ms):\n",
+                control_worst);
+    std::vector<char const*> labels;
+    for (marked_t const& m : marked) {
+        if (std::find(labels.begin(), labels.end(), m.what) == labels.end())
+            labels.push_back(m.what);
+    }
+    for (char const* what : labels) {
+        double worst = 0.0;
+        int times = 0;
+        for (marked_t const& m : marked) {
+            if (m.what == what) {
+                worst = std::max(worst, worst_of(probe, m.from_ms, m.to_ms));
+                ++times;
+            }
+        }
+        std::printf("  %-44s %3d times  worst %7.1f ms  beyond the control %7.1f ms\n", what, times, worst,
+                    worst - control_worst);
+    }
+
+    // What the session exists to time beside the window: the curves of the
+    // fast channel (or the polls), written row by row into the recording.
+    EventsSeen seen;
+    QStringList records;
+    for (int i = 1; i <= record_number; ++i)
+        records << work.filePath(QStringLiteral("record_%1.csv").arg(i));
+    double const written = double(rows_recorded(records));
+    double const rate = fast ? 500.0 : 1000.0 / 15.0;
+    std::printf("recording: %.0f rows in %.1f s (%.0f a second)\n", written, recorded_ms / 1e3,
+                recorded_ms > 0 ? written / (recorded_ms / 1e3) : 0.0);
+    seen.check("rows recorded", written, recorded_ms / 1e3 * rate);
+    seen.require("the probe ticked in the control and in the session", !c.late_ms.empty() && !s.late_ms.empty());
 
     // The longest stalls, and what the GUI thread was handling in them.
     std::vector<size_t> order(s.late_ms.size());
@@ -589,7 +705,7 @@ int run_inside(int argc, char** argv)
         loop->kill();
         loop->waitForFinished(2000);
     }
-    return 0;
+    return seen.status();
 }
 
 int main(int argc, char** argv)

@@ -199,7 +199,10 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
         contextMenuRequestForce(pos);
         menu_for_frequency = false;
     });
-    connect(ui->toolButton_add, &QToolButton::clicked, this, [this] { add_(QString(), 0); });
+    connect(ui->toolButton_add, &QToolButton::clicked, this, [this] {
+        make_rows_now();
+        add_(QString(), 0);
+    });
     connect(ui->toolButton_cursor, &QToolButton::clicked, this, [this] { toggle_cursor(); });
     time_plot->on_act_tracerToggled(false);
     freq_plot->on_act_tracerToggled(false);
@@ -223,6 +226,8 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
     ui->y_auto_scale->setChecked(true);
     connect(ui->tableWidget, &ResizableTable::sizeChange, this, [this] { relayout(); });
     connect(ui->toolButton_save, &QToolButton::clicked, this, [this] {
+        // A recording takes the rows there are when it starts.
+        make_rows_now();
         if (recording)
             record_stop();
         else
