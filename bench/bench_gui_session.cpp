@@ -3,13 +3,14 @@
 // 5 ms timer through it, against a control in the same run: the same window,
 // the robot found, nothing else going on.
 //
-//   bench_gui_session [seconds] [--busy N] [--no-fast]
+//   bench_gui_session [seconds] [--busy N] [--no-fast] [--size WxH]
 //
 // seconds: length of the session (default 600; the control takes a sixth of
 // it more, half before and half after); --busy N: N busy loops run beside
 // it, children of this program (they take its CPUs: run it under
 // `taskset -c 6,7` and they share those two); --no-fast: the fast channel
-// off (the monitor's curves then come at the polling's pace).
+// off (the monitor's curves then come at the polling's pace); --size: the
+// window's size (default 1366x768).
 //
 // The session, in rounds until the time is up: the information page with
 // the UDP log on; the motion page enabling a joint and generating a long
@@ -369,12 +370,17 @@ int run_inside(int argc, char** argv)
     int seconds = short_run ? 70 : 600;
     int busy = 0;
     bool fast = true;
+    QSize size(1366, 768);
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--busy") && i + 1 < args.size())
             busy = args.at(++i).toInt();
         else if (args.at(i) == QLatin1String("--no-fast"))
             fast = false;
-        else
+        else if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
+            QStringList const wh = args.at(++i).split(QLatin1Char('x'));
+            if (wh.size() == 2)
+                size = QSize(wh.at(0).toInt(), wh.at(1).toInt());
+        } else
             seconds = std::max(30, args.at(i).toInt());
     }
     int const control_ms = std::max(10, seconds / 6) * 1000 / 2; // before and after
@@ -428,7 +434,7 @@ int run_inside(int argc, char** argv)
     };
 
     MainWindow window;
-    window.resize(1366, 768);
+    window.resize(size);
     window.run->ask_pdf_file_name = [&work](QWidget*) { return work.filePath(QStringLiteral("charts.pdf")); };
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -534,6 +540,7 @@ int run_inside(int argc, char** argv)
                     for (int q : {0, 1, 2})
                         monitor.add_(ip, q);
             });
+            step(1000);
             marked_act(
                 "batch add of 42 curves", [&] { monitor.ui->toolButton_batch_add->click(); }, 1500);
             act("spectra on", [&] {
