@@ -570,44 +570,55 @@ void TestMonitorPage::batch_add_holds_the_window_briefly()
         bench.add_device(QStringLiteral("127.0.21.%1").arg(i));
     Monitor& page = bench.open();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-
-    // One row's cost, three times over (rows added and deleted again).
-    std::vector<double> row_ms;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer took;
-        took.start();
-        page.add_(QStringLiteral("127.0.21.1"), 0);
-        row_ms.push_back(double(took.nsecsElapsed()) / 1e6);
-        QCoreApplication::processEvents();
-    }
-    table(page)->selectAll();
-    page.delete_slot();
-    QCOMPARE(table(page)->rowCount(), 0);
-    std::sort(row_ms.begin(), row_ms.end());
-    double const one_row_ms = row_ms[1];
-
     seams.batch = [](DialogBatchAdd& d) {
         for (int row = 0; row < 14; ++row)
             for (int column : {1, 2, 3})
                 emit ui_of(d).tableWidget->cellClicked(row, column);
         emit ui_of(d).buttonBox->accepted();
     };
-    LatenessProbe probe;
-    QElapsedTimer took;
-    took.start();
-    ui_of(page).toolButton_batch_add->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!page.rows_to_make_left(), 60000);
-    QVERIFY(wait_past(50)); // the last slice's paint
-    double const adding_ms = double(took.elapsed());
-    double const worst = probe.take_worst_ms();
-    QCOMPARE(table(page)->rowCount(), 42);
 
-    QVERIFY(wait_past(int(std::max(200.0, adding_ms))));
-    double const quiet = probe.take_worst_ms();
-    double const allowed = quiet + 2.0 * 20.0 + 6.0 * one_row_ms;
-    qDebug() << "batch add of 42 rows:" << adding_ms << "ms, GUI thread late by" << worst << "ms at worst; quiet"
-             << quiet << "ms; one row" << one_row_ms << "ms; allowed" << allowed << "ms";
-    QVERIFY2(worst < allowed, qPrintable(QStringLiteral("late by %1 ms, allowed %2 ms").arg(worst).arg(allowed)));
+    // A busy machine may hold the GUI thread up in any one round, so the
+    // best of three rounds is judged; made at once, every round is late by
+    // the whole of the 42 rows.
+    QString best;
+    for (int round = 0; round < 3; ++round) {
+        table(page)->selectAll();
+        page.delete_slot();
+        QCOMPARE(table(page)->rowCount(), 0);
+        // One row's cost, three times over (the rows deleted again).
+        std::vector<double> row_ms;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer took;
+            took.start();
+            page.add_(QStringLiteral("127.0.21.1"), 0);
+            row_ms.push_back(double(took.nsecsElapsed()) / 1e6);
+            QCoreApplication::processEvents();
+        }
+        table(page)->selectAll();
+        page.delete_slot();
+        std::sort(row_ms.begin(), row_ms.end());
+        double const one_row_ms = row_ms[1];
+
+        LatenessProbe probe;
+        QElapsedTimer took;
+        took.start();
+        ui_of(page).toolButton_batch_add->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.rows_to_make_left(), 60000);
+        QVERIFY(wait_past(50)); // the last slice's paint
+        double const adding_ms = double(took.elapsed());
+        double const worst = probe.take_worst_ms();
+        QCOMPARE(table(page)->rowCount(), 42);
+
+        QVERIFY(wait_past(int(std::max(200.0, adding_ms))));
+        double const quiet = probe.take_worst_ms();
+        double const allowed = quiet + 2.0 * 20.0 + 6.0 * one_row_ms;
+        qDebug() << "batch add of 42 rows:" << adding_ms << "ms, GUI thread late by" << worst << "ms at worst; quiet"
+                 << quiet << "ms; one row" << one_row_ms << "ms; allowed" << allowed << "ms";
+        if (worst < allowed)
+            return;
+        best = QStringLiteral("late by %1 ms, allowed %2 ms").arg(worst).arg(allowed);
+    }
+    QFAIL(qPrintable(best));
 }
 
 // Whatever reads or changes the rows after a batch add finds them all, as
