@@ -66,6 +66,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -135,6 +136,9 @@ public:
         if (notify_depth > 0 || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         QEvent::Type const type = event->type();
+        // A handler may delete its own receiver (a timer's owner that ends
+        // in its timeout): the receiver is named only if it still lives.
+        QPointer<QObject> const alive(type != QEvent::DeferredDelete ? receiver : nullptr);
         ++notify_depth;
         double const t0 = monotonic_ms();
         double const c0 = thread_cpu_ms();
@@ -143,11 +147,9 @@ public:
         double const cpu = thread_cpu_ms() - c0;
         --notify_depth;
         if (ms >= held_threshold_ms) {
-            // The receiver may be gone by now (a deferred delete); its class
-            // was taken before only when it still lives.
             char const* name = QMetaEnum::fromType<QEvent::Type>().valueToKey(int(type));
             QString what = name != nullptr ? QLatin1String(name) : QStringLiteral("event %1").arg(int(type));
-            if (type != QEvent::DeferredDelete && receiver != nullptr) {
+            if (alive != nullptr) {
                 QObject* parent = receiver->parent();
                 what += QStringLiteral(" to %1 \"%2\"")
                             .arg(QLatin1String(receiver->metaObject()->className()), receiver->objectName());
