@@ -226,8 +226,10 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
     ui->y_auto_scale->setChecked(true);
     connect(ui->tableWidget, &ResizableTable::sizeChange, this, [this] { relayout(); });
     connect(ui->toolButton_save, &QToolButton::clicked, this, [this] {
-        // A recording takes the rows there are when it starts.
-        make_rows_now();
+        if (!recording && rows_to_make_left()) {
+            record_after_rows();
+            return;
+        }
         if (recording)
             record_stop();
         else

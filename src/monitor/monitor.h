@@ -324,6 +324,12 @@ private:
     // Makes rows until `budget_ns` has passed (at least one), or all of
     // them (a budget below 0).
     void make_rows(qint64 budget_ns);
+    // A recording asked for while rows are still to be made starts once
+    // they are (it takes the rows there are when it starts); meanwhile the
+    // rows stay as they are, as during a recording.
+    bool record_when_rows_made = false;
+    void record_after_rows();
+    void start_waiting_recording();
 
     // Recording state; the captions are drawn from it, so a language switch
     // cannot lose it.

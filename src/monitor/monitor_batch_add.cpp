@@ -120,6 +120,8 @@ void Monitor::make_rows_slice()
     make_rows(rows_to_make_slice_ns);
     if (!rows_to_make.empty())
         rows_to_make_timer->start();
+    else
+        start_waiting_recording();
 }
 
 void Monitor::make_rows_now()
@@ -127,6 +129,23 @@ void Monitor::make_rows_now()
     if (rows_to_make_timer != nullptr)
         rows_to_make_timer->stop();
     make_rows(-1);
+    start_waiting_recording();
+}
+
+void Monitor::record_after_rows()
+{
+    record_when_rows_made = true;
+    set_row_widgets_enabled(false);
+}
+
+void Monitor::start_waiting_recording()
+{
+    if (!record_when_rows_made)
+        return;
+    record_when_rows_made = false;
+    record_start();
+    if (!recording)
+        set_row_widgets_enabled(true); // it could not start, and said why
 }
 
 void Monitor::make_rows(qint64 budget_ns)

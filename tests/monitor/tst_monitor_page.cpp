@@ -11,7 +11,6 @@
 #include "monitor_fixture.h"
 
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <vector>
@@ -622,8 +621,8 @@ void TestMonitorPage::batch_add_holds_the_window_briefly()
 }
 
 // Whatever reads or changes the rows after a batch add finds them all, as
-// it did when they were made at once on OK: the recording, the delete, the
-// add button and another batch add.
+// it did when they were made at once on OK: the recording (which starts
+// once they are made), the delete, the add button and another batch add.
 void TestMonitorPage::batch_rows_made_before_what_reads_them_data()
 {
     QTest::addColumn<QString>("next");
@@ -637,9 +636,7 @@ void TestMonitorPage::batch_rows_made_before_what_reads_them()
 {
     QFETCH(QString, next);
     Seams seams;
-    QTemporaryDir dir;
-    QString const before = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    WorkDir work;
     {
         MonitorBench bench;
         for (int i = 1; i <= 8; ++i)
@@ -662,13 +659,21 @@ void TestMonitorPage::batch_rows_made_before_what_reads_them()
             first = false;
             emit ui_of(d).buttonBox->accepted();
         };
-        seams.chosen = dir.filePath(QStringLiteral("rows.csv"));
+        seams.chosen = work.dir.filePath(QStringLiteral("rows.csv"));
         ui_of(page).toolButton_batch_add->click(); // no turn of the event loop after it
         if (next == QLatin1String("record")) {
+            // The recording starts once the rows are made, and the rows
+            // stay as they are meanwhile, as they do while it records.
             ui_of(page).toolButton_save->click();
+            QVERIFY(page.rows_to_make_left());
+            QVERIFY(!ui_of(page).toolButton_add->isEnabled());
+            QVERIFY(!ui_of(page).toolButton_delete->isEnabled());
+            QVERIFY(!ui_of(page).toolButton_batch_add->isEnabled());
+            QTRY_VERIFY(page.is_recording());
             QCOMPARE(table(page)->rowCount(), 33);
-            QVERIFY(page.is_recording());
             ui_of(page).toolButton_save->click();
+            QTRY_VERIFY(!page.is_recording());
+            QTRY_VERIFY(ui_of(page).toolButton_add->isEnabled());
         } else if (next == QLatin1String("delete")) {
             table(page)->selectRow(0);
             page.delete_slot();
@@ -685,7 +690,6 @@ void TestMonitorPage::batch_rows_made_before_what_reads_them()
         check_aligned(page);
         QVERIFY(!page.rows_to_make_left());
     }
-    QDir::setCurrent(before);
 }
 
 void TestMonitorPage::batch_cancel_clears_errors()
