@@ -68,6 +68,7 @@
 #include <QMetaEnum>
 #include <QPointer>
 #include <QProcess>
+#include <QReadLocker>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -493,6 +494,17 @@ int run_inside(int argc, char** argv)
     double const session_end = session_from + seconds * 1000.0;
     int round = 0;
     double recorded_ms = 0.0;
+    // Samples the recording's reference buffer (the first curve's: the
+    // position of the first charted joint) took while it recorded.
+    double reference_samples = 0.0;
+    auto reference_taken = [&] {
+        DevItemManager* entry = window.dev_list_manager.get_dev_manager(QHostAddress(charted.at(0)));
+        if (entry == nullptr || entry->thread == nullptr)
+            return 0.0;
+        auto& chart = entry->thread->control_data.position;
+        QReadLocker lock(&chart.lock);
+        return double(chart.levels[0].size()) + double(chart.trimmed[0]) + double(chart.staged_count.load());
+    };
     auto left_ms = [&] { return session_end - monotonic_ms(); };
     auto step = [&](int ms) { dwell(int(std::max(0.0, std::min(double(ms), left_ms())))); };
     while (left_ms() > 0) {
@@ -554,6 +566,7 @@ int run_inside(int argc, char** argv)
             });
         }
         double const recording_from = monotonic_ms();
+        double const reference_from = reference_taken();
         act("recording on", [&] { monitor.ui->toolButton_save->click(); });
         step(short_run ? 8000 : 20000);
 
@@ -599,6 +612,7 @@ int run_inside(int argc, char** argv)
         step(short_run ? 2000 : 10000);
         act("recording off", [&] { monitor.ui->toolButton_save->click(); });
         recorded_ms += monotonic_ms() - recording_from;
+        reference_samples += reference_taken() - reference_from;
         ++round;
         if (short_run)
             break;
@@ -664,10 +678,16 @@ int run_inside(int argc, char** argv)
     for (int i = 1; i <= record_number; ++i)
         records << work.filePath(QStringLiteral("record_%1.csv").arg(i));
     double const written = double(rows_recorded(records));
-    double const rate = fast ? 500.0 : 1000.0 / 15.0;
-    std::printf("recording: %.0f rows in %.1f s (%.0f a second)\n", written, recorded_ms / 1e3,
-                recorded_ms > 0 ? written / (recorded_ms / 1e3) : 0.0);
-    seen.check("rows recorded", written, recorded_ms / 1e3 * rate);
+    // A row per sample of the reference buffer: the samples that came are
+    // what the recording had to write (how many the fast channel brings on
+    // a busy machine is bench_link_fast's to count; here it is shown).
+    std::printf("recording: %.0f rows in %.1f s (%.0f a second), for %.0f samples of its reference buffer (%.0f a "
+                "second; the %s brings %.0f)\n",
+                written, recorded_ms / 1e3, recorded_ms > 0 ? written / (recorded_ms / 1e3) : 0.0, reference_samples,
+                recorded_ms > 0 ? reference_samples / (recorded_ms / 1e3) : 0.0, fast ? "fast channel" : "polling",
+                fast ? 500.0 : 1000.0 / 15.0);
+    seen.check("rows recorded for the samples that came", written, reference_samples);
+    seen.require("no samples came while it recorded", reference_samples > 0.0);
     seen.require("the probe ticked in the control and in the session", !c.late_ms.empty() && !s.late_ms.empty());
 
     // The longest stalls, and what the GUI thread was handling in them.
