@@ -52,6 +52,22 @@
 // What is left in the worst stalls: the window's paint after a page switch
 // (an UpdateRequest of 10-30 ms of CPU), a replot of the monitor's curves,
 // six curves added at once; on a busy machine each waits for a CPU too.
+//
+// It also reports four actions of ordinary use, each from the action until
+// the window settled, against the control's worst: the PDF save of the
+// motion page's charts, the batch add of 42 curves (three quantities of 14
+// joints, beside the six), the series page while 48 curves record, and the
+// switch back to the monitor with spectra and recording on. Short runs,
+// `taskset -c 4,5`, worst ms (control's worst), load 12-28:
+//   batch add, rows made in one handler / in 20 ms slices:
+//     1366x768 offscreen, quiet:  1110 (10) / 97 (32)
+//     1366x768 offscreen, 8 busy: 3175 (11) / 527 (17)
+//     1920x1080 Xvfb, quiet:       597 (3)  / 87 (102)
+//   PDF save, series page, switch to the monitor (before the PDF was made
+//   beside the GUI thread), 1366x768 offscreen: quiet 89, 25, 36 (10);
+//   8 busy loops 209, 237, 149 (11).
+// At load 40-57 (the machine shared) the recording wrote a fraction of its
+// rows and the run says so instead of giving figures.
 #include "app/main_window_fixture.h"
 #include "events_seen.h"
 #include "lateness_probe.h"
