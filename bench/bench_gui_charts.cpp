@@ -5,8 +5,11 @@
 //
 // With ORX_BENCH_SHORT set (as the test command runs it) only the history of
 // 10^3 samples, three refreshes each, and no figure is judged: a crash or a
-// hang still fails.
+// hang still fails, and so does a refresh that drew nothing on one of the
+// charts or a history that holds fewer than 95% of its samples
+// (events_seen.h; status 1).
 #include "channel_free_threads.h"
+#include "events_seen.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -23,11 +26,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QReadLocker>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -105,6 +110,7 @@ int main(int argc, char** argv)
         if (variant.contains(QLatin1String("aa")))
             p->setNotAntialiasedElements(QCP::aeNone);
     }
+    EventsSeen seen;
     std::printf("history   width  mode     refresh ms  +replot ms  points drawn  bands  (CPU time of this thread)\n");
     qint64 filled = 0;
     qint64 const origin = 1000000000LL;
@@ -116,6 +122,12 @@ int main(int argc, char** argv)
         filled = n;
         if (e < min_exp)
             continue;
+        {
+            QReadLocker lock(&cd.position.lock);
+            seen.check("samples of the history",
+                       double(cd.position.levels[0].size() + cd.position.trimmed[0] + cd.position.staged_count.load()),
+                       double(n));
+        }
         for (Cd::chart_data_t* c : {&cd.velocity, &cd.current, &cd.torque, &cd.mos_temperature,
                                     &cd.armature_temperature, &cd.position_set.chart, &cd.velocity_set.chart,
                                     &cd.current_set.chart, &cd.torque_set.chart, &cd.gen_wave_set.chart})
@@ -166,13 +178,18 @@ int main(int argc, char** argv)
                 }
                 points = 0;
                 int bands = 0;
+                int drawn = 0;
                 for (QCustomPlot* p : plots) {
+                    int on_plot = 0;
                     for (int g = 0; g < p->graphCount(); ++g) {
-                        points += p->graph(g)->data()->size();
+                        on_plot += p->graph(g)->data()->size();
                         auto const* band = dynamic_cast<BandGraph const*>(p->graph(g));
                         bands += band != nullptr && band->drew_band() ? 1 : 0;
                     }
+                    points += on_plot;
+                    drawn += on_plot > 0 ? 1 : 0;
                 }
+                seen.check("charts that drew the history", drawn, double(std::size(plots)));
                 std::printf("10^%d     %5d  %-7s  %9.2f  %10.2f  %8d  %5d", e, width, paused ? "paused" : "live",
                             median(refresh), median(total), points, bands);
                 std::printf("\n");
@@ -182,5 +199,5 @@ int main(int argc, char** argv)
     }
     run.reset();
     registry.clear_dev_item();
-    return 0;
+    return seen.status();
 }

@@ -7,6 +7,9 @@
 //
 //   bench_gui_discovery [--load N]
 //
+// Status 1 when not every entry got its row and thread (events_seen.h):
+// the figures would then time a smaller crowd.
+//
 // --load N spins N busy threads (one per core for "under load"). Runs
 // offscreen unless QT_QPA_PLATFORM says otherwise. Only loopback is used:
 // the broadcast goes to 127.0.8.251, the entries are 127.0.8.2-253. The
@@ -24,6 +27,7 @@
 //   batch at a time, registry copied from a prototype: 36.3 / 25.0 / 450 ms;
 //   loaded 44.6 / 27.8 / 522 ms (at worst 47 ms late)
 #include "discovery_crowd.h"
+#include "events_seen.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "link/udp_comm.h"
@@ -83,7 +87,8 @@ int main(int argc, char** argv)
     end_search(*window);
     serve_until([&] { return all_made(*window); }, 60000);
     qint64 const made_ms = took.elapsed();
-    bool const made = all_made(*window);
+    EventsSeen seen;
+    seen.require("not every one of the crowd got its row and thread within a minute", all_made(*window));
     probe.one_more_tick();
     std::printf("busy threads %d: %d rows and threads in %lld ms; GUI thread late by %.1f ms at worst (quiet: %.1f "
                 "ms); its own work between two ticks %.1f ms at most (quiet: %.1f ms)\n",
@@ -94,5 +99,5 @@ int main(int argc, char** argv)
     stop = true;
     for (std::thread& spinner : spinners)
         spinner.join();
-    return made ? 0 : 1;
+    return seen.status();
 }

@@ -9,7 +9,10 @@
 // threads never run; this program fills their sample buffers as the
 // actuator threads would. With ORX_BENCH_SHORT set (as the test command
 // runs it) each part runs a few rounds on 6 s of history only (the headings
-// still say 60 s) and no figure is judged: a crash or a hang still fails.
+// still say 60 s) and no figure is judged: a crash or a hang still fails,
+// and so does a part that did not see what it times (events_seen.h; status
+// 1): curves that show no samples, a recording short of 95% of its rows,
+// spectra that never showed.
 //
 // The paced runs (share, windows) list each refresh over a threshold with
 // its span in CLOCK_MONOTONIC, to look up in a profile taken with
@@ -20,6 +23,7 @@
 // On a virtual machine the host now and then stops every CPU for tens of
 // milliseconds; the GUI thread's CPU clock counts that time as its own.
 
+#include "events_seen.h"
 #include "link/actuator_thread.h"
 #include "machine_load.h"
 #include "link/dev_item.h"
@@ -61,6 +65,23 @@ namespace {
 
 // A few rounds of each part, to see that it runs (the test command).
 bool const short_run = qEnvironmentVariableIsSet("ORX_BENCH_SHORT");
+EventsSeen seen;
+
+// The time plot's curves that hold samples, against those switched on.
+void check_curves(char const* what, Monitor& page)
+{
+    QCustomPlot* const plot = page.time_plot->widget();
+    int shown = 0;
+    int holding = 0;
+    for (int g = 0; g < plot->graphCount(); ++g) {
+        if (!plot->graph(g)->visible())
+            continue;
+        ++shown;
+        holding += plot->graph(g)->dataCount() > 0 ? 1 : 0;
+    }
+    seen.check(what, holding, shown);
+    seen.require(what, shown > 0);
+}
 int rounds_of(int rounds)
 {
     return short_run ? std::min(rounds, 3) : rounds;
@@ -470,6 +491,7 @@ void bench_refresh(QList<int> const& rates, QList<int> const& counts, bool alias
                 double const ms = refresh_cost(s, 60, &replot);
                 std::printf("%-10d %-8s %-18s %12.2f %12.2f %11.0f%%\n", n, qPrintable(QStringLiteral("%1 Hz").arg(hz)),
                             spectrum ? "time + spectrum" : "time plot", ms, replot, 100.0 * ms / 15.0);
+                check_curves("refresh: curves holding samples", *s.page);
             }
         }
 }
@@ -550,6 +572,15 @@ void bench_recording()
         }
         qint64 const size = QFileInfo(s.page->recorder().files().constLast()).size();
         int const rows = 500 * rounds_of(5);
+        {
+            QFile file(s.page->record_files.constLast());
+            int lines = 0;
+            if (file.open(QIODevice::ReadOnly)) {
+                while (!file.readLine().isEmpty())
+                    ++lines;
+            }
+            seen.check("recording: rows in the file", lines - 1, rows);
+        }
         std::printf("file: %lld bytes for %d rows (%.0f bytes per row of %d columns)\n", size, rows,
                     double(size) / (rows + 1), 1 + 30 * 10);
         s.page->recorder().timer()->stop();
@@ -648,6 +679,7 @@ void bench_windows(QList<int> const& widths, double over_ms)
                         *std::max_element(walls.begin(), walls.end()),
                         spectrum ? (s.page->spectrum_busy() ? "under way" : "shown") : "-", load_average());
             print_over(over_ms, costs, page_costs, replots, usages, gaps, s.spans, witness);
+            check_curves("windows: curves holding samples", *s.page);
         }
     }
 }
@@ -687,6 +719,7 @@ void bench_spectrum_sizes()
         std::printf("2^%-8d %12.2f %12.2f %12.2f %12.2f %16.0f %6.1f\n", p, median(costs),
                     *std::max_element(costs.begin(), costs.end()), median(walls),
                     *std::max_element(walls.begin(), walls.end()), first, load_average());
+        seen.require("spectrum sizes: the spectrum never showed", first >= 0.0);
     }
 }
 
@@ -711,6 +744,14 @@ void bench_share(int rounds, double over_ms)
         s.page->findChild<QCheckBox*>("enable_freq_view")->setChecked(spectrum);
         s.page->findChild<QWidget*>("frequency_custom_plot")->setVisible(spectrum);
         s.paced(rounds_of(20));
+        // A short run's few seconds may hold no whole round of 120 spectra
+        // on a slow machine: it sees the first round shown before it times.
+        double const before_warm_up = s.freq_replot_ms;
+        QElapsedTimer warm_up;
+        warm_up.start();
+        while (short_run && spectrum && s.freq_replot_ms == before_warm_up && warm_up.elapsed() < 60000)
+            s.paced(20);
+        bool const shown_in_warm_up = s.freq_replot_ms > before_warm_up;
         QElapsedTimer wall;
         wall.start();
         double const c0 = cpu_ms();
@@ -754,6 +795,9 @@ void bench_share(int rounds, double over_ms)
                     "replots took %.1f ms in all\n",
                     median(gaps), top(gaps), drawn);
         print_over(over_ms, costs, page_costs, replots, usages, gaps, s.spans, witness);
+        check_curves("share: curves holding samples", *s.page);
+        if (spectrum)
+            seen.require("share: the spectra were never shown", drawn > 0.0 || (short_run && shown_in_warm_up));
     }
 }
 
@@ -956,5 +1000,5 @@ int main(int argc, char** argv)
     if (parts.contains(QLatin1String("share")))
         bench_share(argc > 2 ? QString::fromLatin1(argv[2]).toInt() : rounds_of(300),
                     argc > 3 ? QString::fromLatin1(argv[3]).toDouble() : 10.0);
-    return 0;
+    return seen.status();
 }

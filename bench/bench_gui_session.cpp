@@ -3,13 +3,14 @@
 // 5 ms timer through it, against a control in the same run: the same window,
 // the robot found, nothing else going on.
 //
-//   bench_gui_session [seconds] [--busy N] [--no-fast]
+//   bench_gui_session [seconds] [--busy N] [--no-fast] [--size WxH]
 //
 // seconds: length of the session (default 600; the control takes a sixth of
 // it more, half before and half after); --busy N: N busy loops run beside
 // it, children of this program (they take its CPUs: run it under
 // `taskset -c 6,7` and they share those two); --no-fast: the fast channel
-// off (the monitor's curves then come at the polling's pace).
+// off (the monitor's curves then come at the polling's pace); --size: the
+// window's size (default 1366x768).
 //
 // The session, in rounds until the time is up: the information page with
 // the UDP log on; the motion page enabling a joint and generating a long
@@ -51,18 +52,39 @@
 // What is left in the worst stalls: the window's paint after a page switch
 // (an UpdateRequest of 10-30 ms of CPU), a replot of the monitor's curves,
 // six curves added at once; on a busy machine each waits for a CPU too.
+//
+// It also reports four actions of ordinary use, each from the action until
+// the window settled, against the control's worst: the PDF save of the
+// motion page's charts, the batch add of 42 curves (three quantities of 14
+// joints, beside the six), the series page while 48 curves record, and the
+// switch back to the monitor with spectra and recording on. Short runs,
+// `taskset -c 4,5`, worst ms (control's worst), load 12-28:
+//   batch add, rows made in one handler / in 20 ms slices:
+//     1366x768 offscreen, quiet:  1110 (10) / 97 (32)
+//     1366x768 offscreen, 8 busy: 3175 (11) / 527 (17)
+//     1920x1080 Xvfb, quiet:       597 (3)  / 87 (102)
+//   PDF save, series page, switch to the monitor (before the PDF was made
+//   beside the GUI thread), 1366x768 offscreen: quiet 89, 25, 36 (10);
+//   8 busy loops 209, 237, 149 (11).
+// At load 40-57 (the machine shared) the recording wrote a fraction of its
+// rows and the run says so instead of giving figures.
 #include "app/main_window_fixture.h"
+#include "events_seen.h"
 #include "lateness_probe.h"
 #include "machine_load.h"
 #include "sim_process.h"
 
+#include "ui_dialog_batch_add.h"
 #include "ui_info.h"
 #include "ui_monitor.h"
+#include "ui_run.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QProcess>
+#include <QReadLocker>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -131,6 +153,9 @@ public:
         if (notify_depth > 0 || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         QEvent::Type const type = event->type();
+        // A handler may delete its own receiver (a timer's owner that ends
+        // in its timeout): the receiver is named only if it still lives.
+        QPointer<QObject> const alive(type != QEvent::DeferredDelete ? receiver : nullptr);
         ++notify_depth;
         double const t0 = monotonic_ms();
         double const c0 = thread_cpu_ms();
@@ -139,11 +164,9 @@ public:
         double const cpu = thread_cpu_ms() - c0;
         --notify_depth;
         if (ms >= held_threshold_ms) {
-            // The receiver may be gone by now (a deferred delete); its class
-            // was taken before only when it still lives.
             char const* name = QMetaEnum::fromType<QEvent::Type>().valueToKey(int(type));
             QString what = name != nullptr ? QLatin1String(name) : QStringLiteral("event %1").arg(int(type));
-            if (type != QEvent::DeferredDelete && receiver != nullptr) {
+            if (alive != nullptr) {
                 QObject* parent = receiver->parent();
                 what += QStringLiteral(" to %1 \"%2\"")
                             .arg(QLatin1String(receiver->metaObject()->className()), receiver->objectName());
@@ -252,6 +275,54 @@ ticks_t ticks_within(LatenessProbe const& probe, std::vector<span_t> const& span
     return out;
 }
 
+// A stretch of the session the report judges on its own: an action a user
+// makes in ordinary use, from the action until the window is settled.
+struct marked_t
+{
+    char const* what;
+    double from_ms;
+    double to_ms;
+};
+std::vector<marked_t> marked;
+
+// Runs `action` as `act` does and marks it with the `settle_ms` after it
+// (the work it left for later turns of the event loop, and the paint).
+void marked_act(char const* what, std::function<void()> const& action, int settle_ms)
+{
+    double const from = monotonic_ms();
+    act(what, action);
+    dwell(settle_ms);
+    marked.push_back({what, from, monotonic_ms()});
+}
+
+double worst_of(LatenessProbe const& probe, double from_ms, double to_ms)
+{
+    double worst = 0.0;
+    for (int i = 0; i < probe.ticks(); ++i) {
+        double const at = probe.tick_at_ms(i);
+        if (at >= from_ms && at < to_ms)
+            worst = std::max(worst, probe.lateness_ms(i));
+    }
+    return worst;
+}
+
+// Rows of the CSV files the recordings wrote (the first line of each is
+// its head).
+long long rows_recorded(QStringList const& files)
+{
+    long long rows = 0;
+    for (QString const& name : files) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        long long lines = 0;
+        while (!file.readLine().isEmpty())
+            ++lines;
+        rows += std::max(0LL, lines - 1);
+    }
+    return rows;
+}
+
 double quantile(std::vector<double> v, double q)
 {
     if (v.empty())
@@ -318,12 +389,17 @@ int run_inside(int argc, char** argv)
     int seconds = short_run ? 70 : 600;
     int busy = 0;
     bool fast = true;
+    QSize size(1366, 768);
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--busy") && i + 1 < args.size())
             busy = args.at(++i).toInt();
         else if (args.at(i) == QLatin1String("--no-fast"))
             fast = false;
-        else
+        else if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
+            QStringList const wh = args.at(++i).split(QLatin1Char('x'));
+            if (wh.size() == 2)
+                size = QSize(wh.at(0).toInt(), wh.at(1).toInt());
+        } else
             seconds = std::max(30, args.at(i).toInt());
     }
     int const control_ms = std::max(10, seconds / 6) * 1000 / 2; // before and after
@@ -367,8 +443,18 @@ int run_inside(int argc, char** argv)
         return work.filePath(QStringLiteral("record_%1.csv").arg(++record_number));
     };
 
+    // The batch add ticks position, velocity and current of the first 14
+    // actuators (42 curves) and presses OK.
+    Monitor::batch_dialog_seam = [](DialogBatchAdd& dialog) {
+        for (int row = 0; row < 14 && row < dialog.ui->tableWidget->rowCount(); ++row)
+            for (int column : {1, 2, 3})
+                emit dialog.ui->tableWidget->cellClicked(row, column);
+        emit dialog.ui->buttonBox->accepted();
+    };
+
     MainWindow window;
-    window.resize(1366, 768);
+    window.resize(size);
+    window.run->ask_pdf_file_name = [&work](QWidget*) { return work.filePath(QStringLiteral("charts.pdf")); };
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
@@ -423,6 +509,18 @@ int run_inside(int argc, char** argv)
     double const session_from = monotonic_ms();
     double const session_end = session_from + seconds * 1000.0;
     int round = 0;
+    double recorded_ms = 0.0;
+    // Samples the recording's reference buffer (the first curve's: the
+    // position of the first charted joint) took while it recorded.
+    double reference_samples = 0.0;
+    auto reference_taken = [&] {
+        DevItemManager* entry = window.dev_list_manager.get_dev_manager(QHostAddress(charted.at(0)));
+        if (entry == nullptr || entry->thread == nullptr)
+            return 0.0;
+        auto& chart = entry->thread->control_data.position;
+        QReadLocker lock(&chart.lock);
+        return double(chart.levels[0].size()) + double(chart.trimmed[0]) + double(chart.staged_count.load());
+    };
     auto left_ms = [&] { return session_end - monotonic_ms(); };
     auto step = [&](int ms) { dwell(int(std::max(0.0, std::min(double(ms), left_ms())))); };
     while (left_ms() > 0) {
@@ -455,12 +553,16 @@ int run_inside(int argc, char** argv)
         });
         step(3000);
         act("play wave", [&] { run.set_position_advanced->click(); });
-        step(short_run ? 8000 : 25000);
+        step(short_run ? 5000 : 20000);
+        marked_act(
+            "PDF save", [&] { run.export_pdf->click(); }, 1500);
+        step(short_run ? 1500 : 3500);
         act("stop wave", [&] { run.set_stop_advanced->click(); });
         step(1000);
         act("disable", [&] { run.disable->click(); });
 
-        // Monitor: six curves, their spectra, a recording.
+        // Monitor: six curves and 42 more by the batch add, their spectra,
+        // a recording.
         show_page(f.monitor_btn);
         if (monitor.ui->tableWidget->rowCount() == 0) {
             act("add curves", [&] {
@@ -468,6 +570,9 @@ int run_inside(int argc, char** argv)
                     for (int q : {0, 1, 2})
                         monitor.add_(ip, q);
             });
+            step(1000);
+            marked_act(
+                "batch add of 42 curves", [&] { monitor.ui->toolButton_batch_add->click(); }, 1500);
             act("spectra on", [&] {
                 for (int r = 0; r < monitor.ui->tableWidget->rowCount(); ++r)
                     if (QCheckBox* box = monitor.freq_box(r))
@@ -476,12 +581,19 @@ int run_inside(int argc, char** argv)
                     monitor.ui->enable_freq_view->click();
             });
         }
+        double const recording_from = monotonic_ms();
+        double const reference_from = reference_taken();
         act("recording on", [&] { monitor.ui->toolButton_save->click(); });
         step(short_run ? 8000 : 20000);
 
         // Series page: version check and device-data export, the recording
         // going on meanwhile.
-        show_page(f.series_btn);
+        {
+            double const from = monotonic_ms();
+            show_page(f.series_btn);
+            step(short_run ? 6000 : 10000);
+            marked.push_back({"series page, 48 curves recording", from, monotonic_ms()});
+        }
         act("version check", [&] {
             QCheckBox* all = window.series_page->findChild<QCheckBox*>(QStringLiteral("checkBox_body_p1"));
             if (all != nullptr && !all->isChecked())
@@ -500,8 +612,13 @@ int run_inside(int argc, char** argv)
             "export", [&] { return !window.series_page->export_timer.isActive(); }, 15000);
 
         // Back on the monitor, then page switches, the recording going on.
-        show_page(f.monitor_btn);
-        step(short_run ? 3000 : 15000);
+        {
+            double const from = monotonic_ms();
+            show_page(f.monitor_btn);
+            dwell(1500);
+            marked.push_back({"switch to the monitor (spectra, recording)", from, monotonic_ms()});
+        }
+        step(short_run ? 1500 : 13500);
         for (int i = 0; i < 8 && left_ms() > 0; ++i) {
             QList<NavigationButton*> const pages = {f.info_btn, f.run_btn, f.monitor_btn, f.series_btn};
             show_page(pages.at(i % pages.size()));
@@ -510,6 +627,8 @@ int run_inside(int argc, char** argv)
         show_page(f.monitor_btn);
         step(short_run ? 2000 : 10000);
         act("recording off", [&] { monitor.ui->toolButton_save->click(); });
+        recorded_ms += monotonic_ms() - recording_from;
+        reference_samples += reference_taken() - reference_from;
         ++round;
         if (short_run)
             break;
@@ -544,6 +663,48 @@ int run_inside(int argc, char** argv)
         std::printf(" %.0f", worst);
     }
     std::printf("\nRSS: %ld MiB at the start, %ld MiB at the end\n", rss_start / 1024, rss_end / 1024);
+
+    // The actions of ordinary use, each against the control's worst.
+    double const control_worst = c.late_ms.empty() ? 0.0 : *std::max_element(c.late_ms.begin(), c.late_ms.end());
+    std::printf("\nactions of ordinary use: worst lateness from the action until settled, and beyond the control's "
+                "worst (%.1f ms):\n",
+                control_worst);
+    std::vector<char const*> labels;
+    for (marked_t const& m : marked) {
+        if (std::find(labels.begin(), labels.end(), m.what) == labels.end())
+            labels.push_back(m.what);
+    }
+    for (char const* what : labels) {
+        double worst = 0.0;
+        int times = 0;
+        for (marked_t const& m : marked) {
+            if (m.what == what) {
+                worst = std::max(worst, worst_of(probe, m.from_ms, m.to_ms));
+                ++times;
+            }
+        }
+        std::printf("  %-44s %3d times  worst %7.1f ms  beyond the control %7.1f ms\n", what, times, worst,
+                    worst - control_worst);
+    }
+
+    // What the session exists to time beside the window: the curves of the
+    // fast channel (or the polls), written row by row into the recording.
+    EventsSeen seen;
+    QStringList records;
+    for (int i = 1; i <= record_number; ++i)
+        records << work.filePath(QStringLiteral("record_%1.csv").arg(i));
+    double const written = double(rows_recorded(records));
+    // A row per sample of the reference buffer: the samples that came are
+    // what the recording had to write (how many the fast channel brings on
+    // a busy machine is bench_link_fast's to count; here it is shown).
+    std::printf("recording: %.0f rows in %.1f s (%.0f a second), for %.0f samples of its reference buffer (%.0f a "
+                "second; the %s brings %.0f)\n",
+                written, recorded_ms / 1e3, recorded_ms > 0 ? written / (recorded_ms / 1e3) : 0.0, reference_samples,
+                recorded_ms > 0 ? reference_samples / (recorded_ms / 1e3) : 0.0, fast ? "fast channel" : "polling",
+                fast ? 500.0 : 1000.0 / 15.0);
+    seen.check("rows recorded for the samples that came", written, reference_samples);
+    seen.require("no samples came while it recorded", reference_samples > 0.0);
+    seen.require("the probe ticked in the control and in the session", !c.late_ms.empty() && !s.late_ms.empty());
 
     // The longest stalls, and what the GUI thread was handling in them.
     std::vector<size_t> order(s.late_ms.size());
@@ -589,7 +750,7 @@ int run_inside(int argc, char** argv)
         loop->kill();
         loop->waitForFinished(2000);
     }
-    return 0;
+    return seen.status();
 }
 
 int main(int argc, char** argv)

@@ -14,7 +14,8 @@
 // three parts of the loopback addresses (default 127.0.62; the actuator is
 // <net>.10, discovery <net>.250), so that two copies can run side by side.
 // With ORX_BENCH_SHORT set (as the test command runs it) two runs of each,
-// one of exit. Status 1 when a run could not be made. Only loopback is used;
+// one of exit. Status 1 when a run could not be made, so that every run
+// counted (events_seen.h). Only loopback is used;
 // run it inside
 //   unshare --net bash -c 'ip link set lo up; build/bin/bench_gui_stream_end'
 //
@@ -26,6 +27,7 @@
 //   json:      Stop 9 / 0, exit 1 of 24 (then no run could be made) / 0,
 //              series Disable then Enable 7 / 0
 //   register:  after: Stop 0, exit 0, series Disable then Enable 0
+#include "events_seen.h"
 #include "joint_stand.h"
 #include "widgets/kit_resources.h"
 
@@ -58,7 +60,7 @@ int main(int argc, char** argv)
         int generation;
         int lag_ms;
     } const stands[] = {{"json-late", 2, 20}, {"json", 2, 0}, {"register", 3, 0}};
-    int status = 0;
+    EventsSeen seen;
     std::printf("%-10s %-28s %6s %8s %12s\n", "stand", "sequence", "runs", "turning", "worst (deg)");
     for (auto const& stand : stands) {
         if (!chosen.contains(QLatin1String(stand.key)))
@@ -91,15 +93,20 @@ int main(int argc, char** argv)
                     ready = stop_the_joint(s);
                 }
             }
-            if (!ready) {
+            if (!ready)
                 std::fprintf(stderr, "%s, %s: a run could not be made\n", stand.key, stream_end_name(how));
-                status = 1;
-            }
+            // Every run, not 95%: a run that could not be made leaves the
+            // joint in a state the next would start from.
+            seen.require(qPrintable(QStringLiteral("%1, %2: %3 of %4 runs made")
+                                        .arg(QLatin1String(stand.key), QLatin1String(stream_end_name(how)))
+                                        .arg(made)
+                                        .arg(wanted)),
+                         ready && made == wanted);
             std::printf("%-10s %-28s %6d %8d %12.1f\n", stand.key, stream_end_name(how), made, turning, worst);
             std::fflush(stdout);
             if (ready)
                 s.ui().disable->click();
         }
     }
-    return status;
+    return seen.status();
 }

@@ -8,8 +8,10 @@
 //
 // With ORX_BENCH_SHORT set (as the test command runs it) one run of each and
 // only the first stepped sine, and no figure is judged: a crash or a hang
-// still fails.
+// still fails, and so does a wave, copy or preview timed that holds fewer
+// than 95% of its samples (events_seen.h; status 1).
 #include "channel_free_threads.h"
+#include "events_seen.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -61,6 +63,21 @@ int main(int argc, char** argv)
     QString const ip = QStringLiteral("127.0.50.200");
     WaveThread wt(registry, clock);
 
+    EventsSeen seen;
+    DevItemManager* const entry = registry.get_dev_manager(QHostAddress(ip));
+    if (entry == nullptr || entry->thread == nullptr) {
+        std::printf("the actuator thread did not start\n");
+        return 1;
+    }
+    ActuatorThread::ActuatorControlData& cd = entry->thread->control_data;
+    auto samples_in = [](ActuatorThread::ActuatorControlData::set_data_t& set) {
+        QReadLocker lock(&set.lock);
+        return double(set.samples.size());
+    };
+    auto preview_size = [&cd] {
+        QReadLocker lock(&cd.gen_wave_set.chart.lock);
+        return cd.gen_wave_set.chart.levels[0].size();
+    };
     std::vector<double> gen_only, generate, copy, writer_wait;
     for (int r = 0; r < reps; ++r) {
         QElapsedTimer t;
@@ -96,9 +113,12 @@ int main(int argc, char** argv)
         t.restart();
         wt.wave_generate_slot(ip, QStringLiteral("正弦"), true, 0, 10, 0, 0, 1, 60, 0, 0, 0, 0, 0);
         generate.push_back(t.nsecsElapsed() / 1e6);
+        seen.check("samples generated", samples_in(cd.gen_wave_set), 600000);
+        seen.check("samples of the preview", preview_size(), 600000);
         t.restart();
         wt.wave_copy_slot(ip, QStringLiteral("position"), 0, 0);
         copy.push_back(t.nsecsElapsed() / 1e6);
+        seen.check("samples copied", samples_in(cd.position_set), 600000);
         stop = true;
         writer.join();
         writer_wait.push_back(longest.load() / 1e6);
@@ -131,17 +151,6 @@ int main(int argc, char** argv)
     WaveThread running(registry, clock);
     running.moveToThread(&running);
     running.start();
-    // One device: the registry starts its thread at once.
-    DevItemManager* const entry = registry.get_dev_manager(QHostAddress(ip));
-    if (entry == nullptr || entry->thread == nullptr) {
-        std::printf("the actuator thread did not start\n");
-        return 1;
-    }
-    ActuatorThread::ActuatorControlData& cd = entry->thread->control_data;
-    auto preview_size = [&cd] {
-        QReadLocker lock(&cd.gen_wave_set.chart.lock);
-        return cd.gen_wave_set.chart.levels[0].size();
-    };
     std::printf("\nstepped sines, %d runs (median ms; plain sine of as many samples alongside;\n"
                 "request: the waveform thread free again; preview: drawn whole):\n",
                 reps);
@@ -182,6 +191,7 @@ int main(int argc, char** argv)
             while (preview_size() != count && t.elapsed() < 60000)
                 QThread::msleep(1);
             preview.push_back(t.nsecsElapsed() / 1e6);
+            seen.check(st.name, preview_size(), double(count));
         }
         std::printf("  %-42s %9lld %9.2f %9.2f %9.1f %9.2f %9.2f\n", st.name, static_cast<long long>(count),
                     median(gen), median(plain), median(gen) * 1e6 / double(count), median(request), median(preview));
@@ -189,5 +199,5 @@ int main(int argc, char** argv)
     running.quit();
     running.wait();
     registry.clear_dev_item();
-    return 0;
+    return seen.status();
 }

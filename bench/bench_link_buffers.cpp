@@ -4,8 +4,11 @@
 //
 // Plain program: prints its figures and exits. With ORX_BENCH_SHORT set (as
 // the test command runs it) each part runs on a hundredth of its samples
-// and no figure is judged: a crash or a hang still fails.
+// and no figure is judged: a crash or a hang still fails, and so does a
+// part whose buffer kept fewer than 95% of the samples it was timed adding
+// (events_seen.h; status 1).
 
+#include "events_seen.h"
 #include "link/actuator_thread.h"
 
 #include <QRandomGenerator>
@@ -27,6 +30,15 @@ using TimeData = ActuatorThread::TimeData;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+EventsSeen seen;
+
+// Samples the buffer has taken so far: in level 0, trimmed from its front
+// by the retention, or waiting beside it for a reader to let go.
+double taken(Chart const& chart)
+{
+    return double(chart.levels[0].size()) + double(chart.trimmed[0]) + double(chart.staged_count.load());
+}
 
 long long ns_since(Clock::time_point t0)
 {
@@ -90,6 +102,8 @@ void bench_append(long long n)
     for (long long i = 0; i < n; ++i)
         plain->add_timedata_rt(signal_at(i, rng2), i * 2000000, plain->position);
     double const untimed = double(ns_since(t1)) / double(n);
+    seen.check("appends timed", taken(data->position), double(n));
+    seen.check("appends untimed", taken(plain->position), double(n));
     long long const worst_at = std::max_element(lat.begin(), lat.end()) - lat.begin();
 
     std::printf("append, %9lld samples: median %6.0f ns, p99 %6.0f ns, p99.99 %8.0f ns, "
@@ -105,6 +119,7 @@ void bench_append(long long n)
     for (long long i = 0; i < n; ++i)
         lat[size_t(i)] = timed_append(*reserved, reserved->position, signal_at(i, rng3), i * 2000000);
     Stats const r = stats_of(lat);
+    seen.check("appends into a reserved level", taken(reserved->position), double(n));
     std::printf("        level 0 reserved: median %6.0f ns, p99 %6.0f ns, p99.99 %8.0f ns, "
                 "worst %10.0f ns\n",
                 r.median, r.p99, r.p9999, r.worst);
@@ -199,6 +214,7 @@ void bench_reader_holding(long long n)
     reader.join();
     uint32_t const drain = timed_append(*data, chart, signal_at(i, rng), i);
     ++i;
+    seen.check("appends beside a reader", taken(chart), double(i));
 
     std::printf("reader holding the lock through %lld appends (vectors reserved): median %.0f ns, p99.99 %.0f ns, "
                 "worst %.0f ns (%d samples staged); first append after release moves them "
@@ -230,6 +246,9 @@ void bench_reader_holding(long long n)
     ph.store(2);
     holder.join();
     clearer.join();
+    // The clear came before the appends or after them, as the lock let it.
+    seen.require("appends beside a reader and a waiting writer: the buffer took them or was cleared after",
+                 taken(c2) >= EventsSeen::share_needed * double(n) || taken(c2) == 0.0);
     std::printf(
         "reader holding + a writer waiting behind it, %lld appends (each staged sample allocated): median %.0f ns, "
         "p99.99 %.0f ns, worst %.0f ns\n",
@@ -265,6 +284,8 @@ void bench_reader_bursts(long long n)
     }
     stop.store(true);
     reader.join();
+    data->add_timedata_rt(0.0f, n, chart); // takes what waited beside the buffer
+    seen.check("appends beside bursts of reading", taken(chart), double(n + 1));
     Stats const s = stats_of(lat);
     std::printf("reader holding 1 ms / releasing 0.1 ms, %lld appends at full speed "
                 "(level 0 reserved): median %.0f ns, p99 %.0f ns, p99.99 %.0f ns, worst %.0f ns; "
@@ -325,6 +346,7 @@ void bench_eight_hours(int actuators, double hours)
     }
     double const seconds = double(ns_since(t0)) / 1e9;
     Chart const& p = data.front()->position;
+    seen.check("samples of the long session", taken(p), double(ticks));
     std::printf("%d actuators, %.1f h at 500 Hz (%lld samples, fed in %.0f s): RSS %lld MiB (before %lld MiB, "
                 "peak %lld MiB); one buffer keeps level 0 %d (%.1f s), level 1 %d, level 2 %d, level 3 %d, "
                 "level 4 %d entries; oldest entry of the top non-empty level at %.2f h\n",
@@ -352,7 +374,7 @@ int main(int argc, char** argv)
     // "eight-hours" runs only the long-session figure (it takes minutes).
     if (argc > 1 && std::strcmp(argv[1], "eight-hours") == 0) {
         bench_eight_hours(30, 8.0);
-        return 0;
+        return seen.status();
     }
     long long const scale = std::getenv("ORX_BENCH_SHORT") != nullptr ? 100 : 1;
 
@@ -382,5 +404,5 @@ int main(int argc, char** argv)
     bench_reader_holding(1000000 / scale);
     bench_reader_bursts(3000000 / scale);
     bench_eight_hours(30, 8.0 / double(scale * scale));
-    return 0;
+    return seen.status();
 }

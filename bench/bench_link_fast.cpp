@@ -25,16 +25,21 @@
 // average and the share of all cores in use, from /proc).
 //
 // Plain program: prints its figures and exits, with status 1 when a run
-// could not be made (no simulator, no probe, threads that did not start).
-// With ORX_BENCH_SHORT set (as the test command runs it) each run lasts a
-// second and no figure is judged: a crash or a hang still fails. Only loopback addresses (127.0.7.x) are used; run it inside
+// could not be made (no simulator, no probe, threads that did not start) or
+// when a probe received fewer than 95% of the ticks the run's time holds
+// (events_seen.h). With ORX_BENCH_SHORT set (as the test command runs it)
+// each run lasts a second and no figure but the count of ticks is judged: a
+// crash or a hang still fails. Only loopback addresses (127.0.7.x) are
+// used; run it inside
 //   unshare --net bash -c 'ip link set lo up; build/bin/bench_link_fast'
 // Options: seconds per run (default 60), then the simulator's path (default
 // next to this program), then the runs to make as a comma-separated list of
 // "min", "1", "10", "30" and "30load" (default all, in that order, and the
-// minimal loop again at the end).
+// minimal loop again at the end), then "silent-probes": the probes do not
+// answer, as before they did, and the count of ticks fails the run.
 
 #include "channel_free_threads.h"
+#include "events_seen.h"
 #include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
@@ -84,11 +89,17 @@ QString const first_sim_ip = QStringLiteral("127.0.7.101");
 // loopback that is taken while the sender is still in its send call, so it
 // is the send time, whatever the receiving thread's own wake-up delay. It is
 // moved from the system clock onto the shared clock.
+//
+// It answers each poll as an actuator does (the poll's opcode and its
+// values), so the fast channel polls it every tick: an actuator that does
+// not answer is polled only every 100 ms, and a silent probe would time a
+// tenth of a percent of the ticks.
 class Probe
 {
 public:
-    Probe(QElapsedTimer const& clock, QString const& ip)
+    Probe(QElapsedTimer const& clock, QString const& ip, bool answers)
         : clock(clock)
+        , answers(answers)
     {
         fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
@@ -132,12 +143,20 @@ private:
         alignas(cmsghdr) char control[256];
         while (running) {
             iovec io{buffer, sizeof buffer};
+            sockaddr_in from{};
             msghdr m{};
+            m.msg_name = &from;
+            m.msg_namelen = sizeof from;
             m.msg_iov = &io;
             m.msg_iovlen = 1;
             m.msg_control = control;
             m.msg_controllen = sizeof control;
-            if (::recvmsg(fd, &m, 0) < 0 || !recording)
+            ssize_t const got = ::recvmsg(fd, &m, 0);
+            if (got < 0)
+                continue;
+            if (answers && got == 1)
+                answer(buffer[0], from);
+            if (!recording)
                 continue;
             qint64 stamp = clock.nsecsElapsed();
             for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c)) {
@@ -151,7 +170,19 @@ private:
         }
     }
 
+    // A resting joint's measured values (or FOC targets), big-endian floats
+    // after the opcode: four for 0x1D, three for 0x1A and 0x1F.
+    void answer(char opcode, sockaddr_in const& to) const
+    {
+        int const values = opcode == 0x1D ? 4 : opcode == 0x1A || opcode == 0x1F ? 3 : 0;
+        if (values == 0)
+            return;
+        char reply[1 + 4 * 4] = {opcode};
+        ::sendto(fd, reply, size_t(1 + 4 * values), 0, reinterpret_cast<sockaddr const*>(&to), sizeof to);
+    }
+
     QElapsedTimer const& clock;
+    bool const answers;
     int fd = -1;
     qint64 offset = 0;
     std::atomic<bool> running{true};
@@ -294,6 +325,8 @@ struct Row
     Stats late;
     Stats span;
     int ticks = 0;
+    int tail_ticks = -1; // polls the last device received (fast runs)
+    double expected = 0; // ticks the run's time holds
     int realigned = 0;
     int resynced = 0;
     int jitter = -1;
@@ -368,7 +401,7 @@ Row run_minimal(QElapsedTimer& clock, int seconds)
 {
     Row row;
     row.name = QStringLiteral("minimal loop");
-    Probe probe(clock, head_probe_ip);
+    Probe probe(clock, head_probe_ip, false);
     if (!probe.bound) {
         std::printf("cannot bind the probe at %s\n", qPrintable(head_probe_ip));
         return row;
@@ -395,6 +428,7 @@ Row run_minimal(QElapsedTimer& clock, int seconds)
     row.late = stats_of(late);
     count_late(row, late);
     row.ticks = int(probe.arrivals.size());
+    row.expected = double(wall) / double(period);
     row.thread_cpu = double(cpu1 - cpu0) / double(wall);
     row.process_cpu = double(proc1 - proc0) / double(wall);
     row.ran = true;
@@ -476,7 +510,8 @@ double busy_gui(QElapsedTimer& clock, qint64 until)
 
 // Registry and fast channel as the main window runs them with the setting
 // on; the simulated actuators answer polls, their threads decode the replies.
-Row run_fast(QElapsedTimer& clock, int seconds, int actuators, QString const& sim_path, bool page_load)
+Row run_fast(QElapsedTimer& clock, int seconds, int actuators, QString const& sim_path, bool page_load,
+             bool probes_answer)
 {
     Row row;
     row.name = QStringLiteral("fast, %1 actuator%2").arg(actuators).arg(actuators == 1 ? "" : "s");
@@ -501,8 +536,8 @@ Row run_fast(QElapsedTimer& clock, int seconds, int actuators, QString const& si
         return row;
     }
 
-    Probe head(clock, head_probe_ip);
-    Probe tail(clock, tail_probe_ip);
+    Probe head(clock, head_probe_ip, probes_answer);
+    Probe tail(clock, tail_probe_ip, probes_answer);
     if (!head.bound || !tail.bound) {
         std::printf("cannot bind the probes\n");
         return row;
@@ -631,6 +666,8 @@ Row run_fast(QElapsedTimer& clock, int seconds, int actuators, QString const& si
     row.late = stats_of(late);
     count_late(row, late);
     row.ticks = int(head.arrivals.size());
+    row.tail_ticks = int(tail.arrivals.size());
+    row.expected = double(wall) / double(period);
     // Each tail poll left in the same tick as the last head poll before it.
     std::vector<double> span;
     size_t h = 0;
@@ -669,6 +706,8 @@ int main(int argc, char** argv)
 
     QStringList const runs = args.size() > 3 ? args.at(3).split(QLatin1Char(','))
                                              : QStringList{"min", "1", "10", "30", "30load", "min"};
+    // The probes kept silent, to see the count of ticks fail the run.
+    bool const probes_answer = !args.mid(4).contains(QStringLiteral("silent-probes"));
 
     QElapsedTimer clock;
     clock.start();
@@ -687,16 +726,26 @@ int main(int argc, char** argv)
         if (run == QLatin1String("min"))
             rows.push_back(run_minimal(clock, seconds));
         else if (run == QLatin1String("30load"))
-            rows.push_back(run_fast(clock, seconds, 30, sim_path, true));
+            rows.push_back(run_fast(clock, seconds, 30, sim_path, true, probes_answer));
         else
-            rows.push_back(run_fast(clock, seconds, qMax(1, run.toInt()), sim_path, false));
+            rows.push_back(run_fast(clock, seconds, qMax(1, run.toInt()), sim_path, false, probes_answer));
         print_row(rows.back());
     }
     bool const all_ran = std::all_of(rows.begin(), rows.end(), [](Row const& r) { return r.ran; });
     if (!all_ran)
         std::printf("\nnot every run could be made: see above\n");
+    // Every tick of the run's time should have reached the first probe, and
+    // the last one too on a fast run.
+    EventsSeen seen;
+    for (Row const& r : rows) {
+        if (!r.ran)
+            continue;
+        seen.check(qPrintable(r.name + QStringLiteral(": ticks at the first device")), r.ticks, r.expected);
+        if (r.tail_ticks >= 0)
+            seen.check(qPrintable(r.name + QStringLiteral(": ticks at the last device")), r.tail_ticks, r.expected);
+    }
     if (rows.empty())
-        return 0;
+        return seen.status();
 
     Row const& base = rows.front();
     std::printf("\nratio to the first minimal loop (median, p99, max lateness):\n");
@@ -708,5 +757,5 @@ int main(int argc, char** argv)
         std::printf("%-26s %6.2f %6.2f %6.2f\n", qPrintable(r.name), ratio(r.late.median, base.late.median),
                     ratio(r.late.p99, base.late.p99), ratio(r.late.max, base.late.max));
     }
-    return all_ran ? 0 : 1;
+    return all_ran && seen.all_seen() ? 0 : 1;
 }

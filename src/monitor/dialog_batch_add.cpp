@@ -12,22 +12,19 @@
 
 #include <algorithm>
 
+#include "monitor/monitor_shared.h"
 #include "ui_dialog_batch_add.h"
 #include "widgets/window_placement.h"
-
-namespace {
-
-char const* const box_style = "QCheckBox::indicator:checked {image: url(:/img/Select.png);}"
-                              "QCheckBox::indicator{image: url(:/img/Unchecked.png);}"
-                              "QCheckBox::indicator:enabled:unchecked:hover {image: url(:/img/Unchecked.png);}";
-
-} // namespace
 
 DialogBatchAdd::DialogBatchAdd(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui_DialogBatchAdd)
 {
     ui->setupUi(this);
+    // The boxes' look once on the table, not a style sheet of its own on
+    // each of the ten boxes of every actuator: a robot's 340 of them took
+    // most of the batch add's time before its dialog showed.
+    ui->tableWidget->setStyleSheet(ui->tableWidget->styleSheet() + QLatin1String(monitor_shared::box_style));
     QTableWidget* table = ui->tableWidget;
     table->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background-color: rgb(20, 20, 20); }"));
@@ -132,7 +129,6 @@ void DialogBatchAdd::add(QString ip)
     table->setItem(row, ip_column, item);
     for (int c = 1; c <= 10; ++c) {
         auto* b = new QCheckBox();
-        b->setStyleSheet(QLatin1String(box_style));
         b->setChecked(false);
         table->setCellWidget(row, c, b);
     }
@@ -157,7 +153,7 @@ void DialogBatchAdd::fit_to(QRect const& available, QMargins const& window_frame
     QFontMetrics const metrics(table->font());
     int const margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
     QCheckBox box;
-    box.setStyleSheet(QLatin1String(box_style));
+    box.setStyleSheet(QLatin1String(monitor_shared::box_style));
     for (int c = 0; c < table->columnCount(); ++c) {
         int const content = c == ip_column ? metrics.horizontalAdvance(QStringLiteral("255.255.255.255")) + margin
                                            : box.sizeHint().width();

@@ -196,7 +196,10 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
         contextMenuRequestForce(pos);
         menu_for_frequency = false;
     });
-    connect(ui->toolButton_add, &QToolButton::clicked, this, [this] { add_(QString(), 0); });
+    connect(ui->toolButton_add, &QToolButton::clicked, this, [this] {
+        make_rows_now();
+        add_(QString(), 0);
+    });
     connect(ui->toolButton_cursor, &QToolButton::clicked, this, [this] { toggle_cursor(); });
     time_plot->on_act_tracerToggled(false);
     freq_plot->on_act_tracerToggled(false);
@@ -220,6 +223,10 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
     ui->y_auto_scale->setChecked(true);
     connect(ui->tableWidget, &ResizableTable::sizeChange, this, [this] { relayout(); });
     connect(ui->toolButton_save, &QToolButton::clicked, this, [this] {
+        if (!is_recording() && rows_to_make_left()) {
+            record_after_rows();
+            return;
+        }
         if (is_recording())
             record_stop();
         else

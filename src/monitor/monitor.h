@@ -141,6 +141,11 @@ public:
     static QString cut_to_hundredths(float value);
     // The batch-add button.
     void batch_add();
+    // Makes at once the rows a batch add has still to make (see
+    // rows_to_make): whatever reads or changes the rows afterwards finds
+    // them all, as it would have right after the dialog.
+    void make_rows_now();
+    bool rows_to_make_left() const { return !rows_to_make.empty(); }
 
 public slots:
     void contextMenuRequestForce(QPoint pos);
@@ -260,6 +265,29 @@ private:
     static QString cell_text(int cell, float value);
     // Shows what the refresh found for a row's minimum, maximum or value cell.
     void show_cell(int row, row_t& record, int cell, qint64 code, float value);
+
+    // The rows a batch add has still to make, a few per turn of the event
+    // loop: a row is a dozen widgets with style sheets of their own, and
+    // forty at once held the window for most of a second.
+    struct row_to_make_t
+    {
+        QString ip;
+        int quantity;
+    };
+    std::deque<row_to_make_t> rows_to_make;
+    QTimer* rows_to_make_timer = nullptr;
+    // The longest a turn goes on making rows (at least one is made).
+    static constexpr qint64 rows_to_make_slice_ns = 20000000;
+    void make_rows_slice();
+    // Makes rows until `budget_ns` has passed (at least one), or all of
+    // them (a budget below 0).
+    void make_rows(qint64 budget_ns);
+    // A recording asked for while rows are still to be made starts once
+    // they are (it takes the rows there are when it starts); meanwhile the
+    // rows stay as they are, as during a recording.
+    bool record_when_rows_made = false;
+    void record_after_rows();
+    void start_waiting_recording();
 
     // The captions are drawn from it, so a language switch cannot lose it.
     bool cursor_on = false;

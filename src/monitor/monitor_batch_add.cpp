@@ -48,6 +48,7 @@
 
 void Monitor::batch_add()
 {
+    make_rows_now();
     batch_dialog->clear();
     for (auto const& entry : dev_list_manager.get_item_manager_vect())
         batch_dialog->add(entry->ip_str);
@@ -92,8 +93,17 @@ void Monitor::batch_add()
         entry.ip = mark.ip;
         for (pick_t const& pick : picks) {
             if (mark.*pick.mark)
-                add_(mark.ip, pick.quantity);
+                rows_to_make.push_back({mark.ip, pick.quantity});
         }
+    }
+    if (!rows_to_make.empty()) {
+        if (rows_to_make_timer == nullptr) {
+            rows_to_make_timer = new QTimer(this);
+            rows_to_make_timer->setSingleShot(true);
+            rows_to_make_timer->setInterval(0);
+            connect(rows_to_make_timer, &QTimer::timeout, this, &Monitor::make_rows_slice);
+        }
+        rows_to_make_timer->start();
     }
 
     QVector<QString> flagless;
@@ -103,4 +113,52 @@ void Monitor::batch_add()
     }
     for (QString const& key : flagless)
         save_map.erase(key);
+}
+
+void Monitor::make_rows_slice()
+{
+    make_rows(rows_to_make_slice_ns);
+    if (!rows_to_make.empty())
+        rows_to_make_timer->start();
+    else
+        start_waiting_recording();
+}
+
+void Monitor::make_rows_now()
+{
+    if (rows_to_make_timer != nullptr)
+        rows_to_make_timer->stop();
+    make_rows(-1);
+    start_waiting_recording();
+}
+
+void Monitor::record_after_rows()
+{
+    record_when_rows_made = true;
+    set_row_widgets_enabled(false);
+}
+
+void Monitor::start_waiting_recording()
+{
+    if (!record_when_rows_made)
+        return;
+    record_when_rows_made = false;
+    record_start();
+    if (!is_recording())
+        set_row_widgets_enabled(true); // it could not start, and said why
+}
+
+void Monitor::make_rows(qint64 budget_ns)
+{
+    QElapsedTimer took;
+    took.start();
+    while (!rows_to_make.empty()) {
+        row_to_make_t const row = rows_to_make.front();
+        rows_to_make.pop_front();
+        // A device cleared away meanwhile gets no row.
+        if (live_thread(row.ip) != nullptr)
+            add_(row.ip, row.quantity);
+        if (budget_ns >= 0 && took.nsecsElapsed() >= budget_ns)
+            break;
+    }
 }

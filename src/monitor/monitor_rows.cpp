@@ -370,6 +370,7 @@ void Monitor::set_name_slots(int row)
 
 void Monitor::delete_slot()
 {
+    make_rows_now();
     QTableWidget* table = ui->tableWidget;
     QList<int> rows;
     for (QModelIndex const& index : table->selectionModel()->selectedIndexes()) {

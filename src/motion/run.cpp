@@ -65,6 +65,10 @@ Run::Run(DevListManager& dev_list_manager, QElapsedTimer& clock, QWidget* parent
 
 Run::~Run()
 {
+    // An export under way finishes its file; its report to the page is
+    // dropped with the page.
+    if (pdf_thread.joinable())
+        pdf_thread.join();
     delete ui;
 }
 

@@ -13,9 +13,11 @@
 
 #include <qcustomplot.h>
 
+#include <atomic>
 #include <cfloat>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "link/actuator_thread.h"
 #include "link/awaited_replies.h"
@@ -80,6 +82,13 @@ public:
     // Writes the chart panel as a one-page PDF; false when the file was not
     // written whole, a file of that name then kept as it was.
     bool export_pdf_to(QString const& file_name);
+    // A one-page PDF of a picture of the panel (`logical`: the panel's size;
+    // `ratio`: the screen's pixels per logical pixel), made without a widget,
+    // on any thread; empty when it could not be made.
+    static QByteArray pdf_of(QImage const& picture, QSize const& logical, qreal ratio);
+    // The export button's PDF is made and written beside the GUI thread;
+    // true until it is written (or has failed and said so).
+    bool pdf_export_running() const { return pdf_thread.joinable() && !pdf_done; }
 
     qint64 chart_start_time = 0;
 
@@ -134,6 +143,13 @@ private:
     void show_torque_captions(bool torque);
     void feed_forward_fields(int state);
     void export_pdf();
+    // The picture of the panel the export writes, grabbed on the GUI thread.
+    QImage panel_picture(qreal* ratio) const;
+    // The export under way beside the GUI thread (one at a time): it makes
+    // the PDF and writes the file, then tells the page whether it did.
+    std::thread pdf_thread;
+    std::atomic<bool> pdf_done{false};
+    void pdf_written(QString const& file_name, bool written);
 
     // Reads the gains in force, or writes `data`'s, noting that the answer
     // is awaited: only an answer to it is reported.

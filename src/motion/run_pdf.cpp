@@ -37,35 +37,48 @@ QSizeF Run::pdf_page_size_mm(QSize const& logical, qreal ratio)
     return QSizeF(std::trunc(ratio * logical.width() / 11.8125), std::trunc(ratio * logical.height() / 11.8125));
 }
 
-bool Run::export_pdf_to(QString const& file_name)
+QImage Run::panel_picture(qreal* ratio) const
 {
     QScreen* const screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
-        return false;
+        return QImage();
+    *ratio = screen->devicePixelRatio();
     QWidget* const panel = ui->widget_2;
-    QPixmap pixmap = panel->grab(panel->rect());
-    qreal const r = screen->devicePixelRatio();
-    QPixmap scaled = pixmap.scaled(qRound(pixmap.width() * r), qRound(pixmap.height() * r), Qt::KeepAspectRatio,
-                                   Qt::FastTransformation);
-    scaled.setDevicePixelRatio(r);
+    return panel->grab(panel->rect()).toImage();
+}
 
-    // Made in memory and saved whole: an earlier file of the chosen name is
-    // replaced only by a complete export, never cut by a failed one.
+QByteArray Run::pdf_of(QImage const& picture, QSize const& logical, qreal ratio)
+{
+    if (picture.isNull())
+        return QByteArray();
+    QImage scaled = picture.scaled(qRound(picture.width() * ratio), qRound(picture.height() * ratio),
+                                   Qt::KeepAspectRatio, Qt::FastTransformation);
+    scaled.setDevicePixelRatio(ratio);
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&pdf);
         writer.setResolution(300);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setPageSize(QPageSize(pdf_page_size_mm(panel->size(), r), QPageSize::Millimeter));
+        writer.setPageSize(QPageSize(pdf_page_size_mm(logical, ratio), QPageSize::Millimeter));
         QPainter painter;
         if (!painter.begin(&writer))
-            return false;
-        painter.drawPixmap(0, 0, scaled);
+            return QByteArray();
+        painter.drawImage(0, 0, scaled);
         if (!painter.end())
-            return false;
+            return QByteArray();
     }
-    return AppSettings::write_file(file_name, pdf.data());
+    return pdf.data();
+}
+
+bool Run::export_pdf_to(QString const& file_name)
+{
+    qreal ratio = 1.0;
+    QImage const picture = panel_picture(&ratio);
+    // Made in memory and saved whole: an earlier file of the chosen name is
+    // replaced only by a complete export, never cut by a failed one.
+    QByteArray const pdf = pdf_of(picture, ui->widget_2->size(), ratio);
+    return !pdf.isEmpty() && AppSettings::write_file(file_name, pdf);
 }
 
 void Run::export_pdf()
@@ -74,7 +87,27 @@ void Run::export_pdf()
     if (chosen.isEmpty())
         return;
     QString const file_name = pdf_file_name(chosen);
-    if (export_pdf_to(file_name))
+    // Only the picture is the GUI thread's work. Compressing a panel of a
+    // few megapixels into the PDF and writing it took several times as
+    // long, and on a busy machine held the window for half a second.
+    qreal ratio = 1.0;
+    QImage const picture = panel_picture(&ratio);
+    QSize const logical = ui->widget_2->size();
+    if (pdf_thread.joinable())
+        pdf_thread.join(); // the previous export first: one file at a time
+    pdf_done = false;
+    pdf_thread = std::thread([this, picture, logical, ratio, file_name] {
+        QByteArray const pdf = pdf_of(picture, logical, ratio);
+        bool const written = !pdf.isEmpty() && AppSettings::write_file(file_name, pdf);
+        QMetaObject::invokeMethod(
+            this, [this, file_name, written] { pdf_written(file_name, written); }, Qt::QueuedConnection);
+    });
+}
+
+void Run::pdf_written(QString const& file_name, bool written)
+{
+    pdf_done = true;
+    if (written)
         return;
     qDebug() << "PDF export not written:" << file_name;
     if (notify_manager != nullptr)

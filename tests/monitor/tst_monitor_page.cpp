@@ -6,9 +6,14 @@
 // actuator threads that never run and fill their sample buffers directly;
 // "screenshots" drives four simulated actuators (127.0.21.101-104, discovery
 // 127.0.21.250).
+#include "control_timer.h"
 #include "framed_desktop.h"
+#include "lateness_probe.h"
 #include "monitor_fixture.h"
 
+
+#include <algorithm>
+#include <vector>
 
 class TestMonitorPage : public QObject
 {
@@ -30,6 +35,9 @@ private slots:
     void batch_dialog_toggles();
     void batch_add_rows();
     void batch_add_missing_device();
+    void batch_add_holds_the_window_briefly();
+    void batch_rows_made_before_what_reads_them_data();
+    void batch_rows_made_before_what_reads_them();
     void batch_cancel_clears_errors();
     void fits_a_laptop_screen();
     void device_shows_the_whole_address_data();
@@ -509,6 +517,8 @@ void TestMonitorPage::batch_add_rows()
         emit ui_of(d).buttonBox->accepted();
     };
     ui_of(page).toolButton_batch_add->click();
+    // The rows come a few per turn of the event loop.
+    QTRY_VERIFY(!page.rows_to_make_left());
     QStringList names;
     for (int r = 0; r < table(page)->rowCount(); ++r)
         names << cell(page, r, page.name_column);
@@ -520,7 +530,7 @@ void TestMonitorPage::batch_add_rows()
     check_aligned(page);
     // Again: the same rows once more.
     ui_of(page).toolButton_batch_add->click();
-    QCOMPARE(table(page)->rowCount(), 19);
+    QTRY_COMPARE(table(page)->rowCount(), 19);
     check_aligned(page);
 }
 
@@ -537,11 +547,149 @@ void TestMonitorPage::batch_add_missing_device()
         emit ui_of(d).buttonBox->accepted();
     };
     page.batch_add();
-    QCOMPARE(table(page)->rowCount(), 1);
+    QTRY_COMPARE(table(page)->rowCount(), 1);
     QCOMPARE(page.quantity_combo(0)->currentIndex(), 12);
     QCOMPARE(cell(page, 0, page.name_column), QStringLiteral("10执行速度"));
     QCOMPARE(bench.toasts(), QStringList{QStringLiteral("127.0.21.12|不存在")});
     QCOMPARE(map_text(page), QStringLiteral("10=127.0.21.10:0000000100"));
+}
+
+// Forty-two curves by the batch add (a robot's three measured quantities of
+// fourteen joints): a row is a dozen widgets, and made all at once on OK
+// they held the GUI thread for most of a second. Judged against two
+// controls of the same run: the GUI thread's worst lateness over a quiet
+// stretch as long, and the time one row takes to make (rows are made a
+// slice of 20 ms at a time, each slice at least one row, and the table
+// repaints between slices).
+void TestMonitorPage::batch_add_holds_the_window_briefly()
+{
+    Seams seams;
+    MonitorBench bench;
+    for (int i = 1; i <= 34; ++i)
+        bench.add_device(QStringLiteral("127.0.21.%1").arg(i));
+    Monitor& page = bench.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    seams.batch = [](DialogBatchAdd& d) {
+        for (int row = 0; row < 14; ++row)
+            for (int column : {1, 2, 3})
+                emit ui_of(d).tableWidget->cellClicked(row, column);
+        emit ui_of(d).buttonBox->accepted();
+    };
+
+    // A busy machine may hold the GUI thread up in any one round, so the
+    // best of three rounds is judged; made at once, every round is late by
+    // the whole of the 42 rows.
+    QString best;
+    for (int round = 0; round < 3; ++round) {
+        table(page)->selectAll();
+        page.delete_slot();
+        QCOMPARE(table(page)->rowCount(), 0);
+        // One row's cost, three times over (the rows deleted again).
+        std::vector<double> row_ms;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer took;
+            took.start();
+            page.add_(QStringLiteral("127.0.21.1"), 0);
+            row_ms.push_back(double(took.nsecsElapsed()) / 1e6);
+            QCoreApplication::processEvents();
+        }
+        table(page)->selectAll();
+        page.delete_slot();
+        std::sort(row_ms.begin(), row_ms.end());
+        double const one_row_ms = row_ms[1];
+
+        LatenessProbe probe;
+        QElapsedTimer took;
+        took.start();
+        ui_of(page).toolButton_batch_add->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.rows_to_make_left(), 60000);
+        QVERIFY(wait_past(50)); // the last slice's paint
+        double const adding_ms = double(took.elapsed());
+        double const worst = probe.take_worst_ms();
+        QCOMPARE(table(page)->rowCount(), 42);
+
+        QVERIFY(wait_past(int(std::max(200.0, adding_ms))));
+        double const quiet = probe.take_worst_ms();
+        double const allowed = quiet + 2.0 * 20.0 + 6.0 * one_row_ms;
+        qDebug() << "batch add of 42 rows:" << adding_ms << "ms, GUI thread late by" << worst << "ms at worst; quiet"
+                 << quiet << "ms; one row" << one_row_ms << "ms; allowed" << allowed << "ms";
+        if (worst < allowed)
+            return;
+        best = QStringLiteral("late by %1 ms, allowed %2 ms").arg(worst).arg(allowed);
+    }
+    QFAIL(qPrintable(best));
+}
+
+// Whatever reads or changes the rows after a batch add finds them all, as
+// it did when they were made at once on OK: the recording (which starts
+// once they are made), the delete, the add button and another batch add.
+void TestMonitorPage::batch_rows_made_before_what_reads_them_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::addRow("recording") << "record";
+    QTest::addRow("delete") << "delete";
+    QTest::addRow("add") << "add";
+    QTest::addRow("batch add") << "batch";
+}
+
+void TestMonitorPage::batch_rows_made_before_what_reads_them()
+{
+    QFETCH(QString, next);
+    Seams seams;
+    WorkDir work;
+    {
+        MonitorBench bench;
+        for (int i = 1; i <= 8; ++i)
+            bench.add_device(QStringLiteral("127.0.21.%1").arg(i));
+        Monitor& page = bench.open();
+        // A row of the user's own before the batch add, to delete.
+        page.add_(QStringLiteral("127.0.21.1"), 1);
+        for (int i = 1; i <= 8; ++i) {
+            CD& data = bench.thread(QStringLiteral("127.0.21.%1").arg(i))->control_data;
+            for (CD::chart_data_t* buffer : {&data.position, &data.velocity, &data.current, &data.torque})
+                data.add_timedata_rt(1.0f, bench.clock.nsecsElapsed(), *buffer);
+        }
+        bool first = true;
+        seams.batch = [&first](DialogBatchAdd& d) {
+            if (first) {
+                for (int row = 0; row < 8; ++row)
+                    for (int column : {1, 2, 3, 4})
+                        emit ui_of(d).tableWidget->cellClicked(row, column);
+            }
+            first = false;
+            emit ui_of(d).buttonBox->accepted();
+        };
+        seams.chosen = work.dir.filePath(QStringLiteral("rows.csv"));
+        ui_of(page).toolButton_batch_add->click(); // no turn of the event loop after it
+        if (next == QLatin1String("record")) {
+            // The recording starts once the rows are made, and the rows
+            // stay as they are meanwhile, as they do while it records.
+            ui_of(page).toolButton_save->click();
+            QVERIFY(page.rows_to_make_left());
+            QVERIFY(!ui_of(page).toolButton_add->isEnabled());
+            QVERIFY(!ui_of(page).toolButton_delete->isEnabled());
+            QVERIFY(!ui_of(page).toolButton_batch_add->isEnabled());
+            QTRY_VERIFY(page.is_recording());
+            QCOMPARE(table(page)->rowCount(), 33);
+            ui_of(page).toolButton_save->click();
+            QTRY_VERIFY(!page.is_recording());
+            QTRY_VERIFY(ui_of(page).toolButton_add->isEnabled());
+        } else if (next == QLatin1String("delete")) {
+            table(page)->selectRow(0);
+            page.delete_slot();
+            QCOMPARE(table(page)->rowCount(), 32);
+            QCOMPARE(cell(page, 0, page.name_column), QStringLiteral("1位置"));
+        } else if (next == QLatin1String("add")) {
+            ui_of(page).toolButton_add->click();
+            QCOMPARE(table(page)->rowCount(), 34);
+            QCOMPARE(cell(page, 33, page.name_column), QStringLiteral("1位置"));
+        } else {
+            ui_of(page).toolButton_batch_add->click();
+            QCOMPARE(table(page)->rowCount(), 33);
+        }
+        check_aligned(page);
+        QVERIFY(!page.rows_to_make_left());
+    }
 }
 
 void TestMonitorPage::batch_cancel_clears_errors()

@@ -3,6 +3,8 @@
 // paused x-range coupling, the mouse read-out, and the exported page.
 // Under tests/screenshots.sh the "screenshots" function also photographs the
 // page driving a simulated actuator (127.0.50.121-.122, discovery .251).
+#include "control_timer.h"
+#include "lateness_probe.h"
 #include "selection_rig.h"
 #include "motion/band_graph.h"
 #include "motion/run.h"
@@ -19,8 +21,11 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -641,6 +646,56 @@ private slots:
         QCOMPARE(Run::pdf_page_size_mm(panel, ratio), mm);
     }
 
+    // The export of a desktop-sized panel with full charts: only the
+    // picture of the panel is the GUI thread's work, the PDF is made and
+    // written beside it (compressing the picture took the GUI thread twice
+    // as long as the picture itself, and a busy machine stretched that to
+    // half a second). Judged in the GUI thread's own CPU time, which a busy
+    // machine does not stretch, against a control of the same run: the
+    // picture of the panel grabbed three times. The window's lateness is
+    // reported beside it.
+    void pdf_export_holds_the_window_briefly()
+    {
+        Page p;
+        QTemporaryDir dir;
+        p.run->ask_pdf_file_name = [&](QWidget*) { return dir.filePath(QStringLiteral("charts.pdf")); };
+        p.run->resize(1900, 1000);
+        qint64 const from = p.clock.nsecsElapsed();
+        for (Cd::chart_data_t* chart : {&p.cd().position, &p.cd().velocity, &p.cd().current, &p.cd().torque,
+                                        &p.cd().mos_temperature, &p.cd().armature_temperature})
+            fill(p.cd(), *chart, 20000, from, [](int i) { return float(std::sin(i * 0.01) * 50 + (i % 13)); });
+        p.run->refresh_charts();
+        QVERIFY(wait_past(100));
+        auto cpu_ms = [] {
+            timespec ts{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+        };
+        std::vector<double> grab_ms;
+        for (int i = 0; i < 3; ++i) {
+            double const c0 = cpu_ms();
+            QImage const picture = p.ui().widget_2->grab().toImage();
+            grab_ms.push_back(cpu_ms() - c0);
+            QVERIFY(!picture.isNull());
+        }
+        std::sort(grab_ms.begin(), grab_ms.end());
+
+        LatenessProbe probe;
+        double const c0 = cpu_ms();
+        p.ui().export_pdf->click();
+        double const click_ms = cpu_ms() - c0;
+        QTRY_VERIFY_WITH_TIMEOUT(!p.run->pdf_export_running(), 60000);
+        QVERIFY(wait_past(50));
+        double const worst = probe.take_worst_ms();
+        QVERIFY(read_file(dir.filePath(QStringLiteral("charts.pdf"))).startsWith("%PDF"));
+        double const allowed = 1.25 * grab_ms[1] + 4.0;
+        qDebug() << "PDF export: the click took" << click_ms
+                 << "ms of the GUI thread's CPU time, a picture of the panel" << grab_ms[1] << "ms; allowed" << allowed
+                 << "ms; the GUI thread late by" << worst << "ms at worst";
+        QVERIFY2(click_ms < allowed,
+                 qPrintable(QStringLiteral("the click took %1 ms, allowed %2 ms").arg(click_ms).arg(allowed)));
+    }
+
     // The export of a panel of known size has that page size and renders.
     void pdf_export_writes_one_page()
     {
@@ -657,6 +712,7 @@ private slots:
         QCoreApplication::processEvents();
         QSize const panel = p.ui().widget_2->size();
         p.ui().export_pdf->click();
+        QTRY_VERIFY(!p.run->pdf_export_running()); // written beside the GUI thread
         QCOMPARE(asked_in, QStringLiteral("asked"));
         QString const file = dir.filePath(QStringLiteral("charts.pdf"));
         QVERIFY(QFileInfo::exists(file));
@@ -678,11 +734,14 @@ private slots:
         p.run->ask_pdf_file_name = [](QWidget*) { return QString(); };
         QFile::remove(file);
         p.ui().export_pdf->click();
+        QTRY_VERIFY(!p.run->pdf_export_running()); // written beside the GUI thread
         QVERIFY(!QFileInfo::exists(file));
         if (!QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
             p.ui().export_pdf->click();
+            QTRY_VERIFY(!p.run->pdf_export_running()); // written beside the GUI thread
             p.run->ask_pdf_file_name = [&](QWidget*) { return file; };
             p.ui().export_pdf->click();
+            QTRY_VERIFY(!p.run->pdf_export_running()); // written beside the GUI thread
             QVERIFY(QProcess::execute(QStringLiteral("pdftoppm"),
                                       {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), file,
                                        dir.filePath(QStringLiteral("page"))})
@@ -728,11 +787,13 @@ private slots:
         QTemporaryDir room;
         p.run->ask_pdf_file_name = [&](QWidget*) { return room.filePath(QStringLiteral("charts.pdf")); };
         p.ui().export_pdf->click();
+        QTRY_VERIFY(!p.run->pdf_export_running()); // written beside the GUI thread
         QVERIFY(read_file(room.filePath(QStringLiteral("charts.pdf"))).startsWith("%PDF"));
         QCOMPARE(toasts(), QStringList());
 
         p.run->ask_pdf_file_name = [&](QWidget*) { return file; };
         p.ui().export_pdf->click();
+        QTRY_VERIFY(!p.run->pdf_export_running()); // written beside the GUI thread
         QCOMPARE(toasts(), QStringList{QStringLiteral("charts.pdf|PDF导出失败")});
         QCOMPARE(read_file(file), older);
         // Nothing half-written is left beside it.
@@ -840,6 +901,7 @@ private slots:
         QString const pdf_en = QDir(out).filePath("run_chirp_en.pdf");
         run.ask_pdf_file_name = [&](QWidget*) { return pdf_en; };
         run.ui->export_pdf->click();
+        QTRY_VERIFY(!run.pdf_export_running()); // written beside the GUI thread
         QCoreApplication::removeTranslator(&en);
         run.redraw_ui_slots();
         QTest::qWait(200); // the new texts laid out before the grab
@@ -847,6 +909,7 @@ private slots:
         QString const pdf_zh = QDir(out).filePath("run_chirp_zh.pdf");
         run.ask_pdf_file_name = [&](QWidget*) { return pdf_zh; };
         run.ui->export_pdf->click();
+        QTRY_VERIFY(!run.pdf_export_running()); // written beside the GUI thread
         run.ui->set_stop_advanced->click();
         run.ui->disable->click();
         // The actuator thread has had its turn after the disable word.

@@ -369,6 +369,7 @@ private slots:
                     return QDir(out).filePath(QStringLiteral("no such folder/charts.pdf"));
                 };
                 run.ui->export_pdf->click();
+                QTRY_VERIFY(!run.pdf_export_running()); // written beside the GUI thread
                 shoot(QStringLiteral("pdf_export_failed"));
             }
             QCoreApplication::removeTranslator(&english);
