@@ -573,7 +573,7 @@ void bench_recording()
         qint64 const size = QFileInfo(s.page->recorder().files().constLast()).size();
         int const rows = 500 * rounds_of(5);
         {
-            QFile file(s.page->record_files.constLast());
+            QFile file(s.page->recorder().files().constLast());
             int lines = 0;
             if (file.open(QIODevice::ReadOnly)) {
                 while (!file.readLine().isEmpty())

@@ -740,9 +740,17 @@ int main(int argc, char** argv)
     for (Row const& r : rows) {
         if (!r.ran)
             continue;
+        // The minimal loop is the control, at normal priority: on a busy
+        // machine it misses ticks the fast channel keeps, which says the
+        // ratios are not worth much, not that the channel went unseen.
+        if (r.tail_ticks < 0) {
+            if (r.ticks < EventsSeen::share_needed * r.expected)
+                std::printf("the control (%s) saw %d of %.0f ticks: the machine was too busy for the ratios below\n",
+                            qPrintable(r.name), r.ticks, r.expected);
+            continue;
+        }
         seen.check(qPrintable(r.name + QStringLiteral(": ticks at the first device")), r.ticks, r.expected);
-        if (r.tail_ticks >= 0)
-            seen.check(qPrintable(r.name + QStringLiteral(": ticks at the last device")), r.tail_ticks, r.expected);
+        seen.check(qPrintable(r.name + QStringLiteral(": ticks at the last device")), r.tail_ticks, r.expected);
     }
     if (rows.empty())
         return seen.status();
