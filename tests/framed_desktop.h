@@ -25,6 +25,9 @@ inline bool english()
     return qgetenv("ORX_DESKTOP_ENGLISH") == "1";
 }
 
+// What the child says when its desktop did not come up.
+inline constexpr char const* no_desktop_marker = "framed_desktop: no window manager framed a window";
+
 // In the child: true once the window manager frames windows. It starts
 // beside the program, and a busy machine may take many seconds to bring it
 // up; a window shown before it runs is framed only when it has started.
@@ -33,8 +36,11 @@ inline bool wait_for_window_manager(int timeout_ms = 60000)
     QWidget probe;
     probe.resize(100, 60);
     probe.show();
-    return QTest::qWaitForWindowExposed(&probe, timeout_ms)
-           && QTest::qWaitFor([&probe] { return probe.frameGeometry() != probe.geometry(); }, timeout_ms);
+    bool const framed = QTest::qWaitForWindowExposed(&probe, timeout_ms)
+                        && QTest::qWaitFor([&probe] { return probe.frameGeometry() != probe.geometry(); }, timeout_ms);
+    if (!framed)
+        qWarning("%s", no_desktop_marker);
+    return framed;
 }
 
 // Whether xvfb-run and openbox are there (scripts/common.sh installs them).
@@ -75,15 +81,28 @@ inline outcome_t run(QSize const& size, bool in_english, QString const& function
     QString const screen = QStringLiteral("-screen 0 %1x%2x24").arg(size.width()).arg(size.height());
     // The window manager runs beside the program, in the same X server.
     QString const script = QStringLiteral("openbox --sm-disable & \"$0\" \"$1\"; s=$?; kill $!; exit $s");
-    child.start(QStandardPaths::findExecutable(QStringLiteral("xvfb-run")),
-                {QStringLiteral("-a"), QStringLiteral("-s"), screen, QStringLiteral("sh"), QStringLiteral("-c"), script,
-                 QCoreApplication::applicationFilePath(), function});
-    outcome_t out;
-    bool const ended = child.waitForFinished(180000);
-    out.output = child.readAll();
     QByteArray const pass = "PASS   : " + test_class.toLatin1() + "::" + function.toLatin1() + "()";
-    out.passed = ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-                 && out.output.contains(pass);
+    outcome_t out;
+    // Display numbers of our own rather than xvfb-run's first free one: two
+    // test programs starting at once both take that one, and the second's
+    // server or window manager never comes up. A desktop that did not come
+    // up is tried again on another number; a failure on a desktop that did
+    // is the test's.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int const display = 200 + int((QCoreApplication::applicationPid() * 7 + attempt * 131) % 700);
+        child.start(QStandardPaths::findExecutable(QStringLiteral("xvfb-run")),
+                    {QStringLiteral("-n"), QString::number(display), QStringLiteral("-s"), screen, QStringLiteral("sh"),
+                     QStringLiteral("-c"), script, QCoreApplication::applicationFilePath(), function});
+        bool const ended = child.waitForFinished(180000);
+        out.output = child.readAll();
+        out.passed = ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+                     && out.output.contains(pass);
+        bool const no_desktop = out.output.contains(no_desktop_marker) || out.output.contains("xvfb-run: error")
+                                || out.output.contains("could not connect to display");
+        if (out.passed || !ended || !no_desktop)
+            break;
+        qWarning("the framed desktop on display %d did not come up; trying another", display);
+    }
     return out;
 }
 
