@@ -270,6 +270,13 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
 
 RobotCheck::~RobotCheck()
 {
+    // The actuators' threads are let go of before QObject's own teardown
+    // does it: Qt 5.15 drops a receiver's connections there in a way that
+    // loses the slot object of a reply another thread is queuing to it at
+    // that moment (a leak each time); a disconnect leaves that thread to
+    // let go of it.
+    for (auto it = hooked.cbegin(); it != hooked.cend(); ++it)
+        disconnect(it.key(), nullptr, this, nullptr);
     delete ui;
 }
 

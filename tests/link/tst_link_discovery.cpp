@@ -470,7 +470,9 @@ void TestLinkDiscovery::comm_datagrams_reach_their_entry()
     Peer listener(fake_broadcast);
     QVERIFY(listener.bound);
     dev_find(comm);
-    QTRY_COMPARE_WITH_TIMEOUT(listener.data.size(), 1, 2000);
+    // The search is under way from its first broadcast; a busy machine may
+    // let this thread read the next ones with it (400 ms apart).
+    QTRY_VERIFY_WITH_TIMEOUT(!listener.data.isEmpty(), 2000);
 
     // The reply of a new device reaches no entry: its entry comes later.
     a15.socket.writeDatagram(discovery_reply(QStringLiteral("m15")), channel, port);

@@ -13,6 +13,7 @@
 #include "link/udp_fast.h"
 #include "link/udp_log.h"
 #include "protocol/settings_flags.h"
+#include "control_timer.h"
 #include "link_sim.h"
 
 #include <QDir>
@@ -624,12 +625,16 @@ void TstLinkFast::set_points()
     QVERIFY2(one_per_tick(peer.received, log.lines(), why), qPrintable(why));
 
     // What was sent is charted, at the send time, by the actuator thread
-    // within one of its 15 ms steps.
+    // within one of its 15 ms steps: judged once a control timer of that
+    // thread, started after the channel stopped, has outlasted two steps,
+    // however long a busy machine holds the thread back.
     auto charted = [&slot] {
         QReadLocker locker(&slot.chart.lock);
         return slot.chart.levels[0].size();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(charted() >= peer.received.size(), 2000);
+    QVERIFY(wait_past_in(*bed.thread(ip), 30));
+    QVERIFY2(charted() >= peer.received.size(),
+             qPrintable(QStringLiteral("%1 charted, %2 sent").arg(charted()).arg(peer.received.size())));
     bool ok = false;
     ActuatorThread::TimeData const last = cd.get_timedata_back(slot.chart, ok);
     QVERIFY(ok);

@@ -168,15 +168,33 @@ private slots:
         s.velocity("100");
         travel_t const turning = s.follows();
         QVERIFY2(turning.range > 20.0, qPrintable(turning.text()));
+        // The control, in the same run: the joint turning as fast, brought to
+        // rest by Stop, measured the same way from the click, then standing.
+        // A window that starts as the rest set-point leaves holds the joint's
+        // own braking (about 1.6 deg from 100 deg/s) and what it turned
+        // before the set-point reached it and before the window's first
+        // sample, which a slower build or a busy machine stretches.
+        s.ui().set_stop_simple->click();
+        travel_t const stopping = s.by_itself(0, 600);
+        travel_t const stopped = s.by_itself(0, 1200);
+        QVERIFY(stopping.range >= 0.0);
+        QVERIFY2(stopped.range >= 0.0 && stopped.range < held_deg, qPrintable(stopped.text()));
+        s.velocity("100");
+        travel_t const turning_again = s.follows();
+        QVERIFY2(turning_again.range > 20.0, qPrintable(turning_again.text()));
 
         s.ui().calibrate->click();
         QVERIFY(QTest::qWaitFor([&] { return !s.run->calibrate_timer.isActive(); }, 5000));
         // The simulated calibration takes 1.5 s. A third-generation joint
-        // refuses it while enabled and stays enabled: it must be at rest.
+        // refuses it while enabled and stays enabled: it must come to rest
+        // as after Stop, within what a held joint does.
         travel_t const calibrating = s.by_itself(0, 1800);
+        qInfo() << "after Stop:" << stopping.text() << "; after the calibration word:" << calibrating.text();
         QVERIFY(calibrating.range >= 0.0);
         if (generation == 3)
-            QVERIFY2(calibrating.range < held_deg, qPrintable(calibrating.text()));
+            QVERIFY2(calibrating.range < stopping.range + held_deg,
+                     qPrintable(QStringLiteral("%1 after the calibration word, %2 after Stop")
+                                    .arg(calibrating.text(), stopping.text())));
         QVERIFY(s.enable());
         travel_t const held = s.by_itself();
         s.velocity("100");

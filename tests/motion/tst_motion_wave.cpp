@@ -279,21 +279,33 @@ private slots:
         QVERIFY(whole_size >= 5900000);
         qint64 const whole_ns = t.nsecsElapsed();
         qint64 const whole_cpu = generator_ns() - whole_cpu_before;
-        // The controls. What a generation cannot avoid after the flag: giving
-        // back its buffer of the whole wave. It is cheap, but a sanitizer's
-        // allocator poisons and recycles such a buffer at a cost of tens of
-        // milliseconds, which varies with what it holds: the most of a few.
-        // And what fresh memory costs here: a whole wave's buffer allocated
-        // and filled with zeros, the least of a few.
+        // The controls, all on this build and this machine, in this run.
+        // What a generation cannot avoid after the flag: giving back its
+        // buffer of the whole wave, touched in full or hardly at all. It is
+        // cheap, but a sanitizer's allocator poisons and recycles such a
+        // buffer at a cost of tens of milliseconds, which varies with what
+        // it holds: the most of a few. What it cannot avoid before its first
+        // look: allocating that buffer, which such an allocator also pays
+        // for in shadow memory: the most of a few. And what fresh memory
+        // costs here: a whole wave's buffer allocated and filled with zeros,
+        // the least of a few.
         struct controls_t
         {
+            qint64 allocate = 0;
             qint64 give_back = 0;
             qint64 fresh = std::numeric_limits<qint64>::max();
         };
         auto const measure_controls = [&] {
             controls_t c;
             for (int i = 0; i < 3; ++i) {
+                qint64 const before_reserve = generator_ns();
+                QVector<wave_data> reserved;
+                reserved.reserve(whole_size);
+                qint64 const reserved_at = generator_ns();
+                c.allocate = std::max(c.allocate, reserved_at - before_reserve);
+                reserved = QVector<wave_data>();
                 qint64 const before_fill = generator_ns();
+                c.give_back = std::max(c.give_back, before_fill - reserved_at);
                 QVector<wave_data> buffer(whole_size);
                 qint64 const before = generator_ns();
                 c.fresh = std::min(c.fresh, before - before_fill);
@@ -302,20 +314,25 @@ private slots:
             }
             return c;
         };
-        qint64 const fresh = measure_controls().fresh;
-        // The flag is seen within 20 ms, and within half of what the fresh
-        // memory costs where that is less (down to 5 ms): a generation that
-        // looked at it only after touching its whole buffer would take most
-        // of that cost after an early flag.
-        qint64 const bound = std::min<qint64>(20000000, std::max<qint64>(5000000, fresh / 2));
+        // Touching the buffer, beyond allocating it: what a generation that
+        // looked at its flag only after touching its whole buffer would
+        // still have ahead of it after an early flag, nearly all of it. The
+        // flag is seen within half of that (at least 5 ms): measured here, a
+        // slower build or machine scales the bound with the work it judges.
+        auto const touch_of = [](controls_t const& c) { return std::max<qint64>(0, c.fresh - c.allocate); };
+        auto const bound_of = [&](controls_t const& c) { return std::max<qint64>(5000000, touch_of(c) / 2); };
+        controls_t const first_controls = measure_controls();
         // A machine short of free memory now and then makes a page fault
         // wait for the kernel to reclaim some, which the thread's processor
         // time counts: one such moment after the flag is no fault of the
-        // generation. The best of a few runs counts; a generation that does
-        // not look at its flag in time is late in every run.
-        qint64 best_excess = std::numeric_limits<qint64>::max();
+        // generation. The best of a few runs counts, each judged against the
+        // controls measured right after it (what memory costs drifts with
+        // what the machine does meanwhile); a generation that does not look
+        // at its flag in time is late in every run.
+        double best_share = std::numeric_limits<double>::max();
+        QString closest;
         int conclusive = 0;
-        for (int attempt = 0; attempt < 8 && conclusive < 5 && best_excess >= bound; ++attempt) {
+        for (int attempt = 0; attempt < 8 && conclusive < 5 && best_share >= 1.0; ++attempt) {
             cancel = false;
             std::atomic<qint64> start_cpu{generator_ns()};
             std::atomic<qint64> set_at{0};
@@ -323,11 +340,14 @@ private slots:
             t.restart();
             // Once the generation has done half of a whole wave's work, well
             // inside the sample loop (a stepped sine first counts its
-            // samples); or once it has spent a tenth of what its fresh memory
-            // costs, while its buffer is still being touched for the first
-            // time. Both are read on the generating thread's processor clock,
-            // so a busy machine does not move the flag past the end.
-            qint64 const flag_after = early ? fresh / 10 : whole_cpu / 2;
+            // samples); or once it has allocated its buffer and spent a
+            // tenth of what touching it costs, while the buffer is still
+            // being touched for the first time. The allocation comes before
+            // any look at the flag can: a flag set inside it would charge
+            // the generation with it. Both are read on the generating
+            // thread's processor clock, so a busy machine does not move the
+            // flag past the end.
+            qint64 const flag_after = early ? first_controls.allocate + touch_of(first_controls) / 10 : whole_cpu / 2;
             std::thread setter([&] {
                 while (generator_ns() - start_cpu < flag_after && t.nsecsElapsed() < 4 * whole_ns)
                     std::this_thread::sleep_for(std::chrono::microseconds(20));
@@ -340,12 +360,12 @@ private slots:
             qint64 const returned_cpu = generator_ns();
             bool const empty = got.isEmpty();
             setter.join();
-            qint64 const give_back = measure_controls().give_back;
+            controls_t const after = measure_controls();
             qInfo() << "whole" << whole_ns / 1e6 << "ms (" << whole_cpu / 1e6 << "ms of work); flag set at"
                     << set_at / 1e6 << "ms (" << (set_cpu - start_cpu) / 1e6 << "ms of work), returned at"
                     << returned_at / 1e6 << "ms, having worked" << (returned_cpu - set_cpu) / 1e6
-                    << "ms after it; fresh memory for a whole wave costs" << fresh / 1e6 << "ms, giving it back"
-                    << give_back / 1e6 << "ms";
+                    << "ms after it; fresh memory for a whole wave costs" << after.fresh / 1e6 << "ms (allocating it"
+                    << after.allocate / 1e6 << "ms), giving it back" << after.give_back / 1e6 << "ms";
             // A whole wave that came back just after the flag may have been
             // done before the flag was set (a busy machine may wake the
             // setter late): such a run proves nothing and is tried again.
@@ -353,16 +373,23 @@ private slots:
                 continue;
             ++conclusive;
             QVERIFY2(empty, "a generation went on after its cancel flag was set");
-            best_excess = std::min(best_excess, returned_cpu - set_cpu - give_back);
+            qint64 const excess = returned_cpu - set_cpu - after.give_back;
+            qint64 const bound = bound_of(after);
+            double const share = double(excess) / double(bound);
+            if (share < best_share) {
+                best_share = share;
+                closest = QStringLiteral("%1 ms of work after it beyond giving back its buffer (bound %2 ms: half "
+                                         "of what touching a whole wave's fresh buffer costs here)")
+                              .arg(excess / 1e6)
+                              .arg(bound / 1e6);
+            }
         }
         if (conclusive == 0)
             QSKIP("the flag never came before the end of the generation; machine too busy");
-        QVERIFY2(best_excess < bound,
-                 qPrintable(QStringLiteral("a generation took long to see its cancel flag: %1 ms of work after it "
-                                           "beyond giving back its buffer, in the best of %2 runs (bound %3 ms)")
-                                .arg(best_excess / 1e6)
-                                .arg(conclusive)
-                                .arg(bound / 1e6)));
+        QVERIFY2(best_share < 1.0, qPrintable(QStringLiteral("a generation took long to see its cancel flag: %1, in "
+                                                             "the best of %2 runs")
+                                                  .arg(closest)
+                                                  .arg(conclusive)));
     }
 
     // Stepped sines of many short segments take time in proportion to their

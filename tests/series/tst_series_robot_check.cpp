@@ -29,9 +29,11 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
-
 #include <csignal>
+#include <thread>
 #include <sys/types.h>
 
 namespace {
@@ -1069,6 +1071,54 @@ private slots:
     // Against the simulator: the version check passes while the actuators
     // answer (the control), and reports them lost once their process is
     // stopped, although their versions are still stored.
+    // A wizard let go of while an actuator's thread reports to it leaves
+    // nothing behind: Qt 5.15 tears a receiver's connections down in a way
+    // that loses the slot object of a reply another thread is queuing at
+    // that very moment. Many wizards in turn, each listening to a thread
+    // that reports all the while; a sanitizer build's leak check tells
+    // (elsewhere this only shows that nothing crashes).
+    void wizard_let_go_while_its_actuator_reports()
+    {
+        QString const ip = QStringLiteral("192.168.137.20");
+        QVERIFY(RobotCheck::robot_type_file_init(QStringLiteral(R"({"robot_type": {"WQ2-N5": {
+            "%1": {"name": "LeftHand_shoulder", "ActuatorType": "ORX-60", "Actuatoredition": "A",
+                   "pid": {"control_position_kp": 9, "control_velocity_kp": 0.5, "control_velocity_ki": 0.0125}},
+            "pid": {}}}})")
+                                                     .arg(ip)
+                                                     .toUtf8()));
+        Offline o;
+        ActuatorThread* const thread = o.add(ip);
+        std::atomic<bool> done{false};
+        std::thread reporter([&] {
+            QString const flags = QStringLiteral("get_flag_of_operation");
+            QString const gains = QStringLiteral("get_pid_param_imm");
+            QString const state;
+            // Paced as a busy actuator's replies come, so that the
+            // wizard's thread keeps up with them.
+            while (!done) {
+                emit thread->update_info_signal(flags, state, ip);
+                emit thread->update_run_signal(gains, state, ip);
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+        int listened = 0;
+        for (int i = 0; i < 300; ++i) {
+            RobotCheck wizard(o.registry, o.clock, nullptr);
+            wizard.selected_robot_type = QStringLiteral("WQ2-N5");
+            int const sent = o.sent.size();
+            if (wizard.assembly_check_prepare(2)) {
+                // The preparation's first step at once: the wizard listens
+                // to the thread from there on, and asks for the flags.
+                QMetaObject::invokeMethod(&wizard.prepare_timer, "timeout");
+                QCoreApplication::processEvents();
+                listened += o.sent.size() > sent ? 1 : 0;
+            }
+        }
+        done = true;
+        reporter.join();
+        QCOMPARE(listened, 300);
+    }
+
     void versions_of_a_stopped_simulator()
     {
         Sim s;
