@@ -278,3 +278,57 @@ Monitor::~Monitor()
     std::free(spectrum_in);
     std::free(spectrum_out);
 }
+
+// ---- the table's cells, by row ----
+
+QComboBox* Monitor::device_combo(int row) const
+{
+    return qobject_cast<QComboBox*>(ui->tableWidget->cellWidget(row, device_column));
+}
+
+QComboBox* Monitor::quantity_combo(int row) const
+{
+    return qobject_cast<QComboBox*>(ui->tableWidget->cellWidget(row, quantity_column));
+}
+
+QComboBox* Monitor::point_combo(int row) const
+{
+    return qobject_cast<QComboBox*>(ui->tableWidget->cellWidget(row, point_column));
+}
+
+QComboBox* Monitor::line_combo(int row) const
+{
+    return qobject_cast<QComboBox*>(ui->tableWidget->cellWidget(row, line_column));
+}
+
+QCheckBox* Monitor::time_box(int row) const
+{
+    return qobject_cast<QCheckBox*>(ui->tableWidget->cellWidget(row, time_column));
+}
+
+QCheckBox* Monitor::freq_box(int row) const
+{
+    return qobject_cast<QCheckBox*>(ui->tableWidget->cellWidget(row, freq_column));
+}
+
+int Monitor::row_of(QWidget* cell, int column) const
+{
+    for (int r = 0; r < ui->tableWidget->rowCount(); ++r) {
+        if (ui->tableWidget->cellWidget(r, column) == cell)
+            return r;
+    }
+    return -1;
+}
+
+ActuatorThread* Monitor::live_thread(QString const& device) const
+{
+    return live_thread(QHostAddress(device));
+}
+
+ActuatorThread* Monitor::live_thread(QHostAddress const& address) const
+{
+    if (address.isNull())
+        return nullptr;
+    DevItemManager* entry = dev_list_manager.get_dev_manager(address);
+    return entry != nullptr ? entry->thread : nullptr;
+}

@@ -120,7 +120,7 @@ public:
     // rows and files and reports what happened, which the page shows.
     Recorder& recorder() const { return *recorder_; }
     // True from the start until the stop has written the last rows.
-    bool is_recording() const;
+    bool is_recording() const { return recorder_->is_recording(); }
     bool is_cursor_on() const { return cursor_on; }
 
     // Cells of a row, for the page's handlers and its tests.

@@ -15,11 +15,6 @@ void Monitor::warn(QString const& body)
         notify_manager->notify(tr("警告"), body, QVariantMap());
 }
 
-bool Monitor::is_recording() const
-{
-    return recorder_->is_recording();
-}
-
 void Monitor::connect_recorder()
 {
     connect(recorder_, &Recorder::warning, this, [this](QString const& body) { warn(body); });
@@ -103,4 +98,20 @@ void Monitor::record_stop()
     // Disabled until the last rows are in, unless they are in already.
     if (recorder_->is_stopping())
         apply_captions();
+}
+
+void Monitor::record_after_rows()
+{
+    record_when_rows_made = true;
+    set_row_widgets_enabled(false);
+}
+
+void Monitor::start_waiting_recording()
+{
+    if (!record_when_rows_made)
+        return;
+    record_when_rows_made = false;
+    record_start();
+    if (!is_recording())
+        set_row_widgets_enabled(true); // it could not start, and said why
 }

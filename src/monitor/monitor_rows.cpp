@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -48,58 +49,6 @@ using namespace monitor_shared;
 } // namespace
 
 // ---- rows ----
-
-QComboBox* Monitor::device_combo(int row) const
-{
-    return qobject_cast<QComboBox*>(ui->tableWidget->cellWidget(row, device_column));
-}
-
-QComboBox* Monitor::quantity_combo(int row) const
-{
-    return qobject_cast<QComboBox*>(ui->tableWidget->cellWidget(row, quantity_column));
-}
-
-QComboBox* Monitor::point_combo(int row) const
-{
-    return qobject_cast<QComboBox*>(ui->tableWidget->cellWidget(row, point_column));
-}
-
-QComboBox* Monitor::line_combo(int row) const
-{
-    return qobject_cast<QComboBox*>(ui->tableWidget->cellWidget(row, line_column));
-}
-
-QCheckBox* Monitor::time_box(int row) const
-{
-    return qobject_cast<QCheckBox*>(ui->tableWidget->cellWidget(row, time_column));
-}
-
-QCheckBox* Monitor::freq_box(int row) const
-{
-    return qobject_cast<QCheckBox*>(ui->tableWidget->cellWidget(row, freq_column));
-}
-
-int Monitor::row_of(QWidget* cell, int column) const
-{
-    for (int r = 0; r < ui->tableWidget->rowCount(); ++r) {
-        if (ui->tableWidget->cellWidget(r, column) == cell)
-            return r;
-    }
-    return -1;
-}
-
-ActuatorThread* Monitor::live_thread(QString const& device) const
-{
-    return live_thread(QHostAddress(device));
-}
-
-ActuatorThread* Monitor::live_thread(QHostAddress const& address) const
-{
-    if (address.isNull())
-        return nullptr;
-    DevItemManager* entry = dev_list_manager.get_dev_manager(address);
-    return entry != nullptr ? entry->thread : nullptr;
-}
 
 void Monitor::add_row_record(int row)
 {
@@ -450,5 +399,37 @@ void Monitor::linestyle_onIndexChanged_slots(int row)
     if (QComboBox* combo = line_combo(row)) {
         time_plot->set_graph_lineStyle(row, combo->currentText());
         freq_plot->set_graph_lineStyle(row, combo->currentText());
+    }
+}
+
+void Monitor::make_rows_slice()
+{
+    make_rows(rows_to_make_slice_ns);
+    if (!rows_to_make.empty())
+        rows_to_make_timer->start();
+    else
+        start_waiting_recording();
+}
+
+void Monitor::make_rows_now()
+{
+    if (rows_to_make_timer != nullptr)
+        rows_to_make_timer->stop();
+    make_rows(-1);
+    start_waiting_recording();
+}
+
+void Monitor::make_rows(qint64 budget_ns)
+{
+    QElapsedTimer took;
+    took.start();
+    while (!rows_to_make.empty()) {
+        row_to_make_t const row = rows_to_make.front();
+        rows_to_make.pop_front();
+        // A device cleared away meanwhile gets no row.
+        if (live_thread(row.ip) != nullptr)
+            add_(row.ip, row.quantity);
+        if (budget_ns >= 0 && took.nsecsElapsed() >= budget_ns)
+            break;
     }
 }
