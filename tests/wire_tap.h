@@ -62,6 +62,12 @@ public:
             fd = -1;
             return false;
         }
+        // Every datagram on loopback comes here, the fast channel's too: a
+        // reader a busy machine holds back for a while must find them all
+        // still waiting (as root the kernel's cap does not apply).
+        int const room = 32 * 1024 * 1024;
+        if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room) != 0)
+            (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
         reader = std::thread([this] { read_loop(); });
         return true;
     }
