@@ -68,6 +68,11 @@ void drive(MainWindow& window)
     QListWidget* list = form(window).dev_list;
     list->setCurrentRow(0);
     emit list->itemClicked(list->item(0));
+    // The page enables only a joint whose position it has just heard, as a
+    // user sees the values first: a sanitizer build on a busy machine may
+    // take a while before the first poll of the selected actuator is in.
+    if (position_after(entry->thread->control_data, window.clock, 0).time < 0)
+        return fail(QStringLiteral("no position"));
     window.run->ui->enable->click();
     if (!QTest::qWaitFor([&] { return !window.run->enable_timer.isActive(); }, 5000))
         return fail(QStringLiteral("enable"));
