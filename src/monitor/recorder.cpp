@@ -414,7 +414,8 @@ void Recorder::note_empty_cells(QString const& key, QString const& ip, qint64 t,
     }
 }
 
-void Recorder::report_empty_cells(QString const& key, qint64 end)
+// The key by value: a caller may pass the key of the very node erased here.
+void Recorder::report_empty_cells(QString key, qint64 end)
 {
     auto const at = empty_cells.find(key);
     if (at == empty_cells.end())

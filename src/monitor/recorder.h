@@ -131,7 +131,7 @@ private:
     // An entry's cells were empty from one row's time to another's.
     void note_empty_cells(QString const& key, QString const& ip, qint64 t, bool empty);
     // The stretch ends at `end` (the next row's time, or its last row's).
-    void report_empty_cells(QString const& key, qint64 end);
+    void report_empty_cells(QString key, qint64 end);
     // The stop's last toast when any cell was empty: the actuators and how
     // long their cells were empty in all.
     QString empty_cells_summary() const;
