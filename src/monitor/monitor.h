@@ -133,8 +133,9 @@ public:
     QVector<int> const& quantity_list() const { return row_quantities; }
     QVector<QString> const& device_list() const { return row_devices; }
 
-    // Recording: what the save button does.
-    void record_start();
+    // Recording: what the save button does. The rows begin at `asked_at`
+    // (the clock's time the user asked for them), or now.
+    void record_start(qint64 asked_at = -1);
     void record_stop();
     // A value, maximum or minimum cell's number: the float's shortest decimal
     // form cut (not rounded) to two decimals, then six significant digits.
@@ -283,9 +284,11 @@ private:
     // them (a budget below 0).
     void make_rows(qint64 budget_ns);
     // A recording asked for while rows are still to be made starts once
-    // they are (it takes the rows there are when it starts); meanwhile the
-    // rows stay as they are, as during a recording.
+    // they are (it takes the rows there are when it starts), its rows from
+    // the moment it was asked for; meanwhile the rows stay as they are, as
+    // during a recording.
     bool record_when_rows_made = false;
+    qint64 record_asked_at = -1;
     void record_after_rows();
     void start_waiting_recording();
 

@@ -42,7 +42,7 @@ void Monitor::set_row_widgets_enabled(bool enabled)
     }
 }
 
-void Monitor::record_start()
+void Monitor::record_start(qint64 asked_at)
 {
     QTableWidget* table = ui->tableWidget;
     if (table->rowCount() == 0) {
@@ -70,7 +70,7 @@ void Monitor::record_start()
     bool const polled = q >= 0 && q < quantity_count && quantities[q].flag != nullptr;
     recorder_->clock_start_time = clock_start_time;
     switch (recorder_->start(save_map, device_combo(reference_row)->currentText(),
-                             polled ? quantities[q].buffer : nullptr)) {
+                             polled ? quantities[q].buffer : nullptr, asked_at)) {
     case Recorder::Start::no_data:
         warn(tr("波形数据不存在"));
         return;
@@ -102,6 +102,10 @@ void Monitor::record_stop()
 
 void Monitor::record_after_rows()
 {
+    // The rows may take seconds on a busy machine: the samples of those
+    // seconds belong to the recording the user asked for.
+    if (!record_when_rows_made)
+        record_asked_at = clock.nsecsElapsed();
     record_when_rows_made = true;
     set_row_widgets_enabled(false);
 }
@@ -111,7 +115,7 @@ void Monitor::start_waiting_recording()
     if (!record_when_rows_made)
         return;
     record_when_rows_made = false;
-    record_start();
+    record_start(record_asked_at);
     if (!is_recording())
         set_row_widgets_enabled(true); // it could not start, and said why
 }

@@ -196,9 +196,10 @@ ActuatorThread* Recorder::live_thread(QString const& device) const
     return entry != nullptr ? entry->thread : nullptr;
 }
 
-Recorder::Start Recorder::start(std::map<QString, save_mark> const& marks, QString const& device, Buffer CD::*reference)
+Recorder::Start Recorder::start(std::map<QString, save_mark> const& marks, QString const& device, Buffer CD::*reference,
+                                qint64 from)
 {
-    qint64 const start_time = clock.nsecsElapsed();
+    qint64 const start_time = from >= 0 ? std::min(from, clock.nsecsElapsed()) : clock.nsecsElapsed();
     ActuatorThread* thread = live_thread(device);
     if (thread == nullptr || reference == nullptr)
         return Start::no_data;

@@ -69,8 +69,9 @@ public:
     enum class Start { started, no_data, cannot_write };
     // Starts a recording of `entries` (by device key, in key order), one row
     // per sample of `reference`'s buffer of the actuator at
-    // `reference_device` from now on.
-    Start start(std::map<QString, save_mark> const& entries, QString const& reference_device, Buffer CD::*reference);
+    // `reference_device` from `from` on (the clock's time; below 0: now).
+    Start start(std::map<QString, save_mark> const& entries, QString const& reference_device, Buffer CD::*reference,
+                qint64 from = -1);
     // The rows end at this moment; once the last of them are in, the files
     // are copied under `chosen` and `stopped` is emitted.
     void stop(QString const& chosen);

@@ -38,6 +38,7 @@ private slots:
     void batch_add_holds_the_window_briefly();
     void batch_rows_made_before_what_reads_them_data();
     void batch_rows_made_before_what_reads_them();
+    void recording_asked_during_batch_add_starts_at_the_click();
     void batch_cancel_clears_errors();
     void fits_a_laptop_screen();
     void device_shows_the_whole_address_data();
@@ -690,6 +691,78 @@ void TestMonitorPage::batch_rows_made_before_what_reads_them()
         check_aligned(page);
         QVERIFY(!page.rows_to_make_left());
     }
+}
+
+// A recording asked for while the batch add's rows are still being made
+// holds the samples from the click on, however long the rows take: a busy
+// machine made them for seconds, and those seconds were missing from the
+// file. Judged against the samples fed here: one row per sample of the
+// reference buffer stamped from the click to the stop.
+void TestMonitorPage::recording_asked_during_batch_add_starts_at_the_click()
+{
+    Seams seams;
+    WorkDir work;
+    MonitorBench bench;
+    for (int i = 1; i <= 8; ++i)
+        bench.add_device(QStringLiteral("127.0.21.%1").arg(i));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.1"), 1);
+    std::vector<qint64> fed;
+    auto feed = [&] {
+        qint64 const t = bench.clock.nsecsElapsed();
+        fed.push_back(t);
+        for (int i = 1; i <= 8; ++i) {
+            CD& data = bench.thread(QStringLiteral("127.0.21.%1").arg(i))->control_data;
+            for (CD::chart_data_t* buffer : {&data.position, &data.velocity, &data.current, &data.torque})
+                data.add_timedata_rt(float(fed.size()), t, *buffer);
+        }
+    };
+    // Samples 2 ms apart, without a turn of the event loop between them.
+    auto feed_for = [&](int ms) {
+        QElapsedTimer since;
+        since.start();
+        while (since.elapsed() < ms) {
+            feed();
+            QThread::msleep(2);
+        }
+    };
+    feed_for(20);
+    seams.batch = [](DialogBatchAdd& d) {
+        for (int row = 0; row < 8; ++row)
+            for (int column : {1, 2, 3, 4})
+                emit ui_of(d).tableWidget->cellClicked(row, column);
+        emit ui_of(d).buttonBox->accepted();
+    };
+    seams.chosen = work.dir.filePath(QStringLiteral("from_the_click.csv"));
+    ui_of(page).toolButton_batch_add->click(); // no turn of the event loop after it
+    QVERIFY(page.rows_to_make_left());
+    qint64 const asked = bench.clock.nsecsElapsed();
+    ui_of(page).toolButton_save->click();
+    // The rows are made in later turns of the event loop, as late as a
+    // busy machine makes them; the samples come meanwhile.
+    feed_for(100);
+    QVERIFY(!page.is_recording());
+    QElapsedTimer running;
+    running.start();
+    while (!page.is_recording() || running.elapsed() < 300) {
+        feed();
+        QTest::qWait(2);
+        QVERIFY2(running.elapsed() < 10000, "the recording did not start");
+    }
+    qint64 const stop = bench.clock.nsecsElapsed();
+    ui_of(page).toolButton_save->click();
+    feed(); // stamped after the stop: the recording's rows end before it
+    QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), 10000);
+
+    qint64 const due = std::count_if(fed.begin(), fed.end(), [&](qint64 t) { return t >= asked && t <= stop; });
+    QFile file(seams.chosen);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    qint64 rows = -1; // its head
+    while (!file.readLine().isEmpty())
+        ++rows;
+    QVERIFY2(
+        rows >= due && rows <= due + 1,
+        qPrintable(QStringLiteral("%1 rows for the %2 samples fed from the click to the stop").arg(rows).arg(due)));
 }
 
 void TestMonitorPage::batch_cancel_clears_errors()
