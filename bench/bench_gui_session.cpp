@@ -66,8 +66,21 @@
 //   PDF save, series page, switch to the monitor (before the PDF was made
 //   beside the GUI thread), 1366x768 offscreen: quiet 89, 25, 36 (10);
 //   8 busy loops 209, 237, 149 (11).
+// With every mend (the PDF made beside the GUI thread, the dialog's one
+// style sheet), 90 s runs, `taskset -c 4,5`, beyond the control's worst in
+// ms, median (worst) of the runs: PDF save, batch add, series page, switch:
+//   1366x768, quiet, 3 runs:    31 (39),  55 (61),  17 (26),  51 (61)
+//   1920x1080, quiet, 1 run:    71,       83,       36,       77
+//   1366x768, 8 busy, 4 runs:  162 (221), 203 (343), 141 (255), 161 (321)
+//   1920x1080, 8 busy, 3 runs: 154 (155),  93 (106), 189 (291), 126 (791)
+// The 791 ms: the monitor's refresh after the switch, 56 ms of CPU in 468
+// ms, the GUI thread waiting for one of the two cores the ten busy threads
+// shared.
 // At load 40-57 (the machine shared) the recording wrote a fraction of its
-// rows and the run says so instead of giving figures.
+// rows and the run says so instead of giving figures. Beside 8 busy loops
+// the batch add's rows took seconds to make, and a recording asked for
+// meanwhile began only once they were: 74-92% of the rows. From the click
+// on: 99.7-100%.
 #include "app/main_window_fixture.h"
 #include "events_seen.h"
 #include "lateness_probe.h"
