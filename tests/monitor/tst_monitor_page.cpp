@@ -621,6 +621,41 @@ void TestMonitorPage::batch_add_holds_the_window_briefly()
     QFAIL(qPrintable(best));
 }
 
+namespace {
+
+// Eight actuators, 127.0.21.1 to .8, for the batch add to tick all four
+// quantities of; the page opened with one row of the user's own (.1's
+// position), which is also the recording's reference.
+struct EightActuators
+{
+    MonitorBench bench;
+    Monitor* page = nullptr;
+    EightActuators()
+    {
+        for (int i = 1; i <= 8; ++i)
+            bench.add_device(QStringLiteral("127.0.21.%1").arg(i));
+        page = &bench.open();
+        page->add_(QStringLiteral("127.0.21.1"), 1);
+    }
+    // One sample stamped now in each of their four buffers.
+    void feed(float value, qint64 t)
+    {
+        for (int i = 1; i <= 8; ++i) {
+            CD& data = bench.thread(QStringLiteral("127.0.21.%1").arg(i))->control_data;
+            for (CD::chart_data_t* buffer : {&data.position, &data.velocity, &data.current, &data.torque})
+                data.add_timedata_rt(value, t, *buffer);
+        }
+    }
+    static void tick_all(DialogBatchAdd& d)
+    {
+        for (int row = 0; row < 8; ++row)
+            for (int column : {1, 2, 3, 4})
+                emit ui_of(d).tableWidget->cellClicked(row, column);
+    }
+};
+
+} // namespace
+
 // Whatever reads or changes the rows after a batch add finds them all, as
 // it did when they were made at once on OK: the recording (which starts
 // once they are made), the delete, the add button and another batch add.
@@ -639,24 +674,14 @@ void TestMonitorPage::batch_rows_made_before_what_reads_them()
     Seams seams;
     WorkDir work;
     {
-        MonitorBench bench;
-        for (int i = 1; i <= 8; ++i)
-            bench.add_device(QStringLiteral("127.0.21.%1").arg(i));
-        Monitor& page = bench.open();
-        // A row of the user's own before the batch add, to delete.
-        page.add_(QStringLiteral("127.0.21.1"), 1);
-        for (int i = 1; i <= 8; ++i) {
-            CD& data = bench.thread(QStringLiteral("127.0.21.%1").arg(i))->control_data;
-            for (CD::chart_data_t* buffer : {&data.position, &data.velocity, &data.current, &data.torque})
-                data.add_timedata_rt(1.0f, bench.clock.nsecsElapsed(), *buffer);
-        }
+        // The user's own row comes before the batch add's, to delete.
+        EightActuators eight;
+        Monitor& page = *eight.page;
+        eight.feed(1.0f, eight.bench.clock.nsecsElapsed());
         bool first = true;
         seams.batch = [&first](DialogBatchAdd& d) {
-            if (first) {
-                for (int row = 0; row < 8; ++row)
-                    for (int column : {1, 2, 3, 4})
-                        emit ui_of(d).tableWidget->cellClicked(row, column);
-            }
+            if (first)
+                EightActuators::tick_all(d);
             first = false;
             emit ui_of(d).buttonBox->accepted();
         };
@@ -702,20 +727,14 @@ void TestMonitorPage::recording_asked_during_batch_add_starts_at_the_click()
 {
     Seams seams;
     WorkDir work;
-    MonitorBench bench;
-    for (int i = 1; i <= 8; ++i)
-        bench.add_device(QStringLiteral("127.0.21.%1").arg(i));
-    Monitor& page = bench.open();
-    page.add_(QStringLiteral("127.0.21.1"), 1);
+    EightActuators eight;
+    MonitorBench& bench = eight.bench;
+    Monitor& page = *eight.page;
     std::vector<qint64> fed;
     auto feed = [&] {
         qint64 const t = bench.clock.nsecsElapsed();
         fed.push_back(t);
-        for (int i = 1; i <= 8; ++i) {
-            CD& data = bench.thread(QStringLiteral("127.0.21.%1").arg(i))->control_data;
-            for (CD::chart_data_t* buffer : {&data.position, &data.velocity, &data.current, &data.torque})
-                data.add_timedata_rt(float(fed.size()), t, *buffer);
-        }
+        eight.feed(float(fed.size()), t);
     };
     // Samples 2 ms apart, without a turn of the event loop between them.
     auto feed_for = [&](int ms) {
@@ -728,9 +747,7 @@ void TestMonitorPage::recording_asked_during_batch_add_starts_at_the_click()
     };
     feed_for(20);
     seams.batch = [](DialogBatchAdd& d) {
-        for (int row = 0; row < 8; ++row)
-            for (int column : {1, 2, 3, 4})
-                emit ui_of(d).tableWidget->cellClicked(row, column);
+        EightActuators::tick_all(d);
         emit ui_of(d).buttonBox->accepted();
     };
     seams.chosen = work.dir.filePath(QStringLiteral("from_the_click.csv"));
