@@ -248,6 +248,7 @@ void Run::setup()
             return;
         calibrate_ip = entry->ip_str;
         calibrate_sent = false;
+        calibration_word_sent = false;
         calibrate_words = entry->motion.words_told();
         calibrate_timer.setInterval(100);
         calibrate_timer.start();
@@ -484,20 +485,25 @@ void Run::calibrate_step()
     double const start = static_cast<double>(calibrate_start_time);
     double const n = static_cast<double>(now);
     // The disable word, the calibration word from 0.3 s to 0.6 s, the
-    // disable word again until 1 s.
+    // disable word again until 1 s. A window held up past those steps (a
+    // busy machine) sends the calibration word at its next step, late, and
+    // the disable word after it: the user asked for a calibration, and none
+    // would go out at all.
     bool calibration_word = false;
-    if (n > start + 1000000000.0)
-        calibrate_timer.stop();
-    else if (n > start + 300000000.0 && n <= start + 600000000.0)
+    if (n > start + 300000000.0 && (n <= start + 600000000.0 || !calibration_word_sent))
         calibration_word = true;
+    else if (n > start + 1000000000.0)
+        calibrate_timer.stop();
     else if (now <= calibrate_start_time)
         return;
     calibrate_sent = true;
     // Each word ends any stream before it goes out.
-    if (calibration_word)
+    if (calibration_word) {
         target->motion.calibrate();
-    else
+        calibration_word_sent = true;
+    } else {
         target->motion.disable();
+    }
     calibrate_words = target->motion.words_told();
 }
 

@@ -349,17 +349,23 @@ private slots:
 
     // The calibration turns the rotor to and fro while the sequence's later
     // disable words go out: the tool told it to, so no rest set-point of its
-    // own goes with them, and the joint keeps the control mode it had.
+    // own goes with them, and the joint keeps the control mode it had. A
+    // window held up past the sequence's calibration steps (a busy machine)
+    // still sends the calibration word, late, rather than none.
     void a_calibrating_joint_is_left_to_its_calibration_data()
     {
         QTest::addColumn<bool>("fast");
+        QTest::addColumn<int>("held_ms");
         QTest::addColumn<int>("index");
-        QTest::addRow("json, fast channel off") << false << 72;
-        QTest::addRow("json, fast channel on") << true << 73;
+        QTest::addRow("json, fast channel off") << false << 0 << 72;
+        QTest::addRow("json, fast channel on") << true << 0 << 73;
+        QTest::addRow("json, fast channel off, window held up") << false << 500 << 74;
+        QTest::addRow("json, fast channel on, window held up") << true << 500 << 75;
     }
     void a_calibrating_joint_is_left_to_its_calibration()
     {
         QFETCH(bool, fast);
+        QFETCH(int, held_ms);
         QFETCH(int, index);
         Stand s(2, index, net, http_base);
         s.fast = fast;
@@ -371,7 +377,15 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return s.joint_mode() == QStringLiteral("current"); }, 5000));
         QSignalSpy named(s.entry(), &DevItemManager::rest_unconfirmed_signal);
         s.run->ask_calibration = [] { return QMessageBox::Yes; };
+        QElapsedTimer since;
+        since.start();
         s.ui().calibrate->click();
+        if (held_ms > 0) {
+            // The window's thread held from before the calibration word is
+            // due (0.3 s) until after its last step (0.6 s).
+            wait_until(since, 150);
+            QThread::msleep(static_cast<unsigned long>(held_ms));
+        }
         // The control: the calibration did swing the joint.
         travel_t const swing = s.by_itself(300, 1300);
         qInfo() << "during the calibration:" << swing.text();
