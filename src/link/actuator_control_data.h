@@ -152,6 +152,9 @@ public:
     // for each of the devices a search brings. Until it has run, the fast
     // channel queues nothing: it would write the entries this writes.
     void prepare_sent_ring();
+    // Whether `prepare_sent_ring` has run: the fast channel sends no
+    // set-point before, since none could be charted.
+    bool takes_sent_values() const { return sent_ring_ready.load(std::memory_order_acquire); }
     // Actuator thread only (one consumer): charts every queued value in
     // order, each in the chart of its mode's play slot.
     void chart_sent_values();

@@ -445,6 +445,10 @@ void UdpFastThread::tick_device(DevItemManager& entry)
     ControlData::set_data_t* slot = mode >= 1 && mode <= 4 ? cd.play_slot(mode) : nullptr;
     if (slot == nullptr)
         return;
+    // An actuator thread a busy machine has not yet let run could not chart
+    // the set-point: it would be sent and missing from the chart.
+    if (!cd.takes_sent_values())
+        return;
     // Never waits: a slot the waveform thread is replacing yields nothing
     // for this tick.
     ControlData::set_point_t sp;

@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -135,6 +137,46 @@ private:
     static inline MessageLog* current = nullptr;
     QtMessageHandler previous = nullptr;
     QStringList captured;
+};
+
+// Holds every actuator thread at the start of its run(), where it writes
+// its first debug line, until released: a thread that a busy machine has
+// not yet let run. Other lines pass.
+class HeldStart
+{
+public:
+    HeldStart() { previous = qInstallMessageHandler(&HeldStart::handler); }
+    ~HeldStart()
+    {
+        release();
+        qInstallMessageHandler(previous);
+    }
+    // True once a thread is held (within 10 s).
+    bool holding() const
+    {
+        return QTest::qWaitFor([] { return held.load() > 0; }, 10000);
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> locker(lock);
+        released = true;
+        wake.notify_all();
+    }
+
+private:
+    static void handler(QtMsgType, QMessageLogContext const&, QString const& text)
+    {
+        if (!text.startsWith(QStringLiteral("ActuatorThread线程ThreadID")))
+            return;
+        std::unique_lock<std::mutex> locker(lock);
+        ++held;
+        wake.wait_for(locker, std::chrono::seconds(30), [] { return released; });
+    }
+    static inline std::mutex lock;
+    static inline std::condition_variable wake;
+    static inline bool released = false;
+    static inline std::atomic<int> held{0};
+    QtMessageHandler previous = nullptr;
 };
 
 struct Received
@@ -385,6 +427,7 @@ private slots:
 
     void set_points_data();
     void set_points();
+    void set_points_wait_for_a_starting_thread();
     void looping_wave_data();
     void looping_wave();
     void nothing_sent_data();
@@ -641,6 +684,55 @@ void TstLinkFast::set_points()
     QCOMPARE(last.value, value);
     QVERIFY(last.time >= peer.received.first().time - 3000000);
     QVERIFY(last.time <= clock.nsecsElapsed());
+}
+
+// An actuator thread that has not yet begun to run cannot chart what the
+// fast channel would send it: nothing is sent to it until it can, and
+// every set-point the actuator receives is in the chart.
+void TstLinkFast::set_points_wait_for_a_starting_thread()
+{
+    QString const ip = QStringLiteral("127.0.7.32");
+    Peer peer;
+    QVERIFY(peer.bind(ip, 2335));
+    auto const set_points = [&peer] {
+        return std::count_if(peer.received.cbegin(), peer.received.cend(),
+                             [](Received const& r) { return r.data.size() == 5 && r.data.at(0) == char(0x0D); });
+    };
+
+    HeldStart held;
+    FastBed bed(clock);
+    bed.add(ip, QStringLiteral("0.3.0.6"), 2);
+    bed.start_threads();
+    QVERIFY(held.holding());
+    ControlData& cd = bed.thread(ip)->control_data;
+    load_wave(cd.current_set, {{0, 0.5f}}, clock.nsecsElapsed(), 0.0f, 0.0f);
+    cd.output_mode.store(3);
+    cd.position_flag.store(true); // a poll every tick shows the ticks go by
+    bed.start();
+    // Ten ticks while the thread is held.
+    QVERIFY(peer.collect_count(clock, 10, 10000));
+    auto const sent_while_held = set_points();
+    held.release();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            peer.collect(clock, 5);
+            return set_points() >= sent_while_held + 30;
+        },
+        10000));
+    QVERIFY(bed.stop() >= 0);
+    peer.collect(clock, 5);
+
+    auto charted = [&cd] {
+        QReadLocker locker(&cd.current_set.chart.lock);
+        return cd.current_set.chart.levels[0].size();
+    };
+    QVERIFY(wait_past_in(*bed.thread(ip), 30));
+    QVERIFY2(charted() >= set_points(), qPrintable(QStringLiteral("%1 charted, %2 sent, %3 of them while the thread "
+                                                                  "had not begun to run")
+                                                       .arg(charted())
+                                                       .arg(set_points())
+                                                       .arg(sent_while_held)));
+    QCOMPARE(sent_while_held, 0);
 }
 
 void TstLinkFast::looping_wave_data()
