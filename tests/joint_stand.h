@@ -181,18 +181,26 @@ public:
 
     // The simulator's own line on the joint: its state, its control mode,
     // its measured values; "silent" or "no state line" when none came.
+    // Asked again while no answer comes, for up to 20 s: a link just back
+    // up, or a slow build on a busy machine, may lose or hold up one ask.
     QString state_line()
     {
-        for (int i = 0; i < 20; ++i) {
+        QElapsedTimer asking;
+        asking.start();
+        int answers = 0;
+        while (answers < 20 && asking.elapsed() < 20000) {
             int const from = rig->events.size();
             emit entry()->tx_signal(QStringLiteral("udp_log"));
             RigEvent ev;
-            if (!rig->wait_event(QStringLiteral("udp_log"), ip, from, 3000, &ev))
-                return QStringLiteral("silent");
+            if (!rig->wait_event(QStringLiteral("udp_log"), ip, from, 3000, &ev)) {
+                qInfo() << "no state line from" << ip << "within 3 s; asking again";
+                continue;
+            }
+            ++answers;
             if (ev.state.contains(QLatin1String(" pos=")))
                 return ev.state;
         }
-        return QStringLiteral("no state line");
+        return answers > 0 ? QStringLiteral("no state line") : QStringLiteral("silent");
     }
     // The simulator's own word for the joint's state: enabled, disabled or
     // calibrating.

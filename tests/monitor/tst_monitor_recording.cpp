@@ -28,6 +28,7 @@ const QString device_ip = QStringLiteral("127.0.23.10");
 // from. The velocity comes twice as often (a sample between each two), so
 // its buffer lets samples go after half the time the position's does.
 constexpr qint64 sample_ns = 2000000;
+constexpr int value_wrap = 1000000;
 
 // The fixture with the test's actuator and its two rows.
 struct Bench : MonitorBench
@@ -44,19 +45,22 @@ struct Bench : MonitorBench
 
     // Sample k, `spacing` after sample k - 1. With `more`, the velocity
     // comes as often as the position, and four more quantities at the same
-    // times.
+    // times. Its values count k modulo `value_wrap`, which the file's six
+    // significant digits write exactly however many samples a slow run
+    // feeds.
     void feed(qint64 base, int k, qint64 spacing = sample_ns, bool more = false)
     {
         CD& d = device->control_data;
         qint64 const t = base + qint64(k) * spacing;
-        d.add_timedata_rt(float(k), t, d.position);
-        d.add_timedata_rt(float(-k), t, d.velocity);
+        int const v = k % value_wrap;
+        d.add_timedata_rt(float(v), t, d.position);
+        d.add_timedata_rt(float(-v), t, d.velocity);
         if (!more) {
-            d.add_timedata_rt(float(-k) - 0.5f, t + spacing / 2, d.velocity);
+            d.add_timedata_rt(float(-v) - 0.5f, t + spacing / 2, d.velocity);
             return;
         }
         for (CD::chart_data_t* buffer : {&d.current, &d.torque, &d.foc_target_position, &d.foc_target_velocity})
-            d.add_timedata_rt(float(k), t, *buffer);
+            d.add_timedata_rt(float(v), t, *buffer);
     }
 };
 
@@ -111,7 +115,7 @@ QString stamp_of(qint64 time_ns)
     return at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:")) + QString::number(at.time().msec());
 }
 
-Recording read_recording(QString const& path, qint64 base, qint64 spacing = sample_ns)
+Recording read_recording(QString const& path, qint64 base, qint64 spacing = sample_ns, long long earliest = 0)
 {
     Recording out;
     QStringList const lines = read_lines(path);
@@ -123,10 +127,15 @@ Recording read_recording(QString const& path, qint64 base, qint64 spacing = samp
         }
         QStringList const cells = line.split(QLatin1Char(','));
         bool ok = false;
-        int const k = cells.value(1).toInt(&ok);
+        int const v = cells.value(1).toInt(&ok);
+        // Rows come in sample order, fewer than `value_wrap` apart, the
+        // first at or after `earliest`; a row put where it does not belong
+        // still has another sample's time.
+        long long const next = out.samples.isEmpty() ? earliest : out.samples.constLast() + 1;
+        int const k = int(next + ((v - next % value_wrap) % value_wrap + value_wrap) % value_wrap);
         out.samples << k;
         if (out.wrong.isEmpty()
-            && (!ok || cells.size() != 11 || cells.at(2) != QString::number(-k)
+            && (!ok || v < 0 || v >= value_wrap || cells.size() != 11 || cells.at(2) != QString::number(-v)
                 || cells.at(0) != stamp_of(base + qint64(k) * spacing)))
             out.wrong = QStringLiteral("line %1: %2").arg(i + 1).arg(line);
     }
@@ -376,6 +385,9 @@ void TestMonitorRecording::full_disk_lateness()
         QTest::qWait(2000);
         r.control_ms = probe.take_worst_ms();
 
+        // The first row is of a sample fed after this, or of one just
+        // before the click.
+        long long const earliest = std::max(0LL, producer.samples() - 100000);
         page.record_start();
         if (!page.is_recording())
             return r;
@@ -406,7 +418,7 @@ void TestMonitorRecording::full_disk_lateness()
         page.record_stop();
         // The last rows wait for the samples stamped before the stop.
         bool const stopped = QTest::qWaitFor([&page] { return !page.is_recording(); }, 30000);
-        Recording const file = read_recording(page.recorder().files().at(0), base, producer.spacing);
+        Recording const file = read_recording(page.recorder().files().at(0), base, producer.spacing, earliest);
 
         int dropped = 0;
         for (int gap : file.gaps)
