@@ -652,8 +652,12 @@ private slots:
     // as long as the picture itself, and a busy machine stretched that to
     // half a second). Judged in the GUI thread's own CPU time, which a busy
     // machine does not stretch, against a control of the same run: the
-    // picture of the panel grabbed three times. The window's lateness is
-    // reported beside it.
+    // quickest of five pictures of the panel (the first ones paint the
+    // charts afresh, which the click's picture no longer does). Twice the
+    // picture: a sanitizer build on a busy machine took up to 1.4 times it
+    // for the click, while the PDF made in the GUI thread takes several
+    // times it in either build. The window's lateness is reported beside
+    // it.
     void pdf_export_holds_the_window_briefly()
     {
         Page p;
@@ -672,7 +676,7 @@ private slots:
             return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
         };
         std::vector<double> grab_ms;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             double const c0 = cpu_ms();
             QImage const picture = p.ui().widget_2->grab().toImage();
             grab_ms.push_back(cpu_ms() - c0);
@@ -688,9 +692,9 @@ private slots:
         QVERIFY(wait_past(50));
         double const worst = probe.take_worst_ms();
         QVERIFY(read_file(dir.filePath(QStringLiteral("charts.pdf"))).startsWith("%PDF"));
-        double const allowed = 1.25 * grab_ms[1] + 4.0;
+        double const allowed = 2.0 * grab_ms[0] + 4.0;
         qDebug() << "PDF export: the click took" << click_ms
-                 << "ms of the GUI thread's CPU time, a picture of the panel" << grab_ms[1] << "ms; allowed" << allowed
+                 << "ms of the GUI thread's CPU time, a picture of the panel" << grab_ms[0] << "ms; allowed" << allowed
                  << "ms; the GUI thread late by" << worst << "ms at worst";
         QVERIFY2(click_ms < allowed,
                  qPrintable(QStringLiteral("the click took %1 ms, allowed %2 ms").arg(click_ms).arg(allowed)));
