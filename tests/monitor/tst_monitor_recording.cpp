@@ -13,6 +13,7 @@
 #include "lateness_probe.h"
 #include "monitor_fixture.h"
 #include "small_disk.h"
+#include "sanitizer.h"
 
 #include <QFileDialog>
 
@@ -353,7 +354,10 @@ void TestMonitorRecording::full_disk_bounds_waiting_rows()
 // in the same run with the same producer. A load that comes and goes
 // meanwhile is not charged to the recording: while a round is not within
 // the bound, more rounds of control and episode follow, and the best one
-// counts. A writer that holds the GUI thread does so in every round.
+// counts. A writer that holds the GUI thread does so in every round. Under
+// the address sanitizer the writer's slices and the backlog's rows take
+// about twice as long, and the bound is 150 ms: a writer that writes the
+// whole backlog in one go still holds that build well past it.
 void TestMonitorRecording::full_disk_lateness()
 {
     WorkDir work;
@@ -456,17 +460,22 @@ void TestMonitorRecording::full_disk_lateness()
         return r;
     };
 
+#if defined(ORX_SANITIZE_ADDRESS)
+    double const allowed_ms = 150.0;
+#else
+    double const allowed_ms = 100.0;
+#endif
     Round best = round(1);
     if (QTest::currentTestFailed())
         return;
-    for (int n = 2; n <= 3 && best.excess_ms() > 100.0; ++n) {
+    for (int n = 2; n <= 3 && best.excess_ms() > allowed_ms; ++n) {
         Round const r = round(n);
         if (QTest::currentTestFailed())
             return;
         if (r.excess_ms() < best.excess_ms())
             best = r;
     }
-    QVERIFY2(best.excess_ms() <= 100.0,
+    QVERIFY2(best.excess_ms() <= allowed_ms,
              qPrintable(QStringLiteral("the GUI thread late by %1 ms more than without recording, in the best "
                                        "round")
                             .arg(best.excess_ms(), 0, 'f', 1)));
