@@ -355,9 +355,11 @@ void TestMonitorRecording::full_disk_bounds_waiting_rows()
 // meanwhile is not charged to the recording: while a round is not within
 // the bound, more rounds of control and episode follow, and the best one
 // counts. A writer that holds the GUI thread does so in every round. Under
-// the address sanitizer the writer's slices and the backlog's rows take
-// about twice as long, and the bound is 150 ms: a writer that writes the
-// whole backlog in one go still holds that build well past it.
+// the address sanitizer beside busy loops, the GUI thread reading buffers
+// that the test's producer (forty times an actuator's rate) holds locked
+// while it waits for a processor was 100-250 ms late in some rounds with
+// a sound writer, and the bound there is 300 ms: a writer of the whole
+// backlog in one go holds that build about 700 ms past its control.
 void TestMonitorRecording::full_disk_lateness()
 {
     WorkDir work;
@@ -461,7 +463,7 @@ void TestMonitorRecording::full_disk_lateness()
     };
 
 #if defined(ORX_SANITIZE_ADDRESS)
-    double const allowed_ms = 150.0;
+    double const allowed_ms = 300.0;
 #else
     double const allowed_ms = 100.0;
 #endif
