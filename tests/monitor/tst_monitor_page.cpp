@@ -559,9 +559,9 @@ void TestMonitorPage::batch_add_missing_device()
 // fourteen joints): a row is a dozen widgets, and made all at once on OK
 // they held the GUI thread for most of a second. Judged against two
 // controls of the same run: the GUI thread's worst lateness over a quiet
-// stretch as long, and the time one row takes to make (rows are made a
-// slice of 20 ms at a time, each slice at least one row, and the table
-// repaints between slices).
+// stretch as long, the time one row takes to make and the time the page
+// takes to paint with its rows (rows are made a slice of 20 ms at a time,
+// each slice at least one row, and the table repaints between slices).
 void TestMonitorPage::batch_add_holds_the_window_briefly()
 {
     Seams seams;
@@ -611,9 +611,21 @@ void TestMonitorPage::batch_add_holds_the_window_briefly()
 
         QVERIFY(wait_past(int(std::max(200.0, adding_ms))));
         double const quiet = probe.take_worst_ms();
-        double const allowed = quiet + 2.0 * 20.0 + 6.0 * one_row_ms;
+        // The page painted whole with its rows, three times over: a slower
+        // build paints the table between slices for longer.
+        std::vector<double> paint_ms;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer painted;
+            painted.start();
+            page.repaint();
+            paint_ms.push_back(double(painted.nsecsElapsed()) / 1e6);
+        }
+        std::sort(paint_ms.begin(), paint_ms.end());
+        (void)probe.take_worst_ms();
+        double const allowed = quiet + 2.0 * 20.0 + 6.0 * one_row_ms + 2.0 * paint_ms[1];
         qDebug() << "batch add of 42 rows:" << adding_ms << "ms, GUI thread late by" << worst << "ms at worst; quiet"
-                 << quiet << "ms; one row" << one_row_ms << "ms; allowed" << allowed << "ms";
+                 << quiet << "ms; one row" << one_row_ms << "ms; the page painted" << paint_ms[1] << "ms; allowed"
+                 << allowed << "ms";
         if (worst < allowed)
             return;
         best = QStringLiteral("late by %1 ms, allowed %2 ms").arg(worst).arg(allowed);
