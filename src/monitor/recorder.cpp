@@ -130,12 +130,11 @@ QString csv_cell(QString const& text)
 
 namespace {
 
-// A slice of the writer formats at least one row, then stops once it has
-// taken `slice_budget_ns`: a backlog (after the disk was full, say) is
-// written in pieces that the page's other work fits between, instead of
-// holding the GUI thread for seconds. A floor of a fixed number of cells
-// held a slower build (sanitizers, a busy machine) past the budget in
-// every slice.
+// A slice of the writer formats at least this many stamps and cells, then
+// stops once it has taken `slice_budget_ns`: a backlog (after the disk was
+// full, say) is written in pieces that the page's other work fits between,
+// instead of holding the GUI thread for seconds.
+constexpr int slice_min_items = 2048;
 constexpr qint64 slice_budget_ns = 20000000;
 
 QString continuation_path(QString const& first, int n)
@@ -571,14 +570,16 @@ bool Recorder::write_rows()
     QString text;
     QElapsedTimer spent;
     spent.start();
+    int items = 0;
     int formatted = 0;
     // Per row written, per entry: whether it had a cell without a sample.
     QVector<bool> empties;
     for (; formatted < ready; ++formatted) {
-        if (formatted > 0 && spent.nsecsElapsed() > slice_budget_ns)
+        if (items >= slice_min_items && spent.nsecsElapsed() > slice_budget_ns)
             break;
         qint64 const t = pending_rows.at(formatted);
         text = stamp(t);
+        ++items;
         bool gone = false;
         int e = 0;
         int v = 0;
@@ -598,6 +599,7 @@ bool Recorder::write_rows()
                     gone = true; // let go since this slice began: the next one drops the row
                     continue;
                 }
+                ++items;
                 SampleReader::Span const samples = buffer.level(0);
                 if (samples.empty()) {
                     empty = true; // nothing of it yet
