@@ -218,39 +218,14 @@ private slots:
     // the link comes back 300 ms later: from 0.3 s to 1.3 s after, the joint
     // holds, and the simulator has it disabled. Until then the tool counts
     // the joint as one that may move (an exit or restart waits for it).
-    void a_disable_lost_with_the_link_lands_data()
+    void a_disable_lost_with_the_link_lands_data() { ends_data({End::disable, End::series_disable}, 0); }
+    void a_disable_lost_with_the_link_lands() { lost_with_the_link(); }
+    // The same, a Stop 300 ms before the Disable.
+    void a_disable_after_a_stop_lost_with_the_link_lands_data()
     {
-        ends_data({End::disable, End::series_disable, End::stop_then_disable, End::stop_then_series_disable}, 0);
+        ends_data({End::stop_then_disable, End::stop_then_series_disable}, 8);
     }
-    void a_disable_lost_with_the_link_lands()
-    {
-        QFETCH(int, generation);
-        QFETCH(bool, fast);
-        QFETCH(int, how);
-        QFETCH(int, index);
-        Stand s(generation, index, net, http_base);
-        s.fast = fast;
-        QVERIFY(s.start());
-        SeriesPage series(s.rig->registry, s.clock, nullptr);
-        QVERIFY(tick_in_series(series, s));
-        QVERIFY(turning(s));
-        bool counted_moving = false;
-        {
-            LinkDown link(s);
-            QVERIFY(link.is_down());
-            QVERIFY(press(s, End(how), series));
-            counted_moving = s.entry()->motion.told_to_move();
-            QElapsedTimer since;
-            since.start();
-            wait_until(since, 300);
-        }
-        travel_t const after = s.by_itself(300, 1300);
-        qInfo() << end_name(End(how)) << "while the link was down; after it came back:" << after.text();
-        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
-        QCOMPARE(s.joint_state(), QStringLiteral("disabled"));
-        QVERIFY2(counted_moving, "a joint whose Disable went nowhere was counted at rest");
-        QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 5000));
-    }
+    void a_disable_after_a_stop_lost_with_the_link_lands() { lost_with_the_link(); }
 
     // A Disable the actuator never hears is named to the user, as an
     // unconfirmed Stop is.
@@ -281,10 +256,14 @@ private slots:
     }
 
     // On a link that loses half of what it carries (on_a_lossy_link).
-    void disables_land_on_a_lossy_link_data() { ends_data({End::disable, End::series_disable}, 30); }
-    void disables_land_on_a_lossy_link() { on_a_lossy_link(); }
-    void stop_and_exit_land_on_a_lossy_link_data() { ends_data({End::stop, End::exit}, 40); }
-    void stop_and_exit_land_on_a_lossy_link() { on_a_lossy_link(); }
+    void disable_lands_on_a_lossy_link_data() { ends_data({End::disable}, 30); }
+    void disable_lands_on_a_lossy_link() { on_a_lossy_link(); }
+    void series_disable_lands_on_a_lossy_link_data() { ends_data({End::series_disable}, 34); }
+    void series_disable_lands_on_a_lossy_link() { on_a_lossy_link(); }
+    void stop_lands_on_a_lossy_link_data() { ends_data({End::stop}, 40); }
+    void stop_lands_on_a_lossy_link() { on_a_lossy_link(); }
+    void exit_lands_on_a_lossy_link_data() { ends_data({End::exit}, 44); }
+    void exit_lands_on_a_lossy_link() { on_a_lossy_link(); }
     void series_velocity_zero_lands_on_a_lossy_link_data() { ends_data({End::series_velocity_zero}, 50); }
     void series_velocity_zero_lands_on_a_lossy_link() { on_a_lossy_link(); }
 
@@ -398,6 +377,37 @@ private slots:
     }
 
 private:
+    // The body of the rows of a Disable lost with the link (above).
+    void lost_with_the_link()
+    {
+        QFETCH(int, generation);
+        QFETCH(bool, fast);
+        QFETCH(int, how);
+        QFETCH(int, index);
+        Stand s(generation, index, net, http_base);
+        s.fast = fast;
+        QVERIFY(s.start());
+        SeriesPage series(s.rig->registry, s.clock, nullptr);
+        QVERIFY(tick_in_series(series, s));
+        QVERIFY(turning(s));
+        bool counted_moving = false;
+        {
+            LinkDown link(s);
+            QVERIFY(link.is_down());
+            QVERIFY(press(s, End(how), series));
+            counted_moving = s.entry()->motion.told_to_move();
+            QElapsedTimer since;
+            since.start();
+            wait_until(since, 300);
+        }
+        travel_t const after = s.by_itself(300, 1300);
+        qInfo() << end_name(End(how)) << "while the link was down; after it came back:" << after.text();
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        QCOMPARE(s.joint_state(), QStringLiteral("disabled"));
+        QVERIFY2(counted_moving, "a joint whose Disable went nowhere was counted at rest");
+        QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 5000));
+    }
+
     // Half of what the link carries is lost (down and up in turn, 5 to 45
     // ms at a time) while the command is given and for a second after: five
     // runs, and in none does the joint turn from 0.3 s to 1.3 s after the
@@ -445,24 +455,28 @@ private:
     }
 };
 
-// Four shares at once.
+// Seven shares at once, each of a minute and a half to two minutes in a
+// plain build: the lossy-link functions run each row five times.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     TestMotionDisableLands test;
-    return test_shares::run(test, argc, argv, 4, [](QByteArray const& name, int) {
-        if (name == "a_disable_lost_with_the_link_lands" || name == "series_velocity_zero_lands_on_a_lossy_link")
+    return test_shares::run(test, argc, argv, 7, [](QByteArray const& name, int) {
+        if (name == "a_disable_lost_with_the_link_lands" || name == "a_calibrating_joint_is_left_to_its_calibration"
+            || name == "a_disable_at_rest_is_not_repeated")
             return 0;
-        if (name == "disables_land_on_a_lossy_link")
+        if (name == "a_disable_after_a_stop_lost_with_the_link_lands"
+            || name == "a_new_copy_stops_a_joint_it_sees_turning" || name == "an_unconfirmed_disable_is_named")
             return 1;
-        if (name == "stop_and_exit_land_on_a_lossy_link")
-            return 3;
-        if (name == "a_new_copy_stops_a_joint_it_sees_turning" || name == "an_unconfirmed_disable_is_named"
-            || name == "a_calibrating_joint_is_left_to_its_calibration")
+        if (name == "series_velocity_zero_lands_on_a_lossy_link")
             return 2;
-        if (name == "a_disable_at_rest_is_not_repeated")
-            return 1;
-        return 3;
+        if (name == "disable_lands_on_a_lossy_link")
+            return 3;
+        if (name == "series_disable_lands_on_a_lossy_link")
+            return 4;
+        if (name == "stop_lands_on_a_lossy_link")
+            return 5;
+        return 6;
     });
 }
 
