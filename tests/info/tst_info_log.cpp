@@ -95,7 +95,8 @@ void TestInfoLog::scrolled_back_view_holds_still()
     bar->setValue(int(place * bar->maximum()));
     QString const held = top_line(browser);
 
-    // 50 lines a second, the first to go after about a second.
+    // 50 lines a second, the first to go after about a second; watched for
+    // 10 s and at least 100 lines.
     QTimer source;
     QObject::connect(&source, &QTimer::timeout, &browser,
                      [&] { p.page->update_info_slot(QStringLiteral("udp_log"), line(), p.entry(0)->ip_str); });
@@ -110,7 +111,8 @@ void TestInfoLog::scrolled_back_view_holds_still()
             moved << QStringLiteral("%1 ms: %2").arg(clock.elapsed()).arg(top);
         if (place == 0.0 && bar->value() != 0 && moved.size() < 5)
             moved << QStringLiteral("%1 ms: left the top for %2").arg(clock.elapsed()).arg(bar->value());
-        return clock.elapsed() >= 10000;
+        // A busy machine's slower event loop takes longer to bring them.
+        return clock.elapsed() >= 10000 && next - first_line > 100;
     };
     QVERIFY(QTest::qWaitFor(look, 60000));
     source.stop();

@@ -822,7 +822,9 @@ void TestMonitorRecording::record_killed()
         child.waitForReadyRead(100);
         pending += child.readAllStandardOutput();
         int nl;
-        while ((nl = pending.indexOf('\n')) >= 0) {
+        // A busy machine may hand over several ticks' lines in one read:
+        // the fourth is the one judged.
+        while (ticks < 4 && (nl = pending.indexOf('\n')) >= 0) {
             QByteArray const line = pending.left(nl);
             pending.remove(0, nl + 1);
             if (line.startsWith("file "))
