@@ -137,10 +137,30 @@ public:
     ActuatorThread::ActuatorControlData& cd() { return entry()->thread->control_data; }
     Ui_Run& ui() { return *run->ui; }
 
+    // The enable sequence run to its word. The page refuses to begin one
+    // on a position sample half a second old, which a busy machine's
+    // starved actuator thread can leave it: then it is clicked again, as a
+    // user would.
     bool enable()
     {
-        ui().enable->click();
-        return QTest::qWaitFor([&] { return !run->enable_timer.isActive(); }, 5000);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            quint64 const words = entry()->motion.words_told();
+            ui().enable->click();
+            if (!QTest::qWaitFor([&] { return !run->enable_timer.isActive(); }, 10000))
+                return false;
+            if (entry()->motion.words_told() != words)
+                return true;
+            qInfo() << "the enable of" << ip << "was refused (no fresh position); clicked again";
+            bool ok = false;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        ActuatorThread::TimeData const newest = cd().get_timedata_back(cd().position, ok);
+                        return ok && clock.nsecsElapsed() - newest.time < 100000000LL;
+                    },
+                    5000))
+                qInfo() << "still no fresh position from" << ip;
+        }
+        return false;
     }
     void velocity(char const* value)
     {
@@ -178,6 +198,21 @@ public:
     }
     // What the joint does by itself in the second after now.
     travel_t by_itself(int from_ms = 0, int to_ms = 1000) { return travel(cd(), clock, from_ms, to_ms); }
+    // Whether a position stamped after `since_ns` (the stand's clock) came
+    // within 10 s. A link the test restores (a signal to the simulator)
+    // is back once the joint is heard again, which a simulator starved by
+    // a busy machine takes its time over: a window measured from the
+    // signal instead would reach back to the last sample before the drop.
+    bool heard_since(qint64 since_ns)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                bool ok = false;
+                ActuatorThread::TimeData const newest = cd().get_timedata_back(cd().position, ok);
+                return ok && newest.time > since_ns;
+            },
+            10000);
+    }
 
     // The simulator's own line on the joint: its state, its control mode,
     // its measured values; "silent" or "no state line" when none came.

@@ -20,6 +20,7 @@
 #include "monitor_fixture.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -67,6 +68,9 @@ struct Actuator
     bool arrival = false;
     std::vector<qint64> arrivals;
     std::atomic<long long> added{0}; // samples handed to the buffers (or lost)
+    // When the producer handed each sample over (or lost it), on the shared
+    // clock: a busy machine makes it later than `added_at` says.
+    std::vector<qint64> handed;
 
     qint64 nominal(qint64 base, long long k) const { return base + phase + k * period; }
     qint64 stamp(qint64 base, long long k) const
@@ -139,11 +143,12 @@ public:
                     for (long long k = a.added; a.added_at(crowd.base, k) <= now; a.added = ++k) {
                         if (a.arrival)
                             a.arrivals.push_back(crowd.clock.nsecsElapsed());
-                        else if (!a.sent(crowd.base, k))
-                            continue;
-                        qint64 const t = a.stamp(crowd.base, k);
-                        d.add_timedata_rt(float(k), t, d.position);
-                        d.add_timedata_rt(float(-k), t, d.velocity);
+                        if (a.arrival || a.sent(crowd.base, k)) {
+                            qint64 const t = a.stamp(crowd.base, k);
+                            d.add_timedata_rt(float(k), t, d.position);
+                            d.add_timedata_rt(float(-k), t, d.velocity);
+                        }
+                        a.handed.push_back(crowd.clock.nsecsElapsed());
                     }
                 }
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -192,13 +197,19 @@ private:
 };
 
 // The sample of `a` nearest to `t` among those sent (of two equally near the
-// later); -1 with none.
-long long nearest_sent(Actuator const& a, qint64 base, qint64 t)
+// later), or among those handed over by `handed_by` where the producer kept
+// its times; -1 with none.
+long long nearest_sent(Actuator const& a, qint64 base, qint64 t, qint64 handed_by = std::numeric_limits<qint64>::max())
 {
     long long best = -1;
     qint64 best_distance = 0;
+    long long added = a.added;
+    if (handed_by != std::numeric_limits<qint64>::max() && !a.handed.empty())
+        added = std::upper_bound(a.handed.begin(),
+                                 a.handed.begin() + std::min<long long>(added, qint64(a.handed.size())), handed_by)
+                - a.handed.begin();
     if (a.arrival) {
-        long long const sent = std::min<long long>(a.added, qint64(a.arrivals.size()));
+        long long const sent = std::min<long long>(added, qint64(a.arrivals.size()));
         auto const first = a.arrivals.begin();
         long long const after = std::lower_bound(first, first + sent, t) - first;
         for (long long k = std::max(0LL, after - 1); k <= after && k < sent; ++k) {
@@ -211,7 +222,7 @@ long long nearest_sent(Actuator const& a, qint64 base, qint64 t)
         return best;
     }
     auto consider = [&](long long k) {
-        if (k < 0 || k >= a.added || !a.sent(base, k))
+        if (k < 0 || k >= added || !a.sent(base, k))
             return;
         qint64 const distance = std::llabs(a.stamp(base, k) - t);
         if (best < 0 || distance < best_distance || (distance == best_distance && k > best)) {
@@ -255,19 +266,43 @@ struct Judgement
     long long wrongly_empty_20ms = 0;
     long long not_nearest = 0;
     long long mixed = 0;
+    // Cells whose nearest sample the producer handed over only after the
+    // recorder's wait for a late actuator (a busy machine held it up): they
+    // hold what had come by then, or what came after.
+    long long past_wait = 0;
+    qint64 worst_lag_ns = 0; // the producer's, behind each sample's due time
     QString figures() const
     {
         return QStringLiteral("%1 rows, %2 cell pairs: %3 empty, %4 empty with a sample within the bound (%5 within "
-                              "20 ms), %6 not the nearest sample, %7 mixed")
+                              "20 ms), %6 not the nearest sample, %7 mixed; %8 judged past the recorder's wait for "
+                              "a late actuator (the producer up to %9 ms behind)")
             .arg(rows)
             .arg(cells)
             .arg(empty_pairs)
             .arg(wrongly_empty)
             .arg(wrongly_empty_20ms)
             .arg(not_nearest)
-            .arg(mixed);
+            .arg(mixed)
+            .arg(past_wait)
+            .arg(double(worst_lag_ns) / 1e6, 0, 'f', 1);
     }
 };
+
+// Whether the recorder, which waits for a late actuator no longer than
+// Recorder::late_bound_ns after a row's time `t`, may have judged the row
+// before `a`'s nearest sample came: then the cell holds the nearest of
+// those come by the time it was written (`k`, -1 for none within the bound),
+// from the nearest come within the wait to the nearest of all.
+bool judged_past_wait(Actuator const& a, qint64 base, qint64 t, long long nearest, long long k)
+{
+    if (nearest < 0 || size_t(nearest) >= a.handed.size() || a.handed[size_t(nearest)] <= t + Recorder::late_bound_ns)
+        return false;
+    long long const come = nearest_sent(a, base, t, t + Recorder::late_bound_ns);
+    bool const come_near = come >= 0 && std::llabs(a.stamp(base, come) - t) <= bound_ns;
+    if (k < 0)
+        return !come_near;
+    return k <= nearest && (!come_near || k >= come) && a.sent(base, k) && std::llabs(a.stamp(base, k) - t) <= bound_ns;
+}
 
 Judgement judge(Crowd const& crowd, QVector<QString> const& paths)
 {
@@ -278,6 +313,10 @@ Judgement judge(Crowd const& crowd, QVector<QString> const& paths)
         if (out.fault.isEmpty())
             out.fault = why;
     };
+    for (Actuator const& a : crowd.actuators) {
+        for (size_t k = 0; k < a.handed.size(); ++k)
+            out.worst_lag_ns = std::max(out.worst_lag_ns, a.handed[k] - a.added_at(crowd.base, qint64(k)));
+    }
     for (QString const& path : paths) {
         QStringList const lines = read_lines(path);
         for (int l = 1; l < lines.size(); ++l) {
@@ -316,7 +355,9 @@ Judgement judge(Crowd const& crowd, QVector<QString> const& paths)
                 bool const near_enough = nearest >= 0 && distance <= bound_ns;
                 if (position.isEmpty() && velocity.isEmpty()) {
                     ++out.empty_pairs;
-                    if (near_enough) {
+                    if (near_enough && judged_past_wait(a, crowd.base, t, nearest, -1)) {
+                        ++out.past_wait;
+                    } else if (near_enough) {
                         ++out.wrongly_empty;
                         if (distance <= 20 * ms_ns)
                             ++out.wrongly_empty_20ms;
@@ -336,7 +377,9 @@ Judgement judge(Crowd const& crowd, QVector<QString> const& paths)
                              .arg(address_of(i), position, velocity));
                     continue;
                 }
-                if (k != nearest || !near_enough) {
+                if ((k != nearest || !near_enough) && judged_past_wait(a, crowd.base, t, nearest, k)) {
+                    ++out.past_wait;
+                } else if (k != nearest || !near_enough) {
                     ++out.not_nearest;
                     fail(QStringLiteral("line %1: %2 holds sample %3, %4 us from the row; nearest sent: %5")
                              .arg(l + 1)

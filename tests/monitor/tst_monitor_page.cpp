@@ -621,7 +621,6 @@ void TestMonitorPage::batch_add_holds_the_window_briefly()
             paint_ms.push_back(double(painted.nsecsElapsed()) / 1e6);
         }
         std::sort(paint_ms.begin(), paint_ms.end());
-        (void)probe.take_worst_ms();
         double const allowed = quiet + 2.0 * 20.0 + 6.0 * one_row_ms + 2.0 * paint_ms[1];
         qDebug() << "batch add of 42 rows:" << adding_ms << "ms, GUI thread late by" << worst << "ms at worst; quiet"
                  << quiet << "ms; one row" << one_row_ms << "ms; the page painted" << paint_ms[1] << "ms; allowed"

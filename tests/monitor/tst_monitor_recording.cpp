@@ -369,7 +369,14 @@ void TestMonitorRecording::full_disk_lateness()
     KeepInPlace keep(page);
     for (int q : {2, 3, 11, 12}) // current, torque, FOC target position and velocity
         page.add_(device_ip, q);
-    int const speed = 40; // 500 samples a second, 40 times over
+        // 500 samples a second, 40 times over. An AddressSanitizer build writes
+        // rows at about that rate at best, and beside busy loops fell behind
+        // for good (no catching up within 60 s): half of it there.
+#if defined(ORX_SANITIZE_ADDRESS)
+    int const speed = 20;
+#else
+    int const speed = 40;
+#endif
     qint64 const base = bench.clock.nsecsElapsed();
     // A first toast loads the fonts of its texts, once per process: not
     // the recording's time.

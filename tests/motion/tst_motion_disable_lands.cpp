@@ -33,12 +33,14 @@ int const http_base = 28840;
 // The simulator's link down for as long as it lives, or until up(). The
 // simulator takes the signal in a later turn of its event loop: the link
 // counts as down once the stand's joint has gone unheard for 100 ms, so
-// that nothing sent from here on reaches it before the link is back.
+// that nothing sent from here on reaches it before the link is back, and
+// as back once heard again (back()).
 class LinkDown
 {
 public:
     explicit LinkDown(Stand& s)
-        : pid(pid_t(s.sim.process.processId()))
+        : stand(s)
+        , pid(pid_t(s.sim.process.processId()))
     {
         signalled = pid > 0 && ::kill(pid, SIGUSR1) == 0;
         down = signalled
@@ -56,13 +58,23 @@ public:
     bool is_down() const { return down; }
     void up()
     {
-        if (signalled)
+        if (signalled) {
+            up_at = stand.clock.nsecsElapsed();
             ::kill(pid, SIGUSR2);
+        }
         signalled = false;
         down = false;
     }
+    // up(), and whether the joint was heard again after it.
+    bool back()
+    {
+        up();
+        return up_at >= 0 && stand.heard_since(up_at);
+    }
 
 private:
+    Stand& stand;
+    qint64 up_at = -1;
     pid_t const pid;
     bool signalled = false;
     bool down = false;
@@ -249,6 +261,7 @@ private slots:
             QVERIFY(link.is_down());
             s.ui().disable->click();
             QVERIFY(QTest::qWaitFor([&] { return named.count() > 0; }, 8000));
+            QVERIFY(link.back());
         }
         QCOMPARE(named.first().first().toString(), s.ip);
         travel_t const after = s.by_itself(300, 1300);
@@ -399,6 +412,7 @@ private:
             QElapsedTimer since;
             since.start();
             wait_until(since, 300);
+            QVERIFY(link.back());
         }
         travel_t const after = s.by_itself(300, 1300);
         qInfo() << end_name(End(how)) << "while the link was down; after it came back:" << after.text();
@@ -430,6 +444,7 @@ private:
             QVERIFY(tick_in_series(*series, s));
             QVERIFY(turning(s, run % 2 == 0 ? "60" : "-60"));
             quint32 const seed = quint32(1000 * index + run);
+            qint64 restored = 0;
             {
                 LossyLink lossy(s.sim, seed);
                 QElapsedTimer since;
@@ -437,10 +452,13 @@ private:
                 wait_until(since, 200);
                 QVERIFY(press(s, End(how), *series));
                 wait_until(since, 1200);
+                lossy.end();
+                restored = s.clock.nsecsElapsed();
             }
             series.reset();
             if (End(how) == End::exit)
                 QVERIFY(s.attach());
+            QVERIFY(s.heard_since(restored));
             travel_t const after = s.by_itself(300, 1300);
             qInfo() << "run" << run << "(seed" << seed << "):" << end_name(End(how)) << after.text();
             QVERIFY2(after.range >= 0.0, "no samples");

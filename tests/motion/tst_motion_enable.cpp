@@ -8,8 +8,11 @@
 #include <QListWidget>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 class TestMotionEnable : public QObject
 {
@@ -44,7 +47,30 @@ private slots:
         MotionPage p;
         p.select(ip);
         p.sent.clear();
+        // The joint reports its position all along, from a thread of its
+        // own as an actuator's does: a busy machine that holds the window
+        // up for half a second between the click and the first step then
+        // does not leave the sequence a stale sample (it refuses those).
         p.fresh_position(ip, 12.5f);
+        std::atomic<bool> reporting{true};
+        Cd& reported = p.cd(ip);
+        QElapsedTimer const& clock = p.clock;
+        std::thread reporter([&] {
+            while (reporting) {
+                reported.add_timedata_rt(12.5f, clock.nsecsElapsed(), reported.position);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        struct Join
+        {
+            std::atomic<bool>& flag;
+            std::thread& thread;
+            ~Join()
+            {
+                flag = false;
+                thread.join();
+            }
+        } const join{reporting, reporter};
         // The requests of one tick leave within its timer call: the tick
         // ends where the timer's own slot has returned (this connection
         // comes after the page's). A control timer of the same kind and

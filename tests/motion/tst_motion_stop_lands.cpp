@@ -98,19 +98,21 @@ bool turning(Stand& s)
     return t.range > 20.0;
 }
 
-// The link drops for 0.8 s and "停止发送" is pressed 0.4 s into it.
-bool stop_while_the_link_is_down(Stand& s)
+// The link drops for 0.8 s and "停止发送" is pressed 0.4 s into it; the
+// stand's time when the link was given back, -1 when it could not drop.
+qint64 stop_while_the_link_is_down(Stand& s)
 {
     SimFault link(s.sim, SIGUSR1, SIGUSR2);
     QElapsedTimer down;
     if (!link.begin())
-        return false;
+        return -1;
     down.start();
     wait_until(down, 400);
     s.ui().set_stop_simple->click();
     wait_until(down, 800);
+    qint64 const back = s.clock.nsecsElapsed();
     link.end();
-    return true;
+    return back;
 }
 
 } // namespace
@@ -131,7 +133,11 @@ private slots:
         Stand s(generation, index, net, http_base);
         s.fast = fast;
         QVERIFY(turning(s));
-        QVERIFY(stop_while_the_link_is_down(s));
+        qint64 const back = stop_while_the_link_is_down(s);
+        QVERIFY(back >= 0);
+        // Measured from when the joint is heard again: a starved simulator
+        // may take its time over the signal.
+        QVERIFY(s.heard_since(back));
         travel_t const after = s.by_itself(300, 1300);
         qInfo() << "after the link came back:" << after.text();
         QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
@@ -151,7 +157,7 @@ private slots:
         Stand s(generation, 10 + index, net, http_base);
         s.fast = fast;
         QVERIFY(turning(s));
-        QVERIFY(stop_while_the_link_is_down(s));
+        QVERIFY(stop_while_the_link_is_down(s) >= 0);
         QVERIFY(s.rig->shut_down());
         QVERIFY(s.attach());
         travel_t const after = s.by_itself();
