@@ -340,15 +340,20 @@ inline char const* stream_end_name(StreamEnd how)
 inline travel_t end_a_stream(Stand& s, StreamEnd how, SeriesPage* series, bool forward)
 {
     s.velocity(forward ? "150" : "-150");
-    if (!s.turns_past(5.0))
+    if (!s.turns_past(5.0)) {
+        qWarning() << "the stream of" << (forward ? 150 : -150)
+                   << "deg/s did not turn the joint within 10 s:" << s.state_line();
         return travel_t{};
+    }
     switch (how) {
     case StreamEnd::stop:
         s.ui().set_stop_simple->click();
         break;
     case StreamEnd::exit:
-        if (!s.rig->shut_down() || !s.attach())
+        if (!s.rig->shut_down() || !s.attach()) {
+            qWarning() << "no new copy of the tool after the exit";
             return travel_t{};
+        }
         break;
     case StreamEnd::series_disable_enable:
         series->ui->pushButton_disable->click();
