@@ -356,7 +356,7 @@ void TestMonitorRecording::full_disk_bounds_waiting_rows()
 // the bound, more rounds of control and episode follow, and the best one
 // counts. A writer that holds the GUI thread does so in every round. Under
 // the address sanitizer beside busy loops, the GUI thread reading buffers
-// that the test's producer (forty times an actuator's rate) holds locked
+// that the test's producer (many times an actuator's rate) holds locked
 // while it waits for a processor was 100-250 ms late in some rounds with
 // a sound writer, and the bound there is 300 ms: a writer of the whole
 // backlog in one go holds that build about 700 ms past its control.
@@ -369,13 +369,13 @@ void TestMonitorRecording::full_disk_lateness()
     KeepInPlace keep(page);
     for (int q : {2, 3, 11, 12}) // current, torque, FOC target position and velocity
         page.add_(device_ip, q);
-        // 500 samples a second, 40 times over. An AddressSanitizer build writes
-        // rows at about that rate at best, and beside busy loops fell behind
-        // for good (no catching up within 60 s): half of it there.
 #if defined(ORX_SANITIZE_ADDRESS)
+    // Half the plain build's rate: this build writes rows at about 40 times
+    // an actuator's rate at best, and beside busy loops fell behind for
+    // good there (no catching up within 60 s).
     int const speed = 20;
 #else
-    int const speed = 40;
+    int const speed = 40; // 500 samples a second, 40 times over
 #endif
     qint64 const base = bench.clock.nsecsElapsed();
     // A first toast loads the fonts of its texts, once per process: not

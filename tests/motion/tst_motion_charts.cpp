@@ -22,9 +22,9 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <limits>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <vector>
 
