@@ -31,12 +31,14 @@ public:
     struct datagram_t
     {
         qint64 ns = 0; // kernel time of arrival
+        QHostAddress from;
         QHostAddress to;
         quint16 port = 0;
         QByteArray payload;
     };
 
-    // Datagrams to first .. first + count - 1 are kept.
+    // Datagrams to first .. first + count - 1 are kept (all of loopback:
+    // 127.0.0.0 and 1 << 24).
     WireTap(QHostAddress const& first, int count)
         : first(first.toIPv4Address())
         , count(quint32(count))
@@ -120,6 +122,8 @@ private:
             int const header = (bytes[0] & 0x0F) * 4;
             if ((bytes[0] >> 4) != 4 || bytes[9] != IPPROTO_UDP || length < header + 8)
                 continue;
+            quint32 from_address = 0;
+            std::memcpy(&from_address, bytes + 12, 4);
             quint32 to = 0;
             std::memcpy(&to, bytes + 16, 4);
             to = ntohl(to);
@@ -133,6 +137,7 @@ private:
                     d.ns = qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
                 }
             }
+            d.from = QHostAddress(ntohl(from_address));
             d.to = QHostAddress(to);
             d.port = quint16((bytes[header + 2] << 8) | bytes[header + 3]);
             d.payload = QByteArray(packet + header + 8, int(length) - header - 8);

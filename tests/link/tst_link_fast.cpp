@@ -15,6 +15,7 @@
 #include "protocol/settings_flags.h"
 #include "control_timer.h"
 #include "link_sim.h"
+#include "wire_tap.h"
 
 #include <QDir>
 #include <QFile>
@@ -1005,6 +1006,13 @@ void TstLinkFast::quit_is_prompt()
 // tick, answers, and its actuator thread charts what it reported.
 void TstLinkFast::simulated_actuators()
 {
+    // What the simulator answered is read off the wire: a simulator a busy
+    // machine holds back answers late, and the channel then polls it at its
+    // slower rate for a silent actuator, so the replies in a second are not
+    // the channel's ticks. Every reply it did send must reach its entry.
+    WireTap tap(QHostAddress(QStringLiteral("127.0.0.0")), 1 << 24);
+    if (!tap.start())
+        QSKIP("no packet socket (needs CAP_NET_RAW): the wire cannot be read");
     SimProcess sim;
     QVERIFY(sim.start({"--count", "3", "--first-address", "127.0.7.10", "--generations", "1,2,3", "--discovery-address",
                        "127.0.7.250"}));
@@ -1034,22 +1042,63 @@ void TstLinkFast::simulated_actuators()
         cd.run_chart_flag.store(true);
         cd.foc_target_position_flag.store(true);
     }
+    // The simulator's replies on the wire, per actuator, and the polls sent.
+    auto wire = [&] {
+        QVector<int> replies(3), polls(3);
+        for (WireTap::datagram_t const& d : tap.taken()) {
+            for (int i = 0; i < 3; ++i) {
+                QHostAddress const ip(ips.at(i));
+                if (d.from == ip && d.to != ip)
+                    ++replies[i];
+                else if (d.to == ip && d.from != ip)
+                    ++polls[i];
+            }
+        }
+        return qMakePair(replies, polls);
+    };
+    auto fewest = [](QVector<int> const& counts) { return *std::min_element(counts.begin(), counts.end()); };
+
     bed.start();
+    // A second, and until every actuator has answered a hundred polls.
     qint64 const start = clock.elapsed();
     wait_clock(clock, start + 1000);
-    qint64 const ran = clock.elapsed() - start;
+    QTRY_VERIFY_WITH_TIMEOUT(fewest(wire().first) >= 100, 30000);
+    for (int i = 0; i < 3; ++i) {
+        ControlData& cd = bed.thread(ips.at(i))->control_data;
+        cd.run_chart_flag.store(false);
+        cd.foc_target_position_flag.store(false);
+    }
+    qint64 const ticks = (clock.elapsed() - start) / 2;
+    // Polls no longer go out: once the simulator has answered each one, and
+    // the channel has handed on what came, the counts are final.
+    QTRY_VERIFY_WITH_TIMEOUT(wire().first == wire().second, 20000);
+    QVector<int> const replies = wire().first;
+    for (int i = 0; i < 3; ++i) {
+        // Older actuators are polled twice a tick, generation 3 once.
+        int const per_tick = i < 2 ? 2 : 1;
+        QVERIFY2(
+            wire().second.at(i) <= (ticks + 10) * per_tick,
+            qPrintable(QStringLiteral("%1: %2 polls in %3 ticks").arg(ips.at(i)).arg(wire().second.at(i)).arg(ticks)));
+    }
+    auto delivered = [&] {
+        QVector<int> counts;
+        for (Tally const& t : qAsConst(tally))
+            counts << t.times.size();
+        return counts;
+    };
+    // Judged below, with the counts.
+    (void)QTest::qWaitFor([&] { return delivered() == replies; }, 10000);
     QVERIFY(bed.stop() >= 0);
     QCoreApplication::processEvents();
-
-    for (int i = 0; i < 3; ++i) {
-        Tally const& t = tally.at(i);
-        // Older actuators answer two polls per tick, generation 3 one.
-        int const per_tick = i < 2 ? 2 : 1;
-        qint64 const ticks = ran / 2;
-        QVERIFY2(t.times.size() >= ticks * per_tick / 2,
-                 qPrintable(QStringLiteral("%1: %2 replies in %3 ms").arg(ips.at(i)).arg(t.times.size()).arg(ran)));
-        QVERIFY(t.times.size() <= (ticks + 10) * per_tick);
-    }
+    QVector<int> const handed = delivered();
+    QVERIFY2(handed == replies && wire().first == replies,
+             qPrintable(QStringLiteral("replies handed on %1, %2, %3; sent by the simulator %4, %5, %6")
+                            .arg(handed.at(0))
+                            .arg(handed.at(1))
+                            .arg(handed.at(2))
+                            .arg(replies.at(0))
+                            .arg(replies.at(1))
+                            .arg(replies.at(2))));
     QCOMPARE(tally.at(0).kinds, (QSet<char>{0x1A, 0x1F}));
     QCOMPARE(tally.at(1).kinds, (QSet<char>{0x1D, 0x1F}));
     QCOMPARE(tally.at(2).kinds, (QSet<char>{0x00}));
