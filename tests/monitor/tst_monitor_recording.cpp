@@ -4,7 +4,7 @@
 // failed write or a SIGKILL (in a child copy of this program,
 // --record-child); and while its disk is full, what the file holds
 // afterwards, how many rows wait meanwhile, what the user is told, and how
-// late the GUI thread runs during a long episode.
+// long the recorder holds the GUI thread during a long episode.
 //
 // The disk is full through the recording's write seam: a write lands
 // nothing and fails, as write(2) does once the last block is taken. Devices
@@ -14,8 +14,11 @@
 #include "monitor_fixture.h"
 #include "small_disk.h"
 #include "sanitizer.h"
+#include "thread_cpu.h"
 
+#include <QEvent>
 #include <QFileDialog>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -97,6 +100,50 @@ struct Disk
     {
         Recorder::write_seam = [](QFile& file, QByteArray const& bytes) { return file.write(bytes); };
     }
+};
+
+// How long each of the recorder's ticks holds the GUI thread, in that
+// thread's processor time: from the timer's event to the end of the tick
+// (a connection made after the recorder's own runs after it). A busy
+// machine stretches a tick's wall time, not the time it spends at work.
+class SliceMeter : public QObject
+{
+public:
+    explicit SliceMeter(QTimer* timer)
+        : gui_clock(this_thread_cpu_clock())
+    {
+        timer->installEventFilter(this);
+        QObject::connect(timer, &QTimer::timeout, this, [this] {
+            if (began < 0)
+                return;
+            worst = std::max(worst, cpu_ns(gui_clock) - began);
+            began = -1;
+            ++slices;
+        });
+    }
+
+    // The longest tick since the last take, in ms.
+    double take_worst_ms()
+    {
+        double const ms = double(worst) / 1e6;
+        worst = 0;
+        return ms;
+    }
+
+    long slices = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer)
+            began = cpu_ns(gui_clock);
+        return false;
+    }
+
+private:
+    clockid_t const gui_clock;
+    qint64 began = -1;
+    qint64 worst = 0;
 };
 
 // What a recording file holds: its data rows by sample number, the empty
@@ -349,17 +396,16 @@ void TestMonitorRecording::full_disk_bounds_waiting_rows()
 }
 
 // A long full-disk episode, with minutes of samples compressed into
-// seconds, and the backlog written once the disk has room again: the GUI
-// thread stays within 100 ms of its lateness without a recording, measured
-// in the same run with the same producer. A load that comes and goes
-// meanwhile is not charged to the recording: while a round is not within
-// the bound, more rounds of control and episode follow, and the best one
-// counts. A writer that holds the GUI thread does so in every round. Under
-// the address sanitizer beside busy loops, the GUI thread reading buffers
-// that the test's producer (many times an actuator's rate) holds locked
-// while it waits for a processor was 100-250 ms late in some rounds with
-// a sound writer, and the bound there is 300 ms: a writer of the whole
-// backlog in one go holds that build about 700 ms past its control.
+// seconds, and the backlog written once the disk has room again: no tick of
+// the recorder holds the GUI thread for long, in that thread's processor
+// time (a slice of the backlog, not the whole of it). A busy machine
+// stretches the wall time of every tick, and the GUI thread's wall-clock
+// lateness beside it, which the figures show, measures the machine as much
+// as the writer. A sanitizer's allocator, whose locks the test's producer
+// holds while it waits for a processor, is spun on in the GUI thread's time
+// too: while a round is not within the bound, more rounds follow, and the
+// best one counts. A writer of the whole backlog in one go holds the
+// thread for it in every round.
 void TestMonitorRecording::full_disk_lateness()
 {
     WorkDir work;
@@ -383,6 +429,7 @@ void TestMonitorRecording::full_disk_lateness()
     bench.notify.notify(QStringLiteral("警告"), QStringLiteral("保存失败"), QVariantMap());
     QTest::qWait(200);
     LatenessProbe probe;
+    SliceMeter slices(page.recorder().timer());
     Producer producer(bench, base, speed);
 
     struct Round
@@ -390,13 +437,15 @@ void TestMonitorRecording::full_disk_lateness()
         double control_ms = 0.0;
         double full_ms = 0.0;
         double resumed_ms = 0.0;
-        double excess_ms() const { return std::max(full_ms, resumed_ms) - control_ms; }
+        double slice_ms = 0.0; // the longest tick of the recorder
     };
     auto const round = [&](int number) {
         Round r;
         (void)probe.take_worst_ms(); // the last round's stop is no part of this one
         QTest::qWait(2000);
         r.control_ms = probe.take_worst_ms();
+        (void)slices.take_worst_ms();
+        long const slices_before = slices.slices;
 
         // The first row is of a sample fed after this, or of one just
         // before the click.
@@ -427,6 +476,8 @@ void TestMonitorRecording::full_disk_lateness()
         qint64 const backlog_ms = resumed.elapsed();
         QTest::qWait(1000);
         r.resumed_ms = probe.take_worst_ms();
+        r.slice_ms = slices.take_worst_ms();
+        long const ticks = slices.slices - slices_before;
         QStringList const toasts = bench.toasts().mid(toasts_before);
         page.record_stop();
         // The last rows wait for the samples stamped before the stop.
@@ -441,7 +492,8 @@ void TestMonitorRecording::full_disk_lateness()
                    "round %1: disk full for %2 s of samples at 500 a second: %3 rows written, %4 dropped at %5 gap "
                    "line(s), at most %6 rows waiting; the GUI thread late by at most %7 ms without "
                    "recording, %8 ms while the disk was full, %9 ms while the backlog was written (in "
-                   "%10 ms) and after; toasts: %11")
+                   "%10 ms) and after; the recorder's longest of %11 ticks %12 ms of the GUI thread's "
+                   "processor time; toasts: %13")
                    .arg(number)
                    .arg((resumed_at - filled_at) * sample_ns / 1000000000LL)
                    .arg(file.samples.size())
@@ -452,10 +504,13 @@ void TestMonitorRecording::full_disk_lateness()
                    .arg(r.full_ms, 0, 'f', 1)
                    .arg(r.resumed_ms, 0, 'f', 1)
                    .arg(backlog_ms)
+                   .arg(ticks)
+                   .arg(r.slice_ms, 0, 'f', 1)
                    .arg(toasts.join(QStringLiteral("; ")));
         [&] {
             QVERIFY(caught_up);
             QVERIFY(stopped);
+            QVERIFY2(ticks > 0, "no tick of the recorder was timed");
             QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
             QVERIFY(most_pending <= CD::level0_keep);
             // One failure, told once; each gap told once. A writer that a
@@ -470,24 +525,24 @@ void TestMonitorRecording::full_disk_lateness()
     };
 
 #if defined(ORX_SANITIZE_ADDRESS)
-    double const allowed_ms = 300.0;
+    double const allowed_ms = 150.0;
 #else
-    double const allowed_ms = 100.0;
+    double const allowed_ms = 50.0;
 #endif
     Round best = round(1);
     if (QTest::currentTestFailed())
         return;
-    for (int n = 2; n <= 3 && best.excess_ms() > allowed_ms; ++n) {
+    for (int n = 2; n <= 3 && best.slice_ms > allowed_ms; ++n) {
         Round const r = round(n);
         if (QTest::currentTestFailed())
             return;
-        if (r.excess_ms() < best.excess_ms())
+        if (r.slice_ms < best.slice_ms)
             best = r;
     }
-    QVERIFY2(best.excess_ms() <= allowed_ms,
-             qPrintable(QStringLiteral("the GUI thread late by %1 ms more than without recording, in the best "
-                                       "round")
-                            .arg(best.excess_ms(), 0, 'f', 1)));
+    QVERIFY2(best.slice_ms <= allowed_ms,
+             qPrintable(QStringLiteral("a tick of the recorder held the GUI thread for %1 ms of its processor "
+                                       "time, in the best round")
+                            .arg(best.slice_ms, 0, 'f', 1)));
 }
 
 void TestMonitorRecording::record_warnings()
