@@ -9,6 +9,7 @@
 // channel off and on; each row turns the joint first (the control).
 // Simulator on loopback, 127.0.66.x (discovery 127.0.66.250).
 #include "joint_stand.h"
+#include "lateness_probe.h"
 #include "protocol/actuator_generation.h"
 #include "test_shares.h"
 
@@ -285,7 +286,7 @@ private slots:
 
     // The actuator stops reading for a while (its queue fills with what
     // the tool sends meanwhile) and "停止发送" is pressed halfway through:
-    // a second after it reads again, the joint holds.
+    // a second after it is heard again, the joint holds.
     void a_stop_during_a_stall_lands_data()
     {
         QTest::addColumn<int>("generation");
@@ -321,9 +322,35 @@ private slots:
             s.ui().set_stop_simple->click();
             wait_until(stalled, stall_ms);
         }
-        travel_t const after = s.by_itself(1000, 2000);
-        qInfo() << "from 1 s to 2 s after the actuator read again:" << after.text();
-        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        // Measured from when the joint is heard again: a simulator starved
+        // by a busy machine takes its time over the signal, and its first
+        // answers carry the travel of the whole stall, which it works out
+        // only then.
+        QVERIFY(s.heard_since(s.clock.nsecsElapsed()));
+        // With the fast channel the stream's frames fill the stalled
+        // actuator's queue, and the Stop's rest set-point is lost with
+        // what the kernel turns away: the rest lands by the repeats that
+        // follow it every 0.1 s, which the GUI thread sends. The joint holds
+        // in the second after one in which that thread was never held up
+        // for half of it; a busy machine that holds it up for longer moves
+        // the window on (the sanitizer build's GUI thread is held up to
+        // 0.3 s in the second after the stall, beside busy loops up to 3.5).
+        LatenessProbe probe;
+        double late_ms = 0.0;
+        int second = 1;
+        for (; second <= 20; ++second) {
+            (void)probe.take_worst_ms();
+            QTest::qWait(1000);
+            late_ms = probe.take_worst_ms();
+            if (late_ms <= 500.0)
+                break;
+            qInfo() << "the GUI thread was" << late_ms << "ms late in second" << second << "after the joint was heard";
+        }
+        QVERIFY2(late_ms <= 500.0, "the GUI thread was held up for half a second in each of 20 seconds");
+        travel_t const after = s.by_itself(0, 1000);
+        qInfo() << "in second" << second + 1 << "after the actuator was heard again:" << after.text();
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg,
+                 qPrintable(after.text() + QStringLiteral("; the simulator then: ") + s.state_line()));
         s.ui().disable->click();
     }
 
