@@ -181,8 +181,9 @@ public:
             t = travel(cd(), clock, 0, 600);
         return t;
     }
-    // Whether the joint, measured from now, turns past `deg` within 10 s
-    // (a busy machine may hold the first set-points up).
+    // Whether the joint, measured from now, turns past `deg` within 30 s
+    // (a busy machine may hold the first set-points up: a sanitizer build's
+    // GUI thread beside busy loops was held up for seconds at a time).
     bool turns_past(double deg)
     {
         ActuatorThread::TimeData const from = position_after(cd(), clock, 0);
@@ -194,7 +195,7 @@ public:
                 ActuatorThread::TimeData const now = cd().get_timedata_back(cd().position, ok);
                 return ok && std::fabs(double(now.value - from.value)) > deg;
             },
-            10000);
+            30000);
     }
     // What the joint does by itself in the second after now.
     travel_t by_itself(int from_ms = 0, int to_ms = 1000) { return travel(cd(), clock, from_ms, to_ms); }
@@ -342,7 +343,7 @@ inline travel_t end_a_stream(Stand& s, StreamEnd how, SeriesPage* series, bool f
     s.velocity(forward ? "150" : "-150");
     if (!s.turns_past(5.0)) {
         qWarning() << "the stream of" << (forward ? 150 : -150)
-                   << "deg/s did not turn the joint within 10 s:" << s.state_line();
+                   << "deg/s did not turn the joint within 30 s:" << s.state_line();
         return travel_t{};
     }
     switch (how) {
