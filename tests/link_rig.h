@@ -115,8 +115,10 @@ public:
 
     DevItemManager* entry(QString const& ip) const { return registry.get_dev_manager(QHostAddress(ip)); }
 
-    // Waits for an event of that name from that device, after `from`.
-    bool wait_event(QString const& name, QString const& ip, int from, int timeout_ms = 3000, RigEvent* found = nullptr)
+    // Waits for an event of that name from that device, after `from`. The
+    // default is for a reply that must come: a busy machine may hold a
+    // GUI thread up for seconds before it takes one.
+    bool wait_event(QString const& name, QString const& ip, int from, int timeout_ms = 15000, RigEvent* found = nullptr)
     {
         QElapsedTimer waited;
         waited.start();

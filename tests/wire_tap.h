@@ -90,6 +90,16 @@ public:
         return seen;
     }
 
+    // Those after the first `from`, copied: a reader that looks again and
+    // again while the tap runs copies only what is new, and leaves the
+    // tap's own list unshared (a shared one is copied whole at the next
+    // datagram).
+    QList<datagram_t> taken_from(int from) const
+    {
+        QMutexLocker locker(&lock);
+        return seen.mid(from);
+    }
+
     void clear()
     {
         QMutexLocker locker(&lock);

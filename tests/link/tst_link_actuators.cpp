@@ -278,12 +278,12 @@ void TestLinkActuators::immediate_gains_over_register_io()
     int from = r.events.size();
     emit entry->tx_data_signal(QStringLiteral("rmaio_set_pidPD_imm"), gains);
     RigEvent event;
-    QVERIFY(r.wait_event(QStringLiteral("set_pid_param_imm"), gen3, from, 3000, &event));
+    QVERIFY(r.wait_event(QStringLiteral("set_pid_param_imm"), gen3, from, 15000, &event));
     QVERIFY(event.run);
 
     from = r.events.size();
     emit entry->tx_signal(QStringLiteral("rmaio_get_pidPD_imm"));
-    QVERIFY(r.wait_event(QStringLiteral("get_pid_param_imm"), gen3, from, 3000, &event));
+    QVERIFY(r.wait_event(QStringLiteral("get_pid_param_imm"), gen3, from, 15000, &event));
     QVERIFY(event.run);
     const ActuatorInfoData::gains_t held = info.pid_param_imm.get();
     QCOMPARE(held.control_PD_kp, 40.0f);
@@ -298,7 +298,7 @@ void TestLinkActuators::log_text()
         int const from = r.events.size();
         emit entry->tx_signal(QStringLiteral("udp_log"));
         RigEvent event;
-        QVERIFY2(r.wait_event(QStringLiteral("udp_log"), ip, from, 3000, &event), qPrintable(ip));
+        QVERIFY2(r.wait_event(QStringLiteral("udp_log"), ip, from, 15000, &event), qPrintable(ip));
         const ActuatorInfoData::log_t log = entry->thread->info_data.log.get();
         QCOMPARE(log.text, event.state);
         QVERIFY(log.history.endsWith(event.state + QLatin1Char('\n')));

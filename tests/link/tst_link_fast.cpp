@@ -1042,19 +1042,27 @@ void TstLinkFast::simulated_actuators()
         cd.run_chart_flag.store(true);
         cd.foc_target_position_flag.store(true);
     }
-    // The simulator's replies on the wire, per actuator, and the polls sent.
+    // The simulator's replies on the wire, per actuator, and the polls sent;
+    // counted as the datagrams come, each once (a busy machine makes the
+    // waits below long, and the tap's list with them).
+    QVector<quint32> addresses;
+    for (QString const& ip : ips)
+        addresses << QHostAddress(ip).toIPv4Address();
+    int counted = 0;
+    QVector<int> replies_seen(3), polls_seen(3);
     auto wire = [&] {
-        QVector<int> replies(3), polls(3);
-        for (WireTap::datagram_t const& d : tap.taken()) {
+        QList<WireTap::datagram_t> const fresh = tap.taken_from(counted);
+        counted += fresh.size();
+        for (WireTap::datagram_t const& d : fresh) {
+            quint32 const from = d.from.toIPv4Address();
+            quint32 const to = d.to.toIPv4Address();
             for (int i = 0; i < 3; ++i) {
-                QHostAddress const ip(ips.at(i));
-                if (d.from == ip && d.to != ip)
-                    ++replies[i];
-                else if (d.to == ip && d.from != ip)
-                    ++polls[i];
+                if (from == addresses.at(i) && to != from)
+                    ++replies_seen[i];
+                else if (to == addresses.at(i) && from != to)
+                    ++polls_seen[i];
             }
         }
-        return qMakePair(replies, polls);
     };
     auto fewest = [](QVector<int> const& counts) { return *std::min_element(counts.begin(), counts.end()); };
 
@@ -1062,7 +1070,7 @@ void TstLinkFast::simulated_actuators()
     // A second, and until every actuator has answered a hundred polls.
     qint64 const start = clock.elapsed();
     wait_clock(clock, start + 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(fewest(wire().first) >= 100, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((wire(), fewest(replies_seen) >= 100), 30000);
     for (int i = 0; i < 3; ++i) {
         ControlData& cd = bed.thread(ips.at(i))->control_data;
         cd.run_chart_flag.store(false);
@@ -1071,14 +1079,14 @@ void TstLinkFast::simulated_actuators()
     qint64 const ticks = (clock.elapsed() - start) / 2;
     // Polls no longer go out: once the simulator has answered each one, and
     // the channel has handed on what came, the counts are final.
-    QTRY_VERIFY_WITH_TIMEOUT(wire().first == wire().second, 20000);
-    QVector<int> const replies = wire().first;
+    QTRY_VERIFY_WITH_TIMEOUT((wire(), replies_seen == polls_seen), 20000);
+    QVector<int> const replies = replies_seen;
     for (int i = 0; i < 3; ++i) {
         // Older actuators are polled twice a tick, generation 3 once.
         int const per_tick = i < 2 ? 2 : 1;
         QVERIFY2(
-            wire().second.at(i) <= (ticks + 10) * per_tick,
-            qPrintable(QStringLiteral("%1: %2 polls in %3 ticks").arg(ips.at(i)).arg(wire().second.at(i)).arg(ticks)));
+            polls_seen.at(i) <= (ticks + 10) * per_tick,
+            qPrintable(QStringLiteral("%1: %2 polls in %3 ticks").arg(ips.at(i)).arg(polls_seen.at(i)).arg(ticks)));
     }
     auto delivered = [&] {
         QVector<int> counts;
@@ -1091,7 +1099,7 @@ void TstLinkFast::simulated_actuators()
     QVERIFY(bed.stop() >= 0);
     QCoreApplication::processEvents();
     QVector<int> const handed = delivered();
-    QVERIFY2(handed == replies && wire().first == replies,
+    QVERIFY2((wire(), handed == replies && replies_seen == replies),
              qPrintable(QStringLiteral("replies handed on %1, %2, %3; sent by the simulator %4, %5, %6")
                             .arg(handed.at(0))
                             .arg(handed.at(1))
