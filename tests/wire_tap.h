@@ -64,10 +64,13 @@ public:
             fd = -1;
             return false;
         }
+        // Loopback shows each datagram twice, going out and coming in: the
+        // kernel keeps only the one coming in, where it can.
+        (void)::setsockopt(fd, SOL_PACKET, PACKET_IGNORE_OUTGOING, &on, sizeof on);
         // Every datagram on loopback comes here, the fast channel's too: a
         // reader a busy machine holds back for a while must find them all
         // still waiting (as root the kernel's cap does not apply).
-        int const room = 32 * 1024 * 1024;
+        int const room = 128 * 1024 * 1024;
         if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room) != 0)
             (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
         reader = std::thread([this] { read_loop(); });
@@ -98,6 +101,19 @@ public:
     {
         QMutexLocker locker(&lock);
         return seen.mid(from);
+    }
+
+    // Datagrams the kernel could not hand to the tap so far (its queue
+    // full while a busy machine held the reader back): what the tap has
+    // taken then misses that many.
+    long long lost() const
+    {
+        tpacket_stats stats{};
+        socklen_t length = sizeof stats;
+        QMutexLocker locker(&lock);
+        if (fd >= 0 && ::getsockopt(fd, SOL_PACKET, PACKET_STATISTICS, &stats, &length) == 0)
+            lost_so_far += stats.tp_drops; // the kernel's count starts again at each read
+        return lost_so_far;
     }
 
     void clear()
@@ -163,4 +179,5 @@ private:
     std::thread reader;
     mutable QMutex lock;
     QList<datagram_t> seen;
+    mutable long long lost_so_far = 0;
 };
