@@ -3,8 +3,8 @@
 // outlasts the sample buffers, survives a language switch, a search, a
 // failed write or a SIGKILL (in a child copy of this program,
 // --record-child); and while its disk is full, what the file holds
-// afterwards, how many rows wait meanwhile, what the user is told, and how
-// long the recorder holds the GUI thread during a long episode.
+// afterwards, how many rows wait meanwhile, what the user is told, and
+// that the backlog of a long episode is written a slice at a time.
 //
 // The disk is full through the recording's write seam: a write lands
 // nothing and fails, as write(2) does once the last block is taken. Devices
@@ -86,13 +86,18 @@ struct KeepInPlace
     }
 };
 
-// A disk that is full while `full` is set.
+// A disk that is full while `full` is set. It keeps the most rows the
+// writer handed over in one write (a slice), full or not.
 struct Disk
 {
     std::atomic<bool> full{false};
+    std::atomic<int> most_rows{0};
     Disk()
     {
         Recorder::write_seam = [this](QFile& file, QByteArray const& bytes) -> qint64 {
+            int const rows = int(bytes.count('\n'));
+            if (rows > most_rows.load())
+                most_rows.store(rows);
             return full ? -1 : file.write(bytes);
         };
     }
@@ -396,16 +401,14 @@ void TestMonitorRecording::full_disk_bounds_waiting_rows()
 }
 
 // A long full-disk episode, with minutes of samples compressed into
-// seconds, and the backlog written once the disk has room again: no tick of
-// the recorder holds the GUI thread for long, in that thread's processor
-// time (a slice of the backlog, not the whole of it). A busy machine
-// stretches the wall time of every tick, and the GUI thread's wall-clock
-// lateness beside it, which the figures show, measures the machine as much
-// as the writer. A sanitizer's allocator, whose locks the test's producer
-// holds while it waits for a processor, is spun on in the GUI thread's time
-// too: while a round is not within the bound, more rounds follow, and the
-// best one counts. A writer of the whole backlog in one go holds the
-// thread for it in every round.
+// seconds, and the backlog written once the disk has room again: the
+// recorder writes it a slice per tick, never the whole of it at once,
+// judged by the rows of its largest write. Time does not judge it: a busy
+// machine stretches every tick's wall time, and with a sanitizer's
+// allocator its processor time too (a slice took 258 ms of the GUI
+// thread's time in a sanitizer build beside busy loops, where one writing
+// the whole backlog took 473 ms quiet); the GUI thread's lateness and the
+// longest tick are shown with the figures.
 void TestMonitorRecording::full_disk_lateness()
 {
     WorkDir work;
@@ -438,6 +441,7 @@ void TestMonitorRecording::full_disk_lateness()
         double full_ms = 0.0;
         double resumed_ms = 0.0;
         double slice_ms = 0.0; // the longest tick of the recorder
+        int most_rows = 0;     // the most rows one write of the recorder held
     };
     auto const round = [&](int number) {
         Round r;
@@ -446,6 +450,7 @@ void TestMonitorRecording::full_disk_lateness()
         r.control_ms = probe.take_worst_ms();
         (void)slices.take_worst_ms();
         long const slices_before = slices.slices;
+        disk.most_rows = 0;
 
         // The first row is of a sample fed after this, or of one just
         // before the click.
@@ -477,6 +482,7 @@ void TestMonitorRecording::full_disk_lateness()
         QTest::qWait(1000);
         r.resumed_ms = probe.take_worst_ms();
         r.slice_ms = slices.take_worst_ms();
+        r.most_rows = disk.most_rows;
         long const ticks = slices.slices - slices_before;
         QStringList const toasts = bench.toasts().mid(toasts_before);
         page.record_stop();
@@ -493,7 +499,7 @@ void TestMonitorRecording::full_disk_lateness()
                    "line(s), at most %6 rows waiting; the GUI thread late by at most %7 ms without "
                    "recording, %8 ms while the disk was full, %9 ms while the backlog was written (in "
                    "%10 ms) and after; the recorder's longest of %11 ticks %12 ms of the GUI thread's "
-                   "processor time; toasts: %13")
+                   "processor time, its largest write %13 rows; toasts: %14")
                    .arg(number)
                    .arg((resumed_at - filled_at) * sample_ns / 1000000000LL)
                    .arg(file.samples.size())
@@ -506,6 +512,7 @@ void TestMonitorRecording::full_disk_lateness()
                    .arg(backlog_ms)
                    .arg(ticks)
                    .arg(r.slice_ms, 0, 'f', 1)
+                   .arg(r.most_rows)
                    .arg(toasts.join(QStringLiteral("; ")));
         [&] {
             QVERIFY(caught_up);
@@ -524,25 +531,20 @@ void TestMonitorRecording::full_disk_lateness()
         return r;
     };
 
-#if defined(ORX_SANITIZE_ADDRESS)
-    double const allowed_ms = 150.0;
-#else
-    double const allowed_ms = 50.0;
-#endif
-    Round best = round(1);
+    // A slice is what the writer formats in 20 ms of wall time (or its
+    // first 2048 stamps and cells): 6,000-10,000 rows on a quick machine in
+    // the plain build, fewer on a slower or busier one. A writer of the
+    // whole backlog in one go hands over what a buffer keeps (65,536
+    // rows) at once. The count does not depend on the machine's load.
+    int const allowed_rows = CD::level0_keep / 2;
+    Round const r = round(1);
     if (QTest::currentTestFailed())
         return;
-    for (int n = 2; n <= 3 && best.slice_ms > allowed_ms; ++n) {
-        Round const r = round(n);
-        if (QTest::currentTestFailed())
-            return;
-        if (r.slice_ms < best.slice_ms)
-            best = r;
-    }
-    QVERIFY2(best.slice_ms <= allowed_ms,
-             qPrintable(QStringLiteral("a tick of the recorder held the GUI thread for %1 ms of its processor "
-                                       "time, in the best round")
-                            .arg(best.slice_ms, 0, 'f', 1)));
+    QVERIFY2(r.most_rows > 0, "no write of the recorder was seen");
+    QVERIFY2(
+        r.most_rows <= allowed_rows,
+        qPrintable(
+            QStringLiteral("one write of the recorder held %1 rows, allowed %2").arg(r.most_rows).arg(allowed_rows)));
 }
 
 void TestMonitorRecording::record_warnings()
