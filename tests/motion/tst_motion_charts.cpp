@@ -685,14 +685,15 @@ private slots:
         }
         std::sort(grab_ms.begin(), grab_ms.end());
 
-        // The best of three clicks: beside busy loops a sanitizer build's
-        // click once took three times the picture, where the allocator's
+        // The best of five clicks: beside busy loops a sanitizer build's
+        // click once took three times the picture (and the best of three
+        // 2.2 times it, under a whole suite's load), where the allocator's
         // locks, which the PDF's thread holds meanwhile, are spun on in the
         // GUI thread's own time; the PDF made in the GUI thread is slow in
         // every click.
         double const allowed = 2.0 * grab_ms[0] + 4.0;
         double least = std::numeric_limits<double>::max();
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 5; ++round) {
             LatenessProbe probe;
             double const c0 = cpu_ms();
             p.ui().export_pdf->click();
@@ -710,7 +711,7 @@ private slots:
             QFile::remove(dir.filePath(QStringLiteral("charts.pdf")));
         }
         QFAIL(qPrintable(
-            QStringLiteral("the quickest of three clicks took %1 ms, allowed %2 ms").arg(least).arg(allowed)));
+            QStringLiteral("the quickest of five clicks took %1 ms, allowed %2 ms").arg(least).arg(allowed)));
     }
 
     // The export of a panel of known size has that page size and renders.
