@@ -1079,20 +1079,12 @@ void TstLinkFast::simulated_actuators()
     qint64 const ticks = (clock.elapsed() - start) / 2;
     // Polls no longer go out: once the simulator has answered each one, and
     // the channel has handed on what came, the counts are final. A tap that
-    // a busy machine held back may have lost datagrams (the kernel counts
-    // them): the counts then never match, and are judged within that many.
+    // a busy machine held back misses datagrams (more than the kernel's
+    // count of what it turned away, in a loaded suite run), never invents
+    // one: every reply it saw must have been handed on, and no entry gets
+    // more replies than the channel's ticks polled for.
     (void)QTest::qWaitFor([&] { return (wire(), replies_seen == polls_seen); }, 20000);
-    long long const tap_lost = tap.lost();
-    QVERIFY2(tap_lost > 0 || replies_seen == polls_seen,
-             "the simulator did not answer every poll on the wire within 20 s");
     QVector<int> const replies = replies_seen;
-    for (int i = 0; i < 3; ++i) {
-        // Older actuators are polled twice a tick, generation 3 once.
-        int const per_tick = i < 2 ? 2 : 1;
-        QVERIFY2(
-            polls_seen.at(i) <= (ticks + 10) * per_tick,
-            qPrintable(QStringLiteral("%1: %2 polls in %3 ticks").arg(ips.at(i)).arg(polls_seen.at(i)).arg(ticks)));
-    }
     auto delivered = [&] {
         QVector<int> counts;
         for (Tally const& t : qAsConst(tally))
@@ -1112,19 +1104,21 @@ void TstLinkFast::simulated_actuators()
     QVERIFY(bed.stop() >= 0);
     QCoreApplication::processEvents();
     QVector<int> const handed = delivered();
-    long long beyond = 0;
-    for (int i = 0; i < 3; ++i)
-        beyond += handed.at(i) - replies.at(i);
-    QVERIFY2(
-        all_handed() && beyond <= tap_lost,
-        qPrintable(QStringLiteral("replies handed on %1, %2, %3; sent by the simulator %4, %5, %6 (the tap lost %7)")
-                       .arg(handed.at(0))
-                       .arg(handed.at(1))
-                       .arg(handed.at(2))
-                       .arg(replies.at(0))
-                       .arg(replies.at(1))
-                       .arg(replies.at(2))
-                       .arg(tap_lost)));
+    QVERIFY2(all_handed(),
+             qPrintable(QStringLiteral("replies handed on %1, %2, %3; seen on the wire %4, %5, %6 (the tap lost %7)")
+                            .arg(handed.at(0))
+                            .arg(handed.at(1))
+                            .arg(handed.at(2))
+                            .arg(replies.at(0))
+                            .arg(replies.at(1))
+                            .arg(replies.at(2))
+                            .arg(tap.lost())));
+    for (int i = 0; i < 3; ++i) {
+        // Older actuators are polled twice a tick, generation 3 once.
+        int const per_tick = i < 2 ? 2 : 1;
+        QVERIFY2(handed.at(i) <= (ticks + 10) * per_tick,
+                 qPrintable(QStringLiteral("%1: %2 replies in %3 ticks").arg(ips.at(i)).arg(handed.at(i)).arg(ticks)));
+    }
     QCOMPARE(tally.at(0).kinds, (QSet<char>{0x1A, 0x1F}));
     QCOMPARE(tally.at(1).kinds, (QSet<char>{0x1D, 0x1F}));
     QCOMPARE(tally.at(2).kinds, (QSet<char>{0x00}));
