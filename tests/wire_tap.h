@@ -103,9 +103,10 @@ public:
         return seen.mid(from);
     }
 
-    // Datagrams the kernel could not hand to the tap so far (its queue
-    // full while a busy machine held the reader back): what the tap has
-    // taken then misses that many.
+    // Datagrams the kernel counted as not handed to the tap so far (its
+    // queue full while a busy machine held the reader back). What the tap
+    // has taken then misses at least that many: a loaded suite run once
+    // missed four times the count.
     long long lost() const
     {
         tpacket_stats stats{};
