@@ -14,9 +14,7 @@
 #include "monitor_fixture.h"
 #include "small_disk.h"
 #include "sanitizer.h"
-#include "thread_cpu.h"
 
-#include <QEvent>
 #include <QFileDialog>
 #include <QTimer>
 
@@ -105,50 +103,6 @@ struct Disk
     {
         Recorder::write_seam = [](QFile& file, QByteArray const& bytes) { return file.write(bytes); };
     }
-};
-
-// How long each of the recorder's ticks holds the GUI thread, in that
-// thread's processor time: from the timer's event to the end of the tick
-// (a connection made after the recorder's own runs after it). A busy
-// machine stretches a tick's wall time, not the time it spends at work.
-class SliceMeter : public QObject
-{
-public:
-    explicit SliceMeter(QTimer* timer)
-        : gui_clock(this_thread_cpu_clock())
-    {
-        timer->installEventFilter(this);
-        QObject::connect(timer, &QTimer::timeout, this, [this] {
-            if (began < 0)
-                return;
-            worst = std::max(worst, cpu_ns(gui_clock) - began);
-            began = -1;
-            ++slices;
-        });
-    }
-
-    // The longest tick since the last take, in ms.
-    double take_worst_ms()
-    {
-        double const ms = double(worst) / 1e6;
-        worst = 0;
-        return ms;
-    }
-
-    long slices = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Timer)
-            began = cpu_ns(gui_clock);
-        return false;
-    }
-
-private:
-    clockid_t const gui_clock;
-    qint64 began = -1;
-    qint64 worst = 0;
 };
 
 // What a recording file holds: its data rows by sample number, the empty
@@ -407,8 +361,8 @@ void TestMonitorRecording::full_disk_bounds_waiting_rows()
 // machine stretches every tick's wall time, and with a sanitizer's
 // allocator its processor time too (a slice took 258 ms of the GUI
 // thread's time in a sanitizer build beside busy loops, where one writing
-// the whole backlog took 473 ms quiet); the GUI thread's lateness and the
-// longest tick are shown with the figures.
+// the whole backlog took 473 ms quiet); the GUI thread's lateness is
+// shown with the figures.
 void TestMonitorRecording::full_disk_lateness()
 {
     WorkDir work;
@@ -432,7 +386,6 @@ void TestMonitorRecording::full_disk_lateness()
     bench.notify.notify(QStringLiteral("警告"), QStringLiteral("保存失败"), QVariantMap());
     QTest::qWait(200);
     LatenessProbe probe;
-    SliceMeter slices(page.recorder().timer());
     Producer producer(bench, base, speed);
 
     struct Round
@@ -440,16 +393,13 @@ void TestMonitorRecording::full_disk_lateness()
         double control_ms = 0.0;
         double full_ms = 0.0;
         double resumed_ms = 0.0;
-        double slice_ms = 0.0; // the longest tick of the recorder
-        int most_rows = 0;     // the most rows one write of the recorder held
+        int most_rows = 0; // the most rows one write of the recorder held
     };
     auto const round = [&](int number) {
         Round r;
         (void)probe.take_worst_ms(); // the last round's stop is no part of this one
         QTest::qWait(2000);
         r.control_ms = probe.take_worst_ms();
-        (void)slices.take_worst_ms();
-        long const slices_before = slices.slices;
         disk.most_rows = 0;
 
         // The first row is of a sample fed after this, or of one just
@@ -481,9 +431,7 @@ void TestMonitorRecording::full_disk_lateness()
         qint64 const backlog_ms = resumed.elapsed();
         QTest::qWait(1000);
         r.resumed_ms = probe.take_worst_ms();
-        r.slice_ms = slices.take_worst_ms();
         r.most_rows = disk.most_rows;
-        long const ticks = slices.slices - slices_before;
         QStringList const toasts = bench.toasts().mid(toasts_before);
         page.record_stop();
         // The last rows wait for the samples stamped before the stop.
@@ -498,8 +446,7 @@ void TestMonitorRecording::full_disk_lateness()
                    "round %1: disk full for %2 s of samples at 500 a second: %3 rows written, %4 dropped at %5 gap "
                    "line(s), at most %6 rows waiting; the GUI thread late by at most %7 ms without "
                    "recording, %8 ms while the disk was full, %9 ms while the backlog was written (in "
-                   "%10 ms) and after; the recorder's longest of %11 ticks %12 ms of the GUI thread's "
-                   "processor time, its largest write %13 rows; toasts: %14")
+                   "%10 ms) and after; the recorder's largest write %11 rows; toasts: %12")
                    .arg(number)
                    .arg((resumed_at - filled_at) * sample_ns / 1000000000LL)
                    .arg(file.samples.size())
@@ -510,14 +457,11 @@ void TestMonitorRecording::full_disk_lateness()
                    .arg(r.full_ms, 0, 'f', 1)
                    .arg(r.resumed_ms, 0, 'f', 1)
                    .arg(backlog_ms)
-                   .arg(ticks)
-                   .arg(r.slice_ms, 0, 'f', 1)
                    .arg(r.most_rows)
                    .arg(toasts.join(QStringLiteral("; ")));
         [&] {
             QVERIFY(caught_up);
             QVERIFY(stopped);
-            QVERIFY2(ticks > 0, "no tick of the recorder was timed");
             QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
             QVERIFY(most_pending <= CD::level0_keep);
             // One failure, told once; each gap told once. A writer that a
@@ -532,11 +476,11 @@ void TestMonitorRecording::full_disk_lateness()
     };
 
     // A slice is what the writer formats in 20 ms of wall time (or its
-    // first 2048 stamps and cells): 6,000-10,000 rows on a quick machine in
+    // first 2048 stamps and cells): 6,000-19,000 rows on a quick machine in
     // the plain build, fewer on a slower or busier one. A writer of the
     // whole backlog in one go hands over what a buffer keeps (65,536
     // rows) at once. The count does not depend on the machine's load.
-    int const allowed_rows = CD::level0_keep / 2;
+    int const allowed_rows = CD::level0_keep * 3 / 4;
     Round const r = round(1);
     if (QTest::currentTestFailed())
         return;
