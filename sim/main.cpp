@@ -11,51 +11,79 @@
 
 #include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
 
-int signal_pipe[2] = {-1, -1};
+int const handled_signals[] = {SIGINT, SIGTERM, SIGUSR1, SIGUSR2};
 
-void on_signal(int number)
+sigset_t handled_set()
 {
-    // SIGUSR1 drops the link, SIGUSR2 brings it back, anything else ends.
-    char const byte = number == SIGUSR1 ? 'd' : number == SIGUSR2 ? 'u' : 'q';
-    // Only async-signal-safe work here; the event loop does the rest.
-    [[maybe_unused]] auto const written = ::write(signal_pipe[1], &byte, 1);
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : handled_signals)
+        sigaddset(&set, number);
+    return set;
 }
 
-bool install_signal_handlers(QCoreApplication& app)
+// The signals are held back in every thread (each thread made later
+// inherits the mask) and read from a descriptor in the event loop. Handlers
+// would not do: a process held up with SIGUSR1 and SIGUSR2 both waiting
+// runs the second's handler before the first's, and so ends with the link
+// down after a SIGUSR2.
+bool block_signals()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0)
+    sigset_t const set = handled_set();
+    return ::pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
+}
+
+bool read_signals(QCoreApplication& app)
+{
+    sigset_t const set = handled_set();
+    int const fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd < 0)
         return false;
-    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
-        char byte = 0;
-        if (::read(signal_pipe[0], &byte, 1) != 1)
-            return;
-        if (byte == 'd' || byte == 'u') {
-            SimActuator::link_down = byte == 'd';
-            qDebug() << "sim: link" << (SimActuator::link_down ? "down" : "up");
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, fd] {
+        // What waited together comes in one read, without its order: a
+        // SIGUSR2 among it leaves the link up, as the last of a drop and
+        // restore in turn.
+        bool drop = false;
+        bool restore = false;
+        bool end = false;
+        signalfd_siginfo info[16];
+        ssize_t got = 0;
+        while ((got = ::read(fd, info, sizeof info)) > 0) {
+            for (std::size_t k = 0; k < std::size_t(got) / sizeof(signalfd_siginfo); ++k) {
+                int const number = int(info[k].ssi_signo);
+                drop = drop || number == SIGUSR1;
+                restore = restore || number == SIGUSR2;
+                end = end || number == SIGINT || number == SIGTERM;
+            }
+        }
+        if (end) {
+            app.quit();
             return;
         }
-        app.quit();
+        if (drop || restore) {
+            SimActuator::link_down = !restore;
+            qDebug() << "sim: link" << (SimActuator::link_down ? "down" : "up");
+        }
     });
-    struct sigaction action
-    {
-    };
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0
-           && ::sigaction(SIGUSR1, &action, nullptr) == 0 && ::sigaction(SIGUSR2, &action, nullptr) == 0;
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // Before any thread exists, so that none takes the signals.
+    if (!block_signals()) {
+        std::fprintf(stderr, "actuator-sim: cannot block signals\n");
+        return 1;
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("actuator-sim"));
 
@@ -71,8 +99,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "actuator-sim: %s\n\n%s", qPrintable(error), qPrintable(usage));
         return 2;
     }
-    if (!install_signal_handlers(app)) {
-        std::fprintf(stderr, "actuator-sim: cannot install signal handlers\n");
+    if (!read_signals(app)) {
+        std::fprintf(stderr, "actuator-sim: cannot read signals\n");
         return 1;
     }
     // A peer that closes its connection mid-answer must not end the process.
@@ -129,8 +157,5 @@ int main(int argc, char* argv[])
 
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
-    int const rc = app.exec();
-    ::close(signal_pipe[0]);
-    ::close(signal_pipe[1]);
-    return rc;
+    return app.exec();
 }

@@ -226,6 +226,7 @@ private slots:
 
     void logLine();
     void linkDrop();
+    void linkBackAfterSignalsHeldTogether();
 
     void paramList();
 
@@ -807,6 +808,25 @@ void TstSim::linkDrop()
     QTRY_VERIFY_WITH_TIMEOUT(!c.exchange(QByteArray(1, '\0'), gen2_address, log_port, 100).isEmpty(), 5000);
     for (QHostAddress const& address : {gen1_address, gen2_address, gen3_address})
         QVERIFY(!c.exchange(QByteArray(1, '\0'), address, log_port).isEmpty());
+}
+
+// A simulator held up (a busy machine) may find SIGUSR1 and SIGUSR2 both
+// waiting: the link is then back, as the last signal sent says, since a
+// test that drops and restores it in turn ends on SIGUSR2.
+void TstSim::linkBackAfterSignalsHeldTogether()
+{
+    pid_t const pid = pid_t(sim.process.processId());
+    Client& c = *client;
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QCOMPARE(::kill(pid, SIGUSR1), 0);
+        QCOMPARE(::kill(pid, SIGUSR2), 0);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        // Answered within 5 s, not merely asked: a link left down answers
+        // nothing however long one waits.
+        QTRY_VERIFY2_WITH_TIMEOUT(!c.exchange(QByteArray(1, '\0'), gen2_address, log_port, 100).isEmpty(),
+                                  qPrintable(QStringLiteral("round %1: the link stayed down").arg(round)), 5000);
+    }
 }
 
 QNetworkReply* TstSim::http(QByteArray const& verb, QByteArray const& body)
