@@ -9,21 +9,23 @@
 #include <QSocketNotifier>
 #include <QUdpSocket>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <pthread.h>
 #include <sys/signalfd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
-
-int const handled_signals[] = {SIGINT, SIGTERM, SIGUSR1, SIGUSR2};
 
 sigset_t handled_set()
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int number : handled_signals)
+    for (int number : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGCONT, int(SIGRTMIN)})
         sigaddset(&set, number);
     return set;
 }
@@ -39,39 +41,58 @@ bool block_signals()
     return ::pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
 }
 
+int signal_fd = -1;
+
+// What waited together comes in one read, without its order: a SIGUSR2
+// among it leaves the link up, as the last of a drop and restore in turn.
+void take_signals()
+{
+    bool drop = false;
+    bool restore = false;
+    bool resumed = false;
+    bool end = false;
+    int hold_ms = 0;
+    signalfd_siginfo info[16];
+    ssize_t got = 0;
+    while ((got = ::read(signal_fd, info, sizeof info)) > 0) {
+        for (std::size_t k = 0; k < std::size_t(got) / sizeof(signalfd_siginfo); ++k) {
+            int const number = int(info[k].ssi_signo);
+            drop = drop || number == SIGUSR1;
+            restore = restore || number == SIGUSR2;
+            resumed = resumed || number == SIGCONT;
+            end = end || number == SIGINT || number == SIGTERM;
+            if (number == SIGRTMIN)
+                hold_ms = std::max(hold_ms, std::clamp(int(info[k].ssi_int), 0, 10000));
+        }
+    }
+    if (resumed) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        SimActuator::resumed_ns = qint64(now.tv_sec) * 1000000000LL + qint64(now.tv_nsec);
+    }
+    if (drop || restore) {
+        SimActuator::link_down = !restore;
+        qDebug() << "sim: link" << (SimActuator::link_down ? "down" : "up");
+    }
+    if (end) {
+        QCoreApplication::quit();
+        return;
+    }
+    // The process held up as a busy machine may hold it: it reads nothing
+    // meanwhile, and then acts on what came as of when it came.
+    if (hold_ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
+}
+
 bool read_signals(QCoreApplication& app)
 {
     sigset_t const set = handled_set();
-    int const fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (fd < 0)
+    signal_fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (signal_fd < 0)
         return false;
-    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, fd] {
-        // What waited together comes in one read, without its order: a
-        // SIGUSR2 among it leaves the link up, as the last of a drop and
-        // restore in turn.
-        bool drop = false;
-        bool restore = false;
-        bool end = false;
-        signalfd_siginfo info[16];
-        ssize_t got = 0;
-        while ((got = ::read(fd, info, sizeof info)) > 0) {
-            for (std::size_t k = 0; k < std::size_t(got) / sizeof(signalfd_siginfo); ++k) {
-                int const number = int(info[k].ssi_signo);
-                drop = drop || number == SIGUSR1;
-                restore = restore || number == SIGUSR2;
-                end = end || number == SIGINT || number == SIGTERM;
-            }
-        }
-        if (end) {
-            app.quit();
-            return;
-        }
-        if (drop || restore) {
-            SimActuator::link_down = !restore;
-            qDebug() << "sim: link" << (SimActuator::link_down ? "down" : "up");
-        }
-    });
+    auto* notifier = new QSocketNotifier(signal_fd, QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { take_signals(); });
+    SimActuator::take_signals = take_signals;
     return true;
 }
 

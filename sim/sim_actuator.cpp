@@ -11,8 +11,12 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 const QByteArray SimActuator::discovery_text = QByteArrayLiteral("Is any velmora smart server here?");
 
@@ -181,6 +185,18 @@ QByteArray SimActuator::factory_config_image()
     return image;
 }
 
+namespace {
+// The kernel stamps what reaches a socket once asked for a stamp (the
+// first ask finds none): asked as the socket is bound, so that every
+// datagram from the tool carries the moment it came.
+void ask_arrival_stamps(QUdpSocket* socket)
+{
+    timespec stamp{};
+    [[maybe_unused]] int const ignored = ::ioctl(int(socket->socketDescriptor()), SIOCGSTAMPNS, &stamp);
+}
+
+} // namespace
+
 bool SimActuator::bind_all(QString& error)
 {
     auto open = [this, &error](QUdpSocket*& socket, quint16 port, void (SimActuator::*reader)()) {
@@ -189,6 +205,7 @@ bool SimActuator::bind_all(QString& error)
             error = QStringLiteral("%1:%2: %3").arg(own_address.toString()).arg(port).arg(socket->errorString());
             return false;
         }
+        ask_arrival_stamps(socket);
         connect(socket, &QUdpSocket::readyRead, this, reader);
         return true;
     };
@@ -251,12 +268,34 @@ void SimActuator::send_json(QUdpSocket* socket, QJsonObject const& reply, QHostA
 }
 
 bool SimActuator::link_down = false;
+qint64 SimActuator::resumed_ns = 0;
+void (*SimActuator::take_signals)() = nullptr;
 
 namespace {
+// When the datagram just read from `socket` reached it, on `clock`, or
+// when a stall it came during ended: now when the kernel has no stamp.
+qint64 arrival_ns(QUdpSocket* socket, QElapsedTimer const& clock)
+{
+    qint64 const now = clock.nsecsElapsed();
+    timespec stamp{};
+    if (::ioctl(int(socket->socketDescriptor()), SIOCGSTAMPNS, &stamp) != 0)
+        return now;
+    timespec real{};
+    timespec monotonic{};
+    ::clock_gettime(CLOCK_REALTIME, &real);
+    ::clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    auto const ns = [](timespec const& t) { return qint64(t.tv_sec) * 1000000000LL + qint64(t.tv_nsec); };
+    qint64 const age = ns(real) - ns(stamp);
+    if (age < 0)
+        return now; // the wall clock was set back meanwhile
+    qint64 const came = std::max(ns(monotonic) - age, SimActuator::resumed_ns);
+    return std::max<qint64>(0, now - std::max<qint64>(0, ns(monotonic) - came));
+}
+
 // Drains a socket, handing each datagram to `handle` (none while the link
-// is down).
+// is down), with `arrived` set to when it came.
 template <typename Handler>
-void drain(QUdpSocket* socket, Handler handle)
+void drain(QUdpSocket* socket, QElapsedTimer const& clock, qint64& arrived, Handler handle)
 {
     while (socket->hasPendingDatagrams()) {
         const qint64 size = socket->pendingDatagramSize();
@@ -267,15 +306,22 @@ void drain(QUdpSocket* socket, Handler handle)
         if (got < 0)
             continue;
         datagram.resize(static_cast<int>(got));
-        if (!SimActuator::link_down)
-            handle(datagram, peer, port);
+        // Read after the datagram: a stall may have begun and ended since
+        // the last one, and what came during it acts from its end.
+        if (SimActuator::take_signals != nullptr)
+            SimActuator::take_signals();
+        if (SimActuator::link_down)
+            continue;
+        arrived = arrival_ns(socket, clock);
+        handle(datagram, peer, port);
+        arrived = -1;
     }
 }
 } // namespace
 
 void SimActuator::read_comm()
 {
-    drain(comm_socket, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
+    drain(comm_socket, clock, arrived_ns, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
         if (datagram == discovery_text) {
             answer_discovery(peer, port);
             return;
@@ -286,7 +332,7 @@ void SimActuator::read_comm()
 
 void SimActuator::read_ctrl()
 {
-    drain(ctrl_socket, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
+    drain(ctrl_socket, clock, arrived_ns, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
         handle_json(ctrl_socket, Channel::Ctrl, datagram, peer, port);
     });
 }
@@ -296,7 +342,7 @@ void SimActuator::read_fast()
     // Bounded: 10 s of lag at the tool's 2 ms ticks is 5000 polls and
     // 5000 frames.
     constexpr std::size_t most_held = 16384;
-    drain(fast_socket, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
+    drain(fast_socket, clock, arrived_ns, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
         if (options.fast_lag_ms == 0) {
             handle_fast(datagram, peer, port);
             return;
@@ -305,8 +351,7 @@ void SimActuator::read_fast()
             qDebug() << "sim" << own_address.toString() << "fast: backlog full, datagram dropped";
             return;
         }
-        fast_backlog.push_back(
-            HeldDatagram{clock.nsecsElapsed() + qint64(options.fast_lag_ms) * 1000000, datagram, peer, port});
+        fast_backlog.push_back(HeldDatagram{arrived_ns + qint64(options.fast_lag_ms) * 1000000, datagram, peer, port});
     });
     if (options.fast_lag_ms > 0)
         handle_fast_backlog();
@@ -323,7 +368,10 @@ void SimActuator::handle_fast_backlog()
     while (!fast_backlog.empty() && fast_backlog.front().due_ns <= clock.nsecsElapsed()) {
         HeldDatagram const held = fast_backlog.front();
         fast_backlog.pop_front();
+        // Read that late: the actuator acts on it when it reads it.
+        arrived_ns = held.due_ns;
         handle_fast(held.datagram, held.peer, held.port);
+        arrived_ns = -1;
     }
     if (fast_backlog.empty() || fast_backlog_timer->isActive())
         return;
@@ -333,14 +381,15 @@ void SimActuator::handle_fast_backlog()
 
 void SimActuator::read_registers()
 {
-    drain(register_socket, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
-        handle_register_packet(datagram, peer, port);
-    });
+    drain(register_socket, clock, arrived_ns,
+          [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
+              handle_register_packet(datagram, peer, port);
+          });
 }
 
 void SimActuator::read_log()
 {
-    drain(log_socket, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
+    drain(log_socket, clock, arrived_ns, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
         if (datagram.size() != 1)
             qDebug() << "sim" << own_address.toString() << "log request of" << datagram.size()
                      << "bytes, answered anyway";
@@ -350,10 +399,13 @@ void SimActuator::read_log()
 
 void SimActuator::sync_model()
 {
-    const qint64 now = clock.nsecsElapsed();
-    motor.advance(static_cast<double>(now - model_time_ns) * 1e-9);
+    qint64 const now = clock.nsecsElapsed();
+    // Up to when the datagram being handled came, never back: datagrams
+    // of other sockets may have been handled first.
+    qint64 const to = std::max(model_time_ns, arrived_ns >= 0 ? std::min(arrived_ns, now) : now);
+    motor.advance(static_cast<double>(to - model_time_ns) * 1e-9);
     // Whole milliseconds only: the remainder is carried to the next sync.
-    model_time_ns += (now - model_time_ns) / 1000000 * 1000000;
+    model_time_ns += (to - model_time_ns) / 1000000 * 1000000;
     if (motor.consume_calibration_done())
         note(QStringLiteral("calibration finished"));
 }

@@ -41,6 +41,16 @@ public:
     // waits in the socket's queue, nothing is taken, nothing comes back.
     // Discovery broadcasts still answer. SIGUSR1 sets it, SIGUSR2 clears it.
     static bool link_down;
+    // When the process last read a SIGCONT, CLOCK_MONOTONIC in ns: a stall
+    // (SIGSTOP) ends then, and what came during it is acted on from then,
+    // as an actuator that stopped reading does. Datagrams otherwise act as
+    // of when they came, however late a busy machine lets the process read
+    // them.
+    static qint64 resumed_ns;
+    // Reads the signals waiting for the process, if any (set by main):
+    // called before each socket is read, so that a stall's end is known
+    // before what came during it is handled.
+    static void (*take_signals)();
 
     // The configuration image a third-generation actuator starts with.
     static QByteArray factory_config_image();
@@ -108,6 +118,11 @@ private:
     MotorModel motor;
     QElapsedTimer clock;
     qint64 model_time_ns = 0;
+    // When the datagram being handled reached its socket, on `clock`; -1
+    // while none is. The model is brought up to then, not to the moment
+    // the datagram is read: a simulator a busy machine holds up for a second
+    // must not let the joint run that second on a command that had come.
+    qint64 arrived_ns = -1;
 
     // Identity.
     QString firmware_version;

@@ -11,6 +11,7 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "joint_travel.h"
+#include "lateness_probe.h"
 #include "selection_rig.h"
 #include "motion/run.h"
 #include "protocol/settings_flags.h"
@@ -199,6 +200,38 @@ public:
     }
     // What the joint does by itself in the second after now.
     travel_t by_itself(int from_ms = 0, int to_ms = 1000) { return travel(cd(), clock, from_ms, to_ms); }
+    // What the joint does once the tool has had time to land a rest or a
+    // Disable the actuator missed (a link down, a full queue): the tool
+    // sends it again every 0.1 s, from the GUI thread, until the joint
+    // reports rest. From 0.3 s to 1.3 s after now when that thread was
+    // never held up for 150 ms meanwhile. A busy machine holds it up for
+    // seconds at a time (a sanitizer build's, beside busy loops, up to 3.5
+    // s), and the repeats with it: the window then moves on to the second
+    // after the first one in which the thread was never held up for half
+    // of it, for up to 20 s. `window` says which second was judged.
+    travel_t once_repeated(QString& window)
+    {
+        LatenessProbe probe;
+        travel_t const first = by_itself(300, 1300);
+        double late_ms = probe.take_worst_ms();
+        if (late_ms <= 150.0) {
+            window = QStringLiteral("0.3 s to 1.3 s after");
+            return first;
+        }
+        window = QStringLiteral("0.3 s to 1.3 s after: %1 while the GUI thread was %2 ms late; ")
+                     .arg(first.text())
+                     .arg(late_ms, 0, 'f', 0);
+        for (int second = 2; second <= 21; ++second) {
+            QTest::qWait(1000);
+            late_ms = probe.take_worst_ms();
+            if (late_ms <= 500.0) {
+                window += QStringLiteral("judged: the second from %1 s after").arg(second + 0.3, 0, 'f', 1);
+                return by_itself(0, 1000);
+            }
+        }
+        window += QStringLiteral("the GUI thread was held up for half a second in each of 20 seconds");
+        return travel_t{};
+    }
     // Whether a position stamped after `since_ns` (the stand's clock) came
     // within 10 s. A link the test restores (a signal to the simulator)
     // is back once the joint is heard again, which a simulator starved by

@@ -227,7 +227,8 @@ class TestMotionDisableLands : public QObject
 
 private slots:
     // The joint turns at 60 deg/s, the link drops, Disable is pressed, and
-    // the link comes back 300 ms later: from 0.3 s to 1.3 s after, the joint
+    // the link comes back 300 ms later: from 0.3 s to 1.3 s after (later
+    // while a busy machine holds the GUI thread up: once_repeated), the joint
     // holds, and the simulator has it disabled. Until then the tool counts
     // the joint as one that may move (an exit or restart waits for it).
     void a_disable_lost_with_the_link_lands_data() { ends_data({End::disable, End::series_disable}, 0); }
@@ -264,8 +265,11 @@ private slots:
             QVERIFY(link.back());
         }
         QCOMPARE(named.first().first().toString(), s.ip);
-        travel_t const after = s.by_itself(300, 1300);
-        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        QString window;
+        travel_t const after = s.once_repeated(window);
+        qInfo() << "after the link came back:" << after.text() << window;
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg,
+                 qPrintable(after.text() + QStringLiteral("; ") + window));
     }
 
     // On a link that loses half of what it carries (on_a_lossy_link).
@@ -414,9 +418,11 @@ private:
             wait_until(since, 300);
             QVERIFY(link.back());
         }
-        travel_t const after = s.by_itself(300, 1300);
-        qInfo() << end_name(End(how)) << "while the link was down; after it came back:" << after.text();
-        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        QString window;
+        travel_t const after = s.once_repeated(window);
+        qInfo() << end_name(End(how)) << "while the link was down; after it came back:" << after.text() << window;
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg,
+                 qPrintable(after.text() + QStringLiteral("; ") + window));
         QCOMPARE(s.joint_state(), QStringLiteral("disabled"));
         QVERIFY2(counted_moving, "a joint whose Disable went nowhere was counted at rest");
         QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 5000));
@@ -459,11 +465,12 @@ private:
             if (End(how) == End::exit)
                 QVERIFY(s.attach());
             QVERIFY(s.heard_since(restored));
-            travel_t const after = s.by_itself(300, 1300);
-            qInfo() << "run" << run << "(seed" << seed << "):" << end_name(End(how)) << after.text();
-            QVERIFY2(after.range >= 0.0, "no samples");
+            QString window;
+            travel_t const after = s.once_repeated(window);
+            qInfo() << "run" << run << "(seed" << seed << "):" << end_name(End(how)) << after.text() << window;
+            QVERIFY2(after.range >= 0.0, qPrintable(QStringLiteral("no samples; ") + window));
             if (after.range >= held_deg)
-                turned << QStringLiteral("run %1 (seed %2): %3").arg(run).arg(seed).arg(after.text());
+                turned << QStringLiteral("run %1 (seed %2): %3; %4").arg(run).arg(seed).arg(after.text(), window);
             // The next run starts from a joint at rest.
             s.ui().disable->click();
             QVERIFY(position_after(s.cd(), s.clock, 200).time >= 0);

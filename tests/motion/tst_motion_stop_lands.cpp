@@ -124,7 +124,8 @@ class TestMotionStopLands : public QObject
 
 private slots:
     // Once the link is back, the joint comes to rest by itself: from 0.3 s
-    // to 1.3 s after, it holds.
+    // to 1.3 s after (later while a busy machine holds the GUI thread up:
+    // once_repeated), it holds.
     void a_stop_lost_with_the_link_lands_data() { generations_and_fast_channel(0); }
     void a_stop_lost_with_the_link_lands()
     {
@@ -139,9 +140,11 @@ private slots:
         // Measured from when the joint is heard again: a starved simulator
         // may take its time over the signal.
         QVERIFY(s.heard_since(back));
-        travel_t const after = s.by_itself(300, 1300);
-        qInfo() << "after the link came back:" << after.text();
-        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+        QString window;
+        travel_t const after = s.once_repeated(window);
+        qInfo() << "after the link came back:" << after.text() << window;
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg,
+                 qPrintable(after.text() + QStringLiteral("; ") + window));
         // The joint reported rest: the tool no longer counts it as moving.
         QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 5000));
         s.ui().disable->click();
@@ -330,27 +333,15 @@ private slots:
         // With the fast channel the stream's frames fill the stalled
         // actuator's queue, and the Stop's rest set-point is lost with
         // what the kernel turns away: the rest lands by the repeats that
-        // follow it every 0.1 s, which the GUI thread sends. The joint holds
-        // in the second after one in which that thread was never held up
-        // for half of it; a busy machine that holds it up for longer moves
-        // the window on (the sanitizer build's GUI thread is held up to
-        // 0.3 s in the second after the stall, beside busy loops up to 3.5).
-        LatenessProbe probe;
-        double late_ms = 0.0;
-        int second = 1;
-        for (; second <= 20; ++second) {
-            (void)probe.take_worst_ms();
-            QTest::qWait(1000);
-            late_ms = probe.take_worst_ms();
-            if (late_ms <= 500.0)
-                break;
-            qInfo() << "the GUI thread was" << late_ms << "ms late in second" << second << "after the joint was heard";
-        }
-        QVERIFY2(late_ms <= 500.0, "the GUI thread was held up for half a second in each of 20 seconds");
-        travel_t const after = s.by_itself(0, 1000);
-        qInfo() << "in second" << second + 1 << "after the actuator was heard again:" << after.text();
+        // follow it every 0.1 s, which the GUI thread sends (the sanitizer
+        // build's GUI thread is held up to 0.3 s in the second after the
+        // stall, beside busy loops up to 3.5: once_repeated).
+        QString window;
+        travel_t const after = s.once_repeated(window);
+        qInfo() << "after the actuator was heard again:" << after.text() << window;
         QVERIFY2(after.range >= 0.0 && after.range < held_deg,
-                 qPrintable(after.text() + QStringLiteral("; the simulator then: ") + s.state_line()));
+                 qPrintable(after.text() + QStringLiteral("; ") + window + QStringLiteral("; the simulator then: ")
+                            + s.state_line()));
         s.ui().disable->click();
     }
 

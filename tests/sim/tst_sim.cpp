@@ -18,6 +18,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUdpSocket>
 #include <QtEndian>
 
@@ -227,6 +228,8 @@ private slots:
     void logLine();
     void linkDrop();
     void linkBackAfterSignalsHeldTogether();
+    void heldUpActsWhenDatagramsCame_data();
+    void heldUpActsWhenDatagramsCame();
 
     void paramList();
 
@@ -827,6 +830,74 @@ void TstSim::linkBackAfterSignalsHeldTogether()
         QTRY_VERIFY2_WITH_TIMEOUT(!c.exchange(QByteArray(1, '\0'), gen2_address, log_port, 100).isEmpty(),
                                   qPrintable(QStringLiteral("round %1: the link stayed down").arg(round)), 5000);
     }
+}
+
+// A simulator held up by a busy machine acts on each datagram as of the
+// moment it came, as an actuator would have: a set-point that came 1.5 s
+// before the simulator could read it has moved the joint for 1.5 s by the
+// time the reading that came after it is answered. A stalled one
+// (SIGSTOP) acts on what its queue holds from the moment it resumes: the
+// joint has not moved. Each judged against the same set-point read at
+// once, the control.
+void TstSim::heldUpActsWhenDatagramsCame_data()
+{
+    QTest::addColumn<bool>("stalled");
+    QTest::addColumn<bool>("moved");
+    QTest::addRow("held up (SIGRTMIN)") << false << true;
+    QTest::addRow("stalled (SIGSTOP, SIGCONT)") << true << false;
+}
+
+void TstSim::heldUpActsWhenDatagramsCame()
+{
+    QFETCH(bool, stalled);
+    QFETCH(bool, moved);
+    pid_t const pid = pid_t(sim.process.processId());
+    Client& c = *client;
+    auto const position = [&] {
+        return c.json(get_request("/measured"), gen1_address, ctrl_port).value(QStringLiteral("position")).toDouble();
+    };
+    auto const held_at_zero = [&] {
+        c.exchange(control_word(6), gen1_address, ctrl_port, 50);
+        c.exchange(mode_of_operation(1), gen1_address, ctrl_port, 50);
+        c.exchange(control_word(15), gen1_address, ctrl_port, 50);
+        c.exchange(position_control("0"), gen1_address, ctrl_port, 50);
+        return QTest::qWaitFor([&] { return std::fabs(position()) < 0.5; }, 5000);
+    };
+    QVERIFY(held_at_zero());
+    c.exchange(position_control("90"), gen1_address, ctrl_port, 0);
+    double const at_once = position();
+    QVERIFY2(std::fabs(at_once) < 20.0, qPrintable(QString::number(at_once)));
+    QVERIFY(held_at_zero());
+
+    c.flush();
+    QElapsedTimer held;
+    held.start();
+    if (stalled) {
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+    } else {
+        QCOMPARE(::sigqueue(pid, SIGRTMIN, sigval{2000}), 0);
+        // Taken by the simulator's event loop, a moment later.
+        QThread::msleep(100);
+    }
+    c.socket.writeDatagram(position_control("90"), gen1_address, ctrl_port);
+    qint64 const sent_ms = held.elapsed();
+    while (held.elapsed() < 1600)
+        QThread::msleep(10);
+    c.socket.writeDatagram(get_request("/measured"), gen1_address, ctrl_port);
+    if (stalled)
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+    QByteArray const reply = c.receive_from(gen1_address, 5000);
+    qint64 const answered_ms = held.elapsed();
+    c.exchange(control_word(6), gen1_address, ctrl_port, 50);
+    double const after = QJsonDocument::fromJson(reply).object().value(QStringLiteral("position")).toDouble(-1000.0);
+    qInfo() << "read at once:" << at_once << "deg; read" << answered_ms - sent_ms
+            << "ms after the set-point was sent:" << after << "deg";
+    // The simulator did read nothing meanwhile.
+    QVERIFY2(answered_ms - sent_ms >= 1400, qPrintable(QString::number(answered_ms - sent_ms)));
+    if (moved)
+        QVERIFY2(after > 80.0 && after < 100.0, qPrintable(QString::number(after)));
+    else
+        QVERIFY2(std::fabs(after) < 20.0, qPrintable(QString::number(after)));
 }
 
 QNetworkReply* TstSim::http(QByteArray const& verb, QByteArray const& body)
