@@ -839,6 +839,19 @@ void TstSim::linkBackAfterSignalsHeldTogether()
 // (SIGSTOP) acts on what its queue holds from the moment it resumes: the
 // joint has not moved. Each judged against the same set-point read at
 // once, the control.
+// Whether `number` waits for process `pid` (its shared pending set).
+static bool signal_waiting(pid_t pid, int number)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (QByteArray const& line : status.readAll().split('\n')) {
+        if (line.startsWith("ShdPnd:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (number - 1) & 1) != 0;
+    }
+    return false;
+}
+
 void TstSim::heldUpActsWhenDatagramsCame_data()
 {
     QTest::addColumn<bool>("stalled");
@@ -876,8 +889,10 @@ void TstSim::heldUpActsWhenDatagramsCame()
         QCOMPARE(::kill(pid, SIGSTOP), 0);
     } else {
         QCOMPARE(::sigqueue(pid, SIGRTMIN, sigval{2000}), 0);
-        // Taken by the simulator's event loop, a moment later.
-        QThread::msleep(100);
+        // The hold begins once the simulator has taken the signal (no
+        // longer waiting for it): a set-point read before would act in
+        // time however the simulator treats a late one.
+        QVERIFY(QTest::qWaitFor([&] { return !signal_waiting(pid, SIGRTMIN); }, 1500));
     }
     c.socket.writeDatagram(position_control("90"), gen1_address, ctrl_port);
     qint64 const sent_ms = held.elapsed();
