@@ -145,11 +145,10 @@ public:
     bool enable()
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            quint64 const words = entry()->motion.words_told();
             ui().enable->click();
             if (!QTest::qWaitFor([&] { return !run->enable_timer.isActive(); }, 10000))
                 return false;
-            if (entry()->motion.words_told() != words)
+            if (entry()->motion.last_told() == ActuatorMotion::Told::enable)
                 return true;
             qInfo() << "the enable of" << ip << "was refused (no fresh position); clicked again";
             bool ok = false;

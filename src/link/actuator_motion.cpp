@@ -95,7 +95,6 @@ void ActuatorMotion::send_word(bool enable_word)
 {
     ActuatorGeneration::request_t const word = ActuatorGeneration::enable_request(entry.protocol_version, enable_word);
     send(word.name, word.data);
-    ++words;
 }
 
 bool ActuatorMotion::come_to_rest(int was)
@@ -278,6 +277,7 @@ void ActuatorMotion::close_stream(int mode, float value, QString const& name,
 
 void ActuatorMotion::enable()
 {
+    ++commands;
     bring_to_rest(end_stream(), false);
     disabling = false;
     calibration_told = false;
@@ -295,6 +295,7 @@ void ActuatorMotion::disable()
     // joint neither told to move nor seen turning takes its words once: an
     // upgrade, which disables first, must not have them repeated into it,
     // nor be named as a joint that would not stop when it stops answering.
+    ++commands;
     bool const may_move = told_to_move() || (!calibration_told && seen_turning());
     bring_to_rest(end_stream(), true);
     send_word(false);
@@ -310,10 +311,10 @@ void ActuatorMotion::disable()
 
 void ActuatorMotion::calibrate()
 {
+    ++commands;
     bring_to_rest(end_stream(), false);
     ActuatorGeneration::request_t const word = ActuatorGeneration::calibrate_request(entry.protocol_version);
     send(word.name, word.data);
-    ++words;
     end_watch();
     last_moving = 0;
     calibration_told = true;
@@ -329,12 +330,12 @@ bool ActuatorMotion::zero()
         qDebug() << "ActuatorMotion" << entry.ip_str << ": zero refused, the joint streams or holds a target";
         return false;
     }
+    ++commands;
     ActuatorGeneration::request_t const zero = ActuatorGeneration::zero_request(entry.protocol_version);
     if (zero.has_data)
         send(zero.name, zero.data);
     else
         entry.send_name(zero.name);
-    ++words;
     told = Told::zero;
     return true;
 }
@@ -354,6 +355,7 @@ void ActuatorMotion::set_point(QString const& name, ActuatorProtocol::ActuatorTx
     // other than 0 is a new motion, and replaces the watch. A mode word
     // leaves the watch over its own mode only: the actuator no longer
     // follows the targets of the others.
+    ++commands;
     int const was = end_stream();
     int const mode = moving_mode_of(name);
     calibration_told = false;
@@ -395,6 +397,7 @@ void ActuatorMotion::set_point(QString const& name, ActuatorProtocol::ActuatorTx
 
 void ActuatorMotion::note_stream(int mode)
 {
+    ++commands;
     if (position_mode(mode)) {
         position_target_told = true;
         last_moving = 0;
@@ -410,6 +413,7 @@ void ActuatorMotion::note_stream(int mode)
 
 bool ActuatorMotion::stop()
 {
+    ++commands;
     bool const moving = streaming() != 0 || (entry.thread != nullptr && in_force != 0);
     bring_to_rest(end_stream(), true);
     told = Told::stop;

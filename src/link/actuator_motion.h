@@ -76,10 +76,14 @@ public:
     void set_fast_road(FastRoad road) { fast = std::move(road); }
 
     Told last_told() const { return told; }
-    // Counts the enable, disable, calibration and zero words sent; a
-    // sequence of words that finds the count changed between its steps
-    // knows that someone else has told the joint something since.
-    quint64 words_told() const { return words; }
+    // Counts every command the joint was given (enable, disable,
+    // calibration, zero, a set-point or mode word, a stream, a Stop), from
+    // any page or sequence; the repeats of a watch and the rest as the
+    // registry lets go are no commands. A sequence that sends over several
+    // steps notes the count after each of its own steps, and gives up,
+    // sending nothing more, once it finds the count changed before its
+    // next: the operator's latest word wins over a sequence begun before.
+    quint64 commands_told() const { return commands; }
 
     // The mode of the stream running (1 to 7), or 0.
     int streaming() const;
@@ -181,7 +185,7 @@ private:
     bool send_rests(unsigned modes, int closing);
     // A repeat of the watch: the mode word where the joint's mode was not
     // known, the rest set-points, and the disable word of a Disable not
-    // yet confirmed. Counted as no word (words_told).
+    // yet confirmed. Counted as no command (commands_told).
     void send_rests_again();
     void send_mode_word(int mode);
     void send_disable_again();
@@ -210,7 +214,7 @@ private:
     Joint entry;
     FastRoad fast;
     Told told = Told::nothing;
-    quint64 words = 0;
+    quint64 commands = 0;
     bool enabled = false;
     bool position_target_told = false;
     // One bit per mode (1 << mode) whose velocity, current or torque other

@@ -217,7 +217,7 @@ void Run::setup()
         // actuator selected now.
         enable_ip = entry->ip_str;
         enable_count = 0;
-        enable_words = entry->motion.words_told();
+        enable_commands = entry->motion.commands_told();
         enable_timer.setInterval(50);
         enable_timer.start();
     });
@@ -249,7 +249,7 @@ void Run::setup()
         calibrate_ip = entry->ip_str;
         calibrate_sent = false;
         calibration_word_sent = false;
-        calibrate_words = entry->motion.words_told();
+        calibrate_commands = entry->motion.commands_told();
         calibrate_timer.setInterval(100);
         calibrate_timer.start();
         qDebug() << "start calibrate";
@@ -413,9 +413,10 @@ void Run::enable_step()
         cancel_enable(target, tr("所选设备已改变，使能已取消"));
         return;
     }
-    // Another page enabled, disabled, zeroed or calibrated the joint since
-    // the last step: that word stands, this sequence adds nothing to it.
-    if (target->motion.words_told() != enable_words) {
+    // The joint was told anything since the last step (a Stop, a set-point,
+    // a word of this page's or another's): that word stands, this sequence
+    // adds nothing to it.
+    if (target->motion.commands_told() != enable_commands) {
         qDebug() << "enable of" << enable_ip << "given up: the joint was told otherwise meanwhile";
         enable_timer.stop();
         enable_count = 0;
@@ -451,6 +452,8 @@ void Run::enable_step()
         enable_count = 0;
         enable_timer.stop();
     }
+    // This sequence's own set-points are no word of the operator's.
+    enable_commands = target->motion.commands_told();
 }
 
 void Run::calibrate_step()
@@ -467,9 +470,10 @@ void Run::calibrate_step()
         warn(tr("所选设备已改变，校准已取消"));
         return;
     }
-    // Another page (or this one's Disable) told the joint something since
-    // the last step: no calibration word may follow it.
-    if (target->motion.words_told() != calibrate_words) {
+    // The joint was told anything since the last step (a Stop, a
+    // set-point, this page's Disable or another page's word): no
+    // calibration word may follow it.
+    if (target->motion.commands_told() != calibrate_commands) {
         qDebug() << "calibration of" << calibrate_ip << "given up: the joint was told otherwise meanwhile";
         calibrate_timer.stop();
         calibrate_sent = false;
@@ -504,7 +508,7 @@ void Run::calibrate_step()
     } else {
         target->motion.disable();
     }
-    calibrate_words = target->motion.words_told();
+    calibrate_commands = target->motion.commands_told();
 }
 
 // ---- immediate gains ----

@@ -201,6 +201,6 @@ public:
     bool calibrate_sent = false;
     bool calibration_word_sent = false; // in this sequence
     // What the joint's owner had been told when each sequence last acted.
-    quint64 enable_words = 0;
-    quint64 calibrate_words = 0;
+    quint64 enable_commands = 0;
+    quint64 calibrate_commands = 0;
 };
