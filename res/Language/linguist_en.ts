@@ -2400,6 +2400,14 @@ Setup</translation>
         <source>警告</source>
         <translation>Warning</translation>
     </message>
+    <message>
+        <source>ip为%1的执行器已失能,本次转动未完成(继续将重新进行该转动)</source>
+        <translation>The actuator at %1 was disabled; this turn was not completed. (Continue runs it again.)</translation>
+    </message>
+    <message>
+        <source>ip为%1的执行器已收到其他指令,本次转动未完成(继续将重新进行该转动)</source>
+        <translation>The actuator at %1 was given another command; this turn was not completed. (Continue runs it again.)</translation>
+    </message>
 </context>
 <context>
     <name>Run</name>
@@ -3063,6 +3071,10 @@ Relative time = %4</translation>
     <message>
         <source>没有可升级的执行器，所勾选的均与固件代别不符：%1</source>
         <translation>No actuator to upgrade: every ticked one is of another generation than the firmware: %1</translation>
+    </message>
+    <message>
+        <source>自检前已停止执行器%1的运动</source>
+        <translation>The self-check stopped the motion of %1 before it opened</translation>
     </message>
 </context>
 <context>

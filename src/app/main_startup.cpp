@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QScreen>
@@ -277,8 +278,47 @@ void end_on_signals(QObject* context, std::function<void()> orderly_exit)
     });
 }
 
+namespace {
+
+// Ends the event loop once the main window has closed. Another window of
+// the program still on screen (a warning box that is not modal, a dialog)
+// would keep the loop running without it, and the window's teardown, which
+// brings every joint to rest, would never come while a stream played on.
+class EndWithWindow : public QObject
+{
+public:
+    explicit EndWithWindow(QWidget& window)
+        : QObject(&window)
+        , window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Looked at once the close is over: a close the window refused
+        // leaves it on screen.
+        if (watched == &window && event->type() == QEvent::Close)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!this->window.isVisible())
+                        QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& window;
+};
+
+} // namespace
+
 int run_main_window(MainWindow& window)
 {
+    new EndWithWindow(window);
     end_on_signals(&window, [&window] {
         window.close();
         // Also when another window of the program would keep it running.

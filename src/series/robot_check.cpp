@@ -225,10 +225,7 @@ RobotCheck::RobotCheck(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
     connect(&motion_timer, &QTimer::timeout, this, [this] { motion_tick(); });
     connect(&restore_timer, &QTimer::timeout, this, [this] { restore_tick(); });
     connect(ui->pushButton_continue, &QPushButton::clicked, this, [this] { continue_clicked(); });
-    connect(ui->pushButton_disable, &QPushButton::clicked, this, [this] {
-        if (DevItemManager* entry = this->dev_list_manager.get_dev_manager(QHostAddress(current_ip())))
-            send(entry, Order::disable);
-    });
+    connect(ui->pushButton_disable, &QPushButton::clicked, this, [this] { disable_clicked(); });
     connect(ui->pushButton_return_check, &QPushButton::clicked, this, [this] {
         qDebug() << "continue_num:" << continue_num;
         ++session;

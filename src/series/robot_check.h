@@ -130,6 +130,9 @@ private:
     void end_motion(QString const& message, bool html, bool forward_picture, bool disable, bool clear_flag,
                     bool reset_lost);
     void continue_clicked();
+    // The operator's Disable: the joint is disabled, and a motion under way
+    // on it ends there, not done.
+    void disable_clicked();
     void next_actuator(bool from_skip);
     void next_region();
     void after_restore(std::function<void()> advance);
@@ -155,6 +158,10 @@ private:
     static constexpr int position_wait_limit = 8;
     // The last motion reached its target; only then does "continue" go on.
     bool motion_passed = false;
+    // What the joint's owner had been told when the motion last acted: a
+    // command since (the wizard's Disable, another page's word) is the
+    // operator's, and the motion gives up rather than override it.
+    quint64 motion_commands = 0;
     float target = 0.0f;
     QHash<QString, saved_t> saved;
     // Replies seen per address since the last read was sent.

@@ -305,7 +305,22 @@ void RobotCheck::start_motion()
     motion_passed = false;
     ac_num = 0;
     lost_num = 0;
+    DevItemManager* const entry = live_entry(motion_ip);
+    motion_commands = entry != nullptr ? entry->motion.commands_told() : 0;
     motion_timer.start(100);
+}
+
+void RobotCheck::disable_clicked()
+{
+    DevItemManager* const entry = dev_list_manager.get_dev_manager(QHostAddress(current_ip()));
+    if (entry == nullptr)
+        return;
+    send(entry, Order::disable);
+    // The motion under way ends with the word, not done: its next step
+    // would enable the joint again and drive it to its target.
+    if (motion_timer.isActive() && motion_ip == entry->ip_str)
+        end_motion(tr("ip为%1的执行器已失能,本次转动未完成(继续将重新进行该转动)").arg(motion_ip), false, false, false,
+                   true, true);
 }
 
 // Ends a motion that is under way (the page or the wizard is left): the
@@ -349,6 +364,15 @@ void RobotCheck::motion_tick()
     const QString lost = tr("ip为%1的执行器丢失，请退出后重新搜索，若仍丢失请检查执行器是否存在").arg(motion_ip);
     if (entry == nullptr) {
         end_motion(lost, false, false, false, false, true);
+        return;
+    }
+    // The joint was told something since the motion's last step (the
+    // wizard's Disable, a word of another page's or sequence's): that word
+    // stands, and the motion sends nothing more. It has not passed.
+    if (entry->motion.commands_told() != motion_commands) {
+        qDebug() << "RobotCheck: the motion of" << motion_ip << "given up: the joint was told otherwise meanwhile";
+        end_motion(tr("ip为%1的执行器已收到其他指令,本次转动未完成(继续将重新进行该转动)").arg(motion_ip), false, false,
+                   false, true, true);
         return;
     }
     auto& cd = entry->thread->control_data;
@@ -443,6 +467,8 @@ void RobotCheck::motion_tick()
     default:
         ac_num = 0;
     }
+    // The motion's own words are no word of the operator's.
+    motion_commands = entry->motion.commands_told();
 }
 
 // ---- assembly direction: restore ----

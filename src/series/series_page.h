@@ -93,6 +93,9 @@ protected:
 
 private:
     void enable_slot(bool enable);
+    // Every joint the tool told to move is stopped, and the self-check
+    // wizard shown.
+    void open_robot_check();
     void set_velocity_slot();
     void verify_request_slot();
     void verify_evaluate_slot();

@@ -11,6 +11,7 @@
 #include "link/dev_manager.h"
 #include "protocol/actuator_generation.h"
 #include "protocol/actuator_protocol.h"
+#include "series/robot_check.h"
 #include "widgets/notify_manager.h"
 #include "ui_series_page.h"
 
@@ -45,6 +46,25 @@ void SeriesPage::enable_slot(bool enable)
         else
             entry->motion.disable();
     }
+}
+
+void SeriesPage::open_robot_check()
+{
+    // The wizard is application-modal and drives only the joint it checks:
+    // while it is open no page's Stop can be clicked. A joint left turning
+    // or streaming behind it would turn on out of the operator's reach, so
+    // each is stopped first, as the motion page's Stop does, and the
+    // operator is told which.
+    QStringList stopped;
+    for (auto const& entry : dev_list_manager.get_item_manager_vect()) {
+        if (entry->motion.told_to_move() && entry->motion.stop())
+            stopped << entry->ip_str;
+    }
+    if (!stopped.isEmpty() && notify_manager != nullptr)
+        notify_manager->notify(tr("警告"), tr("自检前已停止执行器%1的运动").arg(stopped.join(QStringLiteral(", "))),
+                               {});
+    robot_check_window->notify_manager = notify_manager;
+    robot_check_window->show();
 }
 
 void SeriesPage::set_velocity_slot()

@@ -234,10 +234,7 @@ SeriesPage::SeriesPage(DevListManager& dev_list_manager, QElapsedTimer& clock, Q
     connect(
         ui->drv_combobox_edit, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         [this](int index) { ui->comm_combobox_edit->setCurrentIndex(index); }, Qt::DirectConnection);
-    connect(ui->pushButton_robot_check, &QPushButton::clicked, this, [this] {
-        robot_check_window->notify_manager = notify_manager;
-        robot_check_window->show();
-    });
+    connect(ui->pushButton_robot_check, &QPushButton::clicked, this, [this] { open_robot_check(); });
     connect(ui->export_actuator_info, &QPushButton::clicked, this, [this] { export_request_slot(); });
     connect(&export_timer, &QTimer::timeout, this, [this] { export_write_slot(); });
     export_pacing.setSingleShot(true);

@@ -1,7 +1,8 @@
 // SIGINT (Ctrl+C in the terminal), SIGTERM and SIGHUP end the tool as
 // closing its main window does: the joint a page drives is brought to rest
 // before the process ends; a second signal within a few seconds of the
-// first ends the process at once.
+// first ends the process at once. Closing the main window ends the tool so
+// too, whatever box of its own is still on screen.
 //
 // This program stands in for the tool as well: started again by the test
 // with ORX_SIGNAL_TOOL_DIR set, it runs the real main window the way the
@@ -11,15 +12,18 @@
 // step to the events file of its folder; when the test writes the file
 // "hold", it holds its GUI thread for the milliseconds written there (a
 // long step of the tool's own), so that signals come while no event loop
-// runs. The test sends real signals to that process and judges by the
+// runs; when it writes the file "close", it raises the box named there and
+// closes its main window, as a user would. The test sends real signals to that process and judges by the
 // joint's travel, measured by a new copy of the tool after the process
 // died.
+#include "app/dev_list.h"
 #include "joint_stand.h"
 #include "main_window_fixture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -51,6 +55,33 @@ QStringList read_events(QString const& dir)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The boxes the tool raises of itself, not modal, that a user may leave on
+// screen while closing the main window.
+QString const duplicate_box = QStringLiteral("duplicate address");
+QString const fast_port_box = QStringLiteral("fast port");
+
+// The user closes the main window with `box` on screen ("none", or one of
+// the above).
+void close_window(MainWindow& window, QString const& box)
+{
+    QMessageBox* shown = nullptr;
+    if (box == duplicate_box) {
+        // As a search that met a second actuator at one address raises it.
+        emit window.dev_list_manager.duplicate_address_signal(net + QStringLiteral(".99"));
+        shown = DevList::duplicate_warning();
+    } else if (box == fast_port_box) {
+        // As an upgrade while the fast channel is on raises it, here for an
+        // actuator of its own: the streaming one's polls go on.
+        ActuatorThread upgrading(QHostAddress(net + QStringLiteral(".99")), net + QStringLiteral(".99"),
+                                 QStringLiteral("0.3.0.6"), QStringLiteral("1.0"), window.clock, 2);
+        UpgradeConfirmation::ota_with_fast_port(&upgrading);
+        shown = UpgradeConfirmation::fast_port_warning();
+    }
+    append_event(shown != nullptr && shown->isVisible() ? QStringLiteral("box shown") : QStringLiteral("no box"));
+    window.close();
+    append_event(QStringLiteral("closed"));
 }
 
 // The tool's steps up to a streaming joint, run from its event loop.
@@ -98,7 +129,13 @@ void drive(MainWindow& window)
     append_event(QStringLiteral("streaming"));
 
     auto* watch = new QTimer(&window);
-    QObject::connect(watch, &QTimer::timeout, &window, [watch] {
+    QObject::connect(watch, &QTimer::timeout, &window, [watch, &window] {
+        QFile close(in_dir(qEnvironmentVariable(dir_key), "close"));
+        if (close.open(QIODevice::ReadOnly)) {
+            watch->stop();
+            close_window(window, QString::fromUtf8(close.readAll().trimmed()));
+            return;
+        }
         QFile hold(in_dir(qEnvironmentVariable(dir_key), "hold"));
         if (!hold.open(QIODevice::ReadOnly))
             return;
@@ -183,6 +220,16 @@ public:
         return false;
     }
 
+    // The main window closed with `box` on screen (see close_window).
+    void close_window(QString const& box)
+    {
+        QSaveFile file(in_dir(dir.path(), "close"));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(box.toUtf8());
+            file.commit();
+        }
+    }
+
     // The file appears whole: the tool looks for it every 20 ms, and one
     // it found still empty would read as a hold of 0 ms.
     void hold(int ms)
@@ -251,6 +298,69 @@ private slots:
         s.ui().disable->click();
         QCOMPARE(tool.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tool.process.exitCode(), 0);
+    }
+
+    // The main window closed while a joint streams, with a box the tool
+    // raised of itself still on screen: the tool ends as the window
+    // closes, whatever else is open, and a new copy finds the joint
+    // standing (at rest, still enabled), in each of two runs. The control
+    // in the same program: the window closed with no box.
+    void closing_the_window_ends_the_tool_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<bool>("fast");
+        QTest::addColumn<int>("index");
+        QTest::addRow("no box, json") << QStringLiteral("none") << 2 << false << 2;
+        QTest::addRow("no box, register, fast channel") << QStringLiteral("none") << 3 << true << 3;
+        QTest::addRow("duplicate address, json") << duplicate_box << 2 << false << 4;
+        QTest::addRow("duplicate address, register, fast channel") << duplicate_box << 3 << true << 5;
+        QTest::addRow("fast port, json, fast channel") << fast_port_box << 2 << true << 6;
+        QTest::addRow("fast port, register, fast channel") << fast_port_box << 3 << true << 7;
+    }
+
+    void closing_the_window_ends_the_tool()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, generation);
+        QFETCH(bool, fast);
+        QFETCH(int, index);
+        Stand s(generation, index, net);
+        QVERIFY(s.start_sim());
+        for (int run = 0; run < 2; ++run) {
+            Tool tool;
+            QVERIFY(tool.start(fast));
+            tool.close_window(box);
+            QVERIFY(tool.wait_for(QStringLiteral("closed"), 10000));
+            QElapsedTimer since;
+            since.start();
+            bool const ended = tool.ended(10000);
+            QStringList const events = read_events(tool.dir.path());
+            if (!ended) {
+                // Still running: what the joint does meanwhile, as a new
+                // copy of the tool sees it.
+                QString seen = QStringLiteral("no new copy");
+                if (s.attach())
+                    seen = s.by_itself(0, 2500).text() + QStringLiteral(" in the 2.5 s after");
+                qWarning() << "run" << run << ": the tool still runs" << since.elapsed()
+                           << "ms after its main window closed; the joint:" << seen << events;
+            }
+            QVERIFY2(ended, qPrintable(events.join(QLatin1String("; "))));
+            QVERIFY2(
+                events.contains(box == QLatin1String("none") ? QStringLiteral("no box") : QStringLiteral("box shown")),
+                qPrintable(events.join(QLatin1String("; "))));
+            QCOMPARE(tool.process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(tool.process.exitCode(), 0);
+            QVERIFY(s.attach());
+            travel_t const after = s.by_itself();
+            qInfo() << "run" << run << ":" << box << ": ended" << since.elapsed()
+                    << "ms after the close; then the joint:" << after.text();
+            QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
+            QCOMPARE(s.joint_state(), QStringLiteral("enabled"));
+            s.ui().disable->click();
+            s.run.reset();
+            s.rig.reset();
+        }
     }
 
     // Two signals while the tool's GUI thread is held in a long step: a

@@ -12,6 +12,7 @@
 // run that shows the joint moves when told.
 #include "link/dev_item.h"
 #include "joint_stand.h"
+#include "self_check_fixture.h"
 #include "series/robot_check.h"
 #include "series/series_page.h"
 #include "test_shares.h"
@@ -30,59 +31,6 @@ namespace {
 
 QString const block = QStringLiteral("127.0.58");
 int const http_base = 28580;
-
-bool enable_word(QString const& name, ActuatorProtocol::ActuatorTxData const& data)
-{
-    return (name == QLatin1String("set_control_word") && data.control_word == 15)
-           || (name == QLatin1String("rmaio_set_ctrl_word") && data.rmaio_ctrl_word == 0xF002);
-}
-
-bool position_set_point(QString const& name)
-{
-    return name == QLatin1String("set_position_control") || name == QLatin1String("rmaio_set_pffvffc");
-}
-
-// The self-check over the stand's actuator: a model whose left arm is that
-// one actuator, with usable temporary gains, shown and led to the
-// preparation of its assembly-direction check.
-struct Check
-{
-    explicit Check(Stand& s)
-        : wizard(s.rig->registry, s.clock, nullptr)
-    {
-        wizard.notify_manager = &s.notify;
-        model_read = RobotCheck::robot_type_file_init(QStringLiteral(R"({"robot_type": {"WQ2-N5": {
-            "%1": {"name": "LeftHand_shoulder", "ActuatorType": "ORX-60", "Actuatoredition": "A",
-                   "pid": {"control_position_kp": 9, "control_velocity_kp": 0.5, "control_velocity_ki": 0.0125}},
-            "pid": {}}}})")
-                                                          .arg(s.ip)
-                                                          .toUtf8());
-        wizard.show();
-    }
-    ~Check() { wizard.close(); }
-
-    // Model, presence, versions, configuration, then the left arm: the
-    // preparation runs until the check asks to continue.
-    bool prepared(QString const& ip)
-    {
-        if (!model_read)
-            return false;
-        wizard.ui->toolButton_WQ2N5->click();
-        wizard.ui->push_next->click();
-        wizard.ui->push_next->click();
-        wizard.ui->push_next->click();
-        wizard.ui->check_head->group()->button(2)->click();
-        QString const ready = QStringLiteral("ip为%1的执行器的装配准确性检查的准备工作已完成").arg(ip);
-        bool const came = QTest::qWaitFor([&] { return text().contains(ready); }, 20000);
-        if (!came)
-            qWarning() << "the preparation shows" << text();
-        return came;
-    }
-    QString text() const { return wizard.ui->textBrowser_assembly_results->toPlainText(); }
-
-    RobotCheck wizard;
-    bool model_read = false;
-};
 
 } // namespace
 

@@ -1712,6 +1712,12 @@ private slots:
             s.click("pushButton_continue");
             QTRY_VERIFY_WITH_TIMEOUT(s.wizard->ui->pushButton_retry->isVisible(), 12000);
             shot("6_forward_done");
+            // The motion again, disabled half way by the operator.
+            s.click("pushButton_retry");
+            QTRY_VERIFY_WITH_TIMEOUT(s.text().contains("127.0.73.1") && s.wizard->motion_timer.isActive(), 3000);
+            s.click("pushButton_disable");
+            QTRY_VERIFY_WITH_TIMEOUT(s.wizard->ui->pushButton_retry->isVisible(), 3000);
+            shot("6_forward_disabled");
             s.wizard->close();
             QTRY_VERIFY_WITH_TIMEOUT(!s.wizard->restore_timer.isActive(), 5000);
             QCoreApplication::removeTranslator(&translator);
