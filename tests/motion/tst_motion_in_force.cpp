@@ -4,8 +4,9 @@
 // something brings it to rest. Stop, the registry letting go (exit,
 // restart, clearing the list) and the self-check taking the actuator each
 // do; the Enable sequence finishes on the actuator it started on whatever
-// row is selected meanwhile; a sequence that gives up, and the self-check
-// that stops another page's set-points, say so. Against the actuator
+// row is selected meanwhile; a sequence that gives up (the self-check's
+// motion too, to a later word), and the self-check that stops another
+// page's set-points, say so. Against the actuator
 // simulator on loopback (127.0.58.x, discovery 127.0.58.250), both
 // generations, the fast channel off and on where the set-points travel;
 // judged by the joint's measured travel, each with a control in the same
@@ -68,12 +69,13 @@ private slots:
     }
 
     // During the self-check's motion the motion page sends the joint a
-    // velocity; the check's next set-point ends that stream. The joint
-    // comes to rest there, and Stop leaves it so: a position set-point does
-    // not undo a velocity in velocity mode.
-    void self_check_ends_a_velocity_stream_data() { generations_and_fast_channel(20); }
+    // velocity: the operator's latest word. The check gives up at its next
+    // step and sends nothing more (no position set-point ends the stream),
+    // the joint follows the velocity, and the check says its motion was
+    // not done. Stop then brings the joint to rest, enabled.
+    void self_check_gives_way_to_a_velocity_stream_data() { generations_and_fast_channel(20); }
 
-    void self_check_ends_a_velocity_stream()
+    void self_check_gives_way_to_a_velocity_stream()
     {
         QFETCH(int, generation);
         QFETCH(bool, fast);
@@ -93,10 +95,10 @@ private slots:
         QVERIFY(check.prepared(s.ip));
 
         // The page's velocity, away from the check's target, goes out right
-        // after the check's enable word, while its motion is under way; the
-        // moment the check's next set-point left is noted.
+        // after the check's enable word, while its motion is under way; a
+        // position set-point of the check's after it is counted.
         int stage = 0;
-        qint64 cut_ms = -1;
+        int targets_after = 0;
         QObject::connect(s.entry(), &DevItemManager::tx_data_signal, &check.wizard,
                          [&](QString const& name, ActuatorProtocol::ActuatorTxData const& data) {
                              if (stage == 0 && enable_word(name, data)) {
@@ -106,20 +108,24 @@ private slots:
                                      stage = 2;
                                  });
                              } else if (stage == 2 && position_set_point(name)) {
-                                 stage = 3;
-                                 cut_ms = s.clock.elapsed();
+                                 ++targets_after;
                              }
                          });
         check.wizard.ui->pushButton_continue->click();
-        QVERIFY(QTest::qWaitFor([&] { return stage == 3; }, 10000));
-        travel_t const cut = s.by_itself(200, 700);
+        QVERIFY(QTest::qWaitFor([&] { return stage == 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !check.wizard.motion_timer.isActive(); }, 10000));
+        travel_t const followed = s.follows();
+        QString const shows = check.text();
         s.ui().set_stop_simple->click();
         travel_t const after = s.by_itself(300, 1300);
-        qInfo() << "turning:" << turning.text() << "; the check's set-point ended the page's stream at" << cut_ms
-                << "ms; then:" << cut.text() << "; after Stop:" << after.text();
-        QVERIFY2(cut.range >= 0.0 && cut.range < held_deg, qPrintable(cut.text()));
+        qInfo() << "turning:" << turning.text() << "; the page's velocity during the check's motion:" << followed.text()
+                << "; the check's targets after it:" << targets_after << "; shows" << shows
+                << "; after Stop:" << after.text();
+        QVERIFY2(followed.range > 20.0, qPrintable(followed.text()));
+        QCOMPARE(targets_after, 0);
+        QVERIFY2(!shows.contains(QStringLiteral("转到位")), qPrintable(shows));
+        QVERIFY2(shows.contains(QStringLiteral("未完成")), qPrintable(shows));
         QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
-        // Held, not limp: the check's time-out is seconds away.
         QCOMPARE(s.joint_state(), QStringLiteral("enabled"));
     }
 
