@@ -91,14 +91,15 @@ private slots:
         s.ui().set_stop_simple->click();
         s.ui().disable->click();
 
+        // Kept past the wizard, whose close on a failed row may still send.
+        int stage = 0;
+        int targets_after = 0;
         Check check(s);
         QVERIFY(check.prepared(s.ip));
 
         // The page's velocity, away from the check's target, goes out right
         // after the check's enable word, while its motion is under way; a
         // position set-point of the check's after it is counted.
-        int stage = 0;
-        int targets_after = 0;
         QObject::connect(s.entry(), &DevItemManager::tx_data_signal, &check.wizard,
                          [&](QString const& name, ActuatorProtocol::ActuatorTxData const& data) {
                              if (stage == 0 && enable_word(name, data)) {

@@ -127,17 +127,17 @@ private slots:
         QFETCH(int, index);
         Stand s(generation, index, block, http_base);
         QVERIFY(s.start());
-        Check check(s);
-        QVERIFY(check.prepared(s.ip));
-        QPushButton* const disable = check.wizard.ui->pushButton_disable;
-        QString const mode_word = ActuatorGeneration::mode_request(generation, 1).name;
-
-        // The words the joint's owner sends, from the click on.
+        // The words the joint's owner sends, from the click on; kept past
+        // the wizard, whose close on a failed row may still send.
         bool clicked = false;
         bool shown = false;
         bool ended_at_once = false;
         int targets = 0;
         QStringList after;
+        Check check(s);
+        QVERIFY(check.prepared(s.ip));
+        QPushButton* const disable = check.wizard.ui->pushButton_disable;
+        QString const mode_word = ActuatorGeneration::mode_request(generation, 1).name;
         auto const click = [&] {
             shown = disable->isVisible();
             clicked = true;
