@@ -82,6 +82,13 @@ void close_window(MainWindow& window, QString const& box)
     append_event(shown != nullptr && shown->isVisible() ? QStringLiteral("box shown") : QStringLiteral("no box"));
     window.close();
     append_event(QStringLiteral("closed"));
+    // A tool that lives on says what its joint did in the 2.5 s after, from
+    // the samples it still takes.
+    ActuatorThread::ActuatorControlData& cd =
+        window.dev_list_manager.get_item_manager_vect().front()->thread->control_data;
+    QTimer::singleShot(2500, qApp, [&window, &cd] {
+        append_event(QStringLiteral("in the 2.5 s after the close: ") + travel(cd, window.clock, -2500, 0).text());
+    });
 }
 
 // The tool's steps up to a streaming joint, run from its event loop.
@@ -336,15 +343,9 @@ private slots:
             since.start();
             bool const ended = tool.ended(10000);
             QStringList const events = read_events(tool.dir.path());
-            if (!ended) {
-                // Still running: what the joint does meanwhile, as a new
-                // copy of the tool sees it.
-                QString seen = QStringLiteral("no new copy");
-                if (s.attach())
-                    seen = s.by_itself(0, 2500).text() + QStringLiteral(" in the 2.5 s after");
+            if (!ended)
                 qWarning() << "run" << run << ": the tool still runs" << since.elapsed()
-                           << "ms after its main window closed; the joint:" << seen << events;
-            }
+                           << "ms after its main window closed:" << events;
             QVERIFY2(ended, qPrintable(events.join(QLatin1String("; "))));
             QVERIFY2(
                 events.contains(box == QLatin1String("none") ? QStringLiteral("no box") : QStringLiteral("box shown")),
