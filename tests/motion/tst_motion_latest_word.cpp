@@ -1,8 +1,8 @@
 // The operator's latest word is what the joint does: a sequence of the
 // tool's that sends over several steps (the self-check's motion, the motion
-// page's calibration) gives up once the operator told the joint anything
-// since it began, and sends nothing more; and no window keeps the Stop from
-// a joint in motion (opening the self-check stops every joint the tool told
+// page's enable and calibration) gives up once the operator told the joint
+// anything since it began, and sends nothing more; and no window keeps the
+// Stop from a joint in motion (opening the self-check stops every joint the tool told
 // to move). Against the actuator simulator on loopback (127.0.91.x,
 // discovery 127.0.91.250), both generations, the fast channel off and on
 // where the set-points travel on it; judged by the joint's measured travel
@@ -286,6 +286,67 @@ private slots:
                                                                             : QStringLiteral("disabled"));
         s.ui().set_stop_simple->click();
         s.ui().disable->click();
+    }
+
+    // Enable, then 40 ms later Stop or series velocity 0: the enable
+    // sequence (its hold set-points, then the word, over about a third of a
+    // second) gives up, and no enable word follows the later one; the joint
+    // stays disabled and at rest. The control in the same run: an Enable
+    // left alone enables the joint.
+    void a_countermanded_enable_does_not_finish_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<int>("how");
+        QTest::addColumn<int>("index");
+        QTest::addRow("json, Stop") << 2 << int(Countermand::stop) << 30;
+        QTest::addRow("json, series velocity 0") << 2 << int(Countermand::series_velocity_zero) << 31;
+        QTest::addRow("register, Stop") << 3 << int(Countermand::stop) << 32;
+        QTest::addRow("register, series velocity 0") << 3 << int(Countermand::series_velocity_zero) << 33;
+    }
+
+    void a_countermanded_enable_does_not_finish()
+    {
+        QFETCH(int, generation);
+        QFETCH(int, how);
+        QFETCH(int, index);
+        Stand s(generation, index, block, http_base);
+        QVERIFY(s.start());
+        SeriesPage series(s.rig->registry, s.clock, nullptr);
+        QVERIFY(tick_in_series(series, s));
+        auto const drop_wizard = qScopeGuard([&series] { delete series.robot_check_window; });
+
+        // The control: an Enable left alone enables the joint.
+        QVERIFY(s.enable());
+        QCOMPARE(s.joint_state(), QStringLiteral("enabled"));
+        s.ui().disable->click();
+        QVERIFY(QTest::qWaitFor([&] { return s.joint_state() == QStringLiteral("disabled"); }, 5000));
+
+        int enable_words = 0;
+        QObject::connect(s.entry(), &DevItemManager::tx_data_signal, s.run.get(),
+                         [&](QString const& name, ActuatorProtocol::ActuatorTxData const& data) {
+                             if (enable_word(name, data))
+                                 ++enable_words;
+                         });
+        QElapsedTimer since;
+        since.start();
+        s.ui().enable->click();
+        wait_until(since, 40);
+        if (Countermand(how) == Countermand::stop) {
+            s.ui().set_stop_simple->click();
+        } else {
+            series.ui->set_velocity_lineedit->setText(QStringLiteral("0"));
+            series.ui->pushButton_start->click();
+        }
+        int const words_at = enable_words;
+        QVERIFY(QTest::qWaitFor([&] { return !s.run->enable_timer.isActive(); }, 5000));
+        travel_t const after = s.by_itself(0, 1000);
+        QString const state = s.joint_state();
+        qInfo() << "Enable, then" << countermand_name(Countermand(how))
+                << "40 ms later: enable words after it:" << enable_words - words_at << "; the joint is" << state << ","
+                << after.text();
+        QCOMPARE(enable_words - words_at, 0);
+        QCOMPARE(state, QStringLiteral("disabled"));
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
     }
 
     // A stream of the motion page, then the self-check opened from the
