@@ -582,24 +582,36 @@ void TestMonitorRecorder::every_sample_accounted()
 // writes a backlog: no handler of the recorder holds the GUI thread longer
 // than twice an ordinary slice, measured in the same run (the tick's
 // slices of a 60,000-row backlog before), by the thread's processor time,
-// which a busy machine does not stretch.
+// which a busy machine does not stretch. Ten actuators, position and
+// velocity each: rows of twenty cells.
 void TestMonitorRecorder::stop_in_slices()
 {
     ScopedWorkDir work;
     Rig rig;
+    std::map<QString, save_mark> entries = Rig::entries();
+    QVector<ActuatorThread*> threads{rig.a, rig.b};
+    for (int i = 12; i < 20; ++i) {
+        QString const ip = QStringLiteral("127.0.25.%1").arg(i);
+        threads << rig.add(ip);
+        save_mark& m = entries[QString::number(i)];
+        m.ip = ip;
+        m.position = true;
+        m.velocity = true;
+    }
     qint64 const base = rig.clock.nsecsElapsed() + 1000 * ms_ns;
     auto const feed = [&](int from, int to) {
-        rig.feed_a(base, from, to);
-        CD& d = rig.b->control_data;
-        for (int k = from; k < to; ++k) {
-            d.add_timedata_rt(float(k), base + qint64(k) * reference_period, d.position);
-            d.add_timedata_rt(float(-k), base + qint64(k) * reference_period, d.velocity);
+        for (ActuatorThread* thread : std::as_const(threads)) {
+            CD& d = thread->control_data;
+            for (int k = from; k < to; ++k) {
+                d.add_timedata_rt(float(k), base + qint64(k) * reference_period, d.position);
+                d.add_timedata_rt(float(-k), base + qint64(k) * reference_period, d.velocity);
+            }
         }
     };
     int const backlog = 60000;
     int const due = 65000;
     feed(0, backlog);
-    QCOMPARE(rig.recorder->start(Rig::entries(), a_ip, &CD::position), Recorder::Start::started);
+    QCOMPARE(rig.recorder->start(entries, a_ip, &CD::position), Recorder::Start::started);
     rig.recorder->timer()->stop();
     clockid_t const cpu = this_thread_cpu_clock();
     struct Handler
