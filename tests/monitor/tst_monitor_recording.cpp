@@ -702,6 +702,8 @@ void TestMonitorRecording::record_outlasts_the_buffer()
     QString const file = page.recorder().files().at(0);
     seams.chosen = file; // kept where it is
     page.record_stop();
+    // The stop writes the last of the backlog a slice at a time too.
+    QTRY_VERIFY(!page.is_recording());
     QStringList const rows = read_lines(file);
     QCOMPARE(rows.size(), 1 + samples);
     for (int k = 0; k < samples; k += 997)
