@@ -504,6 +504,12 @@ void TestMonitorRecorder::every_sample_accounted()
     // on is a row, up to the last row (the rest only where the disk was full).
     auto const first_sent = std::lower_bound(sent.begin(), sent.end(), rows.front());
     auto const last_in_file = std::upper_bound(sent.begin(), sent.end(), rows.back());
+    if (clear) {
+        long long missing = 0;
+        for (auto i = first_sent; i != sent.end() && *i < cleared_at; ++i)
+            missing += std::binary_search(rows.begin(), rows.end(), *i) ? 0 : 1;
+        qInfo().noquote() << QStringLiteral("%1 of the samples a sent before the clear have no row").arg(missing);
+    }
     QCOMPARE(std::vector<qint64>(first_sent, last_in_file), rows);
     if (disk_kib == 0)
         QVERIFY2(
