@@ -26,7 +26,16 @@ class QTimer;
 // the page only starts and stops it and shows what it reports.
 //
 // It lives in the thread that starts it (the GUI thread) and writes in
-// slices between that thread's other work, a slice a tick of its own timer.
+// slices between that thread's other work, a slice a tick of its own timer,
+// the stop's last rows too. Its last word on a recording accounts for every
+// reference sample: rows a failing disk never took, stretches where the
+// reference sent nothing (no rows), time without the reference after the
+// device list was cleared, empty cells, and where the recording stays when
+// its copy failed.
+//
+// Its definitions, by concern: recorder.cpp the start, stop, close and
+// copy; recorder_rows.cpp the rows and their writing; recorder_telling.cpp
+// what it tells.
 class Recorder : public QObject
 {
     Q_OBJECT
