@@ -604,7 +604,8 @@ void TestMonitorRecorder::stop_in_slices()
         m.position = true;
         m.velocity = true;
     }
-    qint64 const base = rig.clock.nsecsElapsed() + 1000 * ms_ns;
+    // Rows well ahead of the start, however long a busy machine takes to feed them.
+    qint64 const base = rig.clock.nsecsElapsed() + 60000 * ms_ns;
     auto const feed = [&](int from, int to) {
         for (ActuatorThread* thread : std::as_const(threads)) {
             CD& d = thread->control_data;
