@@ -312,6 +312,7 @@ private slots:
     void late_is_waited_for();
     void every_sample_accounted_data();
     void every_sample_accounted();
+    void stop_in_slices_data();
     void stop_in_slices();
 };
 
@@ -584,14 +585,22 @@ void TestMonitorRecorder::every_sample_accounted()
     }
 }
 
-// A stop with 65,000 rows due writes them a slice at a time, as the tick
+// A stop with 20,000 or 65,000 rows due writes them a slice at a time, as the tick
 // writes a backlog: no handler of the recorder holds the GUI thread longer
 // than twice an ordinary slice, measured in the same run (the tick's
 // slices of a 60,000-row backlog before), by the thread's processor time,
 // which a busy machine does not stretch. Ten actuators, position and
 // velocity each: rows of twenty cells.
+void TestMonitorRecorder::stop_in_slices_data()
+{
+    QTest::addColumn<int>("due");
+    QTest::addRow("20,000 rows due") << 20000;
+    QTest::addRow("65,000 rows due") << 65000;
+}
+
 void TestMonitorRecorder::stop_in_slices()
 {
+    QFETCH(int, due);
     ScopedWorkDir work;
     Rig rig;
     std::map<QString, save_mark> entries = Rig::entries();
@@ -616,7 +625,6 @@ void TestMonitorRecorder::stop_in_slices()
         }
     };
     int const backlog = 60000;
-    int const due = 65000;
     feed(0, backlog);
     QCOMPARE(rig.recorder->start(entries, a_ip, &CD::position), Recorder::Start::started);
     rig.recorder->timer()->stop();
