@@ -313,7 +313,7 @@ void Recorder::complete_stop()
     // nothing up to the stop left a stretch without rows.
     abandon_rows();
     if (taken_any && stop_at - last_taken_time > reference_bound)
-        note_rowless(last_taken_time, stop_at);
+        note_rowless(last_taken_time, stop_at, false);
     while (!empty_cells.empty())
         report_empty_cells(empty_cells.begin()->first, empty_cells.begin()->second.to);
     tell_outcome(copy_to_choice());

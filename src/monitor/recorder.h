@@ -165,13 +165,13 @@ private:
     void note_empty_cells(QString const& key, QString const& ip, qint64 t, bool empty);
     // The stretch ends at `end` (the next row's time, or its last row's).
     void report_empty_cells(QString key, qint64 end);
-    // The reference actuator sent nothing from `from` to `to` (or it was
-    // gone with a clear): no rows there.
-    void note_rowless(qint64 from, qint64 to);
+    // The reference actuator sent nothing from the row at `from` to `to`
+    // (the next row, or the end of the recording when `to_is_row` is
+    // false), or it was gone with a clear: no rows there.
+    void note_rowless(qint64 from, qint64 to, bool to_is_row = true);
     // The devices of the recording, other than the reference, that sent
-    // values between `from` and `to` farther than their bound of silence
-    // from either end: values no row holds.
-    QStringList others_sent_between(qint64 from, qint64 to) const;
+    // values in that stretch which neither row at its ends holds.
+    QStringList others_sent_between(qint64 from, qint64 to, bool to_is_row) const;
     // What the recording lacks, for the last toast: rows lost to failed
     // writes, stretches without rows, empty cells; empty when nothing.
     QString lacking_summary() const;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -283,7 +284,7 @@ QVector<Recorder::buffer_view_t> Recorder::look_at_buffers(QVector<ActuatorThrea
     return views;
 }
 
-QStringList Recorder::others_sent_between(qint64 from, qint64 to) const
+QStringList Recorder::others_sent_between(qint64 from, qint64 to, bool to_is_row) const
 {
     QStringList sent;
     for (auto const& entry : entries) {
@@ -295,14 +296,26 @@ QStringList Recorder::others_sent_between(qint64 from, qint64 to) const
         for (record_column_t const& column : record_columns) {
             if (!(entry.second.*column.mark))
                 continue;
-            // A sample within its bound of a row stands for that row's cell.
-            qint64 const bound = silence_bound_ns(column.buffer, thread->protocol_version);
-            if (to - from <= 2 * bound)
-                continue;
             SampleReader const reader(thread->control_data.*column.buffer, SampleReader::Wait::until_free);
             SampleReader::Span const samples = reader.level(0);
-            int const i = reader.first_at_or_after(from + bound + 1);
-            if (i < samples.size() && samples.at(i).time < to - bound) {
+            int const first = reader.first_at_or_after(from + 1);
+            int const end = reader.first_at_or_after(to);
+            // The samples inside the stretch but those the rows at its ends
+            // hold (each row the nearest within the bound of silence).
+            int outside_rows = end - first;
+            qint64 const bound = silence_bound_ns(column.buffer, thread->protocol_version);
+            int held = -1;
+            for (qint64 row : {from, to}) {
+                if (row == to && !to_is_row)
+                    continue;
+                int const nearest = SampleReader::nearest_index(samples, row);
+                if (nearest >= first && nearest < end && nearest != held
+                    && std::llabs(samples.at(nearest).time - row) <= bound) {
+                    --outside_rows;
+                    held = nearest;
+                }
+            }
+            if (outside_rows > 0) {
                 sent << entry.second.ip;
                 break;
             }

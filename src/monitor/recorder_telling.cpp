@@ -45,13 +45,13 @@ void Recorder::report_empty_cells(QString key, qint64 end)
         emit warning(tr("%1 有 %2 秒没有数据，记录中这段时间它的单元格为空").arg(stretch.ip, seconds_text(length)));
 }
 
-void Recorder::note_rowless(qint64 from, qint64 to)
+void Recorder::note_rowless(qint64 from, qint64 to, bool to_is_row)
 {
     rowless_t stretch;
     stretch.from = from;
     stretch.to = to;
     stretch.cleared = cleared_since_taken;
-    stretch.others = others_sent_between(from, to);
+    stretch.others = others_sent_between(from, to, to_is_row);
     qDebug() << "Recorder: no reference samples from" << stamp(from) << "to" << stamp(to)
              << (stretch.cleared ? "(the device list was cleared)" : "") << "; no rows there, though" << stretch.others
              << "sent";

@@ -310,6 +310,8 @@ private slots:
     void cells_data();
     void cells();
     void late_is_waited_for();
+    void silences_data();
+    void silences();
     void every_sample_accounted_data();
     void every_sample_accounted();
     void stop_in_slices_data();
@@ -427,6 +429,98 @@ void TestMonitorRecorder::late_is_waited_for()
     for (size_t r = 0; r < file.reference.size(); ++r)
         QCOMPARE(file.b[r], expected_cell(sent, base + qint64(r) * reference_period));
     QCOMPARE(rig.said, QStringList{QStringLiteral("数据保存|成功")});
+}
+
+// The reference silent in stretches (a's samples every 2 ms but in its
+// quiet windows, b's throughout or quiet with it): every stretch longer than
+// the reference's bound of silence (150 ms) is told in the last toast, the
+// longest three by the row before each and their lengths, in time order,
+// the rest counted; and whether b's values of those stretches are in no
+// row. Judged against the stamps fed.
+void TestMonitorRecorder::silences_data()
+{
+    QTest::addColumn<QString>("quiet"); // a's quiet windows, "from_ms:length_ms,..." after base
+    QTest::addColumn<bool>("b_quiet");  // b quiet in the same windows
+    QTest::addRow("120 ms, within the bound") << "1000:120" << false;
+    QTest::addRow("200 ms") << "1000:200" << false;
+    QTest::addRow("400 ms, b too") << "1000:400" << true;
+    QTest::addRow("five stretches") << "500:300,1200:500,2000:250,2600:700,3600:400" << false;
+}
+
+void TestMonitorRecorder::silences()
+{
+    QFETCH(QString, quiet);
+    QFETCH(bool, b_quiet);
+    ScopedWorkDir work;
+    Rig rig;
+    qint64 const base = rig.clock.nsecsElapsed() + 1000 * ms_ns;
+    QVector<QPair<qint64, qint64>> windows;
+    for (QString const& w : quiet.split(QLatin1Char(','))) {
+        qint64 const from = base + w.section(QLatin1Char(':'), 0, 0).toLongLong() * ms_ns;
+        windows.append({from, from + w.section(QLatin1Char(':'), 1, 1).toLongLong() * ms_ns});
+    }
+    auto const quiet_at = [&](qint64 t) {
+        return std::any_of(windows.begin(), windows.end(), [t](auto const& w) { return t >= w.first && t < w.second; });
+    };
+    std::vector<qint64> sent; // a's stamps
+    for (int k = 0; k < 2500; ++k) {
+        qint64 const t = base + qint64(k) * reference_period;
+        bool const silent = quiet_at(t);
+        if (!silent) {
+            CD& d = rig.a->control_data;
+            d.add_timedata_rt(float(k), t, d.position);
+            d.add_timedata_rt(float(-k), t, d.velocity);
+            sent.push_back(t);
+        }
+        if (!silent || !b_quiet) {
+            CD& d = rig.b->control_data;
+            d.add_timedata_rt(float(k), t, d.position);
+            d.add_timedata_rt(float(-k), t, d.velocity);
+        }
+    }
+    QCOMPARE(rig.recorder->start(Rig::entries(), a_ip, &CD::position), Recorder::Start::started);
+    rig.recorder->timer()->stop();
+    rig.write();
+    QString const path = rig.recorder->files().value(0);
+    rig.recorder->stop(path);
+    QVERIFY(!rig.recorder->is_recording());
+    QCOMPARE(int(read_rows(path).reference.size()), int(sent.size()));
+
+    // The stretches a sent nothing in, by the stamps fed.
+    std::vector<std::pair<qint64, qint64>> stretches;
+    for (size_t i = 1; i < sent.size(); ++i) {
+        if (sent[i] - sent[i - 1] > bound_ns)
+            stretches.push_back({sent[i - 1], sent[i]});
+    }
+    QString const last = rig.said.value(rig.said.size() - 1);
+    if (stretches.empty()) {
+        QCOMPARE(rig.said, QStringList{QStringLiteral("数据保存|成功")});
+        return;
+    }
+    auto const seconds = [](qint64 ns) {
+        double const s = double(ns) / 1e9;
+        return QString::number(s, 'f', s < 1.0 ? 3 : 1);
+    };
+    std::vector<std::pair<qint64, qint64>> named = stretches;
+    std::stable_sort(named.begin(), named.end(),
+                     [](auto const& x, auto const& y) { return x.second - x.first > y.second - y.first; });
+    named.resize(std::min<size_t>(named.size(), 3));
+    std::sort(named.begin(), named.end());
+    QStringList listed;
+    for (auto const& stretch : named)
+        listed << rig.recorder->stamp(stretch.first) + QStringLiteral(" 之后 ")
+                      + seconds(stretch.second - stretch.first) + QStringLiteral(" 秒");
+    QString expected = QStringLiteral("数据保存|已保存，但参考执行器 %1 没有发送数据，这些时段在记录中没有行：%2")
+                           .arg(a_ip, listed.join(QStringLiteral("、")));
+    if (stretches.size() > named.size()) {
+        qint64 all = 0;
+        for (auto const& stretch : stretches)
+            all += stretch.second - stretch.first;
+        expected += QStringLiteral("，共 %1 段 %2 秒").arg(stretches.size()).arg(seconds(all));
+    }
+    if (!b_quiet)
+        expected += QStringLiteral("；其间 %1 发送的数据没有记入").arg(b_ip);
+    QCOMPARE(last, expected);
 }
 
 // However the recording ends, its last toast accounts for every sample the
