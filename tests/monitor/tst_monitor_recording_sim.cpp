@@ -5,12 +5,16 @@
 // stall leaves a stretch without rows; the last toast must name it (by the
 // row before it in the file) with its length, judged against the stall the
 // test made. (That the others' values of such a stretch are told is judged
-// by the recorder's own tests, whose actuators stall one at a time.)
+// by the recorder's own tests, whose actuators stall one at a time.) And
+// the recording's folder on a small disk (tmpfs) that fills early and stays
+// full to the stop: the last toast says how long of rows the file lacks,
+// within a second of the hole between its last row and the stop.
 //
 // Actuators of this program are 127.0.26.x.
 #include "link_sim.h"
 #include "monitor_fixture.h"
 #include "sim_process.h"
+#include "small_disk.h"
 
 #include <csignal>
 
@@ -42,41 +46,104 @@ class TestMonitorRecordingSim : public QObject
 private slots:
     void initTestCase() { init_shell_resources(); }
     void reference_stalled();
+    void full_disk_to_the_stop();
 };
+
+// Two simulated actuators (the reference and another), found by a search,
+// each with a row of its position on the monitor page, both answering.
+struct SimBench
+{
+    SimProcess sim;
+    QElapsedTimer clock;
+    std::unique_ptr<SelectionRig> rig;
+    std::unique_ptr<Monitor> page;
+    NotifyManager notify;
+    QVariantMap success{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
+
+    bool open()
+    {
+        if (!sim.start({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--generations"),
+                        QStringLiteral("2,2"), QStringLiteral("--discovery-address"), discovery_ip,
+                        QStringLiteral("--first-address"), reference_ip}))
+            return false;
+        clock.start();
+        rig = std::make_unique<SelectionRig>(clock, QHostAddress(discovery_ip));
+        wait_clock(clock, 1400);
+        if (!rig->search() || rig->registry.get_all_dev_ip().size() != 2)
+            return false;
+        page = std::make_unique<Monitor>(rig->registry, clock, nullptr);
+        page->notify_manager = &notify;
+        page->notify_data = &success;
+        page->clock_start_time = QDateTime::currentDateTime();
+        page->add_(reference_ip, 0);
+        page->add_(other_ip, 0);
+        page->show();
+        // Both polled and answering before the recording starts.
+        return QTest::qWaitFor([this] { return has_position(reference_ip) && has_position(other_ip); }, 10000);
+    }
+    bool has_position(QString const& ip) const
+    {
+        DevItemManager* entry = rig->registry.get_dev_manager(QHostAddress(ip));
+        if (entry == nullptr || entry->thread == nullptr)
+            return false;
+        QReadLocker const lock(&entry->thread->control_data.position.lock);
+        return !entry->thread->control_data.position.levels[0].isEmpty();
+    }
+    ~SimBench()
+    {
+        page.reset();
+        rig.reset();
+    }
+};
+
+void TestMonitorRecordingSim::full_disk_to_the_stop()
+{
+    WorkDir work;
+    small_disk::Mounted disk(QDir::current().filePath(QStringLiteral("wave_data")), 8);
+    if (!disk.ok)
+        QSKIP("no tmpfs in a mount namespace of our own (needs root)");
+    Seams seams;
+    SimBench bench;
+    QVERIFY(bench.open());
+    Monitor& page = *bench.page;
+    QTemporaryDir out;
+    seams.chosen = QDir(out.path()).filePath(QStringLiteral("chosen.csv"));
+    page.record_start();
+    QVERIFY(page.is_recording());
+    QTRY_VERIFY_WITH_TIMEOUT(toast_texts(bench.notify).contains(QStringLiteral("警告|保存失败")), 20000);
+    QTest::qWait(3000);
+    QString const stopped_at = page.recorder().stamp(bench.clock.nsecsElapsed());
+    int const toasts_before = toast_texts(bench.notify).size();
+    page.record_stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!page.is_recording(), int(Recorder::late_bound_ns / 1000000) + 10000);
+    QStringList const toasts = toast_texts(bench.notify).mid(toasts_before);
+    QStringList const lines = read_lines(page.recorder().files().value(0));
+    QVERIFY(lines.size() > 2);
+    double const hole_s = double(stamp_ms(stopped_at) - stamp_ms(lines.constLast().section(QLatin1Char(','), 0, 0)))
+                          / 1e3;
+    qInfo().noquote() << QStringLiteral("%1 rows in the file, the last %2 s before the stop; toasts: %3")
+                             .arg(lines.size() - 1)
+                             .arg(hole_s)
+                             .arg(toasts.join(QStringLiteral(" / ")));
+    QVERIFY(hole_s > 2.0);
+    QVERIFY(!toasts.isEmpty());
+    QString const last = toasts.constLast();
+    QVERIFY2(last.startsWith(QStringLiteral("数据保存|已保存，但")), qPrintable(last));
+    QRegularExpressionMatch const told =
+        QRegularExpression(QStringLiteral("([0-9.]+) 秒的行因写入失败未能保存")).match(last);
+    QVERIFY2(told.hasMatch() && std::abs(told.captured(1).toDouble() - hole_s) <= 1.0,
+             qPrintable(QStringLiteral("hole %1 s, told: %2").arg(hole_s).arg(last)));
+}
 
 void TestMonitorRecordingSim::reference_stalled()
 {
     WorkDir work;
     Seams seams;
-    SimProcess sim;
-    QVERIFY(sim.start({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--generations"),
-                       QStringLiteral("2,2"), QStringLiteral("--discovery-address"), discovery_ip,
-                       QStringLiteral("--first-address"), reference_ip}));
-    QElapsedTimer clock;
-    clock.start();
-    SelectionRig rig(clock, QHostAddress(discovery_ip));
-    wait_clock(clock, 1400);
-    QVERIFY(rig.search());
-    QCOMPARE(rig.registry.get_all_dev_ip().size(), 2);
-
-    Monitor page(rig.registry, clock, nullptr);
-    NotifyManager notify;
-    QVariantMap success{{QStringLiteral("icon"), QStringLiteral(":img/ok.svg")}};
-    page.notify_manager = &notify;
-    page.notify_data = &success;
-    page.clock_start_time = QDateTime::currentDateTime();
-    page.add_(reference_ip, 0);
-    page.add_(other_ip, 0);
-    page.show();
-    // Both polled and answering before the recording starts.
-    auto const has_position = [&](QString const& ip) {
-        DevItemManager* entry = rig.registry.get_dev_manager(QHostAddress(ip));
-        if (entry == nullptr || entry->thread == nullptr)
-            return false;
-        QReadLocker const lock(&entry->thread->control_data.position.lock);
-        return !entry->thread->control_data.position.levels[0].isEmpty();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(has_position(reference_ip) && has_position(other_ip), 10000);
+    SimBench bench;
+    QVERIFY(bench.open());
+    Monitor& page = *bench.page;
+    NotifyManager& notify = bench.notify;
+    SimProcess& sim = bench.sim;
 
     QTemporaryDir out;
     seams.chosen = QDir(out.path()).filePath(QStringLiteral("chosen.csv"));
