@@ -2011,16 +2011,52 @@ Setup</translation>
         <translation>%1 for %2 s in all</translation>
     </message>
     <message>
-        <source>已保存，但以下执行器在记录中有空单元格：%1</source>
-        <translation>Saved, but these actuators have empty cells in the recording: %1</translation>
-    </message>
-    <message>
         <source>；</source>
         <translation>; </translation>
     </message>
     <message>
         <source>记录未结束时已关闭，数据保存在 %1</source>
         <translation>Closed during a recording; the data is kept in %1</translation>
+    </message>
+    <message>
+        <source>%1 秒的行因写入失败未能保存</source>
+        <translation>%1 s of rows could not be written</translation>
+    </message>
+    <message>
+        <source>%1 之后 %2 秒</source>
+        <translation>%2 s after %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>，共 %1 段 %2 秒</source>
+        <translation>, %1 stretches, %2 s in all</translation>
+    </message>
+    <message>
+        <source>参考执行器 %1 没有发送数据，这些时段在记录中没有行：%2</source>
+        <translation>the reference actuator %1 sent no data, so the recording has no rows for these stretches: %2</translation>
+    </message>
+    <message>
+        <source>设备列表清空后 %1 秒在记录中没有行</source>
+        <translation>the recording has no rows for %1 s after the device list was cleared</translation>
+    </message>
+    <message>
+        <source>其间 %1 发送的数据没有记入</source>
+        <translation>what %1 sent meanwhile is in no row</translation>
+    </message>
+    <message>
+        <source>以下执行器在记录中有空单元格：%1</source>
+        <translation>these actuators have empty cells in the recording: %1</translation>
+    </message>
+    <message>
+        <source>未能复制到所选位置，记录保存在 %1</source>
+        <translation>Could not copy to the chosen place; the recording is kept in %1</translation>
+    </message>
+    <message>
+        <source>已保存，但%1</source>
+        <translation>Saved, but %1</translation>
     </message>
 </context>
 <context>

@@ -26,7 +26,16 @@ class QTimer;
 // the page only starts and stops it and shows what it reports.
 //
 // It lives in the thread that starts it (the GUI thread) and writes in
-// slices between that thread's other work, a slice a tick of its own timer.
+// slices between that thread's other work, a slice a tick of its own timer,
+// the stop's last rows too. Its last word on a recording accounts for every
+// reference sample: rows a failing disk never took, stretches where the
+// reference sent nothing (no rows), time without the reference after the
+// device list was cleared, empty cells, and where the recording stays when
+// its copy failed.
+//
+// Its definitions, by concern: recorder.cpp the start, stop, close and
+// copy; recorder_rows.cpp the rows and their writing; recorder_telling.cpp
+// what it tells.
 class Recorder : public QObject
 {
     Q_OBJECT
@@ -84,6 +93,9 @@ public:
     // itself when the application is about to quit.
     void close();
     static constexpr qint64 close_wait_ns = 1000000000LL;
+    // A slice of rows takes about this much of the GUI thread (past its
+    // first few rows), whether the tick or the stop writes it.
+    static constexpr qint64 slice_budget_ns = 20000000;
 
     // True from the start until the stop has written the last rows.
     bool is_recording() const { return recording; }
@@ -114,33 +126,66 @@ private:
     void take_reference_rows();
     // What the writer knows of one recorded buffer in a slice.
     struct buffer_view_t;
+    // The stamp's date and time, made once per second of rows.
+    struct stamp_cache_t;
     // Moves in the samples waiting beside each recorded buffer and notes
     // which buffers still take samples; per buffer in the cells' order.
     QVector<buffer_view_t> look_at_buffers(QVector<ActuatorThread*> const& threads);
-    // Writes a slice of the rows that can be judged; true when more are
-    // ready, so the next slice should come at once.
-    bool write_rows();
+    // How many of the oldest waiting rows can be judged now: with
+    // `judge_all`, every one (nothing more is coming or waited for).
+    int ready_rows(QVector<buffer_view_t> const& views, bool judge_all) const;
+    // Appends row `t` to `text` (its stamp, then every entry's cells) and
+    // whether each entry had a cell without a sample to `empties`; false
+    // when a buffer let the row's samples go meanwhile.
+    bool format_row(qint64 t, QVector<ActuatorThread*> const& threads, QVector<buffer_view_t>& views,
+                    stamp_cache_t& stamps, QString& text, QVector<bool>& empties, int& items) const;
+    // Writes a slice of the rows that can be judged, as much as the slice's
+    // time allows: the one writer of the tick, the stop, the close and the
+    // clear. True when more rows are ready, so the next slice should come at
+    // once.
+    bool write_slice(bool judge_all);
+    // Writes every row due at once, slice after slice: the samples are
+    // about to go (the program ends, the device list is cleared).
+    void write_all_due();
+    // The device list is about to be cleared: the rows due are written
+    // while their actuators' samples are still there.
+    void before_clearing();
     // A stop waits for the samples stamped before it: the last rows are
-    // written as they become ready, then the stop completes.
-    // True once the stop is complete.
-    bool finish_stop();
+    // written a slice at a time as they become ready, then the stop
+    // completes.
+    enum class Stopping { done, more_ready, waiting };
+    Stopping finish_stop();
     void begin_stop(QString const& chosen);
     void complete_stop();
     // Copies the files under the name the stop was given, and tells how
     // each copy went.
-    void copy_to_choice();
+    enum class Copy { in_place, copied, failed };
+    Copy copy_to_choice();
     // An entry's cells were empty from one row's time to another's.
     void note_empty_cells(QString const& key, QString const& ip, qint64 t, bool empty);
     // The stretch ends at `end` (the next row's time, or its last row's).
     void report_empty_cells(QString key, qint64 end);
-    // The stop's last toast when any cell was empty: the actuators and how
-    // long their cells were empty in all.
-    QString empty_cells_summary() const;
+    // The reference actuator sent nothing from the row at `from` to `to`
+    // (the next row, or the end of the recording when `to_is_row` is
+    // false), or it was gone with a clear: no rows there.
+    void note_rowless(qint64 from, qint64 to, bool to_is_row = true);
+    // The devices of the recording, other than the reference, that sent
+    // values in that stretch which neither row at its ends holds.
+    QStringList others_sent_between(qint64 from, qint64 to, bool to_is_row) const;
+    // What the recording lacks, for the last toast: rows lost to failed
+    // writes, stretches without rows, empty cells; empty when nothing.
+    QString lacking_summary() const;
+    // The last toast of a recording: whether it was saved and where it is,
+    // and what it lacks.
+    void tell_outcome(Copy copy);
     static QString seconds_text(qint64 ns);
     // Drops the `count` oldest waiting rows; the file gets a gap there.
     void drop_rows(int count);
     // Drops the waiting rows that a buffer no longer has the samples of.
     void drop_rows_without_samples(QVector<ActuatorThread*> const& threads);
+    // The waiting rows that can never be written (the stop gave up on a
+    // failing disk) count as lost.
+    void abandon_rows();
     void report_write_failure(QString const& body);
     void report_write_resumed();
 
@@ -171,12 +216,19 @@ private:
     // gap begins at (the last row written, else the first row dropped).
     bool gap_pending = false;
     qint64 gap_from = 0;
-    // Time without rows in the file that no toast has told of yet.
+    // The last row dropped in the gap.
+    qint64 gap_to = 0;
+    // Time without rows in the file that no toast has told of yet, and in
+    // all (lost to failed writes).
     qint64 lost_unreported_ns = 0;
+    qint64 lost_total_ns = 0;
     bool row_written = false;
     qint64 last_row_time = 0;
     Buffer CD::*reference_buffer = nullptr;
     QString reference_device;
+    // The reference's bound of silence: samples farther apart leave a
+    // stretch without rows.
+    qint64 reference_bound = 0;
     // Per entry, the stretch of rows whose cells it had no sample for.
     struct empty_cells_t
     {
@@ -192,6 +244,20 @@ private:
         qint64 ns = 0;
     };
     std::map<QString, empty_total_t> empty_totals;
+    // The reference's last sample taken as a row: a longer silence than its
+    // bound before the next one is a stretch without rows. `cleared` when
+    // the device list was cleared since.
+    bool taken_any = false;
+    qint64 last_taken_time = 0;
+    bool cleared_since_taken = false;
+    struct rowless_t
+    {
+        qint64 from = 0;
+        qint64 to = 0;
+        bool cleared = false;
+        QStringList others; // devices whose values no row holds
+    };
+    QVector<rowless_t> rowless;
     // The stop was asked for at `stop_at` on the shared clock; the rows end
     // once the reference buffer has all its samples up to then
     // (`reference_closed`), and the files go to `stop_choice`.

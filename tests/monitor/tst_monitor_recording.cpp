@@ -115,6 +115,13 @@ struct Recording
     QString wrong;        // first row whose cells are not all of its own sample
 };
 
+// The last toast of a stop whose copy failed: where the recording stays.
+QString kept_in(QString const& first_file)
+{
+    return QStringLiteral("数据保存|未能复制到所选位置，记录保存在 ")
+           + QDir::toNativeSeparators(QFileInfo(first_file).absoluteFilePath());
+}
+
 // A time on the bench's clock as the recording's stamp, the page gone or not.
 QString stamp_of(qint64 time_ns)
 {
@@ -601,14 +608,19 @@ void TestMonitorRecording::record_golden()
 
     // Stop onto the first file itself: nothing copied. .10's current cells
     // were empty from the first row to the last: a toast of their own (2 s)
-    // and, instead of "成功" alone, the last toast says so.
+    // and, instead of "成功" alone, the last toast says so, and that the
+    // reference sent nothing for about a second twice: no rows there.
     seams.chosen = path;
     int const toasts_before = bench.toasts().size();
     ui_of(page).toolButton_save->click();
     QVERIFY(!page.is_recording());
-    QCOMPARE(bench.toasts().mid(toasts_before),
-             (QStringList{QStringLiteral("警告|127.0.21.10 有 2.0 秒没有数据，记录中这段时间它的单元格为空"),
-                          QStringLiteral("数据保存|已保存，但以下执行器在记录中有空单元格：127.0.21.10 共 2.0 秒")}));
+    QCOMPARE(
+        bench.toasts().mid(toasts_before),
+        (QStringList{QStringLiteral("警告|127.0.21.10 有 2.0 秒没有数据，记录中这段时间它的单元格为空"),
+                     QStringLiteral("数据保存|已保存，但参考执行器 127.0.21.5 没有发送数据，这些时段在记录中没有行："
+                                    "%1 之后 0.990 秒、%2 之后 0.999 秒；"
+                                    "以下执行器在记录中有空单元格：127.0.21.10 共 2.0 秒")
+                         .arg(stamp(10500000), stamp(1000999000))}));
     QVERIFY(ui_of(page).toolButton_add->isEnabled() && page.device_combo(1)->isEnabled());
     QCOMPARE(QDir(QStringLiteral("wave_data")).entryList(QDir::Files).size(), 1);
 }
@@ -690,6 +702,8 @@ void TestMonitorRecording::record_outlasts_the_buffer()
     QString const file = page.recorder().files().at(0);
     seams.chosen = file; // kept where it is
     page.record_stop();
+    // The stop writes the last of the backlog a slice at a time too.
+    QTRY_VERIFY(!page.is_recording());
     QStringList const rows = read_lines(file);
     QCOMPARE(rows.size(), 1 + samples);
     for (int k = 0; k < samples; k += 997)
@@ -757,8 +771,9 @@ void TestMonitorRecording::record_rotation_and_copy()
     page.record_stop();
     QString const own = QFileInfo(page.recorder().files().at(1)).fileName();
     QString const next = QFileInfo(page.recorder().files().at(1)).completeBaseName() + QStringLiteral("(1).csv");
-    QCOMPARE(bench.toasts().mid(bench.toasts().size() - 2),
-             (QStringList{own + QStringLiteral("|保存失败"), next + QStringLiteral("|数据保存成功")}));
+    QCOMPARE(bench.toasts().mid(bench.toasts().size() - 3),
+             (QStringList{own + QStringLiteral("|保存失败"), next + QStringLiteral("|数据保存成功"),
+                          kept_in(page.recorder().files().at(0))}));
     QCOMPARE(read_lines(page.recorder().files().at(1)), two);
     QCOMPARE(read_lines(first.absolutePath() + QLatin1Char('/') + next), two);
     QCOMPARE(read_lines(page.recorder().files().at(0)), one);
@@ -772,8 +787,11 @@ void TestMonitorRecording::record_rotation_and_copy()
     page.recorder().tick();
     QCOMPARE(page.recorder().files().size(), 1); // no continuation: its row count began at 0
     seams.chosen = QDir(work.dir.path()).filePath(QStringLiteral("run.csv"));
+    int const toasts_before = bench.toasts().size();
     page.record_stop();
-    QCOMPARE(bench.toasts().takeLast(), QStringLiteral("run.csv|数据保存成功"));
+    // (Its first row is the first recording's last sample, a second before
+    // the new one, and the last toast says so.)
+    QCOMPARE(bench.toasts().value(toasts_before), QStringLiteral("run.csv|数据保存成功"));
 }
 
 void TestMonitorRecording::record_survives_language_switch()
@@ -1076,7 +1094,7 @@ void TestMonitorRecording::record_copy_keeps_unconfirmed()
     page.record_stop();
     QCOMPARE(bench.toasts().mid(before),
              (QStringList{QStringLiteral("run.csv|数据保存成功"), QStringLiteral("run(1).csv|保存失败"),
-                          QStringLiteral("run(2).csv|数据保存成功")}));
+                          QStringLiteral("run(2).csv|数据保存成功"), kept_in(page.recorder().files().at(0))}));
     QCOMPARE(read_lines(out.filePath(QStringLiteral("run.csv"))), read_lines(page.recorder().files().at(0)));
     QCOMPARE(read_lines(out.filePath(QStringLiteral("run(1).csv"))), QStringList{QStringLiteral("an earlier run(1)")});
     QCOMPARE(read_lines(out.filePath(QStringLiteral("run(2).csv"))), QStringList{QStringLiteral("continuation 2")});
@@ -1087,16 +1105,22 @@ void TestMonitorRecording::record_copy_keeps_unconfirmed()
 // The copy under the chosen name replaces a file of that name only once it
 // is whole: where it cannot be made (a full disk, a read-only folder, a
 // filesystem of the test's own), the earlier file keeps its bytes, nothing
-// half-written is left beside it and the toast says the save failed. The
-// control, in the same run: with room, the copy replaces the file.
+// half-written is left beside it, the toast says the save failed and the
+// last one where the recording stays, never that it was saved (with empty
+// cells too, which the last toast tells). The control, in the same run:
+// with room, the copy replaces the file.
 void TestMonitorRecording::record_copy_replaces_only_when_whole_data()
 {
     QTest::addColumn<int>("kib");
     QTest::addColumn<bool>("read_only");
     QTest::addColumn<bool>("saved");
-    QTest::addRow("room") << 256 << false << true;
-    QTest::addRow("full disk") << 8 << false << false;
-    QTest::addRow("read-only folder") << 256 << true << false;
+    QTest::addColumn<bool>("empty_cells"); // a second device that sent nothing near the rows
+    QTest::addRow("room") << 256 << false << true << false;
+    QTest::addRow("full disk") << 8 << false << false << false;
+    QTest::addRow("read-only folder") << 256 << true << false << false;
+    QTest::addRow("room, empty cells") << 256 << false << true << true;
+    QTest::addRow("full disk, empty cells") << 8 << false << false << true;
+    QTest::addRow("read-only folder, empty cells") << 256 << true << false << true;
 }
 
 void TestMonitorRecording::record_copy_replaces_only_when_whole()
@@ -1104,6 +1128,7 @@ void TestMonitorRecording::record_copy_replaces_only_when_whole()
     QFETCH(int, kib);
     QFETCH(bool, read_only);
     QFETCH(bool, saved);
+    QFETCH(bool, empty_cells);
     SmallDisk disk;
     if (!disk.mount(kib))
         QSKIP(qPrintable(disk.why));
@@ -1125,6 +1150,12 @@ void TestMonitorRecording::record_copy_replaces_only_when_whole()
     page.add_(QStringLiteral("127.0.21.10"), 0);
     CD& d = a->control_data;
     qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    if (empty_cells) {
+        // Its one sample a minute after the rows: silent where they are.
+        ActuatorThread* b = bench.add_device(QStringLiteral("127.0.21.11"));
+        page.add_(QStringLiteral("127.0.21.11"), 0);
+        b->control_data.add_timedata_rt(1.0f, base + 60000000000LL, b->control_data.position);
+    }
     // Far more rows than the small disk holds.
     for (int k = 0; k < 2000; ++k)
         d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
@@ -1138,8 +1169,16 @@ void TestMonitorRecording::record_copy_replaces_only_when_whole()
     int const before = bench.toasts().size();
     page.record_stop();
     QVERIFY(!page.is_recording());
-    QCOMPARE(bench.toasts().mid(before),
-             QStringList{saved ? QStringLiteral("run.csv|数据保存成功") : QStringLiteral("run.csv|保存失败")});
+    QStringList expected;
+    if (empty_cells) // its stretch ends with the rows: a second or more has a toast of its own
+        expected << QStringLiteral("警告|127.0.21.11 有 4.0 秒没有数据，记录中这段时间它的单元格为空");
+    expected << (saved ? QStringLiteral("run.csv|数据保存成功") : QStringLiteral("run.csv|保存失败"));
+    QString const cells = QStringLiteral("以下执行器在记录中有空单元格：127.0.21.11 共 4.0 秒");
+    if (!saved)
+        expected << kept_in(page.recorder().files().at(0)) + (empty_cells ? QStringLiteral("；") + cells : QString());
+    else if (empty_cells)
+        expected << QStringLiteral("数据保存|已保存，但") + cells;
+    QCOMPARE(bench.toasts().mid(before), expected);
     QCOMPARE(read_file(chosen), saved ? read_file(page.recorder().files().at(0)) : older);
     QCOMPARE(QDir(QFileInfo(chosen).path()).entryList(QDir::Files), QStringList{QStringLiteral("run.csv")});
 }
@@ -1189,8 +1228,9 @@ void TestMonitorRecording::record_stop_waits_for_buffer()
 
 // The disk is full when the recording stops: the stop waits for it as it
 // waits for late samples, and the rows land when it has room again in time;
-// a disk that stays full does not hold the stop for longer, and its failure
-// is told once.
+// a disk that stays full does not hold the stop for longer, its failure is
+// told once, and the last toast says how long of rows the file lacks (the
+// time from its last row to the last sample fed), never "成功" alone.
 void TestMonitorRecording::record_stop_on_full_disk_data()
 {
     QTest::addColumn<bool>("recovers");
@@ -1230,7 +1270,13 @@ void TestMonitorRecording::record_stop_on_full_disk()
     QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
     QCOMPARE(file.samples.size(), recovers ? 200 : 100);
     QCOMPARE(toasts.count(QStringLiteral("警告|保存失败")), 1);
-    QCOMPARE(toasts.constLast(), QStringLiteral("数据保存|成功"));
+    if (recovers) {
+        QCOMPARE(toasts.constLast(), QStringLiteral("数据保存|成功"));
+        return;
+    }
+    double const hole_s = double(qint64(199 - file.samples.constLast()) * sample_ns) / 1e9;
+    QCOMPARE(toasts.constLast(),
+             QStringLiteral("数据保存|已保存，但%1 秒的行因写入失败未能保存").arg(QString::number(hole_s, 'f', 3)));
 }
 
 // A slow quantity (a temperature polled once a second) is written as the
