@@ -234,6 +234,50 @@ private slots:
             QCOMPARE(s.joint_state(), QStringLiteral("disabled"));
     }
 
+    // The same Stop, the link down until the tool has named the joint it
+    // could not see again (as a Stop, not a Disable, not confirmed); once
+    // the link is back, the joint holds.
+    void a_joint_not_seen_again_is_named_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<int>("index");
+        QTest::addRow("json") << 2 << 56;
+        QTest::addRow("register") << 3 << 57;
+    }
+    void a_joint_not_seen_again_is_named()
+    {
+        QFETCH(int, generation);
+        QFETCH(int, index);
+        Stand s(generation, index, net, http_base);
+        QVERIFY(s.start());
+        QVERIFY(left_turning(s, "40"));
+        travel_t const before = s.by_itself(0, 500);
+        QVERIFY2(before.range > 10.0, qPrintable(before.text()));
+        QSignalSpy named(s.entry(), &DevItemManager::rest_unconfirmed_signal);
+        {
+            LinkDown link(s);
+            QVERIFY(link.is_down());
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    bool ok = false;
+                    ActuatorThread::TimeData const newest = s.cd().get_timedata_back(s.cd().position, ok);
+                    return ok && s.clock.nsecsElapsed() - newest.time >= RestWatch::fresh_ns + 300000000LL;
+                },
+                5000));
+            s.ui().set_stop_simple->click();
+            QVERIFY(s.entry()->motion.told_to_move());
+            QVERIFY(QTest::qWaitFor([&] { return named.count() > 0; }, int(RestWatch::tell_after_ns / 1000000) + 4000));
+            QVERIFY(link.back());
+        }
+        QCOMPARE(named.first().at(0).toString(), s.ip);
+        QCOMPARE(named.first().at(1).toBool(), false);
+        QString window;
+        travel_t const after = s.once_repeated(window);
+        qInfo() << "after the link came back:" << after.text() << window;
+        QVERIFY2(after.range >= 0.0 && after.range < held_deg,
+                 qPrintable(after.text() + QStringLiteral("; ") + window));
+    }
+
     // A joint an earlier copy left creeping at 2 deg/s, within the bound
     // one sample of a joint held still reads: Stop brings it to rest, and
     // a Disable lost with the link is repeated until it lands. The
@@ -410,7 +454,7 @@ int main(int argc, char** argv)
     return test_shares::run(test, argc, argv, 5, [](QByteArray const& name, int) {
         if (name == "a_disable_lands_with_the_link_down")
             return 0;
-        if (name == "a_stop_or_disable_lands_into_a_drop")
+        if (name == "a_stop_or_disable_lands_into_a_drop" || name == "a_joint_not_seen_again_is_named")
             return 1;
         if (name == "a_creeping_joint_is_brought_to_rest")
             return 2;
