@@ -35,6 +35,8 @@
 #include <cmath>
 #include <memory>
 
+#include <signal.h>
+
 // The fast channel switched on for as long as it lives (a stand's rig reads
 // the setting when it is made, as the main window does).
 struct FastChannel
@@ -251,17 +253,18 @@ public:
     // its measured values; "silent" or "no state line" when none came.
     // Asked again while no answer comes, for up to 20 s: a link just back
     // up, or a slow build on a busy machine, may lose or hold up one ask.
-    QString state_line()
+    QString state_line() { return state_line(ip); }
+    QString state_line(QString const& address)
     {
         QElapsedTimer asking;
         asking.start();
         int answers = 0;
         while (answers < 20 && asking.elapsed() < 20000) {
             int const from = rig->events.size();
-            emit entry()->tx_signal(QStringLiteral("udp_log"));
+            emit rig->entry(address)->tx_signal(QStringLiteral("udp_log"));
             RigEvent ev;
-            if (!rig->wait_event(QStringLiteral("udp_log"), ip, from, 3000, &ev)) {
-                qInfo() << "no state line from" << ip << "within 3 s; asking again";
+            if (!rig->wait_event(QStringLiteral("udp_log"), address, from, 3000, &ev)) {
+                qInfo() << "no state line from" << address << "within 3 s; asking again";
                 continue;
             }
             ++answers;
@@ -272,13 +275,7 @@ public:
     }
     // The simulator's own word for the joint's state: enabled, disabled or
     // calibrating.
-    QString joint_state()
-    {
-        QString const line = state_line();
-        if (!line.contains(QLatin1String(" pos=")))
-            return line;
-        return QRegularExpression(QStringLiteral("\\b(enabled|disabled|calibrating)\\b")).match(line).captured(1);
-    }
+    QString joint_state() { return joint_state_of(ip); }
     // The control mode the simulator is in: position, velocity, current,
     // pd, torque-position, torque-velocity or torque.
     QString joint_mode()
@@ -287,6 +284,24 @@ public:
         if (!line.contains(QLatin1String(" pos=")))
             return line;
         return QRegularExpression(QStringLiteral("(\\S+) pos=")).match(line).captured(1);
+    }
+
+    // Where the simulator says the joint of `address` (the stand's own by
+    // default) stands, in degrees, polled by the tool or not; NaN when no
+    // state line came.
+    double sim_position(QString const& address = QString())
+    {
+        QString const line = state_line(address.isEmpty() ? ip : address);
+        QRegularExpressionMatch const m = QRegularExpression(QStringLiteral(" pos=(-?[0-9.]+)deg")).match(line);
+        return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
+    }
+    // The simulator's state word of the joint of `address`.
+    QString joint_state_of(QString const& address)
+    {
+        QString const line = state_line(address);
+        if (!line.contains(QLatin1String(" pos=")))
+            return line;
+        return QRegularExpression(QStringLiteral("\\b(enabled|disabled|calibrating)\\b")).match(line).captured(1);
     }
 
     QString last_toast() const { return last_toast_body(notify); }
@@ -303,6 +318,66 @@ public:
     NotifyManager notify;
     std::unique_ptr<SelectionRig> rig;
     std::unique_ptr<Run> run;
+};
+
+// The simulator's link down for as long as it lives, or until up(). The
+// simulator takes the signal in a later turn of its event loop: the link
+// counts as down once the joint `heard` names (the stand's own, or another
+// the tool polls) has gone unheard for 100 ms, so that nothing sent from
+// here on reaches the simulator before the link is back, and as back once
+// heard again (back()).
+class LinkDown
+{
+public:
+    explicit LinkDown(Stand& s, ActuatorThread::ActuatorControlData* heard = nullptr)
+        : stand(s)
+        , judged(heard != nullptr ? *heard : s.cd())
+        , pid(pid_t(s.sim.process.processId()))
+    {
+        signalled = pid > 0 && ::kill(pid, SIGUSR1) == 0;
+        down = signalled
+               && QTest::qWaitFor(
+                   [&] {
+                       bool ok = false;
+                       ActuatorThread::TimeData const newest = judged.get_timedata_back(judged.position, ok);
+                       return ok && s.clock.nsecsElapsed() - newest.time > 100000000LL;
+                   },
+                   5000);
+    }
+    ~LinkDown() { up(); }
+    LinkDown(LinkDown const&) = delete;
+    LinkDown& operator=(LinkDown const&) = delete;
+    bool is_down() const { return down; }
+    void up()
+    {
+        if (signalled) {
+            up_at = stand.clock.nsecsElapsed();
+            ::kill(pid, SIGUSR2);
+        }
+        signalled = false;
+        down = false;
+    }
+    // up(), and whether the judged joint was heard again after it.
+    bool back()
+    {
+        up();
+        return up_at >= 0
+               && QTest::qWaitFor(
+                   [&] {
+                       bool ok = false;
+                       ActuatorThread::TimeData const newest = judged.get_timedata_back(judged.position, ok);
+                       return ok && newest.time > up_at;
+                   },
+                   10000);
+    }
+
+private:
+    Stand& stand;
+    ActuatorThread::ActuatorControlData& judged;
+    qint64 up_at = -1;
+    pid_t const pid;
+    bool signalled = false;
+    bool down = false;
 };
 
 // The series page beside the stand's motion page, with the stand's

@@ -1606,6 +1606,10 @@ Setup</translation>
         <source>执行器%1未确认停止，请检查连接或失能</source>
         <translation>Actuator %1 has not confirmed that it stopped; check the connection or disable it</translation>
     </message>
+    <message>
+        <source>执行器%1失能后未确认静止，请检查连接</source>
+        <translation>Actuator %1 has not confirmed that it is at rest after it was disabled; check the connection</translation>
+    </message>
 </context>
 <context>
     <name>Monitor</name>

@@ -239,9 +239,13 @@ void MainWindow::connect_panel()
     connect(ui->dev_find_btn, &QToolButton::clicked, udp_comm_thread.get(), &UdpCommThread::dev_find);
     connect(ui->dev_clean_btn, &QToolButton::clicked, this, [this] { dev_list_manager.clear_dev_item(); });
     // Whichever page brought the joint to rest, the user hears it has not.
-    connect(&dev_list_manager, &DevListManager::rest_unconfirmed_signal, this, [this](QString const& ip_text) {
-        notify_manager.notify(tr("警告"), tr("执行器%1未确认停止，请检查连接或失能").arg(ip_text), {});
-    });
+    // A Disable not confirmed asks for no Disable.
+    connect(&dev_list_manager, &DevListManager::rest_unconfirmed_signal, this,
+            [this](QString const& ip_text, bool disabled) {
+                QString const text = disabled ? tr("执行器%1失能后未确认静止，请检查连接")
+                                              : tr("执行器%1未确认停止，请检查连接或失能");
+                notify_manager.notify(tr("警告"), text.arg(ip_text), {});
+            });
     // The monitor's choices are refreshed before the list and the threads.
     connect(udp_comm_thread.get(), &UdpCommThread::dev_find_ok_slot, monitor.get(), &Monitor::update_ip_slot);
     connect(udp_comm_thread.get(), &UdpCommThread::dev_find_ok_slot, this, &MainWindow::dev_find_ok);

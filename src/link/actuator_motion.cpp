@@ -115,10 +115,7 @@ bool ActuatorMotion::send_rests(unsigned modes, int closing)
                                                                                          0.0f, 0.0f, 0.0f);
         if (rest.name.isEmpty())
             continue;
-        if (mode == closing)
-            close_stream(mode, 0.0f, rest.name, rest.data);
-        else
-            send(rest.name, rest.data);
+        send_set_point(mode, 0.0f, rest.name, rest.data, mode == closing);
         sent = true;
     }
     return sent;
@@ -134,28 +131,46 @@ unsigned ActuatorMotion::rests_due(int was) const
     return due;
 }
 
-bool ActuatorMotion::seen_turning() const
+RestWatch::Sight ActuatorMotion::sight(long long since) const
 {
     ActuatorThread* const thread = entry.thread;
-    return thread != nullptr && thread->clock != nullptr
-           && RestWatch::seen_turning(thread->control_data, thread->clock->nsecsElapsed());
+    if (thread == nullptr || thread->clock == nullptr)
+        return RestWatch::Sight::unseen;
+    return RestWatch::sight(thread->control_data, thread->clock->nsecsElapsed(), since);
+}
+
+bool ActuatorMotion::seen_turning() const
+{
+    return sight() == RestWatch::Sight::turning;
+}
+
+bool ActuatorMotion::mode_unknown() const
+{
+    return !position_mode_told && !calibration_told;
+}
+
+void ActuatorMotion::rest_unknown()
+{
+    qDebug() << "ActuatorMotion" << entry.ip_str << ": turning with no motion on record; velocity 0";
+    send_mode_word(unknown_rest_mode);
+    send_rests(1u << unknown_rest_mode, 0);
+    watch_modes(1u << unknown_rest_mode);
+    mode_word_due = watch.watching();
 }
 
 bool ActuatorMotion::bring_to_rest(int was, bool seen_too)
 {
-    unsigned due = rests_due(was);
-    bool unknown = false;
-    if (seen_too && due == 0 && was == 0 && !position_mode_told && !calibration_told && seen_turning()) {
-        qDebug() << "ActuatorMotion" << entry.ip_str << ": turning with no motion on record; velocity 0";
-        due = 1u << unknown_rest_mode;
-        unknown = true;
-    }
+    unsigned const due = rests_due(was);
     in_force = 0;
-    if (unknown || mode_word_due)
+    if (seen_too && due == 0 && was == 0 && mode_unknown() && seen_turning()) {
+        rest_unknown();
+        return true;
+    }
+    if (mode_word_due)
         send_mode_word(unknown_rest_mode);
     bool const sent = send_rests(due, was);
     watch_modes(due);
-    mode_word_due = (mode_word_due || unknown) && watch.watching();
+    mode_word_due = mode_word_due && watch.watching();
     return sent;
 }
 
@@ -177,17 +192,48 @@ void ActuatorMotion::send_rests_again()
     if (mode_word_due)
         send_mode_word(unknown_rest_mode);
     send_rests(watch.watched_modes(), 0);
-    if (disabling)
+    if (watch.disabling())
         send_disable_again();
+}
+
+long long ActuatorMotion::watch_time() const
+{
+    ActuatorThread* const thread = entry.thread;
+    return thread != nullptr && thread->clock != nullptr ? thread->clock->nsecsElapsed() : -1;
 }
 
 void ActuatorMotion::watch_modes(unsigned modes)
 {
-    ActuatorThread* const thread = entry.thread;
-    if (modes == 0 || thread == nullptr || thread->clock == nullptr)
+    long long const now = watch_time();
+    if (modes == 0 || now < 0)
         return;
-    watch.begin(modes, thread->clock->nsecsElapsed());
-    thread->control_data.rest_watch_flag.store(true);
+    watch.begin(modes, now);
+    keep_watching();
+}
+
+void ActuatorMotion::watch_disable()
+{
+    long long const now = watch_time();
+    if (now < 0)
+        return;
+    watch.begin_disable(now);
+    keep_watching();
+}
+
+void ActuatorMotion::look_for_motion()
+{
+    long long const now = watch_time();
+    if (now < 0)
+        return;
+    watch.begin_look(now);
+    keep_watching();
+}
+
+void ActuatorMotion::keep_watching()
+{
+    // The joint is polled while it is watched, whether or not a page
+    // charts it.
+    entry.thread->control_data.rest_watch_flag.store(true);
     if (!watch_timer.isActive())
         watch_timer.start();
 }
@@ -195,7 +241,6 @@ void ActuatorMotion::watch_modes(unsigned modes)
 void ActuatorMotion::end_watch()
 {
     watch.end();
-    disabling = false;
     mode_word_due = false;
     watch_timer.stop();
     if (entry.thread != nullptr)
@@ -209,6 +254,18 @@ void ActuatorMotion::watch_rest()
         end_watch();
         return;
     }
+    // A joint that could not be seen when it was told to stop, or that is
+    // told to go limp, is brought to rest as at Stop once it is seen
+    // turning with no motion on record: a copy of the tool before this
+    // one, or a word lost on the way, left it so.
+    bool const unseen_before = watch.looking();
+    RestWatch::Sight const seen = unseen_before       ? sight(watch.look_began())
+                                  : watch.disabling() ? sight(watch.disabled_at())
+                                                      : RestWatch::Sight::unseen;
+    if (seen != RestWatch::Sight::unseen)
+        watch.end_look();
+    if (seen == RestWatch::Sight::turning && watch.watched_modes() == 0 && mode_unknown())
+        rest_unknown();
     if (watch.confirmed(thread->control_data)) {
         end_watch();
         return;
@@ -220,8 +277,8 @@ void ActuatorMotion::watch_rest()
     }
     if (watch.tell_due(now)) {
         qDebug() << "ActuatorMotion" << entry.ip_str << ": no rest reported" << RestWatch::tell_after_ns / 1000000
-                 << "ms after the rest set-point; still sending it";
-        entry.unconfirmed();
+                 << "ms after" << (watch.disabling() ? "the disable word" : "the rest set-point") << "; still watching";
+        entry.unconfirmed(watch.disabling());
     }
 }
 
@@ -267,21 +324,46 @@ bool ActuatorMotion::fast_channel_streams() const
     return SettingsFlags::open_fast && bool(fast.close);
 }
 
-void ActuatorMotion::close_stream(int mode, float value, QString const& name,
-                                  ActuatorProtocol::ActuatorTxData const& data)
+void ActuatorMotion::send_set_point(int mode, float value, QString const& name,
+                                    ActuatorProtocol::ActuatorTxData const& data, bool closing)
 {
-    if (fast_channel_streams() && fast.close(mode, value))
+    if (fast_channel_streams() && (closing || frames_lead) && fast.close(mode, value)) {
+        // The actuator reads the frames on a port of their own: whatever
+        // set-point follows goes the same way, behind this one.
+        if (!ActuatorGeneration::takes_register_port(entry.protocol_version))
+            frames_lead = true;
         return;
+    }
     send(name, data);
+}
+
+bool ActuatorMotion::frame_carries(int mode, ActuatorProtocol::ActuatorTxData const& data)
+{
+    // A frame carries the value alone; feed-forwards go as words.
+    switch (mode) {
+    case 2:
+        return data.current_ff == 0.0f && data.torque_ff == 0.0f;
+    case 3:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ActuatorMotion::enable()
 {
     ++commands;
     bring_to_rest(end_stream(), false);
-    disabling = false;
+    // The joint holds where it stands from the word on: a Disable before
+    // it is undone, and it is seen as it stands.
+    watch.end_disable();
+    watch.end_look();
+    if (!watch.watching())
+        end_watch();
     calibration_told = false;
     send_word(true);
+    // Set-points older than the word are done with.
+    frames_lead = false;
     enabled = true;
     told = Told::enable;
 }
@@ -289,19 +371,20 @@ void ActuatorMotion::enable()
 void ActuatorMotion::disable()
 {
     // The joint is brought to rest as at Stop, and the word goes out again
-    // with every rest set-point until the joint reports rest: a disable
-    // word lost on the way leaves a joint enabled, turning at whatever it
-    // was told last. A watch begun before (a Stop's) goes on with it. A
-    // joint neither told to move nor seen turning takes its words once: an
-    // upgrade, which disables first, must not have them repeated into it,
-    // nor be named as a joint that would not stop when it stops answering.
+    // with every repeat until the joint has been seen still for a second
+    // of its own samples after it, however it stood before: a disable word
+    // lost on the way leaves a joint enabled, turning at whatever it was
+    // told last or holding a load the operator believes let go of. A joint
+    // the tool does not poll is polled meanwhile, and brought to rest as
+    // at Stop once it is seen turning. A watch begun before (a Stop's)
+    // goes on with it. A joint told to calibrate swings of itself and is
+    // left to it: its words go once (calibrate() ended any watch).
     ++commands;
-    bool const may_move = told_to_move() || (!calibration_told && seen_turning());
+    bool const calibrating = calibration_told && !told_to_move();
     bring_to_rest(end_stream(), true);
     send_word(false);
-    if (!may_move)
-        end_watch();
-    disabling = watch.watching();
+    if (!calibrating)
+        watch_disable();
     // A disabled joint is limp, and holds where it stands once enabled.
     last_moving = 0;
     enabled = false;
@@ -367,7 +450,10 @@ void ActuatorMotion::set_point(QString const& name, ActuatorProtocol::ActuatorTx
         position_target_told = true;
         position_mode_told = true;
     }
-    send(name, data);
+    if (mode != 0 && frame_carries(mode, data))
+        send_set_point(mode, value_of(mode, data), name, data, false);
+    else
+        send(name, data);
     int const word = mode_word_of(name, data);
     if (mode != 0) {
         if (value_of(mode, data) != 0.0f) {
@@ -383,12 +469,13 @@ void ActuatorMotion::set_point(QString const& name, ActuatorProtocol::ActuatorTx
         bool const moving_word = !position_mode(word);
         last_moving = moving_word ? word : 0;
         position_mode_told = !moving_word;
-        unsigned const kept = watch.watched_modes() & (moving_word ? 1u << word : 0u);
-        bool const still_disabling = disabling;
-        end_watch();
-        watch_modes(kept | (rested_mode & (moving_word ? 1u << word : 0u)));
-        // A Disable not yet confirmed is not undone by a mode word.
-        disabling = still_disabling && watch.watching();
+        // A Disable not yet confirmed, or a look at a joint not seen, is not
+        // undone by a mode word.
+        watch.keep_modes(moving_word ? 1u << word : 0u);
+        mode_word_due = false;
+        watch_modes(rested_mode & (moving_word ? 1u << word : 0u));
+        if (!watch.watching())
+            end_watch();
     } else {
         watch_modes(rested_mode);
     }
@@ -416,6 +503,11 @@ bool ActuatorMotion::stop()
     ++commands;
     bool const moving = streaming() != 0 || (entry.thread != nullptr && in_force != 0);
     bring_to_rest(end_stream(), true);
+    // A joint the tool cannot see (not polled, or its link down) may be
+    // turning by what a copy of the tool before this one told it: it is
+    // looked at until it is seen again, and brought to rest if it turns.
+    if (!watch.watching() && mode_unknown() && sight() == RestWatch::Sight::unseen)
+        look_for_motion();
     told = Told::stop;
     return moving;
 }
@@ -425,7 +517,7 @@ bool ActuatorMotion::rest()
     int const was = end_stream();
     bool sent = bring_to_rest(was, false);
     // A Disable not yet confirmed is one more word the joint must hear.
-    if (disabling) {
+    if (watch.disabling()) {
         send_disable_again();
         sent = true;
     }
@@ -446,8 +538,13 @@ bool ActuatorMotion::rest()
                                                                                      sample.value, 0.0f, 0.0f);
     if (hold.name.isEmpty())
         return sent;
-    close_stream(was, sample.value, hold.name, hold.data);
+    send_set_point(was, sample.value, hold.name, hold.data, true);
     return true;
+}
+
+void ActuatorMotion::hand_over()
+{
+    end_watch();
 }
 
 qint64 ActuatorMotion::take_ticket(QString const& ip_str)

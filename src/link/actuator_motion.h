@@ -58,8 +58,9 @@ public:
         // in order.
         std::function<void(QString const& name, ActuatorProtocol::ActuatorTxData const& data)> send;
         std::function<void(QString const& name)> send_name;
-        // The joint has gone unconfirmed at rest for long.
-        std::function<void()> unconfirmed;
+        // The joint has gone unconfirmed at rest for long; `disabled`: it
+        // was told to go limp (a Disable), not only to stop.
+        std::function<void(bool disabled)> unconfirmed;
     };
     // The fast channel, which plays the streams while it is switched on,
     // as the registry wires it: `wait_out_tick` returns once no tick is
@@ -105,8 +106,10 @@ public:
 
     // Each ends any stream first, as stop() does, so the word goes out
     // after its last set-point and no set-point follows it. Disable brings
-    // the joint to rest as stop() does and repeats its word with the rest
-    // set-points until the joint reports rest.
+    // the joint to rest as stop() does and repeats its word, with the rest
+    // set-points, until the joint has been seen still for a second of its
+    // own samples after it (polled for that time); a joint it sees turning
+    // with no motion on record is brought to rest as at Stop.
     void enable();
     void disable();
     // The word that starts the calibration of a disabled joint.
@@ -130,8 +133,10 @@ public:
     // not make the next one a no-op. A position stream leaves the last
     // target in force. A joint seen turning when the owner knows of no
     // motion and no position mode (a copy of the tool before this one left
-    // it so) is brought to rest in velocity mode. True when a stream
-    // ran or a value other than 0 was in force.
+    // it so) is brought to rest in velocity mode; one the owner cannot
+    // see then (no recent samples: not polled, or its link down) is polled
+    // and looked at until it is seen, and brought to rest so if it turns.
+    // True when a stream ran or a value other than 0 was in force.
     bool stop();
     // Called as the registry lets go of the actuator (exit, restart,
     // clearing the list): the joint is brought to rest as at stop(), and a
@@ -145,6 +150,10 @@ public:
     // through the tickets below); a position stream leaves its last target
     // in force when it ends.
     void note_stream(int mode);
+    // The actuator is taken over by something to which nothing more of the
+    // owner's may go (an upgrade, after its disable word and its request):
+    // the watch ends, and with it every repeat.
+    void hand_over();
 
     // What an actuator streams follows the order in which it was asked for.
     // Every change takes the actuator's next ticket; a play queued behind a
@@ -176,12 +185,19 @@ private:
     // position mode was told is brought to rest in velocity mode (its word,
     // then a velocity of 0) and watched likewise.
     bool bring_to_rest(int was, bool seen_too);
-    // The joint's measured velocity says it turns.
+    // What the joint's recent samples (those after `since`) show.
+    RestWatch::Sight sight(long long since = 0) const;
     bool seen_turning() const;
+    // Nothing says what the joint turns in: no position mode and no
+    // calibration on record.
+    bool mode_unknown() const;
+    // A joint seen turning in a mode not known: the velocity mode word, a
+    // velocity of 0, and the watch over them.
+    void rest_unknown();
     // One set-point of 0 in each mode of `modes`; true when any went out.
     // The one of mode `closing` (0: none) ends a stream that just ended,
-    // behind its last frame (close_stream); every other goes through the
-    // actuator thread and takes no lock.
+    // behind its last frame (send_set_point); every other goes through the
+    // actuator thread and takes no lock, unless frames_lead.
     bool send_rests(unsigned modes, int closing);
     // A repeat of the watch: the mode word where the joint's mode was not
     // known, the rest set-points, and the disable word of a Disable not
@@ -189,8 +205,14 @@ private:
     void send_rests_again();
     void send_mode_word(int mode);
     void send_disable_again();
-    // Starts (or widens) the watch over the rest of `modes`.
+    // Starts (or widens) the watch over the rest of `modes`, over a
+    // Disable, or over a joint not seen at a Stop; the clock time, or -1
+    // without a thread.
     void watch_modes(unsigned modes);
+    void watch_disable();
+    void look_for_motion();
+    void keep_watching();
+    long long watch_time() const;
     void end_watch();
     // The mode (2, 3, 6, 7) whose value a set-point of that name carries,
     // or 0 for a position set-point or a mode word.
@@ -199,14 +221,22 @@ private:
     // 0 for any other request.
     int mode_word_of(QString const& name, ActuatorProtocol::ActuatorTxData const& data) const;
     static float value_of(int mode, ActuatorProtocol::ActuatorTxData const& data);
-    // The set-point that ends a stream of `mode` (`name` and `data` carry
-    // `value`): where the fast channel played the stream and has a frame of
-    // that mode, on that channel, right behind the stream's last frame. An actuator of the second
-    // generation takes the frames on one port and the words on another, in
-    // an order of its own: a frame the actuator reads after the words would
-    // undo them. Otherwise through the actuator thread, whose queue carried
-    // the stream.
-    void close_stream(int mode, float value, QString const& name, ActuatorProtocol::ActuatorTxData const& data);
+    // A set-point of `mode` (`name` and `data` carry `value`). One that
+    // ends a stream (`closing`): where the fast channel played the stream
+    // and has a frame of that mode, on that channel, right behind the
+    // stream's last frame. An actuator of the second generation takes the
+    // frames on one port and the words on another, in an order of its own:
+    // a frame the actuator reads after the words would undo them. Once a
+    // stream was closed so, every later set-point of a mode that channel
+    // has a frame for follows it there (until the enable word): sent on the
+    // other port, it could be read before that frame, which would undo it
+    // (frames_lead). Otherwise through the actuator thread, whose queue
+    // carried the stream.
+    void send_set_point(int mode, float value, QString const& name, ActuatorProtocol::ActuatorTxData const& data,
+                        bool closing);
+    // A set-point of `mode` whose data a frame of the fast channel carries
+    // whole.
+    static bool frame_carries(int mode, ActuatorProtocol::ActuatorTxData const& data);
     bool fast_channel_streams() const;
     void send_word(bool enable_word);
     void send(QString const& name, ActuatorProtocol::ActuatorTxData const& data);
@@ -234,10 +264,9 @@ private:
     // what it was told, and a mode word or rest set-point of ours would
     // break into it. Until an enable, a set-point, a mode word or a stream.
     bool calibration_told = false;
-    // A Disable whose joint has not reported rest: the disable word goes
-    // out with every repeat of the watch, and a watch a Stop began before
-    // goes on with it.
-    bool disabling = false;
+    // A stream was closed on the fast channel's own port (an actuator that
+    // reads the words on another): later set-points go there too.
+    bool frames_lead = false;
     // The watch was begun on a joint seen turning in a mode not known: the
     // velocity mode word goes out with every repeat.
     bool mode_word_due = false;

@@ -20,7 +20,7 @@ DevItemManager::DevItemManager(QHostAddress const& address, QString const& type,
                                        emit tx_data_signal(name, data);
                                    },
                                    [this](QString const& name) { emit tx_signal(name); },
-                                   [this] { emit rest_unconfirmed_signal(ip_str); }})
+                                   [this](bool disabled) { emit rest_unconfirmed_signal(ip_str, disabled); }})
 {
 }
 

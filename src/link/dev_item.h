@@ -44,6 +44,7 @@ signals:
     void udp_log_signal(QByteArray const& data, qlonglong time);
     void http_signal(QByteArray const& data, qlonglong time);
     // The joint was brought to rest a few seconds ago and has not reported
-    // rest yet (ActuatorMotion); `ip_str` names it. GUI thread.
-    void rest_unconfirmed_signal(QString const& ip_str);
+    // rest yet (ActuatorMotion); `ip_str` names it, `disabled` says it was
+    // told to go limp (a Disable). GUI thread.
+    void rest_unconfirmed_signal(QString const& ip_str, bool disabled);
 };

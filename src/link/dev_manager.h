@@ -116,8 +116,8 @@ signals:
     // text; the entry keeps the first one. It comes outside the lock.
     void duplicate_address_signal(QString const& ip_text);
     // An entry's joint has not reported rest a few seconds after it was
-    // brought to rest (DevItemManager::rest_unconfirmed_signal).
-    void rest_unconfirmed_signal(QString const& ip_text);
+    // brought to rest, or disabled (DevItemManager::rest_unconfirmed_signal).
+    void rest_unconfirmed_signal(QString const& ip_text, bool disabled);
     // Every thread has stopped and the entries go next, while the write lock
     // is held: what was made for an entry goes now.
     void clearing_signal();

@@ -24,5 +24,8 @@ bool UpgradeConfirmation::send_upgrade(DevItemManager& entry, bool driver, OtaTy
             asked(request);
         emit entry.tx_data_signal(request, data);
     }
+    // The actuator upgrades from here on: no repeat of the Disable, no rest
+    // set-point of the motion owner's may follow the request into it.
+    entry.motion.hand_over();
     return true;
 }

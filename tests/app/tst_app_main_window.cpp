@@ -662,12 +662,20 @@ private slots:
         window.run->ui->disable->click();
     }
 
-    // A Stop that never lands (the link to the actuator stays down): one
-    // toast names the actuator, the joint stays told to move, so the
-    // restart after new data waits; once the link is back, the joint
+    // A Stop or a Disable that never lands (the link to the actuator stays
+    // down): one toast names the actuator, in words that fit the command
+    // (a Disable is not asked for again), the joint stays told to move, so
+    // the restart after new data waits; once the link is back, the joint
     // reports rest and the restart may go ahead.
+    void updater_restart_waits_for_a_stop_not_confirmed_data()
+    {
+        QTest::addColumn<bool>("disable");
+        QTest::addRow("Stop") << false;
+        QTest::addRow("Disable") << true;
+    }
     void updater_restart_waits_for_a_stop_not_confirmed()
     {
+        QFETCH(bool, disable);
         QString const ip = QStringLiteral("127.0.8.153");
         SimProcess sim;
         QVERIFY(sim.start(simulator_arguments(ip, QStringLiteral("3"), sim_discovery)));
@@ -692,17 +700,25 @@ private slots:
         double const to = position_after(cd, window.clock, 800).value;
         QVERIFY2(std::fabs(to - from) > 15.0, qPrintable(QStringLiteral("%1 to %2").arg(from).arg(to)));
 
-        QString const said = QCoreApplication::translate("MainWindow", "执行器%1未确认停止，请检查连接或失能").arg(ip);
-        auto const toasts_said = [&] {
+        QString const stop_text = QCoreApplication::translate("MainWindow", "执行器%1未确认停止，请检查连接或失能");
+        QString const disable_text = QCoreApplication::translate("MainWindow", "执行器%1失能后未确认静止，请检查连接");
+        QString const said = (disable ? disable_text : stop_text).arg(ip);
+        QString const not_said = (disable ? stop_text : disable_text).arg(ip);
+        auto const toasts_of = [&](QString const& text) {
             int count = 0;
             for (NotifyWindow* toast : window.notify_manager.shownToasts())
-                count += toast->findChild<QLabel*>(QStringLiteral("notify-body"))->text() == said ? 1 : 0;
+                count += toast->findChild<QLabel*>(QStringLiteral("notify-body"))->text() == text ? 1 : 0;
             return count;
         };
+        auto const toasts_said = [&] { return toasts_of(said); };
         pid_t const pid = pid_t(sim.process.processId());
         QCOMPARE(::kill(pid, SIGUSR1), 0);
-        window.run->ui->set_stop_simple->click();
+        if (disable)
+            window.run->ui->disable->click();
+        else
+            window.run->ui->set_stop_simple->click();
         QTRY_COMPARE_WITH_TIMEOUT(toasts_said(), 1, 15000);
+        QCOMPARE(toasts_of(not_said), 0);
         QVERIFY(entry->motion.told_to_move());
         QVERIFY(window.data_file_updater->restart_hold());
         // One toast, however long the joint stays unconfirmed.

@@ -30,56 +30,6 @@ namespace {
 QString const net = QStringLiteral("127.0.84");
 int const http_base = 28840;
 
-// The simulator's link down for as long as it lives, or until up(). The
-// simulator takes the signal in a later turn of its event loop: the link
-// counts as down once the stand's joint has gone unheard for 100 ms, so
-// that nothing sent from here on reaches it before the link is back, and
-// as back once heard again (back()).
-class LinkDown
-{
-public:
-    explicit LinkDown(Stand& s)
-        : stand(s)
-        , pid(pid_t(s.sim.process.processId()))
-    {
-        signalled = pid > 0 && ::kill(pid, SIGUSR1) == 0;
-        down = signalled
-               && QTest::qWaitFor(
-                   [&] {
-                       bool ok = false;
-                       ActuatorThread::TimeData const newest = s.cd().get_timedata_back(s.cd().position, ok);
-                       return ok && s.clock.nsecsElapsed() - newest.time > 100000000LL;
-                   },
-                   5000);
-    }
-    ~LinkDown() { up(); }
-    LinkDown(LinkDown const&) = delete;
-    LinkDown& operator=(LinkDown const&) = delete;
-    bool is_down() const { return down; }
-    void up()
-    {
-        if (signalled) {
-            up_at = stand.clock.nsecsElapsed();
-            ::kill(pid, SIGUSR2);
-        }
-        signalled = false;
-        down = false;
-    }
-    // up(), and whether the joint was heard again after it.
-    bool back()
-    {
-        up();
-        return up_at >= 0 && stand.heard_since(up_at);
-    }
-
-private:
-    Stand& stand;
-    qint64 up_at = -1;
-    pid_t const pid;
-    bool signalled = false;
-    bool down = false;
-};
-
 // A link that loses what it carries half of the time: down and up in turn,
 // each for 5 to 45 ms, from a thread of its own, until end() or the guard
 // goes (the link is then left up).
@@ -319,11 +269,14 @@ private slots:
     }
 
     // A joint the tool knows to be at rest: its Stop was confirmed. A Disable
-    // then is the word once, with no repeats and nothing named, even when
-    // the actuator stops answering at once (as one does when a firmware
-    // upgrade, which disables first, takes it over).
-    void a_disable_at_rest_is_not_repeated_data() { generations(); }
-    void a_disable_at_rest_is_not_repeated()
+    // with the link down is repeated all the same: the joint may be holding
+    // a load the operator believes let go of. Until the link is back the
+    // tool counts the joint as one that may move, and names it, in words
+    // that ask for no Disable; once back, the joint is disabled. (An
+    // upgrade's Disable, which must not be repeated into the actuator, is
+    // tst_motion_disable_reach's.)
+    void a_disable_at_rest_is_repeated_data() { generations(); }
+    void a_disable_at_rest_is_repeated()
     {
         QFETCH(int, generation);
         Stand s(generation, generation == 2 ? 70 : 71, net, http_base);
@@ -331,16 +284,21 @@ private slots:
         QVERIFY(turning(s));
         s.ui().set_stop_simple->click();
         QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 5000));
+        QCOMPARE(s.joint_state(), QStringLiteral("enabled"));
         QSignalSpy named(s.entry(), &DevItemManager::rest_unconfirmed_signal);
-        LinkDown link(s);
-        QVERIFY(link.is_down());
-        s.ui().disable->click();
-        QVERIFY2(!s.entry()->motion.told_to_move(), "a joint at rest was taken for moving at its Disable");
-        // Past the time after which an unconfirmed rest is named.
-        QElapsedTimer since;
-        since.start();
-        wait_until(since, int(RestWatch::tell_after_ns / 1000000) + 1000);
-        QCOMPARE(named.count(), 0);
+        {
+            LinkDown link(s);
+            QVERIFY(link.is_down());
+            s.ui().disable->click();
+            QVERIFY2(s.entry()->motion.told_to_move(), "a joint whose Disable went nowhere was counted at rest");
+            QVERIFY(QTest::qWaitFor([&] { return named.count() > 0; }, int(RestWatch::tell_after_ns / 1000000) + 4000));
+            QVERIFY(link.back());
+        }
+        QCOMPARE(named.first().at(0).toString(), s.ip);
+        QCOMPARE(named.first().at(1).toBool(), true);
+        QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 5000));
+        QCOMPARE(s.joint_state(), QStringLiteral("disabled"));
+        QCOMPARE(named.count(), 1);
     }
 
     // The calibration turns the rotor to and fro while the sequence's later
@@ -488,7 +446,7 @@ int main(int argc, char** argv)
     TestMotionDisableLands test;
     return test_shares::run(test, argc, argv, 7, [](QByteArray const& name, int) {
         if (name == "a_disable_lost_with_the_link_lands" || name == "a_calibrating_joint_is_left_to_its_calibration"
-            || name == "a_disable_at_rest_is_not_repeated")
+            || name == "a_disable_at_rest_is_repeated")
             return 0;
         if (name == "a_disable_after_a_stop_lost_with_the_link_lands"
             || name == "a_new_copy_stops_a_joint_it_sees_turning" || name == "an_unconfirmed_disable_is_named")

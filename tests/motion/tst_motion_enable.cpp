@@ -262,9 +262,11 @@ private slots:
         p.fresh_position(ip, 1.0f);
         p.ui().enable->click(); // a running sequence must not re-enable
         p.ui().disable->click();
-        // Past the time the seven steps would have taken.
+        // Past the time the seven steps would have taken: the disable word
+        // alone, repeated while the joint is not seen still.
         QVERIFY(wait_past(450));
-        QCOMPARE(p.names(), QStringList{name});
+        QVERIFY(!p.names().isEmpty());
+        QCOMPARE(p.names().count(name), p.names().size());
         QCOMPARE(ip == third_ip ? int(p.sent.first().data.rmaio_ctrl_word) : p.sent.first().data.control_word, word);
         // Streaming ends with the disable word, so Enable resumes nothing.
         QCOMPARE(p.cd(ip).output_mode.load(), 8);

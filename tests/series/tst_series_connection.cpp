@@ -1464,9 +1464,12 @@ private slots:
         QVERIFY2(short_gaps <= int(gaps.size()) / 10, "requests closer than 50 ms apart on the wire");
         QVERIFY2(sorted.front() >= 25.0, "two requests sent together");
         QVERIFY2(sorted.at(sorted.size() / 2) < 75.0, "requests spaced more widely than 50 ms");
-        // The disable went out while the export was still asking.
+        // The disable went out while the export was still asking (its
+        // first word; it is repeated until the joint is seen still).
         QStringList disabled;
         for (seen_t const& d : disables) {
+            if (disabled.contains(d.what))
+                continue;
             QVERIFY2(d.ns < requests.last().ns, "the disable waited for the export's last request");
             disabled << d.what;
         }
