@@ -3,13 +3,18 @@
 // stand, may hold the thread little longer than the tool idle with the same
 // curves does, measured in the same run. 136 curves: 34 actuators with four
 // quantities each, fed at 1 kHz by a thread of the test as the actuator
-// threads would.
+// threads would. The undock's own work is also counted in instructions
+// under callgrind against control rows, a measure no busy machine moves.
 //
 // Addresses of this program: 127.0.8.251 (a search nobody answers),
-// 127.0.8.2-35 (the entries; nothing answers them).
+// 127.0.8.2-40 (the entries; nothing answers them).
+#include "callgrind_counts.h"
 #include "discovery_crowd.h"
 #include "lateness_probe.h"
 #include "main_window_fixture.h"
+#include "sanitizer.h"
+
+#include <valgrind/callgrind.h>
 
 #include <atomic>
 #include <thread>
@@ -91,7 +96,10 @@ struct CrowdedMonitor
     LatenessProbe probe;
     int next_host = 2 + actuators;
 
-    bool open()
+    // Fed, the curves drawn for a few seconds; not fed where only the GUI
+    // thread's instructions are counted (a feeder under valgrind would take
+    // the machine).
+    bool open(bool fed = true)
     {
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
@@ -105,10 +113,11 @@ struct CrowdedMonitor
         }
         if (table().rowCount() != curves)
             return false;
-        feeder = std::make_unique<Feeder>(*window);
+        if (fed)
+            feeder = std::make_unique<Feeder>(*window);
         single_click(form(*window).monitor_btn);
         // A few seconds of curves drawn before anything is timed.
-        worst_over(probe, 3000);
+        worst_over(probe, fed ? 3000 : 500);
         return monitor().isVisible();
     }
     ~CrowdedMonitor() { feeder.reset(); }
@@ -220,6 +229,67 @@ private slots:
             qPrintable(
                 QStringLiteral("the undock held the GUI thread %1 ms, the idle tool %2 ms").arg(held).arg(control)));
     }
+
+    // The undock's own work counted in instructions (see callgrind_counts.h),
+    // per curve, against control rows counted the same way in the same run
+    // (small styled rows of three labels, built, polished and laid out): the
+    // measure that holds the cheaper undock whatever the machine.
+    void undock_costs_a_few_control_rows_per_curve()
+    {
+#if defined(ORX_SANITIZER_ALLOCATOR)
+        QSKIP("valgrind does not run a sanitizer's build");
+#endif
+        if (RUNNING_ON_VALGRIND) {
+            count_the_undock();
+            return;
+        }
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        QByteArray said;
+        bool const ran = callgrind_counts::run_counted(QString::fromLatin1(QTest::currentTestFunction()),
+                                                       QStringLiteral("TstAppMonitorLoad"), out.path(), said);
+        QVERIFY2(ran, said.right(4000).constData());
+        auto const counts = callgrind_counts::gui_thread_counts(out.path());
+        for (char const* label : {"control", "undock"})
+            QVERIFY2(counts.count(QLatin1String(label)) == 1 && counts.at(QLatin1String(label)) > 0,
+                     qPrintable(QStringLiteral("callgrind dumped no count \"%1\" for the GUI thread").arg(label)));
+        double const control = double(counts.at(QStringLiteral("control"))) / (control_rounds * control_count);
+        double const curve = double(counts.at(QStringLiteral("undock"))) / curves;
+        qInfo().nospace() << "GUI thread, in instructions: a control row " << control / 1e6 << " M; the undock "
+                          << double(counts.at(QStringLiteral("undock"))) / 1e9 << " G, " << curve / 1e6
+                          << " M a curve, " << curve / control << " control rows";
+        QVERIFY2(curve <= curve_bound * control,
+                 qPrintable(QStringLiteral("the undock costs %1 control rows a curve, more than %2")
+                                .arg(curve / control)
+                                .arg(curve_bound)));
+    }
+
+private:
+    // Under callgrind: the control, then the undock handler, each in a dump
+    // of its own.
+    void count_the_undock()
+    {
+        CrowdedMonitor crowd;
+        QVERIFY(crowd.open(false));
+        // The control's first polish of its kind done before it is counted.
+        discovery_crowd::control_row_widgets(control_count);
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        for (int round = 0; round < control_rounds; ++round)
+            discovery_crowd::control_row_widgets(control_count);
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT("control");
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        emit form(*crowd.window).monitor_btn->doubleClicked();
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT("undock");
+        QVERIFY(crowd.monitor().isWindow() && crowd.monitor().isVisible());
+    }
+
+    static constexpr int control_count = 16;
+    static constexpr int control_rounds = 4;
+    static constexpr double curve_bound = 10.5;
 };
 
 int main(int argc, char** argv)
