@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHostAddress>
+#include <QListView>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QTableWidgetItem>
 #include <QTimer>
 
@@ -45,6 +47,19 @@
 namespace {
 
 using namespace monitor_shared;
+
+// A combo of a row. Its popup list is laid out anew whenever the page's
+// style changes (the undock repolishes every widget of the page), row by
+// row unless its rows are known to be of one height, as they are here: with
+// 136 rows of four combos that layout was the largest share of the undock.
+QComboBox* row_combo()
+{
+    auto* combo = new QComboBox();
+    combo->setStyleSheet(QLatin1String(combo_style));
+    if (auto* list = qobject_cast<QListView*>(combo->view()))
+        list->setUniformItemSizes(true);
+    return combo;
+}
 
 } // namespace
 
@@ -92,8 +107,7 @@ void Monitor::set_quantity_mark(save_mark& mark, int q, bool on)
 
 QComboBox* Monitor::new_device_combo(QVector<QString> const& addresses)
 {
-    auto* combo = new QComboBox();
-    combo->setStyleSheet(QLatin1String(combo_style));
+    auto* combo = row_combo();
     for (QString const& address : addresses)
         combo->addItem(address);
     // The rows' devices cannot change while a recording writes them.
@@ -182,8 +196,7 @@ void Monitor::add_(QString ip_str, int ip_attribute)
         device->setCurrentIndex(found);
     connect_device_combo(device);
 
-    auto* quantity = new QComboBox();
-    quantity->setStyleSheet(QLatin1String(combo_style));
+    auto* quantity = row_combo();
     for (quantity_t const& q : quantities)
         quantity->addItem(tr(q.text));
     if (ip_attribute >= 0 && ip_attribute < quantity_count)
@@ -216,8 +229,7 @@ void Monitor::add_(QString ip_str, int ip_attribute)
         item->setFlags(item->flags() & fixed);
     }
 
-    auto* point = new QComboBox();
-    point->setStyleSheet(QLatin1String(combo_style));
+    auto* point = row_combo();
     for (char const* text : point_texts)
         point->addItem(tr(text));
     table->setCellWidget(row, point_column, point);
@@ -226,8 +238,7 @@ void Monitor::add_(QString ip_str, int ip_attribute)
         if (r >= 0)
             scatterstyle_onIndexChanged_slots(r);
     });
-    auto* line = new QComboBox();
-    line->setStyleSheet(QLatin1String(combo_style));
+    auto* line = row_combo();
     for (char const* text : line_texts)
         line->addItem(tr(text));
     table->setCellWidget(row, line_column, line);
@@ -358,19 +369,37 @@ void Monitor::update_ip_slot()
     QVector<QString> const addresses = dev_list_manager.get_all_dev_ip();
     QTableWidget* table = ui->tableWidget;
     for (int r = 0; r < table->rowCount(); ++r) {
-        QComboBox* present = device_combo(r);
-        QComboBox* combo = new_device_combo(addresses);
-        QString const kept = present != nullptr ? present->currentText() : QString();
-        int const found = combo->findText(kept, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (found >= 0) {
-            combo->setCurrentIndex(found);
-        } else {
+        QComboBox* combo = device_combo(r);
+        if (combo == nullptr) {
+            combo = new_device_combo(addresses);
             combo->setCurrentIndex(-1);
-            if (present != nullptr)
-                present->setCurrentIndex(-1); // the row now has no device
+            table->setCellWidget(r, device_column, combo);
+            connect_device_combo(combo);
+            continue;
         }
-        table->setCellWidget(r, device_column, combo);
-        connect_device_combo(combo);
+        // The row's own combo takes the new list: a new combo for every
+        // row, each polished after its style sheet with its popup list, held
+        // the window a third of a second at the end of a search with 136
+        // rows. A device still registered stays chosen without a word to
+        // the row; one that went leaves the row without a device, as the
+        // choice of none would.
+        combo->setEnabled(!is_recording());
+        bool same = combo->count() == addresses.size();
+        for (int i = 0; same && i < addresses.size(); ++i)
+            same = combo->itemText(i) == addresses.at(i);
+        if (same)
+            continue;
+        bool const had_device = combo->currentIndex() >= 0;
+        int const found = addresses.indexOf(combo->currentText());
+        {
+            QSignalBlocker const quiet(combo);
+            combo->clear();
+            for (QString const& address : addresses)
+                combo->addItem(address);
+            combo->setCurrentIndex(found);
+        }
+        if (found < 0 && had_device)
+            set_name_slots(r);
     }
 }
 

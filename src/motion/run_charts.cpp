@@ -281,12 +281,15 @@ void Run::refresh_charts()
         }
         return ok;
     };
-    // The extremes are those of the drawn samples, which end short of the
-    // newest one (and a sample may come between the drawing and this read):
-    // they take in the live value shown beside them, so that a maximum never
-    // stands below it, nor a minimum above it.
-    auto live = [&newest](Cd::chart_data_t& chart, point_stats_t& stats) {
-        if (!newest(chart, stats.current))
+    // The extremes are those of the drawn samples. While the charts follow
+    // the live end, those end short of the newest one (and a sample may come
+    // between the drawing and this read): they take in the live value shown
+    // beside them, so that a maximum never stands below it, nor a minimum
+    // above it. A paused chart shows a past window, whose extremes are its
+    // own; an empty one leaves the texts as they were.
+    bool const following = !ui->wave_pause->isChecked();
+    auto live = [&newest, following](Cd::chart_data_t& chart, point_stats_t& stats) {
+        if (!newest(chart, stats.current) || !following)
             return;
         stats.max = std::max(stats.max, stats.current);
         stats.min = std::min(stats.min, stats.current);

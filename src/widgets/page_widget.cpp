@@ -94,8 +94,11 @@ void undock_page(QWidget* page, QWidget* empty_widget, bool windows, QSize const
     bool const was_docked = page->parentWidget() != nullptr;
     bool const was_in_central_area = was_docked && !page->isHidden();
     QScreen* screen = page->screen();
-    page->setParent(nullptr);
-    page->setWindowFlags(Qt::Window);
+    // One change of parent and window flags at once: each repolishes the
+    // page's every widget after its style sheets, and with many rows of
+    // combos (the monitor's, each with its popup list) two of them held the
+    // window for most of a second.
+    page->setParent(nullptr, Qt::Window);
     if (was_docked && window_size.isValid()) {
         // A hidden page has no size of its own yet; a shown one had the
         // central area's. The window system adds its frame around it, and

@@ -1,8 +1,10 @@
 #include "widgets/window_placement.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -28,8 +30,18 @@ QPoint clamped(QPoint wanted, QSize const& outer, QRect const& area)
 
 // Watches a window until the window manager has framed it, then keeps it on
 // the screen and goes. The window manager may still move or resize the
-// window meanwhile, after its own rules: the watch looks again after each
-// of its moves, a few times, until the frame stands on the screen.
+// window meanwhile, after its own rules, also after the frame first stood
+// on the screen (a page whole at first went 20 px above the screen a moment
+// later): the watch looks again after each of its moves, putting it back a
+// few times at most, until a second after the frame first stood whole.
+//
+// The frame's extents come as a property of the window, which tells the
+// widget nothing: where the window manager put the window just where it
+// already was, every event of the show may come before the extents, and
+// none after them would make the watch look (a page too tall for the
+// screen with its frame then kept its title bar above the screen, in about
+// half of the opens). So from the show until the frame is known the watch
+// also looks at the window every few milliseconds.
 class FrameWatch : public QObject
 {
 public:
@@ -38,26 +50,54 @@ public:
         , window(window)
     {
         window.installEventFilter(this);
+        settled.setSingleShot(true);
+        settled.setInterval(settle_ms);
+        connect(&settled, &QTimer::timeout, this, [this] { done(); });
+        until_framed.setInterval(10);
+        connect(&until_framed, &QTimer::timeout, this, [this] {
+            if (!shown_frame(&this->window).isNull()) {
+                until_framed.stop();
+                look_after_event();
+            } else if (waited.hasExpired(most_wait_ms)) {
+                // No window manager frames this window (an offscreen or
+                // a bare desktop): there is no frame to keep on it.
+                done();
+            }
+        });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched != &window)
+            return false;
         QEvent::Type const type = event->type();
+        if (type == QEvent::Show && !until_framed.isActive()) {
+            waited.start();
+            until_framed.start();
+        }
         // A window put where it asked to be is not moved again: its first
         // paint, after the window manager has framed and shown it, tells.
         bool const placed = type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize
                             || type == QEvent::Paint;
-        if (watched == &window && placed && !pending && !shown_frame(&window).isNull()) {
-            pending = true;
-            // After the event: a move inside the window system's own move
-            // would be overtaken by it.
-            QMetaObject::invokeMethod(
-                this, [this] { look(); }, Qt::QueuedConnection);
+        if (placed && !shown_frame(&window).isNull()) {
+            until_framed.stop();
+            look_after_event();
         }
         return false;
     }
 
 private:
+    // After the event: a move inside the window system's own move would be
+    // overtaken by it.
+    void look_after_event()
+    {
+        if (pending)
+            return;
+        pending = true;
+        QMetaObject::invokeMethod(
+            this, [this] { look(); }, Qt::QueuedConnection);
+    }
+
     void look()
     {
         pending = false;
@@ -65,16 +105,30 @@ private:
         bool const whole = window.isMaximized() || window.isFullScreen() || screen == nullptr
                            || screen->availableGeometry().contains(window.frameGeometry());
         if (whole || tries == most_tries) {
-            window.removeEventFilter(this);
-            deleteLater();
+            if (!settled.isActive())
+                settled.start();
             return;
         }
         ++tries;
+        settled.stop(); // the second is counted from where it stands whole
         keep_on_screen(window);
     }
 
+    void done()
+    {
+        until_framed.stop();
+        settled.stop();
+        window.removeEventFilter(this);
+        deleteLater();
+    }
+
     static constexpr int most_tries = 3;
+    static constexpr qint64 most_wait_ms = 10000;
+    static constexpr int settle_ms = 1000;
     QWidget& window;
+    QTimer until_framed;
+    QTimer settled;
+    QElapsedTimer waited;
     bool pending = false;
     int tries = 0;
 };

@@ -17,6 +17,7 @@
 //
 // Addresses of this program: 127.0.8.251 (a search nobody answers),
 // 127.0.8.2-253 (the entries; nothing is sent to them before the test ends).
+#include "callgrind_counts.h"
 #include "discovery_crowd.h"
 #include "sanitizer.h"
 #include "app/main_window.h"
@@ -36,38 +37,6 @@
 #include <map>
 #include <memory>
 
-namespace {
-
-// The counts callgrind dumped for the GUI thread (thread 1), by the label of
-// the dump: "control", "rows" and "threads".
-std::map<QString, qulonglong> gui_thread_counts(QString const& folder)
-{
-    std::map<QString, qulonglong> counts;
-    for (QString const& name : QDir(folder).entryList({QStringLiteral("cg.*")}, QDir::Files)) {
-        QFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QString label;
-        bool gui_thread = false;
-        qulonglong total = 0;
-        while (!file.atEnd()) {
-            QByteArray const line = file.readLine().trimmed();
-            if (line == "thread: 1")
-                gui_thread = true;
-            else if (line.startsWith("desc: Trigger: Client Request: "))
-                label = QString::fromLatin1(line.mid(int(qstrlen("desc: Trigger: Client Request: "))));
-            else if (line.startsWith("summary: "))
-                total = line.mid(9).toULongLong();
-            else if (line.startsWith("fl=") || line.startsWith("fn="))
-                break; // the header is over
-        }
-        if (gui_thread && !label.isEmpty())
-            counts[label] = total;
-    }
-    return counts;
-}
-
-} // namespace
 
 class TstAppDiscoveryLoad : public QObject
 {
@@ -147,27 +116,14 @@ private slots:
             count_the_crowd();
             return;
         }
-        QString const valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
-        QVERIFY2(!valgrind.isEmpty(), "valgrind is not installed (scripts/test installs it)");
         QTemporaryDir out;
         QVERIFY(out.isValid());
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.setWorkingDirectory(out.path());
-        QString const function = QString::fromLatin1(QTest::currentTestFunction());
-        child.start(valgrind, {QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
-                               QStringLiteral("--separate-threads=yes"),
-                               QStringLiteral("--callgrind-out-file=") + QDir(out.path()).filePath("cg"),
-                               QCoreApplication::applicationFilePath(), function});
-        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
-        // Slow under valgrind (about a minute); the test's own time-out bounds it.
-        QVERIFY(child.waitForFinished(-1));
-        QByteArray const said = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-                     && said.contains(("PASS   : TstAppDiscoveryLoad::" + function + "()").toLatin1()),
-                 said.right(4000).constData());
+        QByteArray said;
+        bool const ran = callgrind_counts::run_counted(QString::fromLatin1(QTest::currentTestFunction()),
+                                                       QStringLiteral("TstAppDiscoveryLoad"), out.path(), said);
+        QVERIFY2(ran, said.right(4000).constData());
 
-        auto const counts = gui_thread_counts(out.path());
+        auto const counts = callgrind_counts::gui_thread_counts(out.path());
         for (char const* label : {"control", "rows", "threads"})
             QVERIFY2(counts.count(QLatin1String(label)) == 1 && counts.at(QLatin1String(label)) > 0,
                      qPrintable(QStringLiteral("callgrind dumped no count \"%1\" for the GUI thread").arg(label)));

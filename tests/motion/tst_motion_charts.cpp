@@ -361,6 +361,85 @@ private slots:
         }
     }
 
+    // The live value belongs in the extremes only while the charts follow
+    // the live end: paused on a past window they are that window's own, and
+    // a window without samples leaves them as they were. Every chart at
+    // once: a second of samples all 1.0, then a second later the live one.
+    void paused_extremes_are_the_window_s_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<double>("live");
+        QTest::addColumn<QString>("max");
+        QTest::addColumn<QString>("min");
+        QTest::addRow("following, live above") << "live" << 100.0 << " 100"
+                                               << " 1";
+        QTest::addRow("following, live below") << "live" << -100.0 << " 1"
+                                               << "-100";
+        QTest::addRow("paused on a past window, live above") << "past" << 100.0 << " 1"
+                                                             << " 1";
+        QTest::addRow("paused on a past window, live below") << "past" << -100.0 << " 1"
+                                                             << " 1";
+        // The texts before: those of the past window shown just before.
+        QTest::addRow("paused on an empty window, live above") << "empty" << 100.0 << " 1"
+                                                               << " 1";
+        QTest::addRow("paused on an empty window, live below") << "empty" << -100.0 << " 1"
+                                                               << " 1";
+    }
+
+    void paused_extremes_are_the_window_s()
+    {
+        QFETCH(QString, window);
+        QFETCH(double, live);
+        QFETCH(QString, max);
+        QFETCH(QString, min);
+        Page p;
+        Cd& cd = p.cd();
+        Ui_Run& ui = p.ui();
+        struct shown_t
+        {
+            char const* name;
+            Cd::chart_data_t& chart;
+            QLineEdit* live;
+            QLineEdit* max;
+            QLineEdit* min;
+        };
+        shown_t const all[] = {
+            {"position", cd.position, ui.lineEdit_position_new, ui.lineEdit_position_max, ui.lineEdit_position_min},
+            {"velocity", cd.velocity, ui.lineEdit_velocity_new, ui.lineEdit_velocity_max, ui.lineEdit_velocity_min},
+            {"current", cd.current, ui.lineEdit_current_new, ui.lineEdit_current_max, ui.lineEdit_current_min},
+            {"torque", cd.torque, ui.lineEdit_torque_new, ui.lineEdit_torque_max, ui.lineEdit_torque_min},
+            {"mos temperature", cd.mos_temperature, ui.lineEdit_mos_new, ui.lineEdit_mos_max, ui.lineEdit_mos_min},
+            {"winding temperature", cd.armature_temperature, ui.lineEdit_armature_new, ui.lineEdit_armature_max,
+             ui.lineEdit_armature_min},
+        };
+        qint64 const t0 = p.clock.nsecsElapsed();
+        p.run->chart_start_time = t0;
+        for (shown_t const& s : all) {
+            fill(cd, s.chart, 1000, t0, [](int) { return 1.0f; });
+            fill(cd, s.chart, 1, t0 + 2000000000, [live](int) { return float(live); });
+        }
+        p.run->refresh_charts();
+        QCustomPlot* const plots[] = {ui.position_qcp, ui.velocity_qcp, ui.current_qcp, ui.torque_qcp, ui.temp_qcp};
+        auto show_window = [&](double from_s, double to_s) {
+            for (QCustomPlot* plot : plots)
+                plot->xAxis->setRange(t0 / 1e9 + from_s, t0 / 1e9 + to_s);
+            p.run->refresh_charts();
+        };
+        if (window != QLatin1String("live")) {
+            ui.wave_pause->setChecked(true);
+            p.run->refresh_charts(); // records the ranges
+            show_window(0.1, 0.5);
+            if (window == QLatin1String("empty"))
+                show_window(1.2, 1.8); // between the last 1.0 and the live sample
+        }
+        QString const live_text = (live >= 0 ? QStringLiteral(" ") : QString()) + QString::number(live);
+        for (shown_t const& s : all) {
+            QVERIFY2(s.live->text() == live_text, s.name);
+            QVERIFY2(s.max->text() == max, qPrintable(QStringLiteral("%1 max \"%2\"").arg(s.name, s.max->text())));
+            QVERIFY2(s.min->text() == min, qPrintable(QStringLiteral("%1 min \"%2\"").arg(s.name, s.min->text())));
+        }
+    }
+
     void refresh_fills_statistics_and_flags()
     {
         Page p;
