@@ -141,7 +141,10 @@ Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_
             double hi = result.max;
             double ylo = y.lower;
             double yhi = y.upper;
-            double average = 0.0;
+            // Summed, then divided once: shares of the mean added up one by
+            // one fall short of it (ten samples of 2.0 made 1.9999...,
+            // shown truncated as " 1.99").
+            double sum = 0.0;
             for (int i = first; i < last; ++i) {
                 ActuatorThread::TimeData const& s = samples.at(i);
                 double const v = static_cast<double>(s.value);
@@ -154,11 +157,11 @@ Run::point_stats_t Run::draw_qcp_point(QCustomPlot* plot, int g, Cd::chart_data_
                 if (v > yhi)
                     yhi = v;
                 points.append(QCPGraphData(static_cast<double>(s.time) / 1e9, v));
-                average += (absolute ? std::fabs(v) : v) / count;
+                sum += absolute ? std::fabs(v) : v;
             }
             result.min = lo;
             result.max = hi;
-            result.average = average;
+            result.average = sum / count;
             y.lower = ylo;
             y.upper = yhi;
         }

@@ -440,6 +440,44 @@ private slots:
         }
     }
 
+    // A window of equal samples averages to their value: a second of 1.0
+    // showed a mean of " 0.99", each sample's share of the mean added up
+    // one by one falling short of it, and the text truncated.
+    void equal_samples_average_to_their_value_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("average");
+        QTest::addRow("1.0 x 1000") << 1.0f << 1000 << " 1";
+        QTest::addRow("1.0 x 3") << 1.0f << 3 << " 1";
+        QTest::addRow("2.0 x 10") << 2.0f << 10 << " 2";
+        QTest::addRow("-4.0 x 1000") << -4.0f << 1000 << "-4";
+        QTest::addRow("0.5 x 999") << 0.5f << 999 << " 0.5";
+    }
+
+    void equal_samples_average_to_their_value()
+    {
+        QFETCH(float, value);
+        QFETCH(int, count);
+        QFETCH(QString, average);
+        Page p;
+        Cd& cd = p.cd();
+        Ui_Run& ui = p.ui();
+        qint64 const t0 = p.clock.nsecsElapsed();
+        p.run->chart_start_time = t0;
+        // One more than the window: the newest sample is not plotted.
+        fill(cd, cd.position, count + 1, t0, [value](int) { return value; });
+        fill(cd, cd.velocity, count + 1, t0, [value](int) { return value; });
+        fill(cd, cd.torque, count + 1, t0, [value](int) { return value; });
+        fill(cd, cd.current, count + 1, t0, [value](int) { return value; });
+        p.run->refresh_charts();
+        QCOMPARE(ui.lineEdit_position_average->text(), average);
+        QCOMPARE(ui.lineEdit_velocity_average->text(), average);
+        QCOMPARE(ui.lineEdit_torque_average->text(), average);
+        // The current's is the mean of the magnitudes.
+        QCOMPARE(ui.lineEdit_current_average->text(), QString(average).replace(QLatin1Char('-'), QLatin1Char(' ')));
+    }
+
     void refresh_fills_statistics_and_flags()
     {
         Page p;
