@@ -9,9 +9,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHeaderView>
 #include <QHostAddress>
 #include <QListView>
@@ -48,16 +50,50 @@ namespace {
 
 using namespace monitor_shared;
 
-// A combo of a row. Its popup list is laid out anew whenever the page's
-// style changes (the undock repolishes every widget of the page), row by
-// row unless its rows are known to be of one height, as they are here: with
-// 136 rows of four combos that layout was the largest share of the undock.
+// A combo of a row, whose popup is made only when it first opens. A plain
+// combo makes its popup (a container, a list, its scroll bars: nine
+// widgets) at its first style or font change, which every combo under a
+// style sheet has at once; with 136 rows of four combos those popups were
+// four in five of the page's widgets, and the undock repolishes every
+// widget of the page. The changes the popup would have taken are given to
+// the combo when it opens, as they would have been.
+class RowCombo : public QComboBox
+{
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (!popup_made() && (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)) {
+            QWidget::changeEvent(event);
+            updateGeometry();
+            return;
+        }
+        QComboBox::changeEvent(event);
+    }
+
+public:
+    void showPopup() override
+    {
+        if (!popup_made()) {
+            for (QEvent::Type type : {QEvent::StyleChange, QEvent::FontChange}) {
+                QEvent change(type);
+                QComboBox::changeEvent(&change);
+            }
+        }
+        // Its rows are of one height: the list need not lay them out one by
+        // one.
+        if (auto* list = qobject_cast<QListView*>(view()))
+            list->setUniformItemSizes(true);
+        QComboBox::showPopup();
+    }
+
+private:
+    bool popup_made() const { return findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly) != nullptr; }
+};
+
 QComboBox* row_combo()
 {
-    auto* combo = new QComboBox();
+    auto* combo = new RowCombo();
     combo->setStyleSheet(QLatin1String(combo_style));
-    if (auto* list = qobject_cast<QListView*>(combo->view()))
-        list->setUniformItemSizes(true);
     return combo;
 }
 

@@ -223,7 +223,6 @@ private slots:
             double_click(form(*crowd.window).monitor_btn);
             QVERIFY(crowd.monitor().isWindow() && crowd.monitor().isVisible());
         });
-        QEXPECT_FAIL("", "open: the new window's repolish of every row's widgets still takes 0.4-0.8 s", Continue);
         QVERIFY2(
             held <= control + CrowdedMonitor::bound_ms,
             qPrintable(
@@ -289,7 +288,7 @@ private:
 
     static constexpr int control_count = 16;
     static constexpr int control_rounds = 4;
-    static constexpr double curve_bound = 10.5;
+    static constexpr double curve_bound = 2.6;
 };
 
 int main(int argc, char** argv)
