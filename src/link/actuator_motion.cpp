@@ -368,7 +368,7 @@ void ActuatorMotion::enable()
     told = Told::enable;
 }
 
-void ActuatorMotion::disable()
+void ActuatorMotion::disable(Repeats repeats)
 {
     // The joint is brought to rest as at Stop, and the word goes out again
     // with every repeat until the joint has been seen still for a second
@@ -383,8 +383,16 @@ void ActuatorMotion::disable()
     bool const calibrating = calibration_told && !told_to_move();
     bring_to_rest(end_stream(), true);
     send_word(false);
-    if (!calibrating)
+    if (repeats == Repeats::by_sequence) {
+        // The sequence repeats the word itself; a repeat of the owner's,
+        // due on the same 100 ms beat, fell now and then between its steps
+        // (a disable word inside the calibration word's window).
+        watch.end_disable();
+        if (!watch.watching())
+            end_watch();
+    } else if (!calibrating) {
         watch_disable();
+    }
     // A disabled joint is limp, and holds where it stands once enabled.
     last_moving = 0;
     enabled = false;

@@ -111,7 +111,13 @@ public:
     // own samples after it (polled for that time); a joint it sees turning
     // with no motion on record is brought to rest as at Stop.
     void enable();
-    void disable();
+    // Who repeats the disable word until the joint is seen still: the
+    // owner (every Disable of the operator's, of a page or of the shell),
+    // or a sequence that sends it at each of its own steps (the
+    // calibration's), between whose steps no repeat of the owner's may
+    // fall: the calibration word must follow the sequence's rhythm.
+    enum class Repeats { by_owner, by_sequence };
+    void disable(Repeats repeats = Repeats::by_owner);
     // The word that starts the calibration of a disabled joint.
     void calibrate();
     // The absolute zero. Refused while the joint streams or holds a

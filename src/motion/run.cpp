@@ -506,7 +506,7 @@ void Run::calibrate_step()
         target->motion.calibrate();
         calibration_word_sent = true;
     } else {
-        target->motion.disable();
+        target->motion.disable(ActuatorMotion::Repeats::by_sequence);
     }
     calibrate_commands = target->motion.commands_told();
 }
