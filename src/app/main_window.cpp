@@ -246,6 +246,13 @@ void MainWindow::connect_panel()
                                               : tr("执行器%1未确认停止，请检查连接或失能");
                 notify_manager.notify(tr("警告"), text.arg(ip_text), {});
             });
+    connect(&dev_list_manager, &DevListManager::ends_unconfirmed_signal, this, [this](QStringList const& ip_texts) {
+        notify_manager.notify(tr("警告"), tr("执行器%1尚未确认停止或失能，再次搜索到时将继续").arg(ip_texts.join(tr("、"))),
+                              {});
+    });
+    connect(&dev_list_manager, &DevListManager::upgrade_refused_signal, this, [this](QString const& ip_text) {
+        notify_manager.notify(tr("警告"), tr("执行器%1失能未确认，未发送升级请求，请检查连接").arg(ip_text), {});
+    });
     // The monitor's choices are refreshed before the list and the threads.
     connect(udp_comm_thread.get(), &UdpCommThread::dev_find_ok_slot, monitor.get(), &Monitor::update_ip_slot);
     connect(udp_comm_thread.get(), &UdpCommThread::dev_find_ok_slot, this, &MainWindow::dev_find_ok);
@@ -301,7 +308,7 @@ MainWindow::~MainWindow()
     // A wave being generated or drawn is of no use any more; ended first, it
     // keeps neither the registry nor the waveform thread's end waiting.
     wave_thread->stop_generations();
-    dev_list_manager.clear_dev_item();
+    dev_list_manager.clear_dev_item(DevListManager::LetGo::for_good);
 
     udp_comm_thread->quit();
     udp_ctrl_thread->quit();

@@ -20,7 +20,8 @@ DevItemManager::DevItemManager(QHostAddress const& address, QString const& type,
                                        emit tx_data_signal(name, data);
                                    },
                                    [this](QString const& name) { emit tx_signal(name); },
-                                   [this](bool disabled) { emit rest_unconfirmed_signal(ip_str, disabled); }})
+                                   [this](bool disabled) { emit rest_unconfirmed_signal(ip_str, disabled); },
+                                   [this] { emit upgrade_refused_signal(ip_str); }})
 {
 }
 

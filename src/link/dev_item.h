@@ -47,4 +47,7 @@ signals:
     // rest yet (ActuatorMotion); `ip_str` names it, `disabled` says it was
     // told to go limp (a Disable). GUI thread.
     void rest_unconfirmed_signal(QString const& ip_str, bool disabled);
+    // An upgrade's request did not go: its Disable was not seen to land, or
+    // the joint was told otherwise meanwhile. GUI thread.
+    void upgrade_refused_signal(QString const& ip_str);
 };

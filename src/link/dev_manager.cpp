@@ -78,15 +78,23 @@ void DevListManager::add_dev_item(QHostAddress const& address, QString const& ty
     auto entry = std::make_unique<DevItemManager>(address, type, driver_version, firmware_version, mac_address,
                                                   protocol_version);
     connect(entry.get(), &DevItemManager::rest_unconfirmed_signal, this, &DevListManager::rest_unconfirmed_signal);
+    connect(entry.get(), &DevItemManager::upgrade_refused_signal, this, &DevListManager::upgrade_refused_signal);
+    auto const kept = carried_ends.find(key);
+    if (kept != carried_ends.end()) {
+        // The end given to the entry before this one is still to land.
+        entry->motion.adopt(kept->second);
+        carried_ends.erase(kept);
+    }
     auto position = item_manager_vect.begin();
     while (position != item_manager_vect.end() && (*position)->ipv4 <= key)
         ++position;
     item_manager_vect.insert(position, std::move(entry));
 }
 
-void DevListManager::clear_dev_item()
+void DevListManager::clear_dev_item(LetGo how)
 {
-    bring_to_rest();
+    bring_to_rest(how);
+    carry_ends();
     QWriteLocker locker(&lock);
     for (auto const& entry : item_manager_vect) {
         if (entry->thread == nullptr)
@@ -98,7 +106,22 @@ void DevListManager::clear_dev_item()
     item_manager_vect.clear();
 }
 
-void DevListManager::bring_to_rest()
+void DevListManager::carry_ends()
+{
+    QStringList unconfirmed;
+    for (auto const& entry : item_manager_vect) {
+        if (!entry->motion.unconfirmed_end())
+            continue;
+        carried_ends[entry->ipv4] = entry->motion.carried();
+        unconfirmed << entry->ip_str;
+    }
+    if (unconfirmed.isEmpty())
+        return;
+    qDebug() << "DevListManager: let go of with the end not confirmed:" << unconfirmed;
+    emit ends_unconfirmed_signal(unconfirmed);
+}
+
+void DevListManager::bring_to_rest(LetGo how)
 {
     // The GUI thread is the registry's only writer; it reads it unlocked.
     QElapsedTimer waited;
@@ -110,7 +133,7 @@ void DevListManager::bring_to_rest()
         bool const running = entry->thread != nullptr && entry->thread->isRunning();
         if (entry->motion.rest() && running)
             told << entry->thread;
-        if (told_to_move && running && entry->motion.watching_rest())
+        if (how == LetGo::for_good && told_to_move && running && entry->motion.watching_rest())
             moving << entry.get();
     }
     wait_for_words(told, waited);

@@ -7,9 +7,13 @@
 #include <QPointer>
 #include <QReadWriteLock>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
+#include "owner/joint_table.h"
+
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -46,12 +50,16 @@ public:
                                 std::unique_ptr<UdpFastThread> const& fast, std::unique_ptr<UdpLogThread> const& log,
                                 std::unique_ptr<HttpThread> const& http);
     // Lets go of every entry. Every joint is first brought to rest
-    // (ActuatorMotion::rest); the words that do so are waited for, and then
-    // every joint that had been told to move is waited for, all at once,
-    // until it reports rest, its rest set-points repeated meanwhile: at
-    // most rest_wait_ms in all before the threads end. A joint that has not
-    // reported rest by then is named in the debug output.
-    void clear_dev_item();
+    // (ActuatorMotion::rest), and the words that do so are waited for. For
+    // good (exit, restart), every joint that had been told to move and
+    // still answers is then waited for, all at once, until it reports
+    // rest, its rest set-points repeated meanwhile: at most rest_wait_ms in
+    // all before the threads end. A clearing waits for no joint: a joint
+    // whose Stop or Disable is not yet confirmed is named at once
+    // (ends_unconfirmed_signal), and the next entry of its address, once
+    // found again, takes that end over, so that it still lands.
+    enum class LetGo { for_now, for_good };
+    void clear_dev_item(LetGo how = LetGo::for_now);
     static constexpr int rest_wait_ms = 1000;
 
     // The entry of the device list's current row: null without a list, or
@@ -118,6 +126,12 @@ signals:
     // An entry's joint has not reported rest a few seconds after it was
     // brought to rest, or disabled (DevItemManager::rest_unconfirmed_signal).
     void rest_unconfirmed_signal(QString const& ip_text, bool disabled);
+    // Entries let go of with their Stop or Disable not yet confirmed, by
+    // address (clear_dev_item).
+    void ends_unconfirmed_signal(QStringList const& ip_texts);
+    // An upgrade's request did not go: its Disable was not seen to land
+    // (DevItemManager::upgrade_refused_signal).
+    void upgrade_refused_signal(QString const& ip_text);
     // Every thread has stopped and the entries go next, while the write lock
     // is held: what was made for an entry goes now.
     void clearing_signal();
@@ -141,7 +155,10 @@ private:
         QPointer<HttpThread> http;
     };
     void start_threads(roads_t const& roads, int limit);
-    void bring_to_rest();
+    void bring_to_rest(LetGo how);
+    // What goes to the next entry of an address let go of with its end not
+    // yet confirmed.
+    void carry_ends();
     // Waits, until `waited` reaches rest_wait_ms, for the words queued to
     // `told` to have left through the threads and the control channel.
     void wait_for_words(QList<ActuatorThread*> const& told, QElapsedTimer const& waited);
@@ -153,4 +170,6 @@ private:
     // The control channel the actuator threads send through.
     QPointer<QObject> ctrl_channel;
     std::vector<std::unique_ptr<DevItemManager>> item_manager_vect;
+    // The ends taken over by the next entry of each address (IPv4).
+    std::map<quint32, joint::State> carried_ends;
 };

@@ -112,5 +112,7 @@ void DevListManager::start_threads(roads_t const& roads, int limit)
         emit thread_created_signal(thread);
 
         thread->start(QThread::HighPriority);
+        // An end taken over from the entry before this one goes on.
+        entry->motion.thread_started();
     }
 }

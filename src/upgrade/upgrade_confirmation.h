@@ -58,12 +58,14 @@ public:
     void show_content(ContentType content, bool comm_enabled, bool drv_enabled);
 
     // Sends a confirmed upgrade to one actuator, as both pages send it: the
-    // actuator disabled and held back from the fast channel, then its
-    // generation's request for this firmware and kind (a custom one carrying
-    // the version). False, and nothing sent, when the firmware is of the
-    // other generation (ActuatorGeneration::takes_firmware); the page names
-    // the actuator in its own warning. `asked` learns the request's name
-    // just before it goes, for a page that awaits the reply.
+    // actuator disabled; once the Disable is seen to have landed, the
+    // actuator held back from the fast channel and its generation's request
+    // for this firmware and kind (a custom one carrying the version); not
+    // seen to land, no request (the registry's upgrade_refused_signal).
+    // False, and nothing sent, when the firmware is of the other generation
+    // (ActuatorGeneration::takes_firmware); the page names the actuator in
+    // its own warning. `asked` learns the request's name just before it
+    // goes, for a page that awaits the reply.
     static bool send_upgrade(DevItemManager& entry, bool driver, OtaType kind, QString const& version,
                              std::function<void(QString const&)> const& asked = {});
 

@@ -11,21 +11,26 @@ bool UpgradeConfirmation::send_upgrade(DevItemManager& entry, bool driver, OtaTy
     if (!ActuatorGeneration::takes_firmware(entry.protocol_version, kind, version))
         return false;
     entry.motion.disable();
-    ota_with_fast_port(entry.thread);
-    QString const request = ActuatorGeneration::upgrade_request(entry.protocol_version, driver, kind);
-    if (ActuatorGeneration::release_channel(kind)) {
-        if (asked)
-            asked(request);
-        emit entry.tx_signal(request);
-    } else if (!request.isEmpty()) {
-        ActuatorProtocol::ActuatorTxData data;
-        data.ota_version = version;
-        if (asked)
-            asked(request);
-        emit entry.tx_data_signal(request, data);
-    }
-    // The actuator upgrades from here on: no repeat of the Disable, no rest
-    // set-point of the motion owner's may follow the request into it.
-    entry.motion.hand_over();
+    // An actuator upgrading while enabled, or still turning, may drop what
+    // it holds or drive on unchecked: the request goes only once the
+    // Disable has been seen to land, and from then on nothing of the motion
+    // owner's follows it into the upgrade. Not seen to land, the request
+    // does not go, and the registry says so (upgrade_refused_signal).
+    DevItemManager* const joint = &entry;
+    entry.motion.upgrade_after_disable([joint, driver, kind, version, asked] {
+        ota_with_fast_port(joint->thread);
+        QString const request = ActuatorGeneration::upgrade_request(joint->protocol_version, driver, kind);
+        if (ActuatorGeneration::release_channel(kind)) {
+            if (asked)
+                asked(request);
+            emit joint->tx_signal(request);
+        } else if (!request.isEmpty()) {
+            ActuatorProtocol::ActuatorTxData data;
+            data.ota_version = version;
+            if (asked)
+                asked(request);
+            emit joint->tx_data_signal(request, data);
+        }
+    });
     return true;
 }

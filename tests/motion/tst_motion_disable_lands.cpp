@@ -10,7 +10,7 @@
 // and on; each run turns the joint first (the control).
 // Simulator on loopback, 127.0.84.x (discovery 127.0.84.250).
 #include "joint_stand.h"
-#include "link/rest_watch.h"
+#include "owner/joint_table.h"
 #include "protocol/actuator_generation.h"
 #include "test_shares.h"
 
@@ -291,7 +291,7 @@ private slots:
             QVERIFY(link.is_down());
             s.ui().disable->click();
             QVERIFY2(s.entry()->motion.told_to_move(), "a joint whose Disable went nowhere was counted at rest");
-            QVERIFY(QTest::qWaitFor([&] { return named.count() > 0; }, int(RestWatch::tell_after_ns / 1000000) + 4000));
+            QVERIFY(QTest::qWaitFor([&] { return named.count() > 0; }, int(joint::tell_after_ns / 1000000) + 4000));
             QVERIFY(link.back());
         }
         QCOMPARE(named.first().at(0).toString(), s.ip);

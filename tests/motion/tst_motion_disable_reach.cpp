@@ -12,7 +12,7 @@
 // turned, or was enabled, before the command).
 // Simulator on loopback, 127.0.86.x (discovery 127.0.86.250).
 #include "joint_stand.h"
-#include "link/rest_watch.h"
+#include "owner/joint_table.h"
 #include "protocol/actuator_generation.h"
 #include "test_shares.h"
 #include "upgrade/upgrade_confirmation.h"
@@ -138,7 +138,7 @@ private slots:
                 [&] {
                     bool ok = false;
                     ActuatorThread::TimeData const newest = s.cd().get_timedata_back(s.cd().position, ok);
-                    return ok && s.clock.nsecsElapsed() - newest.time > RestWatch::fresh_ns + 100000000LL;
+                    return ok && s.clock.nsecsElapsed() - newest.time > joint::fresh_ns + 100000000LL;
                 },
                 5000));
         }
@@ -261,12 +261,12 @@ private slots:
                 [&] {
                     bool ok = false;
                     ActuatorThread::TimeData const newest = s.cd().get_timedata_back(s.cd().position, ok);
-                    return ok && s.clock.nsecsElapsed() - newest.time >= RestWatch::fresh_ns + 300000000LL;
+                    return ok && s.clock.nsecsElapsed() - newest.time >= joint::fresh_ns + 300000000LL;
                 },
                 5000));
             s.ui().set_stop_simple->click();
             QVERIFY(s.entry()->motion.told_to_move());
-            QVERIFY(QTest::qWaitFor([&] { return named.count() > 0; }, int(RestWatch::tell_after_ns / 1000000) + 4000));
+            QVERIFY(QTest::qWaitFor([&] { return named.count() > 0; }, int(joint::tell_after_ns / 1000000) + 4000));
             QVERIFY(link.back());
         }
         QCOMPARE(named.first().at(0).toString(), s.ip);
