@@ -25,7 +25,7 @@ sigset_t handled_set()
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int number : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGCONT, int(SIGRTMIN)})
+    for (int number : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGCONT, int(SIGRTMIN), int(SIGRTMIN) + 1})
         sigaddset(&set, number);
     return set;
 }
@@ -52,6 +52,8 @@ void take_signals()
     bool resumed = false;
     bool end = false;
     int hold_ms = 0;
+    bool hand = false;
+    int hand_deg_s = 0;
     signalfd_siginfo info[16];
     ssize_t got = 0;
     while ((got = ::read(signal_fd, info, sizeof info)) > 0) {
@@ -63,6 +65,11 @@ void take_signals()
             end = end || number == SIGINT || number == SIGTERM;
             if (number == SIGRTMIN)
                 hold_ms = std::max(hold_ms, std::clamp(int(info[k].ssi_int), 0, 10000));
+            // Queued in order: the last one read is the hand's latest move.
+            if (number == SIGRTMIN + 1) {
+                hand = true;
+                hand_deg_s = std::clamp(int(info[k].ssi_int), -1000, 1000);
+            }
         }
     }
     if (resumed) {
@@ -73,6 +80,10 @@ void take_signals()
     if (drop || restore) {
         SimActuator::link_down = !restore;
         qDebug() << "sim: link" << (SimActuator::link_down ? "down" : "up");
+    }
+    if (hand) {
+        SimActuator::put_hand(hand_deg_s);
+        qDebug() << "sim: a hand turns every limp joint at" << hand_deg_s << "deg/s";
     }
     if (end) {
         QCoreApplication::quit();

@@ -114,6 +114,11 @@ void MotorModel::set_torque_ff(double nm)
     torque_ff = finite_or_zero(nm);
 }
 
+void MotorModel::set_hand(double rad_s)
+{
+    hand = finite_or_zero(rad_s);
+}
+
 void MotorModel::set_limits(double max_current_a, double max_speed_rad_s)
 {
     if (std::isfinite(max_current_a) && max_current_a > 0.0)
@@ -207,10 +212,13 @@ void MotorModel::step(double dt)
     // Current loop: first-order lag, solved exactly so any step size is stable.
     measured_current += (current_command - measured_current) * (1.0 - std::exp(-dt / current_tau));
 
-    // Joint dynamics with viscous and Coulomb friction.
+    // Joint dynamics with viscous and Coulomb friction; a hand on a limp
+    // joint sets its speed whatever the friction.
     double const drive = measured_current * torque_constant;
     double net = drive - viscous * speed;
-    if (std::fabs(speed) < 1e-4 && std::fabs(net) <= coulomb) {
+    if (hand != 0.0 && !enabled && !is_calibrating()) {
+        speed = hand;
+    } else if (std::fabs(speed) < 1e-4 && std::fabs(net) <= coulomb) {
         speed = 0.0;
         net = 0.0;
     } else {

@@ -49,6 +49,11 @@ public:
     void set_current_ff(double amperes);
     void set_torque_ff(double nm);
 
+    // A hand on the joint: while disabled (and not calibrating) the joint
+    // turns at `rad_s` as a hand moves it; 0 lets go, and the joint coasts
+    // to rest. An enabled joint's drive holds against it.
+    void set_hand(double rad_s);
+
     void set_gains(Gains const& g) { gains = g; }
     Gains const& current_gains() const { return gains; }
     void set_limits(double max_current_a, double max_speed_rad_s);
@@ -100,6 +105,8 @@ private:
     double calibrating_left = 0.0;
     bool calibration_done = false;
     std::int32_t latched_errors = 0;
+
+    double hand = 0.0; // rad/s; 0: no hand on the joint
 
     double raw_position = 0.0;
     double zero_offset = 0.0;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <linux/sockios.h>
@@ -23,6 +24,13 @@ const QByteArray SimActuator::discovery_text = QByteArrayLiteral("Is any velmora
 namespace {
 
 constexpr double rad_per_deg = 3.14159265358979323846 / 180.0;
+
+// Every actuator of the process, for a signal that acts on all of them.
+QList<SimActuator*>& every_actuator()
+{
+    static QList<SimActuator*> all;
+    return all;
+}
 // Every simulated actuator leaves the factory with these, in its control
 // configuration and (third generation) in its configuration image.
 constexpr double factory_reduction_ratio = 9.98;
@@ -113,6 +121,8 @@ SimActuator::SimActuator(SimOptions const& opts, int idx, QObject* parent)
     , driver_version(opts.driver_version_of(idx))
 {
     clock.start();
+    every_actuator().append(this);
+    connect(this, &QObject::destroyed, [this] { every_actuator().removeAll(this); });
     const quint32 ip = own_address.toIPv4Address();
     auto const bytes = octets(ip);
     // Identity derives from the address, so actuators stay distinct across simulator runs too.
@@ -265,6 +275,15 @@ void SimActuator::send(QUdpSocket* socket, QByteArray reply, QHostAddress const&
 void SimActuator::send_json(QUdpSocket* socket, QJsonObject const& reply, QHostAddress const& peer, quint16 port)
 {
     send(socket, QJsonDocument(reply).toJson(QJsonDocument::Compact), peer, port, FaultInjector::Shape::Json);
+}
+
+void SimActuator::put_hand(double deg_s)
+{
+    for (SimActuator* actuator : every_actuator()) {
+        // What came before the hand ran without it.
+        actuator->sync_model();
+        actuator->motor.set_hand(deg_s * rad_per_deg);
+    }
 }
 
 bool SimActuator::link_down = false;
@@ -433,6 +452,22 @@ void SimActuator::note(QString const& line)
     pending_log.append(line);
 }
 
+void SimActuator::took(char const* road, QString const& what)
+{
+    if (!options.word_log)
+        return;
+    sync_model();
+    qint64 const came_ns = arrived_ns >= 0 ? arrived_ns : clock.nsecsElapsed();
+    QString const line = QStringLiteral("word %1 %2 %3 %4 (%5 vel=%6deg/s)\n")
+                             .arg(own_address.toString())
+                             .arg(double(clock.msecsSinceReference()) + double(came_ns) / 1e6, 0, 'f', 1)
+                             .arg(QLatin1String(road), what)
+                             .arg(motor.is_enabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
+                             .arg(motor.velocity() / rad_per_deg, 0, 'f', 1);
+    std::fputs(line.toUtf8().constData(), stderr);
+    std::fflush(stderr);
+}
+
 QByteArray SimActuator::next_log_line()
 {
     sync_model();
@@ -502,20 +537,29 @@ void SimActuator::handle_fast(QByteArray const& datagram, QHostAddress const& pe
         return;
     }
     case 0x0A: // position (or PD) target, velocity feed-forward, feed-forward current
-        if (!expect(13) || !motor.is_enabled())
+        if (!expect(13))
+            return;
+        took("fast", QStringLiteral("position=%1").arg(float_from_be(datagram.constData() + 1)));
+        if (!motor.is_enabled())
             return;
         motor.set_position_target(float_from_be(datagram.constData() + 1) * rad_per_deg);
         motor.set_velocity_ff(float_from_be(datagram.constData() + 5) * rad_per_deg);
         motor.set_current_ff(float_from_be(datagram.constData() + 9));
         return;
     case 0x0B:
-        if (!expect(9) || !motor.is_enabled())
+        if (!expect(9))
+            return;
+        took("fast", QStringLiteral("velocity=%1").arg(float_from_be(datagram.constData() + 1)));
+        if (!motor.is_enabled())
             return;
         motor.set_velocity_target(float_from_be(datagram.constData() + 1) * rad_per_deg);
         motor.set_current_ff(float_from_be(datagram.constData() + 5));
         return;
     case 0x0D:
-        if (!expect(5) || !motor.is_enabled())
+        if (!expect(5))
+            return;
+        took("fast", QStringLiteral("current=%1").arg(float_from_be(datagram.constData() + 1)));
+        if (!motor.is_enabled())
             return;
         motor.set_current_target(float_from_be(datagram.constData() + 1));
         return;
@@ -531,6 +575,11 @@ void SimActuator::apply_control_word(int word, bool register_form)
     int const enable_word = register_form ? 0xF002 : 15;
     int const disable_word = register_form ? 0xF001 : 6;
     int const calibrate_word = register_form ? 0x101F : 163;
+    took(register_form ? "register" : "json", word == enable_word    ? QStringLiteral("enable")
+                                              : word == disable_word ? QStringLiteral("disable")
+                                              : word == calibrate_word
+                                                  ? QStringLiteral("calibrate")
+                                                  : QStringLiteral("control=0x%1").arg(word, 0, 16));
     if (word == enable_word) {
         if (!motor.enable())
             note(QStringLiteral("enable refused: %1")
@@ -597,6 +646,7 @@ QString SimActuator::channel_version(QString const& target) const
 std::optional<QJsonObject> SimActuator::start_ota(QString const& target, QJsonObject const& request,
                                                   QHostAddress const& peer)
 {
+    took("json", QStringLiteral("upgrade=%1").arg(target));
     bool const driver = target.startsWith(QLatin1String("/ota_driver"));
     bool const custom = target.endsWith(QLatin1String("_custom"));
     QJsonObject reply;

@@ -52,6 +52,10 @@ public:
     // before what came during it is handled.
     static void (*take_signals)();
 
+    // A hand on every actuator's joint from now on (a queued SIGRTMIN+1,
+    // read by main): a disabled joint turns at `deg_s`, 0 lets go.
+    static void put_hand(double deg_s);
+
     // The configuration image a third-generation actuator starts with.
     static QByteArray factory_config_image();
 
@@ -98,6 +102,11 @@ private:
     // The version a release-channel upgrade ("/ota", "/ota_driver_test", ...) brings.
     QString channel_version(QString const& target) const;
     void note(QString const& line);
+    // With --word-log: one line on standard error for a word taken (a
+    // control word, a mode word, a set-point, an upgrade request), with
+    // when it came (CLOCK_MONOTONIC, ms), the road it came by and the
+    // joint's state as it came.
+    void took(char const* road, QString const& what);
     QByteArray next_log_line();
     void apply_control_word(int word, bool register_form);
     void reboot();

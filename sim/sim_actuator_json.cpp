@@ -358,6 +358,11 @@ std::optional<QJsonObject> SimActuator::json_set(QString const& target, QJsonObj
         int mode = 0;
         if (!read_int(request, "mode_of_operation", mode))
             return refuse("missing or mistyped mode_of_operation");
+        took("json", QStringLiteral("mode=%1").arg(mode == 1   ? QStringLiteral("position")
+                                                   : mode == 3 ? QStringLiteral("velocity")
+                                                   : mode == 4 ? QStringLiteral("current")
+                                                   : mode == 7 ? QStringLiteral("pd")
+                                                               : QString::number(mode)));
         switch (mode) {
         case 1:
             motor.set_mode(MotorModel::Mode::Position);
@@ -383,6 +388,7 @@ std::optional<QJsonObject> SimActuator::json_set(QString const& target, QJsonObj
         if (!read_number(request, "position", position) || !read_number(request, "velocity_ff", velocity_ff)
             || !read_number(request, "current_ff", current_ff))
             return refuse("missing or mistyped set-point");
+        took("json", QStringLiteral("position=%1").arg(position));
         if (motor.is_enabled()) {
             motor.set_position_target(position * rad_per_deg);
             motor.set_velocity_ff(velocity_ff * rad_per_deg);
@@ -395,6 +401,7 @@ std::optional<QJsonObject> SimActuator::json_set(QString const& target, QJsonObj
         double current_ff = 0;
         if (!read_number(request, "velocity", velocity) || !read_number(request, "current_ff", current_ff))
             return refuse("missing or mistyped set-point");
+        took("json", QStringLiteral("velocity=%1").arg(velocity));
         if (motor.is_enabled()) {
             motor.set_velocity_target(velocity * rad_per_deg);
             motor.set_current_ff(current_ff);
@@ -405,6 +412,7 @@ std::optional<QJsonObject> SimActuator::json_set(QString const& target, QJsonObj
         double current = 0;
         if (!read_number(request, "current", current))
             return refuse("missing or mistyped set-point");
+        took("json", QStringLiteral("current=%1").arg(current));
         if (motor.is_enabled())
             motor.set_current_target(current);
         return unanswered();

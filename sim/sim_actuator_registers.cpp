@@ -141,6 +141,9 @@ quint8 SimActuator::write_register(int reg, quint32 word)
             MotorModel::Mode::Pd};
         if (word < 1 || word > 7)
             return status_bad_value;
+        static char const* const names[] = {"current",         "velocity",        "position", "torque",
+                                            "torque-velocity", "torque-position", "pd"};
+        took("register", QStringLiteral("mode=%1").arg(QLatin1String(names[word - 1])));
         register_mode = static_cast<int>(word);
         motor.set_mode(modes[word - 1]);
         return status_ok;
@@ -166,6 +169,9 @@ quint8 SimActuator::write_register(int reg, quint32 word)
         break;
     }
     if (reg >= 1034 && reg <= 1040) {
+        static char const* const names[] = {"position",    "velocity",   "current",  "torque",
+                                            "velocity_ff", "current_ff", "torque_ff"};
+        took("register", QStringLiteral("%1=%2").arg(QLatin1String(names[reg - 1034])).arg(value));
         // Set-points act only on an enabled joint; the write itself still succeeds.
         if (!motor.is_enabled())
             return status_ok;

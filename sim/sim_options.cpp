@@ -147,6 +147,9 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
     const QCommandLineOption answer_all(
         QStringLiteral("answer-all-sets"),
         QStringLiteral("Also answer control-word, mode and set-point SETs (as some firmware does)."));
+    const QCommandLineOption word_log(
+        QStringLiteral("word-log"),
+        QStringLiteral("Write each control word, mode word, set-point and upgrade request taken to standard error."));
     const QCommandLineOption withhold(
         QStringLiteral("withhold"),
         QStringLiteral(
@@ -173,7 +176,7 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
     parser.addOptions({help_option, count,      first,       addresses, file_server, file_root, tls_certificate,
                        tls_key,     https_port, generations, discovery, seed,        drop,      delay,
                        corrupt,     ota_delay,  answer_all,  firmware,  driver,      http_port, comm_port,
-                       ctrl_port,   fast_port,  rmaio_port,  log_port,  fast_lag,    withhold});
+                       ctrl_port,   fast_port,  rmaio_port,  log_port,  fast_lag,    withhold,  word_log});
     usage = parser.helpText();
     help = false;
 
@@ -322,6 +325,7 @@ bool parse_sim_options(QStringList const& arguments, SimOptions& options, QStrin
         }
     }
     options.answer_all_sets = parser.isSet(answer_all);
+    options.word_log = parser.isSet(word_log);
     if (parser.isSet(firmware))
         options.firmware_versions = parser.value(firmware).split(QLatin1Char(','));
     if (parser.isSet(driver))

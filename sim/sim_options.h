@@ -25,7 +25,11 @@ struct SimOptions
     // may take a frame after a word that came later on another port.
     int fast_lag_ms = 0;
     int ota_delay_ms = 2000;
-    bool answer_all_sets = false;  // also answer the SETs the tool expects no reply to
+    bool answer_all_sets = false; // also answer the SETs the tool expects no reply to
+    // Each control word, mode word, set-point and upgrade request an
+    // actuator takes is written to standard error as it is taken: what a
+    // test judges the words that reached a joint by.
+    bool word_log = false;
     QStringList firmware_versions; // empty: by generation
     QStringList driver_versions;   // empty: by generation
     // Requests one actuator never answers (its address, and a "/config"

@@ -92,6 +92,7 @@ public:
                               http_port};
         if (fast_lag_ms > 0)
             arguments << "--fast-lag-ms" << QString::number(fast_lag_ms);
+        arguments << sim_options;
         if (!sim.start(arguments))
             return false;
         // As the settings window sets it, before any actuator thread exists.
@@ -313,6 +314,8 @@ public:
     QString const http_port;
     bool fast = false;
     int fast_lag_ms = 0;
+    // More of the simulator's options (sim/README.md), e.g. "--word-log".
+    QStringList sim_options;
     SimProcess sim;
     QElapsedTimer clock;
     NotifyManager notify;
