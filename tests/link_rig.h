@@ -68,7 +68,7 @@ public:
     {
         if (comm == nullptr)
             return true;
-        registry.clear_dev_item();
+        registry.clear_dev_item(DevListManager::LetGo::for_good);
         bool ok = stop_channel(*comm);
         ok = stop_channel(*ctrl) && ok;
         ok = stop_channel(*log) && ok;

@@ -270,9 +270,9 @@ private slots:
 
     // A joint the tool knows to be at rest: its Stop was confirmed. A Disable
     // with the link down is repeated all the same: the joint may be holding
-    // a load the operator believes let go of. Until the link is back the
-    // tool counts the joint as one that may move, and names it, in words
-    // that ask for no Disable; once back, the joint is disabled. (An
+    // a load the operator believes let go of. Until it is named, in words
+    // that ask for no Disable, the tool counts the joint as one that may
+    // move; once the link is back, the joint is disabled. (An
     // upgrade's Disable, which must not be repeated into the actuator, is
     // tst_motion_disable_reach's.)
     void a_disable_at_rest_is_repeated_data() { generations(); }
@@ -296,7 +296,9 @@ private slots:
         }
         QCOMPARE(named.first().at(0).toString(), s.ip);
         QCOMPARE(named.first().at(1).toBool(), true);
-        QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 5000));
+        // Named and not answering, it no longer counts as told to move; its
+        // words go on until it is seen limp.
+        QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.watching_rest(); }, 5000));
         QCOMPARE(s.joint_state(), QStringLiteral("disabled"));
         QCOMPARE(named.count(), 1);
     }

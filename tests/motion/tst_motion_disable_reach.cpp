@@ -331,9 +331,10 @@ private slots:
         QCOMPARE(s.joint_state(), disable ? QStringLiteral("disabled") : QStringLiteral("enabled"));
     }
 
-    // An upgrade of a joint told a velocity: the upgrade's disable word and
-    // request, and nothing of the motion owner's after them for 6 s. The
-    // control: the same for a joint at rest.
+    // An upgrade of a joint told a velocity: the upgrade's disable word, its
+    // request once the joint is seen limp and still, and nothing of the
+    // motion owner's after it for 6 s. The control: the same for a joint at
+    // rest.
     void nothing_follows_the_upgrade_request_data()
     {
         QTest::addColumn<int>("generation");
@@ -371,22 +372,32 @@ private slots:
         DevItemManager* const entry = s.entry();
         QStringList after;
         bool requested = false;
+        bool request_seen = false;
+        QString request_name;
         // Goes before `after`: the tool's exit sends as the stand goes.
         QObject receiver;
         QObject::connect(entry, &DevItemManager::tx_data_signal, &receiver,
                          [&](QString const& name, ActuatorProtocol::ActuatorTxData const&) {
-                             if (requested)
+                             if (requested && !request_seen && name == request_name)
+                                 request_seen = true;
+                             else if (requested)
                                  after << name;
                          });
         QObject::connect(entry, &DevItemManager::tx_signal, &receiver, [&](QString const& name) {
-            if (requested && name != QLatin1String("udp_log"))
+            if (requested && !request_seen && name == request_name)
+                request_seen = true;
+            else if (requested && name != QLatin1String("udp_log"))
                 after << name;
         });
         bool const third = generation == 3;
         QVERIFY(UpgradeConfirmation::send_upgrade(
             *entry, false, third ? UpgradeConfirmation::OtaCustom : UpgradeConfirmation::OtaFactory,
-            third ? QStringLiteral("3.0.1.3") : QString(), [&](QString const&) {}));
-        requested = true;
+            third ? QStringLiteral("3.0.1.3") : QString(), [&](QString const& name) {
+                request_name = name;
+                requested = true;
+            }));
+        // The request goes once the Disable has landed and the joint is still.
+        QVERIFY(QTest::qWaitFor([&] { return request_seen; }, 6000));
         QElapsedTimer since;
         since.start();
         wait_until(since, 6000);

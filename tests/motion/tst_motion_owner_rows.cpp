@@ -404,7 +404,9 @@ private slots:
         QVERIFY(s.enable());
         s.velocity("60");
         QVERIFY2(s.turns_past(5.0), qPrintable(s.state_line()));
-        int const toasts_before = s.notify.shownToasts().size();
+        // The program names an upgrade not sent (the main window's warning
+        // "执行器%1失能未确认，未发送升级请求，请检查连接") from this signal.
+        QSignalSpy refused(&s.rig->registry, &DevListManager::upgrade_refused_signal);
         double const confirmed = monotonic_ms();
         {
             LinkDown link(s);
@@ -422,17 +424,15 @@ private slots:
         double const speed = sim_speed(s);
         QString const state = s.joint_state();
         QList<word_t> const came = requests(log.since(confirmed));
-        QStringList toasts;
-        QList<NotifyWindow*> const shown = s.notify.shownToasts();
-        for (int i = toasts_before; i < shown.size(); ++i)
-            toasts << shown.at(i)->data().value(QStringLiteral("body")).toString();
-        QString const told = QStringLiteral("执行器%1失能未确认，未发送升级请求，请检查连接").arg(s.ip);
+        QStringList told;
+        for (QList<QVariant> const& named : refused)
+            told << named.at(0).toString();
         qInfo() << "upgrade confirmed in a drop; 4 s after the link came back:" << speed << "deg/s," << state
-                << "; requests that came:" << listed(came) << "; warnings:" << toasts;
+                << "; requests that came:" << listed(came) << "; named as not sent:" << told;
         QVERIFY2(std::fabs(speed) < 1.0, qPrintable(QStringLiteral("%1 deg/s").arg(speed, 0, 'f', 1)));
         QCOMPARE(state, QStringLiteral("disabled"));
         if (came.isEmpty()) {
-            QVERIFY2(toasts.contains(told), qPrintable(toasts.join(QStringLiteral("; "))));
+            QVERIFY2(told.contains(s.ip), qPrintable(told.join(QStringLiteral("; "))));
         } else {
             for (word_t const& w : came)
                 QVERIFY2(!w.enabled && std::fabs(w.velocity) < 1.0, qPrintable(w.text()));

@@ -113,6 +113,43 @@ struct Fixture : SeriesRegistry
 
     QStringList toasts() const { return toast_texts(notes, QLatin1Char('/')); }
 
+    // An upgrade's request goes once its Disable is seen to land: each
+    // entry with a thread answers as a joint at rest until no upgrade waits
+    // (3 s at most). The words sent, grouped by actuator in the order each
+    // was first told, a repeated word once.
+    QStringList settle_upgrades()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (bool waiting = true; waiting && waited.elapsed() < 3000;) {
+            waiting = false;
+            for (auto const& entry : registry.get_item_manager_vect()) {
+                if (entry->thread == nullptr)
+                    continue;
+                ActuatorControlData& cd = entry->thread->control_data;
+                long long const now = entry->thread->clock->nsecsElapsed();
+                for (ActuatorControlData::chart_data_t* chart : {&cd.position, &cd.velocity, &cd.current})
+                    cd.add_timedata_rt(0.0f, now, *chart);
+                waiting = waiting || entry->motion.watching_rest();
+            }
+            QTest::qWait(10);
+        }
+        QStringList order;
+        QMap<QString, QStringList> by_ip;
+        for (QString const& line : sent) {
+            QString const ip = line.section(QLatin1Char('|'), 0, 0);
+            if (!order.contains(ip))
+                order << ip;
+            QStringList& words = by_ip[ip];
+            if (words.isEmpty() || words.last() != line)
+                words << line;
+        }
+        QStringList grouped;
+        for (QString const& ip : order)
+            grouped << by_ip.value(ip);
+        return grouped;
+    }
+
     NotifyManager notes;
     SeriesPage page;
     QStringList sent;
@@ -917,8 +954,9 @@ private slots:
             f.page.drv_upgrade_slot(kind, version);
         else
             f.page.comm_upgrade_slot(kind, version);
+        QStringList const got = f.settle_upgrades();
         SettingsFlags::open_fast = false;
-        QCOMPARE(f.sent, sent);
+        QCOMPARE(got, sent);
         QCOMPARE(f.toasts(), QStringList{"警告/以下执行器与固件代别不符，未升级：" + left_out});
         QVERIFY(f.registry.get_dev_manager(QHostAddress("192.168.137.13"))->thread->is_wait_out());
         QVERIFY(f.registry.get_dev_manager(QHostAddress(left_out))->thread->is_wait_out());
@@ -933,7 +971,7 @@ private slots:
         f.page.ui->comm_factory_btn->click();
         f.sent.clear();
         f.page.comm_upgrade_slot(0, QString());
-        QCOMPARE(f.sent, (QStringList{"192.168.137.11|set_control_word|cw=6", "192.168.137.11|ota"}));
+        QCOMPARE(f.settle_upgrades(), (QStringList{"192.168.137.11|set_control_word|cw=6", "192.168.137.11|ota"}));
     }
 
     // The embedded dialog's confirmations reach the ticked actuators of the
@@ -955,8 +993,8 @@ private slots:
         f.sent.clear();
         emit f.page.upgrade_dialog.drv_upgrade(UpgradeConfirmation::OtaSingleCustom, QStringLiteral("3.1.0"));
         emit f.page.upgrade_dialog.comm_upgrade(UpgradeConfirmation::OtaCustom, QStringLiteral("0.3.7.0"));
-        SettingsFlags::open_fast = false;
-        QCOMPARE(f.sent,
+        QStringList const first = f.settle_upgrades();
+        QCOMPARE(first,
                  (QStringList{"192.168.137.10|rmaio_set_ctrl_word|rw=0xf001",
                               "192.168.137.10|rmaio_ota_driver_custom|ota=3.1.0|held",
                               "192.168.137.11|set_control_word|cw=6", "192.168.137.11|ota_custom|ota=0.3.7.0|held"}));
@@ -972,7 +1010,9 @@ private slots:
         emit f.page.upgrade_dialog.drv_upgrade(UpgradeConfirmation::OtaTest, QString());
         // Still held back from the first upgrade; the release channel's
         // firmware is not the third generation's.
-        QCOMPARE(f.sent,
+        QStringList const second = f.settle_upgrades();
+        SettingsFlags::open_fast = false;
+        QCOMPARE(second,
                  (QStringList{"192.168.137.11|set_control_word|cw=6|held", "192.168.137.11|ota_driver_test|held"}));
     }
 
