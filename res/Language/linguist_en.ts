@@ -1610,6 +1610,18 @@ Setup</translation>
         <source>执行器%1失能后未确认静止，请检查连接</source>
         <translation>Actuator %1 has not confirmed that it is at rest after it was disabled; check the connection</translation>
     </message>
+    <message>
+        <source>执行器%1尚未确认停止或失能，再次搜索到时将继续</source>
+        <translation>Actuator %1 has not yet confirmed its stop or disable; this continues once a search finds it again</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>执行器%1失能未确认，未发送升级请求，请检查连接</source>
+        <translation>Actuator %1 did not confirm the disable; the upgrade was not sent. Check the connection</translation>
+    </message>
 </context>
 <context>
     <name>Monitor</name>
