@@ -663,10 +663,12 @@ private slots:
     }
 
     // A Stop or a Disable that never lands (the link to the actuator stays
-    // down): one toast names the actuator, in words that fit the command
-    // (a Disable is not asked for again), the joint stays told to move, so
-    // the restart after new data waits; once the link is back, the joint
-    // reports rest and the restart may go ahead.
+    // down): until the toast, the joint counts as told to move and the
+    // restart after new data waits. One toast names the actuator, in words
+    // that fit the command (a Disable is not asked for again); from then on,
+    // while it does not answer, it no longer counts as told to move, so the
+    // restart does not wait on it for ever. Its words go on: once the link
+    // is back, the joint comes to rest.
     void updater_restart_waits_for_a_stop_not_confirmed_data()
     {
         QTest::addColumn<bool>("disable");
@@ -717,17 +719,20 @@ private slots:
             window.run->ui->disable->click();
         else
             window.run->ui->set_stop_simple->click();
-        QTRY_COMPARE_WITH_TIMEOUT(toasts_said(), 1, 15000);
-        QCOMPARE(toasts_of(not_said), 0);
         QVERIFY(entry->motion.told_to_move());
         QVERIFY(window.data_file_updater->restart_hold());
+        QTRY_COMPARE_WITH_TIMEOUT(toasts_said(), 1, 15000);
+        QCOMPARE(toasts_of(not_said), 0);
+        QVERIFY(!entry->motion.told_to_move());
+        QVERIFY(!window.data_file_updater->restart_hold());
+        QVERIFY(entry->motion.watching_rest());
         // One toast, however long the joint stays unconfirmed.
         QTest::qWait(1500);
         QCOMPARE(toasts_said(), 1);
-        QVERIFY(window.data_file_updater->restart_hold());
 
         QCOMPARE(::kill(pid, SIGUSR2), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!window.data_file_updater->restart_hold(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!entry->motion.watching_rest(), 5000);
+        QVERIFY(!window.data_file_updater->restart_hold());
         double const rest_from = position_after(cd, window.clock, 0).value;
         double const rest_to = position_after(cd, window.clock, 500).value;
         QVERIFY2(std::fabs(rest_to - rest_from) < 3.0,
