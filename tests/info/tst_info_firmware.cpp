@@ -3,6 +3,7 @@
 // while the fast channel is on, offscreen against loopback entries whose
 // actuator threads do not run.
 #include "info_fixture.h"
+#include "upgrade_settle.h"
 #include "protocol/settings_flags.h"
 
 class TestInfoFirmware : public QObject
@@ -193,7 +194,16 @@ void TestInfoFirmware::confirmations()
         emit p.page->upgrade_dialog.drv_upgrade(type, version);
     else
         emit p.page->upgrade_dialog.comm_upgrade(type, version);
+    answer_at_rest_until_upgrades_go(p.registry);
     SettingsFlags::open_fast = saved_fast;
+    // The Disable repeats until it is seen to land: one of each counts.
+    QList<Sent> sent;
+    for (Sent const& s : p.sent) {
+        bool const other = s.name == QLatin1String("get_comm") || s.name == QLatin1String("udp_log");
+        if (!other && (sent.isEmpty() || sent.last().name != s.name))
+            sent << s;
+    }
+    p.sent = sent;
     QStringList got;
     for (Sent const& s : p.sent) {
         if (s.name == QLatin1String("get_comm") || s.name == QLatin1String("udp_log"))
@@ -240,7 +250,11 @@ void TestInfoFirmware::confirmation_goes_to_the_pressed_actuator()
     p.finish_fetch();
     p.sent.clear();
     emit p.page->upgrade_dialog.drv_upgrade(UpgradeConfirmation::OtaFactory, QString());
-    QCOMPARE(p.names(), (QStringList{"set_control_word", "ota_driver"}));
+    answer_at_rest_until_upgrades_go(p.registry);
+    // The Disable repeats until it is seen to land.
+    QStringList names = p.names();
+    names.removeDuplicates();
+    QCOMPARE(names, (QStringList{"set_control_word", "ota_driver"}));
     for (Sent const& s : p.sent)
         QCOMPARE(s.ip, p.entry(0)->ip_str);
     // Once that actuator is gone, nothing is sent at all.

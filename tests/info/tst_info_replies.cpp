@@ -3,6 +3,7 @@
 // the third generation's summary and the upgrade states, offscreen against
 // loopback entries whose actuator threads do not run.
 #include "info_fixture.h"
+#include "upgrade_settle.h"
 #include "udp_flood.h"
 
 namespace {
@@ -133,6 +134,7 @@ void ask_for_the_answer(Page& p, QString const& event)
     if (event == QLatin1String("ota")) {
         ui.drv_factory_btn->click();
         emit p.page->upgrade_dialog.drv_upgrade(UpgradeConfirmation::OtaFactory, QString());
+        answer_at_rest_until_upgrades_go(p.registry);
     } else if (event == QLatin1String("reboot_comm")) {
         ui.rst_dev->click();
     } else if (event == QLatin1String("set_flag_of_operation")) {

@@ -14,6 +14,7 @@
 #include "series/robot_check.h"
 #include "series/series_page.h"
 #include "series_fixture.h"
+#include "upgrade_settle.h"
 #include "small_disk.h"
 #include "wire_tap.h"
 #include "series/wrapping_row_layout.h"
@@ -113,27 +114,12 @@ struct Fixture : SeriesRegistry
 
     QStringList toasts() const { return toast_texts(notes, QLatin1Char('/')); }
 
-    // An upgrade's request goes once its Disable is seen to land: each
-    // entry with a thread answers as a joint at rest until no upgrade waits
-    // (3 s at most). The words sent, grouped by actuator in the order each
+    // The words sent once every upgrade's request has gone (the joints
+    // answering at rest meanwhile), grouped by actuator in the order each
     // was first told, a repeated word once.
     QStringList settle_upgrades()
     {
-        QElapsedTimer waited;
-        waited.start();
-        for (bool waiting = true; waiting && waited.elapsed() < 3000;) {
-            waiting = false;
-            for (auto const& entry : registry.get_item_manager_vect()) {
-                if (entry->thread == nullptr)
-                    continue;
-                ActuatorControlData& cd = entry->thread->control_data;
-                long long const now = entry->thread->clock->nsecsElapsed();
-                for (ActuatorControlData::chart_data_t* chart : {&cd.position, &cd.velocity, &cd.current})
-                    cd.add_timedata_rt(0.0f, now, *chart);
-                waiting = waiting || entry->motion.watching_rest();
-            }
-            QTest::qWait(10);
-        }
+        answer_at_rest_until_upgrades_go(registry);
         QStringList order;
         QMap<QString, QStringList> by_ip;
         for (QString const& line : sent) {
