@@ -255,8 +255,10 @@ void TestInfoFirmware::confirmation_goes_to_the_pressed_actuator()
     QStringList names = p.names();
     names.removeDuplicates();
     QCOMPARE(names, (QStringList{"set_control_word", "ota_driver"}));
-    for (Sent const& s : p.sent)
-        QCOMPARE(s.ip, p.entry(0)->ip_str);
+    for (Sent const& s : p.sent) {
+        if (names.contains(s.name))
+            QCOMPARE(s.ip, p.entry(0)->ip_str);
+    }
     // Once that actuator is gone, nothing is sent at all.
     p.deselect();
     p.registry.clear_dev_item();
