@@ -1909,6 +1909,18 @@ Setup</translation>
         <source>继续保存</source>
         <translation>Still recording</translation>
     </message>
+    <message>
+        <source>数据保存</source>
+        <translation>Save data</translation>
+    </message>
+    <message>
+        <source>%1 已存在。替换将删除这些文件，再写入本次记录。是否替换？</source>
+        <translation>Already there: %1. Replacing deletes these files, then writes this recording. Replace?</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
 </context>
 <context>
     <name>NotifyManager</name>
@@ -2073,6 +2085,62 @@ Setup</translation>
     <message>
         <source>已保存，但%1</source>
         <translation>Saved, but %1</translation>
+    </message>
+    <message>
+        <source>%1 在记录中被删除，记录照常进行，结束保存时全部数据写入所选文件</source>
+        <translation>%1 was deleted during the recording. The recording goes on; when saving ends, all of its data goes to the chosen file.</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>position</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>velocity</translation>
+    </message>
+    <message>
+        <source>电流</source>
+        <translation>current</translation>
+    </message>
+    <message>
+        <source>力矩</source>
+        <translation>torque</translation>
+    </message>
+    <message>
+        <source>mos温度</source>
+        <translation>MOS temp</translation>
+    </message>
+    <message>
+        <source>绕组温度</source>
+        <translation>coil temp</translation>
+    </message>
+    <message>
+        <source>执行位置</source>
+        <translation>exec pos</translation>
+    </message>
+    <message>
+        <source>执行速度</source>
+        <translation>exec vel</translation>
+    </message>
+    <message>
+        <source>执行电流</source>
+        <translation>exec cur</translation>
+    </message>
+    <message>
+        <source>错误码</source>
+        <translation>error code</translation>
+    </message>
+    <message>
+        <source>%1 的 %2</source>
+        <translation>%2 of %1</translation>
+    </message>
+    <message>
+        <source>记录未结束时已关闭；记录文件已被删除，%1 秒的数据没有保存</source>
+        <translation>Closed before the recording ended; its file was deleted, and %1 s of data were not saved.</translation>
+    </message>
+    <message>
+        <source>未能复制到所选位置，记录文件也已被删除：%1 秒的数据没有保存</source>
+        <translation>Could not copy to the chosen place, and the recording file was deleted too: %1 s of data were not saved.</translation>
     </message>
 </context>
 <context>

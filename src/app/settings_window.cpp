@@ -1,5 +1,6 @@
 #include "app/settings_window.h"
 
+#include "monitor/recorder.h"
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
 #include "settings/app_settings.h"
@@ -328,11 +329,14 @@ void SettingsWindow::check_wave_data_size()
     QPushButton* yes = box.addButton(tr("是"), QMessageBox::ActionRole);
     QPushButton* no = box.addButton(tr("否"), QMessageBox::ActionRole);
     QPushButton* never = box.addButton(tr("以后不再提醒"), QMessageBox::ActionRole);
+    // A Return meant for another window does not clear the recordings.
+    box.setDefaultButton(no);
     exec_box(box);
 
     QAbstractButton* clicked = box.clickedButton();
     if (clicked == yes) {
-        AppSettings::removeFolder(wave_data_dir);
+        // A recording another copy of the tool is making stays.
+        AppSettings::removeFolder(wave_data_dir, [](QString const& file) { return Recorder::is_held(file); });
     } else if (clicked == no) {
         // keep the recordings
     } else if (clicked == never) {

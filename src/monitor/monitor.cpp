@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHostAddress>
+#include <QMessageBox>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QTableWidgetItem>
@@ -54,6 +55,7 @@ using namespace monitor_shared;
 
 std::function<void(QColorDialog&)> Monitor::colour_dialog_seam = [](QColorDialog& dialog) { dialog.exec(); };
 std::function<void(DialogBatchAdd&)> Monitor::batch_dialog_seam = [](DialogBatchAdd& dialog) { dialog.exec(); };
+std::function<void(QMessageBox&)> Monitor::question_seam = [](QMessageBox& box) { box.exec(); };
 std::function<QString(QWidget*, QString const&, QString const&, QString const&)> Monitor::save_file_seam =
     [](QWidget* parent, QString const& caption, QString const& proposed, QString const& filter) {
         return ask_save_file_name(parent, caption, proposed, filter);

@@ -30,6 +30,7 @@ class CurvePlot;
 class DevListManager;
 class NotifyManager;
 class QColorDialog;
+class QMessageBox;
 class QComboBox;
 class QCheckBox;
 class QTimer;
@@ -69,6 +70,9 @@ public:
     static constexpr int colour_distance = 70;
     static std::function<void(DialogBatchAdd&)> batch_dialog_seam;
     static std::function<QString(QWidget*, QString const&, QString const&, QString const&)> save_file_seam;
+    // The stop's question before a copy replaces files the save dialog did
+    // not ask about.
+    static std::function<void(QMessageBox&)> question_seam;
 
     // Table of quantities: its text (context Monitor), the buffer it is drawn
     // from, and for the polled ones the poll request flag and recording mark.

@@ -4,9 +4,12 @@
 #include "monitor/monitor.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QTableWidget>
 
 #include "widgets/notify_manager.h"
+#include "widgets/window_placement.h"
 #include "ui_monitor.h"
 
 void Monitor::warn(QString const& body)
@@ -94,7 +97,27 @@ void Monitor::record_stop()
         warn(tr("继续保存"));
         return;
     }
-    recorder_->stop(chosen);
+    // The copy's names that are taken, but the chosen file the save dialog
+    // asked about (a name without ".csv" gets it: the copy is named for it),
+    // and files that would read as its continuations: the whole set is
+    // replaced after one question, or the recording goes on.
+    QStringList const taken = recorder_->copy_would_replace(chosen);
+    if (!taken.isEmpty()) {
+        QStringList names;
+        for (QString const& path : taken)
+            names << QFileInfo(path).fileName();
+        QMessageBox box(QMessageBox::Question, tr("数据保存"),
+                        tr("%1 已存在。替换将删除这些文件，再写入本次记录。是否替换？").arg(names.join(tr("、"))),
+                        QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        place_over(box, this);
+        question_seam(box);
+        if (box.clickedButton() != box.button(QMessageBox::Yes)) {
+            warn(tr("继续保存"));
+            return;
+        }
+    }
+    recorder_->stop(chosen, taken);
     // Disabled until the last rows are in, unless they are in already.
     if (recorder_->is_stopping())
         apply_captions();

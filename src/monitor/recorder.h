@@ -5,16 +5,20 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "link/actuator_control_data.h"
 #include "monitor/save_mark.h"
 
 class ActuatorThread;
 class DevListManager;
+class QLockFile;
 class QTimer;
 
 // The monitor's CSV recording, apart from the page's widgets: it takes the
@@ -32,6 +36,12 @@ class QTimer;
 // reference sent nothing (no rows), time without the reference after the
 // device list was cleared, empty cells, and where the recording stays when
 // its copy failed.
+//
+// A recording belongs to the copy of the tool that makes it: its name is
+// locked for it (another copy, or the start-up clear of wave_data/, leaves
+// its files alone), and its files stay open until it ends, so that rows
+// removed from under it (a file or the folder deleted) are still there for
+// the copy under the chosen name.
 //
 // Its definitions, by concern: recorder.cpp the start, stop, close and
 // copy; recorder_rows.cpp the rows and their writing; recorder_telling.cpp
@@ -82,8 +92,24 @@ public:
     Start start(std::map<QString, save_mark> const& entries, QString const& reference_device, Buffer CD::*reference,
                 qint64 from = -1);
     // The rows end at this moment; once the last of them are in, the files
-    // are copied under `chosen` and `stopped` is emitted.
-    void stop(QString const& chosen);
+    // are copied under `chosen` and `stopped` is emitted. The copy replaces
+    // the chosen file itself (the save dialog asked) and the files of
+    // `replace` (the page asked); files of `replace` that the copy does not
+    // write are removed, so that no earlier recording's continuation files
+    // stay beside it. It writes the whole set or nothing.
+    void stop(QString const& chosen, QStringList const& replace = {});
+    // The names the files of the recording get when copied under `chosen`:
+    // its base name, then "(1)", "(2)" and so on, with ".csv".
+    QStringList copy_names(QString const& chosen) const;
+    // The files a copy under `chosen` would replace or leave beside it as if
+    // they were its own, other than `chosen` itself and the recording's own
+    // files: those under the copy's names, and continuation files of the
+    // chosen base name beyond them.
+    QStringList copy_would_replace(QString const& chosen) const;
+    // Whether `path` in a recordings folder is a file of a recording that a
+    // running copy of the tool (this one or another) makes: its name is
+    // locked. Such files are left alone by the start-up clear.
+    static bool is_held(QString const& path);
     // The timer's work: a slice of rows, or the stop's next look.
     void tick();
     // Ends the recording at once, as the program or its page ends: writes
@@ -102,7 +128,7 @@ public:
     // True from a stop until its last rows are in.
     bool is_stopping() const { return stopping; }
     // Rows taken from the reference buffer and not yet in the file.
-    int pending_row_count() const { return pending_rows.size(); }
+    int pending_row_count() const { return pending_rows.size() + held_rows.size(); }
     // The recording's files in the order they were begun; kept after a
     // stop until the next start.
     QVector<QString>& files() { return files_; }
@@ -122,7 +148,9 @@ signals:
 private:
     ActuatorThread* live_thread(QString const& device) const;
     QString build_header() const;
-    QString unique_recording_base(QDateTime const& now) const;
+    // A free name for a new recording, locked for this copy; empty when
+    // none can be locked (the folder cannot be written).
+    QString unique_recording_base(QDateTime const& now);
     void take_reference_rows();
     // What the writer knows of one recorded buffer in a slice.
     struct buffer_view_t;
@@ -134,11 +162,11 @@ private:
     // How many of the oldest waiting rows can be judged now: with
     // `judge_all`, every one (nothing more is coming or waited for).
     int ready_rows(QVector<buffer_view_t> const& views, bool judge_all) const;
-    // Appends row `t` to `text` (its stamp, then every entry's cells) and
-    // whether each entry had a cell without a sample to `empties`; false
+    // Appends row `t` to `text` (its stamp, then every entry's cells) and,
+    // per entry, the columns whose cells had no sample to `empties`; false
     // when a buffer let the row's samples go meanwhile.
     bool format_row(qint64 t, QVector<ActuatorThread*> const& threads, QVector<buffer_view_t>& views,
-                    stamp_cache_t& stamps, QString& text, QVector<bool>& empties, int& items) const;
+                    stamp_cache_t& stamps, QString& text, QVector<quint16>& empties, int& items) const;
     // Writes a slice of the rows that can be judged, as much as the slice's
     // time allows: the one writer of the tick, the stop, the close and the
     // clear. True when more rows are ready, so the next slice should come at
@@ -148,8 +176,10 @@ private:
     // about to go (the program ends, the device list is cleared).
     void write_all_due();
     // The device list is about to be cleared: the rows due are written
-    // while their actuators' samples are still there.
+    // while their actuators' samples are still there, and those a failing
+    // disk does not take are made now and held until it does.
     void before_clearing();
+    void hold_due_rows();
     // A stop waits for the samples stamped before it: the last rows are
     // written a slice at a time as they become ready, then the stop
     // completes.
@@ -161,10 +191,20 @@ private:
     // each copy went.
     enum class Copy { in_place, copied, failed };
     Copy copy_to_choice();
-    // An entry's cells were empty from one row's time to another's.
-    void note_empty_cells(QString const& key, QString const& ip, qint64 t, bool empty);
-    // The stretch ends at `end` (the next row's time, or its last row's).
-    void report_empty_cells(QString key, qint64 end);
+    // Whether file `j`'s path still names the file the recording writes;
+    // the first time it does not, the user is told.
+    bool still_in_place(int j);
+    // Files whose path no longer names them are written there again from
+    // what the recording holds (the recording ends without a copy that
+    // holds them); false when one cannot be.
+    bool restore_removed();
+    // The cells of an entry's `columns` (a bit per column) were empty in row
+    // `t`; the others were not.
+    void note_empty_cells(QString const& key, QString const& ip, qint64 t, quint16 columns);
+    // The stretches of those columns end at `end` (the next row's time),
+    // or, with `end` below 0, each at its own last row; each is counted and
+    // told, the columns that began and ended together in one toast.
+    void end_empty_cells(QString const& key, quint16 columns, qint64 end);
     // The reference actuator sent nothing from the row at `from` to `to`
     // (the next row, or the end of the recording when `to_is_row` is
     // false), or it was gone with a clear: no rows there.
@@ -179,8 +219,18 @@ private:
     // and what it lacks.
     void tell_outcome(Copy copy);
     static QString seconds_text(qint64 ns);
-    // Drops the `count` oldest waiting rows; the file gets a gap there.
+    // An entry's actuator, or the named quantities of it when not all its
+    // recorded ones: what a toast about its empty cells names.
+    QString empty_cells_label(QString const& key, QString const& ip, quint16 columns) const;
+    // The quantities of `columns`, by their names.
+    static QString column_names(quint16 columns);
+    // The columns an entry records.
+    static quint16 marked_columns(save_mark const& mark);
+    // Drops the `count` oldest waiting rows; the file gets a gap there. The
+    // rows held at a clear, older than any of them, go into the same gap.
     void drop_rows(int count);
+    // Drops the `count` oldest rows held at a clear; the file gets a gap.
+    void drop_held(int count);
     // Drops the waiting rows that a buffer no longer has the samples of.
     void drop_rows_without_samples(QVector<ActuatorThread*> const& threads);
     // The waiting rows that can never be written (the stop gave up on a
@@ -193,6 +243,30 @@ private:
     QElapsedTimer& clock;
     QTimer* timer_ = nullptr;
     QVector<QString> files_;
+    // The files, open from their start to the recording's end: rows written
+    // to a file that was deleted meanwhile are still in it, for the copy.
+    // Per file, whether its path was seen not to name it any more.
+    std::vector<std::unique_ptr<QFile>> handles;
+    QVector<bool> removed;
+    // The recording's name, locked for this copy of the tool while it runs.
+    std::unique_ptr<QLockFile> name_lock;
+    // The first row written: the recording's length is from there to the
+    // last.
+    qint64 first_row_time = 0;
+    // Rows due when the device list was cleared that the disk did not take
+    // then: made while their samples were there, written before any later
+    // row. Bounded; beyond the bound the oldest are lost (and told).
+    struct held_row_t
+    {
+        qint64 time = 0;
+        QByteArray text;
+        QVector<quint16> empties;
+    };
+    QVector<held_row_t> held_rows;
+    qint64 held_bytes = 0;
+    static constexpr qint64 held_bytes_bound = qint64(64) << 20;
+    // The files the stop's copy may replace besides the chosen one.
+    QStringList stop_replace;
 
     bool recording = false;
     // Where the next rows start in the reference buffer: after the samples
@@ -229,21 +303,19 @@ private:
     // The reference's bound of silence: samples farther apart leave a
     // stretch without rows.
     qint64 reference_bound = 0;
-    // Per entry, the stretch of rows whose cells it had no sample for.
+    // Per entry and column, the stretch of rows whose cells had no sample
+    // (columns of `active` are in one), and how long its cells were empty
+    // in all, stretches ended (columns of `counted` had one).
     struct empty_cells_t
     {
         QString ip;
-        qint64 from = 0;
-        qint64 to = 0;
+        quint16 active = 0;
+        quint16 counted = 0;
+        qint64 from[16] = {};
+        qint64 to[16] = {};
+        qint64 total[16] = {};
     };
     std::map<QString, empty_cells_t> empty_cells;
-    // Per entry, how long its cells were empty in all, stretches ended.
-    struct empty_total_t
-    {
-        QString ip;
-        qint64 ns = 0;
-    };
-    std::map<QString, empty_total_t> empty_totals;
     // The reference's last sample taken as a row: a longer silence than its
     // bound before the next one is a stretch without rows. `cleared` when
     // the device list was cleared since.

@@ -4,6 +4,7 @@
 #include "monitor/recorder.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -26,21 +27,28 @@ struct record_column_t
     char const* header;
     CD::chart_data_t CD::*buffer;
     bool save_mark::*mark;
+    char const* name; // in a toast
 };
 // Units are those of the sample buffers: the tool keeps angles in degrees
 // and torques in newton-metres.
 record_column_t const record_columns[] = {
-    {" Position(deg)", &CD::position, &save_mark::position},
-    {" Velocity(deg/s)", &CD::velocity, &save_mark::velocity},
-    {" Current(A)", &CD::current, &save_mark::current},
-    {" torque(N·m)", &CD::torque, &save_mark::torque},
-    {" MOS temperature(℃)", &CD::mos_temperature, &save_mark::mos_temperature},
-    {" Armature Temperature(℃)", &CD::armature_temperature, &save_mark::armature_temperature},
-    {" FOC Target Position(deg)", &CD::foc_target_position, &save_mark::foc_target_position},
-    {" FOC Target Velocity(deg/s)", &CD::foc_target_velocity, &save_mark::foc_target_velocity},
-    {" FOC Target Current(A)", &CD::foc_target_current, &save_mark::foc_target_current},
-    {" error code", &CD::error_code, &save_mark::error_code},
+    {" Position(deg)", &CD::position, &save_mark::position, QT_TRANSLATE_NOOP("Recorder", "位置")},
+    {" Velocity(deg/s)", &CD::velocity, &save_mark::velocity, QT_TRANSLATE_NOOP("Recorder", "速度")},
+    {" Current(A)", &CD::current, &save_mark::current, QT_TRANSLATE_NOOP("Recorder", "电流")},
+    {" torque(N·m)", &CD::torque, &save_mark::torque, QT_TRANSLATE_NOOP("Recorder", "力矩")},
+    {" MOS temperature(℃)", &CD::mos_temperature, &save_mark::mos_temperature,
+     QT_TRANSLATE_NOOP("Recorder", "mos温度")},
+    {" Armature Temperature(℃)", &CD::armature_temperature, &save_mark::armature_temperature,
+     QT_TRANSLATE_NOOP("Recorder", "绕组温度")},
+    {" FOC Target Position(deg)", &CD::foc_target_position, &save_mark::foc_target_position,
+     QT_TRANSLATE_NOOP("Recorder", "执行位置")},
+    {" FOC Target Velocity(deg/s)", &CD::foc_target_velocity, &save_mark::foc_target_velocity,
+     QT_TRANSLATE_NOOP("Recorder", "执行速度")},
+    {" FOC Target Current(A)", &CD::foc_target_current, &save_mark::foc_target_current,
+     QT_TRANSLATE_NOOP("Recorder", "执行电流")},
+    {" error code", &CD::error_code, &save_mark::error_code, QT_TRANSLATE_NOOP("Recorder", "错误码")},
 };
+constexpr int record_column_count = int(sizeof(record_columns) / sizeof(record_columns[0]));
 
 // Each buffer the recording takes from (per entry, its marked columns), with
 // its entry's thread; `threads` lists the entries' threads in map order.
@@ -151,6 +159,26 @@ QString Recorder::build_header() const
     return header;
 }
 
+quint16 Recorder::marked_columns(save_mark const& mark)
+{
+    quint16 columns = 0;
+    for (int c = 0; c < record_column_count; ++c) {
+        if (mark.*record_columns[c].mark)
+            columns |= quint16(1u << c);
+    }
+    return columns;
+}
+
+QString Recorder::column_names(quint16 columns)
+{
+    QStringList names;
+    for (int c = 0; c < record_column_count; ++c) {
+        if (columns & (1u << c))
+            names << tr(record_columns[c].name);
+    }
+    return names.join(tr("、"));
+}
+
 QString Recorder::stamp(qint64 time_ns) const
 {
     // The milliseconds as their number, 0 to 999: Qt's "z" would drop
@@ -223,6 +251,9 @@ void Recorder::drop_rows(int count)
 {
     if (count <= 0)
         return;
+    // One gap at a time, in file order: rows held at a clear come before
+    // any waiting row, so a gap among these takes them too.
+    drop_held(held_rows.size());
     if (!gap_pending) {
         gap_pending = true;
         gap_from = row_written ? last_row_time : pending_rows.constFirst();
@@ -233,8 +264,25 @@ void Recorder::drop_rows(int count)
     pending_rows.remove(0, count);
 }
 
+void Recorder::drop_held(int count)
+{
+    if (count <= 0)
+        return;
+    if (!gap_pending) {
+        gap_pending = true;
+        gap_from = row_written ? last_row_time : held_rows.constFirst().time;
+        qDebug() << "Recorder: rows made at the clear dropped from" << stamp(held_rows.constFirst().time)
+                 << "on; the file gets an empty line there";
+    }
+    gap_to = held_rows.at(count - 1).time;
+    for (int r = 0; r < count; ++r)
+        held_bytes -= held_rows.at(r).text.size();
+    held_rows.remove(0, count);
+}
+
 void Recorder::abandon_rows()
 {
+    drop_held(held_rows.size());
     drop_rows(pending_rows.size());
     if (!gap_pending)
         return;
@@ -245,6 +293,48 @@ void Recorder::abandon_rows()
     lost_unreported_ns += lost;
     lost_total_ns += lost;
     gap_pending = false;
+}
+
+void Recorder::hold_due_rows()
+{
+    if (pending_rows.isEmpty())
+        return;
+    // The disk did not take the rows due (a full disk): their cells are
+    // made now, while the actuators' samples are there, and wait for the
+    // disk as they are.
+    QVector<ActuatorThread*> threads;
+    for (auto const& entry : entries)
+        threads.append(live_thread(entry.second.ip));
+    drop_rows_without_samples(threads);
+    QVector<buffer_view_t> views = look_at_buffers(threads);
+    stamp_cache_t stamps(clock_start_time);
+    QString text;
+    int items = 0;
+    int made = 0;
+    for (; made < pending_rows.size(); ++made) {
+        held_row_t row;
+        row.time = pending_rows.at(made);
+        if (!format_row(row.time, threads, views, stamps, text, row.empties, items))
+            break;
+        row.text = text.toUtf8();
+        held_bytes += row.text.size();
+        held_rows.append(std::move(row));
+    }
+    if (made < pending_rows.size()) {
+        // A buffer let their samples go (none should: every actuator has
+        // stopped): they cannot be made, and are lost.
+        qint64 const lost = pending_rows.constLast() - pending_rows.at(made);
+        qDebug() << "Recorder: the rows from" << stamp(pending_rows.at(made)) << "on lost their samples at the clear";
+        lost_unreported_ns += lost;
+        lost_total_ns += lost;
+    }
+    pending_rows.clear();
+    int over = 0;
+    for (qint64 bytes = held_bytes; over < held_rows.size() && bytes > held_bytes_bound; ++over)
+        bytes -= held_rows.at(over).text.size();
+    drop_held(over);
+    if (!held_rows.isEmpty())
+        qDebug() << "Recorder:" << held_rows.size() << "rows due at the clear wait for the disk";
 }
 
 void Recorder::drop_rows_without_samples(QVector<ActuatorThread*> const& threads)
@@ -331,10 +421,13 @@ int Recorder::ready_rows(QVector<buffer_view_t> const& views, bool judge_all) co
     // then its actuator may be late (its thread behind, its samples on
     // their way) or silent, which no arrival tells apart: a row waits for
     // it, but no longer than late_bound_ns, and is then judged by what came.
+    // A quantity without any sample is not late: nothing of it is on its
+    // way. It holds a row only as long as a sample of it could still come
+    // within its bound of silence of the row, which would be the cell's.
+    qint64 const now = clock.nsecsElapsed();
     qint64 ready_until = std::numeric_limits<qint64>::max();
     for (buffer_view_t const& view : views)
-        ready_until = std::min(ready_until, view.empty ? std::numeric_limits<qint64>::min() : view.newest);
-    qint64 const now = clock.nsecsElapsed();
+        ready_until = std::min(ready_until, view.empty ? now - std::min(view.bound, late_bound_ns) : view.newest);
     int ready = 0;
     while (ready < pending_rows.size()
            && (judge_all || pending_rows.at(ready) <= ready_until || now - pending_rows.at(ready) > late_bound_ns))
@@ -343,7 +436,7 @@ int Recorder::ready_rows(QVector<buffer_view_t> const& views, bool judge_all) co
 }
 
 bool Recorder::format_row(qint64 t, QVector<ActuatorThread*> const& threads, QVector<buffer_view_t>& views,
-                          stamp_cache_t& stamps, QString& text, QVector<bool>& empties, int& items) const
+                          stamp_cache_t& stamps, QString& text, QVector<quint16>& empties, int& items) const
 {
     QString const& no_error = ActuatorProtocol::MotorErrorCode::no_error_text();
     text = stamps(t);
@@ -353,16 +446,19 @@ bool Recorder::format_row(qint64 t, QVector<ActuatorThread*> const& threads, QVe
     int v = 0;
     for (auto const& entry : entries) {
         ActuatorThread* thread = threads.at(e++);
-        bool empty = false;
-        for (record_column_t const& column : record_columns) {
+        // An entry of a row without a device names none.
+        bool const named = !entry.second.ip.isEmpty();
+        quint16 empty = 0;
+        for (int c = 0; c < record_column_count; ++c) {
+            record_column_t const& column = record_columns[c];
+            quint16 const bit = named ? quint16(1u << c) : 0;
             text += QLatin1Char(',');
             if (!(entry.second.*column.mark))
                 continue;
             if (thread == nullptr) {
                 // Its actuator is gone (the device list was cleared) or was
-                // never found: an empty cell like a silent one. An entry of
-                // a row without a device names none.
-                empty = empty || !entry.second.ip.isEmpty();
+                // never found: an empty cell like a silent one.
+                empty |= bit;
                 continue;
             }
             buffer_view_t& view = views[v++];
@@ -376,7 +472,7 @@ bool Recorder::format_row(qint64 t, QVector<ActuatorThread*> const& threads, QVe
             ++items;
             SampleReader::Span const samples = buffer.level(0);
             if (samples.empty()) {
-                empty = true; // nothing of it yet
+                empty |= bit; // nothing of it yet
                 continue;
             }
             int after = buffer.first_index(0, t, &view.hint);
@@ -384,7 +480,7 @@ bool Recorder::format_row(qint64 t, QVector<ActuatorThread*> const& threads, QVe
                 after = samples.size();
             int const nearest = cell_sample(samples, after, t, view.bound);
             if (nearest < 0) {
-                empty = true; // the actuator was silent around the row
+                empty |= bit; // the actuator was silent around the row
                 continue;
             }
             ActuatorThread::TimeData const& sample = samples.at(nearest);
@@ -408,42 +504,76 @@ bool Recorder::format_row(qint64 t, QVector<ActuatorThread*> const& threads, QVe
 
 bool Recorder::write_slice(bool judge_all)
 {
-    if (files_.isEmpty())
+    if (files_.isEmpty() || handles.empty())
         return false;
     take_reference_rows();
 
-    // The threads of the entries, looked up once per slice.
+    // Rows made at a clear go first: every other row is later.
+    bool const from_held = !held_rows.isEmpty();
     QVector<ActuatorThread*> threads;
-    for (auto const& entry : entries)
-        threads.append(live_thread(entry.second.ip));
-    drop_rows_without_samples(threads);
-    QVector<buffer_view_t> views = look_at_buffers(threads);
-    int const ready = ready_rows(views, judge_all);
-    if (ready == 0)
-        return false; // nothing to write: no file is opened, no continuation begun
-    bool const continuation = row_counter > rows_per_file;
-
-    QFile file;
-    if (continuation) {
-        // A continuation file is always a new file: its number goes up past
-        // any file that is already there.
-        int n = files_.size();
-        while (QFileInfo::exists(continuation_path(files_.constFirst(), n)))
-            ++n;
-        file.setFileName(continuation_path(files_.constFirst(), n));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-            qDebug() << "Recorder: cannot create" << file.fileName() << file.errorString();
-            report_write_failure(tr("打开失败"));
-            return false;
-        }
+    QVector<buffer_view_t> views;
+    int ready = 0;
+    if (from_held) {
+        ready = held_rows.size();
     } else {
-        file.setFileName(files_.constLast());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) {
-            qDebug() << "Recorder: cannot open" << file.fileName() << file.errorString();
-            report_write_failure(tr("打开失败"));
+        // The threads of the entries, looked up once per slice.
+        for (auto const& entry : entries)
+            threads.append(live_thread(entry.second.ip));
+        drop_rows_without_samples(threads);
+        views = look_at_buffers(threads);
+        ready = ready_rows(views, judge_all);
+        if (ready > 0 && live_thread(reference_device) == nullptr) {
+            // A row whose reference sample is gone cannot be written as it
+            // was, and is never written as silence: it is lost.
+            drop_rows(ready);
             return false;
         }
     }
+    if (ready == 0)
+        return false; // nothing to write: no continuation begun
+    bool const continuation = row_counter > rows_per_file;
+
+    // A continuation file is begun by the slice whose rows go into it, and
+    // joins the recording once they land.
+    std::unique_ptr<QFile> begun;
+    QFile* file = nullptr;
+    if (continuation) {
+        // Always a new file: its number goes up past any file that is
+        // already there.
+        QString const first = files_.constFirst();
+        QDir().mkpath(QFileInfo(first).absolutePath());
+        int n = files_.size();
+        while (QFileInfo::exists(continuation_path(first, n)))
+            ++n;
+        begun = std::make_unique<QFile>(continuation_path(first, n));
+        if (!begun->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Text | QIODevice::NewOnly
+                         | QIODevice::Unbuffered)) {
+            qDebug() << "Recorder: cannot create" << begun->fileName() << begun->errorString();
+            report_write_failure(tr("打开失败"));
+            return false;
+        }
+        file = begun.get();
+    } else {
+        file = handles.back().get();
+        // Rows go on into the file held open, wherever its name went; a
+        // name that no longer leads to it is told once.
+        still_in_place(files_.size() - 1);
+    }
+    auto const drop_begun = [&] {
+        if (!begun)
+            return;
+        begun->close();
+        QFile::remove(begun->fileName());
+        begun.reset();
+    };
+    auto const keep_begun = [&] {
+        if (!begun)
+            return;
+        files_.append(begun->fileName());
+        handles.push_back(std::move(begun));
+        removed.append(false);
+        row_counter = 0;
+    };
 
     // The bytes of the slice and where each whole row ends in them; the
     // header of a continuation file ends at the first boundary, and the
@@ -461,23 +591,30 @@ bool Recorder::write_slice(bool judge_all)
     spent.start();
     int items = 0;
     int formatted = 0;
-    // Per row written, per entry: whether it had a cell without a sample.
-    QVector<bool> empties;
+    // Per row written, per entry: the columns whose cells had no sample.
+    QVector<quint16> empties;
     for (; formatted < ready; ++formatted) {
         if (items >= slice_min_items && spent.nsecsElapsed() > slice_budget_ns)
             break;
-        if (!format_row(pending_rows.at(formatted), threads, views, stamps, text, empties, items))
-            break;
         // An empty line, which CSV readers pass over, marks where rows are missing.
-        if (formatted == 0 && gap_line)
-            bytes += '\n';
-        bytes += text.toUtf8();
+        if (from_held) {
+            held_row_t const& row = held_rows.at(formatted);
+            if (formatted == 0 && gap_line)
+                bytes += '\n';
+            bytes += row.text;
+            empties += row.empties;
+            items += 1 + 10 * int(entries.size());
+        } else {
+            if (!format_row(pending_rows.at(formatted), threads, views, stamps, text, empties, items))
+                break;
+            if (formatted == 0 && gap_line)
+                bytes += '\n';
+            bytes += text.toUtf8();
+        }
         ends.append(bytes.size());
     }
     if (formatted == 0) {
-        file.close();
-        if (continuation)
-            QFile::remove(file.fileName());
+        drop_begun();
         return true;
     }
 
@@ -485,35 +622,40 @@ bool Recorder::write_slice(bool judge_all)
     auto landed = [&](int rows) {
         if (rows == 0)
             return;
+        auto const time_of = [&](int r) { return from_held ? held_rows.at(r).time : pending_rows.at(r); };
         if (gap_line) {
-            qint64 const lost = pending_rows.constFirst() - gap_from;
+            qint64 const lost = time_of(0) - gap_from;
             lost_unreported_ns += lost;
             lost_total_ns += lost;
             gap_pending = false;
         }
+        if (!row_written)
+            first_row_time = time_of(0);
         row_written = true;
-        last_row_time = pending_rows.at(rows - 1);
+        last_row_time = time_of(rows - 1);
+        int const per_row = int(entries.size());
         for (int r = 0; r < rows; ++r) {
             int e = 0;
             for (auto const& entry : entries) {
-                note_empty_cells(entry.first, entry.second.ip, pending_rows.at(r),
-                                 empties.at(r * int(entries.size()) + e));
+                note_empty_cells(entry.first, entry.second.ip, time_of(r), empties.at(r * per_row + e));
                 ++e;
             }
         }
-        pending_rows.remove(0, rows);
+        if (from_held) {
+            for (int r = 0; r < rows; ++r)
+                held_bytes -= held_rows.at(r).text.size();
+            held_rows.remove(0, rows);
+        } else {
+            pending_rows.remove(0, rows);
+        }
         row_counter += rows;
     };
 
     // One write per slice: a process killed between slices leaves whole rows.
-    qint64 const before = file.size();
-    qint64 const result = write_seam(file, bytes);
+    qint64 const before = file->size();
+    qint64 const result = write_seam(*file, bytes);
     if (result == bytes.size()) {
-        file.close();
-        if (continuation) {
-            files_.append(file.fileName());
-            row_counter = 0;
-        }
+        keep_begun();
         landed(formatted);
         report_write_resumed();
         return formatted < ready;
@@ -521,27 +663,21 @@ bool Recorder::write_slice(bool judge_all)
 
     // A failed or partial write: keep the whole rows that reached the file,
     // cut off the rest, and write the others again in a later tick.
-    qint64 const landed_bytes = std::max<qint64>(
-        0, std::min<qint64>(QFileInfo(file.fileName()).size() - before, bytes.size()));
-    qDebug() << "Recorder: wrote" << landed_bytes << "of" << bytes.size() << "bytes to" << file.fileName()
-             << file.errorString();
+    qint64 const landed_bytes = std::max<qint64>(0, std::min<qint64>(file->size() - before, bytes.size()));
+    qDebug() << "Recorder: wrote" << landed_bytes << "of" << bytes.size() << "bytes to" << file->fileName()
+             << file->errorString();
     int whole = 0;
     while (whole < ends.size() && ends.at(whole) <= landed_bytes)
         ++whole;
     bool const header_whole = header_end <= landed_bytes;
     qint64 const keep = !header_whole ? 0 : whole > 0 ? ends.at(whole - 1) : header_end;
-    bool const cut = file.resize(before + keep);
-    file.close();
-    if (!cut)
-        qDebug() << "Recorder: cannot cut the broken row off" << file.fileName() << file.errorString();
+    if (!file->resize(before + keep))
+        qDebug() << "Recorder: cannot cut the broken row off" << file->fileName() << file->errorString();
     if (continuation && !header_whole) {
         // Not even the header fits: the continuation is begun again later.
-        QFile::remove(file.fileName());
+        drop_begun();
     } else {
-        if (continuation) {
-            files_.append(file.fileName());
-            row_counter = 0;
-        }
+        keep_begun();
         landed(whole);
     }
     report_write_failure(tr("保存失败"));

@@ -10,39 +10,75 @@
 
 #include <algorithm>
 
-void Recorder::note_empty_cells(QString const& key, QString const& ip, qint64 t, bool empty)
+void Recorder::note_empty_cells(QString const& key, QString const& ip, qint64 t, quint16 columns)
 {
-    auto const at = empty_cells.find(key);
-    if (empty) {
-        if (at == empty_cells.end())
-            empty_cells.emplace(key, empty_cells_t{ip, t, t});
-        else
-            at->second.to = t;
-    } else if (at != empty_cells.end()) {
-        report_empty_cells(key, t);
+    auto at = empty_cells.find(key);
+    if (at == empty_cells.end()) {
+        if (columns == 0)
+            return;
+        at = empty_cells.emplace(key, empty_cells_t{}).first;
+        at->second.ip = ip;
+    }
+    empty_cells_t& cells = at->second;
+    end_empty_cells(key, cells.active & ~columns, t);
+    for (int c = 0; c < 16; ++c) {
+        quint16 const bit = quint16(1u << c);
+        if (!(columns & bit))
+            continue;
+        if (!(cells.active & bit))
+            cells.from[c] = t;
+        cells.to[c] = t;
+        cells.active |= bit;
     }
 }
 
-// The key by value: a caller may pass the key of the very node erased here.
-void Recorder::report_empty_cells(QString key, qint64 end)
+QString Recorder::empty_cells_label(QString const& key, QString const& ip, quint16 columns) const
+{
+    auto const entry = entries.find(key);
+    if (entry == entries.end() || (marked_columns(entry->second) & ~columns) == 0)
+        return ip; // every cell of the actuator: the actuator sent nothing
+    // Some quantities of an actuator that sent others: named, not the
+    // actuator.
+    return tr("%1 的 %2").arg(ip, column_names(columns));
+}
+
+void Recorder::end_empty_cells(QString const& key, quint16 columns, qint64 end)
 {
     auto const at = empty_cells.find(key);
     if (at == empty_cells.end())
         return;
-    empty_cells_t const stretch = at->second;
-    empty_cells.erase(at);
-    // The cells were empty from the stretch's first row until the next row
-    // (at the end of the recording, its last row).
-    qint64 const length = std::max<qint64>(end, stretch.to) - stretch.from;
-    empty_total_t& total = empty_totals[key];
-    total.ip = stretch.ip;
-    total.ns += length;
-    qDebug() << "Recorder: no samples of" << stretch.ip << "near the rows from" << stamp(stretch.from) << "to"
-             << stamp(stretch.to) << "; their cells are empty";
-    // A second or more has a toast of its own at once; every stretch is
-    // counted in the stop's last toast.
-    if (length >= 1000000000LL)
-        emit warning(tr("%1 有 %2 秒没有数据，记录中这段时间它的单元格为空").arg(stretch.ip, seconds_text(length)));
+    empty_cells_t& cells = at->second;
+    columns &= cells.active;
+    while (columns != 0) {
+        // The columns whose stretch began and ends with this one's.
+        int first = 0;
+        while (!(columns & (1u << first)))
+            ++first;
+        qint64 const from = cells.from[first];
+        qint64 const last = cells.to[first];
+        quint16 together = 0;
+        for (int c = first; c < 16; ++c) {
+            if ((columns & (1u << c)) && cells.from[c] == from && cells.to[c] == last)
+                together |= quint16(1u << c);
+        }
+        columns &= quint16(~together);
+        cells.active &= quint16(~together);
+        cells.counted |= together;
+        // The cells were empty from the stretch's first row until the next
+        // row (at the end of the recording, its last row).
+        qint64 const length = std::max<qint64>(end, last) - from;
+        for (int c = first; c < 16; ++c) {
+            if (together & (1u << c))
+                cells.total[c] += length;
+        }
+        QString const label = empty_cells_label(key, cells.ip, together);
+        qDebug() << "Recorder: no samples of" << label << "near the rows from" << stamp(from) << "to" << stamp(last)
+                 << "; their cells are empty";
+        // A second or more has a toast of its own at once; every stretch is
+        // counted in the stop's last toast.
+        if (length >= 1000000000LL)
+            emit warning(tr("%1 有 %2 秒没有数据，记录中这段时间它的单元格为空").arg(label, seconds_text(length)));
+    }
 }
 
 void Recorder::note_rowless(qint64 from, qint64 to, bool to_is_row)
@@ -103,12 +139,28 @@ QString Recorder::lacking_summary() const
     if (!others.isEmpty())
         parts << tr("其间 %1 发送的数据没有记入").arg(others.join(tr("、")));
 
-    if (!empty_totals.empty()) {
-        QStringList cells;
-        for (auto const& entry : empty_totals)
-            cells << tr("%1 共 %2 秒").arg(entry.second.ip, seconds_text(entry.second.ns));
-        parts << tr("以下执行器在记录中有空单元格：%1").arg(cells.join(tr("、")));
+    QStringList cells;
+    for (auto const& entry : empty_cells) {
+        // Per entry, the columns with equal totals together: the actuator
+        // when that is every column it records.
+        empty_cells_t const& counted = entry.second;
+        quint16 left = counted.counted;
+        while (left != 0) {
+            int first = 0;
+            while (!(left & (1u << first)))
+                ++first;
+            quint16 together = 0;
+            for (int c = first; c < 16; ++c) {
+                if ((left & (1u << c)) && counted.total[c] == counted.total[first])
+                    together |= quint16(1u << c);
+            }
+            left &= quint16(~together);
+            cells << tr("%1 共 %2 秒")
+                         .arg(empty_cells_label(entry.first, counted.ip, together), seconds_text(counted.total[first]));
+        }
     }
+    if (!cells.isEmpty())
+        parts << tr("以下执行器在记录中有空单元格：%1").arg(cells.join(tr("、")));
     return parts.join(tr("；"));
 }
 
@@ -117,14 +169,24 @@ void Recorder::tell_outcome(Copy copy)
     QString const lacking = lacking_summary();
     QString const where = QDir::toNativeSeparators(QFileInfo(files_.value(0)).absoluteFilePath());
     auto const with_lacking = [&](QString const& head) { return lacking.isEmpty() ? head : head + tr("；") + lacking; };
+    // Without a copy under the chosen name, the recording stays in its own
+    // files: any deleted meanwhile are written again from what it holds;
+    // where that fails, nothing of it is left, and that is what is said.
+    qint64 const length = row_written ? last_row_time - first_row_time : 0;
     QString body;
     if (stop_choice.isEmpty()) {
         // Closed before a name was chosen: the recording is kept where it
         // was written.
-        body = with_lacking(tr("记录未结束时已关闭，数据保存在 %1").arg(where));
+        if (restore_removed())
+            body = with_lacking(tr("记录未结束时已关闭，数据保存在 %1").arg(where));
+        else
+            body = tr("记录未结束时已关闭；记录文件已被删除，%1 秒的数据没有保存").arg(seconds_text(length));
         emit warning(body);
     } else if (copy == Copy::failed) {
-        body = with_lacking(tr("未能复制到所选位置，记录保存在 %1").arg(where));
+        if (restore_removed())
+            body = with_lacking(tr("未能复制到所选位置，记录保存在 %1").arg(where));
+        else
+            body = tr("未能复制到所选位置，记录文件也已被删除：%1 秒的数据没有保存").arg(seconds_text(length));
         emit told(tr("数据保存"), body, false);
     } else if (!lacking.isEmpty()) {
         body = tr("已保存，但%1").arg(lacking);

@@ -201,13 +201,16 @@ quint64 AppSettings::folderSize(QString const& path)
     return total;
 }
 
-bool AppSettings::removeFolder(QString const& path)
+bool AppSettings::removeFolder(QString const& path, std::function<bool(QString const&)> const& keep)
 {
     const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     for (QFileInfo const& entry : entries) {
         if (!entry.isFile() || entry.isSymLink())
             continue;
-        if (!QFile::remove(entry.absoluteFilePath())) {
+        if (keep && keep(entry.absoluteFilePath()))
+            continue;
+        // A file gone meanwhile (a lock its owner let go) is no failure.
+        if (!QFile::remove(entry.absoluteFilePath()) && QFileInfo::exists(entry.absoluteFilePath())) {
             qDebug() << "Failed to remove file: " + entry.absoluteFilePath();
             return false;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -65,7 +67,9 @@ public:
     static constexpr qint64 max_config_bytes = 64 * 1024;
 
     static quint64 folderSize(QString const& path);
-    static bool removeFolder(QString const& path);
+    // Removes the files directly in `path` but those `keep` names (the
+    // path of each file is given).
+    static bool removeFolder(QString const& path, std::function<bool(QString const&)> const& keep = nullptr);
 
     // An http or https address with a host: the only kind of address taken
     // from a data file that the desktop is asked to open, since the data

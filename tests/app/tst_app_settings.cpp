@@ -3,6 +3,10 @@
 #include "protocol/actuator_protocol.h"
 #include "protocol/settings_flags.h"
 #include "app/settings_window.h"
+#include "link/actuator_thread.h"
+#include "link/dev_item.h"
+#include "link/dev_manager.h"
+#include "monitor/recorder.h"
 #include "app/data_file_updater.h"
 #include "settings/app_settings.h"
 #include "widgets/kit_resources.h"
@@ -24,6 +28,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -53,6 +58,7 @@ struct Question
     QStringList buttons;
     QList<QMessageBox::ButtonRole> roles;
     QString title;
+    QString default_button; // its text; empty with none
 };
 
 template <typename T>
@@ -106,6 +112,7 @@ private slots:
     void size_check_threshold_data();
     void size_check_threshold();
     void size_check_yes_clears_files_only();
+    void size_check_leaves_live_recordings();
     void size_check_dont_show_again_saves_and_asks_restart();
     void size_check_off_by_setting();
     void cloud_server_setting_data();
@@ -170,6 +177,8 @@ void TstAppSettings::init()
             q.buttons << b->text();
             q.roles << box.buttonRole(b);
         }
+        if (box.defaultButton() != nullptr)
+            q.default_button = box.defaultButton()->text();
         const int n = questions.size();
         questions << q;
         if (n < answers.size()) {
@@ -641,6 +650,75 @@ void TstAppSettings::size_check_yes_clears_files_only()
     QCOMPARE(restarts, 0);
 }
 
+// Another copy of the tool records in wave_data/ while this one starts and
+// clears the folder: its recording's files stay and it records on, its file
+// whole at its end (the header and every row, each once), while the files
+// of a copy that was killed during its recording go with the rest. The
+// question's default button is "否": a Return meant for something else keeps
+// the recordings. The other copies are this program again (--record-child).
+void TstAppSettings::size_check_leaves_live_recordings()
+{
+    QDir().mkpath(QStringLiteral("wave_data"));
+    QFile a(QStringLiteral("wave_data/a.csv"));
+    QVERIFY(a.open(QIODevice::WriteOnly));
+    QVERIFY(a.resize(qint64(1000000001)));
+    a.close();
+    QString const stop_file = QDir::current().absoluteFilePath(QStringLiteral("stop-child"));
+    auto const start_copy = [&](QProcess& copy, QString& file) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        copy.setProcessEnvironment(env);
+        copy.setWorkingDirectory(QDir::currentPath());
+        copy.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--record-child"), stop_file});
+        QVERIFY(copy.waitForStarted(5000));
+        QByteArray out;
+        QElapsedTimer waited;
+        waited.start();
+        while (file.isEmpty() && waited.elapsed() < 30000 && copy.state() == QProcess::Running) {
+            copy.waitForReadyRead(100);
+            out += copy.readAllStandardOutput();
+            int const nl = out.indexOf('\n');
+            if (out.startsWith("file ") && nl > 0)
+                file = QDir::current().absoluteFilePath(QString::fromUtf8(out.mid(5, nl - 5)));
+        }
+        QVERIFY2(!file.isEmpty(), copy.readAllStandardError().constData());
+    };
+    QProcess killed;
+    QString killed_file;
+    start_copy(killed, killed_file);
+    killed.kill();
+    QVERIFY(killed.waitForFinished(5000));
+    QVERIFY(QFile::exists(killed_file));
+    QProcess live;
+    QString live_file;
+    start_copy(live, live_file);
+    QVERIFY(live_file != killed_file);
+
+    answers << QStringLiteral("是");
+    SettingsWindow more;
+    QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, 5000);
+    QCOMPARE(questions[0].default_button, QStringLiteral("否"));
+    QStringList const left = QDir(QStringLiteral("wave_data")).entryList(QDir::Files, QDir::Name);
+    QString const live_base = QFileInfo(live_file).completeBaseName();
+    QCOMPARE(left, (QStringList{live_base + QStringLiteral(".csv"), live_base + QStringLiteral(".lock")}));
+
+    // The live copy records on, into its own file, and ends it whole.
+    QTest::qWait(500);
+    {
+        QFile stop(stop_file);
+        QVERIFY(stop.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(live.waitForFinished(30000));
+    QCOMPARE(live.exitCode(), 0);
+    QFile file(live_file);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList const lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(lines.size() > 100);
+    QVERIFY(lines.at(0).startsWith(QStringLiteral("time stamp,IP10 Position(deg),")));
+    for (int i = 1; i < lines.size(); ++i)
+        QCOMPARE(lines.at(i).section(QLatin1Char(','), 1, 1).toInt(), i - 1);
+}
+
 void TstAppSettings::size_check_dont_show_again_saves_and_asks_restart()
 {
     write(QStringLiteral("temp/software_config.json"), R"({"open_fast": true, "mine": 3})");
@@ -977,5 +1055,62 @@ void TstAppSettings::screenshots()
     }
 }
 
-QTEST_MAIN(TstAppSettings)
+namespace {
+
+// Another copy of the tool recording: one actuator's position every 2 ms
+// (numbered from 0), recorded until `stop_file` exists, then kept under its
+// own name.
+int record_child(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QString const stop_file = QString::fromLocal8Bit(argv[2]);
+    QElapsedTimer clock;
+    clock.start();
+    DevListManager registry;
+    registry.clock = &clock;
+    QString const ip = QStringLiteral("127.0.29.10");
+    registry.add_dev_item(QHostAddress(ip), QStringLiteral("t"), QStringLiteral("1.0"), QStringLiteral("0.3.0.6"),
+                          QStringLiteral("mac-") + ip, 2);
+    DevItemManager* entry = registry.get_dev_manager(QHostAddress(ip));
+    entry->thread = new ActuatorThread(entry->address, ip, QStringLiteral("0.3.0.6"), QStringLiteral("1.0"), clock, 2);
+    ActuatorThread::ActuatorControlData& d = entry->thread->control_data;
+    int k = 0;
+    d.add_timedata_rt(float(k++), clock.nsecsElapsed(), d.position);
+    QTimer feed;
+    QObject::connect(&feed, &QTimer::timeout, &app,
+                     [&] { d.add_timedata_rt(float(k++), clock.nsecsElapsed(), d.position); });
+    feed.start(2);
+    Recorder recorder(registry, clock);
+    recorder.clock_start_time = QDateTime::currentDateTime();
+    std::map<QString, save_mark> entries;
+    entries[QStringLiteral("10")].ip = ip;
+    entries[QStringLiteral("10")].position = true;
+    if (recorder.start(entries, ip, &ActuatorThread::ActuatorControlData::position) != Recorder::Start::started)
+        return 3;
+    QTextStream out(stdout);
+    out << "file " << QDir::current().relativeFilePath(recorder.files().at(0)) << '\n';
+    out.flush();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        if (QFileInfo::exists(stop_file) && recorder.is_recording() && !recorder.is_stopping())
+            recorder.stop(recorder.files().at(0));
+    });
+    QObject::connect(&recorder, &Recorder::stopped, &app, [&] { app.quit(); });
+    poll.start(20);
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--record-child") == 0)
+        return record_child(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstAppSettings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_app_settings.moc"

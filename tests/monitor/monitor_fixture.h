@@ -30,6 +30,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStyle>
@@ -238,8 +240,18 @@ struct Seams
     QColor pick;
     bool colour_accept = false;
     std::function<void(DialogBatchAdd&)> batch;
+    // The questions the page asked (their texts and default buttons) and
+    // the answer it gets: replace, or not.
+    QStringList questions;
+    QStringList question_defaults;
+    bool replace = false;
     Seams()
     {
+        Monitor::question_seam = [this](QMessageBox& box) {
+            questions << box.text();
+            question_defaults << (box.defaultButton() != nullptr ? box.defaultButton()->text() : QString());
+            box.button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        };
         Monitor::save_file_seam = [this](QWidget*, QString const&, QString const&, QString const&) { return chosen; };
         Monitor::colour_dialog_seam = [this](QColorDialog& d) {
             d.setCurrentColor(pick);
@@ -260,6 +272,7 @@ struct Seams
         Monitor::save_file_seam = ask_save_file_name;
         Monitor::colour_dialog_seam = [](QColorDialog& d) { d.exec(); };
         Monitor::batch_dialog_seam = [](DialogBatchAdd& d) { d.exec(); };
+        Monitor::question_seam = [](QMessageBox& box) { box.exec(); };
     }
 };
 

@@ -240,6 +240,8 @@ public:
         return a_sent;
     }
     qint64 stamp_of(int k) const { return base + qint64(k) * reference_period; }
+    // b sends its current too (k as well).
+    void send_b_current() { b_current = true; }
 
 private:
     void run()
@@ -272,6 +274,8 @@ private:
                     CD& d = to_b->control_data;
                     d.add_timedata_rt(float(k), t, d.position);
                     d.add_timedata_rt(float(-k), t, d.velocity);
+                    if (b_current)
+                        d.add_timedata_rt(float(k), t, d.current);
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -285,6 +289,7 @@ private:
     std::atomic<bool> ending{false};
     std::atomic<bool> holding{false};
     std::atomic<bool> parked{false};
+    std::atomic<bool> b_current{false};
     mutable std::mutex mutex;
     qint64 quiet_from = 0;
     qint64 quiet_to = 0;
@@ -310,6 +315,10 @@ private slots:
     void cells_data();
     void cells();
     void late_is_waited_for();
+    void never_sampled_data();
+    void never_sampled();
+    void clear_on_failing_disk_data();
+    void clear_on_failing_disk();
     void silences_data();
     void silences();
     void every_sample_accounted_data();
@@ -429,6 +438,162 @@ void TestMonitorRecorder::late_is_waited_for()
     for (size_t r = 0; r < file.reference.size(); ++r)
         QCOMPARE(file.b[r], expected_cell(sent, base + qint64(r) * reference_period));
     QCOMPARE(rig.said, QStringList{QStringLiteral("数据保存|成功")});
+}
+
+// b's current is marked for recording but b never sends it (its position
+// and velocity it sends): nothing of it is on its way, so it holds back no
+// row. Rows come as usual (judged against the control, where b sends its
+// current too, in the same run: over 500 in the first 3 s), the stop ends
+// within a second, b's current cells are empty and the toasts name b's
+// current, not b, whose other cells are filled.
+void TestMonitorRecorder::never_sampled_data()
+{
+    QTest::addColumn<bool>("current_sent");
+    QTest::addRow("current never sent") << false;
+    QTest::addRow("current sent") << true;
+}
+
+void TestMonitorRecorder::never_sampled()
+{
+    QFETCH(bool, current_sent);
+    ScopedWorkDir work;
+    Rig rig;
+    Producer producer(rig.clock, rig.a, rig.b);
+    if (current_sent)
+        producer.send_b_current();
+    QTRY_VERIFY(!producer.a_stamps().empty());
+    std::map<QString, save_mark> entries = Rig::entries();
+    entries[QStringLiteral("11")].current = true;
+    QCOMPARE(rig.recorder->start(entries, a_ip, &CD::position), Recorder::Start::started);
+    QString const path = rig.recorder->files().value(0);
+    QTest::qWait(3000);
+    int const rows_in_3s = int(read_rows(path).reference.size());
+    QElapsedTimer stopping;
+    stopping.start();
+    rig.recorder->stop(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.recorder->is_recording(), int(Recorder::late_bound_ns / ms_ns) + 10000);
+    qint64 const stop_ms = stopping.elapsed();
+    producer.end();
+    qInfo().noquote() << QStringLiteral("%1 rows in the first 3 s, the stop took %2 ms").arg(rows_in_3s).arg(stop_ms);
+    QVERIFY2(rows_in_3s > 500, qPrintable(QString::number(rows_in_3s)));
+    QVERIFY2(stop_ms < 1000, qPrintable(QString::number(stop_ms)));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList const lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(lines.size() > 1);
+    for (int l = 1; l < lines.size(); ++l) {
+        QStringList const cells = lines.at(l).split(QLatin1Char(','));
+        // b's position and velocity (11, 12) are always there; its current
+        // (13) when it sent one.
+        QVERIFY2(!cells.value(11).isEmpty() && !cells.value(12).isEmpty(), qPrintable(lines.at(l)));
+        if (!current_sent)
+            QVERIFY2(cells.value(13).isEmpty(), qPrintable(lines.at(l)));
+    }
+    QString const said = rig.said.join(QLatin1Char('\n'));
+    qInfo().noquote() << "told:" << said;
+    if (current_sent) {
+        QCOMPARE(rig.said, QStringList{QStringLiteral("数据保存|成功")});
+        return;
+    }
+    QString const named = b_ip + QStringLiteral(" 的 电流");
+    QVERIFY2(rig.said.size() == 2, qPrintable(said));
+    QVERIFY2(rig.said.at(0).startsWith(QStringLiteral("警告|") + named + QStringLiteral(" 有 ")), qPrintable(said));
+    QVERIFY2(rig.said.at(1).startsWith(QStringLiteral("数据保存|已保存，但以下执行器在记录中有空单元格：") + named
+                                       + QStringLiteral(" 共 ")),
+             qPrintable(said));
+    QVERIFY2(!said.contains(b_ip + QStringLiteral(" 有 ")) && !said.contains(b_ip + QStringLiteral(" 共 ")),
+             qPrintable(said));
+}
+
+// The device list is cleared while the disk refuses every write (a small
+// tmpfs filled up a second into the recording, room again a second after
+// the clear): the rows due at the clear keep their values. No row has the
+// reference's own cell empty, every sample a sent before the clear is a row
+// with b's cells of its own sample, and nothing is said of a or b sending
+// nothing before the clear; any loss is told as a loss. The control, in the
+// same run: the same full disk without a clear.
+void TestMonitorRecorder::clear_on_failing_disk_data()
+{
+    QTest::addColumn<bool>("clear");
+    QTest::addRow("full disk, cleared") << true;
+    QTest::addRow("full disk") << false;
+}
+
+void TestMonitorRecorder::clear_on_failing_disk()
+{
+    QFETCH(bool, clear);
+    ScopedWorkDir work;
+    QString const folder = QDir::current().filePath(QStringLiteral("wave_data"));
+    small_disk::Mounted disk(folder, 1024);
+    if (!disk.ok)
+        QSKIP("no tmpfs in a mount namespace of our own (needs root)");
+    Rig rig;
+    Producer producer(rig.clock, rig.a, rig.b);
+    QTRY_VERIFY(!producer.a_stamps().empty());
+    QCOMPARE(rig.recorder->start(Rig::entries(), a_ip, &CD::position), Recorder::Start::started);
+    QString const path = rig.recorder->files().value(0);
+    QTest::qWait(1000);
+    QVERIFY(small_disk::fill(folder));
+    QTest::qWait(1000);
+    qint64 cleared_at = 0;
+    if (clear) {
+        producer.hold();
+        cleared_at = rig.clock.nsecsElapsed();
+        rig.registry.clear_dev_item();
+        QTest::qWait(500);
+        rig.a = rig.add(a_ip);
+        rig.b = rig.add(b_ip);
+        producer.resume(rig.a, rig.b);
+    }
+    QTest::qWait(1000);
+    QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+    QTest::qWait(1500);
+    rig.recorder->stop(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.recorder->is_recording(), int(Recorder::late_bound_ns / ms_ns) + 10000);
+    producer.end();
+    std::vector<qint64> const sent = producer.a_stamps();
+
+    Rows const file = read_rows(path);
+    QVERIFY2(file.wrong.isEmpty(), qPrintable(file.wrong));
+    // The reference's own cell of every row, by the file's own text.
+    QFile raw(path);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QStringList const lines = QString::fromUtf8(raw.readAll()).split(QLatin1Char('\n'));
+    int silent_rows = 0;
+    for (int l = 1; l < lines.size(); ++l) {
+        if (!lines.at(l).isEmpty() && lines.at(l).section(QLatin1Char(','), 1, 1).isEmpty())
+            ++silent_rows;
+    }
+    QString const said = rig.said.join(QLatin1Char('\n'));
+    qInfo().noquote() << QStringLiteral("%1 rows, %2 with the reference's own cell empty; told: %3")
+                             .arg(file.reference.size())
+                             .arg(silent_rows)
+                             .arg(said);
+    QCOMPARE(silent_rows, 0);
+    std::vector<qint64> rows;
+    for (int k : file.reference)
+        rows.push_back(producer.stamp_of(k));
+    // Every sample a sent from the first row to the clear (or to the stop)
+    // is a row, with b's cells of its own sample.
+    auto const first = std::lower_bound(sent.begin(), sent.end(), rows.front());
+    auto const last = clear ? std::lower_bound(sent.begin(), sent.end(), cleared_at) : sent.end();
+    std::vector<qint64> due(first, last);
+    std::vector<qint64> missing;
+    std::set_difference(due.begin(), due.end(), rows.begin(), rows.end(), std::back_inserter(missing));
+    QVERIFY2(missing.empty(),
+             qPrintable(
+                 QStringLiteral("%1 of %2 samples before the clear have no row").arg(missing.size()).arg(due.size())));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (clear && rows[r] >= cleared_at)
+            break;
+        QVERIFY2(file.b[r] == file.reference[r],
+                 qPrintable(QStringLiteral("row %1: b's cell %2").arg(r).arg(file.b[r])));
+    }
+    QVERIFY2(!said.contains(a_ip + QStringLiteral(" 有 ")) && !said.contains(b_ip + QStringLiteral(" 有 ")),
+             qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("以下执行器在记录中有空单元格")), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("因写入失败未能保存")), qPrintable(said));
 }
 
 // The reference silent in stretches (a's samples every 2 ms but in its

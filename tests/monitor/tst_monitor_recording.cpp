@@ -210,7 +210,8 @@ private slots:
     void record_after_clear_and_search();
     void record_failed_write_data();
     void record_failed_write();
-    void record_copy_keeps_unconfirmed();
+    void record_copy_whole_set_data();
+    void record_copy_whole_set();
     void record_copy_replaces_only_when_whole_data();
     void record_copy_replaces_only_when_whole();
     void record_stop_waits_for_buffer();
@@ -608,18 +609,22 @@ void TestMonitorRecording::record_golden()
 
     // Stop onto the first file itself: nothing copied. .10's current cells
     // were empty from the first row to the last: a toast of their own (2 s)
-    // and, instead of "成功" alone, the last toast says so, and that the
-    // reference sent nothing for about a second twice: no rows there.
+    // naming the current, which .10 never sent, not .10 (its torque and
+    // error texts are in rows); instead of "成功" alone, the last toast says
+    // so, with the torque's and error texts' empty cells of the last rows,
+    // and that the reference sent nothing for about a second twice: no rows
+    // there.
     seams.chosen = path;
     int const toasts_before = bench.toasts().size();
     ui_of(page).toolButton_save->click();
     QVERIFY(!page.is_recording());
     QCOMPARE(
         bench.toasts().mid(toasts_before),
-        (QStringList{QStringLiteral("警告|127.0.21.10 有 2.0 秒没有数据，记录中这段时间它的单元格为空"),
+        (QStringList{QStringLiteral("警告|127.0.21.10 的 电流 有 2.0 秒没有数据，记录中这段时间它的单元格为空"),
                      QStringLiteral("数据保存|已保存，但参考执行器 127.0.21.5 没有发送数据，这些时段在记录中没有行："
                                     "%1 之后 0.990 秒、%2 之后 0.999 秒；"
-                                    "以下执行器在记录中有空单元格：127.0.21.10 共 2.0 秒")
+                                    "以下执行器在记录中有空单元格：127.0.21.10 的 电流 共 2.0 秒、"
+                                    "127.0.21.10 的 力矩 共 0.999 秒、127.0.21.10 的 错误码 共 0.000 秒")
                          .arg(stamp(10500000), stamp(1000999000))}));
     QVERIFY(ui_of(page).toolButton_add->isEnabled() && page.device_combo(1)->isEnabled());
     QCOMPARE(QDir(QStringLiteral("wave_data")).entryList(QDir::Files).size(), 1);
@@ -766,16 +771,17 @@ void TestMonitorRecording::record_rotation_and_copy()
     QCOMPARE(two.at(3).section(QLatin1Char(','), 1, 1), QStringLiteral("1e+06"));
 
     // Stopping onto the recording's own continuation file: that file is not
-    // overwritten by the first one; the second copy goes next to it.
+    // overwritten by the first one, and no part of the set goes elsewhere
+    // alone: the copy is refused whole, and the recording stays where it is.
     seams.chosen = page.recorder().files().at(1);
     page.record_stop();
     QString const own = QFileInfo(page.recorder().files().at(1)).fileName();
     QString const next = QFileInfo(page.recorder().files().at(1)).completeBaseName() + QStringLiteral("(1).csv");
     QCOMPARE(bench.toasts().mid(bench.toasts().size() - 3),
-             (QStringList{own + QStringLiteral("|保存失败"), next + QStringLiteral("|数据保存成功"),
+             (QStringList{own + QStringLiteral("|保存失败"), next + QStringLiteral("|保存失败"),
                           kept_in(page.recorder().files().at(0))}));
     QCOMPARE(read_lines(page.recorder().files().at(1)), two);
-    QCOMPARE(read_lines(first.absolutePath() + QLatin1Char('/') + next), two);
+    QVERIFY(!QFileInfo::exists(first.absolutePath() + QLatin1Char('/') + next));
     QCOMPARE(read_lines(page.recorder().files().at(0)), one);
 
     // A second recording counts from 0 in a file of its own; it starts
@@ -1054,52 +1060,138 @@ void TestMonitorRecording::record_failed_write()
     }
 }
 
-// The stop copies the recording under the name the save dialog confirmed;
-// a file already under a continuation's name was never asked about and is
-// neither replaced nor removed.
-void TestMonitorRecording::record_copy_keeps_unconfirmed()
+// The stop copies the recording's set of files (name.csv, name(1).csv, ...)
+// under the name chosen; the save dialog asked about the chosen file alone.
+// Any other file the copy would replace, or that would read as the copy's
+// continuation (an earlier recording's name(n).csv), and the copy's own name
+// when the name typed lacks ".csv" ("data", "data.txt": the copy is
+// data.csv), is asked about in one question, "否" its default: replaced, the
+// whole set is the recording's own and the earlier set's other files are
+// gone; not replaced, nothing is written and the recording goes on, as when
+// the dialog is cancelled. Judged by the folder's files and their bytes; the
+// controls (a free name, the chosen file itself) ask nothing.
+void TestMonitorRecording::record_copy_whole_set_data()
 {
+    QTest::addColumn<int>("files");          // the recording's files
+    QTest::addColumn<QStringList>("before"); // in the chosen folder, each a file of its own
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("asked"); // the question's names, empty: none asked
+    QTest::addColumn<bool>("replace");
+    QTest::addRow("3 files, free name") << 3 << QStringList{} << "run.csv" << QStringList{} << true;
+    QTest::addRow("3 files over run.csv alone") << 3 << QStringList{"run.csv"} << "run.csv" << QStringList{} << true;
+    QTest::addRow("3 files over run.csv, run(1).csv, run(3).csv, replaced")
+        << 3 << QStringList{"run.csv", "run(1).csv", "run(3).csv"} << "run.csv"
+        << QStringList{"run(1).csv", "run(3).csv"} << true;
+    QTest::addRow("3 files over run.csv, run(1).csv, run(3).csv, kept")
+        << 3 << QStringList{"run.csv", "run(1).csv", "run(3).csv"} << "run.csv"
+        << QStringList{"run(1).csv", "run(3).csv"} << false;
+    QTest::addRow("1 file over an earlier set of 3, replaced")
+        << 1 << QStringList{"run.csv", "run(1).csv", "run(2).csv"} << "run.csv"
+        << QStringList{"run(1).csv", "run(2).csv"} << true;
+    QTest::addRow("1 file over an earlier set of 3, kept")
+        << 1 << QStringList{"run.csv", "run(1).csv", "run(2).csv"} << "run.csv"
+        << QStringList{"run(1).csv", "run(2).csv"} << false;
+    QTest::addRow("\"data\" where data.csv is, replaced")
+        << 1 << QStringList{"data.csv"} << "data" << QStringList{"data.csv"} << true;
+    QTest::addRow("\"data\" where data.csv is, kept")
+        << 1 << QStringList{"data.csv"} << "data" << QStringList{"data.csv"} << false;
+    QTest::addRow("\"data.txt\" where data.csv is, kept")
+        << 1 << QStringList{"data.csv"} << "data.txt" << QStringList{"data.csv"} << false;
+    QTest::addRow("\"data.csv\" where data.csv is")
+        << 1 << QStringList{"data.csv"} << "data.csv" << QStringList{} << true;
+    QTest::addRow("\"data\", free name") << 1 << QStringList{} << "data" << QStringList{} << true;
+}
+
+void TestMonitorRecording::record_copy_whole_set()
+{
+    QFETCH(int, files);
+    QFETCH(QStringList, before);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, asked);
+    QFETCH(bool, replace);
     WorkDir work;
     Seams seams;
+    seams.replace = replace;
     MonitorBench bench;
     ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
-    feed(a->control_data, a->control_data.position, {bench.clock.nsecsElapsed() + 1000000000LL}, {1.0f});
-    page.record_start();
-    page.recorder().timer()->stop();
-    page.recorder().tick();
-    // Two continuation files, as a long recording has them.
-    for (int n : {1, 2}) {
-        QString const path = QFileInfo(page.recorder().files().at(0)).absolutePath() + QLatin1Char('/')
-                             + QFileInfo(page.recorder().files().at(0)).completeBaseName()
-                             + QStringLiteral("(%1).csv").arg(n);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("continuation %1\n").arg(n).toUtf8());
-        f.close();
-        page.recorder().files().append(path);
+    // A file of ten rows at most, so that a few ticks make three.
+    struct RowLimit
+    {
+        int const old = Recorder::rows_per_file;
+        RowLimit() { Recorder::rows_per_file = 9; }
+        ~RowLimit() { Recorder::rows_per_file = old; }
+    } const row_limit;
+    CD& d = a->control_data;
+    qint64 const base = bench.clock.nsecsElapsed() + 1000000000LL;
+    int k = 0;
+    for (int f = 0; f < files; ++f) {
+        for (int end = k + 10; k < end; ++k)
+            d.add_timedata_rt(float(k), base + qint64(k) * 2000000, d.position);
+        if (f == 0) {
+            page.record_start();
+            page.recorder().timer()->stop();
+        }
+        page.recorder().tick();
     }
-    QDir const out(work.dir.path());
-    auto put = [&](QString const& name, QByteArray const& content) {
+    QCOMPARE(page.recorder().files().size(), files);
+    QDir const out(work.dir.path() + QStringLiteral("/out"));
+    QVERIFY(QDir().mkpath(out.path()));
+    for (QString const& name : before) {
         QFile f(out.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    };
-    put(QStringLiteral("run.csv"), "confirmed\n");
-    put(QStringLiteral("run(1).csv"), "an earlier run(1)\n");
-    put(QStringLiteral("run(3).csv"), "an earlier run(3)\n");
-    seams.chosen = out.filePath(QStringLiteral("run.csv"));
-    int const before = bench.toasts().size();
+        f.write("someone's " + name.toUtf8() + '\n');
+    }
+    seams.chosen = out.filePath(typed);
+    int const toasts_before = bench.toasts().size();
     page.record_stop();
-    QCOMPARE(bench.toasts().mid(before),
-             (QStringList{QStringLiteral("run.csv|数据保存成功"), QStringLiteral("run(1).csv|保存失败"),
-                          QStringLiteral("run(2).csv|数据保存成功"), kept_in(page.recorder().files().at(0))}));
-    QCOMPARE(read_lines(out.filePath(QStringLiteral("run.csv"))), read_lines(page.recorder().files().at(0)));
-    QCOMPARE(read_lines(out.filePath(QStringLiteral("run(1).csv"))), QStringList{QStringLiteral("an earlier run(1)")});
-    QCOMPARE(read_lines(out.filePath(QStringLiteral("run(2).csv"))), QStringList{QStringLiteral("continuation 2")});
-    QCOMPARE(read_lines(out.filePath(QStringLiteral("run(3).csv"))), QStringList{QStringLiteral("an earlier run(3)")});
-    QCOMPARE(read_lines(page.recorder().files().at(1)), QStringList{QStringLiteral("continuation 1")});
+    QStringList const toasts = bench.toasts().mid(toasts_before);
+    if (asked.isEmpty()) {
+        QCOMPARE(seams.questions, QStringList{});
+    } else {
+        QCOMPARE(seams.questions,
+                 QStringList{QStringLiteral("%1 已存在。替换将删除这些文件，再写入本次记录。是否替换？")
+                                 .arg(asked.join(QStringLiteral("、")))});
+        QCOMPARE(seams.question_defaults, QStringList{QStringLiteral("&No")});
+    }
+    QString const base_name = QFileInfo(typed).completeBaseName();
+    auto const copy_name = [&](int j) {
+        return base_name + (j == 0 ? QString() : QStringLiteral("(%1)").arg(j)) + QStringLiteral(".csv");
+    };
+    QStringList expected_files;
+    if (!asked.isEmpty() && !replace) {
+        // Nothing written; the recording goes on until a name is chosen.
+        QCOMPARE(toasts, QStringList{QStringLiteral("警告|继续保存")});
+        QVERIFY(page.is_recording());
+        for (QString const& name : before)
+            QCOMPARE(read_lines(out.filePath(name)), QStringList{QStringLiteral("someone's ") + name});
+        expected_files = before;
+    } else {
+        QVERIFY(!page.is_recording());
+        QStringList saved;
+        for (int j = 0; j < files; ++j) {
+            saved << copy_name(j) + QStringLiteral("|数据保存成功");
+            QCOMPARE(read_lines(out.filePath(copy_name(j))), read_lines(page.recorder().files().at(j)));
+            expected_files << copy_name(j);
+        }
+        QCOMPARE(toasts, saved);
+        // The earlier files other than those the copy wrote: gone when the
+        // question named them, else never touched.
+        for (QString const& name : before) {
+            if (!expected_files.contains(name) && !asked.contains(name))
+                expected_files << name;
+        }
+    }
+    if (typed.endsWith(QLatin1String(".txt")))
+        QVERIFY(!QFileInfo::exists(out.filePath(typed)));
+    std::sort(expected_files.begin(), expected_files.end());
+    QCOMPARE(out.entryList(QDir::Files, QDir::Name), expected_files);
+    if (page.is_recording()) {
+        seams.chosen = page.recorder().files().value(0);
+        page.record_stop();
+        QVERIFY(!page.is_recording());
+    }
 }
 
 // The copy under the chosen name replaces a file of that name only once it
@@ -1449,6 +1541,32 @@ void TestMonitorRecording::screenshots()
                 out.filePath(QStringLiteral("record_toast_%1_%2.png").arg(in_english ? "en" : "zh").arg(++n))));
         }
         QVERIFY(n >= 2);
+
+        // The stop's question before the copy replaces an earlier set of
+        // three under the chosen name.
+        page.record_start();
+        QVERIFY(page.is_recording());
+        QDir const chosen_dir(work.dir.path());
+        for (QString const& name :
+             {QStringLiteral("run.csv"), QStringLiteral("run(1).csv"), QStringLiteral("run(2).csv")}) {
+            QFile f(chosen_dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        seams.chosen = chosen_dir.filePath(QStringLiteral("run.csv"));
+        bool shot = false;
+        Monitor::question_seam = [&](QMessageBox& box) {
+            box.show();
+            QTest::qWait(300);
+            shot = box.grab().save(
+                out.filePath(QStringLiteral("record_question_%1.png").arg(in_english ? "en" : "zh")));
+            box.button(QMessageBox::No)->click();
+        };
+        page.record_stop();
+        QVERIFY(shot);
+        QVERIFY(page.is_recording());
+        seams.chosen = page.recorder().files().value(0);
+        page.record_stop();
+        QVERIFY(!page.is_recording());
     }
 }
 
