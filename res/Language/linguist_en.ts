@@ -158,10 +158,6 @@
         <translation>Restart pending</translation>
     </message>
     <message>
-        <source>升级或运动进行中</source>
-        <translation>Upgrade or motion running</translation>
-    </message>
-    <message>
         <source>数据文件无法读取</source>
         <translation>Data file damaged</translation>
     </message>
@@ -1609,6 +1605,14 @@ Setup</translation>
     <message>
         <source>执行器%1失能后未确认静止，请检查连接</source>
         <translation>Actuator %1 has not confirmed that it is at rest after it was disabled; check the connection</translation>
+    </message>
+    <message>
+        <source>升级或运动进行中</source>
+        <translation>Upgrade or motion running</translation>
+    </message>
+    <message>
+        <source>数据记录进行中</source>
+        <translation>Recording running</translation>
     </message>
 </context>
 <context>

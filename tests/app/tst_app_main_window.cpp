@@ -576,7 +576,7 @@ private slots:
         link.ota_port = 18291;
         MainWindow window(link);
         QVERIFY(window.data_file_updater->restart_hold);
-        QVERIFY(!window.data_file_updater->restart_hold());
+        QVERIFY(window.data_file_updater->restart_hold().isEmpty());
 
         // An actuator streams its output mode: modes 1 to 7 hold the restart.
         QVERIFY(search(window));
@@ -585,11 +585,11 @@ private slots:
         std::atomic<int>& mode = threads.front()->control_data.output_mode;
         for (int value : {1, 3, 7}) {
             mode = value;
-            QVERIFY2(window.data_file_updater->restart_hold(), qPrintable(QString::number(value)));
+            QVERIFY2(!window.data_file_updater->restart_hold().isEmpty(), qPrintable(QString::number(value)));
         }
         for (int value : {0, 8, -1}) {
             mode = value;
-            QVERIFY2(!window.data_file_updater->restart_hold(), qPrintable(QString::number(value)));
+            QVERIFY2(window.data_file_updater->restart_hold().isEmpty(), qPrintable(QString::number(value)));
         }
 
         // A firmware image waits to be fetched by an actuator (one that never
@@ -612,9 +612,46 @@ private slots:
             http, [http, url] { http->http_ota_slot(url, QHostAddress(QStringLiteral("127.0.8.199")), 0); },
             Qt::QueuedConnection);
         QTRY_COMPARE_WITH_TIMEOUT(http->pending_count(), 1, 10000);
-        QVERIFY(window.data_file_updater->restart_hold());
+        QVERIFY(!window.data_file_updater->restart_hold().isEmpty());
         files.stop();
         serving.join();
+    }
+
+    // A recording on the monitor page holds the restart after new data as
+    // motion does, from its start until its stop has written the file; the
+    // control: before the recording and after it, nothing holds it.
+    void updater_restart_waits_for_a_recording()
+    {
+        QString const ip = QStringLiteral("127.0.8.113");
+        SimProcess sim;
+        QVERIFY(sim.start(simulator_arguments(ip, QStringLiteral("2"), sim_discovery)));
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(sim_discovery));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(search(window));
+        single_click(form(window).monitor_btn);
+        window.monitor->add_(ip, 0);
+        ActuatorThread* thread = actuator_threads(window).value(0);
+        QVERIFY(thread != nullptr);
+        QVERIFY(position_after(thread->control_data, window.clock, 0).time >= 0);
+        QCOMPARE(window.data_file_updater->restart_hold(), QString());
+
+        QToolButton* save = window.monitor->findChild<QToolButton*>(QStringLiteral("toolButton_save"));
+        QVERIFY(save != nullptr);
+        save->click();
+        QVERIFY(window.monitor->is_recording());
+        QCOMPARE(window.data_file_updater->restart_hold(), MainWindow::tr("数据记录进行中"));
+        QVERIFY(window.data_file_updater->restart_hold() != MainWindow::tr("升级或运动进行中"));
+
+        QString const chosen = QDir::current().absoluteFilePath(QStringLiteral("held.csv"));
+        auto const restore = qScopeGuard([previous = Monitor::save_file_seam] { Monitor::save_file_seam = previous; });
+        Monitor::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return chosen; };
+        save->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.monitor->is_recording(), 10000);
+        QVERIFY(QFileInfo::exists(chosen));
+        QCOMPARE(window.data_file_updater->restart_hold(), QString());
     }
 
     // A velocity given once on the series page (no stream) keeps the joint
@@ -637,7 +674,7 @@ private slots:
         QVERIFY(position_after(cd, window.clock, 0).time >= 0);
         window.run->ui->enable->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.run->enable_timer.isActive(), 5000);
-        QVERIFY(!window.data_file_updater->restart_hold());
+        QVERIFY(window.data_file_updater->restart_hold().isEmpty());
 
         SeriesPage& series = *window.series_page;
         auto* box = series.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_1"));
@@ -651,14 +688,14 @@ private slots:
         double const to = position_in(800);
         QVERIFY2(std::fabs(to - from) > 15.0, qPrintable(QStringLiteral("%1 to %2").arg(from).arg(to)));
         QCOMPARE(cd.output_mode.load() >= 1 && cd.output_mode.load() <= 7, false);
-        QVERIFY(window.data_file_updater->restart_hold());
+        QVERIFY(!window.data_file_updater->restart_hold().isEmpty());
 
         window.run->ui->set_stop_simple->click();
         double const rest_from = position_in(300);
         double const rest_to = position_in(800);
         QVERIFY2(std::fabs(rest_to - rest_from) < 3.0,
                  qPrintable(QStringLiteral("%1 to %2").arg(rest_from).arg(rest_to)));
-        QVERIFY(!window.data_file_updater->restart_hold());
+        QVERIFY(window.data_file_updater->restart_hold().isEmpty());
         window.run->ui->disable->click();
     }
 
@@ -720,14 +757,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(toasts_said(), 1, 15000);
         QCOMPARE(toasts_of(not_said), 0);
         QVERIFY(entry->motion.told_to_move());
-        QVERIFY(window.data_file_updater->restart_hold());
+        QVERIFY(!window.data_file_updater->restart_hold().isEmpty());
         // One toast, however long the joint stays unconfirmed.
         QTest::qWait(1500);
         QCOMPARE(toasts_said(), 1);
-        QVERIFY(window.data_file_updater->restart_hold());
+        QVERIFY(!window.data_file_updater->restart_hold().isEmpty());
 
         QCOMPARE(::kill(pid, SIGUSR2), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!window.data_file_updater->restart_hold(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.data_file_updater->restart_hold().isEmpty(), 5000);
         double const rest_from = position_after(cd, window.clock, 0).value;
         double const rest_to = position_after(cd, window.clock, 500).value;
         QVERIFY2(std::fabs(rest_to - rest_from) < 3.0,
