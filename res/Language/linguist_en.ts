@@ -967,6 +967,19 @@
     </message>
 </context>
 <context>
+    <name>FileDialog</name>
+    <message>
+        <source>文件已存在</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>%1 已存在。
+要替换它吗？</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
+</context>
+<context>
     <name>HttpThread</name>
     <message>
         <source>开始下载固件</source>

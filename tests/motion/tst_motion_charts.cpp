@@ -831,6 +831,55 @@ private slots:
             QStringLiteral("the quickest of five clicks took %1 ms, allowed %2 ms").arg(least).arg(allowed)));
     }
 
+    // A name the export changes (".pdf" added or put in place of another
+    // suffix) was never asked about by the dialog: a file under the changed
+    // name is replaced only when the user says so, and kept byte for byte
+    // otherwise. The controls: nothing there (no question), and ".pdf"
+    // typed (the dialog asked; no second question).
+    void pdf_export_asks_before_replacing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("there");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("asked");
+        QTest::addRow("chart, nothing there") << "chart" << false << false << false;
+        QTest::addRow("chart, chart.pdf kept") << "chart" << true << false << true;
+        QTest::addRow("chart, chart.pdf replaced when asked") << "chart" << true << true << true;
+        QTest::addRow("chart.png, chart.pdf kept") << "chart.png" << true << false << true;
+        QTest::addRow("control: chart.pdf typed") << "chart.pdf" << true << false << false;
+    }
+    void pdf_export_asks_before_replacing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, there);
+        QFETCH(bool, yes);
+        QFETCH(bool, asked);
+        Page p;
+        QTemporaryDir dir;
+        QString const target = dir.filePath(QStringLiteral("chart.pdf"));
+        QByteArray const earlier = "an earlier chart of the user's";
+        if (there) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        QStringList questions;
+        p.run->ask_pdf_file_name = [&](QWidget*) { return dir.filePath(typed); };
+        p.run->ask_replace_file = [&](QWidget*, QString const& path) {
+            questions << path;
+            return yes;
+        };
+        p.ui().export_pdf->click();
+        QTRY_VERIFY(!p.run->pdf_export_running());
+        QCOMPARE(questions, asked ? QStringList{target} : QStringList{});
+        QByteArray const now = read_file(target);
+        if (asked && !yes)
+            QCOMPARE(now, earlier);
+        else
+            QVERIFY2(now.startsWith("%PDF"), now.left(40).constData());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chart.pdf")});
+    }
+
     // The export of a panel of known size has that page size and renders.
     void pdf_export_writes_one_page()
     {
