@@ -3174,7 +3174,7 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>启动执行器配置具体修改功能</source>
-        <translation>Allow editing the detailed configuration</translation>
+        <translation>Allow editing configuration values of 1st/2nd-generation actuators</translation>
     </message>
     <message>
         <source>保存配置(Save Configuration)</source>

@@ -566,6 +566,62 @@ private slots:
                  qPrintable(QStringLiteral("%1 ms against %2 ms").arg(switching / 1000000).arg(quiet / 1000000)));
     }
 
+    // A language switch changes captions, never what the user typed: every
+    // field of the four pages and their windows that takes typing keeps its
+    // text through a switch to English and back. The control: the captions
+    // do change.
+    void language_switch_keeps_what_was_typed()
+    {
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(sim_discovery));
+        QList<QWidget*> const roots{window.info.get(),
+                                    window.run.get(),
+                                    window.monitor.get(),
+                                    window.series_page.get(),
+                                    window.info->detailed_config_window.get(),
+                                    window.series_page->robot_check_window,
+                                    window.monitor->batch_dialog};
+        struct typed_t
+        {
+            QPointer<QLineEdit> edit;
+            QString name;
+            QString text;
+        };
+        QVector<typed_t> typed;
+        for (QWidget* root : roots) {
+            QVERIFY(root != nullptr);
+            for (QLineEdit* edit : root->findChildren<QLineEdit*>()) {
+                // A spin box's or combo box's own editor is typed through
+                // its owner, whose value is what counts.
+                if (edit->isReadOnly() || !edit->isEnabled() || qobject_cast<QAbstractSpinBox*>(edit->parent())
+                    || qobject_cast<QComboBox*>(edit->parent()))
+                    continue;
+                edit->clear();
+                QTest::keyClicks(edit, QStringLiteral("3%1").arg(typed.size()));
+                QVERIFY2(!edit->text().isEmpty(), qPrintable(edit->objectName()));
+                typed.append({edit, QStringLiteral("%1/%2").arg(root->objectName(), edit->objectName()), edit->text()});
+            }
+        }
+        QVERIFY(typed.size() > 10);
+        QString const caption = window.run->ui->enable->text();
+        auto* language = window.settings_window->findChild<QComboBox*>(QStringLiteral("translate"));
+        QVERIFY(language != nullptr);
+        language->setCurrentIndex(1);
+        QVERIFY(window.run->ui->enable->text() != caption);
+        language->setCurrentIndex(0);
+        QCOMPARE(window.run->ui->enable->text(), caption);
+        QStringList lost;
+        for (typed_t const& field : typed) {
+            if (field.edit.isNull())
+                lost << field.name + QStringLiteral(" (gone)");
+            else if (field.edit->text() != field.text)
+                lost << QStringLiteral("%1: \"%2\" became \"%3\"").arg(field.name, field.text, field.edit->text());
+        }
+        qDebug() << typed.size() << "typed fields," << lost.size() << "changed by the switch";
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1Char('\n'))));
+    }
+
     void updater_restart_waits_for_upgrade_and_motion()
     {
         SimProcess sim;

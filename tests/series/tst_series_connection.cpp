@@ -502,12 +502,17 @@ private slots:
         QCOMPARE(f.page.ui->scrollArea_dog->verticalScrollBar()->value(), 0);
     }
 
-    void language_switch_resets_velocity()
+    // The velocity typed stays through a language switch: the next click
+    // sends what the field shows. The control: the page's captions follow.
+    void language_switch_keeps_velocity()
     {
         Fixture f;
-        f.page.ui->set_velocity_lineedit->setText(QStringLiteral("42"));
+        f.page.ui->set_velocity_lineedit->setText(QStringLiteral("30"));
+        QString const caption = f.page.ui->pushButton_start->text();
+        f.page.ui->pushButton_start->setText(QStringLiteral("stale"));
         f.page.redraw_ui_slots();
-        QCOMPARE(f.page.ui->set_velocity_lineedit->text(), QStringLiteral("0"));
+        QCOMPARE(f.page.ui->pushButton_start->text(), caption);
+        QCOMPARE(f.page.ui->set_velocity_lineedit->text(), QStringLiteral("30"));
     }
 
     void batch_commands_data()
