@@ -1192,6 +1192,25 @@ private slots:
         run.ui->set_velocity_advanced->click();
         QVERIFY(position_after(cd, clock, 12100).time >= 0);
         QVERIFY(run.grab().save(QDir(out).filePath("run_chirp_en.png")));
+        // The read-out over a paused chart, and the chart following again
+        // without it.
+        auto read_out = [&](QString const& language) {
+            run.ui->wave_pause->setChecked(true);
+            QTest::qWait(100); // a paused refresh
+            QCustomPlot* plot = run.ui->velocity_qcp;
+            QRect const area = plot->axisRect()->rect();
+            QMouseEvent move(QEvent::MouseMove, QPointF(area.left() + 0.4 * area.width(), area.center().y()),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(plot, &move);
+            QTest::qWait(100);
+            QVERIFY(run.chart_texts[1]->visible());
+            QVERIFY(run.grab().save(QDir(out).filePath(QStringLiteral("run_read_out_paused_%1.png").arg(language))));
+            run.ui->wave_pause->setChecked(false);
+            QTest::qWait(300); // the charts follow again
+            QVERIFY(!run.chart_texts[1]->visible());
+            QVERIFY(run.grab().save(QDir(out).filePath(QStringLiteral("run_read_out_gone_%1.png").arg(language))));
+        };
+        read_out(QStringLiteral("en"));
         QString const pdf_en = QDir(out).filePath("run_chirp_en.pdf");
         run.ask_pdf_file_name = [&](QWidget*) { return pdf_en; };
         run.ui->export_pdf->click();
@@ -1200,6 +1219,7 @@ private slots:
         run.redraw_ui_slots();
         QTest::qWait(200); // the new texts laid out before the grab
         QVERIFY(run.grab().save(QDir(out).filePath("run_chirp_zh.png")));
+        read_out(QStringLiteral("zh"));
         QString const pdf_zh = QDir(out).filePath("run_chirp_zh.pdf");
         run.ask_pdf_file_name = [&](QWidget*) { return pdf_zh; };
         run.ui->export_pdf->click();
