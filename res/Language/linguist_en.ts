@@ -158,10 +158,6 @@
         <translation>Restart pending</translation>
     </message>
     <message>
-        <source>升级或运动进行中</source>
-        <translation>Upgrade or motion running</translation>
-    </message>
-    <message>
         <source>数据文件无法读取</source>
         <translation>Data file damaged</translation>
     </message>
@@ -971,6 +967,19 @@
     </message>
 </context>
 <context>
+    <name>FileDialog</name>
+    <message>
+        <source>文件已存在</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>%1 已存在。
+要替换它吗？</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
+</context>
+<context>
     <name>HttpThread</name>
     <message>
         <source>开始下载固件</source>
@@ -1621,6 +1630,14 @@ Setup</translation>
     <message>
         <source>执行器%1失能未确认，未发送升级请求，请检查连接</source>
         <translation>Actuator %1 did not confirm the disable; the upgrade was not sent. Check the connection</translation>
+    </message>
+    <message>
+        <source>升级或运动进行中</source>
+        <translation>Upgrade or motion running</translation>
+    </message>
+    <message>
+        <source>数据记录进行中</source>
+        <translation>Recording running</translation>
     </message>
 </context>
 <context>
@@ -3237,7 +3254,7 @@ Relative time = %4</translation>
     </message>
     <message>
         <source>启动执行器配置具体修改功能</source>
-        <translation>Allow editing the detailed configuration</translation>
+        <translation>Allow editing configuration values of 1st/2nd-generation actuators</translation>
     </message>
     <message>
         <source>保存配置(Save Configuration)</source>

@@ -765,17 +765,20 @@ void DataFileUpdater::datafile_finished(DataFile file, int waiting_state)
         failure = tr("无法读取，未采用");
     } else {
         AppSettings::make_folder(QStringLiteral("temp"));
+        // The cache first, its versioned copy second: the versioned copy is
+        // what says the cache is current, so the program ended between the
+        // two leaves a new cache the next start fetches again, never an old
+        // one taken for the announced version.
         const QString versioned = versioned_path(record);
-        if (save(versioned, body)) {
-            if (save(cache_path(record.file_name), body)) {
+        // A failure names the version fetched, whichever of the two it was.
+        if (save(cache_path(record.file_name), body, versioned)) {
+            if (save(versioned, body)) {
                 saved = true;
                 restart_needed = true;
                 announce_update();
-            } else {
-                // Without the current copy the version is not really
-                // fetched: forget it so the next start asks again.
-                QFile::remove(versioned);
             }
+            // Else the new cache stays without its versioned copy: the next
+            // start asks for the version again.
         }
     }
     release_data_reply();
@@ -877,13 +880,13 @@ void DataFileUpdater::parse_rootdata()
     }
 }
 
-bool DataFileUpdater::save(QString const& path, QByteArray const& data)
+bool DataFileUpdater::save(QString const& path, QByteArray const& data, QString const& named)
 {
     if (AppSettings::write_file(path, data))
         return true;
     qDebug() << "无法保存文件" << path;
     if (notify_manager)
-        notify_manager->notifyNotSaved(path);
+        notify_manager->notifyNotSaved(named.isEmpty() ? path : named);
     return false;
 }
 
@@ -972,17 +975,22 @@ void DataFileUpdater::presets_done()
 
 void DataFileUpdater::request_restart()
 {
-    if (restart_hold && restart_hold()) {
-        if (!restart_waiting) {
+    QString const held_by = restart_hold ? restart_hold() : QString();
+    if (!held_by.isEmpty()) {
+        // Said when the wait begins, and again only when what it waits for
+        // changes (the motion ended, but a recording runs).
+        if (!restart_waiting || held_by != restart_waits_for) {
             restart_waiting = true;
-            qDebug() << "new data files: the restart waits for the upgrade or the motion to end";
+            restart_waits_for = held_by;
+            qDebug() << "new data files: the restart waits:" << held_by;
             if (notify_manager)
-                notify_manager->notify(tr("等待重启"), tr("升级或运动进行中"), QVariantMap());
+                notify_manager->notify(tr("等待重启"), held_by, QVariantMap());
         }
         QTimer::singleShot(restart_hold_poll_ms, this, [this] { request_restart(); });
         return;
     }
     restart_waiting = false;
+    restart_waits_for.clear();
     if (restart_seam)
         restart_seam();
     else

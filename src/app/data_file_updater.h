@@ -102,13 +102,15 @@ public:
     // catalogue or 0: a publisher may drop a catalogue.
     static bool has_readers_shape(DataFile file, QJsonObject const& root);
 
-    // True while a restart would do harm (a firmware image is being served
-    // to an actuator, an actuator is being driven); the main window installs
-    // it. While it holds, the restart after new data waits, asking again
-    // every restart_hold_poll_ms.
-    std::function<bool()> restart_hold;
+    // What a restart would harm now, in the user's words (a firmware image
+    // being served to an actuator, an actuator being driven, a recording
+    // being written), or nothing; the main window installs it. While it
+    // names something, the restart after new data waits, asking again every
+    // restart_hold_poll_ms, and says once what it waits for.
+    std::function<QString()> restart_hold;
     int restart_hold_poll_ms = 1000;
     bool restart_waiting = false;
+    QString restart_waits_for; // what the waiting toast named last
 
     // Raw content of each cache file as last read.
     static inline QByteArray ORX_Assistant_version_file;
@@ -162,8 +164,9 @@ private:
     void presets_done();
     // Said for each data file saved: it takes effect at the restart.
     void announce_update();
-    // AppSettings::write_file, with a toast naming the file when it is not saved.
-    bool save(QString const& path, QByteArray const& data);
+    // AppSettings::write_file, with a toast naming the file (or `named`)
+    // when it is not saved.
+    bool save(QString const& path, QByteArray const& data, QString const& named = QString());
     void request_restart();
     void limit_body(QNetworkReply* reply, qint64 limit, int deadline_ms);
 

@@ -170,19 +170,23 @@ void MainWindow::undock(PageWidget* page)
     page->setAutoFillBackground(true);
 }
 
-bool MainWindow::restart_must_wait() const
+QString MainWindow::restart_must_wait() const
 {
     if (http_thread && http_thread->pending_count() > 0)
-        return true;
+        return tr("升级或运动进行中");
     // The registry is written in this (the GUI) thread only. A joint that
     // streams, or turns at a velocity (current, torque) still in force, is
     // the user's motion: the restart waits for it to end rather than stop
     // it.
     for (auto const& entry : dev_list_manager.get_item_manager_vect()) {
         if (entry->motion.told_to_move())
-            return true;
+            return tr("升级或运动进行中");
     }
-    return false;
+    // A recording ends with the program, the rows due at that moment
+    // written and the save dialog's name never asked: only the user ends it.
+    if (monitor && monitor->is_recording())
+        return tr("数据记录进行中");
+    return QString();
 }
 
 void MainWindow::start_threads(LinkSetup_t const& link)

@@ -85,10 +85,11 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-    // True while a restart would cut a firmware image being served to an
-    // actuator or leave a driven actuator with its last set-point: the
-    // data-file updater's restart waits for it.
-    bool restart_must_wait() const;
+    // What a restart would harm now, in the user's words, or nothing: a
+    // firmware image being served to an actuator, a driven actuator left
+    // with its last set-point, a recording being written. The data-file
+    // updater's restart waits for it.
+    QString restart_must_wait() const;
     // Title of a page when it is a window of its own.
     QString page_title(QWidget const* page) const;
 

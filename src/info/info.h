@@ -23,6 +23,7 @@ class DetailedConfig;
 class LogView;
 class NotifyManager;
 class QLabel;
+class QLineEdit;
 class QMessageBox;
 class QResizeEvent;
 class Ui_Info;
@@ -66,6 +67,13 @@ public:
     static constexpr char const* widest_live_value = "-1234.56";
 
     void clear_info();
+    // The fields the user had typed into when the language switched: the
+    // fetch that fills the page again after the switch leaves them as
+    // typed. A read the user asks for, or another selection, fills them.
+    QSet<QLineEdit*> kept_through_switch;
+    // Shows an actuator's value in an editable field, unless the field is
+    // one the user's typing is kept in.
+    void fill_edit(QLineEdit* edit, QString const& text);
     void config_show(int protocol_version);
     void init_combobox_edit(int protocol_version);
 

@@ -132,6 +132,7 @@ void Info::set_abs_zero()
 
 void Info::get_pid()
 {
+    kept_through_switch.clear(); // the user asks for the actuator's values
     if (DevItemManager* entry = selected_or_warn())
         ask(*entry, QStringLiteral("get_pid_param"));
 }
@@ -159,6 +160,7 @@ void Info::set_pid()
 
 void Info::get_network()
 {
+    kept_through_switch.clear(); // the user asks for the actuator's values
     if (DevItemManager* entry = selected_or_warn())
         ask(*entry, QStringLiteral("get_comm_config"));
 }

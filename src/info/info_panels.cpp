@@ -146,6 +146,7 @@ void Info::clear_info()
         label->setText(QString());
     for (QLabel* label : live_labels())
         label->setEnabled(true);
+    kept_through_switch.clear();
     for (QLineEdit* edit : {ui->ORX_sn, ui->p_kp, ui->v_kp, ui->v_ki, ui->pd_kp, ui->pd_kd, ui->ip, ui->PCBA_sn,
                             ui->gearbox_sn, ui->subnet, ui->gateway, ui->dns1, ui->dns2})
         edit->setText(QString());
@@ -156,6 +157,12 @@ void Info::clear_info()
     ui->use_pid_flg->setChecked(false);
     ui->use_double_encoder_flg->setChecked(false);
     flags_read_ip.clear();
+}
+
+void Info::fill_edit(QLineEdit* edit, QString const& text)
+{
+    if (!kept_through_switch.contains(edit))
+        edit->setText(text);
 }
 
 void Info::resizeEvent(QResizeEvent* event)
@@ -231,7 +238,21 @@ void Info::redraw_ui_slots()
         typed[i]->setText(texts.at(i));
     upgrade_dialog.retranslate(tr("信息"));
     detailed_config_window->retranslateUi();
+    // What the user typed into the actuator's fields and has not written
+    // yet stays through the clearing and the fetch that follows it.
+    QLineEdit* const editable[] = {ui->ORX_sn,  ui->p_kp,       ui->v_kp,   ui->v_ki,    ui->pd_kp, ui->pd_kd, ui->ip,
+                                   ui->PCBA_sn, ui->gearbox_sn, ui->subnet, ui->gateway, ui->dns1,  ui->dns2};
+    QVector<QPair<QLineEdit*, QString>> typed_texts;
+    for (QLineEdit* edit : editable) {
+        if (edit->isModified() && !edit->isReadOnly())
+            typed_texts.append({edit, edit->text()});
+    }
     clear_info();
+    for (auto const& field : typed_texts) {
+        field.first->setText(field.second);
+        field.first->setModified(true);
+        kept_through_switch.insert(field.first);
+    }
     if (dev_list_manager.get_selected_dev_manager() != nullptr)
         fetch_timer.start();
 }

@@ -100,11 +100,11 @@ void Info::update_info_slot(QString const& str, QString const& state, QString co
         done(ip_str, str, tr("标识已设置"));
     } else if (str == QLatin1String("get_pid_param")) {
         const ActuatorInfoData::gains_t gains = info.pid_param.get();
-        ui->p_kp->setText(number(gains.control_position_kp));
-        ui->v_kp->setText(number(gains.control_velocity_kp));
-        ui->v_ki->setText(number(gains.control_velocity_ki));
-        ui->pd_kp->setText(number(gains.control_PD_kp));
-        ui->pd_kd->setText(number(gains.control_PD_kd));
+        fill_edit(ui->p_kp, number(gains.control_position_kp));
+        fill_edit(ui->v_kp, number(gains.control_velocity_kp));
+        fill_edit(ui->v_ki, number(gains.control_velocity_ki));
+        fill_edit(ui->pd_kp, number(gains.control_PD_kp));
+        fill_edit(ui->pd_kd, number(gains.control_PD_kd));
         done(ip_str, str, tr("pid参数已获取"));
     } else if (str == QLatin1String("set_pid_param")) {
         done(ip_str, str, tr("pid参数已设置"));
@@ -219,15 +219,15 @@ void Info::show_comm_config(DevItemManager& entry)
 {
     auto& info = entry.thread->info_data;
     const ActuatorInfoData::network_t network = info.comm_config.get();
-    ui->ip->setText(network.static_IP);
+    fill_edit(ui->ip, network.static_IP);
     ui->dhcp->setCurrentText(network.DHCP_enable ? tr("开启") : tr("关闭"));
-    ui->PCBA_sn->setText(info.PCBA_sn.get());
-    ui->gearbox_sn->setText(info.gearbox_sn.get());
-    ui->subnet->setText(network.subnet_mask);
-    ui->gateway->setText(network.gateway);
-    ui->dns1->setText(network.dns_1);
-    ui->dns2->setText(network.dns_2);
-    ui->ORX_sn->setText(info.sn.get());
+    fill_edit(ui->PCBA_sn, info.PCBA_sn.get());
+    fill_edit(ui->gearbox_sn, info.gearbox_sn.get());
+    fill_edit(ui->subnet, network.subnet_mask);
+    fill_edit(ui->gateway, network.gateway);
+    fill_edit(ui->dns1, network.dns_1);
+    fill_edit(ui->dns2, network.dns_2);
+    fill_edit(ui->ORX_sn, info.sn.get());
     ui->uid->setText(info.uid.get());
 }
 

@@ -703,6 +703,24 @@ long long ActuatorThread::hold_back_ms(HoldBack reason)
     return 0;
 }
 
+qint64 ActuatorThread::silence_bound_ns(ActuatorControlData::chart_data_t ActuatorControlData::*column,
+                                        int protocol_version)
+{
+    // The nominal poll periods, as this thread and the fast channel poll:
+    // the measured values and the controller's targets every 15 ms, every
+    // 2 ms with the fast channel; the error words every tenth 15 ms poll;
+    // the temperatures every second where a request of their own reads
+    // them, else with the measured values.
+    qint64 const values = SettingsFlags::open_fast ? 2000000 : 15000000;
+    qint64 period = values;
+    if (column == &ActuatorControlData::error_code)
+        period = 150000000;
+    else if ((column == &ActuatorControlData::mos_temperature || column == &ActuatorControlData::armature_temperature)
+             && ActuatorGeneration::temperatures_apart(protocol_version))
+        period = 1000000000;
+    return std::max(least_silence_bound_ns, silence_bound_polls * period);
+}
+
 void ActuatorThread::hold_back_polls(HoldBack reason)
 {
     set_wait_mtime(hold_back_ms(reason));

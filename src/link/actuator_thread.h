@@ -104,6 +104,22 @@ public:
     // for a year, in practice until the devices are cleared.
     enum class HoldBack { write_acknowledgement, self_check_write, upgrade };
     static long long hold_back_ms(HoldBack reason);
+
+    // The bound of silence of a sample buffer: how far apart two samples of
+    // an actuator that goes on sending may lie, so that a sample stands for
+    // the times this near after it and no farther. Ten of the quantity's
+    // nominal poll periods, at least 150 ms: a few lost replies, a burst
+    // read at once or a thread descheduled on a busy machine stay well
+    // inside it, a dropped link does not. The fast channel polls every
+    // 2 ms, but an actuator that has not answered for 100 ms only every
+    // 100 ms until it does: a moment's stall on a busy machine leaves a gap
+    // of a little over 100 ms in the samples of an actuator that goes on
+    // sending, which 150 ms still spans. `column` null: a play slot's chart
+    // of the set-points sent, one per poll.
+    static qint64 silence_bound_ns(ActuatorControlData::chart_data_t ActuatorControlData::*column,
+                                   int protocol_version);
+    static constexpr qint64 least_silence_bound_ns = 150000000;
+    static constexpr int silence_bound_polls = 10;
     // Holds polls and set-points back for the reason's time (GUI thread only).
     void hold_back_polls(HoldBack reason);
     // Holds polls and set-points back until `ms` milliseconds from now; never

@@ -123,6 +123,19 @@ int SampleReader::nearest_index(Span entries, qint64 time)
     return sample_search::nearest_index(entries.data(), entries.size(), time);
 }
 
+SampleReader::TimeData const* SampleReader::last_at_or_before(qint64 time) const
+{
+    for (int l = 0; l < level_count; ++l) {
+        if (!reaches_back(l, time))
+            continue;
+        Span const entries = level(l);
+        TimeData const* const after = std::upper_bound(entries.begin(), entries.end(), time,
+                                                       [](qint64 t, TimeData const& e) { return t < e.time; });
+        return after == entries.begin() ? nullptr : after - 1;
+    }
+    return nullptr;
+}
+
 int SampleReader::first_at_or_after(Span entries, qint64 time)
 {
     return sample_search::first_at_or_after(entries.data(), entries.size(), time);

@@ -135,6 +135,11 @@ public:
     // The sample nearest to `time` (of two equally near, the later); null
     // when empty.
     TimeData const* nearest(qint64 time) const;
+    // The newest sample at or before `time`, from the finest level that
+    // still reaches back to it (level 0 while it keeps that time); null when
+    // the buffer holds none that early. A read-out shows what was received
+    // by then, never a later sample.
+    TimeData const* last_at_or_before(qint64 time) const;
 
     // The searches of ActuatorControlData (sample_search.h), over any
     // entries in time order.

@@ -388,6 +388,7 @@ void CurvePlot::myMouseMoveEvent(QMouseEvent* event)
         }
         emit value_signals(i, value);
     }
+    emit cursor_moved(x);
     plot->replot(QCustomPlot::rpQueuedReplot);
 }
 

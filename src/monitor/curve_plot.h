@@ -79,6 +79,10 @@ public slots:
 
 signals:
     void value_signals(int num, double value);
+    // The cursor's key on every tracked move, after value_signals: a page
+    // that reads the values from its own samples rather than from the
+    // drawn points.
+    void cursor_moved(double key);
 
 private:
     QString resolve(QString const& name, bool line) const;

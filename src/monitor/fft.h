@@ -18,18 +18,20 @@ public:
     static bool forward(kiss_fft_cpx const* in, kiss_fft_cpx* out, int n);
 
     // Single-sided amplitudes of a transform of n points taken over
-    // `duration_s` seconds: bin j at j / duration_s Hz with |X_j| / n for the
-    // mean and 2 |X_j| / n above it, divided by `scale`. `put(x, a)` is
-    // called for j = 0 .. n/2 - 1.
+    // `duration_s` seconds of a block that was divided by `unit` before the
+    // transform: bin j at j / duration_s Hz with unit |X_j| / n for the mean
+    // and 2 unit |X_j| / n above it, divided by `scale`. Worked out in
+    // double, where a float's largest values times n still fit. `put(x, a)`
+    // is called for j = 0 .. n/2 - 1.
     template <class Emit>
-    static void amplitudes(kiss_fft_cpx const* out, int n, double duration_s, float scale, Emit&& put)
+    static void amplitudes(kiss_fft_cpx const* out, int n, double duration_s, float scale, double unit, Emit&& put)
     {
+        double const factor = unit / double(n) / double(scale);
         for (int j = 0; j < n / 2; ++j) {
-            float const re = out[j].r;
-            float const im = out[j].i;
-            float const m = std::sqrt(re * re + im * im);
-            float const a = (j == 0 ? m : 2.0f * m) / float(n) / scale;
-            put(double(j) / duration_s, double(a));
+            double const re = double(out[j].r);
+            double const im = double(out[j].i);
+            double const m = std::sqrt(re * re + im * im);
+            put(double(j) / duration_s, (j == 0 ? m : 2.0 * m) * factor);
         }
     }
 };

@@ -209,7 +209,7 @@ Monitor::Monitor(DevListManager& manager, QElapsedTimer& clock, QWidget* parent)
             [this](bool checked) { ui->frequency_custom_plot->setVisible(checked); });
     connect(table, &QTableWidget::cellChanged, this, &Monitor::cellChanged_slot);
     connect(table, &QTableWidget::cellClicked, this, &Monitor::show_product_sets);
-    connect(time_plot, &CurvePlot::value_signals, this, &Monitor::up_value_data_slots);
+    connect(time_plot, &CurvePlot::cursor_moved, this, &Monitor::show_cursor_values);
     connect(ui->toolButton_delete, &QToolButton::clicked, this, &Monitor::delete_slot);
     refresh_timer->setInterval(15);
     connect(refresh_timer, &QTimer::timeout, this, &Monitor::refresh);

@@ -156,6 +156,11 @@ public slots:
     void contextMenuRequestForce(QPoint pos);
     void cellChanged_slot(int row, int column);
     void up_value_data_slots(int num, double value);
+    // The value cells while the cursor is on: each row's sample at or before
+    // the cursor's time (in seconds on the time axis), as its curve draws
+    // it, when it lies within its quantity's bound of silence; otherwise
+    // the cell is empty, since nothing was received for that time.
+    void show_cursor_values(double key);
     void delete_slot();
     void scatterstyle_onIndexChanged_slots(int row);
     void linestyle_onIndexChanged_slots(int row);

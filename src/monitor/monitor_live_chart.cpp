@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 #include "link/dev_item.h"
@@ -90,6 +91,37 @@ void Monitor::up_value_data_slots(int num, double value)
     QTableWidgetItem* item = ui->tableWidget->item(num, value_column);
     if (item != nullptr)
         item->setText(QString::number(std::trunc(value * 100.0) / 100.0, 'g', 6));
+}
+
+void Monitor::show_cursor_values(double key)
+{
+    QTableWidget* table = ui->tableWidget;
+    qint64 const at = qint64(std::llround(key * 1e9));
+    for (int r = 0; r < table->rowCount(); ++r) {
+        row_t& record = row_record(r);
+        int const q = r < row_quantities.size() ? row_quantities.at(r) : -1;
+        ActuatorThread* thread = q >= 0 && q < quantity_count ? live_thread(record.address) : nullptr;
+        ControlData::chart_data_t* buffer = thread != nullptr ? buffer_of(thread->control_data, q) : nullptr;
+        std::optional<double> value;
+        if (buffer != nullptr) {
+            if (!record.scale_read) {
+                record.scale = read_scale(table->item(r, scale_column));
+                record.offset = read_offset(table->item(r, offset_column));
+                record.scale_read = true;
+            }
+            qint64 const bound = ActuatorThread::silence_bound_ns(quantities[q].buffer, thread->protocol_version);
+            // The producer never waits for a reader, so this wait is short;
+            // a read-out skipped would leave the value of an earlier place.
+            SampleReader const reader(*buffer, SampleReader::Wait::until_free);
+            ActuatorThread::TimeData const* sample = reader.last_at_or_before(at);
+            if (sample != nullptr && at - sample->time <= bound)
+                value = double(sample->value / record.scale + record.offset);
+        }
+        if (value)
+            up_value_data_slots(r, *value);
+        else if (QTableWidgetItem* item = table->item(r, value_column))
+            item->setText(QString());
+    }
 }
 
 QString Monitor::cut_to_hundredths(float value)
@@ -276,7 +308,9 @@ void Monitor::refresh()
         }
 
         if (level0.empty()) {
-            show_cell(r, record, 2, shown_zero, 0.0f);
+            // With the cursor on, the cell says what was received at the
+            // cursor's time: nothing, in an empty buffer.
+            show_cell(r, record, 2, cursor ? shown_empty : shown_zero, 0.0f);
         } else if (!cursor) {
             float const value = level0.back().value;
             show_cell(r, record, 2, number_code(value), value);

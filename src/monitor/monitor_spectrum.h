@@ -176,8 +176,17 @@ struct Monitor::spectrum_worker_t
         double mean = 0.0;
         for (int k = 0; k < n; ++k)
             mean += double(job.values[size_t(k)]) / double(n);
+        // The block goes into the transform divided by its largest magnitude
+        // and the amplitudes are multiplied back in double: a float block
+        // holding one value near the float's limit would otherwise overflow
+        // in the transform's sums and in the squares of its magnitudes,
+        // and leave no bin finite.
+        double largest = 0.0;
+        for (int k = 0; k < n; ++k)
+            largest = std::max(largest, std::abs(double(job.values[size_t(k)]) - mean));
+        double const unit = largest > 0.0 && std::isfinite(largest) ? largest : 1.0;
         for (int k = 0; k < n; ++k) {
-            in[k].r = float(double(job.values[size_t(k)]) - mean);
+            in[k].r = float((double(job.values[size_t(k)]) - mean) / unit);
             in[k].i = 0.0f;
         }
         job.values = std::vector<float>(); // the input is done with
@@ -186,13 +195,13 @@ struct Monitor::spectrum_worker_t
         int const bins = n / 2;
         if (bins <= 4 * job.columns) {
             job.points.reserve(bins);
-            fft::amplitudes(out, n, job.duration, job.scale,
+            fft::amplitudes(out, n, job.duration, job.scale, unit,
                             [&job](double x, double a) { job.points.append(QCPGraphData(x, a)); });
             return;
         }
         std::vector<QCPGraphData> all;
         all.reserve(size_t(bins));
-        fft::amplitudes(out, n, job.duration, job.scale, [&all](double x, double a) { all.emplace_back(x, a); });
+        fft::amplitudes(out, n, job.duration, job.scale, unit, [&all](double x, double a) { all.emplace_back(x, a); });
         // Pixel columns over the visible keys; beside them, as many columns
         // again over the whole spectrum, so that a rescale finds every peak.
         double const lower = job.x_lower;

@@ -133,19 +133,7 @@ Recorder::~Recorder()
 
 qint64 Recorder::silence_bound_ns(Buffer CD::*column, int protocol_version)
 {
-    // The nominal poll periods, as the actuator thread and the fast channel
-    // poll: the measured values and the controller's targets every 15 ms,
-    // every 2 ms with the fast channel; the error words every tenth 15 ms
-    // poll; the temperatures every second where a request of their own
-    // reads them, else with the measured values.
-    qint64 const values = SettingsFlags::open_fast ? 2000000 : 15000000;
-    qint64 period = values;
-    if (column == &CD::error_code)
-        period = 150000000;
-    else if ((column == &CD::mos_temperature || column == &CD::armature_temperature)
-             && ActuatorGeneration::temperatures_apart(protocol_version))
-        period = 1000000000;
-    return std::max(least_silence_bound_ns, silence_bound_polls * period);
+    return ActuatorThread::silence_bound_ns(column, protocol_version);
 }
 
 ActuatorThread* Recorder::live_thread(QString const& device) const

@@ -82,8 +82,6 @@ public:
     // of a little over 100 ms in the samples of an actuator that goes on
     // sending, which 150 ms either side still spans.
     static qint64 silence_bound_ns(Buffer CD::*column, int protocol_version);
-    static constexpr qint64 least_silence_bound_ns = 150000000;
-    static constexpr int silence_bound_polls = 10;
 
     enum class Start { started, no_data, cannot_write };
     // Starts a recording of `entries` (by device key, in key order), one row

@@ -83,6 +83,7 @@ void Run::setup()
         return ask_save_file_name(parent, tr("请输入保存文件名(pdf)"), QStringLiteral("./"),
                                   QStringLiteral("img(*.pdf)"));
     };
+    ask_replace_file = may_replace_file;
     ui->setupUi(this);
     // Each value box is as wide as the widest value it shows: a narrow
     // value column would otherwise scroll the text and drop its leading

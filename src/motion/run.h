@@ -60,6 +60,9 @@ public:
     // Seams for the modal parts; the defaults ask the user.
     std::function<QMessageBox::StandardButton()> ask_calibration;
     std::function<QString(QWidget*)> ask_pdf_file_name;
+    // Whether a file under the name the export writes, other than the name
+    // chosen, may be replaced.
+    std::function<bool(QWidget*, QString const&)> ask_replace_file;
 
     // Chart helpers (public for the tests).
     point_stats_t draw_qcp_point(QCustomPlot* plot, int g, ActuatorThread::ActuatorControlData::chart_data_t& chart,

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -349,6 +350,17 @@ void Run::refresh_charts()
     } else {
         for (QCustomPlot* p : data_plots)
             p->xAxis->rescale(true);
+        // A read-out stands at the time it read. It goes with the pause,
+        // and while the charts follow, once that time has scrolled out of
+        // its chart: left in place it would stand over the chart's title.
+        for (int i = 0; i < 5; ++i) {
+            if (!chart_texts[i]->visible())
+                continue;
+            if (last_pause_state || !data_plots[i]->xAxis->range().contains(chart_tracers[i]->position->key())) {
+                chart_tracers[i]->setVisible(false);
+                chart_texts[i]->setVisible(false);
+            }
+        }
     }
     last_pause_state = ui->wave_pause->isChecked();
     ui->gen_wave_qcp->replot(QCustomPlot::rpQueuedReplot);
@@ -399,10 +411,14 @@ void Run::mouse_read_out(QCustomPlot* plot, QMouseEvent* event)
         return;
     }
     Cd& cd = entry->thread->control_data;
-    Cd::chart_data_t* const firsts[] = {&cd.position, &cd.velocity, &cd.current, &cd.torque, &cd.mos_temperature};
+    using Column = Cd::chart_data_t Cd::*;
+    Column const first_columns[] = {&Cd::position, &Cd::velocity, &Cd::current, &Cd::torque, &Cd::mos_temperature};
     Cd::chart_data_t* const seconds[] = {&cd.position_set.chart, &cd.velocity_set.chart, &cd.current_set.chart, nullptr,
                                          &cd.armature_temperature};
-    Cd::chart_data_t* const first = firsts[index];
+    // The set-points sent (a play slot's chart) come once per poll, as the
+    // measured values do.
+    Column const second_columns[] = {nullptr, nullptr, nullptr, nullptr, &Cd::armature_temperature};
+    Cd::chart_data_t* const first = &(cd.*first_columns[index]);
     Cd::chart_data_t* const second = seconds[index];
 
     QPoint const pos = event->pos();
@@ -430,32 +446,29 @@ void Run::mouse_read_out(QCustomPlot* plot, QMouseEvent* event)
     align |= pos.y() > y_mid ? Qt::AlignBottom : Qt::AlignTop;
     text->setPositionAlignment(align);
 
+    // Each value is the buffer's sample at or before the cursor's time,
+    // while that lies within the quantity's bound of silence: what the
+    // actuator had reported (or the tool had sent) by then. None there: no
+    // value, rather than a later sample or a 0 never received.
     long long const key_ns = static_cast<long long>(key * 1e9);
-    double v1 = 0.0;
-    qint64 t1 = 0;
-    {
-        SampleReader reader(*first, SampleReader::Wait::never);
-        if (!reader) {
-            replot_all();
-            return;
-        }
-        int const i = reader.first_index(0, key_ns);
-        if (i >= 0) {
-            v1 = static_cast<double>(reader.level(0).at(i).value);
-            t1 = reader.level(0).at(i).time;
-        }
+    int const generation = entry->thread->protocol_version;
+    auto read = [&](Cd::chart_data_t& chart, Column column, std::optional<ActuatorThread::TimeData>& out) {
+        SampleReader reader(chart, SampleReader::Wait::never);
+        if (!reader)
+            return false;
+        ActuatorThread::TimeData const* sample = reader.last_at_or_before(key_ns);
+        if (sample != nullptr && key_ns - sample->time <= ActuatorThread::silence_bound_ns(column, generation))
+            out = ActuatorThread::TimeData{sample->time, sample->value, {}};
+        return true;
+    };
+    std::optional<ActuatorThread::TimeData> s1;
+    std::optional<ActuatorThread::TimeData> s2;
+    if (!read(*first, first_columns[index], s1) || (second != nullptr && !read(*second, second_columns[index], s2))) {
+        replot_all();
+        return;
     }
-    double v2 = 0.0;
-    if (second != nullptr) {
-        SampleReader reader(*second, SampleReader::Wait::never);
-        if (!reader) {
-            replot_all();
-            return;
-        }
-        int const i = reader.first_index(0, key_ns);
-        if (i >= 0)
-            v2 = static_cast<double>(reader.level(0).at(i).value);
-    }
+    // The time of the sample shown, or the cursor's own where there is none.
+    qint64 const t1 = s1 ? s1->time : key_ns;
     // The milliseconds as their number, 0 to 999: Qt's "z" drops trailing
     // zeros (660 ms as "66"), which reads as an earlier time.
     QDateTime const at = clock_start_time.addMSecs(static_cast<qint64>(static_cast<double>(t1) / 1e6));
@@ -463,15 +476,17 @@ void Run::mouse_read_out(QCustomPlot* plot, QMouseEvent* event)
     QString const relative = relative_time_text(t1);
     tracer->position->setCoords(key, below);
     text->position->setCoords(key, value);
-    auto num = [](double v) { return QString::number(v, 'f', 2); };
+    auto num = [](std::optional<ActuatorThread::TimeData> const& s) {
+        return s ? QString::number(static_cast<double>(s->value), 'f', 2) : QString();
+    };
     if (index == 3)
-        text->setText(tr("绝对时间:%1\n实际值 = %2\n相对时间 = %3").arg(absolute, num(v1), relative));
+        text->setText(tr("绝对时间:%1\n实际值 = %2\n相对时间 = %3").arg(absolute, num(s1), relative));
     else if (index == 4)
         text->setText(
-            tr("绝对时间:%1\nmos值 = %2\n绕组值 = %3\n相对时间 = %4").arg(absolute, num(v1), num(v2), relative));
+            tr("绝对时间:%1\nmos值 = %2\n绕组值 = %3\n相对时间 = %4").arg(absolute, num(s1), num(s2), relative));
     else
         text->setText(
-            tr("绝对时间:%1\n实际值 = %2 目标值 = %3\n相对时间 = %4").arg(absolute, num(v1), num(v2), relative));
+            tr("绝对时间:%1\n实际值 = %2 目标值 = %3\n相对时间 = %4").arg(absolute, num(s1), num(s2), relative));
     replot_all();
 }
 

@@ -3,6 +3,7 @@
 #include "motion/run.h"
 
 #include "settings/app_settings.h"
+#include "widgets/file_dialog.h"
 #include "widgets/notify_manager.h"
 #include "ui_run.h"
 
@@ -19,16 +20,7 @@
 
 QString Run::pdf_file_name(QString const& chosen)
 {
-    QFileInfo const info(chosen);
-    QString const name = info.fileName();
-    QStringList parts = name.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-    if (parts.size() == 1)
-        parts.append(QStringLiteral("pdf"));
-    if (parts.last() != QLatin1String("pdf"))
-        parts.last() = QStringLiteral("pdf");
-    QString const fixed = parts.join(QLatin1Char('.'));
-    // Only the file-name part changes; the directories stay as chosen.
-    return chosen.left(chosen.size() - name.size()) + fixed;
+    return file_name_with_suffix(chosen, QStringLiteral("pdf"));
 }
 
 QSizeF Run::pdf_page_size_mm(QSize const& logical, qreal ratio)
@@ -87,6 +79,10 @@ void Run::export_pdf()
     if (chosen.isEmpty())
         return;
     QString const file_name = pdf_file_name(chosen);
+    // The dialog asked about the name as typed; a file under the name
+    // written ("chart" typed, chart.pdf there) is replaced only when asked.
+    if (file_name != chosen && QFileInfo::exists(file_name) && !ask_replace_file(this, file_name))
+        return;
     // Only the picture is the GUI thread's work. Compressing a panel of a
     // few megapixels into the PDF and writing it took several times as
     // long, and on a busy machine held the window for half a second.

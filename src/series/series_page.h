@@ -80,6 +80,9 @@ public:
     // Where a save dialog is asked for the export file; the real dialog by
     // default, replaced by tests.
     static inline std::function<QString(QWidget*, QString const&, QString const&, QString const&)> save_file_seam;
+    // Where the export asks before replacing a file under the name it gives
+    // the chosen one (".csv" added); may_replace_file by default.
+    static inline std::function<bool(QWidget*, QString const&)> replace_file_seam;
     // Where an upgrade button hands its collected versions and kind on;
     // the embedded confirmation dialog's start by default.
     std::function<void(QVector<QString> const&, QVector<QString> const&, int, QString const&, QString const&)>

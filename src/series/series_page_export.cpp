@@ -82,9 +82,16 @@ void SeriesPage::export_request_slot()
                              + QStringLiteral(".csv");
     const QString caption = tr("请输入保存文件名(csv)");
     const QString filter = QStringLiteral("csv(*.csv)");
-    const QString name = save_file_seam ? save_file_seam(this, caption, proposed, filter)
-                                        : ask_save_file_name(this, caption, proposed, filter);
-    if (name.isEmpty())
+    const QString chosen = save_file_seam ? save_file_seam(this, caption, proposed, filter)
+                                          : ask_save_file_name(this, caption, proposed, filter);
+    if (chosen.isEmpty())
+        return;
+    // A CSV file whatever was typed, as the motion page's export is a PDF;
+    // the dialog asked about the name as typed, so a file under the name
+    // written is replaced only when asked here.
+    const QString name = file_name_with_suffix(chosen, QStringLiteral("csv"));
+    if (name != chosen && QFileInfo::exists(name)
+        && !(replace_file_seam ? replace_file_seam(this, name) : may_replace_file(this, name)))
         return;
     export_file_name = name;
     if (notify_manager != nullptr)

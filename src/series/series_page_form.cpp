@@ -424,10 +424,9 @@ void SeriesPage::warn_missing(QString const& ip)
 
 void SeriesPage::redraw_ui_slots()
 {
+    // The velocity the user typed is no caption (the form's text is not
+    // translated): it stays, so that the next click sends what it shows.
     ui->retranslateUi(this);
-    // A language switch starts the velocity over at 0; the form sets that
-    // untranslated text only when it is built.
-    ui->set_velocity_lineedit->setText(QStringLiteral("0"));
     robot_check_window->retranslateUi();
     // The version labels show "xx.xx.xx.xx" again until the dialog is next filled.
     upgrade_dialog.retranslate(tr("串联"));

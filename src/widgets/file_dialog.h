@@ -10,3 +10,13 @@ class QWidget;
 // then lands on the dialog's white lists and fields. The file name chosen,
 // or an empty text when the dialog was cancelled.
 QString ask_save_file_name(QWidget* opener, QString const& caption, QString const& proposed, QString const& filter);
+
+// The name a page writes for a name the user chose: its last suffix made
+// `suffix` (lower case), or `suffix` added where it has none ("chart" and
+// "chart.png" become "chart.pdf"). Only the file-name part changes.
+QString file_name_with_suffix(QString const& chosen, QString const& suffix);
+
+// Asks before a page writes over `path` when that is not the name the save
+// dialog asked about (the page gave it its suffix): true when no such file
+// is there or the user chose to replace it. "No" is the default button.
+bool may_replace_file(QWidget* opener, QString const& path);

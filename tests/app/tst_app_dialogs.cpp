@@ -230,6 +230,20 @@ void TestAppDialogs::screenshots()
             window.info->detailed_config_window->hide();
         }
 
+        // The question before an export writes over a file the dialog
+        // never asked about, over the motion page; readable, and "No" kept.
+        QVERIFY(WorkDir::write(QStringLiteral("chart.pdf"), "an earlier chart"));
+        bool replace_shot = false;
+        readable::when_modal([&](QWidget* box) {
+            QTest::qWait(300); // drawn
+            shoot(QStringLiteral("replace_question_") + language);
+            QString const faults = readable::unreadable(box);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults));
+            replace_shot = true;
+        });
+        QVERIFY(!may_replace_file(window.run.get(), QDir::current().absoluteFilePath(QStringLiteral("chart.pdf"))));
+        QVERIFY(replace_shot);
+
         // A robot's worth of actuators in the batch-add dialog.
         for (int i = 1; i <= 34; ++i)
             window.dev_list_manager.add_dev_item(QHostAddress(QStringLiteral("127.0.8.%1").arg(i)), QStringLiteral("t"),

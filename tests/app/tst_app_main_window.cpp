@@ -566,6 +566,62 @@ private slots:
                  qPrintable(QStringLiteral("%1 ms against %2 ms").arg(switching / 1000000).arg(quiet / 1000000)));
     }
 
+    // A language switch changes captions, never what the user typed: every
+    // field of the four pages and their windows that takes typing keeps its
+    // text through a switch to English and back. The control: the captions
+    // do change.
+    void language_switch_keeps_what_was_typed()
+    {
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(sim_discovery));
+        QList<QWidget*> const roots{window.info.get(),
+                                    window.run.get(),
+                                    window.monitor.get(),
+                                    window.series_page.get(),
+                                    window.info->detailed_config_window.get(),
+                                    window.series_page->robot_check_window,
+                                    window.monitor->batch_dialog};
+        struct typed_t
+        {
+            QPointer<QLineEdit> edit;
+            QString name;
+            QString text;
+        };
+        QVector<typed_t> typed;
+        for (QWidget* root : roots) {
+            QVERIFY(root != nullptr);
+            for (QLineEdit* edit : root->findChildren<QLineEdit*>()) {
+                // A spin box's or combo box's own editor is typed through
+                // its owner, whose value is what counts.
+                if (edit->isReadOnly() || !edit->isEnabled() || qobject_cast<QAbstractSpinBox*>(edit->parent())
+                    || qobject_cast<QComboBox*>(edit->parent()))
+                    continue;
+                edit->clear();
+                QTest::keyClicks(edit, QStringLiteral("3%1").arg(typed.size()));
+                QVERIFY2(!edit->text().isEmpty(), qPrintable(edit->objectName()));
+                typed.append({edit, QStringLiteral("%1/%2").arg(root->objectName(), edit->objectName()), edit->text()});
+            }
+        }
+        QVERIFY(typed.size() > 10);
+        QString const caption = window.run->ui->enable->text();
+        auto* language = window.settings_window->findChild<QComboBox*>(QStringLiteral("translate"));
+        QVERIFY(language != nullptr);
+        language->setCurrentIndex(1);
+        QVERIFY(window.run->ui->enable->text() != caption);
+        language->setCurrentIndex(0);
+        QCOMPARE(window.run->ui->enable->text(), caption);
+        QStringList lost;
+        for (typed_t const& field : typed) {
+            if (field.edit.isNull())
+                lost << field.name + QStringLiteral(" (gone)");
+            else if (field.edit->text() != field.text)
+                lost << QStringLiteral("%1: \"%2\" became \"%3\"").arg(field.name, field.text, field.edit->text());
+        }
+        qDebug() << typed.size() << "typed fields," << lost.size() << "changed by the switch";
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1Char('\n'))));
+    }
+
     void updater_restart_waits_for_upgrade_and_motion()
     {
         SimProcess sim;
@@ -576,7 +632,7 @@ private slots:
         link.ota_port = 18291;
         MainWindow window(link);
         QVERIFY(window.data_file_updater->restart_hold);
-        QVERIFY(!window.data_file_updater->restart_hold());
+        QVERIFY(window.data_file_updater->restart_hold().isEmpty());
 
         // An actuator streams its output mode: modes 1 to 7 hold the restart.
         QVERIFY(search(window));
@@ -585,11 +641,11 @@ private slots:
         std::atomic<int>& mode = threads.front()->control_data.output_mode;
         for (int value : {1, 3, 7}) {
             mode = value;
-            QVERIFY2(window.data_file_updater->restart_hold(), qPrintable(QString::number(value)));
+            QVERIFY2(!window.data_file_updater->restart_hold().isEmpty(), qPrintable(QString::number(value)));
         }
         for (int value : {0, 8, -1}) {
             mode = value;
-            QVERIFY2(!window.data_file_updater->restart_hold(), qPrintable(QString::number(value)));
+            QVERIFY2(window.data_file_updater->restart_hold().isEmpty(), qPrintable(QString::number(value)));
         }
 
         // A firmware image waits to be fetched by an actuator (one that never
@@ -612,9 +668,46 @@ private slots:
             http, [http, url] { http->http_ota_slot(url, QHostAddress(QStringLiteral("127.0.8.199")), 0); },
             Qt::QueuedConnection);
         QTRY_COMPARE_WITH_TIMEOUT(http->pending_count(), 1, 10000);
-        QVERIFY(window.data_file_updater->restart_hold());
+        QVERIFY(!window.data_file_updater->restart_hold().isEmpty());
         files.stop();
         serving.join();
+    }
+
+    // A recording on the monitor page holds the restart after new data as
+    // motion does, from its start until its stop has written the file; the
+    // control: before the recording and after it, nothing holds it.
+    void updater_restart_waits_for_a_recording()
+    {
+        QString const ip = QStringLiteral("127.0.8.113");
+        SimProcess sim;
+        QVERIFY(sim.start(simulator_arguments(ip, QStringLiteral("2"), sim_discovery)));
+        DesktopRecorder desktop;
+        WorkDir work;
+        MainWindow window(loopback_link(sim_discovery));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(search(window));
+        single_click(form(window).monitor_btn);
+        window.monitor->add_(ip, 0);
+        ActuatorThread* thread = actuator_threads(window).value(0);
+        QVERIFY(thread != nullptr);
+        QVERIFY(position_after(thread->control_data, window.clock, 0).time >= 0);
+        QCOMPARE(window.data_file_updater->restart_hold(), QString());
+
+        QToolButton* save = window.monitor->findChild<QToolButton*>(QStringLiteral("toolButton_save"));
+        QVERIFY(save != nullptr);
+        save->click();
+        QVERIFY(window.monitor->is_recording());
+        QCOMPARE(window.data_file_updater->restart_hold(), MainWindow::tr("数据记录进行中"));
+        QVERIFY(window.data_file_updater->restart_hold() != MainWindow::tr("升级或运动进行中"));
+
+        QString const chosen = QDir::current().absoluteFilePath(QStringLiteral("held.csv"));
+        auto const restore = qScopeGuard([previous = Monitor::save_file_seam] { Monitor::save_file_seam = previous; });
+        Monitor::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) { return chosen; };
+        save->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.monitor->is_recording(), 10000);
+        QVERIFY(QFileInfo::exists(chosen));
+        QCOMPARE(window.data_file_updater->restart_hold(), QString());
     }
 
     // A velocity given once on the series page (no stream) keeps the joint
@@ -637,7 +730,7 @@ private slots:
         QVERIFY(position_after(cd, window.clock, 0).time >= 0);
         window.run->ui->enable->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.run->enable_timer.isActive(), 5000);
-        QVERIFY(!window.data_file_updater->restart_hold());
+        QVERIFY(window.data_file_updater->restart_hold().isEmpty());
 
         SeriesPage& series = *window.series_page;
         auto* box = series.findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_1"));
@@ -651,14 +744,14 @@ private slots:
         double const to = position_in(800);
         QVERIFY2(std::fabs(to - from) > 15.0, qPrintable(QStringLiteral("%1 to %2").arg(from).arg(to)));
         QCOMPARE(cd.output_mode.load() >= 1 && cd.output_mode.load() <= 7, false);
-        QVERIFY(window.data_file_updater->restart_hold());
+        QVERIFY(!window.data_file_updater->restart_hold().isEmpty());
 
         window.run->ui->set_stop_simple->click();
         double const rest_from = position_in(300);
         double const rest_to = position_in(800);
         QVERIFY2(std::fabs(rest_to - rest_from) < 3.0,
                  qPrintable(QStringLiteral("%1 to %2").arg(rest_from).arg(rest_to)));
-        QVERIFY(!window.data_file_updater->restart_hold());
+        QVERIFY(window.data_file_updater->restart_hold().isEmpty());
         window.run->ui->disable->click();
     }
 
@@ -720,11 +813,11 @@ private slots:
         else
             window.run->ui->set_stop_simple->click();
         QVERIFY(entry->motion.told_to_move());
-        QVERIFY(window.data_file_updater->restart_hold());
+        QVERIFY(!window.data_file_updater->restart_hold().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(toasts_said(), 1, 15000);
         QCOMPARE(toasts_of(not_said), 0);
         QVERIFY(!entry->motion.told_to_move());
-        QVERIFY(!window.data_file_updater->restart_hold());
+        QVERIFY(window.data_file_updater->restart_hold().isEmpty());
         QVERIFY(entry->motion.watching_rest());
         // One toast, however long the joint stays unconfirmed.
         QTest::qWait(1500);
@@ -732,7 +825,7 @@ private slots:
 
         QCOMPARE(::kill(pid, SIGUSR2), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!entry->motion.watching_rest(), 5000);
-        QVERIFY(!window.data_file_updater->restart_hold());
+        QVERIFY(window.data_file_updater->restart_hold().isEmpty());
         double const rest_from = position_after(cd, window.clock, 0).value;
         double const rest_to = position_after(cd, window.clock, 500).value;
         QVERIFY2(std::fabs(rest_to - rest_from) < 3.0,

@@ -168,6 +168,12 @@ void TstAppTranslation::embedded_translation_data()
     QTest::addRow("size question") << "SettingsWindow" << "wave_data文件夹中的文件大小超过了1GB"
                                    << "The files in the \"wave_data\" folder exceed 1 GB";
     QTest::addRow("language label") << "SettingsWindow" << "语言(language):" << "Language:";
+    // The lock disables the single-value editors of the older generations
+    // only; a third-generation actuator's configuration is written whatever
+    // it says.
+    QTest::addRow("configuration lock")
+        << "SettingsWindow" << "启动执行器配置具体修改功能"
+        << "Allow editing configuration values of 1st/2nd-generation actuators";
     QTest::addRow("updater title") << "DataFileUpdater" << "警告,请重启" << "Restart needed";
     QTest::addRow("updater body") << "DataFileUpdater" << "数据文件有更新" << "Data files updated";
     // clang-format on

@@ -43,6 +43,7 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <sys/inotify.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -437,6 +438,8 @@ private slots:
     void gzip_answers_held_to_their_caps();
     void a_large_parameter_file_is_parsed_once();
     void restart_waits_while_held();
+    void ended_between_the_two_copies_data();
+    void ended_between_the_two_copies();
     void full_disk_keeps_the_cached_files_data();
     void full_disk_keeps_the_cached_files();
     void unreadable_cache_is_fetched_again_data();
@@ -1537,11 +1540,11 @@ void TstAppUpdater::restart_waits_while_held()
 {
     // Nothing cached: the run saves new data and asks for a restart.
     int asked = 0;
-    bool hold = true;
+    QString held_by = QStringLiteral("升级或运动进行中");
     DataFileUpdater updater(server->base_url());
     updater.restart_hold = [&] {
         ++asked;
-        return hold;
+        return held_by;
     };
     updater.restart_hold_poll_ms = 50;
     QVERIFY(run(updater));
@@ -1549,10 +1552,18 @@ void TstAppUpdater::restart_waits_while_held()
     QTRY_VERIFY(asked >= 4);
     QCOMPARE(restarts, 0);
     QVERIFY(updater.restart_waiting);
-    const QStringList toasts = toast_texts(*notify);
-    QCOMPARE(toasts.count(QStringLiteral("等待重启|升级或运动进行中")), 1);
+    QCOMPARE(toast_texts(*notify).count(QStringLiteral("等待重启|升级或运动进行中")), 1);
 
-    hold = false;
+    // The motion ends while a recording runs: the wait goes on, and says
+    // what it now waits for, once.
+    held_by = QStringLiteral("数据记录进行中");
+    int const asked_then = asked;
+    QTRY_VERIFY(asked >= asked_then + 4);
+    QCOMPARE(restarts, 0);
+    QCOMPARE(toast_texts(*notify).count(QStringLiteral("等待重启|数据记录进行中")), 1);
+    QCOMPARE(toast_texts(*notify).count(QStringLiteral("等待重启|升级或运动进行中")), 1);
+
+    held_by.clear();
     QTRY_COMPARE(restarts, 1);
     QVERIFY(!updater.restart_waiting);
     int const asked_at_restart = asked;
@@ -1567,10 +1578,100 @@ void TstAppUpdater::restart_waits_while_held()
     notify = std::make_unique<NotifyManager>();
     notify->setMaxCount(20);
     DataFileUpdater free_run(server->base_url());
-    free_run.restart_hold = [] { return false; };
+    free_run.restart_hold = [] { return QString(); };
     QVERIFY(run(free_run));
     QCOMPARE(restarts, 1);
     QVERIFY(!toast_texts(*notify).join(QLatin1Char(' ')).contains(QStringLiteral("等待重启")));
+}
+
+void TstAppUpdater::ended_between_the_two_copies_data()
+{
+    QTest::addColumn<bool>("ended");
+    QTest::addRow("control: the run not ended") << false;
+    QTest::addRow("ended after the first of the two copies") << true;
+}
+
+// A data file of a new version is saved twice: as the cache the next start
+// loads and as its versioned copy, whose presence says the cache holds that
+// version. The run watched through the kernel's file events, in order; then
+// the folder as the program ended between the two copies would leave it
+// (the state before the run, plus the first copy) is started from again.
+// The next start must end with the announced version in the cache, never
+// take the old cache for it. The control starts from the whole run's folder.
+void TstAppUpdater::ended_between_the_two_copies()
+{
+    QFETCH(bool, ended);
+    QString const name = QStringLiteral("error_code_parsing");
+    QByteArray const old_cache = "{\"v2_errcodes_map\": {\"1\": \"older\"}, \"v3_errcodes_map\": {}}";
+    // Everything else is current; the error-code file is cached in 1.2, and
+    // the index announces 1.3.
+    static char const* const versions[] = {"1.0.2", "2.1.0", "1.0.0"};
+    for (int f = 0; f < 3; ++f) {
+        QByteArray const good = fixture_data_file(DataFileUpdater::DataFile(f));
+        QVERIFY(
+            write_file(QStringLiteral("temp/%1_%2.json").arg(data_file_names[f], QLatin1String(versions[f])), good));
+        QVERIFY(write_file(QStringLiteral("temp/") + data_file_names[f] + QStringLiteral(".json"), good));
+    }
+    QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral(".json"), old_cache));
+    QVERIFY(write_file(QStringLiteral("temp/") + name + QStringLiteral("_1.2.json"), old_cache));
+    std::map<QString, QByteArray> before;
+    for (QString const& file : QDir(QStringLiteral("temp")).entryList(QDir::Files))
+        before[file] = read_file(QStringLiteral("temp/") + file);
+
+    int const events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(events >= 0);
+    QVERIFY(inotify_add_watch(events, "temp", IN_CREATE | IN_MOVED_TO) >= 0);
+    {
+        DataFileUpdater updater(server->base_url());
+        QVERIFY(run(updater));
+        QCOMPARE(restarts, 1);
+    }
+    // The names as each came to hold its new content, in order.
+    QStringList arrived;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        ssize_t const got = ::read(events, buffer, sizeof(buffer));
+        if (got <= 0)
+            break;
+        for (char* p = buffer; p < buffer + got;) {
+            auto const* event = reinterpret_cast<inotify_event const*>(p);
+            if (event->len > 0)
+                arrived << QString::fromLocal8Bit(event->name);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(events);
+    QString const cache = name + QStringLiteral(".json");
+    QString const versioned = name + QStringLiteral("_1.3.json");
+    QVERIFY2(arrived.contains(cache) && arrived.contains(versioned), qPrintable(arrived.join(' ')));
+    QString const first = arrived.indexOf(cache) < arrived.indexOf(versioned) ? cache : versioned;
+    qDebug() << "files as they arrived:" << arrived.join(QLatin1Char(' '));
+
+    // The folder the next start finds.
+    std::map<QString, QByteArray> left = before;
+    if (ended) {
+        left[first] = read_file(QStringLiteral("temp/") + first);
+    } else {
+        for (QString const& file : QDir(QStringLiteral("temp")).entryList(QDir::Files))
+            left[file] = read_file(QStringLiteral("temp/") + file);
+    }
+    QVERIFY(QDir::setCurrent(work->path()));
+    QVERIFY(QDir(QStringLiteral("cwd")).removeRecursively());
+    QVERIFY(QDir().mkpath(QStringLiteral("cwd/temp")));
+    QVERIFY(QDir::setCurrent(work->filePath(QStringLiteral("cwd"))));
+    for (auto const& file : left)
+        QVERIFY(write_file(QStringLiteral("temp/") + file.first, file.second));
+    int const asked = server->requests().size();
+    DataFileUpdater next(server->base_url());
+    QVERIFY(run(next));
+    QByteArray const served = server->served(data_file(versioned));
+    QVERIFY(!served.isEmpty());
+    QVERIFY2(read_file(QStringLiteral("temp/") + cache) == served,
+             qPrintable(QStringLiteral("the first copy made was %1; the next start asked for %2 and its cache holds %3")
+                            .arg(first, server->requests().mid(asked).join(' '),
+                                 read_file(QStringLiteral("temp/") + cache) == old_cache ? "the old version"
+                                                                                         : "something else")));
+    QVERIFY(QFile::exists(QStringLiteral("temp/") + versioned));
 }
 
 void TstAppUpdater::full_disk_keeps_the_cached_files_data()

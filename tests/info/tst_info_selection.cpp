@@ -22,6 +22,7 @@ private slots:
     void no_selection_sends_nothing();
     void type_and_sub_version_fill_the_editors();
     void language_switch_clears_and_refetches();
+    void language_switch_keeps_what_was_typed();
 };
 
 void TestInfoSelection::selection_fetch_sequence_data()
@@ -387,6 +388,42 @@ void TestInfoSelection::language_switch_clears_and_refetches()
     QVERIFY(p.page->fetch_timer.isActive());
     p.finish_fetch();
     QCOMPARE(p.names(), (QStringList{"get_flag_of_operation", "get_pid_param", "get_comm_config", "get_ctrl_config"}));
+}
+
+// A gain and an address the user typed and has not written survive the
+// language switch and the fetch that follows it; the fields not typed into
+// (the control) are filled again with the actuator's values. A read the
+// user then asks for shows the actuator's values in every field.
+void TestInfoSelection::language_switch_keeps_what_was_typed()
+{
+    Page p;
+    p.select(0);
+    p.finish_fetch();
+    fill_record(*p.entry(0)->thread);
+    QString const ip = p.entry(0)->ip_str;
+    p.page->update_info_slot(QStringLiteral("get_comm_config"), QString(), ip);
+    p.page->update_info_slot(QStringLiteral("get_pid_param"), QString(), ip);
+    QCOMPARE(p.ui().ip->text(), QStringLiteral("192.168.137.7"));
+    QCOMPARE(p.ui().p_kp->text(), QStringLiteral("12.5"));
+    for (QLineEdit* edit : {p.ui().ip, p.ui().p_kp})
+        edit->clear();
+    QTest::keyClicks(p.ui().ip, QStringLiteral("192.168.137.99"));
+    QTest::keyClicks(p.ui().p_kp, QStringLiteral("30"));
+    p.page->redraw_ui_slots();
+    p.finish_fetch();
+    p.page->update_info_slot(QStringLiteral("get_comm_config"), QString(), ip);
+    p.page->update_info_slot(QStringLiteral("get_pid_param"), QString(), ip);
+    QCOMPARE(p.ui().ip->text(), QStringLiteral("192.168.137.99"));
+    QCOMPARE(p.ui().p_kp->text(), QStringLiteral("30"));
+    QCOMPARE(p.ui().subnet->text(), QStringLiteral("255.255.255.0"));
+    QCOMPARE(p.ui().v_kp->text(), QStringLiteral("0.25"));
+
+    p.ui().get_network_btn->click();
+    p.page->update_info_slot(QStringLiteral("get_comm_config"), QString(), ip);
+    QCOMPARE(p.ui().ip->text(), QStringLiteral("192.168.137.7"));
+    p.ui().get_pid_btn->click();
+    p.page->update_info_slot(QStringLiteral("get_pid_param"), QString(), ip);
+    QCOMPARE(p.ui().p_kp->text(), QStringLiteral("12.5"));
 }
 
 int main(int argc, char** argv)

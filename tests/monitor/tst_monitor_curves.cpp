@@ -35,6 +35,8 @@ private slots:
     void kept_columns();
     void scrolling_keeps_points_in_place();
     void cursor_button();
+    void cursor_value_received_data();
+    void cursor_value_received();
     void context_menu();
     void axes_follow();
 };
@@ -706,6 +708,56 @@ void TestMonitorCurves::scrolling_keeps_points_in_place()
         before = now;
     }
     QVERIFY2(squeezed > 0, "the points the window left were never squeezed out");
+}
+
+// The value cell with the cursor on shows what the row's actuator had sent
+// by the cursor's time: its sample at or before it within the bound of
+// silence (150 ms here), as the curve draws it (scale 2), or nothing; never
+// a later sample, never a 0 nobody sent. Positions every 15 ms from 1 s to
+// 1.6 s on the clock, each twice the number of its poll.
+void TestMonitorCurves::cursor_value_received_data()
+{
+    QTest::addColumn<int>("cursor_ms"); // after 1 s on the clock
+    QTest::addColumn<bool>("cleared");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("control: on a poll") << 457 << false << "30";
+    QTest::addRow("between two polls: the earlier") << 112 << false << "7";
+    QTest::addRow("within the bound after the last") << 700 << false << "40";
+    QTest::addRow("silence after the last sample") << 900 << false << "";
+    QTest::addRow("before the first sample") << -50 << false << "";
+    QTest::addRow("buffer cleared") << 457 << true << "";
+}
+
+void TestMonitorCurves::cursor_value_received()
+{
+    QFETCH(int, cursor_ms);
+    QFETCH(bool, cleared);
+    QFETCH(QString, shown);
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    table(page)->item(0, page.scale_column)->setText(QStringLiteral("2"));
+    CD& d = a->control_data;
+    for (int k = 0; k * 15 <= 600; ++k)
+        d.add_timedata_rt(float(2 * k), t_ms(15 * k), d.position);
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).toolButton_cursor->click();
+    QCustomPlot* plot = ui_of(page).time_custom_plot;
+    page.time_plot->setXRange(0.9, 2.0); // about a millisecond per pixel
+    page.refresh();
+    if (cleared) {
+        d.clear_timedata(d.position);
+        page.refresh();
+    }
+    plot->replot();
+    QPoint const at(qRound(plot->xAxis->coordToPixel(1.0 + cursor_ms / 1000.0)),
+                    qRound(plot->yAxis->coordToPixel(plot->yAxis->range().center())));
+    QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    emit plot->mouseMove(&move);
+    QCOMPARE(cell(page, 0, page.value_column), shown);
+    page.refresh(); // and the refresh leaves it so
+    QCOMPARE(cell(page, 0, page.value_column), shown);
 }
 
 void TestMonitorCurves::cursor_button()

@@ -76,9 +76,13 @@ void TestMonitorRefresh::empty_buffer_cells()
     bench.add_device(QStringLiteral("127.0.21.10"));
     Monitor& page = bench.open();
     page.add_(QStringLiteral("127.0.21.10"), 0);
-    ui_of(page).toolButton_cursor->click(); // cursor on: an empty row still shows 0
+    // Cursor off: an empty row shows 0 as it always did; with the cursor
+    // on, the cell says what was received at the cursor's time: nothing.
     page.refresh();
     QCOMPARE(cell(page, 0, page.value_column), QStringLiteral("0"));
+    ui_of(page).toolButton_cursor->click();
+    page.refresh();
+    QCOMPARE(cell(page, 0, page.value_column), QString());
     QCOMPARE(cell(page, 0, page.min_column), QString());
     QCOMPARE(cell(page, 0, page.max_column), QString());
     QCOMPARE(ui_of(page).time_custom_plot->graph(0)->dataCount(), 0);

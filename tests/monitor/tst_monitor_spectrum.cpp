@@ -19,6 +19,8 @@ private slots:
     void spectrum_of_sine();
     void spectrum_axis_follows_its_peaks_data();
     void spectrum_axis_follows_its_peaks();
+    void one_huge_sample_leaves_the_spectrum_finite_data();
+    void one_huge_sample_leaves_the_spectrum_finite();
     void spectrum_beside_gui_thread();
     void spectra_drawn_apart_from_refresh();
     void spectrum_rows_as_plot_draws_them_data();
@@ -162,6 +164,73 @@ void TestMonitorSpectrum::spectrum_axis_follows_its_peaks()
         QVERIFY2(shown.lower <= 0.0 && shown.lower >= -0.1 * amplitude, qPrintable(range));
     } else {
         QCOMPARE(shown, before);
+    }
+}
+
+// One huge but finite sample among a sine of amplitude 10 (a value an
+// actuator may report as a measurement): every bin stays finite, the bins
+// above the mean hold that one sample's share, 2 |x| / N, and the axis spans
+// them. The control is the same sine without it.
+void TestMonitorSpectrum::one_huge_sample_leaves_the_spectrum_finite_data()
+{
+    QTest::addColumn<double>("huge");
+    QTest::addRow("control: the sine alone") << 0.0;
+    QTest::addRow("+3.3e38") << 3.3e38;
+    QTest::addRow("-3.3e38") << -3.3e38;
+    QTest::addRow("largest float") << double(std::numeric_limits<float>::max());
+    QTest::addRow("1e36") << 1e36;
+}
+
+void TestMonitorSpectrum::one_huge_sample_leaves_the_spectrum_finite()
+{
+    QFETCH(double, huge);
+    MonitorBench bench;
+    ActuatorThread* a = bench.add_device(QStringLiteral("127.0.21.10"));
+    Monitor& page = bench.open();
+    page.add_(QStringLiteral("127.0.21.10"), 0);
+    ui_of(page).x_realtime->setChecked(false);
+    ui_of(page).enable_freq_view->setChecked(true);
+    int const n = 1024;
+    int const bin = 8;
+    CD& d = a->control_data;
+    for (int k = 0; k <= n; ++k) {
+        double const sine = 10.0 * std::sin(2.0 * M_PI * bin * k / n);
+        d.add_timedata_rt(float(k == n / 3 && huge != 0.0 ? huge : sine), 1000000LL * k, d.position);
+    }
+    page.time_plot->setXRange(0.0, n * 0.001);
+    QVERIFY(refresh_spectra(page));
+    QCPGraph* f = ui_of(page).frequency_custom_plot->graph(0);
+    QCOMPARE(f->dataCount(), n / 2);
+    int not_finite = 0;
+    double highest = 0.0;
+    for (int j = 0; j < n / 2; ++j) {
+        double const v = f->data()->at(j)->value;
+        if (!std::isfinite(v))
+            ++not_finite;
+        else
+            highest = std::max(highest, v);
+    }
+    QCPRange const axis = ui_of(page).frequency_custom_plot->yAxis->range();
+    QString const seen = QStringLiteral("%1 of %2 bins not finite, highest %3, axis %4 to %5")
+                             .arg(not_finite)
+                             .arg(n / 2)
+                             .arg(highest)
+                             .arg(axis.lower)
+                             .arg(axis.upper);
+    QVERIFY2(not_finite == 0, qPrintable(seen));
+    QVERIFY2(std::isfinite(axis.lower) && std::isfinite(axis.upper), qPrintable(seen));
+    QVERIFY2(axis.upper >= highest && axis.upper <= 1.2 * highest && axis.lower <= 0.0, qPrintable(seen));
+    if (huge == 0.0) {
+        QVERIFY2(std::abs(f->data()->at(bin)->value - 10.0) < 1e-3, qPrintable(seen));
+        return;
+    }
+    // Against one sample of this size the sine is lost in the float's last
+    // digits: every bin above the mean holds about 2 |x| / N.
+    double const share = 2.0 * std::abs(huge) / n;
+    for (int j = 1; j < n / 2; ++j) {
+        double const v = f->data()->at(j)->value;
+        QVERIFY2(std::abs(v - share) <= 1e-3 * share,
+                 qPrintable(QStringLiteral("bin %1: %2, expected %3").arg(j).arg(v).arg(share)));
     }
 }
 

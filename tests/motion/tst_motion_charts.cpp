@@ -672,6 +672,115 @@ private slots:
         QVERIFY(!text->visible());
     }
 
+    // The read-out shows what had been received by the cursor's time: each
+    // buffer's sample at or before it, within the bound of silence (150 ms
+    // here), or no value at all; never a later sample, never a 0 nobody
+    // sent. Measured positions every 15 ms from 0 to 600 ms, each the
+    // number of its poll; a set-point of 90 given at 300 ms and sent with
+    // every poll from then on.
+    void read_out_values_received_data()
+    {
+        QTest::addColumn<int>("cursor_ms");
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("time_ms"); // of the sample the times name
+        QTest::addRow("control: both there") << 457 << "30.00"
+                                             << "90.00" << 450;
+        QTest::addRow("between two polls: the earlier") << 112 << "7.00"
+                                                        << "" << 105;
+        QTest::addRow("before the set-point was given") << 250 << "16.00"
+                                                        << "" << 240;
+        QTest::addRow("just before the set-point") << 297 << "19.00"
+                                                   << "" << 285;
+        QTest::addRow("silence after the last sample") << 900 << ""
+                                                       << "" << 900;
+        QTest::addRow("before the first sample") << -50 << ""
+                                                 << "" << -50;
+    }
+
+    void read_out_values_received()
+    {
+        QFETCH(int, cursor_ms);
+        QFETCH(QString, actual);
+        QFETCH(QString, target);
+        QFETCH(int, time_ms);
+        Page p;
+        Cd& cd = p.cd();
+        qint64 const t0 = 3723000000000LL; // 1 h 2 min 3 s on the clock
+        p.run->clock_start_time = QDateTime(QDate(2026, 1, 1), QTime(10, 0, 0));
+        p.run->chart_start_time = t0 - 1000000000LL;
+        for (int k = 0; k * 15 <= 600; ++k) {
+            cd.add_timedata_rt(float(k), t0 + qint64(k) * 15000000, cd.position);
+            if (k * 15 >= 300)
+                cd.add_timedata_rt(90.0f, t0 + qint64(k) * 15000000, cd.position_set.chart);
+        }
+        cd.output_mode.store(1);
+        p.ui().wave_pause->setChecked(true);
+        p.run->refresh_charts();
+        QCustomPlot* plot = p.ui().position_qcp;
+        // About a millisecond per pixel.
+        double const left = t0 / 1e9 - 0.1;
+        plot->xAxis->setRange(left, left + 1.1);
+        plot->yAxis->setRange(-10, 100);
+        plot->replot();
+        double const key = t0 / 1e9 + cursor_ms / 1000.0;
+        QPoint const at(qRound(plot->xAxis->coordToPixel(key)), plot->yAxis->coordToPixel(50));
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &move);
+        QCPItemText* text = p.run->chart_texts[0];
+        QVERIFY(text->visible());
+        QString const t = text->text();
+        QStringList const lines = t.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(1), QStringLiteral("实际值 = %1 目标值 = %2").arg(actual, target));
+        // The times name the sample shown, or the cursor's own time where
+        // none is: a few milliseconds from it, by the pixel.
+        qint64 const cursor_ns = static_cast<qint64>(plot->xAxis->pixelToCoord(at.x()) * 1e9);
+        qint64 const named_ns = actual.isEmpty() ? cursor_ns : t0 + qint64(time_ms) * 1000000;
+        QVERIFY2(qAbs(named_ns - (t0 + qint64(time_ms) * 1000000)) <= 2000000, qPrintable(t));
+        QCOMPARE(lines.at(2), QStringLiteral("相对时间 = ") + Run::relative_time_text(named_ns));
+    }
+
+    // The read-out goes with the pause: once the charts follow again it is
+    // not left standing where the chart's title is. The control: while
+    // the pause lasts it stays.
+    void read_out_goes_with_the_pause_data()
+    {
+        QTest::addColumn<bool>("unpause");
+        QTest::addRow("control: still paused") << false;
+        QTest::addRow("pause ended") << true;
+    }
+
+    void read_out_goes_with_the_pause()
+    {
+        QFETCH(bool, unpause);
+        Page p;
+        Cd& cd = p.cd();
+        qint64 const t0 = p.clock.nsecsElapsed();
+        p.run->chart_start_time = t0;
+        fill(cd, cd.position, 400, t0, [](int i) { return float(i % 50); });
+        p.run->refresh_charts();
+        p.ui().wave_pause->setChecked(true);
+        p.run->refresh_charts();
+        QCustomPlot* plot = p.ui().position_qcp;
+        plot->replot();
+        QCPRange const x = plot->xAxis->range();
+        QCPRange const y = plot->yAxis->range();
+        QPoint const at(qRound(plot->xAxis->coordToPixel(x.lower + 0.3 * x.size())),
+                        qRound(plot->yAxis->coordToPixel(y.center())));
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &move);
+        QVERIFY(p.run->chart_texts[0]->visible());
+        // Later samples come; the charts follow them once the pause ends.
+        fill(cd, cd.position, 400, t0 + 2000000000LL, [](int i) { return float(i % 50); });
+        if (unpause)
+            p.ui().wave_pause->setChecked(false);
+        p.run->refresh_charts();
+        p.run->refresh_charts();
+        QCOMPARE(p.run->chart_texts[0]->visible(), !unpause);
+        QCOMPARE(p.run->chart_tracers[0]->visible(), !unpause);
+    }
+
     // The read-out's milliseconds are their number, 0 to 999: "66" for
     // 660 ms would read as earlier than a following "7" for 7 ms.
     void read_out_milliseconds_data()
@@ -700,7 +809,8 @@ private slots:
         QCustomPlot* plot = p.ui().position_qcp;
         plot->xAxis->setRange(t0 / 1e9, t0 / 1e9 + 4.0);
         plot->replot();
-        QPoint const at(plot->xAxis->coordToPixel(t0 / 1e9 + 2.0), plot->yAxis->coordToPixel(12.5));
+        // 50 ms after a sample: the read-out shows that sample and its time.
+        QPoint const at(plot->xAxis->coordToPixel(t0 / 1e9 + 2.05), plot->yAxis->coordToPixel(12.5));
         QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(plot, &move);
         QString const t = p.run->chart_texts[0]->text();
@@ -829,6 +939,55 @@ private slots:
         }
         QFAIL(qPrintable(
             QStringLiteral("the quickest of five clicks took %1 ms, allowed %2 ms").arg(least).arg(allowed)));
+    }
+
+    // A name the export changes (".pdf" added or put in place of another
+    // suffix) was never asked about by the dialog: a file under the changed
+    // name is replaced only when the user says so, and kept byte for byte
+    // otherwise. The controls: nothing there (no question), and ".pdf"
+    // typed (the dialog asked; no second question).
+    void pdf_export_asks_before_replacing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("there");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("asked");
+        QTest::addRow("chart, nothing there") << "chart" << false << false << false;
+        QTest::addRow("chart, chart.pdf kept") << "chart" << true << false << true;
+        QTest::addRow("chart, chart.pdf replaced when asked") << "chart" << true << true << true;
+        QTest::addRow("chart.png, chart.pdf kept") << "chart.png" << true << false << true;
+        QTest::addRow("control: chart.pdf typed") << "chart.pdf" << true << false << false;
+    }
+    void pdf_export_asks_before_replacing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, there);
+        QFETCH(bool, yes);
+        QFETCH(bool, asked);
+        Page p;
+        QTemporaryDir dir;
+        QString const target = dir.filePath(QStringLiteral("chart.pdf"));
+        QByteArray const earlier = "an earlier chart of the user's";
+        if (there) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        QStringList questions;
+        p.run->ask_pdf_file_name = [&](QWidget*) { return dir.filePath(typed); };
+        p.run->ask_replace_file = [&](QWidget*, QString const& path) {
+            questions << path;
+            return yes;
+        };
+        p.ui().export_pdf->click();
+        QTRY_VERIFY(!p.run->pdf_export_running());
+        QCOMPARE(questions, asked ? QStringList{target} : QStringList{});
+        QByteArray const now = read_file(target);
+        if (asked && !yes)
+            QCOMPARE(now, earlier);
+        else
+            QVERIFY2(now.startsWith("%PDF"), now.left(40).constData());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chart.pdf")});
     }
 
     // The export of a panel of known size has that page size and renders.
@@ -1033,6 +1192,25 @@ private slots:
         run.ui->set_velocity_advanced->click();
         QVERIFY(position_after(cd, clock, 12100).time >= 0);
         QVERIFY(run.grab().save(QDir(out).filePath("run_chirp_en.png")));
+        // The read-out over a paused chart, and the chart following again
+        // without it.
+        auto read_out = [&](QString const& language) {
+            run.ui->wave_pause->setChecked(true);
+            QTest::qWait(100); // a paused refresh
+            QCustomPlot* plot = run.ui->velocity_qcp;
+            QRect const area = plot->axisRect()->rect();
+            QMouseEvent move(QEvent::MouseMove, QPointF(area.left() + 0.4 * area.width(), area.center().y()),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(plot, &move);
+            QTest::qWait(100);
+            QVERIFY(run.chart_texts[1]->visible());
+            QVERIFY(run.grab().save(QDir(out).filePath(QStringLiteral("run_read_out_paused_%1.png").arg(language))));
+            run.ui->wave_pause->setChecked(false);
+            QTest::qWait(300); // the charts follow again
+            QVERIFY(!run.chart_texts[1]->visible());
+            QVERIFY(run.grab().save(QDir(out).filePath(QStringLiteral("run_read_out_gone_%1.png").arg(language))));
+        };
+        read_out(QStringLiteral("en"));
         QString const pdf_en = QDir(out).filePath("run_chirp_en.pdf");
         run.ask_pdf_file_name = [&](QWidget*) { return pdf_en; };
         run.ui->export_pdf->click();
@@ -1041,6 +1219,7 @@ private slots:
         run.redraw_ui_slots();
         QTest::qWait(200); // the new texts laid out before the grab
         QVERIFY(run.grab().save(QDir(out).filePath("run_chirp_zh.png")));
+        read_out(QStringLiteral("zh"));
         QString const pdf_zh = QDir(out).filePath("run_chirp_zh.pdf");
         run.ask_pdf_file_name = [&](QWidget*) { return pdf_zh; };
         run.ui->export_pdf->click();

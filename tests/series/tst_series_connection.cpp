@@ -525,12 +525,17 @@ private slots:
         QCOMPARE(f.page.ui->scrollArea_dog->verticalScrollBar()->value(), 0);
     }
 
-    void language_switch_resets_velocity()
+    // The velocity typed stays through a language switch: the next click
+    // sends what the field shows. The control: the page's captions follow.
+    void language_switch_keeps_velocity()
     {
         Fixture f;
-        f.page.ui->set_velocity_lineedit->setText(QStringLiteral("42"));
+        f.page.ui->set_velocity_lineedit->setText(QStringLiteral("30"));
+        QString const caption = f.page.ui->pushButton_start->text();
+        f.page.ui->pushButton_start->setText(QStringLiteral("stale"));
         f.page.redraw_ui_slots();
-        QCOMPARE(f.page.ui->set_velocity_lineedit->text(), QStringLiteral("0"));
+        QCOMPARE(f.page.ui->pushButton_start->text(), caption);
+        QCOMPARE(f.page.ui->set_velocity_lineedit->text(), QStringLiteral("30"));
     }
 
     void batch_commands_data()
@@ -1140,6 +1145,71 @@ private slots:
         f.page.export_timer.start(0);
         QTRY_VERIFY(!f.page.export_timer.isActive());
         QCOMPARE(read_export(path), header_zh);
+    }
+
+    // The export is a CSV file whatever name was typed, and a file under
+    // the name it gives that was not the one chosen (so the dialog never
+    // asked about it) is replaced only when the user says so. The controls:
+    // a name with ".csv" asks nothing here (the dialog asked), and a name
+    // free of any file asks nothing.
+    void export_name_gets_csv_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("there");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("asked");
+        QTest::addRow("no suffix, nothing there") << "devices1" << false << false << "devices1.csv" << false;
+        QTest::addRow("no suffix, kept when not replaced") << "devices1" << true << false << "devices1.csv" << true;
+        QTest::addRow("no suffix, replaced when asked") << "devices1" << true << true << "devices1.csv" << true;
+        QTest::addRow("other suffix, kept when not replaced")
+            << "devices1.txt" << true << false << "devices1.csv" << true;
+        QTest::addRow("upper case") << "devices1.CSV" << false << false << "devices1.csv" << false;
+        QTest::addRow("control: .csv typed, there") << "devices1.csv" << true << false << "devices1.csv" << false;
+    }
+    void export_name_gets_csv()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, there);
+        QFETCH(bool, yes);
+        QFETCH(QString, written);
+        QFETCH(bool, asked);
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QString const target = dir.filePath(written);
+        QByteArray const earlier = "the user's own file\n";
+        if (there) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        Fixture f;
+        QStringList questions;
+        SeriesPage::save_file_seam = [&](QWidget*, QString const&, QString const&, QString const&) {
+            return dir.filePath(typed);
+        };
+        SeriesPage::replace_file_seam = [&](QWidget*, QString const& path) {
+            questions << path;
+            return yes;
+        };
+        auto const restore = qScopeGuard([] {
+            SeriesPage::save_file_seam = nullptr;
+            SeriesPage::replace_file_seam = nullptr;
+        });
+        f.page.ui->export_actuator_info->click();
+        QCOMPARE(questions, asked ? QStringList{target} : QStringList{});
+        bool const writes = !there || yes || !asked;
+        QCOMPARE(f.page.export_timer.isActive(), writes);
+        if (writes) {
+            f.page.export_timer.start(0);
+            QTRY_VERIFY(!f.page.export_timer.isActive());
+            QCOMPARE(read_export(target), header_zh);
+        } else {
+            QVERIFY(wait_past(50));
+            QCOMPARE(read_file(target), earlier);
+            QVERIFY(f.toasts().isEmpty());
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
     }
 
     // A second export while the first is still asking starts over: the

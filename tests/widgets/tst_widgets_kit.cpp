@@ -2,12 +2,15 @@
 #include "widgets/navigation_button.h"
 #include "widgets/resizable_table.h"
 #include "widgets/page_widget.h"
+#include "widgets/file_dialog.h"
 #include "control_timer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -147,6 +150,11 @@ private slots:
     void right_press_records_nothing();
     void repositioning_data();
     void repositioning();
+
+    void file_name_with_suffix_data();
+    void file_name_with_suffix();
+    void replace_question_data();
+    void replace_question();
 };
 
 void TestWidgetsKit::single_click_fires_after_200ms()
@@ -550,6 +558,92 @@ void TestWidgetsKit::repositioning()
     host.drag(start + QPoint(20, 15));
     QCOMPARE(host.table->pos(), expected);
     QCOMPARE(host.table->size(), QSize(300, 200));
+}
+
+void TestWidgetsKit::file_name_with_suffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("written");
+    QTest::addRow("none") << "/tmp/x/devices1"
+                          << "csv"
+                          << "/tmp/x/devices1.csv";
+    QTest::addRow("other") << "/tmp/x/devices1.txt"
+                           << "csv"
+                           << "/tmp/x/devices1.csv";
+    QTest::addRow("upper case") << "/tmp/x/d.CSV"
+                                << "csv"
+                                << "/tmp/x/d.csv";
+    QTest::addRow("trailing dot") << "d."
+                                  << "csv"
+                                  << "d.csv";
+    QTest::addRow("dotted directory") << "/tmp/run.2/d"
+                                      << "csv"
+                                      << "/tmp/run.2/d.csv";
+    QTest::addRow("already") << "d.csv"
+                             << "csv"
+                             << "d.csv";
+}
+
+void TestWidgetsKit::file_name_with_suffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, suffix);
+    QFETCH(QString, written);
+    QCOMPARE(::file_name_with_suffix(typed, suffix), written);
+}
+
+void TestWidgetsKit::replace_question_data()
+{
+    QTest::addColumn<bool>("there");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("replace");
+    QTest::addRow("control: nothing there, no question") << false << "" << true;
+    QTest::addRow("Return keeps the file") << true << "return" << false;
+    QTest::addRow("Escape keeps the file") << true << "escape" << false;
+    QTest::addRow("Yes replaces it") << true << "yes" << true;
+}
+
+// The question before a page writes over a file the save dialog never
+// asked about: it names the file, and its default answer keeps it.
+void TestWidgetsKit::replace_question()
+{
+    QFETCH(bool, there);
+    QFETCH(QString, answer);
+    QFETCH(bool, replace);
+    QTemporaryDir dir;
+    QString const path = dir.filePath(QStringLiteral("chart.pdf"));
+    if (there) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QWidget opener;
+    opener.show();
+    QString text;
+    int asked = 0;
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        look.stop();
+        ++asked;
+        text = box->text();
+        if (answer == QLatin1String("yes"))
+            box->button(QMessageBox::Yes)->click();
+        else if (answer == QLatin1String("escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    look.start();
+    QCOMPARE(may_replace_file(&opener, path), replace);
+    look.stop();
+    QCOMPARE(asked, there ? 1 : 0);
+    if (there)
+        QVERIFY2(text.contains(QLatin1String("chart.pdf")), qPrintable(text));
+    QCOMPARE(QFileInfo::exists(path), there);
 }
 
 QTEST_MAIN(TestWidgetsKit)
