@@ -982,6 +982,19 @@ private slots:
             SettingsFlags::open_fast = false;
             ui.checkBox_torque->setChecked(false);
         }
+        // The motion owner's warnings: joints let go of at a clearing with
+        // their end not confirmed, and an upgrade whose Disable did not land.
+        for (QSize const size : {QSize(1920, 1080), QSize(1366, 728)}) {
+            window.resize(size);
+            QTest::qWait(300); // laid out at the new size before the grab
+            emit window.dev_list_manager.ends_unconfirmed_signal(
+                {QStringLiteral("192.168.137.10"), QStringLiteral("192.168.137.11")});
+            emit window.dev_list_manager.upgrade_refused_signal(QStringLiteral("192.168.137.12"));
+            QTRY_VERIFY_WITH_TIMEOUT(window.notify_manager.shownToasts().size() >= 2 && last_toast_faded_in(), 10000);
+            QVERIFY(save(with_toasts(), QStringLiteral("motion_warnings_%1").arg(size.width())));
+            for (NotifyWindow* toast : window.notify_manager.shownToasts())
+                toast->hide();
+        }
         // The series page's refusals: a velocity that is no number, an
         // upgrade with nothing ticked, and one whose ticked actuators are
         // all of the third generation, for release-channel firmware.
