@@ -251,8 +251,8 @@ void MainWindow::connect_panel()
                 notify_manager.notify(tr("警告"), text.arg(ip_text), {});
             });
     connect(&dev_list_manager, &DevListManager::ends_unconfirmed_signal, this, [this](QStringList const& ip_texts) {
-        notify_manager.notify(tr("警告"), tr("执行器%1尚未确认停止或失能，再次搜索到时将继续").arg(ip_texts.join(tr("、"))),
-                              {});
+        notify_manager.notify(tr("警告"),
+                              tr("执行器%1尚未确认停止或失能，再次搜索到时将继续").arg(ip_texts.join(tr("、"))), {});
     });
     connect(&dev_list_manager, &DevListManager::upgrade_refused_signal, this, [this](QString const& ip_text) {
         notify_manager.notify(tr("警告"), tr("执行器%1失能未确认，未发送升级请求，请检查连接").arg(ip_text), {});

@@ -241,8 +241,8 @@ void ActuatorMotion::send_request(ActuatorGeneration::request_t const& request)
 void ActuatorMotion::send_set_point(int mode, float value, joint::Word::Road road)
 {
     using Road = joint::Word::Road;
-    ActuatorGeneration::request_t const request =
-        ActuatorGeneration::set_point_request(entry.protocol_version, mode, value, 0.0f, 0.0f);
+    ActuatorGeneration::request_t const request = ActuatorGeneration::set_point_request(entry.protocol_version, mode,
+                                                                                        value, 0.0f, 0.0f);
     if (request.name.isEmpty())
         return;
     if (road == Road::closing && fast_channel_streams() && fast.close(mode, value))
@@ -307,8 +307,8 @@ void ActuatorMotion::enable()
 
 void ActuatorMotion::disable(Repeats repeats)
 {
-    auto const kind =
-        repeats == Repeats::by_owner ? joint::Command::Kind::disable : joint::Command::Kind::disable_in_sequence;
+    auto const kind = repeats == Repeats::by_owner ? joint::Command::Kind::disable
+                                                   : joint::Command::Kind::disable_in_sequence;
     feed(joint::Event{joint::Event::Kind::command, command(kind, end_stream()), now()});
 }
 
@@ -324,8 +324,8 @@ bool ActuatorMotion::zero_refused() const
 
 bool ActuatorMotion::zero()
 {
-    joint::Step const step =
-        feed(joint::Event{joint::Event::Kind::command, command(joint::Command::Kind::zero, streaming()), now()});
+    joint::Step const step = feed(
+        joint::Event{joint::Event::Kind::command, command(joint::Command::Kind::zero, streaming()), now()});
     if (step.refused)
         qDebug() << "ActuatorMotion" << entry.ip_str << ": zero refused, the joint streams or holds a target";
     return !step.refused;
@@ -363,8 +363,8 @@ bool ActuatorMotion::stop()
 
 bool ActuatorMotion::rest()
 {
-    joint::Step const step =
-        feed(joint::Event{joint::Event::Kind::command, command(joint::Command::Kind::rest, end_stream()), now()});
+    joint::Step const step = feed(
+        joint::Event{joint::Event::Kind::command, command(joint::Command::Kind::rest, end_stream()), now()});
     return !step.words.empty();
 }
 

@@ -141,7 +141,7 @@ bool doing(Samples const& samples, int mode, float value)
     // A stream's last value is not known: any drive of that quantity, one
     // way, counts.
     bool const any = std::isnan(value);
-    float const bound = quantity == &samples.velocity ? velocity_bound
+    float const bound = quantity == &samples.velocity  ? velocity_bound
                         : quantity == &samples.current ? current_bound
                                                        : torque_bound;
     float const floor = quantity == &samples.velocity ? doing_velocity_floor : bound;

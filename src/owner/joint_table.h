@@ -30,14 +30,14 @@ enum class Power { unknown, enabled, disabled };
 // confirm it.
 struct End
 {
-    unsigned rest_modes = 0;      // (1 << mode) whose rest set-point awaits rest
-    long long since = 0;          // the watch's first word
-    long long disable_since = 0;  // a Disable awaits the joint seen limp; 0: none
-    long long look_since = 0;     // a Stop given to a joint not seen; 0: none
-    bool mode_word_due = false;   // the joint turned in a mode not known: its word goes too
-    long long last_sent = 0;      // the last repeat
-    bool named = false;           // the operator was told it is not confirmed
-    bool lost = false;            // named, and the joint does not answer
+    unsigned rest_modes = 0;     // (1 << mode) whose rest set-point awaits rest
+    long long since = 0;         // the watch's first word
+    long long disable_since = 0; // a Disable awaits the joint seen limp; 0: none
+    long long look_since = 0;    // a Stop given to a joint not seen; 0: none
+    bool mode_word_due = false;  // the joint turned in a mode not known: its word goes too
+    long long last_sent = 0;     // the last repeat
+    bool named = false;          // the operator was told it is not confirmed
+    bool lost = false;           // named, and the joint does not answer
     // A later set-point given while the joint could not be seen: repeated
     // behind the end's words until the joint is seen again (the latest
     // word wins once it can land). `later_mode`: its mode word (0 none).
@@ -117,7 +117,7 @@ struct Event
 struct Word
 {
     enum class Kind {
-        own,       // the command's own request, as the page gave it
+        own, // the command's own request, as the page gave it
         enable,
         disable,
         calibrate,

@@ -297,16 +297,26 @@ private slots:
         QTest::addColumn<int>("later_ms");
         QTest::addColumn<float>("expected"); // deg/s once back; NaN: limp
         float const limp = std::numeric_limits<float>::quiet_NaN();
-        QTest::addRow("stop, calibrate, 2 s") << "stop" << "calibrate" << 2000 << 600 << 0.0f;
-        QTest::addRow("disable, calibrate, 2 s") << "disable" << "calibrate" << 2000 << 600 << limp;
-        QTest::addRow("stop, velocity 20, 2 s") << "stop" << "velocity" << 2000 << 600 << 20.0f;
-        QTest::addRow("disable, velocity 20, 2 s") << "disable" << "velocity" << 2000 << 600 << limp;
-        QTest::addRow("stop, calibrate, 4 s") << "stop" << "calibrate" << 4000 << 1500 << 0.0f;
-        QTest::addRow("disable, calibrate, 4 s") << "disable" << "calibrate" << 4000 << 1500 << limp;
-        QTest::addRow("stop, enable, 2 s") << "stop" << "enable" << 2000 << 600 << 0.0f;
-        QTest::addRow("disable, enable, 2 s") << "disable" << "enable" << 2000 << 600 << limp;
-        QTest::addRow("stop alone (control)") << "stop" << "none" << 2000 << 600 << 0.0f;
-        QTest::addRow("disable alone (control)") << "disable" << "none" << 2000 << 600 << limp;
+        QTest::addRow("stop, calibrate, 2 s") << "stop"
+                                              << "calibrate" << 2000 << 600 << 0.0f;
+        QTest::addRow("disable, calibrate, 2 s") << "disable"
+                                                 << "calibrate" << 2000 << 600 << limp;
+        QTest::addRow("stop, velocity 20, 2 s") << "stop"
+                                                << "velocity" << 2000 << 600 << 20.0f;
+        QTest::addRow("disable, velocity 20, 2 s") << "disable"
+                                                   << "velocity" << 2000 << 600 << limp;
+        QTest::addRow("stop, calibrate, 4 s") << "stop"
+                                              << "calibrate" << 4000 << 1500 << 0.0f;
+        QTest::addRow("disable, calibrate, 4 s") << "disable"
+                                                 << "calibrate" << 4000 << 1500 << limp;
+        QTest::addRow("stop, enable, 2 s") << "stop"
+                                           << "enable" << 2000 << 600 << 0.0f;
+        QTest::addRow("disable, enable, 2 s") << "disable"
+                                              << "enable" << 2000 << 600 << limp;
+        QTest::addRow("stop alone (control)") << "stop"
+                                              << "none" << 2000 << 600 << 0.0f;
+        QTest::addRow("disable alone (control)") << "disable"
+                                                 << "none" << 2000 << 600 << limp;
     }
     void a_lost_end_and_a_later_word()
     {
@@ -587,13 +597,14 @@ private slots:
         if (before == QLatin1String("target_disabled"))
             b.command(cmd(K::disable));
         joint::Command zero = cmd(K::zero);
-        joint::Step const step = joint::step(
-            b.state, joint::Event{joint::Event::Kind::command, [&] {
-                                      zero.streamed = before == QLatin1String("stream") ? 2 : 0;
-                                      return zero;
-                                  }(),
-                                  b.now},
-            b.window());
+        joint::Step const step = joint::step(b.state,
+                                             joint::Event{joint::Event::Kind::command,
+                                                          [&] {
+                                                              zero.streamed = before == QLatin1String("stream") ? 2 : 0;
+                                                              return zero;
+                                                          }(),
+                                                          b.now},
+                                             b.window());
         QCOMPARE(step.refused, refused);
         QCOMPARE(step.words.empty(), refused);
         QCOMPARE(step.next.commands, b.state.commands + (refused ? 0 : 1));
