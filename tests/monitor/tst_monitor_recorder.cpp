@@ -549,6 +549,10 @@ void TestMonitorRecorder::clear_on_failing_disk()
     QTest::qWait(1000);
     QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
     QTest::qWait(1500);
+    // The samples stamped before this moment are due; the producer goes on
+    // sending until the stop is done, and what it sends after the stop was
+    // asked for belongs to no row.
+    qint64 const stop_asked = rig.clock.nsecsElapsed();
     rig.recorder->stop(path);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.recorder->is_recording(), int(Recorder::late_bound_ns / ms_ns) + 10000);
     producer.end();
@@ -576,14 +580,27 @@ void TestMonitorRecorder::clear_on_failing_disk()
         rows.push_back(producer.stamp_of(k));
     // Every sample a sent from the first row to the clear (or to the stop)
     // is a row, with b's cells of its own sample.
+    qint64 const end = clear ? cleared_at : stop_asked;
     auto const first = std::lower_bound(sent.begin(), sent.end(), rows.front());
-    auto const last = clear ? std::lower_bound(sent.begin(), sent.end(), cleared_at) : sent.end();
+    auto const last = std::lower_bound(sent.begin(), sent.end(), end);
     std::vector<qint64> due(first, last);
     std::vector<qint64> missing;
     std::set_difference(due.begin(), due.end(), rows.begin(), rows.end(), std::back_inserter(missing));
-    QVERIFY2(missing.empty(),
-             qPrintable(
-                 QStringLiteral("%1 of %2 samples before the clear have no row").arg(missing.size()).arg(due.size())));
+    if (!missing.empty()) {
+        // Where they lie, in ms from the clear or the stop.
+        auto const from_end = [end](qint64 t) { return QString::number(double(t - end) / 1e6, 'f', 3); };
+        QStringList stamps;
+        for (size_t i = 0; i < missing.size() && i < 10; ++i)
+            stamps << from_end(missing[i]);
+        QFAIL(
+            qPrintable(QStringLiteral("%1 of %2 samples before the %3 have no row, at %4 ms from it (rows %5 to %6 ms)")
+                           .arg(missing.size())
+                           .arg(due.size())
+                           .arg(clear ? QStringLiteral("clear") : QStringLiteral("stop"))
+                           .arg(stamps.join(QLatin1Char(' ')))
+                           .arg(from_end(rows.front()))
+                           .arg(from_end(rows.back()))));
+    }
     for (size_t r = 0; r < rows.size(); ++r) {
         if (clear && rows[r] >= cleared_at)
             break;
