@@ -6,6 +6,7 @@
 #include "link/name_lookup.h"
 #include "protocol/actuator_protocol.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -198,19 +199,18 @@ void HttpThread::http_send_slot(QUrl const& http_address, QByteArray const& data
     request.setTransferTimeout(transfer_timeout_ms);
     ask_for_plain_bytes(request);
     QNetworkReply* reply = get ? network_manager->get(request) : network_manager->put(request, data);
+    // Qt posts the start of an upload to this thread's queue, and its HTTP
+    // thread hears of a read limit only once the request has started: said
+    // any later (when the image is out, say), a busy moment here lets that
+    // thread read an endless answer without bound meanwhile. Started here,
+    // the limit below reaches that thread before it even asks for the image.
+    if (!get)
+        QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
     arm_deadline(reply, param_list_deadline_ms);
     // The answer is taken in as it arrives, so that one that never ends is
     // cut at the cap instead of being buffered without limit; the reply's
     // own buffer is kept small so it holds back the transfer meanwhile.
     reply->setReadBufferSize(max_param_list_size + 1);
-    if (!get) {
-        // Qt hands the limit of an upload's reply to its own HTTP thread only
-        // once that request runs; said again when the image is out.
-        connect(reply, &QNetworkReply::uploadProgress, reply, [reply](qint64 sent, qint64 total) {
-            if (sent == total)
-                reply->setReadBufferSize(max_param_list_size + 1);
-        });
-    }
     auto body = std::make_shared<QByteArray>();
     auto const take_in = [reply, body] {
         body->append(reply->read(max_param_list_size + 1 - body->size()));

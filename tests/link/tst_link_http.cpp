@@ -35,6 +35,7 @@
 #include <dirent.h>
 
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -229,6 +230,82 @@ bool failure_says(Toast const& toast, QString const& reason)
         .hasMatch();
 }
 
+// Past this many bytes an answer was read without its cap.
+constexpr qint64 flood_bytes = qint64(16) << 20;
+
+} // namespace
+
+// Qt's hook for watching signals (what its own signal dumper uses): called
+// in the emitting thread before any slot runs.
+struct QSignalSpyCallbackSet
+{
+    typedef void (*BeginCallback)(QObject* caller, int signal_or_method_index, void** argv);
+    typedef void (*EndCallback)(QObject* caller, int signal_or_method_index);
+    BeginCallback signal_begin_callback, slot_begin_callback;
+    EndCallback signal_end_callback, slot_end_callback;
+};
+void Q_CORE_EXPORT qt_register_signal_spy_callbacks(QSignalSpyCallbackSet* callback_set);
+
+namespace {
+
+// Keeps the emitting thread busy the first time a signal of this name is
+// emitted, before its slots run, the way a loaded machine may hold it up.
+class BusyOnSignal
+{
+public:
+    BusyOnSignal(QByteArray name, std::function<void()> busy)
+    {
+        signal_name() = std::move(name);
+        work() = std::move(busy);
+        done() = false;
+        static QSignalSpyCallbackSet set{&begin, nullptr, nullptr, nullptr};
+        qt_register_signal_spy_callbacks(&set);
+    }
+    ~BusyOnSignal()
+    {
+        static QSignalSpyCallbackSet none{nullptr, nullptr, nullptr, nullptr};
+        qt_register_signal_spy_callbacks(&none);
+    }
+
+private:
+    static QByteArray& signal_name()
+    {
+        static QByteArray name;
+        return name;
+    }
+    static std::function<void()>& work()
+    {
+        static std::function<void()> busy;
+        return busy;
+    }
+    static std::atomic<bool>& done()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+    // The hook gives a signal's place among the class's signals.
+    static QMetaMethod signal_at(QMetaObject const* meta, int index)
+    {
+        for (int i = 0, seen = 0; i < meta->methodCount(); ++i) {
+            QMetaMethod const method = meta->method(i);
+            if (method.methodType() == QMetaMethod::Signal && seen++ == index)
+                return method;
+        }
+        return {};
+    }
+    static void begin(QObject* caller, int index, void**)
+    {
+        if (done().load() || !caller)
+            return;
+        QMetaMethod const method = signal_at(caller->metaObject(), index);
+        if (method.name() != signal_name())
+            return;
+        if (done().exchange(true))
+            return;
+        work()();
+    }
+};
+
 class FileServer;
 
 } // namespace
@@ -250,6 +327,7 @@ private slots:
     void image_write();
     void image_answer_over_the_cap_aborted_data();
     void image_answer_over_the_cap_aborted();
+    void write_answer_held_to_the_cap_while_the_thread_is_busy();
     void gzip_answers_held_to_their_caps_data();
     void gzip_answers_held_to_their_caps();
     void image_result_for_cleared_actuator_dropped();
@@ -615,12 +693,14 @@ void TestLinkHttp::image_answer_over_the_cap_aborted()
     auto http = make_thread(registry);
     http->set_transfer_timeout(30000); // the cap, not the time-out, must end it
 
+    QElapsedTimer capping;
+    capping.start();
     invoke_send(*http, QUrl(QStringLiteral("http://%1:%2/param_list").arg(address(22).toString()).arg(actuator.port)),
                 image, get);
-    // Qt reads a PUT's answer ahead in its own thread, so on a loaded
-    // machine the cap can take seconds to be reached; well inside the
-    // 30 s time-out all the same.
     QTRY_COMPARE_WITH_TIMEOUT(log_count(QStringLiteral("param_list answer over 65536 bytes")), 1, 20000);
+    // How long the threads of this exchange took to meet the cap, on this
+    // machine as loaded now: the scale the stop below is judged by.
+    qint64 const cap_ms = capping.elapsed();
     if (endless)
         QTRY_COMPARE_WITH_TIMEOUT(log_count(get ? QStringLiteral("请求错误:") : QStringLiteral("网络错误:")), 1, 20000);
     QVERIFY(wait_past_in(*http, 100));
@@ -634,7 +714,71 @@ void TestLinkHttp::image_answer_over_the_cap_aborted()
     QElapsedTimer stopping;
     stopping.start();
     QVERIFY(stop_channel(*http));
-    QVERIFY2(stopping.elapsed() < 2000, qPrintable(QString::number(stopping.elapsed())));
+    // Not held by the peer, which would send on until the 1 GiB is out.
+    qint64 const allowed_ms = 2000 + 4 * cap_ms;
+    QVERIFY2(stopping.elapsed() < allowed_ms,
+             qPrintable(QStringLiteral("%1 ms, allowed %2 ms").arg(stopping.elapsed()).arg(allowed_ms)));
+}
+
+// Qt reads an answer in a thread of its own and hears of the cap from the
+// tool's HTTP thread. That thread may be busy, on a loaded machine, just as
+// the actuator begins an endless answer to a write; Qt must not read on
+// without the cap meanwhile. Here the tool's thread is held busy from the
+// moment it hears that the image is out (where a loaded machine showed it).
+void TestLinkHttp::write_answer_held_to_the_cap_while_the_thread_is_busy()
+{
+    const QByteArray image = sealed_image(9);
+    FakeHttp actuator(address(22));
+    QVERIFY(actuator.port > 0);
+    DevListManager registry;
+    registry.add_dev_item(address(22), {}, {}, {}, QStringLiteral("m"), 3);
+    QList<QByteArray> results;
+    connect(registry.get_dev_manager(address(22)), &DevItemManager::http_signal, this,
+            [&results](QByteArray const& data, qlonglong) { results << data; });
+    auto http = make_thread(registry);
+    http->set_transfer_timeout(30000);
+
+    static std::atomic<qint64> served{0};
+    static std::atomic<qint64> served_while_busy{-1};
+    served = 0;
+    served_while_busy = -1;
+    std::mutex mutex;
+    QByteArray received;
+    actuator.server.Put("/param_list", [&](httplib::Request const& request, httplib::Response& response) {
+        {
+            std::lock_guard<std::mutex> locker(mutex);
+            received = QByteArray::fromStdString(request.body);
+        }
+        response.set_chunked_content_provider(
+            "application/octet-stream", [chunk = std::string(16384, 'x')](size_t, httplib::DataSink& sink) {
+                served += qint64(chunk.size());
+                return sink.write(chunk.data(), chunk.size()) && served.load() < (qint64(1) << 30);
+            });
+    });
+    BusyOnSignal busy("uploadProgress", [] {
+        QElapsedTimer held;
+        held.start();
+        while (served.load() < flood_bytes && held.elapsed() < 1500)
+            QThread::msleep(5);
+        served_while_busy = served.load();
+    });
+
+    invoke_send(*http, QUrl(QStringLiteral("http://%1:%2/param_list").arg(address(22).toString()).arg(actuator.port)),
+                image, false);
+    QTRY_VERIFY_WITH_TIMEOUT(served_while_busy.load() >= 0, 20000);
+    // What the actuator could push while the tool's thread was busy: the
+    // sockets' buffers and the cap, not a flood.
+    QVERIFY2(served_while_busy.load() < flood_bytes, qPrintable(QString::number(served_while_busy.load())));
+    QTRY_COMPARE_WITH_TIMEOUT(log_count(QStringLiteral("param_list answer over 65536 bytes")), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(log_count(QStringLiteral("网络错误:")), 1, 20000);
+    QVERIFY(wait_past_in(*http, 100));
+    drain(*http);
+    QCOMPARE(results.size(), 0);
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        QCOMPARE(received, image);
+    }
+    QVERIFY(stop_channel(*http));
 }
 
 void TestLinkHttp::gzip_answers_held_to_their_caps_data()
