@@ -1,6 +1,7 @@
 #include "link/actuator_control_data.h"
 
 #include "link/sample_search.h"
+#include "link/stream_clock.h"
 
 #include <QDebug>
 
@@ -44,11 +45,21 @@ ActuatorControlData::set_data_t* ActuatorControlData::play_slot(int mode)
     }
 }
 
-bool ActuatorControlData::sample_set(set_data_t& slot, long long now, int wait_ms, set_point_t& out)
+bool ActuatorControlData::sample_set(set_data_t& slot, long long now, long long longest_step, long long left,
+                                     int wait_ms, set_point_t& out)
 {
     if (!slot.lock.tryLockForRead(wait_ms))
         return false;
-    long long t = now - slot.start_time;
+    if (slot.samples.isEmpty()) {
+        slot.lock.unlock();
+        return false;
+    }
+    auto const relaxed = std::memory_order_relaxed;
+    StreamClock::state_t const clock = StreamClock::next({slot.streamed_at.load(relaxed), slot.held_back.load(relaxed)},
+                                                         now, slot.start_time, longest_step, left);
+    slot.streamed_at.store(clock.previous, relaxed);
+    slot.held_back.store(clock.behind, relaxed);
+    long long t = now - clock.behind - slot.start_time;
     // A loop without a positive period has no time within the wave; play it
     // as a wave that runs once rather than divide by it.
     if (slot.is_period && slot.period > 0)

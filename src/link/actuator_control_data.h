@@ -101,6 +101,12 @@ public:
         long long period = 0;
         float torque_ff = 0.0f;
         float velocity_ff = 0.0f;
+        // Where the stream stands in the wave (StreamClock): written by
+        // the one streaming thread under the read lock, set back when a
+        // wave is loaded under the write lock. Atomic, as a stream's
+        // thread and a loader's never meet here but two streams may.
+        std::atomic<long long> streamed_at{-1};
+        std::atomic<long long> held_back{0};
     };
 
     // A play slot's value at one moment, with the slot's feed-forwards.
@@ -119,11 +125,16 @@ public:
     // Play slot of an output mode (1-7: position, velocity, current, PD,
     // torque-position, torque-velocity, torque); null for anything else.
     set_data_t* play_slot(int mode);
-    // Samples a play slot at clock time `now`: the sample at the time since
-    // the wave's start, taken modulo the period when it loops. Waits at most
-    // `wait_ms` for the slot's read lock (0: never waits). False when the
-    // slot is busy or empty.
-    bool sample_set(set_data_t& slot, long long now, int wait_ms, set_point_t& out);
+    // Samples a play slot for a set-point streamed at clock time `now`: the
+    // sample at the time since the wave's start, taken modulo the period
+    // when it loops, less what the stream was held back (StreamClock: the
+    // wave moves on from the slot's previous set-point by no more than
+    // `longest_step` ns, nor than the time since that one left the tool,
+    // `left`, -1 where it left as it was taken). Waits at most `wait_ms`
+    // for the slot's read lock (0: never waits). False when the slot is
+    // busy or empty; the wave's clock then stays where it was.
+    bool sample_set(set_data_t& slot, long long now, long long longest_step, long long left, int wait_ms,
+                    set_point_t& out);
 
     // Appends never block on a reader; see chart_data_t.
     void add_timedata_rt(float const& value, long long const& time, chart_data_t& chart);

@@ -1,10 +1,10 @@
 #include "link/actuator_thread.h"
 
-
 #include "protocol/actuator_generation.h"
 #include "protocol/settings_flags.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QTimer>
 
 #include <algorithm>
@@ -404,7 +404,22 @@ void ActuatorThread::send_to_udp_comm(QByteArray const& data)
 
 void ActuatorThread::send_to_udp_ctrl(QByteArray const& data)
 {
+    // Counted only where a channel will count it back.
+    if (isSignalConnected(QMetaMethod::fromSignal(&ActuatorThread::udp_ctrl_send_signal))) {
+        long long const index = ctrl_queued.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (queuing_set_point)
+            set_point_index.store(index, std::memory_order_relaxed);
+    }
     emit udp_ctrl_send_signal(data, address);
+}
+
+void ActuatorThread::note_ctrl_handled(long long now)
+{
+    long long const handled = ctrl_handled.load(std::memory_order_relaxed) + 1;
+    if (handled == set_point_index.load(std::memory_order_relaxed))
+        set_point_left.store(now, std::memory_order_relaxed);
+    // Released after the time, which a stream that sees the count reads.
+    ctrl_handled.store(handled, std::memory_order_release);
 }
 
 void ActuatorThread::send_to_udp_log(QByteArray const& data)
@@ -792,11 +807,15 @@ void ActuatorThread::stream_set_point(int mode)
     ActuatorControlData::set_data_t* slot = cd.play_slot(mode);
     if (slot == nullptr)
         return;
+    long long const previous = set_point_index.load(std::memory_order_relaxed);
+    if (ctrl_handled.load(std::memory_order_acquire) < previous)
+        return; // the previous set-point has not left yet
+    long long const left = previous > 0 ? set_point_left.load(std::memory_order_relaxed) : -1;
     long long const now = clock->nsecsElapsed();
     // The waveform thread may be replacing the wave; a busy slot costs this
     // tick's set-point rather than stalling the poll.
     ActuatorControlData::set_point_t sp;
-    if (!cd.sample_set(*slot, now, 1, sp))
+    if (!cd.sample_set(*slot, now, stream_longest_step_ns, left, 1, sp))
         return;
     float const v = sp.value;
     float const torque_ff = sp.torque_ff;
@@ -806,6 +825,8 @@ void ActuatorThread::stream_set_point(int mode)
                                                                                           velocity_ff, torque_ff);
     if (set_point.name.isEmpty())
         return;
+    queuing_set_point = true;
     protocol.tx(set_point.name, set_point.data);
+    queuing_set_point = false;
     cd.add_timedata_rt(v, now, slot->chart);
 }

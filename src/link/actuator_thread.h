@@ -97,6 +97,10 @@ public:
     void rmaio_get_ctrl_config(ActuatorProtocol::ActuatorRxData const& data);
     void rmaio_set_ctrl_config(ActuatorProtocol::ActuatorRxData const& data);
 
+    // The ctrl channel's thread, once it has handed one of this actuator's
+    // datagrams to the kernel (or dropped it), at `now` on the shared clock.
+    void note_ctrl_handled(long long now);
+
     // Why a page holds this actuator's polls and set-points back for a while:
     // a write of the information page waits for its acknowledgement without
     // polls crossing it; the self-check's flag write likewise, for a shorter
@@ -127,6 +131,14 @@ public:
     void set_wait_mtime(long long const& ms);
     // True once the shared clock has passed the hold-back deadline.
     bool is_wait_out();
+
+    // The longest step of the wave between two of the 15 ms timer's
+    // set-points (ActuatorControlData::sample_set). Beyond a coarse timer's
+    // usual lateness, so that it never holds the wave back; short enough
+    // that a joint a long hold brought to rest follows the steps after it
+    // at the wave's own speed: 30 ms steps took it 10% beyond, 20 ms ones
+    // within 4%.
+    static constexpr long long stream_longest_step_ns = 20000000LL;
 
     // Bodies of the 15 ms and the 1000 ms timer; they run in this thread.
     void poll_step();
@@ -228,6 +240,21 @@ private:
     qint64 inbox_size = 0;          // bytes in `inbox`, under inbox_lock
     bool inbox_wake_posted = false; // a drain is on its way, under inbox_lock
     std::atomic<long long> inbox_dropped_count{0};
+
+    // The 15 ms stream keeps at most one set-point in the ctrl channel's
+    // queue. A channel thread that a busy machine held up would otherwise
+    // hand the set-points of several ticks to the kernel at once, and the
+    // joint would take the wave's travel over the hold in one step; a tick
+    // that finds the previous set-point still queued sends none, and the
+    // wave moves on from when that one left (StreamClock). Datagrams
+    // emitted to a connected ctrl channel, those it has handled (its
+    // thread writes), the latest set-point's place among them (0: none)
+    // and when it left.
+    std::atomic<long long> ctrl_queued{0};
+    std::atomic<long long> ctrl_handled{0};
+    std::atomic<long long> set_point_index{0};
+    std::atomic<long long> set_point_left{-1};
+    bool queuing_set_point = false; // this thread only
 
     std::atomic<long long> last_answer_at{0};
     std::atomic<long long> unanswered_since{0};

@@ -1,11 +1,13 @@
 #include "link/udp_ctrl.h"
 
 #include "link/channel_socket.h"
+#include "link/actuator_thread.h"
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "protocol/actuator_generation.h"
 
 #include <QDebug>
+#include <QReadLocker>
 #include <QUdpSocket>
 
 UdpCtrlThread::UdpCtrlThread(quint16 port, DevListManager& dev_list_manager, QElapsedTimer& clock,
@@ -46,22 +48,22 @@ void UdpCtrlThread::run()
 
 void UdpCtrlThread::udp_ctrl_send_slot(QByteArray const& data, QHostAddress const& ip)
 {
-    if (socket == nullptr)
+    // The entry may have gone while the request waited in the queue (list
+    // cleared): then there is nobody to send it to. Held until the
+    // datagram is counted, so that the entry's thread stays.
+    QReadLocker registry(&dev_list_manager.lock);
+    DevItemManager* entry = dev_list_manager.get_dev_manager(ip);
+    if (entry == nullptr)
         return;
-    quint16 target_port = port;
-    {
-        // The entry may have gone while the request waited in the queue
-        // (list cleared): then there is nobody to send it to.
-        dev_list_manager.lock.lockForRead();
-        DevItemManager* entry = dev_list_manager.get_dev_manager(ip);
-        bool const known = entry != nullptr;
-        if (known && ActuatorGeneration::takes_register_port(entry->protocol_version))
-            target_port = register_port;
-        dev_list_manager.lock.unlock();
-        if (!known)
-            return;
+    if (socket != nullptr) {
+        quint16 const target_port = ActuatorGeneration::takes_register_port(entry->protocol_version) ? register_port
+                                                                                                     : port;
+        socket->writeDatagram(data, ip, target_port);
     }
-    socket->writeDatagram(data, ip, target_port);
+    // Its actuator thread streams its next set-point only once the one
+    // before has left (ActuatorThread::ctrl_handled).
+    if (entry->thread != nullptr)
+        entry->thread->note_ctrl_handled(clock.nsecsElapsed());
 }
 
 void UdpCtrlThread::receive()

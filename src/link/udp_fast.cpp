@@ -450,9 +450,9 @@ void UdpFastThread::tick_device(DevItemManager& entry)
     if (!cd.takes_sent_values())
         return;
     // Never waits: a slot the waveform thread is replacing yields nothing
-    // for this tick.
+    // for this tick. A set-point leaves in the tick it is taken in.
     ControlData::set_point_t sp;
-    if (!cd.sample_set(*slot, now, 0, sp))
+    if (!cd.sample_set(*slot, now, longest_step_periods * period_ns, -1, 0, sp))
         return;
     if (registers)
         send_register_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address);

@@ -66,6 +66,12 @@ public:
     // drops the missed ticks and re-aligns to the next period boundary.
     static qint64 next_tick_time(qint64 next_run_time, qint64 now, qint64 period);
 
+    // The longest step of a wave between two set-points, in periods
+    // (ActuatorControlData::sample_set): ticks up to three periods late
+    // catch up by themselves, so the wave moves on with them; ticks the
+    // schedule dropped move it on by this much only.
+    static constexpr qint64 longest_step_periods = 4;
+
     // Unanswered for this long, an actuator is polled only once per
     // silent_poll_ns until it answers (see tick_device).
     static constexpr long long silent_after_ns = 100000000LL;

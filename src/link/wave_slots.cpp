@@ -75,6 +75,10 @@ void fill_slot(Cd::set_data_t& slot, bool is_period, long long start_time, long 
         slot.velocity_ff = load.velocity_ff;
     replaced.swap(slot.samples);
     slot.samples = samples;
+    // A new wave plays from its start on the shared clock, whatever held
+    // the one before back.
+    slot.streamed_at.store(-1, std::memory_order_relaxed);
+    slot.held_back.store(0, std::memory_order_relaxed);
 }
 
 } // namespace

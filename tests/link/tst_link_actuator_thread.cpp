@@ -91,9 +91,13 @@ struct Recorder
                          [this](QByteArray const& d, QHostAddress const& ip) {
                              sent.append({"comm", d, ip, {}, false, -1});
                          });
+        // Each counted back as handed on, as the ctrl channel does: the
+        // 15 ms stream sends its next set-point only then.
+        ActuatorThread* const thread = &t;
         QObject::connect(&t, &ActuatorThread::udp_ctrl_send_signal, context,
-                         [this](QByteArray const& d, QHostAddress const& ip) {
+                         [this, thread](QByteArray const& d, QHostAddress const& ip) {
                              sent.append({"ctrl", d, ip, {}, false, -1});
+                             thread->note_ctrl_handled(thread->clock->nsecsElapsed());
                          });
         QObject::connect(&t, &ActuatorThread::udp_log_send_signal, context,
                          [this](QByteArray const& d, QHostAddress const& ip) {
@@ -176,6 +180,9 @@ class TestActuatorThread : public QObject
         slot.start_time = start_time;
         slot.is_period = is_period;
         slot.period = period;
+        // A new wave, as the waveform side loads it.
+        slot.streamed_at = -1;
+        slot.held_back = 0;
     }
 
 private slots:
