@@ -3,6 +3,8 @@
 // How late the GUI thread comes to its timers while some work runs: the
 // judgement of every test that holds a piece of work off the GUI thread.
 
+#include "thread_cpu.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -14,7 +16,9 @@
 // now and then held up for a scheduler's while, flood or not; the judgement
 // therefore takes the lateness that 90% of the ticks keep within (a GUI
 // thread buried under a backlog is late on nearly every tick), and the
-// worst tick is reported alongside.
+// worst tick is reported alongside. It also notes the processor time the
+// thread spent between two ticks: the work that held the probe off, which a
+// busy machine stretches far less than the wall time.
 class LatenessProbe
 {
 public:
@@ -27,9 +31,13 @@ public:
             lateness.push_back(std::max<qint64>(0, now - last - 5000000));
             at.push_back(now);
             last = now;
+            qint64 const cpu_now = cpu_ns(cpu);
+            cpu_between.push_back(cpu_now - last_cpu);
+            last_cpu = cpu_now;
         });
         clock.start();
         last = clock.nsecsElapsed();
+        last_cpu = cpu_ns(cpu);
         timer.start();
     }
 
@@ -47,11 +55,19 @@ public:
         std::sort(sorted.begin(), sorted.end());
         return double(sorted[sorted.size() * 9 / 10]) / 1e6;
     }
+    // The most processor time the thread spent between two ticks since the
+    // last reset, in ms.
+    double worst_cpu_ms() const
+    {
+        return cpu_between.empty() ? 0.0 : double(*std::max_element(cpu_between.begin(), cpu_between.end())) / 1e6;
+    }
     void reset()
     {
         lateness.clear();
         at.clear();
+        cpu_between.clear();
         last = clock.nsecsElapsed();
+        last_cpu = cpu_ns(cpu);
     }
     int ticks() const { return int(lateness.size()); }
     // Tick i since the last reset: when it came (CLOCK_MONOTONIC ms, the
@@ -72,4 +88,7 @@ private:
     qint64 last = 0;
     std::vector<qint64> lateness;
     std::vector<qint64> at;
+    clockid_t const cpu = this_thread_cpu_clock();
+    qint64 last_cpu = 0;
+    std::vector<qint64> cpu_between;
 };

@@ -32,6 +32,8 @@
 // Every sanitizer runtime with its own allocator has it; GCC ships no header
 // that declares it.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+// The address sanitizer's runtime has it, the thread sanitizer's not.
+extern "C" __attribute__((weak)) void __sanitizer_purge_allocator();
 #endif
 
 // Under a sanitizer's allocator the resident size says little about what a
@@ -45,5 +47,22 @@ inline long long sanitizer_heap_kib()
     return static_cast<long long>(__sanitizer_get_current_allocated_bytes() / 1024);
 #else
     return -1;
+#endif
+}
+
+// The address sanitizer does not reuse a freed block at once: it waits in a
+// quarantine of 256 MB, and the free that overfills it returns the oldest
+// tenth in one go (unmapping large blocks, with the machine's other
+// processors told to drop the mappings), which can take a hundred
+// milliseconds and more on a busy machine. A test that judges handlers of
+// the program against each other settles what its own set-up freed before
+// each measured stretch, so that a handler pays for what the program freed,
+// not for the blocks the test's set-up left in the quarantine. Nothing
+// without such a runtime.
+inline void settle_allocator()
+{
+#if defined(ORX_SANITIZER_ALLOCATOR)
+    if (__sanitizer_purge_allocator != nullptr)
+        __sanitizer_purge_allocator();
 #endif
 }

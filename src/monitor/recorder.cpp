@@ -386,6 +386,11 @@ void Recorder::complete_stop()
     timer_->stop();
     stopping = false;
     recording = false;
+    // The writer's buffers go with the recording.
+    slice_bytes = QByteArray();
+    slice_ends = QVector<int>();
+    slice_empties = QVector<bool>();
+    row_text = QString();
     // Rows a failing disk never took are lost; a reference that sent
     // nothing up to the stop left a stretch without rows.
     abandon_rows();

@@ -342,4 +342,15 @@ private:
     // The entries as they were when the recording started: the file's
     // columns cannot change while it is being written.
     std::map<QString, save_mark> entries;
+    // The writer's bytes of a slice, where each row ends in them, which
+    // entries had empty cells, and the text of a row: kept from slice to
+    // slice for the recording. Grown afresh in every slice, the bytes went
+    // past the allocator's threshold for blocks of their own (a new mapping
+    // each slice, returned later in a batch), and a row's text was grown
+    // again and again; under the address sanitizer one handler now and then
+    // paid for the batch, two to five times an ordinary slice.
+    QByteArray slice_bytes;
+    QVector<int> slice_ends;
+    QVector<quint16> slice_empties;
+    QString row_text;
 };

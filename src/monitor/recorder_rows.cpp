@@ -439,7 +439,8 @@ bool Recorder::format_row(qint64 t, QVector<ActuatorThread*> const& threads, QVe
                           stamp_cache_t& stamps, QString& text, QVector<quint16>& empties, int& items) const
 {
     QString const& no_error = ActuatorProtocol::MotorErrorCode::no_error_text();
-    text = stamps(t);
+    text.resize(0); // keeps its reserved block
+    text += stamps(t);
     ++items;
     int const empties_before = empties.size();
     int e = 0;
@@ -578,21 +579,27 @@ bool Recorder::write_slice(bool judge_all)
     // The bytes of the slice and where each whole row ends in them; the
     // header of a continuation file ends at the first boundary, and the
     // empty line of a gap belongs to the row after it.
-    QByteArray bytes;
-    QVector<int> ends;
+    // The buffers keep their blocks (reserved: an emptied array keeps it).
+    QByteArray& bytes = slice_bytes;
+    QVector<int>& ends = slice_ends;
+    bytes.reserve(std::max(bytes.capacity(), 1 << 16));
+    bytes.resize(0);
+    ends.clear();
     if (continuation)
-        bytes = (header_text + QLatin1Char('\n')).toUtf8();
+        bytes += (header_text + QLatin1Char('\n')).toUtf8();
     int const header_end = bytes.size();
     bool const gap_line = gap_pending;
 
     stamp_cache_t stamps(clock_start_time);
-    QString text;
+    QString& text = row_text;
+    text.reserve(std::max(text.capacity(), 256));
     QElapsedTimer spent;
     spent.start();
     int items = 0;
     int formatted = 0;
     // Per row written, per entry: the columns whose cells had no sample.
-    QVector<quint16> empties;
+    QVector<quint16>& empties = slice_empties;
+    empties.clear();
     for (; formatted < ready; ++formatted) {
         if (items >= slice_min_items && spent.nsecsElapsed() > slice_budget_ns)
             break;

@@ -10,6 +10,7 @@
 #include "framed_desktop.h"
 #include "lateness_probe.h"
 #include "monitor_fixture.h"
+#include "thread_cpu.h"
 
 
 #include <algorithm>
@@ -557,11 +558,14 @@ void TestMonitorPage::batch_add_missing_device()
 
 // Forty-two curves by the batch add (a robot's three measured quantities of
 // fourteen joints): a row is a dozen widgets, and made all at once on OK
-// they held the GUI thread for most of a second. Judged against two
-// controls of the same run: the GUI thread's worst lateness over a quiet
+// they held the GUI thread for most of a second. Judged by the GUI thread's
+// processor time between two turns of a 5 ms timer (the work that held it),
+// which a busy machine stretches far less than the timer's lateness, against
+// controls of the same run measured the same way: the most over a quiet
 // stretch as long, the time one row takes to make and the time the page
 // takes to paint with its rows (rows are made a slice of 20 ms at a time,
-// each slice at least one row, and the table repaints between slices).
+// each slice at least one row, and the table repaints between slices). The
+// lateness is reported alongside.
 void TestMonitorPage::batch_add_holds_the_window_briefly()
 {
     Seams seams;
@@ -570,10 +574,15 @@ void TestMonitorPage::batch_add_holds_the_window_briefly()
         bench.add_device(QStringLiteral("127.0.21.%1").arg(i));
     Monitor& page = bench.open();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    seams.batch = [](DialogBatchAdd& d) {
+    // Judged from the OK on: the dialog filled with the 34 devices before it
+    // shows is not what the rows cost.
+    LatenessProbe* measuring = nullptr;
+    seams.batch = [&measuring](DialogBatchAdd& d) {
         for (int row = 0; row < 14; ++row)
             for (int column : {1, 2, 3})
                 emit ui_of(d).tableWidget->cellClicked(row, column);
+        if (measuring != nullptr)
+            measuring->reset();
         emit ui_of(d).buttonBox->accepted();
     };
 
@@ -585,13 +594,13 @@ void TestMonitorPage::batch_add_holds_the_window_briefly()
         table(page)->selectAll();
         page.delete_slot();
         QCOMPARE(table(page)->rowCount(), 0);
+        clockid_t const cpu = this_thread_cpu_clock();
         // One row's cost, three times over (the rows deleted again).
         std::vector<double> row_ms;
         for (int i = 0; i < 3; ++i) {
-            QElapsedTimer took;
-            took.start();
+            qint64 const before = cpu_ns(cpu);
             page.add_(QStringLiteral("127.0.21.1"), 0);
-            row_ms.push_back(double(took.nsecsElapsed()) / 1e6);
+            row_ms.push_back(double(cpu_ns(cpu) - before) / 1e6);
             QCoreApplication::processEvents();
         }
         table(page)->selectAll();
@@ -600,34 +609,41 @@ void TestMonitorPage::batch_add_holds_the_window_briefly()
         double const one_row_ms = row_ms[1];
 
         LatenessProbe probe;
+        measuring = &probe;
         QElapsedTimer took;
         took.start();
         ui_of(page).toolButton_batch_add->click();
+        measuring = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(!page.rows_to_make_left(), 60000);
         QVERIFY(wait_past(50)); // the last slice's paint
         double const adding_ms = double(took.elapsed());
-        double const worst = probe.take_worst_ms();
+        double const worst = probe.worst_cpu_ms();
+        double const late = probe.take_worst_ms();
         QCOMPARE(table(page)->rowCount(), 42);
 
         QVERIFY(wait_past(int(std::max(200.0, adding_ms))));
-        double const quiet = probe.take_worst_ms();
+        double const quiet = probe.worst_cpu_ms();
+        probe.reset();
         // The page painted whole with its rows, three times over: a slower
         // build paints the table between slices for longer.
         std::vector<double> paint_ms;
         for (int i = 0; i < 3; ++i) {
-            QElapsedTimer painted;
-            painted.start();
+            qint64 const before = cpu_ns(cpu);
             page.repaint();
-            paint_ms.push_back(double(painted.nsecsElapsed()) / 1e6);
+            paint_ms.push_back(double(cpu_ns(cpu) - before) / 1e6);
         }
         std::sort(paint_ms.begin(), paint_ms.end());
         double const allowed = quiet + 2.0 * 20.0 + 6.0 * one_row_ms + 2.0 * paint_ms[1];
-        qDebug() << "batch add of 42 rows:" << adding_ms << "ms, GUI thread late by" << worst << "ms at worst; quiet"
-                 << quiet << "ms; one row" << one_row_ms << "ms; the page painted" << paint_ms[1] << "ms; allowed"
-                 << allowed << "ms";
+        qDebug() << "batch add of 42 rows:" << adding_ms << "ms, GUI thread late by" << late
+                 << "ms at worst, held by at most" << worst << "ms of processor time between two turns; quiet" << quiet
+                 << "ms; one row" << one_row_ms << "ms; the page painted" << paint_ms[1] << "ms; allowed" << allowed
+                 << "ms";
         if (worst < allowed)
             return;
-        best = QStringLiteral("late by %1 ms, allowed %2 ms").arg(worst).arg(allowed);
+        best = QStringLiteral("held by %1 ms of processor time, allowed %2 ms (late by %3 ms)")
+                   .arg(worst)
+                   .arg(allowed)
+                   .arg(late);
     }
     QFAIL(qPrintable(best));
 }

@@ -17,6 +17,7 @@
 #include "link/dev_item.h"
 #include "link/dev_manager.h"
 #include "monitor/recorder.h"
+#include "sanitizer.h"
 #include "small_disk.h"
 #include "test_helpers.h"
 #include "thread_cpu.h"
@@ -865,8 +866,13 @@ void TestMonitorRecorder::every_sample_accounted()
 // writes a backlog: no handler of the recorder holds the GUI thread longer
 // than twice an ordinary slice, measured in the same run (the tick's
 // slices of a 60,000-row backlog before), by the thread's processor time,
-// which a busy machine does not stretch. Ten actuators, position and
-// velocity each: rows of twenty cells.
+// which a busy machine stretches far less than the wall time. Ten
+// actuators, position and velocity each: rows of twenty cells.
+// A busy machine (a processor taken from the program for a while, the
+// allocator's batch of returned memory) now and then stretches any one
+// handler of a round, an ordinary slice or the stop's, so the best of three
+// rounds is judged; a stop that writes its rows in one go is slow in every
+// round.
 void TestMonitorRecorder::stop_in_slices_data()
 {
     QTest::addColumn<int>("due");
@@ -874,9 +880,18 @@ void TestMonitorRecorder::stop_in_slices_data()
     QTest::addRow("65,000 rows due") << 65000;
 }
 
-void TestMonitorRecorder::stop_in_slices()
+namespace {
+
+// One round: the most processor time an ordinary slice and a handler of the
+// stop took.
+struct StopRound
 {
-    QFETCH(int, due);
+    qint64 ordinary_max = 0;
+    qint64 stop_max = 0;
+};
+
+void stop_round(int due, StopRound& out)
+{
     ScopedWorkDir work;
     Rig rig;
     std::map<QString, save_mark> entries = Rig::entries();
@@ -904,6 +919,8 @@ void TestMonitorRecorder::stop_in_slices()
     feed(0, backlog);
     QCOMPARE(rig.recorder->start(entries, a_ip, &CD::position), Recorder::Start::started);
     rig.recorder->timer()->stop();
+    // What the feed freed is not the slices' to pay for.
+    settle_allocator();
     clockid_t const cpu = this_thread_cpu_clock();
     struct Handler
     {
@@ -930,6 +947,7 @@ void TestMonitorRecorder::stop_in_slices()
     }
     QVERIFY2(ordinary.size() >= 2, qPrintable(QString::number(ordinary.size())));
     feed(backlog, backlog + due);
+    settle_allocator();
     QString const path = rig.recorder->files().value(0);
     std::vector<Handler> stopping;
     stopping.push_back(measure([&] { rig.recorder->stop(path); }));
@@ -967,10 +985,28 @@ void TestMonitorRecorder::stop_in_slices()
                              .arg(double(*std::max_element(stop_wall.begin(), stop_wall.end())) / 1e6, 0, 'f', 1);
     Rows const file = read_rows(path);
     QCOMPARE(int(file.reference.size()), backlog + due);
-    QVERIFY2(stop_max <= 2 * ordinary_max,
-             qPrintable(QStringLiteral("a handler of the stop took %1 ms, an ordinary slice at most %2 ms")
-                            .arg(double(stop_max) / 1e6)
-                            .arg(double(ordinary_max) / 1e6)));
+    out.ordinary_max = ordinary_max;
+    out.stop_max = stop_max;
+}
+
+} // namespace
+
+void TestMonitorRecorder::stop_in_slices()
+{
+    QFETCH(int, due);
+    QString best;
+    for (int round = 0; round < 3; ++round) {
+        StopRound r;
+        stop_round(due, r);
+        if (QTest::currentTestFailed())
+            return;
+        if (r.stop_max <= 2 * r.ordinary_max)
+            return;
+        best = QStringLiteral("a handler of the stop took %1 ms, an ordinary slice at most %2 ms")
+                   .arg(double(r.stop_max) / 1e6)
+                   .arg(double(r.ordinary_max) / 1e6);
+    }
+    QFAIL(qPrintable(best));
 }
 
 int main(int argc, char** argv)
