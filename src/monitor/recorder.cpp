@@ -389,7 +389,7 @@ void Recorder::complete_stop()
     // The writer's buffers go with the recording.
     slice_bytes = QByteArray();
     slice_ends = QVector<int>();
-    slice_empties = QVector<bool>();
+    slice_empties = QVector<quint16>();
     row_text = QString();
     // Rows a failing disk never took are lost; a reference that sent
     // nothing up to the stop left a stretch without rows.
