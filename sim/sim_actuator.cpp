@@ -209,22 +209,22 @@ void ask_arrival_stamps(QUdpSocket* socket)
 
 bool SimActuator::bind_all(QString& error)
 {
-    auto open = [this, &error](QUdpSocket*& socket, quint16 port, void (SimActuator::*reader)()) {
+    auto open = [this, &error](QUdpSocket*& socket, quint16 port) {
         socket = new QUdpSocket(this);
         if (!socket->bind(own_address, port)) {
             error = QStringLiteral("%1:%2: %3").arg(own_address.toString()).arg(port).arg(socket->errorString());
             return false;
         }
         ask_arrival_stamps(socket);
-        connect(socket, &QUdpSocket::readyRead, this, reader);
+        connect(socket, &QUdpSocket::readyRead, this, [this, socket] { read(socket); });
         return true;
     };
-    if (!open(comm_socket, options.comm_port, &SimActuator::read_comm))
+    if (!open(comm_socket, options.comm_port))
         return false;
-    if (!open(log_socket, options.log_port, &SimActuator::read_log))
+    if (!open(log_socket, options.log_port))
         return false;
     if (gen == 3) {
-        if (!open(register_socket, options.rmaio_port, &SimActuator::read_registers))
+        if (!open(register_socket, options.rmaio_port))
             return false;
         http_server = new SimHttpServer([this](SimHttpServer::Request const& r) { return handle_http(r); }, this);
         if (!http_server->listen(own_address, options.http_port)) {
@@ -235,9 +235,9 @@ bool SimActuator::bind_all(QString& error)
             return false;
         }
     } else {
-        if (!open(ctrl_socket, options.ctrl_port, &SimActuator::read_ctrl))
+        if (!open(ctrl_socket, options.ctrl_port))
             return false;
-        if (!open(fast_socket, options.fast_port, &SimActuator::read_fast))
+        if (!open(fast_socket, options.fast_port))
             return false;
     }
     return true;
@@ -281,6 +281,7 @@ void SimActuator::put_hand(double deg_s)
 {
     for (SimActuator* actuator : every_actuator()) {
         // What came before the hand ran without it.
+        actuator->act_on_waiting();
         actuator->sync_model();
         actuator->motor.set_hand(deg_s * rad_per_deg);
     }
@@ -311,12 +312,14 @@ qint64 arrival_ns(QUdpSocket* socket, QElapsedTimer const& clock)
     return std::max<qint64>(0, now - std::max<qint64>(0, ns(monotonic) - came));
 }
 
-// Drains a socket, handing each datagram to `handle` (none while the link
-// is down), with `arrived` set to when it came.
-template <typename Handler>
-void drain(QUdpSocket* socket, QElapsedTimer const& clock, qint64& arrived, Handler handle)
+// Reads what waits in a socket into `came`, each datagram with when it
+// came (none while the link is down).
+void take_pending(QUdpSocket* socket, QElapsedTimer const& clock, std::vector<SimActuator::Came>& came)
 {
-    while (socket->hasPendingDatagrams()) {
+    // Bounded, so that a flood cannot grow the process: what is left is
+    // read on the socket's next notice.
+    constexpr int most_per_read = 4096;
+    for (int read = 0; read < most_per_read && socket->hasPendingDatagrams(); ++read) {
         const qint64 size = socket->pendingDatagramSize();
         QByteArray datagram(static_cast<int>(qMax<qint64>(size, 0)), '\0');
         QHostAddress peer;
@@ -331,47 +334,66 @@ void drain(QUdpSocket* socket, QElapsedTimer const& clock, qint64& arrived, Hand
             SimActuator::take_signals();
         if (SimActuator::link_down)
             continue;
-        arrived = arrival_ns(socket, clock);
-        handle(datagram, peer, port);
-        arrived = -1;
+        came.push_back(SimActuator::Came{arrival_ns(socket, clock), socket, datagram, peer, port});
     }
 }
 } // namespace
 
-void SimActuator::read_comm()
+void SimActuator::read(QUdpSocket* socket)
 {
-    drain(comm_socket, clock, arrived_ns, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
-        if (datagram == discovery_text) {
-            answer_discovery(peer, port);
-            return;
-        }
-        handle_json(comm_socket, Channel::Comm, datagram, peer, port);
-    });
+    // Each socket is read on its own notice only: Qt stops telling of a
+    // socket whose notice found nothing read from it. What is read waits
+    // for the notices of the other sockets that are ready as well, and is
+    // then acted on in the order it came across all of them: the model
+    // moves on to each datagram's arrival, so one port acted on before
+    // another would run the joint past set-points that had come on the
+    // other meanwhile, and then take them all in one step (a busy machine
+    // holds the simulator up for tens of milliseconds).
+    take_pending(socket, clock, waiting);
+    if (!waiting.empty() && !act_queued) {
+        act_queued = true;
+        QMetaObject::invokeMethod(this, &SimActuator::act_on_waiting, Qt::QueuedConnection);
+    }
 }
 
-void SimActuator::read_ctrl()
+void SimActuator::act_on_waiting()
 {
-    drain(ctrl_socket, clock, arrived_ns, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
-        handle_json(ctrl_socket, Channel::Ctrl, datagram, peer, port);
-    });
-}
-
-void SimActuator::read_fast()
-{
+    act_queued = false;
+    std::vector<Came> came;
+    came.swap(waiting);
+    std::stable_sort(came.begin(), came.end(), [](Came const& a, Came const& b) { return a.at < b.at; });
     // Bounded: 10 s of lag at the tool's 2 ms ticks is 5000 polls and
     // 5000 frames.
     constexpr std::size_t most_held = 16384;
-    drain(fast_socket, clock, arrived_ns, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
-        if (options.fast_lag_ms == 0) {
-            handle_fast(datagram, peer, port);
-            return;
+    for (Came const& d : came) {
+        if (d.socket == fast_socket && options.fast_lag_ms > 0) {
+            if (fast_backlog.size() >= most_held)
+                qDebug() << "sim" << own_address.toString() << "fast: backlog full, datagram dropped";
+            else
+                fast_backlog.push_back(
+                    HeldDatagram{d.at + qint64(options.fast_lag_ms) * 1000000, d.datagram, d.peer, d.port});
+            continue;
         }
-        if (fast_backlog.size() >= most_held) {
-            qDebug() << "sim" << own_address.toString() << "fast: backlog full, datagram dropped";
-            return;
+        arrived_ns = d.at;
+        if (d.socket == comm_socket) {
+            if (d.datagram == discovery_text)
+                answer_discovery(d.peer, d.port);
+            else
+                handle_json(comm_socket, Channel::Comm, d.datagram, d.peer, d.port);
+        } else if (d.socket == ctrl_socket) {
+            handle_json(ctrl_socket, Channel::Ctrl, d.datagram, d.peer, d.port);
+        } else if (d.socket == fast_socket) {
+            handle_fast(d.datagram, d.peer, d.port);
+        } else if (d.socket == register_socket) {
+            handle_register_packet(d.datagram, d.peer, d.port);
+        } else if (d.socket == log_socket) {
+            if (d.datagram.size() != 1)
+                qDebug() << "sim" << own_address.toString() << "log request of" << d.datagram.size()
+                         << "bytes, answered anyway";
+            send(log_socket, next_log_line(), d.peer, d.port, FaultInjector::Shape::Text);
         }
-        fast_backlog.push_back(HeldDatagram{arrived_ns + qint64(options.fast_lag_ms) * 1000000, datagram, peer, port});
-    });
+        arrived_ns = -1;
+    }
     if (options.fast_lag_ms > 0)
         handle_fast_backlog();
 }
@@ -396,24 +418,6 @@ void SimActuator::handle_fast_backlog()
         return;
     qint64 const wait_ns = fast_backlog.front().due_ns - clock.nsecsElapsed();
     fast_backlog_timer->start(int(qMax<qint64>(0, (wait_ns + 999999) / 1000000)));
-}
-
-void SimActuator::read_registers()
-{
-    drain(register_socket, clock, arrived_ns,
-          [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
-              handle_register_packet(datagram, peer, port);
-          });
-}
-
-void SimActuator::read_log()
-{
-    drain(log_socket, clock, arrived_ns, [this](QByteArray const& datagram, QHostAddress const& peer, quint16 port) {
-        if (datagram.size() != 1)
-            qDebug() << "sim" << own_address.toString() << "log request of" << datagram.size()
-                     << "bytes, answered anyway";
-        send(log_socket, next_log_line(), peer, port, FaultInjector::Shape::Text);
-    });
 }
 
 void SimActuator::sync_model()

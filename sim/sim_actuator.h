@@ -14,6 +14,7 @@
 #include <array>
 #include <deque>
 #include <optional>
+#include <vector>
 
 class QTimer;
 class QUdpSocket;
@@ -59,15 +60,23 @@ public:
     // The configuration image a third-generation actuator starts with.
     static QByteArray factory_config_image();
 
+    // A datagram read, with when it reached its socket (on `clock`).
+    struct Came
+    {
+        qint64 at;
+        QUdpSocket* socket;
+        QByteArray datagram;
+        QHostAddress peer;
+        quint16 port;
+    };
+
 private:
     enum class Channel { Comm, Ctrl };
 
-    // Sockets.
-    void read_comm();
-    void read_ctrl();
-    void read_fast();
-    void read_registers();
-    void read_log();
+    // Sockets: what each one holds is read on its notice, and acted on
+    // with what the others held, in the order it came.
+    void read(QUdpSocket* socket);
+    void act_on_waiting();
     void send(QUdpSocket* socket, QByteArray reply, QHostAddress const& peer, quint16 port, FaultInjector::Shape shape);
     void send_json(QUdpSocket* socket, QJsonObject const& reply, QHostAddress const& peer, quint16 port);
 
@@ -192,4 +201,7 @@ private:
     };
     std::deque<HeldDatagram> fast_backlog;
     QTimer* fast_backlog_timer = nullptr;
+    // Read and not yet acted on (read()).
+    std::vector<Came> waiting;
+    bool act_queued = false;
 };

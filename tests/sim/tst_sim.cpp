@@ -230,6 +230,8 @@ private slots:
     void linkBackAfterSignalsHeldTogether();
     void heldUpActsWhenDatagramsCame_data();
     void heldUpActsWhenDatagramsCame();
+    void everyPortAnswersAfterAllWereBusy_data();
+    void everyPortAnswersAfterAllWereBusy();
 
     void paramList();
 
@@ -855,14 +857,21 @@ static bool signal_waiting(pid_t pid, int number)
 void TstSim::heldUpActsWhenDatagramsCame_data()
 {
     QTest::addColumn<bool>("stalled");
+    QTest::addColumn<bool>("fast");
     QTest::addColumn<bool>("moved");
-    QTest::addRow("held up (SIGRTMIN)") << false << true;
-    QTest::addRow("stalled (SIGSTOP, SIGCONT)") << true << false;
+    // The set-point on the fast port and the read on ctrl: a datagram of
+    // one port that came before one of another is acted on before it, as
+    // an actuator that reads each as it comes does.
+    QTest::addRow("held up (SIGRTMIN)") << false << false << true;
+    QTest::addRow("held up, set-point on the fast port") << false << true << true;
+    QTest::addRow("stalled (SIGSTOP, SIGCONT)") << true << false << false;
+    QTest::addRow("stalled, set-point on the fast port") << true << true << false;
 }
 
 void TstSim::heldUpActsWhenDatagramsCame()
 {
     QFETCH(bool, stalled);
+    QFETCH(bool, fast);
     QFETCH(bool, moved);
     pid_t const pid = pid_t(sim.process.processId());
     Client& c = *client;
@@ -894,7 +903,10 @@ void TstSim::heldUpActsWhenDatagramsCame()
         // time however the simulator treats a late one.
         QVERIFY(QTest::qWaitFor([&] { return !signal_waiting(pid, SIGRTMIN); }, 1500));
     }
-    c.socket.writeDatagram(position_control("90"), gen1_address, ctrl_port);
+    if (fast)
+        c.socket.writeDatagram(hex("0A") + be_float(90.0f) + be_float(0.0f) + be_float(0.0f), gen1_address, fast_port);
+    else
+        c.socket.writeDatagram(position_control("90"), gen1_address, ctrl_port);
     qint64 const sent_ms = held.elapsed();
     while (held.elapsed() < 1600)
         QThread::msleep(10);
@@ -913,6 +925,57 @@ void TstSim::heldUpActsWhenDatagramsCame()
         QVERIFY2(after > 80.0 && after < 100.0, qPrintable(QString::number(after)));
     else
         QVERIFY2(std::fabs(after) < 20.0, qPrintable(QString::number(after)));
+}
+
+void TstSim::everyPortAnswersAfterAllWereBusy_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addRow("json") << gen2_address.toString();
+    QTest::addRow("register") << gen3_address.toString();
+}
+
+// Datagrams on all of an actuator's ports at once, as a tool polling and
+// streaming sends them, and then each port on its own: every one still
+// answers at once. The simulator acts on what its ports hold together, in
+// the order it came; a port whose notice found its datagrams already
+// taken with another port's was never told of again, and was read only
+// when another port happened to be.
+void TstSim::everyPortAnswersAfterAllWereBusy()
+{
+    QFETCH(QString, address);
+    QHostAddress const to(address);
+    bool const registers = to == gen3_address;
+    struct ask_t
+    {
+        char const* port_name;
+        quint16 port;
+        QByteArray request;
+    };
+    QList<ask_t> asks{{"log", log_port, QByteArray(1, '\0')}, {"comm", comm_port, get_comm}};
+    if (registers)
+        asks << ask_t{"register", register_port, hex("00 10 00 00 2C 83 48 87")};
+    else
+        asks << ask_t{"fast", fast_port, hex("1D")} << ask_t{"ctrl", ctrl_port, get_ctrl_config};
+    Client& c = *client;
+    for (int round = 0; round < 3; ++round) {
+        for (int burst = 0; burst < 200; ++burst) {
+            for (ask_t const& ask : asks)
+                c.socket.writeDatagram(ask.request, to, ask.port);
+            if (burst % 20 == 0)
+                QThread::msleep(1);
+        }
+        QThread::msleep(100);
+        c.flush();
+        for (ask_t const& ask : asks) {
+            for (int k = 0; k < 5; ++k) {
+                QByteArray const reply = c.exchange(ask.request, to, ask.port, 1000);
+                QVERIFY2(!reply.isEmpty(), qPrintable(QStringLiteral("round %1: the %2 port did not answer ask %3")
+                                                          .arg(round)
+                                                          .arg(QLatin1String(ask.port_name))
+                                                          .arg(k)));
+            }
+        }
+    }
 }
 
 QNetworkReply* TstSim::http(QByteArray const& verb, QByteArray const& body)
