@@ -292,8 +292,14 @@ public:
     // state line came.
     double sim_position(QString const& address = QString())
     {
-        QString const line = state_line(address.isEmpty() ? ip : address);
-        QRegularExpressionMatch const m = QRegularExpression(QStringLiteral(" pos=(-?[0-9.]+)deg")).match(line);
+        return state_number(state_line(address.isEmpty() ? ip : address), QStringLiteral(" pos=(-?[0-9.]+)deg"));
+    }
+    // How fast the simulator says the joint turns, in degrees per second;
+    // NaN when no state line came.
+    double sim_velocity() { return state_number(state_line(ip), QStringLiteral(" vel=(-?[0-9.]+)deg/s")); }
+    static double state_number(QString const& line, QString const& pattern)
+    {
+        QRegularExpressionMatch const m = QRegularExpression(pattern).match(line);
         return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
     }
     // The simulator's state word of the joint of `address`.

@@ -237,6 +237,12 @@ private slots:
         QVERIFY2(alone.calibrating > 0 && alone.travel.range > 3.0, qPrintable(alone.text()));
         QVERIFY(QTest::qWaitFor([&] { return !s.run->calibrate_timer.isActive(); }, 5000));
         QVERIFY(QTest::qWaitFor([&] { return s.joint_state() == QStringLiteral("disabled"); }, 5000));
+        // The swing's last turn coasts on after the calibration ends (a
+        // slow build ends it late in the control's window): the row below
+        // judges the joint's travel from rest.
+        double const coasting = s.sim_velocity();
+        QVERIFY(QTest::qWaitFor([&] { return std::fabs(s.sim_velocity()) < 0.1; }, 10000));
+        qInfo() << "the calibration over, the joint still turned at" << coasting << "deg/s; then at rest";
 
         // The second generation's joint is enabled and holding: a new
         // velocity has something to turn.
