@@ -254,6 +254,8 @@ public:
     // its measured values; "silent" or "no state line" when none came.
     // Asked again while no answer comes, for up to 20 s: a link just back
     // up, or a slow build on a busy machine, may lose or hold up one ask.
+    // Again after a second, not three: a row that polls the state through
+    // a second and a half (a calibration) still sees it when one is lost.
     QString state_line() { return state_line(ip); }
     QString state_line(QString const& address)
     {
@@ -264,8 +266,8 @@ public:
             int const from = rig->events.size();
             emit rig->entry(address)->tx_signal(QStringLiteral("udp_log"));
             RigEvent ev;
-            if (!rig->wait_event(QStringLiteral("udp_log"), address, from, 3000, &ev)) {
-                qInfo() << "no state line from" << address << "within 3 s; asking again";
+            if (!rig->wait_event(QStringLiteral("udp_log"), address, from, 1000, &ev)) {
+                qInfo() << "no state line from" << address << "within 1 s; asking again";
                 continue;
             }
             ++answers;
