@@ -62,6 +62,28 @@ bool mode_unknown(State const& s)
 
 // The end is over: by what the joint was seen doing (`confirmed`), the
 // motion told before is done with too.
+// Whether the joint has answered without a break from `t` on.
+bool answered_through(Samples const& samples, long long now, long long t)
+{
+    long long const run = seen_for(samples, now, t);
+    return run > 0 && samples.velocity.back().time - run <= t + gap_ns;
+}
+
+// A disable word the joint could hear: it answered as the word went. A
+// Disable is judged from the first such word of the joint's unbroken
+// answers, never from one sent into a drop: a joint seen again after the
+// drop still turning by what an earlier copy told it is not a limp joint
+// turned by hand, however long the tool was held up meanwhile.
+void disable_sent(Out& o)
+{
+    o.send(Word::Kind::disable);
+    End& end = o.s.end;
+    if (end.disable_since == 0 || !alive(o.samples, o.now))
+        return;
+    if (end.disable_heard == 0 || !answered_through(o.samples, o.now, end.disable_heard))
+        end.disable_heard = mark(o.now);
+}
+
 void end_over(Out& o, bool confirmed)
 {
     o.s.end = End{};
@@ -182,7 +204,6 @@ void disable(Out& o, Command const& c)
     bool const calibrating = o.s.calibrating && !told_to_move(o.s);
     bool const answering = alive(o.samples, o.now);
     bring_to_rest(o, c, Ending::disable);
-    o.send(Word::Kind::disable);
     o.s.end.later_since = 0;
     if (c.kind == Command::Kind::disable_in_sequence) {
         // The sequence repeats its word at its own steps; a repeat of the
@@ -194,7 +215,9 @@ void disable(Out& o, Command const& c)
     } else if (!calibrating) {
         begin_watch(o);
         o.s.end.disable_since = mark(o.now);
+        o.s.end.disable_heard = 0;
     }
+    disable_sent(o);
     if (!end_running(o.s.end))
         end_over(o, false);
     o.s.moving = 0;
@@ -352,7 +375,7 @@ void let_go(Out& o, Command const& c)
     bring_to_rest(o, c, Ending::quietly);
     // A Disable not yet confirmed is one more word the joint must hear.
     if (o.s.end.disable_since != 0)
-        o.send(Word::Kind::disable);
+        disable_sent(o);
     // A streamed position target is held where the joint stands.
     if (position_mode(c.streamed))
         o.send(Word::Kind::hold, c.streamed, 0.0f, Word::Road::closing);
@@ -460,9 +483,9 @@ unsigned still_doing(State const& s, Samples const& samples)
 }
 
 // A Disable has landed once the joint has answered for disable_seen_ns
-// after its word, repeated meanwhile, and does not do the motion told
-// before: limp, nothing more is sent, whatever a hand does with it. One
-// still doing that motion is brought to rest as at Stop.
+// without a break from a word of it that it could hear, and does not do
+// the motion told before: limp, nothing more is sent, whatever a hand does
+// with it. One still doing that motion is brought to rest as at Stop.
 void disable_confirmed(Out& o)
 {
     if (o.s.end.disable_since == 0)
@@ -472,7 +495,8 @@ void disable_confirmed(Out& o)
         o.s.end.rest_modes |= doing_modes;
         return;
     }
-    if (seen_for(o.samples, o.now, o.s.end.disable_since) >= disable_seen_ns)
+    long long const heard = o.s.end.disable_heard;
+    if (heard != 0 && answered_through(o.samples, o.now, heard) && seen_for(o.samples, o.now, heard) >= disable_seen_ns)
         end_over(o, true);
 }
 
@@ -503,7 +527,7 @@ void repeat(Out& o)
             o.send(Word::Kind::set_point, mode, 0.0f);
     }
     if (end.disable_since != 0)
-        o.send(Word::Kind::disable);
+        disable_sent(o);
     if (end.later_since != 0 && end.later_mode != 0)
         o.send(Word::Kind::mode, end.later_mode);
     if (end.later_since != 0 && end.later_set_mode != 0)

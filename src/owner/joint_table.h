@@ -33,6 +33,7 @@ struct End
     unsigned rest_modes = 0;     // (1 << mode) whose rest set-point awaits rest
     long long since = 0;         // the watch's first word
     long long disable_since = 0; // a Disable awaits the joint seen limp; 0: none
+    long long disable_heard = 0; // its first word the joint answered through; 0: none yet
     long long look_since = 0;    // a Stop given to a joint not seen; 0: none
     bool mode_word_due = false;  // the joint turned in a mode not known: its word goes too
     long long last_sent = 0;     // the last repeat

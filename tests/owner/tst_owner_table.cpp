@@ -97,6 +97,9 @@ struct Bench
     float position = 0.0f;
     std::function<bool(long long)> link = [](long long) { return true; };
     bool polled = true; // a page charts the joint (or the watch polls it)
+    // The watch's ticks wait until then, as a held-up GUI thread's do, while
+    // the samples come on.
+    long long ticks_from = 0;
     long long last_sample = 0;
     std::vector<std::pair<long long, joint::Word>> sent;
     int named = 0;
@@ -156,7 +159,7 @@ struct Bench
                 all.torque.push_back({now, 0.0f});
                 last_sample = now;
             }
-            if (watched && now % (20 * ms) == 0)
+            if (watched && now % (20 * ms) == 0 && now >= ticks_from)
                 apply(joint::step(state, joint::Event{joint::Event::Kind::tick, {}, now}, window()), {});
         }
     }
@@ -382,6 +385,42 @@ private slots:
         b.run_for(1000 * ms);
         QVERIFY(!b.model.enabled);
         QCOMPARE(b.model.velocity_now, 0.0f);
+        QVERIFY(!joint::watching(b.state));
+    }
+
+    // A joint turning at 40 deg/s by what an earlier copy told it (this one
+    // told it nothing), its link down; Disable 800 ms into the drop, the
+    // link back 300 ms later, and the watch held up for `held_ms` from
+    // then while the samples come on (a busy machine holds the GUI thread
+    // up for most of a second). The joint turning on is not a limp joint
+    // turned by hand: a disable word goes once it answers again, and it
+    // is limp and at rest. The control: a watch not held up.
+    void a_disable_lost_in_a_drop_lands_once_the_joint_answers_data()
+    {
+        QTest::addColumn<int>("held_ms");
+        QTest::addRow("the watch not held up (control)") << 0;
+        QTest::addRow("the watch held up 800 ms") << 800;
+    }
+    void a_disable_lost_in_a_drop_lands_once_the_joint_answers()
+    {
+        QFETCH(int, held_ms);
+        Bench b;
+        b.model.targets[2] = 40.0f;
+        b.run_for(300 * ms);
+        long long const back = b.now + 1100 * ms;
+        b.link = drop(b.now, 1100 * ms);
+        b.run_for(800 * ms);
+        b.command(cmd(K::disable));
+        b.ticks_from = back + held_ms * ms;
+        b.run_for(back - b.now);
+        b.run_for(2000 * ms);
+        int const heard = b.count(W::disable, back);
+        QVERIFY2(!b.model.enabled, qPrintable(QStringLiteral("still enabled, turning at %1 deg/s; %2 disable words "
+                                                             "once the link was back")
+                                                  .arg(double(b.model.velocity_now))
+                                                  .arg(heard)));
+        QCOMPARE(b.model.velocity_now, 0.0f);
+        QVERIFY(heard > 0);
         QVERIFY(!joint::watching(b.state));
     }
 
