@@ -292,6 +292,7 @@ void set_point(Out& o, Command const& c)
         o.s.end.later_set_mode = mode;
         o.s.end.later_value = c.value;
         o.s.end.later_since = mark(o.now);
+        o.s.end.later_heard = 0;
     }
 }
 
@@ -308,6 +309,7 @@ void mode_word(Out& o, Command const& c)
     if (!heard_over_end(o) && o.s.end.disable_since == 0) {
         o.s.end.later_mode = mode;
         o.s.end.later_since = mark(o.now);
+        o.s.end.later_heard = 0;
         return;
     }
     // The actuator no longer follows the targets of the other modes; a
@@ -447,10 +449,13 @@ void look(Out& o)
 }
 
 // A later set-point repeated while the joint did not answer has been heard
-// once the joint answers: it stands, and the Stop before it is over.
+// once the joint has answered through a repeat of it: it stands, and the
+// Stop before it is over.
 void later(Out& o)
 {
-    if (o.s.end.later_since != 0 && seen_for(o.samples, o.now, o.s.end.later_since) >= later_seen_ns)
+    long long const heard = o.s.end.later_heard;
+    if (o.s.end.later_since != 0 && heard != 0 && answered_through(o.samples, o.now, heard)
+        && seen_for(o.samples, o.now, heard) >= later_seen_ns)
         end_over(o, false);
 }
 
@@ -532,6 +537,11 @@ void repeat(Out& o)
         o.send(Word::Kind::mode, end.later_mode);
     if (end.later_since != 0 && end.later_set_mode != 0)
         o.send(Word::Kind::set_point, end.later_set_mode, end.later_value);
+    // As a Disable's word: the later word counts as heard from a repeat
+    // sent while the joint answered, never from one sent into the drop.
+    if (end.later_since != 0 && alive(o.samples, o.now)
+        && (end.later_heard == 0 || !answered_through(o.samples, o.now, end.later_heard)))
+        end.later_heard = mark(o.now);
     end.last_sent = o.now;
 }
 

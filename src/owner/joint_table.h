@@ -46,6 +46,7 @@ struct End
     int later_set_mode = 0;
     float later_value = 0.0f;
     long long later_since = 0;
+    long long later_heard = 0; // its first repeat the joint answered through; 0: none yet
 };
 
 enum class Upgrade { none, waiting, handed_over };

@@ -424,6 +424,39 @@ private slots:
         QVERIFY(!joint::watching(b.state));
     }
 
+    // A joint turning at 30 deg/s, its link down for 4 s: Stop (lost),
+    // then a velocity of 20 1.5 s later (lost too), the watch held up for
+    // `held_ms` once the link is back while the samples come on. The later
+    // word is repeated once the joint answers, and the joint turns at 20.
+    // The control: a watch not held up.
+    void a_later_word_lost_in_a_drop_lands_once_the_joint_answers_data()
+    {
+        QTest::addColumn<int>("held_ms");
+        QTest::addRow("the watch not held up (control)") << 0;
+        QTest::addRow("the watch held up 800 ms") << 800;
+    }
+    void a_later_word_lost_in_a_drop_lands_once_the_joint_answers()
+    {
+        QFETCH(int, held_ms);
+        Bench b;
+        turning(b, 30.0f);
+        long long const back = b.now + 4000 * ms;
+        b.link = drop(b.now, 4000 * ms);
+        b.run_for(50 * ms);
+        b.command(cmd(K::stop));
+        b.run_for(1450 * ms);
+        b.command(cmd(K::mode_word, 2));
+        b.command(cmd(K::set_point, 2, 20.0f));
+        b.ticks_from = back + held_ms * ms;
+        b.run_for(back - b.now);
+        b.run_for(2000 * ms);
+        QVERIFY2(b.model.velocity_now == 20.0f,
+                 qPrintable(QStringLiteral("turning at %1 deg/s; %2 words once the link was back")
+                                .arg(double(b.model.velocity_now))
+                                .arg(b.words_since(back))));
+        QVERIFY(!joint::watching(b.state));
+    }
+
     // A later word given while the joint answers replaces the Stop: the
     // operator's latest word wins.
     void a_later_word_heard_replaces_the_stop()
