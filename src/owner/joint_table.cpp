@@ -60,30 +60,39 @@ bool mode_unknown(State const& s)
     return !s.position_mode && !s.calibrating;
 }
 
-// The end is over: by what the joint was seen doing (`confirmed`), the
-// motion told before is done with too.
-// Whether the joint has answered without a break from `t` on.
-bool answered_through(Samples const& samples, long long now, long long t)
+// How long the joint has answered without a break from the word `heard`
+// on; -1 when it has not (no such word, or a break since).
+long long heard_run(Out const& o, long long heard)
 {
-    long long const run = seen_for(samples, now, t);
-    return run > 0 && samples.velocity.back().time - run <= t + gap_ns;
+    if (heard == 0)
+        return -1;
+    long long const run = seen_for(o.samples, o.now, heard);
+    return run > 0 && o.samples.velocity.back().time - run <= heard + gap_ns ? run : -1;
 }
 
-// A disable word the joint could hear: it answered as the word went. A
-// Disable is judged from the first such word of the joint's unbroken
-// answers, never from one sent into a drop: a joint seen again after the
-// drop still turning by what an earlier copy told it is not a limp joint
-// turned by hand, however long the tool was held up meanwhile.
+// A word heard: sent while the joint answered, and answered through
+// without a break since. A word sent into a drop counts for nothing, so
+// that once the joint answers again the next repeat is the one: however
+// long the tool was held up meanwhile, the joint's answers alone never
+// stand for a word it took. `heard` keeps the first such word of the
+// joint's unbroken answers (0: none yet).
+void note_heard(Out const& o, long long& heard)
+{
+    if (alive(o.samples, o.now) && heard_run(o, heard) < 0)
+        heard = mark(o.now);
+}
+
+// A disable word: a joint seen again after a drop still turning by what an
+// earlier copy told it is not a limp joint turned by hand.
 void disable_sent(Out& o)
 {
     o.send(Word::Kind::disable);
-    End& end = o.s.end;
-    if (end.disable_since == 0 || !alive(o.samples, o.now))
-        return;
-    if (end.disable_heard == 0 || !answered_through(o.samples, o.now, end.disable_heard))
-        end.disable_heard = mark(o.now);
+    if (o.s.end.disable_since != 0)
+        note_heard(o, o.s.end.disable_heard);
 }
 
+// The end is over: by what the joint was seen doing (`confirmed`), the
+// motion told before is done with too.
 void end_over(Out& o, bool confirmed)
 {
     o.s.end = End{};
@@ -453,9 +462,7 @@ void look(Out& o)
 // Stop before it is over.
 void later(Out& o)
 {
-    long long const heard = o.s.end.later_heard;
-    if (o.s.end.later_since != 0 && heard != 0 && answered_through(o.samples, o.now, heard)
-        && seen_for(o.samples, o.now, heard) >= later_seen_ns)
+    if (o.s.end.later_since != 0 && heard_run(o, o.s.end.later_heard) >= later_seen_ns)
         end_over(o, false);
 }
 
@@ -500,8 +507,7 @@ void disable_confirmed(Out& o)
         o.s.end.rest_modes |= doing_modes;
         return;
     }
-    long long const heard = o.s.end.disable_heard;
-    if (heard != 0 && answered_through(o.samples, o.now, heard) && seen_for(o.samples, o.now, heard) >= disable_seen_ns)
+    if (heard_run(o, o.s.end.disable_heard) >= disable_seen_ns)
         end_over(o, true);
 }
 
@@ -537,11 +543,8 @@ void repeat(Out& o)
         o.send(Word::Kind::mode, end.later_mode);
     if (end.later_since != 0 && end.later_set_mode != 0)
         o.send(Word::Kind::set_point, end.later_set_mode, end.later_value);
-    // As a Disable's word: the later word counts as heard from a repeat
-    // sent while the joint answered, never from one sent into the drop.
-    if (end.later_since != 0 && alive(o.samples, o.now)
-        && (end.later_heard == 0 || !answered_through(o.samples, o.now, end.later_heard)))
-        end.later_heard = mark(o.now);
+    if (end.later_since != 0)
+        note_heard(o, end.later_heard);
     end.last_sent = o.now;
 }
 

@@ -389,27 +389,31 @@ private slots:
     }
 
     // A joint turning at 40 deg/s by what an earlier copy told it (this one
-    // told it nothing), its link down; Disable 800 ms into the drop, the
-    // link back 300 ms later, and the watch held up for `held_ms` from
-    // then while the samples come on (a busy machine holds the GUI thread
-    // up for most of a second). The joint turning on is not a limp joint
-    // turned by hand: a disable word goes once it answers again, and it
-    // is limp and at rest. The control: a watch not held up.
+    // told it nothing), its link down; Disable `into_ms` into the drop
+    // (800: long unseen; 0: as the drop begins, the joint still counted as
+    // answering), the link back 300 ms later, and the watch held up for
+    // `held_ms` from then while the samples come on (a busy machine holds
+    // the GUI thread up for most of a second). The joint turning on is not
+    // a limp joint turned by hand: a disable word goes once it answers
+    // again, and it is limp and at rest. The control: a watch not held up.
     void a_disable_lost_in_a_drop_lands_once_the_joint_answers_data()
     {
+        QTest::addColumn<int>("into_ms");
         QTest::addColumn<int>("held_ms");
-        QTest::addRow("the watch not held up (control)") << 0;
-        QTest::addRow("the watch held up 800 ms") << 800;
+        QTest::addRow("800 ms into the drop, the watch not held up (control)") << 800 << 0;
+        QTest::addRow("800 ms into the drop, the watch held up 800 ms") << 800 << 800;
+        QTest::addRow("as the drop begins, the watch held up 800 ms") << 0 << 800;
     }
     void a_disable_lost_in_a_drop_lands_once_the_joint_answers()
     {
+        QFETCH(int, into_ms);
         QFETCH(int, held_ms);
         Bench b;
         b.model.targets[2] = 40.0f;
         b.run_for(300 * ms);
-        long long const back = b.now + 1100 * ms;
-        b.link = drop(b.now, 1100 * ms);
-        b.run_for(800 * ms);
+        long long const back = b.now + (into_ms + 300) * ms;
+        b.link = drop(b.now, (into_ms + 300) * ms);
+        b.run_for(into_ms * ms);
         b.command(cmd(K::disable));
         b.ticks_from = back + held_ms * ms;
         b.run_for(back - b.now);
@@ -442,9 +446,8 @@ private slots:
         turning(b, 30.0f);
         long long const back = b.now + 4000 * ms;
         b.link = drop(b.now, 4000 * ms);
-        b.run_for(50 * ms);
         b.command(cmd(K::stop));
-        b.run_for(1450 * ms);
+        b.run_for(1500 * ms);
         b.command(cmd(K::mode_word, 2));
         b.command(cmd(K::set_point, 2, 20.0f));
         b.ticks_from = back + held_ms * ms;

@@ -957,6 +957,24 @@ void TstSim::everyPortAnswersAfterAllWereBusy()
     else
         asks << ask_t{"fast", fast_port, hex("1D")} << ask_t{"ctrl", ctrl_port, get_ctrl_config};
     Client& c = *client;
+    // An answer from that port itself: a late answer of the bursts from
+    // another port must not stand for it.
+    auto const answered = [&](ask_t const& ask) {
+        c.flush();
+        c.socket.writeDatagram(ask.request, to, ask.port);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 1000) {
+            if (!c.socket.hasPendingDatagrams())
+                c.socket.waitForReadyRead(int(qMax<qint64>(1, 1000 - waited.elapsed())));
+            while (c.socket.hasPendingDatagrams()) {
+                QNetworkDatagram const d = c.socket.receiveDatagram();
+                if (d.senderAddress().toIPv4Address() == to.toIPv4Address() && d.senderPort() == ask.port)
+                    return true;
+            }
+        }
+        return false;
+    };
     for (int round = 0; round < 3; ++round) {
         for (int burst = 0; burst < 200; ++burst) {
             for (ask_t const& ask : asks)
@@ -964,15 +982,15 @@ void TstSim::everyPortAnswersAfterAllWereBusy()
             if (burst % 20 == 0)
                 QThread::msleep(1);
         }
-        QThread::msleep(100);
-        c.flush();
+        // The bursts' answers, until none comes for a fifth of a second.
+        while (!c.receive_from(to, 200).isEmpty()) {
+        }
         for (ask_t const& ask : asks) {
             for (int k = 0; k < 5; ++k) {
-                QByteArray const reply = c.exchange(ask.request, to, ask.port, 1000);
-                QVERIFY2(!reply.isEmpty(), qPrintable(QStringLiteral("round %1: the %2 port did not answer ask %3")
-                                                          .arg(round)
-                                                          .arg(QLatin1String(ask.port_name))
-                                                          .arg(k)));
+                QVERIFY2(answered(ask), qPrintable(QStringLiteral("round %1: the %2 port did not answer ask %3")
+                                                       .arg(round)
+                                                       .arg(QLatin1String(ask.port_name))
+                                                       .arg(k)));
             }
         }
     }
