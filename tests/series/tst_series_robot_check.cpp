@@ -104,8 +104,10 @@ struct Sim
                               "127.0.73.250"};
         if (delay_ms > 0)
             arguments << "--delay-ms" << QString::number(delay_ms);
-        if (!process.start(arguments))
+        if (!process.start(arguments)) {
+            qWarning("the simulator did not start");
             return false;
+        }
         // One clock for the whole program, so only the first test waits out
         // the comm channel's 1.3 s start-up guard.
         static QElapsedTimer const program_clock = [] {
@@ -116,9 +118,20 @@ struct Sim
         clock = program_clock;
         wait_clock(clock, 1300);
         rig = std::make_unique<SelectionRig>(clock, QHostAddress(QStringLiteral("127.0.73.250")));
-        if (!rig->search())
+        if (!rig->search()) {
+            qWarning("the search did not end");
             return false;
-        return new_wizard();
+        }
+        int const found = int(rig->registry.get_item_manager_vect().size());
+        if (found != generations.split(',').size()) {
+            qWarning("the search found %d actuators of %d", found, int(generations.split(',').size()));
+            return false;
+        }
+        if (!new_wizard()) {
+            qWarning("the wizard did not show");
+            return false;
+        }
+        return true;
     }
 
     // A wizard of its own for the next case on the same actuators.
@@ -377,34 +390,40 @@ struct Sim
     }
 
     // Clears the PID-store flag (the simulator starts with it set), so that
-    // the check's temporary 1 shows.
+    // the check's temporary 1 shows. Reads until every flag reads 0: on a
+    // busy machine a repeated read's late reply can still show the flag
+    // from before the write.
     bool clear_pid_flags()
     {
         auto const& entries = rig->registry.get_item_manager_vect();
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < 6; ++round) {
             int const from = rig->events.size();
             for (auto const& e : entries)
                 if (e->protocol_version != 3)
                     emit e->tx_signal("get_flag_of_operation");
+            bool all_clear = true;
             for (auto const& e : entries) {
                 if (e->protocol_version == 3)
                     continue;
-                if (!rig->wait_event("get_flag_of_operation", e->ip_str, from, 5000))
+                if (!rig->wait_event("get_flag_of_operation", e->ip_str, from)) {
+                    qWarning("%s: no reply to the flags' read", qPrintable(e->ip_str));
                     return false;
-                auto& info = thread(e->ip_str)->info_data;
-                if (round == 1) {
-                    if (info.flag_do_use_store_pid_param.get() != 0)
-                        return false;
-                    continue;
                 }
+                auto& info = thread(e->ip_str)->info_data;
+                if (info.flag_do_use_store_pid_param.get() == 0)
+                    continue;
+                all_clear = false;
                 ActuatorProtocol::ActuatorTxData data;
                 data.flag_do_use_store_motor_param = info.flag_do_use_store_motor_param.get();
                 data.flag_do_use_store_pid_param = 0;
                 data.flag_actuator_double_encoder_enable = info.flag_actuator_double_encoder_enable.get();
                 emit e->tx_data_signal("set_flag_of_operation", data);
             }
+            if (all_clear)
+                return true;
         }
-        return true;
+        qWarning("the PID-store flags still read 1 after 6 rounds");
+        return false;
     }
 
     // The actuators whose values differ, with both, one per line.
@@ -495,7 +514,11 @@ class TestSeriesRobotCheck : public QObject
         slow = std::make_unique<Sim>();
         slow_delay = delay;
         slow_clean = false;
-        if (!slow->up("robot_type_sim_slow.json", "2,3,2,2,2,2,3", delay) || !slow->clear_pid_flags())
+        if (!slow->up("robot_type_sim_slow.json", "2,3,2,2,2,2,3", delay)) {
+            qWarning("the slow simulator did not come up (%d ms replies)", delay);
+            return nullptr;
+        }
+        if (!slow->clear_pid_flags())
             return nullptr;
         slow_values = slow->values();
         slow->timeline.clear();
