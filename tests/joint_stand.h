@@ -334,13 +334,13 @@ public:
 // The simulator's link down for as long as it lives, or until up(). The
 // simulator takes the signal in a later turn of its event loop: the link
 // counts as down once the joint `heard` names (the stand's own, or another
-// the tool polls) has gone unheard for 100 ms, so that nothing sent from
-// here on reaches the simulator before the link is back, and as back once
-// heard again (back()).
+// the tool polls) has gone unheard for `silence_ms` (polled every 10-15 ms,
+// a few polls unanswered), so that nothing sent from here on reaches the
+// simulator before the link is back, and as back once heard again (back()).
 class LinkDown
 {
 public:
-    explicit LinkDown(Stand& s, ActuatorThread::ActuatorControlData* heard = nullptr)
+    explicit LinkDown(Stand& s, ActuatorThread::ActuatorControlData* heard = nullptr, int silence_ms = 100)
         : stand(s)
         , judged(heard != nullptr ? *heard : s.cd())
         , pid(pid_t(s.sim.process.processId()))
@@ -351,9 +351,16 @@ public:
                    [&] {
                        bool ok = false;
                        ActuatorThread::TimeData const newest = judged.get_timedata_back(judged.position, ok);
-                       return ok && s.clock.nsecsElapsed() - newest.time > 100000000LL;
+                       return ok && s.clock.nsecsElapsed() - newest.time > silence_ms * 1000000LL;
                    },
                    5000);
+    }
+    // How long ago the judged joint was last heard, in ms.
+    double silent_ms() const
+    {
+        bool ok = false;
+        ActuatorThread::TimeData const newest = judged.get_timedata_back(judged.position, ok);
+        return ok ? double(stand.clock.nsecsElapsed() - newest.time) / 1e6 : -1.0;
     }
     ~LinkDown() { up(); }
     LinkDown(LinkDown const&) = delete;

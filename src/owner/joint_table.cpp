@@ -91,6 +91,31 @@ void disable_sent(Out& o)
         note_heard(o, o.s.end.disable_heard);
 }
 
+void forget_later(End& end)
+{
+    end.later_mode = 0;
+    end.later_set_mode = 0;
+    end.later_value = 0.0f;
+    end.later_calibrate = false;
+    end.later_since = 0;
+    end.later_heard = 0;
+}
+
+// A later word given while an end is under way. Its words went out; it
+// stands once the joint is seen to have heard it (later()). Until then the
+// end stays in force: a joint whose link dropped as the word went (still
+// counted as answering for alive_ns) heard neither, and must not go on
+// with the old motion. Where it did not answer through the word, the end's
+// words and the later set-point's are repeated, in that order, so that
+// once it answers again it does the latest word.
+void later_word(Out& o)
+{
+    o.s.end.later_since = mark(o.now);
+    o.s.end.later_heard = 0;
+    note_heard(o, o.s.end.later_heard);
+    o.s.end.last_sent = o.now;
+}
+
 // The end is over: by what the joint was seen doing (`confirmed`), the
 // motion told before is done with too.
 void end_over(Out& o, bool confirmed)
@@ -189,12 +214,15 @@ void enable(Out& o, Command const& c)
     bool const keep_end = end_running(o.s.end) && !alive(o.samples, o.now);
     bring_to_rest(o, c, Ending::quietly);
     // The joint holds where it stands from the word on: a Disable before it
-    // is undone, and it is seen as it stands. A joint that does not answer
-    // may not hear the word: what it was told before stays.
+    // is undone whatever the samples show (answers held up by a busy
+    // machine are no lost link; repeated, the Disable would override the
+    // operator's latest word). The rests stay watched, so a joint that
+    // heard neither word comes to rest. A joint that does not answer may
+    // not hear the word: a look or a later word before it stays.
+    o.s.end.disable_since = 0;
     if (!keep_end) {
-        o.s.end.disable_since = 0;
         o.s.end.look_since = 0;
-        o.s.end.later_since = 0;
+        forget_later(o.s.end);
         o.s.old_modes = 0;
     }
     if (!end_running(o.s.end))
@@ -213,7 +241,7 @@ void disable(Out& o, Command const& c)
     bool const calibrating = o.s.calibrating && !told_to_move(o.s);
     bool const answering = alive(o.samples, o.now);
     bring_to_rest(o, c, Ending::disable);
-    o.s.end.later_since = 0;
+    forget_later(o.s.end);
     if (c.kind == Command::Kind::disable_in_sequence) {
         // The sequence repeats its word at its own steps; a repeat of the
         // owner's between them could fall inside the calibration word's
@@ -237,14 +265,16 @@ void disable(Out& o, Command const& c)
 
 void calibrate(Out& o, Command const& c)
 {
-    bool const keep_end = end_running(o.s.end) && !alive(o.samples, o.now);
     bring_to_rest(o, c, Ending::quietly);
     o.send(Word::Kind::calibrate);
     // The calibration swings the joint of itself: no rest set-point of ours
-    // may break into it. Unless the joint does not answer: then it has not
-    // heard the word either, and the end before stays in force.
-    if (!keep_end)
-        end_over(o, false);
+    // may break into it once the joint took the word. Until it is seen to
+    // have, the end before (or the rest just sent) stays in force.
+    if (end_running(o.s.end)) {
+        forget_later(o.s.end);
+        o.s.end.later_calibrate = true;
+        later_word(o);
+    }
     o.s.moving = 0;
     o.s.calibrating = true;
     o.s.power = Power::disabled;
@@ -262,15 +292,6 @@ void zero(Out& o)
 {
     o.send(Word::Kind::zero);
     o.s.last = Told::zero;
-}
-
-// A later word given while an end is under way: where the joint answers, it
-// hears it, and the latest word wins; where it does not, neither was heard,
-// and the end stays in force. A limp joint takes no set-point: a Disable
-// stays until it is seen to have landed.
-bool heard_over_end(Out& o)
-{
-    return !end_running(o.s.end) || (o.s.end.disable_since == 0 && alive(o.samples, o.now));
 }
 
 void set_point(Out& o, Command const& c)
@@ -294,14 +315,13 @@ void set_point(Out& o, Command const& c)
     o.s.position_mode = false;
     o.s.old_modes |= bit(mode);
     o.s.old_values[mode] = c.value;
-    if (heard_over_end(o)) {
-        end_over(o, false);
-    } else if (o.s.end.disable_since == 0) {
-        // Repeated behind the Stop's words until the joint answers.
+    // A limp joint takes no set-point: a Disable stays until it is seen to
+    // have landed.
+    if (end_running(o.s.end) && o.s.end.disable_since == 0) {
         o.s.end.later_set_mode = mode;
         o.s.end.later_value = c.value;
-        o.s.end.later_since = mark(o.now);
-        o.s.end.later_heard = 0;
+        o.s.end.later_calibrate = false;
+        later_word(o);
     }
 }
 
@@ -315,10 +335,10 @@ void mode_word(Out& o, Command const& c)
     o.s.moving = moving_word ? mode : 0;
     o.s.position_mode = !moving_word;
     o.s.last = Told::set_point;
-    if (!heard_over_end(o) && o.s.end.disable_since == 0) {
+    if (end_running(o.s.end) && o.s.end.disable_since == 0) {
         o.s.end.later_mode = mode;
-        o.s.end.later_since = mark(o.now);
-        o.s.end.later_heard = 0;
+        o.s.end.later_calibrate = false;
+        later_word(o);
         return;
     }
     // The actuator no longer follows the targets of the other modes; a
@@ -367,9 +387,7 @@ void stream(Out& o, Command const& c)
 void stop(Out& o, Command const& c)
 {
     bring_to_rest(o, c, Ending::stop);
-    o.s.end.later_since = 0;
-    o.s.end.later_mode = 0;
-    o.s.end.later_set_mode = 0;
+    forget_later(o.s.end);
     // A joint the tool cannot see (not polled, or its link down) may be
     // turning by what a copy of the tool before this one told it: it is
     // looked at until it is seen, and brought to rest if it turns.
@@ -457,9 +475,8 @@ void look(Out& o)
         rest_unknown(o, true);
 }
 
-// A later set-point repeated while the joint did not answer has been heard
-// once the joint has answered through a repeat of it: it stands, and the
-// Stop before it is over.
+// A later word has been heard once the joint has answered through a word
+// of it: it stands, and the end before it is over.
 void later(Out& o)
 {
     if (o.s.end.later_since != 0 && heard_run(o, o.s.end.later_heard) >= later_seen_ns)
@@ -507,8 +524,16 @@ void disable_confirmed(Out& o)
         o.s.end.rest_modes |= doing_modes;
         return;
     }
-    if (heard_run(o, o.s.end.disable_heard) >= disable_seen_ns)
+    if (heard_run(o, o.s.end.disable_heard) < disable_seen_ns)
+        return;
+    // Limp; a later word (the calibration) not yet seen heard stays.
+    if (o.s.end.later_since == 0) {
         end_over(o, true);
+    } else {
+        o.s.end.disable_since = 0;
+        o.s.end.rest_modes = 0;
+        o.s.old_modes = 0;
+    }
 }
 
 // The upgrade's request goes once its Disable has landed and the joint is
@@ -531,6 +556,17 @@ void repeat(Out& o)
     End& end = o.s.end;
     if (o.now - end.last_sent < repeat_ns)
         return;
+    if (end.later_since != 0) {
+        // A later word the joint answers through needs no repeat, and the
+        // end's words before it would undo it for a moment (or break into
+        // a calibration).
+        if (heard_run(o, end.later_heard) >= 0)
+            return;
+        // A calibration is a sequence of the joint's own, not begun again
+        // by a repeat: the joint comes to the earlier end instead.
+        if (end.later_calibrate)
+            forget_later(end);
+    }
     if (end.mode_word_due)
         o.send(Word::Kind::mode, unknown_rest_mode);
     for (int mode : moving_modes) {

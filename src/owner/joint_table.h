@@ -39,12 +39,17 @@ struct End
     long long last_sent = 0;     // the last repeat
     bool named = false;          // the operator was told it is not confirmed
     bool lost = false;           // named, and the joint does not answer
-    // A later set-point given while the joint could not be seen: repeated
-    // behind the end's words until the joint is seen again (the latest
-    // word wins once it can land). `later_mode`: its mode word (0 none).
+    // A later word given while the end is under way: it stands once the
+    // joint is seen to have heard it; until then the end stays in force.
+    // Where the joint did not answer through it, a later mode word and
+    // set-point are repeated behind the end's words (the latest word wins
+    // once it can land); a later calibration is dropped, and the joint
+    // comes to the end. `later_mode`: the mode word (0 none);
+    // `later_set_mode`: the set-point's mode (0 none).
     int later_mode = 0;
     int later_set_mode = 0;
     float later_value = 0.0f;
+    bool later_calibrate = false;
     long long later_since = 0;
     long long later_heard = 0; // its first repeat the joint answered through; 0: none yet
 };
@@ -163,8 +168,8 @@ constexpr long long tell_after_ns = 4000000000LL;
 // break after its word, the word repeated meanwhile, and does not do the
 // motion told before.
 constexpr long long disable_seen_ns = 300000000LL;
-// A later set-point repeated while the joint was not seen has landed once
-// the joint has answered this long after it.
+// A later word has landed once the joint has answered this long without
+// a break from a word of it sent while it answered.
 constexpr long long later_seen_ns = 100000000LL;
 // The upgrade waits this long for its Disable to land.
 constexpr long long upgrade_wait_ns = 4000000000LL;

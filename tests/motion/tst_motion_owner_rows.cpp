@@ -163,6 +163,16 @@ bool hand(Stand& s, int deg_s)
     return ::sigqueue(pid_t(s.sim.process.processId()), SIGRTMIN + 1, value) == 0;
 }
 
+// The stand's simulator held up for `ms`, as a busy machine may: it
+// answers nothing meanwhile, and what it reads then acts as of when it came
+// (sim/README.md).
+bool hold_sim(Stand& s, int ms)
+{
+    sigval value{};
+    value.sival_int = ms;
+    return ::sigqueue(pid_t(s.sim.process.processId()), SIGRTMIN, value) == 0;
+}
+
 // The motion page's streams, and what the operator says after a Stop.
 enum class Stream { velocity, current };
 enum class Then { series_velocity, motion_velocity, motion_current };
@@ -308,6 +318,14 @@ private slots:
                     p.others << w;
             }
             p.last_disable_ms = p.disables.isEmpty() ? 0.0 : p.disables.last().ms - clicked;
+            if (p.disables.isEmpty()) {
+                // What the simulator took around the click, with when (ms
+                // from the click), for the failure below.
+                QStringList around;
+                for (word_t const& w : log.since(clicked - 3000.0))
+                    around << QStringLiteral("%1 ms: %2").arg(w.ms - clicked, 0, 'f', 1).arg(w.text());
+                qWarning() << "no disable word after the click; the words from 3 s before it:" << around;
+            }
             p.warnings = named.count();
             p.state = s.joint_state();
             qInfo() << (k == 0 ? "held still:" : "turned by hand:") << p.moved.text() << ";" << p.disables.size()
@@ -347,6 +365,145 @@ private slots:
     // The control: no later word.
     void a_lost_end_alone_data() { lost_end_rows(QStringLiteral("nothing"), 74); }
     void a_lost_end_alone() { later_word_after_a_lost_end(); }
+
+    // A joint turning at 30 deg/s; its link drops, and as the tool sees the
+    // first polls go unanswered (40 ms of silence, well inside the 150 ms
+    // for which it still counts the joint as answering), Stop, then a
+    // series velocity of 20 at once: both lost. 2 s later the link is back;
+    // 2 s on, the joint turns at 20, never at the old 30 deg/s. Runs are
+    // repeated until three gave both words inside those 150 ms (a busy
+    // machine may not); a run outside them is still judged.
+    void a_later_word_as_the_link_drops_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<bool>("fast");
+        QTest::addColumn<int>("index");
+        int index = 86;
+        for (int generation : {2, 3})
+            for (bool fast : {false, true})
+                QTest::addRow("%s%s", generation == 2 ? "json" : "register", fast ? ", fast channel" : "")
+                    << generation << fast << index++;
+    }
+    void a_later_word_as_the_link_drops()
+    {
+        QFETCH(int, generation);
+        QFETCH(bool, fast);
+        QFETCH(int, index);
+        Stand s(generation, index, net, http_base);
+        s.fast = fast;
+        QVERIFY(s.start());
+        SeriesPage series(s.rig->registry, s.clock, nullptr);
+        QVERIFY(tick_in_series(series, s));
+        QVERIFY(s.enable());
+        QStringList wrong;
+        int inside = 0;
+        for (int run = 0; run < 8 && inside < 3; ++run) {
+            s.velocity("30");
+            QVERIFY2(s.turns_past(5.0), qPrintable(s.state_line()));
+            double silent = 0.0;
+            {
+                LinkDown link(s, nullptr, 40);
+                QVERIFY(link.is_down());
+                QElapsedTimer since;
+                since.start();
+                s.ui().set_stop_simple->click();
+                series.ui->set_velocity_lineedit->setText(QStringLiteral("20"));
+                series.ui->pushButton_start->click();
+                silent = link.silent_ms();
+                wait_until(since, 2000);
+                QVERIFY(link.back());
+            }
+            QTest::qWait(2000);
+            double const speed = sim_speed(s);
+            QString const line = s.state_line();
+            bool const in_window = silent < 140.0;
+            inside += in_window ? 1 : 0;
+            qInfo() << "run" << run << ": the words" << silent << "ms into the silence;" << speed << "deg/s once back;"
+                    << line;
+            if (std::fabs(speed - 20.0) > 5.0)
+                wrong << QStringLiteral("run %1 (words %2 ms into the silence): %3 deg/s (%4)")
+                             .arg(run)
+                             .arg(silent, 0, 'f', 0)
+                             .arg(speed, 0, 'f', 1)
+                             .arg(line);
+        }
+        s.ui().disable->click();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        if (inside == 0)
+            QSKIP("no run gave its words within 140 ms of the silence's start: the machine was too busy");
+    }
+
+    // A joint turning at 30 deg/s; the series page's Disable and at once
+    // its Enable, the second time with the simulator held up for 600 ms (a
+    // busy machine): the
+    // tool has missed its answers for 200 ms, past the 150 ms it counts a
+    // joint as answering, while the words still land. Both times the joint
+    // ends enabled and at rest, as told last: no disable word reaches it
+    // after the Enable.
+    void disable_and_enable_while_answers_are_late_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<bool>("fast");
+        QTest::addColumn<int>("index");
+        int index = 90;
+        for (int generation : {2, 3})
+            for (bool fast : {false, true})
+                QTest::addRow("%s%s", generation == 2 ? "json" : "register", fast ? ", fast channel" : "")
+                    << generation << fast << index++;
+    }
+    void disable_and_enable_while_answers_are_late()
+    {
+        QFETCH(int, generation);
+        QFETCH(bool, fast);
+        QFETCH(int, index);
+        Stand s(generation, index, net, http_base);
+        s.fast = fast;
+        s.sim_options << QStringLiteral("--word-log");
+        QVERIFY(s.start());
+        WordLog log(s.sim);
+        SeriesPage series(s.rig->registry, s.clock, nullptr);
+        QVERIFY(tick_in_series(series, s));
+        QStringList wrong;
+        for (bool held : {false, true}) {
+            QVERIFY(s.enable());
+            s.velocity("30");
+            QVERIFY2(s.turns_past(5.0), qPrintable(s.state_line()));
+            double silent_ms = 0.0;
+            if (held) {
+                QVERIFY(hold_sim(s, 600));
+                bool ok = false;
+                QVERIFY(QTest::qWaitFor(
+                    [&] {
+                        ActuatorThread::TimeData const newest = s.cd().get_timedata_back(s.cd().position, ok);
+                        silent_ms = double(s.clock.nsecsElapsed() - newest.time) / 1e6;
+                        return ok && silent_ms > 200.0;
+                    },
+                    5000));
+            }
+            double const clicked = monotonic_ms();
+            series.ui->pushButton_disable->click();
+            series.ui->pushButton_enable->click();
+            QTest::qWait(3000);
+            double const speed = sim_speed(s);
+            QString const state = s.joint_state();
+            // The disable words the simulator took after the enable word.
+            int disables = 0;
+            bool enabled = false;
+            for (word_t const& w : log.since(clicked)) {
+                enabled = enabled || w.what == QLatin1String("enable");
+                disables += enabled && w.what == QLatin1String("disable") ? 1 : 0;
+            }
+            qInfo() << (held ? "held up:" : "answering:") << "Enable" << silent_ms << "ms into the silence; then"
+                    << state << "at" << speed << "deg/s," << disables << "disable words after the Enable";
+            if (state != QLatin1String("enabled") || std::fabs(speed) >= 1.0 || disables != 0)
+                wrong << QStringLiteral("%1: %2 at %3 deg/s, %4 disable words after the Enable")
+                             .arg(held ? QStringLiteral("held up") : QStringLiteral("answering"), state)
+                             .arg(speed, 0, 'f', 1)
+                             .arg(disables);
+        }
+        s.ui().disable->click();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
 
     // An upgrade confirmed on the series page for a joint turning at 60
     // deg/s while its link is down for 2 s: afterwards the joint is limp
@@ -693,7 +850,7 @@ int main(int argc, char** argv)
             {"a_set_point_3_s_after_a_stopped_stream"},
             {"calibrate_after_a_lost_end"},
             {"a_series_velocity_after_a_lost_end"},
-            {"a_lost_end_alone"},
+            {"a_lost_end_alone", "a_later_word_as_the_link_drops"},
             {"a_hand_on_a_limp_joint"},
         };
         for (int share = 0; share < 6; ++share) {

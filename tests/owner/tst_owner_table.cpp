@@ -97,6 +97,9 @@ struct Bench
     float position = 0.0f;
     std::function<bool(long long)> link = [](long long) { return true; };
     bool polled = true; // a page charts the joint (or the watch polls it)
+    // Whether the polls' answers reach the table (a busy machine holds the
+    // tool's threads up) while the words still reach the joint.
+    std::function<bool(long long)> answers = [](long long) { return true; };
     // The watch's ticks wait until then, as a held-up GUI thread's do, while
     // the samples come on.
     long long ticks_from = 0;
@@ -150,7 +153,7 @@ struct Bench
             model.advance(5 * ms);
             position += model.velocity_now * 0.005f;
             bool const watched = joint::watching(state);
-            if ((polled || watched) && now - last_sample >= 15 * ms && link(now)) {
+            if ((polled || watched) && now - last_sample >= 15 * ms && link(now) && answers(now)) {
                 float const noise = model.noise * float(flip);
                 flip = -flip;
                 all.position.push_back({now, position});
@@ -315,7 +318,7 @@ private slots:
         QTest::addRow("stop, enable, 2 s") << "stop"
                                            << "enable" << 2000 << 600 << 0.0f;
         QTest::addRow("disable, enable, 2 s") << "disable"
-                                              << "enable" << 2000 << 600 << limp;
+                                              << "enable" << 2000 << 600 << 0.0f;
         QTest::addRow("stop alone (control)") << "stop"
                                               << "none" << 2000 << 600 << 0.0f;
         QTest::addRow("disable alone (control)") << "disable"
@@ -457,6 +460,131 @@ private slots:
                  qPrintable(QStringLiteral("turning at %1 deg/s; %2 words once the link was back")
                                 .arg(double(b.model.velocity_now))
                                 .arg(b.words_since(back))));
+        QVERIFY(!joint::watching(b.state));
+    }
+
+    // A later word given as the link drops, its end lost in the drop: the
+    // joint still counts as answering (its newest sample younger than
+    // alive_ns), but hears neither. Once the link is back it does the
+    // later set-point, or the earlier end where the later word was a
+    // calibration or an enable, never the old 30 deg/s. Controls: the same
+    // words given with the link up, the drop beginning 10 or 300 ms after.
+    void a_later_word_as_the_link_drops_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("later");
+        QTest::addColumn<int>("into_ms"); // the later word, into the drop; < 0: before it
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("stop, velocity 20 at 10 ms") << "stop"
+                                                    << "velocity" << 10 << "20";
+        QTest::addRow("stop, velocity 20 at 100 ms") << "stop"
+                                                     << "velocity" << 100 << "20";
+        QTest::addRow("stop, current mode and 1 A at 10 ms") << "stop"
+                                                             << "current" << 10 << "current";
+        QTest::addRow("stop, calibrate at 10 ms") << "stop"
+                                                  << "calibrate" << 10 << "rest";
+        QTest::addRow("disable, calibrate at 10 ms") << "disable"
+                                                     << "calibrate" << 10 << "limp";
+        QTest::addRow("disable, velocity 20 at 10 ms") << "disable"
+                                                       << "velocity" << 10 << "limp";
+        QTest::addRow("stop, enable at 10 ms") << "stop"
+                                               << "enable" << 10 << "rest";
+        QTest::addRow("disable, enable at 10 ms") << "disable"
+                                                  << "enable" << 10 << "rest";
+        QTest::addRow("stop, velocity 20, heard, then the drop (control)") << "stop"
+                                                                           << "velocity" << -10 << "20";
+        QTest::addRow("disable, calibrate, heard, the drop 300 ms later (control)")
+            << "disable"
+            << "calibrate" << -300 << "calibrating";
+    }
+    void a_later_word_as_the_link_drops()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, later);
+        QFETCH(int, into_ms);
+        QFETCH(QString, expected);
+        Bench b;
+        turning(b, 30.0f);
+        long long const drop_at = b.now + std::max(0, -into_ms) * ms;
+        long long const back = drop_at + 4000 * ms;
+        b.link = drop(drop_at, 4000 * ms);
+        b.command(cmd(end == QLatin1String("stop") ? K::stop : K::disable));
+        if (into_ms < 0)
+            b.run_for(5 * ms);
+        else
+            b.run_for(into_ms * ms);
+        if (later == QLatin1String("velocity")) {
+            b.command(cmd(K::mode_word, 2));
+            b.command(cmd(K::set_point, 2, 20.0f));
+        } else if (later == QLatin1String("current")) {
+            b.command(cmd(K::mode_word, 3));
+            b.command(cmd(K::set_point, 3, 1.0f));
+        } else if (later == QLatin1String("calibrate")) {
+            b.command(cmd(K::calibrate));
+        } else if (later == QLatin1String("enable")) {
+            b.command(cmd(K::enable));
+        }
+        b.run_for(back + 1500 * ms - b.now);
+        QString const seen = QStringLiteral("%1, mode %2, %3 deg/s; %4 words once the link was back")
+                                 .arg(b.model.enabled ? "enabled" : "limp")
+                                 .arg(b.model.mode)
+                                 .arg(double(b.model.velocity_now))
+                                 .arg(b.words_since(back));
+        QVERIFY2(b.model.velocity_now != 30.0f, qPrintable("the old motion goes on: " + seen));
+        if (expected == QLatin1String("20"))
+            QVERIFY2(b.model.enabled && b.model.mode == 2 && b.model.velocity_now == 20.0f, qPrintable(seen));
+        else if (expected == QLatin1String("current"))
+            QVERIFY2(b.model.enabled && b.model.mode == 3 && b.model.current_now == 1.0f, qPrintable(seen));
+        else if (expected == QLatin1String("rest"))
+            QVERIFY2(b.model.enabled && b.model.velocity_now == 0.0f, qPrintable(seen));
+        else if (expected == QLatin1String("limp"))
+            QVERIFY2(!b.model.enabled && b.model.velocity_now == 0.0f, qPrintable(seen));
+        else
+            QVERIFY2(!b.model.enabled && b.model.calibrating, qPrintable(seen));
+        QVERIFY(!joint::watching(b.state));
+    }
+
+    // The joint's answers held up for 400 ms (a busy machine: the link
+    // works, the words land) while the operator gives an end and at once a
+    // later word: the joint does the later word, as told last.
+    void the_latest_word_wins_while_answers_are_late_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("later");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("disable, then enable") << "disable"
+                                              << "enable"
+                                              << "enabled at rest";
+        QTest::addRow("stop, then velocity 20") << "stop"
+                                                << "velocity"
+                                                << "20";
+    }
+    void the_latest_word_wins_while_answers_are_late()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, later);
+        QFETCH(QString, expected);
+        Bench b;
+        turning(b, 30.0f);
+        b.answers = drop(b.now, 400 * ms);
+        b.run_for(200 * ms);
+        b.command(cmd(end == QLatin1String("stop") ? K::stop : K::disable));
+        b.run_for(10 * ms);
+        if (later == QLatin1String("enable")) {
+            b.command(cmd(K::enable));
+        } else {
+            b.command(cmd(K::mode_word, 2));
+            b.command(cmd(K::set_point, 2, 20.0f));
+        }
+        b.run_for(3000 * ms);
+        QString const seen = QStringLiteral("%1, %2 deg/s; %3 disable words after the later word")
+                                 .arg(b.model.enabled ? "enabled" : "limp")
+                                 .arg(double(b.model.velocity_now))
+                                 .arg(b.count(W::disable, b.now - 2990 * ms));
+        if (expected == QLatin1String("20"))
+            QVERIFY2(b.model.enabled && b.model.velocity_now == 20.0f, qPrintable(seen));
+        else
+            QVERIFY2(b.model.enabled && b.model.velocity_now == 0.0f, qPrintable(seen));
         QVERIFY(!joint::watching(b.state));
     }
 
