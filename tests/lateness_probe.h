@@ -61,6 +61,15 @@ public:
     {
         return cpu_between.empty() ? 0.0 : double(*std::max_element(cpu_between.begin(), cpu_between.end())) / 1e6;
     }
+    // The processor time the thread spent in the worst tick's gap, in ms:
+    // the rest of that gap it waited, or was not given a processor.
+    double cpu_of_worst_ms() const
+    {
+        if (lateness.empty())
+            return 0.0;
+        auto const worst = std::max_element(lateness.begin(), lateness.end()) - lateness.begin();
+        return double(cpu_between[size_t(worst)]) / 1e6;
+    }
     void reset()
     {
         lateness.clear();

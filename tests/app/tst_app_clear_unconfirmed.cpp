@@ -111,16 +111,45 @@ bool heard_since(DevItemManager* entry, qint64 since_ns)
         10000);
 }
 
-QStringList toasts_from(NotifyManager const& notify, int first)
+// The toasts shown now that were not in `before` (an older toast that
+// times out meanwhile moves the others down the list).
+QStringList toasts_since(NotifyManager const& notify, QList<NotifyWindow*> const& before)
 {
     QStringList out;
-    QList<NotifyWindow*> const shown = notify.shownToasts();
-    for (int i = first; i < shown.size(); ++i)
-        out << shown.at(i)->data().value(QStringLiteral("body")).toString();
+    for (NotifyWindow* toast : notify.shownToasts())
+        if (!before.contains(toast))
+            out << toast->data().value(QStringLiteral("body")).toString();
     return out;
 }
 
 } // namespace
+
+// How long one click of "清除" held the window: the worst lateness of a
+// 5 ms timer around it, the processor time the GUI thread spent in that
+// worst gap (its work; the rest of the gap it waited, or was not given a
+// processor), and the click itself.
+struct Clearing
+{
+    double held_ms = 0.0;
+    double cpu_ms = 0.0;
+    qint64 click_ms = 0;
+};
+
+Clearing clear_list(MainWindow& window)
+{
+    Clearing out;
+    LatenessProbe probe;
+    QTest::qWait(50);
+    probe.reset();
+    QElapsedTimer clearing;
+    clearing.start();
+    form(window).dev_clean_btn->click();
+    out.click_ms = clearing.elapsed();
+    QTest::qWait(50);
+    out.held_ms = probe.worst_ms();
+    out.cpu_ms = probe.cpu_of_worst_ms();
+    return out;
+}
 
 class TestAppClearUnconfirmed : public QObject
 {
@@ -132,8 +161,9 @@ private slots:
     // The joint turns at 30 deg/s; its link drops; the end is given; 300
     // ms later "清除"; the link is back 2 s after the end, and the list
     // searched again: 3 s later the joint is at rest (disabled after a
-    // Disable). The clear names the joint in a warning and holds the
-    // window under 100 ms.
+    // Disable). The clear names the joint in a warning, and holds the
+    // window by no wait and little more work than a clear with nothing
+    // under way (the control, before the joint is enabled).
     void a_cleared_stop_lands_data() { rows({End::stop}, true); }
     void a_cleared_stop_lands() { row(); }
     void a_cleared_disable_lands_data() { rows({End::disable}, true); }
@@ -178,10 +208,22 @@ private:
         auto const fast_off = qScopeGuard([] { SettingsFlags::open_fast = false; });
         auto window = std::make_unique<MainWindow>(loopback_link(QHostAddress(net + QStringLiteral(".250"))));
         QCOMPARE(SettingsFlags::open_fast, fast);
+        // The searches' own toasts must not queue the clear's warning.
+        window->notify_manager.setMaxCount(50);
         QVERIFY(search(*window));
         DevItemManager* entry = select(*window, s.ip);
         QVERIFY(entry != nullptr && entry->thread != nullptr);
         QVERIFY(heard_since(entry, 0));
+        // The control: the same clear, the joint answering and nothing
+        // under way, and the joint found again.
+        Clearing control;
+        if (clear) {
+            control = clear_list(*window);
+            QVERIFY(search(*window));
+            entry = select(*window, s.ip);
+            QVERIFY(entry != nullptr && entry->thread != nullptr);
+            QVERIFY(heard_since(entry, 0));
+        }
         QCheckBox* box = window->series_page->findChild<QCheckBox*>(QStringLiteral("checkBox_lefthand_p1_1"));
         QVERIFY(box != nullptr);
         box->setText(s.ip);
@@ -218,22 +260,13 @@ private:
             window->series_page->ui->pushButton_disable->click();
             break;
         }
-        double held_ms = 0.0;
-        qint64 clear_ms = 0;
+        Clearing cleared;
         QStringList toasts;
         if (clear) {
             wait_until(since, 300);
-            int const first = window->notify_manager.shownToasts().size();
-            LatenessProbe probe;
-            QTest::qWait(50);
-            probe.reset();
-            QElapsedTimer clearing;
-            clearing.start();
-            form(*window).dev_clean_btn->click();
-            clear_ms = clearing.elapsed();
-            QTest::qWait(50);
-            held_ms = probe.worst_ms();
-            toasts = toasts_from(window->notify_manager, first);
+            QList<NotifyWindow*> const before = window->notify_manager.shownToasts();
+            cleared = clear_list(*window);
+            toasts = toasts_since(window->notify_manager, before);
             QCOMPARE(form(*window).dev_list->count(), 0);
         }
         wait_until(since, 2000);
@@ -250,14 +283,27 @@ private:
         QString const line = sim_line(s.ip);
         QString const named = QStringLiteral("执行器%1尚未确认停止或失能，再次搜索到时将继续").arg(s.ip);
         qInfo() << end_name(End(end)) << (clear ? "cleared 300 ms later" : "not cleared")
-                << "; once found again:" << speed << "deg/s," << line << "; the clear took" << clear_ms
-                << "ms, the window held up to" << held_ms << "ms; warnings:" << toasts;
+                << "; once found again:" << speed << "deg/s," << line << "; the clear took" << cleared.click_ms
+                << "ms, the window held up to" << cleared.held_ms << "ms (" << cleared.cpu_ms
+                << "ms of work); the control clear took" << control.click_ms << "ms, held" << control.held_ms << "ms ("
+                << control.cpu_ms << "ms of work); warnings:" << toasts;
         QVERIFY2(std::fabs(speed) < 1.0, qPrintable(QStringLiteral("%1 deg/s; %2").arg(speed, 0, 'f', 1).arg(line)));
         QCOMPARE(line_state(line), End(end) == End::stop ? QStringLiteral("enabled") : QStringLiteral("disabled"));
         if (clear) {
             QVERIFY2(toasts.contains(named), qPrintable(toasts.join(QStringLiteral("; "))));
-            QVERIFY2(held_ms < 100.0 && clear_ms < 100,
-                     qPrintable(QStringLiteral("held %1 ms, the click took %2 ms").arg(held_ms).arg(clear_ms)));
+            // The clear neither waits on the joint (a wait for the end's
+            // repeats held the window for a second) nor does much more
+            // work than the control's clear, measured in the same run: a
+            // sanitizer build does all of it several times slower.
+            double const waited = cleared.held_ms - cleared.cpu_ms;
+            QVERIFY2(waited < 100.0 && cleared.cpu_ms < control.cpu_ms + 100.0,
+                     qPrintable(QStringLiteral("held %1 ms (%2 ms of work), the click took %3 ms; the control "
+                                               "held %4 ms (%5 ms of work)")
+                                    .arg(cleared.held_ms)
+                                    .arg(cleared.cpu_ms)
+                                    .arg(cleared.click_ms)
+                                    .arg(control.held_ms)
+                                    .arg(control.cpu_ms)));
         }
         run.disable->click();
         window.reset();
