@@ -68,31 +68,47 @@ char const* countermand_name(Countermand how)
 }
 
 // The simulator's states asked for over `ms` from now, and the joint's
-// travel over that time.
+// travel over that time. Every log line the simulator sent meanwhile
+// counts, whoever asked: a line that shows the joint calibrating, or the
+// simulator's note that a calibration started (which takes the place of
+// the state in the next line). A slow build on a busy machine loses some
+// asks, and a calibration lasts 1.5 s.
 struct watched_t
 {
     int polls = 0;
+    int lines = 0;
     int calibrating = 0;
     travel_t travel;
     QString text() const
     {
-        return QStringLiteral("calibrating in %1 of %2 state polls; %3").arg(calibrating).arg(polls).arg(travel.text());
+        return QStringLiteral("calibrating in %1 of %2 log lines (%3 state polls); %4")
+            .arg(calibrating)
+            .arg(lines)
+            .arg(polls)
+            .arg(travel.text());
     }
 };
 
 watched_t watch(Stand& s, int ms)
 {
     watched_t w;
+    int const from = s.rig->events.size();
     QElapsedTimer since;
     since.start();
     while (since.elapsed() < ms) {
-        QString const state = s.joint_state();
+        s.joint_state();
         ++w.polls;
-        if (state == QLatin1String("calibrating"))
-            ++w.calibrating;
         QTest::qWait(50);
     }
     w.travel = travel(s.cd(), s.clock, -int(since.elapsed()), 0);
+    static QRegularExpression const calibrating(QStringLiteral("\\bcalibrating\\b|calibration started"));
+    for (int i = from; i < s.rig->events.size(); ++i) {
+        RigEvent const& e = s.rig->events.at(i);
+        if (e.str != QLatin1String("udp_log") || e.ip != s.ip)
+            continue;
+        ++w.lines;
+        w.calibrating += e.state.contains(calibrating) ? 1 : 0;
+    }
     return w;
 }
 
