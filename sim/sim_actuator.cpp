@@ -462,9 +462,17 @@ void SimActuator::took(char const* road, QString const& what)
         return;
     sync_model();
     qint64 const came_ns = arrived_ns >= 0 ? arrived_ns : clock.nsecsElapsed();
+    // On CLOCK_MONOTONIC, the clock a reader of the log compares with: from
+    // a reading of it now, since msecsSinceReference() drops the reference's
+    // part of a millisecond, and a word read within it of being sent would
+    // show as come before it was sent.
+    timespec monotonic{};
+    ::clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    double const came_ms = double(monotonic.tv_sec) * 1e3 + double(monotonic.tv_nsec) / 1e6
+                           - double(clock.nsecsElapsed() - came_ns) / 1e6;
     QString const line = QStringLiteral("word %1 %2 %3 %4 (%5 vel=%6deg/s)\n")
                              .arg(own_address.toString())
-                             .arg(double(clock.msecsSinceReference()) + double(came_ns) / 1e6, 0, 'f', 1)
+                             .arg(came_ms, 0, 'f', 3)
                              .arg(QLatin1String(road), what)
                              .arg(motor.is_enabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
                              .arg(motor.velocity() / rad_per_deg, 0, 'f', 1);

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 // The GUI thread's lateness: a 5 ms timer notes how much later than due
@@ -81,7 +82,15 @@ public:
     int ticks() const { return int(lateness.size()); }
     // Tick i since the last reset: when it came (CLOCK_MONOTONIC ms, the
     // clock QElapsedTimer keeps here) and how late.
-    double tick_at_ms(int i) const { return double(clock.msecsSinceReference()) + double(at[size_t(i)]) / 1e6; }
+    // (From a reading of that clock now: msecsSinceReference() drops the
+    // reference's part of a millisecond.)
+    double tick_at_ms(int i) const
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6
+               - double(clock.nsecsElapsed() - at[size_t(i)]) / 1e6;
+    }
     double lateness_ms(int i) const { return double(lateness[size_t(i)]) / 1e6; }
     // The worst since the last reset, and a reset.
     double take_worst_ms()

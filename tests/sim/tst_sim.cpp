@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include <signal.h>
@@ -226,6 +227,7 @@ private slots:
     void fastSetpoint();
 
     void logLine();
+    void wordLogOnTheReadersClock();
     void linkDrop();
     void linkBackAfterSignalsHeldTogether();
     void heldUpActsWhenDatagramsCame_data();
@@ -793,6 +795,58 @@ void TstSim::logLine()
 
 // SIGUSR1 drops the link: nothing sent to any actuator is answered, while
 // discovery broadcasts still are; SIGUSR2 brings it back.
+// The word log's time of each word is when it came, on the reader's
+// CLOCK_MONOTONIC, to the microsecond: never before the word was sent. A
+// simulator whose clock reference lost its fraction of a millisecond
+// logged words sent within that fraction as come before it; the fraction
+// is each process's own, so three simulators are asked in turn.
+void TstSim::wordLogOnTheReadersClock()
+{
+    auto const monotonic_ms = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    for (int k = 0; k < 3; ++k) {
+        const QHostAddress address(QStringLiteral("127.0.4.%1").arg(20 + k));
+        SimProcess logging;
+        QVERIFY(logging.start({QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--first-address"),
+                               address.toString(), QStringLiteral("--generations"), QStringLiteral("2"),
+                               QStringLiteral("--discovery-address"), QStringLiteral("127.0.4.%1").arg(240 + k),
+                               QStringLiteral("--word-log")}));
+        QList<double> sent;
+        Client c;
+        for (int i = 0; i < 10; ++i) {
+            sent << monotonic_ms();
+            QVERIFY(c.socket.writeDatagram(control_word(i % 2 == 0 ? 15 : 6), address, ctrl_port) > 0);
+            QTest::qWait(20);
+        }
+        QList<double> logged;
+        QByteArray text;
+        QElapsedTimer waited;
+        waited.start();
+        while (logged.size() < sent.size() && waited.elapsed() < 5000) {
+            logging.process.waitForReadyRead(100);
+            text += logging.process.readAllStandardError();
+            logged.clear();
+            for (QByteArray const& line : text.split('\n')) {
+                QList<QByteArray> const fields = line.split(' ');
+                if (fields.size() > 2 && fields.at(0) == "word" && fields.at(1) == address.toString().toLatin1())
+                    logged << fields.at(2).toDouble();
+            }
+        }
+        QCOMPARE(logged.size(), sent.size());
+        for (int i = 0; i < sent.size(); ++i) {
+            QVERIFY2(logged.at(i) >= sent.at(i) && logged.at(i) - sent.at(i) < 1000.0,
+                     qPrintable(QStringLiteral("simulator %1, word %2: sent at %3 ms, logged as come at %4 ms")
+                                    .arg(k)
+                                    .arg(i)
+                                    .arg(sent.at(i), 0, 'f', 3)
+                                    .arg(logged.at(i), 0, 'f', 3)));
+        }
+    }
+}
+
 void TstSim::linkDrop()
 {
     pid_t const pid = pid_t(sim.process.processId());
