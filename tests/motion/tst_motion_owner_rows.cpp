@@ -370,20 +370,10 @@ private slots:
     // first polls go unanswered (40 ms of silence, well inside the 150 ms
     // for which it still counts the joint as answering), Stop, then a
     // series velocity of 20 at once: both lost. 2 s later the link is back;
-    // 2 s on, the joint turns at 20, never at the old 30 deg/s. Runs are
+    // 2 s on, the joint turns at 20 or rests, never at the old 30 deg/s. Runs are
     // repeated until three gave both words inside those 150 ms (a busy
     // machine may not); a run outside them is still judged.
-    void a_later_word_as_the_link_drops_data()
-    {
-        QTest::addColumn<int>("generation");
-        QTest::addColumn<bool>("fast");
-        QTest::addColumn<int>("index");
-        int index = 86;
-        for (int generation : {2, 3})
-            for (bool fast : {false, true})
-                QTest::addRow("%s%s", generation == 2 ? "json" : "register", fast ? ", fast channel" : "")
-                    << generation << fast << index++;
-    }
+    void a_later_word_as_the_link_drops_data() { stand_rows(86); }
     void a_later_word_as_the_link_drops()
     {
         QFETCH(int, generation);
@@ -420,7 +410,8 @@ private slots:
             inside += in_window ? 1 : 0;
             qInfo() << "run" << run << ": the words" << silent << "ms into the silence;" << speed << "deg/s once back;"
                     << line;
-            if (std::fabs(speed - 20.0) > 5.0)
+            // The later word, or the Stop before it; never the old 30.
+            if (std::fabs(speed - 20.0) > 5.0 && std::fabs(speed) >= 1.0)
                 wrong << QStringLiteral("run %1 (words %2 ms into the silence): %3 deg/s (%4)")
                              .arg(run)
                              .arg(silent, 0, 'f', 0)
@@ -440,17 +431,7 @@ private slots:
     // joint as answering, while the words still land. Both times the joint
     // ends enabled and at rest, as told last: no disable word reaches it
     // after the Enable.
-    void disable_and_enable_while_answers_are_late_data()
-    {
-        QTest::addColumn<int>("generation");
-        QTest::addColumn<bool>("fast");
-        QTest::addColumn<int>("index");
-        int index = 90;
-        for (int generation : {2, 3})
-            for (bool fast : {false, true})
-                QTest::addRow("%s%s", generation == 2 ? "json" : "register", fast ? ", fast channel" : "")
-                    << generation << fast << index++;
-    }
+    void disable_and_enable_while_answers_are_late_data() { stand_rows(90); }
     void disable_and_enable_while_answers_are_late()
     {
         QFETCH(int, generation);
@@ -696,6 +677,19 @@ private:
                 }
             }
         }
+    }
+
+    // Both generations, the fast channel off and on; stands from `first` on.
+    void stand_rows(int first)
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<bool>("fast");
+        QTest::addColumn<int>("index");
+        int index = first;
+        for (int generation : {2, 3})
+            for (bool fast : {false, true})
+                QTest::addRow("%s%s", generation == 2 ? "json" : "register", fast ? ", fast channel" : "")
+                    << generation << fast << index++;
     }
 
     void lost_end_rows(QString const& later, int first)

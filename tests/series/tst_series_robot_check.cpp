@@ -123,8 +123,9 @@ struct Sim
             return false;
         }
         int const found = int(rig->registry.get_item_manager_vect().size());
-        if (found != generations.split(',').size()) {
-            qWarning("the search found %d actuators of %d", found, int(generations.split(',').size()));
+        int const expected = int(generations.split(',').size());
+        if (found != expected) {
+            qWarning("the search found %d actuators of %d", found, expected);
             return false;
         }
         if (!new_wizard()) {
