@@ -72,11 +72,8 @@ void take_signals()
             }
         }
     }
-    if (resumed) {
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        SimActuator::resumed_ns = qint64(now.tv_sec) * 1000000000LL + qint64(now.tv_nsec);
-    }
+    if (resumed)
+        SimActuator::resumed_ns = monotonic_now_ns();
     if (drop || restore) {
         SimActuator::link_down = !restore;
         qDebug() << "sim: link" << (SimActuator::link_down ? "down" : "up");

@@ -294,27 +294,26 @@ void (*SimActuator::take_signals)() = nullptr;
 namespace {
 // When the datagram just read from `socket` reached it, on `clock`, or
 // when a stall it came during ended: now when the kernel has no stamp.
-qint64 arrival_ns(QUdpSocket* socket, QElapsedTimer const& clock)
+qint64 arrival_ns(QUdpSocket* socket, SimClock const& clock)
 {
-    qint64 const now = clock.nsecsElapsed();
     timespec stamp{};
     if (::ioctl(int(socket->socketDescriptor()), SIOCGSTAMPNS, &stamp) != 0)
-        return now;
+        return clock.nsecsElapsed();
+    // The wall clock first: a pause between the two readings then makes
+    // the datagram later, never earlier than it came.
     timespec real{};
-    timespec monotonic{};
     ::clock_gettime(CLOCK_REALTIME, &real);
-    ::clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    qint64 const monotonic = monotonic_now_ns();
     auto const ns = [](timespec const& t) { return qint64(t.tv_sec) * 1000000000LL + qint64(t.tv_nsec); };
     qint64 const age = ns(real) - ns(stamp);
     if (age < 0)
-        return now; // the wall clock was set back meanwhile
-    qint64 const came = std::max(ns(monotonic) - age, SimActuator::resumed_ns);
-    return std::max<qint64>(0, now - std::max<qint64>(0, ns(monotonic) - came));
+        return clock.from_monotonic(monotonic); // the wall clock was set back meanwhile
+    return clock.from_monotonic(std::max(monotonic - age, SimActuator::resumed_ns));
 }
 
 // Reads what waits in a socket into `came`, each datagram with when it
 // came (none while the link is down).
-void take_pending(QUdpSocket* socket, QElapsedTimer const& clock, std::vector<SimActuator::Came>& came)
+void take_pending(QUdpSocket* socket, SimClock const& clock, std::vector<SimActuator::Came>& came)
 {
     // Bounded, so that a flood cannot grow the process: what is left is
     // read on the socket's next notice.
@@ -462,14 +461,7 @@ void SimActuator::took(char const* road, QString const& what)
         return;
     sync_model();
     qint64 const came_ns = arrived_ns >= 0 ? arrived_ns : clock.nsecsElapsed();
-    // On CLOCK_MONOTONIC, the clock a reader of the log compares with: from
-    // a reading of it now, since msecsSinceReference() drops the reference's
-    // part of a millisecond, and a word read within it of being sent would
-    // show as come before it was sent.
-    timespec monotonic{};
-    ::clock_gettime(CLOCK_MONOTONIC, &monotonic);
-    double const came_ms = double(monotonic.tv_sec) * 1e3 + double(monotonic.tv_nsec) / 1e6
-                           - double(clock.nsecsElapsed() - came_ns) / 1e6;
+    double const came_ms = clock.monotonic_ms(came_ns);
     QString const line = QStringLiteral("word %1 %2 %3 %4 (%5 vel=%6deg/s)\n")
                              .arg(own_address.toString())
                              .arg(came_ms, 0, 'f', 3)

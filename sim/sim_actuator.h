@@ -2,10 +2,10 @@
 
 #include "fault_injector.h"
 #include "motor_model.h"
+#include "sim_clock.h"
 #include "sim_http.h"
 #include "sim_options.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QObject>
@@ -134,7 +134,7 @@ private:
 
     FaultInjector faults;
     MotorModel motor;
-    QElapsedTimer clock;
+    SimClock clock;
     qint64 model_time_ns = 0;
     // When the datagram being handled reached its socket, on `clock`; -1
     // while none is. The model is brought up to then, not to the moment

@@ -816,10 +816,10 @@ void TstSim::wordLogOnTheReadersClock()
                                QStringLiteral("--word-log")}));
         QList<double> sent;
         Client c;
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 60; ++i) {
             sent << monotonic_ms();
             QVERIFY(c.socket.writeDatagram(control_word(i % 2 == 0 ? 15 : 6), address, ctrl_port) > 0);
-            QTest::qWait(20);
+            QTest::qWait(5);
         }
         QList<double> logged;
         QByteArray text;
