@@ -603,6 +603,65 @@ private slots:
         QVERIFY(joint::told_to_move(b.state));
     }
 
+    // A later word given 40 ms after an end while the joint answers: it is
+    // heard, and nothing of the end follows it (a repeated rest would stop
+    // the joint for a moment; a disable word would break into the
+    // calibration).
+    void a_later_word_heard_is_not_undone_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("later");
+        QTest::addRow("stop, velocity -20") << "stop"
+                                            << "velocity";
+        QTest::addRow("stop, current mode and 1 A") << "stop"
+                                                    << "current";
+        QTest::addRow("disable, calibrate") << "disable"
+                                            << "calibrate";
+    }
+    void a_later_word_heard_is_not_undone()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, later);
+        Bench b;
+        turning(b, 30.0f);
+        b.command(cmd(end == QLatin1String("stop") ? K::stop : K::disable));
+        b.run_for(40 * ms);
+        long long const given = b.now;
+        int later_mode = 0;
+        if (later == QLatin1String("velocity")) {
+            b.command(cmd(K::set_point, 2, -20.0f));
+        } else if (later == QLatin1String("current")) {
+            later_mode = 3;
+            b.command(cmd(K::mode_word, 3));
+            b.command(cmd(K::set_point, 3, 1.0f));
+        } else {
+            b.command(cmd(K::calibrate));
+        }
+        b.run_for(1500 * ms);
+        static char const* const kind_names[] = {"own",  "enable",    "disable", "calibrate", "zero",
+                                                 "mode", "set-point", "hold",    "upgrade"};
+        QStringList undoing;
+        for (auto const& s : b.sent) {
+            joint::Word const& w = s.second;
+            if (s.first <= given)
+                continue;
+            bool const rest = w.kind == W::set_point && w.value == 0.0f;
+            bool const other_mode = w.kind == W::mode && w.mode != later_mode;
+            if (rest || other_mode || w.kind == W::disable || w.kind == W::calibrate)
+                undoing << QStringLiteral("%1 ms after: %2, mode %3, value %4")
+                               .arg((s.first - given) / ms)
+                               .arg(QLatin1String(kind_names[int(w.kind)]))
+                               .arg(w.mode)
+                               .arg(double(w.value));
+        }
+        QVERIFY2(undoing.isEmpty(), qPrintable(undoing.join(QStringLiteral("; "))));
+        QVERIFY(!joint::watching(b.state));
+        if (later == QLatin1String("calibrate"))
+            QVERIFY(b.model.calibrating);
+        else
+            QVERIFY(b.model.enabled && b.model.velocity_now != 0.0f);
+    }
+
     // The upgrade's request goes only once its Disable has landed and the
     // joint is still; otherwise it does not go, and that is said.
     void the_upgrade_waits_for_its_disable_data()
