@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -299,16 +300,32 @@ qint64 arrival_ns(QUdpSocket* socket, SimClock const& clock)
     timespec stamp{};
     if (::ioctl(int(socket->socketDescriptor()), SIOCGSTAMPNS, &stamp) != 0)
         return clock.nsecsElapsed();
-    // The wall clock first: a pause between the two readings then makes
-    // the datagram later, never earlier than it came.
-    timespec real{};
-    ::clock_gettime(CLOCK_REALTIME, &real);
-    qint64 const monotonic = monotonic_now_ns();
+    // The kernel stamps on the wall clock. Its distance to CLOCK_MONOTONIC
+    // is read between two readings of the wall clock, the closest of three
+    // tries: a pause between two readings, on a busy machine, would move
+    // the datagram by its length, and datagrams that came microseconds
+    // apart on different ports would be acted on out of order.
     auto const ns = [](timespec const& t) { return qint64(t.tv_sec) * 1000000000LL + qint64(t.tv_nsec); };
-    qint64 const age = ns(real) - ns(stamp);
-    if (age < 0)
+    qint64 best_width = std::numeric_limits<qint64>::max();
+    qint64 real_minus_monotonic = 0;
+    qint64 monotonic = 0;
+    for (int attempt = 0; attempt < 3 && best_width > 2000; ++attempt) {
+        timespec before{};
+        timespec after{};
+        ::clock_gettime(CLOCK_REALTIME, &before);
+        qint64 const reading = monotonic_now_ns();
+        ::clock_gettime(CLOCK_REALTIME, &after);
+        qint64 const width = ns(after) - ns(before);
+        if (width < best_width) {
+            best_width = width;
+            real_minus_monotonic = ns(before) + width / 2 - reading;
+            monotonic = reading;
+        }
+    }
+    qint64 const came = ns(stamp) - real_minus_monotonic;
+    if (came > monotonic)
         return clock.from_monotonic(monotonic); // the wall clock was set back meanwhile
-    return clock.from_monotonic(std::max(monotonic - age, SimActuator::resumed_ns));
+    return clock.from_monotonic(std::max(came, SimActuator::resumed_ns));
 }
 
 // Reads what waits in a socket into `came`, each datagram with when it
@@ -358,6 +375,23 @@ void SimActuator::read(QUdpSocket* socket)
 void SimActuator::act_on_waiting()
 {
     act_queued = false;
+    // A port whose notice has not yet run may hold a datagram that came
+    // before those read: the act waits for its notice (the event loop runs
+    // the notices of the ports ready before it comes back to the act), a
+    // few times at most, as a notice Qt no longer gives must not hold
+    // the joint's words for good.
+    constexpr int most_deferred = 8;
+    if (act_deferred < most_deferred) {
+        for (QUdpSocket* socket : {comm_socket, ctrl_socket, fast_socket, register_socket, log_socket}) {
+            if (socket != nullptr && socket->hasPendingDatagrams()) {
+                ++act_deferred;
+                act_queued = true;
+                QMetaObject::invokeMethod(this, &SimActuator::act_on_waiting, Qt::QueuedConnection);
+                return;
+            }
+        }
+    }
+    act_deferred = 0;
     std::vector<Came> came;
     came.swap(waiting);
     std::stable_sort(came.begin(), came.end(), [](Came const& a, Came const& b) { return a.at < b.at; });

@@ -204,4 +204,6 @@ private:
     // Read and not yet acted on (read()).
     std::vector<Came> waiting;
     bool act_queued = false;
+    // Times the act waited for another port's notice in a row.
+    int act_deferred = 0;
 };

@@ -381,7 +381,9 @@ private slots:
         QFETCH(int, index);
         Stand s(generation, index, net, http_base);
         s.fast = fast;
+        s.sim_options << QStringLiteral("--word-log");
         QVERIFY(s.start());
+        WordLog log(s.sim);
         SeriesPage series(s.rig->registry, s.clock, nullptr);
         QVERIFY(tick_in_series(series, s));
         QVERIFY(s.enable());
@@ -391,6 +393,7 @@ private slots:
             s.velocity("30");
             QVERIFY2(s.turns_past(5.0), qPrintable(s.state_line()));
             double silent = 0.0;
+            double back_ms = 0.0;
             {
                 LinkDown link(s, nullptr, 40);
                 QVERIFY(link.is_down());
@@ -401,6 +404,7 @@ private slots:
                 series.ui->pushButton_start->click();
                 silent = link.silent_ms();
                 wait_until(since, 2000);
+                back_ms = monotonic_ms();
                 QVERIFY(link.back());
             }
             QTest::qWait(2000);
@@ -410,6 +414,8 @@ private slots:
             inside += in_window ? 1 : 0;
             qInfo() << "run" << run << ": the words" << silent << "ms into the silence;" << speed << "deg/s once back;"
                     << line;
+            if (std::fabs(speed - 20.0) > 5.0)
+                qInfo().noquote() << "words once back:" << listed(log.since(back_ms), 40);
             // The later word, or the Stop before it; never the old 30.
             if (std::fabs(speed - 20.0) > 5.0 && std::fabs(speed) >= 1.0)
                 wrong << QStringLiteral("run %1 (words %2 ms into the silence): %3 deg/s (%4)")

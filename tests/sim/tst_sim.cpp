@@ -228,6 +228,7 @@ private slots:
 
     void logLine();
     void wordLogOnTheReadersClock();
+    void wordsActedOnInTheOrderTheyCame();
     void linkDrop();
     void linkBackAfterSignalsHeldTogether();
     void heldUpActsWhenDatagramsCame_data();
@@ -845,6 +846,59 @@ void TstSim::wordLogOnTheReadersClock()
                                     .arg(logged.at(i), 0, 'f', 3)));
         }
     }
+}
+
+// Datagrams on different ports are acted on in the order they came: a
+// velocity frame on the fast port, then at once a velocity set-point on the
+// control port, 400 words in all. The set-point after the frame is the
+// joint's target, never the frame before it (a tool closing a stream with a
+// frame and giving the next set-point on the control port relies on it).
+void TstSim::wordsActedOnInTheOrderTheyCame()
+{
+    const QHostAddress address(QStringLiteral("127.0.4.30"));
+    SimProcess logging;
+    QVERIFY(logging.start({QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--first-address"),
+                           address.toString(), QStringLiteral("--generations"), QStringLiteral("2"),
+                           QStringLiteral("--discovery-address"), QStringLiteral("127.0.4.250"),
+                           QStringLiteral("--word-log")}));
+    Client c;
+    constexpr int pairs = 200;
+    for (int i = 0; i < pairs; ++i) {
+        QVERIFY(c.socket.writeDatagram(hex("0B") + be_float(float(2 * i)) + be_float(0.0f), address, fast_port) > 0);
+        QByteArray const set_point = lines(
+            {"{", "    \"current_ff\": 0,", "    \"method\": \"SET\",", "    \"property\": \"\",",
+             "    \"reqTarget\": \"/velocity_control\",",
+             QByteArray("    \"velocity\": " + QByteArray::number(2 * i + 1)).constData(), "}"});
+        QVERIFY(c.socket.writeDatagram(set_point, address, ctrl_port) > 0);
+        QTest::qWait(2);
+    }
+    // Each word as the simulator took it: its value and when it came.
+    QList<QPair<int, double>> taken;
+    QByteArray text;
+    QElapsedTimer waited;
+    waited.start();
+    static QRegularExpression const word(QStringLiteral(R"(^word \S+ (\S+) (fast|json) velocity=(\d+) )"));
+    while (taken.size() < 2 * pairs && waited.elapsed() < 10000) {
+        logging.process.waitForReadyRead(100);
+        text += logging.process.readAllStandardError();
+        taken.clear();
+        for (QByteArray const& line : text.split('\n')) {
+            QRegularExpressionMatch const m = word.match(QString::fromUtf8(line));
+            if (m.hasMatch())
+                taken << qMakePair(m.captured(3).toInt(), m.captured(1).toDouble());
+        }
+    }
+    QCOMPARE(taken.size(), 2 * pairs);
+    QStringList swapped;
+    for (int i = 1; i < taken.size(); ++i) {
+        if (taken.at(i).first < taken.at(i - 1).first)
+            swapped << QStringLiteral("%1 (came at %2 ms) after %3 (came at %4 ms)")
+                           .arg(taken.at(i).first)
+                           .arg(taken.at(i).second, 0, 'f', 3)
+                           .arg(taken.at(i - 1).first)
+                           .arg(taken.at(i - 1).second, 0, 'f', 3);
+    }
+    QVERIFY2(swapped.isEmpty(), qPrintable(swapped.join(QStringLiteral(", "))));
 }
 
 void TstSim::linkDrop()
