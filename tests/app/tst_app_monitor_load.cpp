@@ -1,7 +1,9 @@
 // The GUI thread while the monitor page holds many curves: undocking the
 // page into a window of its own, and a search that ends while its rows
 // stand, may hold the thread little longer than the tool idle with the same
-// curves does, measured in the same run. 136 curves: 34 actuators with four
+// curves does, measured in the same run, by a bound that grows with the
+// control rows' time where a slower build or a busy machine makes those
+// slower. 136 curves: 34 actuators with four
 // quantities each, fed at 1 kHz by a thread of the test as the actuator
 // threads would. The undock's own work is also counted in instructions
 // under callgrind against control rows, a measure no busy machine moves.
@@ -139,6 +141,21 @@ struct CrowdedMonitor
         return discovery_crowd::all_threads_made(*window);
     }
 
+    // The wall time of as many control rows as the page has curves, the
+    // best of three rounds: widget work of a fixed size, which a slower
+    // build or a busy machine slows as it slows the undock.
+    double control_rows_ms()
+    {
+        double best = std::numeric_limits<double>::max();
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            discovery_crowd::control_row_widgets(curves);
+            best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+        }
+        return best;
+    }
+
     // The worst lateness of the tool idle for two seconds.
     double idle()
     {
@@ -146,26 +163,51 @@ struct CrowdedMonitor
         return worst_over(probe, 2000);
     }
 
+    // What `work` held the GUI thread, the idle tool just before it, and how
+    // much beyond idle is allowed: bound_ms, or rows_bound times the
+    // control rows of the same moment where a slower build or a busy
+    // machine makes those slower.
+    struct measured_t
+    {
+        double held = 0.0;
+        double idle = 0.0;
+        double allowed = 0.0;
+        bool within() const { return held <= idle + allowed; }
+        QString text() const
+        {
+            return QStringLiteral("held the GUI thread %1 ms, the idle tool %2 ms, allowed %3 ms beyond")
+                .arg(held, 0, 'f', 1)
+                .arg(idle, 0, 'f', 1)
+                .arg(allowed, 0, 'f', 1);
+        }
+    };
     // Measures `work` against the idle tool just before it: measured again,
     // up to three times, only while the bound is missed (a busy machine may
-    // hold any moment up). The last held and idle figures.
+    // hold any moment up). The last figures.
     template <typename Work>
-    std::pair<double, double> measure(char const* what, Work work)
+    measured_t measure(char const* what, Work work)
     {
-        double held = 0.0, control = 0.0;
+        measured_t m;
         for (int round = 0; round < 3; ++round) {
-            control = idle();
+            m.idle = idle();
+            double const rows = control_rows_ms();
+            m.allowed = std::max(bound_ms, rows_bound * rows);
             probe.reset();
             work(round);
-            held = worst_over(probe, 1500);
-            qInfo().nospace() << what << ": the GUI thread held " << held << " ms at worst, the tool idle with "
-                              << curves << " curves " << control << " ms, " << held - control << " ms beyond";
-            if (held <= control + bound_ms)
+            m.held = worst_over(probe, 1500);
+            qInfo().nospace() << what << ": the GUI thread held " << m.held << " ms at worst, the tool idle with "
+                              << curves << " curves " << m.idle << " ms, " << m.held - m.idle << " ms beyond; "
+                              << curves << " control rows " << rows << " ms";
+            if (m.within())
                 break;
         }
-        return {held, control};
+        return m;
     }
 
+    // The plain build here: the undock 41-44 ms beyond idle, 136 control
+    // rows 20-22 ms; bound_ms is about 9 times those rows. A sanitizer's
+    // build beside a busy machine: the undock 210-700 ms beyond idle.
+    static constexpr double rows_bound = 9.0;
     static constexpr double bound_ms = 200.0;
 };
 
@@ -196,11 +238,8 @@ private slots:
                                                         QStringLiteral("m") + ip, 2);
             QVERIFY(crowd.searched());
         });
-        for (auto const& [held, control] : {same, more})
-            QVERIFY2(
-                held <= control + CrowdedMonitor::bound_ms,
-                qPrintable(
-                    QStringLiteral("a search held the GUI thread %1 ms, the idle tool %2 ms").arg(held).arg(control)));
+        for (auto const& m : {same, more})
+            QVERIFY2(m.within(), qPrintable(QStringLiteral("a search ") + m.text()));
         // Every row still shows its device, among all that were found.
         int const found = crowd.window->dev_list_manager.get_all_dev_ip().size();
         for (int r = 0; r < crowd.table().rowCount(); ++r) {
@@ -214,7 +253,7 @@ private slots:
     {
         CrowdedMonitor crowd;
         QVERIFY(crowd.open());
-        auto const [held, control] = crowd.measure("undock", [&](int round) {
+        auto const m = crowd.measure("undock", [&](int round) {
             if (round > 0) {
                 single_click(form(*crowd.window).monitor_btn); // docked again
                 QVERIFY(crowd.monitor().parentWidget() != nullptr);
@@ -223,10 +262,7 @@ private slots:
             double_click(form(*crowd.window).monitor_btn);
             QVERIFY(crowd.monitor().isWindow() && crowd.monitor().isVisible());
         });
-        QVERIFY2(
-            held <= control + CrowdedMonitor::bound_ms,
-            qPrintable(
-                QStringLiteral("the undock held the GUI thread %1 ms, the idle tool %2 ms").arg(held).arg(control)));
+        QVERIFY2(m.within(), qPrintable(QStringLiteral("the undock ") + m.text()));
     }
 
     // The undock's own work counted in instructions (see callgrind_counts.h),
