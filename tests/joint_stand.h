@@ -296,6 +296,23 @@ public:
     {
         return state_number(state_line(address.isEmpty() ? ip : address), QStringLiteral(" pos=(-?[0-9.]+)deg"));
     }
+    // How fast the joint of `address` turned over about a second, in
+    // degrees per second, from two of the simulator's state lines and the
+    // times they carry: how long each took to come back does not count.
+    // NaN when no state line came.
+    double sim_speed_over_a_second(QString const& address = QString())
+    {
+        QString const first = state_line(address.isEmpty() ? ip : address);
+        QTest::qWait(1000);
+        QString const second = state_line(address.isEmpty() ? ip : address);
+        double const from = state_number(first, QStringLiteral(" pos=(-?[0-9.]+)deg"));
+        double const to = state_number(second, QStringLiteral(" pos=(-?[0-9.]+)deg"));
+        double const from_s = state_number(first, QStringLiteral("^\\[([0-9.]+)\\]"));
+        double const to_s = state_number(second, QStringLiteral("^\\[([0-9.]+)\\]"));
+        if (!(to_s > from_s))
+            return std::nan("");
+        return (to - from) / (to_s - from_s);
+    }
     // How fast the simulator says the joint turns, in degrees per second;
     // NaN when no state line came.
     double sim_velocity() { return state_number(state_line(ip), QStringLiteral(" vel=(-?[0-9.]+)deg/s")); }

@@ -57,18 +57,6 @@ bool left_turning(Stand& s, char const* velocity)
     return s.attach();
 }
 
-// How far the simulator says the joint of `address` went in a second, from
-// its state lines: the tool need not poll it.
-double sim_travel(Stand& s, QString const& address)
-{
-    double const from = s.sim_position(address);
-    QElapsedTimer since;
-    since.start();
-    QTest::qWait(1000);
-    double const to = s.sim_position(address);
-    return std::fabs(to - from) * 1000.0 / double(std::max<qint64>(since.elapsed(), 1));
-}
-
 enum class Page { motion, series };
 enum class Joint { left_turning, enabled_at_rest };
 
@@ -158,7 +146,7 @@ private slots:
         // second (the tool stops counting it as moving), or 10 s.
         if (!QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 10000))
             qInfo() << "still counted as moving 10 s after the link came back";
-        double const speed = sim_travel(s, s.ip);
+        double const speed = std::fabs(s.sim_speed_over_a_second(s.ip));
         QString const state = s.joint_state();
         qInfo() << "after the link came back:" << speed << "deg/s," << state;
         QVERIFY2(speed < 1.0, qPrintable(QStringLiteral("%1 deg/s").arg(speed)));

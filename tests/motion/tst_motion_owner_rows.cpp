@@ -142,18 +142,6 @@ bool turning_way(Stand& s, bool forward)
         10000);
 }
 
-// How far the simulator says the joint goes in a second, in deg/s, from
-// its state lines (the tool need not poll it).
-double sim_speed(Stand& s)
-{
-    double const from = s.sim_position();
-    QElapsedTimer since;
-    since.start();
-    QTest::qWait(1000);
-    double const to = s.sim_position();
-    return (to - from) * 1000.0 / double(std::max<qint64>(since.elapsed(), 1));
-}
-
 // The stand's simulator: every limp joint turned by hand at `deg_s` from
 // now on, 0 to let go (sim/README.md).
 bool hand(Stand& s, int deg_s)
@@ -408,7 +396,7 @@ private slots:
                 QVERIFY(link.back());
             }
             QTest::qWait(2000);
-            double const speed = sim_speed(s);
+            double const speed = s.sim_speed_over_a_second();
             QString const line = s.state_line();
             bool const in_window = silent < 140.0;
             inside += in_window ? 1 : 0;
@@ -471,7 +459,7 @@ private slots:
             series.ui->pushButton_disable->click();
             series.ui->pushButton_enable->click();
             QTest::qWait(3000);
-            double const speed = sim_speed(s);
+            double const speed = s.sim_speed_over_a_second();
             QString const state = s.joint_state();
             // The disable words the simulator took after the enable word.
             int disables = 0;
@@ -565,7 +553,7 @@ private slots:
             link.up();
         }
         QTest::qWait(4000);
-        double const speed = sim_speed(s);
+        double const speed = s.sim_speed_over_a_second();
         QString const state = s.joint_state();
         QList<word_t> const came = requests(log.since(confirmed));
         QStringList told;
@@ -826,7 +814,7 @@ private:
         // A calibration the tool sends once the link is back swings the
         // joint for a second and a half: judged after it.
         QTest::qWait(4000);
-        double const speed = sim_speed(s);
+        double const speed = s.sim_speed_over_a_second();
         QString const line = s.state_line();
         qInfo() << (disable ? "Disable," : "Stop,") << later << "later; 4 s after the link came back:" << speed
                 << "deg/s;" << line;
