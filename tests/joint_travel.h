@@ -28,16 +28,11 @@ struct travel_t
     }
 };
 
-// The samples measured from `from_ms` to `to_ms` after now, with the last
-// one before: a busy machine may hold the replies up for a while, and the
-// window's ends are then still known.
-inline travel_t travel(ActuatorThread::ActuatorControlData& cd, QElapsedTimer const& clock, int from_ms, int to_ms)
+// The samples measured from `start` to `end` on the tool's clock (ns), with
+// the last one before `start`.
+inline travel_t travel_between(ActuatorThread::ActuatorControlData& cd, qint64 start, qint64 end)
 {
-    qint64 const start = clock.nsecsElapsed() + qint64(from_ms) * 1000000;
-    ActuatorThread::TimeData const last = position_after(cd, clock, to_ms);
     travel_t t;
-    if (last.time < 0)
-        return t;
     QVector<ActuatorThread::TimeData> window;
     {
         // Held for the copy only: the actuator thread hands samples over
@@ -47,7 +42,7 @@ inline travel_t travel(ActuatorThread::ActuatorControlData& cd, QElapsedTimer co
         for (int i = 0; i < level.size(); ++i) {
             ActuatorThread::TimeData const& s = level.at(i);
             bool const last_before = s.time < start && i + 1 < level.size() && level.at(i + 1).time >= start;
-            if (last_before || (s.time >= start && s.time <= last.time))
+            if (last_before || (s.time >= start && s.time <= end))
                 window.append(s);
         }
     }
@@ -67,6 +62,18 @@ inline travel_t travel(ActuatorThread::ActuatorControlData& cd, QElapsedTimer co
     t.range = high - low;
     t.seconds = (window.last().time - window.first().time) / 1e9;
     return t;
+}
+
+// The samples measured from `from_ms` to `to_ms` after now, with the last
+// one before: a busy machine may hold the replies up for a while, and the
+// window's ends are then still known.
+inline travel_t travel(ActuatorThread::ActuatorControlData& cd, QElapsedTimer const& clock, int from_ms, int to_ms)
+{
+    qint64 const start = clock.nsecsElapsed() + qint64(from_ms) * 1000000;
+    ActuatorThread::TimeData const last = position_after(cd, clock, to_ms);
+    if (last.time < 0)
+        return travel_t{};
+    return travel_between(cd, start, last.time);
 }
 
 // Still within this, the joint held; the faults turned it by tens of degrees.

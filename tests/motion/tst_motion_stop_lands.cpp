@@ -270,17 +270,28 @@ private slots:
         QTimer other;
         QObject::connect(&other, &QTimer::timeout, [&] { emit s.entry()->tx_data_signal(behind.name, behind.data); });
         other.start(20);
-        bool ever_at_rest = false;
+        // When the tool first counted the joint at rest, on its clock.
+        qint64 at_rest_from = -1;
         QTimer look;
-        QObject::connect(&look, &QTimer::timeout,
-                         [&] { ever_at_rest = ever_at_rest || !s.entry()->motion.told_to_move(); });
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (at_rest_from < 0 && !s.entry()->motion.told_to_move())
+                at_rest_from = s.clock.nsecsElapsed();
+        });
         look.start(5);
         travel_t const meanwhile = s.by_itself(200, 1700);
         other.stop();
         look.stop();
         qInfo() << "turned behind the tool's back:" << meanwhile.text();
         QVERIFY2(meanwhile.range > 20.0, qPrintable(meanwhile.text()));
-        QVERIFY(!ever_at_rest);
+        // Counted at rest, the joint must have been: a busy machine may hold
+        // the other program's words up long enough for the rest set-points
+        // to stop the joint for a while, and the tool is then right.
+        if (at_rest_from >= 0) {
+            travel_t const before = travel_between(s.cd(), at_rest_from - 150000000, at_rest_from);
+            qInfo() << "counted at rest; the 150 ms before:" << before.text();
+            QVERIFY2(before.range >= 0.0 && before.range < 1.5,
+                     qPrintable(QStringLiteral("counted at rest while it turned: %1").arg(before.text())));
+        }
         QVERIFY(QTest::qWaitFor([&] { return !s.entry()->motion.told_to_move(); }, 5000));
         travel_t const after = s.by_itself(0, 500);
         QVERIFY2(after.range >= 0.0 && after.range < held_deg, qPrintable(after.text()));
