@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -114,4 +115,30 @@ private:
     bool stopping = false;
     bool released = false;
     QStringList log;
+};
+
+// Paces an endless answer to what a gigabit link carries. A peer in this
+// process hands bytes over faster than Qt's HTTP thread takes them in, and
+// that thread then turns no event loop until the peer stops: a read limit
+// the tool says a moment after its request (a moment a busy machine may
+// stretch) would reach it only at the end. No network brings bytes that
+// fast; a test that wants the tool held up while the peer sends holds it.
+class GigabitPace
+{
+public:
+    // Waits until the bytes this answer sent so far are due, then counts
+    // `bytes` more.
+    void before_sending(std::size_t bytes)
+    {
+        auto const now = std::chrono::steady_clock::now();
+        if (sent == 0)
+            began = now;
+        std::this_thread::sleep_until(began + std::chrono::microseconds(sent / bytes_per_us));
+        sent += static_cast<long long>(bytes);
+    }
+
+private:
+    static constexpr long long bytes_per_us = 125;
+    std::chrono::steady_clock::time_point began;
+    long long sent = 0;
 };

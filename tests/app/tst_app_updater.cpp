@@ -10,15 +10,18 @@
 #include "widgets/notify_window.h"
 #include "widgets/kit_resources.h"
 #include "app/data_file_updater.h"
+#include "busy_on_signal.h"
+#include "callgrind_counts.h"
 #include "http_stand_in.h"
 #include "hostile_http.h"
 #include "control_timer.h"
+#include "sanitizer.h"
 #include "small_disk.h"
 #include "test_helpers.h"
 #include "dead_resolver.h"
 
 #include <httplib.h>
-#include <malloc.h>
+#include <valgrind/callgrind.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -29,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
@@ -179,10 +183,11 @@ private:
             // it never do so).
             res.set_chunked_content_provider(
                 "application/json",
-                [this](size_t, httplib::DataSink& sink) {
+                [this, pace = std::make_shared<GigabitPace>()](size_t, httplib::DataSink& sink) {
                     static const std::string chunk(64 * 1024, ' ');
                     if (stop_sending || endless_sent > (qint64(1) << 30))
                         return false;
+                    pace->before_sending(chunk.size());
                     if (!sink.write(chunk.data(), chunk.size()))
                         return false;
                     endless_sent += qint64(chunk.size());
@@ -209,14 +214,6 @@ private:
     std::map<std::string, Answer> overrides;
     std::unique_ptr<Answer> everything;
 };
-
-// Processor time this thread has used, in microseconds.
-qint64 thread_cpu_us()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
 
 int toast_count(NotifyManager const& m)
 {
@@ -447,6 +444,7 @@ private slots:
     void huge_cached_file_is_not_read();
 
 private:
+    void count_the_parse();
     // Runs the updater to its end; ticks are shortened, the sequence is not.
     bool run(DataFileUpdater& updater, int timeout_ms = 20000);
     void place_fixture_tree();
@@ -1016,6 +1014,25 @@ void TstAppUpdater::oversized_answers_are_cut_off()
     server->answer(path, answer);
 
     DataFileUpdater updater(server->base_url());
+    // Once the endless answer has begun, the GUI thread is held busy a
+    // while, as a loaded machine may hold it: what Qt reads ahead of the
+    // tool must hold the peer back meanwhile.
+    constexpr qint64 flood_bytes = qint64(16) << 20;
+    std::atomic<qint64> sent_while_held{-1};
+    std::unique_ptr<BusyOnSignal> hold;
+    if (answer.endless)
+        hold = std::make_unique<BusyOnSignal>(
+            "readyRead",
+            [this, &sent_while_held] {
+                QElapsedTimer held;
+                held.start();
+                while (server->endless_sent.load() < flood_bytes && held.elapsed() < 1000)
+                    QThread::msleep(5);
+                sent_while_held = server->endless_sent.load();
+            },
+            [this](QObject* caller) {
+                return qobject_cast<QNetworkReply*>(caller) && server->endless_sent.load() > 0;
+            });
     bool const peak_reset = reset_peak_memory();
     const qint64 before_kib = process_memory_kib("VmRSS:");
     // Under a sanitizer's allocator the resident peak holds its quarantine
@@ -1031,6 +1048,12 @@ void TstAppUpdater::oversized_answers_are_cut_off()
         heap_sampler.start();
     QVERIFY(run(updater));
     heap_sampler.stop();
+    hold.reset();
+    if (answer.endless) {
+        QVERIFY(sent_while_held.load() >= 0);
+        qInfo("the peer had sent %lld bytes when the held thread went on", sent_while_held.load());
+        QVERIFY2(sent_while_held.load() < flood_bytes, qPrintable(QString::number(sent_while_held.load())));
+    }
     // Whatever the server sends, the process holds little more than the limit.
     if (heap_before_kib >= 0)
         QVERIFY2(
@@ -1413,9 +1436,49 @@ void TstAppUpdater::gzip_answers_held_to_their_caps()
     QVERIFY(!QFile::exists(stored));
 }
 
-// The handler of a new parameter file parses it once: the GUI thread's
-// longest stall while it is handled stays well below two parses of it.
+// The handler of a new parameter file parses it once: its work on the GUI
+// thread, from the moment the download is over to the end of that turn,
+// stays well below two parses of the file. Counted in instructions under
+// callgrind (see callgrind_counts.h), against a control counted the same way
+// in the same run: processor time was moved by what else a busy machine ran
+// beside it (caches, page faults, a sibling core) far more than by a parse.
 void TstAppUpdater::a_large_parameter_file_is_parsed_once()
+{
+#if defined(ORX_SANITIZER_ALLOCATOR)
+    QSKIP("valgrind does not run a sanitizer's build");
+#endif
+    if (RUNNING_ON_VALGRIND) {
+        count_the_parse();
+        return;
+    }
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    QByteArray said;
+    bool const ran = callgrind_counts::run_counted(QString::fromLatin1(QTest::currentTestFunction()),
+                                                   QStringLiteral("TstAppUpdater"), out.path(), said);
+    QVERIFY2(ran, said.right(4000).constData());
+    auto const counts = callgrind_counts::gui_thread_counts(out.path());
+    for (char const* label : {"parse", "control", "handler"})
+        QVERIFY2(counts.count(QLatin1String(label)) == 1 && counts.at(QLatin1String(label)) > 0,
+                 qPrintable(QStringLiteral("callgrind dumped no count \"%1\" for the GUI thread").arg(label)));
+    double const parse = double(counts.at(QStringLiteral("parse")));
+    double const control = double(counts.at(QStringLiteral("control")));
+    double const handler = double(counts.at(QStringLiteral("handler")));
+    qInfo().nospace() << "GUI thread, in instructions: one parse " << parse / 1e6 << " M; with its shape check, "
+                      << "catalogues and two writes " << control / 1e6 << " M; the handler " << handler / 1e6 << " M";
+    // A second parse would add a whole parse to what is needed.
+    QVERIFY2(handler < control + parse / 2,
+             qPrintable(QStringLiteral("the handler %1 M instructions, needed %2 M, one parse %3 M")
+                            .arg(handler / 1e6)
+                            .arg(control / 1e6)
+                            .arg(parse / 1e6)));
+}
+
+// Under callgrind: one parse of a parameter file grown near its limit, the
+// control (what the handler cannot avoid: the parse, its shape check, the
+// catalogues loaded from it and its two copies written), then the handler,
+// each in a dump of its own.
+void TstAppUpdater::count_the_parse()
 {
     // A real catalogue's shape, grown near the limit with types and
     // sub-versions (the part of the file that grows in practice).
@@ -1443,55 +1506,45 @@ void TstAppUpdater::a_large_parameter_file_is_parsed_once()
         }
     }
     QVERIFY(body.size() <= limit);
-    // No presets to fetch: the handler's own work is all that is timed.
+    // No presets to fetch: the handler's own work is all that is counted.
     QDir().mkpath(QStringLiteral("v3_config"));
     for (char const* preset : {"v3_60_a.bin", "v3_60_b.bin", "v3_80_standard.bin"})
         QVERIFY(write_file(QStringLiteral("v3_config/") + preset, "mine"));
 
-    // Times are the GUI thread's processor time, which a busy machine does
-    // not stretch as it stretches the wall time (a thread waiting for a core
-    // spends none).
-    //
-    // The control, on this machine and now: what the handler cannot avoid,
-    // one parse of the file, its shape check, the catalogues loaded from it
-    // and its two copies written to the cache.
     QDir().mkpath(QStringLiteral("control"));
-    auto const control = [&](qint64& parse_us) {
-        const qint64 start = thread_cpu_us();
+    auto const parse = [&] {
         QJsonParseError error{};
-        const QJsonDocument doc = read_json_document(body, &error);
-        parse_us = thread_cpu_us() - start;
-        if (!doc.isObject() || !DataFileUpdater::has_readers_shape(DataFileUpdater::orx_ctrl_param, doc.object()))
-            return qint64(-1);
-        ActuatorProtocol::load_param_catalogues(doc.object());
-        if (!AppSettings::write_file(QStringLiteral("control/versioned.json"), body)
-            || !AppSettings::write_file(QStringLiteral("control/current.json"), body))
-            return qint64(-1);
-        return thread_cpu_us() - start;
+        return read_json_document(body, &error);
     };
+    auto const control = [&] {
+        const QJsonDocument doc = parse();
+        if (!doc.isObject() || !DataFileUpdater::has_readers_shape(DataFileUpdater::orx_ctrl_param, doc.object()))
+            return false;
+        ActuatorProtocol::load_param_catalogues(doc.object());
+        return AppSettings::write_file(QStringLiteral("control/versioned.json"), body)
+               && AppSettings::write_file(QStringLiteral("control/current.json"), body);
+    };
+    // Each counted once its first run (first allocations, files made) is over.
+    QVERIFY(control());
+    CALLGRIND_ZERO_STATS;
+    CALLGRIND_TOGGLE_COLLECT;
+    bool const parsed = parse().isObject();
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT("parse");
+    QVERIFY(parsed);
+    CALLGRIND_ZERO_STATS;
+    CALLGRIND_TOGGLE_COLLECT;
+    bool const controlled = control();
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT("control");
+    QVERIFY(controlled);
 
-    // Rounds of the control and the handler with a new version of the file;
-    // the least of each is its own cost, free of what else the machine did
-    // meanwhile (caches, page faults). A second parse would be in every run
-    // of the handler, so more rounds, taken only while the bound is not met,
-    // never let it pass.
-    qint64 one_parse_us = std::numeric_limits<qint64>::max();
-    qint64 needed_us = std::numeric_limits<qint64>::max();
-    qint64 stall_us = std::numeric_limits<qint64>::max();
-    auto const within = [&] { return stall_us < needed_us + one_parse_us / 2 + 10000; };
-    int rounds = 0;
-    for (; rounds < 5 || (!within() && rounds < 10); ++rounds) {
-        qint64 parse_us = 0;
-        // Both start from a heap that gave its free memory back: where a
-        // page fault is slow, a parse into fresh pages costs far more than
-        // one into pages the last round left, and which of the two a round
-        // gets must not decide the verdict.
-        malloc_trim(0);
-        const qint64 control_us = control(parse_us);
-        QVERIFY(control_us >= 0);
-        one_parse_us = std::min(one_parse_us, parse_us);
-        needed_us = std::min(needed_us, control_us);
-        const QString version = QStringLiteral("3.0.%1").arg(rounds);
+    // Two runs of the updater, each with a new version of the file; the
+    // second is counted (the first made the toast's window and the like),
+    // from the start of the download's end to the end of that emission,
+    // every slot of it.
+    for (int round = 0; round < 2; ++round) {
+        const QString version = QStringLiteral("3.0.%1").arg(round);
         QVERIFY(write_file(QStringLiteral("temp/ORX_Assistant_version_1.0.2.json"), "{}"));
         QVERIFY(write_file(QStringLiteral("temp/robot_type_config_1.0.0.json"), "{}"));
         QVERIFY(write_file(QStringLiteral("temp/error_code_parsing_1.3.json"), "{}"));
@@ -1503,37 +1556,30 @@ void TstAppUpdater::a_large_parameter_file_is_parsed_once()
                             .toUtf8(),
                         {},
                         false});
-        server->answer(data_file(QStringLiteral("orx_ctrl_param_%1.json").arg(version)), {200, body, {}, false});
+        const QString file_path = data_file(QStringLiteral("orx_ctrl_param_%1.json").arg(version));
+        server->answer(file_path, {200, body, {}, false});
         DataFileUpdater updater(server->base_url());
-        // The longest stretch of the GUI thread's processor time between two
-        // turns of its event loop: one handler's work, or more than one's
-        // when a busy machine let no turn come between them (never less).
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer probe;
-        probe.setInterval(2);
-        connect(&probe, &QTimer::timeout, this, [&] {
-            const qint64 now = thread_cpu_us();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        malloc_trim(0);
-        last = thread_cpu_us();
-        probe.start();
+        std::unique_ptr<BusyOnSignal> counted;
+        if (round == 1)
+            counted = std::make_unique<BusyOnSignal>(
+                "finished",
+                [] {
+                    CALLGRIND_ZERO_STATS;
+                    CALLGRIND_TOGGLE_COLLECT;
+                },
+                [file_path](QObject* caller) {
+                    auto* reply = qobject_cast<QNetworkReply*>(caller);
+                    return reply != nullptr && reply->url().path() == file_path;
+                },
+                [] {
+                    CALLGRIND_TOGGLE_COLLECT;
+                    CALLGRIND_DUMP_STATS_AT("handler");
+                });
         QVERIFY(run(updater));
-        probe.stop();
+        QVERIFY(round == 0 || BusyOnSignal::held());
         QCOMPARE(read_file(QStringLiteral("temp/orx_ctrl_param.json")), body);
         QCOMPARE(ActuatorProtocol::actuator_type_json.keys().size(), types.size());
-        stall_us = std::min(stall_us, longest);
     }
-    qInfo("%d bytes, GUI thread processor time: one parse %lld us, with its shape check, catalogues and two writes "
-          "%lld us; longest stretch while handled: %lld us (least of %d rounds)",
-          body.size(), one_parse_us, needed_us, stall_us, rounds);
-    // A second parse would add a whole parse to what is needed.
-    QVERIFY2(within(), qPrintable(QStringLiteral("stall %1 us, needed %2 us, one parse %3 us")
-                                      .arg(stall_us)
-                                      .arg(needed_us)
-                                      .arg(one_parse_us)));
 }
 
 void TstAppUpdater::restart_waits_while_held()

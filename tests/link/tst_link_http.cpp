@@ -8,6 +8,7 @@
 #include "link/dev_manager.h"
 #include "link/http_thread.h"
 #include "link/udp_comm.h"
+#include "busy_on_signal.h"
 #include "control_timer.h"
 #include "dead_resolver.h"
 #include "http_stand_in.h"
@@ -23,6 +24,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkDatagram>
+#include <QNetworkReply>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -232,79 +234,6 @@ bool failure_says(Toast const& toast, QString const& reason)
 
 // Past this many bytes an answer was read without its cap.
 constexpr qint64 flood_bytes = qint64(16) << 20;
-
-} // namespace
-
-// Qt's hook for watching signals (what its own signal dumper uses): called
-// in the emitting thread before any slot runs.
-struct QSignalSpyCallbackSet
-{
-    typedef void (*BeginCallback)(QObject* caller, int signal_or_method_index, void** argv);
-    typedef void (*EndCallback)(QObject* caller, int signal_or_method_index);
-    BeginCallback signal_begin_callback, slot_begin_callback;
-    EndCallback signal_end_callback, slot_end_callback;
-};
-void Q_CORE_EXPORT qt_register_signal_spy_callbacks(QSignalSpyCallbackSet* callback_set);
-
-namespace {
-
-// Keeps the emitting thread busy the first time a signal of this name is
-// emitted, before its slots run, the way a loaded machine may hold it up.
-class BusyOnSignal
-{
-public:
-    BusyOnSignal(QByteArray name, std::function<void()> busy)
-    {
-        signal_name() = std::move(name);
-        work() = std::move(busy);
-        done() = false;
-        static QSignalSpyCallbackSet set{&begin, nullptr, nullptr, nullptr};
-        qt_register_signal_spy_callbacks(&set);
-    }
-    ~BusyOnSignal()
-    {
-        static QSignalSpyCallbackSet none{nullptr, nullptr, nullptr, nullptr};
-        qt_register_signal_spy_callbacks(&none);
-    }
-
-private:
-    static QByteArray& signal_name()
-    {
-        static QByteArray name;
-        return name;
-    }
-    static std::function<void()>& work()
-    {
-        static std::function<void()> busy;
-        return busy;
-    }
-    static std::atomic<bool>& done()
-    {
-        static std::atomic<bool> flag{false};
-        return flag;
-    }
-    // The hook gives a signal's place among the class's signals.
-    static QMetaMethod signal_at(QMetaObject const* meta, int index)
-    {
-        for (int i = 0, seen = 0; i < meta->methodCount(); ++i) {
-            QMetaMethod const method = meta->method(i);
-            if (method.methodType() == QMetaMethod::Signal && seen++ == index)
-                return method;
-        }
-        return {};
-    }
-    static void begin(QObject* caller, int index, void**)
-    {
-        if (done().load() || !caller)
-            return;
-        QMetaMethod const method = signal_at(caller->metaObject(), index);
-        if (method.name() != signal_name())
-            return;
-        if (done().exchange(true))
-            return;
-        work()();
-    }
-};
 
 class FileServer;
 
@@ -675,9 +604,11 @@ void TestLinkHttp::image_answer_over_the_cap_aborted()
             return;
         }
         response.set_chunked_content_provider(
-            "application/octet-stream", [&, chunk = std::string(16384, 'x')](size_t, httplib::DataSink& sink) {
+            "application/octet-stream", [&, chunk = std::string(16384, 'x'),
+                                         pace = std::make_shared<GigabitPace>()](size_t, httplib::DataSink& sink) {
                 if (served.load() == 0)
                     sink.write(image.constData(), size_t(image.size()));
+                pace->before_sending(chunk.size());
                 served += qint64(chunk.size());
                 // Stops only when the tool hangs up (or at 1 GiB).
                 return sink.write(chunk.data(), chunk.size()) && served.load() < (qint64(1) << 30);
@@ -692,6 +623,23 @@ void TestLinkHttp::image_answer_over_the_cap_aborted()
             [&results](QByteArray const& data, qlonglong) { results << data; });
     auto http = make_thread(registry);
     http->set_transfer_timeout(30000); // the cap, not the time-out, must end it
+
+    // Once an endless answer to a read has begun, the tool's thread is held
+    // busy a while, as a loaded machine may hold it: what Qt reads ahead of
+    // it must hold the peer back meanwhile.
+    std::atomic<qint64> served_while_held{-1};
+    std::unique_ptr<BusyOnSignal> hold;
+    if (endless && get)
+        hold = std::make_unique<BusyOnSignal>(
+            "readyRead",
+            [&served, &served_while_held] {
+                QElapsedTimer held;
+                held.start();
+                while (served.load() < flood_bytes && held.elapsed() < 1000)
+                    QThread::msleep(5);
+                served_while_held = served.load();
+            },
+            [&served](QObject* caller) { return qobject_cast<QNetworkReply*>(caller) && served.load() > 0; });
 
     QElapsedTimer capping;
     capping.start();
@@ -709,8 +657,12 @@ void TestLinkHttp::image_answer_over_the_cap_aborted()
     // Aborted, not drained: the peer sent little more than the cap. (How
     // much the test server counts as sent after a write's answer was cut is
     // not a measure of what the tool kept: it keeps nothing past the cap.)
-    if (endless && get)
+    if (endless && get) {
+        hold.reset();
+        QVERIFY(served_while_held.load() >= 0);
+        QVERIFY2(served_while_held.load() < flood_bytes, qPrintable(QString::number(served_while_held.load())));
         QVERIFY2(served.load() < 16 * 1024 * 1024, qPrintable(QString::number(served.load())));
+    }
     QElapsedTimer stopping;
     stopping.start();
     QVERIFY(stop_channel(*http));

@@ -106,8 +106,10 @@ private:
         std::lock_guard<std::mutex> lock(answer_mutex);
         res.status = status;
         if (endless) {
-            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+            res.set_chunked_content_provider("application/octet-stream", [this, pace = std::make_shared<GigabitPace>()](
+                                                                             size_t, httplib::DataSink& sink) {
                 static const std::string chunk(64 * 1024, ' ');
+                pace->before_sending(chunk.size());
                 if (endless_sent > (qint64(1) << 30) || !sink.write(chunk.data(), chunk.size())) {
                     endless_ended = true;
                     return false;
