@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <map>
 
@@ -73,6 +74,32 @@ inline bool run_counted(QString const& function, QString const& test_class, QStr
     said = child.readAll();
     return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
            && said.contains(("PASS   : " + test_class + "::" + function + "()").toLatin1());
+}
+
+// Runs this program's test function `function` under callgrind and reads
+// the GUI thread's count for each of `labels`. Empty, with `failure` saying
+// why, when the run failed or a label has no count.
+inline std::map<QString, qulonglong> counted_run(QString const& function, QString const& test_class,
+                                                 QStringList const& labels, QString& failure)
+{
+    QTemporaryDir out;
+    if (!out.isValid()) {
+        failure = QStringLiteral("no folder for callgrind's output");
+        return {};
+    }
+    QByteArray said;
+    if (!run_counted(function, test_class, out.path(), said)) {
+        failure = QString::fromLocal8Bit(said.right(4000));
+        return {};
+    }
+    auto counts = gui_thread_counts(out.path());
+    for (QString const& label : labels) {
+        if (counts.count(label) != 1 || counts.at(label) == 0) {
+            failure = QStringLiteral("callgrind dumped no count \"%1\" for the GUI thread").arg(label);
+            return {};
+        }
+    }
+    return counts;
 }
 
 } // namespace callgrind_counts

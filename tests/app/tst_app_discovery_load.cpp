@@ -116,17 +116,11 @@ private slots:
             count_the_crowd();
             return;
         }
-        QTemporaryDir out;
-        QVERIFY(out.isValid());
-        QByteArray said;
-        bool const ran = callgrind_counts::run_counted(QString::fromLatin1(QTest::currentTestFunction()),
-                                                       QStringLiteral("TstAppDiscoveryLoad"), out.path(), said);
-        QVERIFY2(ran, said.right(4000).constData());
-
-        auto const counts = callgrind_counts::gui_thread_counts(out.path());
-        for (char const* label : {"control", "rows", "threads"})
-            QVERIFY2(counts.count(QLatin1String(label)) == 1 && counts.at(QLatin1String(label)) > 0,
-                     qPrintable(QStringLiteral("callgrind dumped no count \"%1\" for the GUI thread").arg(label)));
+        QString failure;
+        auto const counts = callgrind_counts::counted_run(QString::fromLatin1(QTest::currentTestFunction()),
+                                                          QStringLiteral("TstAppDiscoveryLoad"),
+                                                          {"control", "rows", "threads"}, failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         double const control = double(counts.at(QStringLiteral("control"))) / (rounds * control_count);
         double const row = double(counts.at(QStringLiteral("rows"))) / discovery_crowd::entries;
         double const thread = double(counts.at(QStringLiteral("threads"))) / discovery_crowd::entries;

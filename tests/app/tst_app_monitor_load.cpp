@@ -278,16 +278,11 @@ private slots:
             count_the_undock();
             return;
         }
-        QTemporaryDir out;
-        QVERIFY(out.isValid());
-        QByteArray said;
-        bool const ran = callgrind_counts::run_counted(QString::fromLatin1(QTest::currentTestFunction()),
-                                                       QStringLiteral("TstAppMonitorLoad"), out.path(), said);
-        QVERIFY2(ran, said.right(4000).constData());
-        auto const counts = callgrind_counts::gui_thread_counts(out.path());
-        for (char const* label : {"control", "undock"})
-            QVERIFY2(counts.count(QLatin1String(label)) == 1 && counts.at(QLatin1String(label)) > 0,
-                     qPrintable(QStringLiteral("callgrind dumped no count \"%1\" for the GUI thread").arg(label)));
+        QString failure;
+        auto const counts = callgrind_counts::counted_run(QString::fromLatin1(QTest::currentTestFunction()),
+                                                          QStringLiteral("TstAppMonitorLoad"), {"control", "undock"},
+                                                          failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         double const control = double(counts.at(QStringLiteral("control"))) / (control_rounds * control_count);
         double const curve = double(counts.at(QStringLiteral("undock"))) / curves;
         qInfo().nospace() << "GUI thread, in instructions: a control row " << control / 1e6 << " M; the undock "

@@ -1451,16 +1451,11 @@ void TstAppUpdater::a_large_parameter_file_is_parsed_once()
         count_the_parse();
         return;
     }
-    QTemporaryDir out;
-    QVERIFY(out.isValid());
-    QByteArray said;
-    bool const ran = callgrind_counts::run_counted(QString::fromLatin1(QTest::currentTestFunction()),
-                                                   QStringLiteral("TstAppUpdater"), out.path(), said);
-    QVERIFY2(ran, said.right(4000).constData());
-    auto const counts = callgrind_counts::gui_thread_counts(out.path());
-    for (char const* label : {"parse", "control", "handler"})
-        QVERIFY2(counts.count(QLatin1String(label)) == 1 && counts.at(QLatin1String(label)) > 0,
-                 qPrintable(QStringLiteral("callgrind dumped no count \"%1\" for the GUI thread").arg(label)));
+    QString failure;
+    auto const counts = callgrind_counts::counted_run(QString::fromLatin1(QTest::currentTestFunction()),
+                                                      QStringLiteral("TstAppUpdater"), {"parse", "control", "handler"},
+                                                      failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     double const parse = double(counts.at(QStringLiteral("parse")));
     double const control = double(counts.at(QStringLiteral("control")));
     double const handler = double(counts.at(QStringLiteral("handler")));
