@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -67,7 +68,7 @@ struct Actuator
     // adds several at once, microseconds apart. The stamps are kept here.
     bool arrival = false;
     std::vector<qint64> arrivals;
-    std::atomic<long long> added{0}; // samples handed to the buffers (or lost)
+    long long added = 0; // samples handed to the buffers (or lost)
     // When the producer handed each sample over (or lost it), on the shared
     // clock: a busy machine makes it later than `added_at` says.
     std::vector<qint64> handed;
@@ -108,6 +109,16 @@ struct Crowd : MonitorBench
 {
     std::vector<Actuator> actuators;
     qint64 base = 0;
+    // Held by a producer while it adds to the actuators' logs, so that a
+    // judge can read them while samples go on flowing.
+    mutable std::mutex logs_lock;
+
+    // The actuators with their logs as they stand.
+    std::vector<Actuator> logs() const
+    {
+        std::lock_guard<std::mutex> const hold(logs_lock);
+        return actuators;
+    }
 
     explicit Crowd(int count)
         : actuators(size_t(count))
@@ -137,6 +148,7 @@ public:
     {
         worker = std::thread([this, &crowd] {
             while (!stop) {
+                std::unique_lock<std::mutex> hold(crowd.logs_lock);
                 qint64 const now = crowd.clock.nsecsElapsed();
                 for (Actuator& a : crowd.actuators) {
                     CD& d = a.thread->control_data;
@@ -151,6 +163,7 @@ public:
                         a.handed.push_back(crowd.clock.nsecsElapsed());
                     }
                 }
+                hold.unlock();
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
@@ -307,13 +320,15 @@ bool judged_past_wait(Actuator const& a, qint64 base, qint64 t, long long neares
 Judgement judge(Crowd const& crowd, QVector<QString> const& paths)
 {
     Judgement out;
-    int const n = int(crowd.actuators.size());
-    Actuator const& reference = crowd.actuators.front();
+    // A producer may still be adding: its logs are read as they stand now.
+    std::vector<Actuator> const actuators = crowd.logs();
+    int const n = int(actuators.size());
+    Actuator const& reference = actuators.front();
     auto fail = [&out](QString const& why) {
         if (out.fault.isEmpty())
             out.fault = why;
     };
-    for (Actuator const& a : crowd.actuators) {
+    for (Actuator const& a : actuators) {
         for (size_t k = 0; k < a.handed.size(); ++k)
             out.worst_lag_ns = std::max(out.worst_lag_ns, a.handed[k] - a.added_at(crowd.base, qint64(k)));
     }
@@ -347,7 +362,7 @@ Judgement judge(Crowd const& crowd, QVector<QString> const& paths)
                 fail(QStringLiteral("line %1: stamp %2 for sample %3").arg(l + 1).arg(cells.at(0)).arg(k0));
             for (int i = 0; i < n; ++i) {
                 ++out.cells;
-                Actuator const& a = crowd.actuators[size_t(i)];
+                Actuator const& a = actuators[size_t(i)];
                 QString const& position = cells.at(1 + 10 * i);
                 QString const& velocity = cells.at(2 + 10 * i);
                 long long const nearest = nearest_sent(a, crowd.base, t);
