@@ -195,6 +195,12 @@ inline PartRun run_part_in_own_namespace(QString const& part, QList<QPair<QStrin
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(exit_child_variable), part);
+    // The thread sanitizer's runtime waits a second at the end of a program
+    // whose threads still run, to catch races at the end: that wait is not
+    // the program's own, and these runs time the end.
+    QString const tsan = environment.value(QStringLiteral("TSAN_OPTIONS"));
+    environment.insert(QStringLiteral("TSAN_OPTIONS"),
+                       tsan + (tsan.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("atexit_sleep_ms=0"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QStringLiteral("unshare"), {QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("sh"),

@@ -364,6 +364,12 @@ void QArrayData::deallocate(QArrayData* data, size_t objectSize, size_t alignmen
 {
     static auto const real = real_qt<void (*)(QArrayData*, size_t, size_t)>("_ZN10QArrayData10deallocateEPS_mm");
     __tsan_acquire(&delivered);
+    // Data shared with one of Qt's threads (a network reply's bytes, say) may
+    // lose its other references in our code, where the sanitizer sees the
+    // count fall, and its last inside Qt, where it sees nothing: the free
+    // there then looked unordered with our fall of the count. The count's
+    // own address is where the sanitizer keeps what that fall released.
+    __tsan_acquire(data);
     real(data, objectSize, alignment);
 }
 

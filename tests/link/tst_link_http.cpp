@@ -2255,6 +2255,10 @@ private:
 // before anything else and never freed, so they outlive every object.
 LateNameServer* late_name_server = nullptr;
 int late_listener = -1;
+// The threads the program had before it made any of its own: a sanitizer's
+// runtime may keep one (the thread sanitizer's starts with the first thread
+// made), which runs to the very end.
+int threads_before = 1;
 
 // The threads of this process.
 int thread_count()
@@ -2282,9 +2286,9 @@ void answer_after_the_end()
 {
     int const answered = late_name_server->answer_for(1000, INADDR_LOOPBACK);
     auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (thread_count() > 1 && std::chrono::steady_clock::now() < give_up)
+    while (thread_count() > threads_before && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::printf("after the end: %d answer(s), %d other thread(s), %s\n", answered, thread_count() - 1,
+    std::printf("after the end: %d answer(s), %d other thread(s), %s\n", answered, thread_count() - threads_before,
                 connection_waiting(late_listener, 0) ? "connected" : "no connection");
     std::fflush(stdout);
 }
@@ -2316,6 +2320,8 @@ int run_late_answer_part(bool answered_in_time)
     late_listener = plain_listener(port);
     if (!late_name_server->bound || late_listener < 0)
         return 3;
+    std::thread([] {}).join();
+    threads_before = thread_count();
     if (!answered_in_time)
         std::atexit(&answer_after_the_end);
     DevListManager registry;

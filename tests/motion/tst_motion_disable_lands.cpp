@@ -10,6 +10,7 @@
 // and on; each run turns the joint first (the control).
 // Simulator on loopback, 127.0.84.x (discovery 127.0.84.250).
 #include "joint_stand.h"
+#include "sim_word_log.h"
 #include "owner/joint_table.h"
 #include "protocol/actuator_generation.h"
 #include "test_shares.h"
@@ -402,7 +403,10 @@ private:
         int const runs = 5;
         Stand s(generation, index, net, http_base);
         s.fast = fast;
+        // A run that leaves the joint turning tells which words it took.
+        s.sim_options << QStringLiteral("--word-log");
         QVERIFY(s.start());
+        WordLog log(s.sim);
         QStringList turned;
         for (int run = 0; run < runs; ++run) {
             // A series page of this copy of the tool (an exit makes a new one).
@@ -411,11 +415,13 @@ private:
             QVERIFY(turning(s, run % 2 == 0 ? "60" : "-60"));
             quint32 const seed = quint32(1000 * index + run);
             qint64 restored = 0;
+            double pressed = 0.0;
             {
                 LossyLink lossy(s.sim, seed);
                 QElapsedTimer since;
                 since.start();
                 wait_until(since, 200);
+                pressed = word_log_ms();
                 QVERIFY(press(s, End(how), *series));
                 wait_until(since, 1200);
                 lossy.end();
@@ -427,10 +433,15 @@ private:
             QVERIFY(s.heard_since(restored));
             QString window;
             travel_t const after = s.once_repeated(window);
-            qInfo() << "run" << run << "(seed" << seed << "):" << end_name(End(how)) << after.text() << window;
+            QList<word_t> const words = log.since(pressed);
+            qInfo() << "run" << run << "(seed" << seed << "):" << end_name(End(how)) << after.text() << window
+                    << words.size() << "words taken from the press";
             QVERIFY2(after.range >= 0.0, qPrintable(QStringLiteral("no samples; ") + window));
             if (after.range >= held_deg)
-                turned << QStringLiteral("run %1 (seed %2): %3; %4").arg(run).arg(seed).arg(after.text(), window);
+                turned << QStringLiteral("run %1 (seed %2): %3; %4; words from the press: %5")
+                              .arg(run)
+                              .arg(seed)
+                              .arg(after.text(), window, listed_after(words, pressed));
             // The next run starts from a joint at rest.
             s.ui().disable->click();
             QVERIFY(position_after(s.cd(), s.clock, 200).time >= 0);

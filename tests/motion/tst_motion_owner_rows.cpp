@@ -17,16 +17,15 @@
 // third generation, fast channel off and on; each row with its control in
 // the same run. Simulator on loopback, 127.0.94.x (discovery 127.0.94.250).
 #include "joint_stand.h"
+#include "sim_word_log.h"
 #include "series/robot_check.h"
 #include "test_shares.h"
 #include "upgrade/upgrade_confirmation.h"
 
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <cmath>
-#include <ctime>
 
 #include <signal.h>
 
@@ -34,90 +33,6 @@ namespace {
 
 QString const net = QStringLiteral("127.0.94");
 int const http_base = 29400;
-
-// CLOCK_MONOTONIC in ms: the clock of the simulator's word log.
-double monotonic_ms()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// One word the simulator took (sim/README.md, --word-log).
-struct word_t
-{
-    double ms = 0.0;
-    QString road;
-    QString what;
-    bool enabled = false;
-    double velocity = 0.0;
-    QString text() const
-    {
-        return QStringLiteral("%1 by %2 (%3)")
-            .arg(what, road, enabled ? QStringLiteral("enabled") : QStringLiteral("disabled"));
-    }
-    bool mode_word() const { return what.startsWith(QLatin1String("mode=")); }
-    bool set_point() const
-    {
-        return what.contains(QLatin1Char('=')) && !mode_word() && !what.startsWith(QLatin1String("upgrade="))
-               && !what.startsWith(QLatin1String("control="));
-    }
-};
-
-// The simulator's word log, read as it comes.
-class WordLog
-{
-public:
-    explicit WordLog(SimProcess& sim)
-        : sim(sim)
-    {
-    }
-    // The words that came at or after `since_ms` (monotonic_ms), after a
-    // moment for the last lines to arrive.
-    QList<word_t> since(double since_ms)
-    {
-        QTest::qWait(50);
-        read();
-        QList<word_t> out;
-        for (word_t const& w : words) {
-            if (w.ms >= since_ms)
-                out << w;
-        }
-        return out;
-    }
-
-private:
-    void read()
-    {
-        rest += sim.process.readAllStandardError();
-        static QRegularExpression const line(
-            QStringLiteral(R"(^word (\S+) ([0-9.]+) (\S+) (\S+) \((enabled|disabled) vel=(-?[0-9.]+)deg/s\)$)"));
-        int end = 0;
-        while ((end = rest.indexOf('\n')) >= 0) {
-            QString const text = QString::fromUtf8(rest.left(end));
-            rest.remove(0, end + 1);
-            QRegularExpressionMatch const m = line.match(text);
-            if (!m.hasMatch())
-                continue;
-            words << word_t{m.captured(2).toDouble(), m.captured(3), m.captured(4),
-                            m.captured(5) == QLatin1String("enabled"), m.captured(6).toDouble()};
-        }
-    }
-
-    SimProcess& sim;
-    QByteArray rest;
-    QList<word_t> words;
-};
-
-QString listed(QList<word_t> const& words, int most = 8)
-{
-    QStringList out;
-    for (word_t const& w : words.mid(0, most))
-        out << w.text();
-    if (words.size() > most)
-        out << QStringLiteral("... %1 in all").arg(words.size());
-    return out.join(QStringLiteral("; "));
-}
 
 // The joint's speed from its samples `from_ms` to `to_ms` after now
 // (waited out), in deg/s; NaN without samples.
@@ -291,10 +206,10 @@ private slots:
                 QVERIFY(at_rest_after(s, before));
             }
             QSignalSpy named(&s.rig->registry, &DevListManager::rest_unconfirmed_signal);
-            double const clicked = monotonic_ms();
+            double const clicked = word_log_ms();
             s.ui().disable->click();
             QVERIFY(QTest::qWaitFor([&] { return s.joint_state() == QStringLiteral("disabled"); }, 5000));
-            double const landed = monotonic_ms();
+            double const landed = word_log_ms();
             QVERIFY(hand(s, hands[k]));
             p.moved = s.by_itself(0, 6000);
             QVERIFY(hand(s, 0));
@@ -392,7 +307,7 @@ private slots:
                 series.ui->pushButton_start->click();
                 silent = link.silent_ms();
                 wait_until(since, 2000);
-                back_ms = monotonic_ms();
+                back_ms = word_log_ms();
                 QVERIFY(link.back());
             }
             QTest::qWait(2000);
@@ -455,7 +370,7 @@ private slots:
                     },
                     5000));
             }
-            double const clicked = monotonic_ms();
+            double const clicked = word_log_ms();
             series.ui->pushButton_disable->click();
             series.ui->pushButton_enable->click();
             QTest::qWait(3000);
@@ -524,7 +439,7 @@ private slots:
         // simulator started), its link up; an upgrade of this one would keep
         // it from the fast channel from then on.
         QString const other = QHostAddress(QHostAddress(s.ip).toIPv4Address() + 1).toString();
-        double const at_rest = monotonic_ms();
+        double const at_rest = word_log_ms();
         series.upgrade_ips = {other};
         series.comm_upgrade_slot(kind, version);
         QVERIFY(QTest::qWaitFor([&] { return !requests(log.since(at_rest)).isEmpty(); }, 5000));
@@ -539,7 +454,7 @@ private slots:
         // The program names an upgrade not sent (the main window's warning
         // "执行器%1失能未确认，未发送升级请求，请检查连接") from this signal.
         QSignalSpy refused(&s.rig->registry, &DevListManager::upgrade_refused_signal);
-        double const confirmed = monotonic_ms();
+        double const confirmed = word_log_ms();
         {
             LinkDown link(s);
             QVERIFY(link.is_down());
