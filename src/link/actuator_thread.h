@@ -208,6 +208,10 @@ public:
     // Writes acknowledged by a reply without values.
     enum class Write { flags, gains, immediate_gains, config };
 
+    // When the fast channel's latest set-point to this actuator left (its
+    // thread alone writes and reads it; -1: none yet).
+    std::atomic<long long> fast_set_point_left{-1};
+
 private:
     // Counts a write of `protocol_name` sent, if it is one of those.
     void count_write(QString const& protocol_name);

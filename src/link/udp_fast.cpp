@@ -304,7 +304,8 @@ bool UdpFastThread::receive_one()
     return true;
 }
 
-void UdpFastThread::send_to(char const* data, int length, QHostAddress const& address, quint16 to_port)
+void UdpFastThread::send_to(char const* data, int length, QHostAddress const& address, quint16 to_port,
+                            std::atomic<long long>* left_at)
 {
     if (length < 0 || size_t(length) > outgoing[0].bytes.size()) {
         qDebug() << "UdpFast: datagram of" << length << "bytes not sent";
@@ -342,6 +343,7 @@ void UdpFastThread::send_to(char const* data, int length, QHostAddress const& ad
     }
     std::memcpy(out.bytes.data(), data, size_t(length));
     out.length = length;
+    out.left_at = left_at;
     ++outgoing_count;
 }
 
@@ -364,7 +366,12 @@ void UdpFastThread::flush_sends()
     // the kernel refuses ends the call, so go on past it.
     for (int done = 0; done < count;) {
         int const sent = ::sendmmsg(int(socket_fd), headers.data() + done, unsigned(count - done), 0);
-        done += sent > 0 ? sent : 1;
+        int const next = done + (sent > 0 ? sent : 1);
+        long long const left = clock.nsecsElapsed();
+        for (; done < next; ++done) {
+            if (outgoing[size_t(done)].left_at != nullptr)
+                outgoing[size_t(done)].left_at->store(left, std::memory_order_relaxed);
+        }
     }
 }
 
@@ -450,14 +457,16 @@ void UdpFastThread::tick_device(DevItemManager& entry)
     if (!cd.takes_sent_values())
         return;
     // Never waits: a slot the waveform thread is replacing yields nothing
-    // for this tick. A set-point leaves in the tick it is taken in.
+    // for this tick. A set-point leaves in the tick it is taken in, unless
+    // the machine stops this thread in between; the wave then moves on from
+    // when it left, as the joint saw it.
     ControlData::set_point_t sp;
-    if (!cd.sample_set(*slot, now, longest_step_periods * period_ns, -1, 0, sp))
+    if (!cd.sample_set(*slot, now, longest_step_periods * period_ns, thread->fast_set_point_left.load(relaxed), 0, sp))
         return;
     if (registers)
-        send_register_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address);
+        send_register_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address, &thread->fast_set_point_left);
     else
-        send_frame_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address);
+        send_frame_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address, &thread->fast_set_point_left);
     // Charted by the actuator thread (see queue_sent_value).
     cd.queue_sent_value(mode, sp.value, now);
 }
@@ -494,7 +503,7 @@ bool UdpFastThread::knows_pvct(QString const& firmware_version)
 }
 
 void UdpFastThread::send_frame_set_point(int mode, float value, float velocity_ff, float torque_ff,
-                                         QHostAddress const& address)
+                                         QHostAddress const& address, std::atomic<long long>* left_at)
 {
     char frame[13];
     int length = 0;
@@ -521,11 +530,11 @@ void UdpFastThread::send_frame_set_point(int mode, float value, float velocity_f
     default:
         return;
     }
-    send_to(frame, length, address, port);
+    send_to(frame, length, address, port, left_at);
 }
 
 void UdpFastThread::send_register_set_point(int mode, float value, float velocity_ff, float torque_ff,
-                                            QHostAddress const& address)
+                                            QHostAddress const& address, std::atomic<long long>* left_at)
 {
     RMA::RMAIO_Pc2Orx packet;
     // Written without feedback: set-points are not answered.
@@ -555,5 +564,5 @@ void UdpFastThread::send_register_set_point(int mode, float value, float velocit
     default:
         return;
     }
-    send_to(reinterpret_cast<char const*>(packet.send_data), packet.send_len, address, register_port);
+    send_to(reinterpret_cast<char const*>(packet.send_data), packet.send_len, address, register_port, left_at);
 }

@@ -99,8 +99,10 @@ private:
     // One pending datagram received and routed; false when none was pending.
     bool receive_one();
     // Queues a datagram of the tick; flush_sends() hands the queued ones to
-    // the kernel in one call.
-    void send_to(char const* data, int length, QHostAddress const& address, quint16 to_port);
+    // the kernel in one call, and writes to `left_at` (where given) the
+    // clock once the kernel has it.
+    void send_to(char const* data, int length, QHostAddress const& address, quint16 to_port,
+                 std::atomic<long long>* left_at = nullptr);
     void flush_sends();
     // Between ticks: under the real-time class, rests once after a tick
     // when `due` is far enough off; the caller spins the rest of the way.
@@ -111,9 +113,10 @@ private:
 
     // True when the firmware answers the 0x1D poll (measured torque too).
     bool knows_pvct(QString const& firmware_version);
-    void send_frame_set_point(int mode, float value, float velocity_ff, float torque_ff, QHostAddress const& address);
-    void send_register_set_point(int mode, float value, float velocity_ff, float torque_ff,
-                                 QHostAddress const& address);
+    void send_frame_set_point(int mode, float value, float velocity_ff, float torque_ff, QHostAddress const& address,
+                              std::atomic<long long>* left_at = nullptr);
+    void send_register_set_point(int mode, float value, float velocity_ff, float torque_ff, QHostAddress const& address,
+                                 std::atomic<long long>* left_at = nullptr);
 
     // Fast thread only: firmware versions already compared, with the result.
     QVector<QPair<QString, bool>> pvct_cache;
@@ -139,6 +142,7 @@ private:
         int length;
         std::array<char, 28> address; // a sockaddr_in or sockaddr_in6
         unsigned address_length;
+        std::atomic<long long>* left_at; // null: no one asks when it left
     };
     static constexpr int send_batch_size = 16;
     static constexpr int flush_from = 3; // datagrams queued

@@ -7,7 +7,9 @@
 // 100 deg/s, so that each value says where in the wave it was taken. Two
 // set-points never move the wave on by more than the stream's longest
 // step, nor by more than the time between their arrivals (give or take
-// the channel's hand-over), held up or not.
+// the channel's hand-over), held up or not: also where the fast channel's
+// thread is held between taking a set-point and handing it to the kernel
+// (the test's own sendmmsg, which the channel alone calls, waits once).
 //
 // Addresses: 127.0.94.x belongs to this program.
 #include "link/actuator_thread.h"
@@ -35,8 +37,28 @@
 #include <memory>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+
+namespace {
+
+// Milliseconds the next sendmmsg waits before it sends; 0: none.
+std::atomic<int> hold_next_send_ms{0};
+
+} // namespace
+
+// A thread a busy machine stops for a while between taking a set-point
+// and sending it, where the test chooses.
+extern "C" int sendmmsg(int fd, struct mmsghdr* messages, unsigned int count, int flags)
+{
+    using send_t = int (*)(int, struct mmsghdr*, unsigned int, int);
+    static send_t const real = reinterpret_cast<send_t>(dlsym(RTLD_NEXT, "sendmmsg"));
+    if (int const hold = hold_next_send_ms.exchange(0); hold > 0)
+        QThread::msleep(static_cast<unsigned long>(hold));
+    return real(fd, messages, count, flags);
+}
 
 namespace {
 
@@ -195,7 +217,7 @@ void play_ramp(ControlData& cd, qint64 start)
     cd.output_mode.store(1);
 }
 
-enum class Hold { nothing, actuator_thread, ctrl_channel, registry };
+enum class Hold { nothing, actuator_thread, ctrl_channel, registry, fast_send };
 
 } // namespace
 
@@ -266,6 +288,7 @@ private slots:
         QTest::addRow("15 ms stream, the registry held") << false << Hold::registry << 13;
         QTest::addRow("fast channel, nothing held") << true << Hold::nothing << 14;
         QTest::addRow("fast channel, the registry held") << true << Hold::registry << 15;
+        QTest::addRow("fast channel, a set-point's send held") << true << Hold::fast_send << 16;
     }
     void hold()
     {
@@ -300,6 +323,9 @@ private slots:
             bed.registry.lock.lockForWrite();
             QThread::msleep(hold_ms);
             bed.registry.lock.unlock();
+            break;
+        case Hold::fast_send:
+            hold_next_send_ms.store(int(hold_ms));
             break;
         }
         actuator.collect(clock, 400);
