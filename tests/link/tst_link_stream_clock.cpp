@@ -32,6 +32,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <time.h>
 #include <memory>
@@ -128,13 +129,23 @@ private:
         }
     }
 
-    // A position set-point: the JSON request on the ctrl port, or the
-    // fast channel's frame 0x0A (the position as a big-endian float).
+    // A position set-point: the JSON request on the ctrl port, the fast
+    // channel's frame 0x0A (the position as a big-endian float), or a
+    // third-generation actuator's register write whose first word is the
+    // position target (a little-endian float in radians).
     static bool value_of(QByteArray const& datagram, float& value)
     {
         if (datagram.size() == 13 && datagram.at(0) == char(0x0A)) {
             quint32 const word = qFromBigEndian<quint32>(datagram.constData() + 1);
             std::memcpy(&value, &word, sizeof value);
+            return true;
+        }
+        static QByteArray const position_write = QByteArray::fromHex("0090000041 81");
+        if (datagram.size() >= position_write.size() + 4 && datagram.startsWith(position_write)) {
+            quint32 const word = qFromLittleEndian<quint32>(datagram.constData() + position_write.size());
+            float radians = 0.0f;
+            std::memcpy(&radians, &word, sizeof radians);
+            value = float(double(radians) * 180.0 / M_PI);
             return true;
         }
         QJsonObject const request = QJsonDocument::fromJson(datagram).object();
@@ -153,8 +164,9 @@ private:
 class StreamBed
 {
 public:
-    StreamBed(QElapsedTimer& clock, bool fast)
+    StreamBed(QElapsedTimer& clock, bool fast, bool registers = false)
         : fast_on(fast)
+        , registers(registers)
     {
         qRegisterMetaType<QHostAddress>("QHostAddress");
         registry.clock = &clock;
@@ -179,7 +191,8 @@ public:
     void add_and_start(QString const& ip)
     {
         registry.add_dev_item(QHostAddress(ip), QStringLiteral("Actuator"), QStringLiteral("1.0.0"),
-                              QStringLiteral("0.3.0.6"), QStringLiteral("02:00:00:00:94:01"), 2);
+                              registers ? QStringLiteral("3.0.1.2") : QStringLiteral("0.3.0.6"),
+                              QStringLiteral("02:00:00:00:94:01"), registers ? 3 : 2);
         if (ctrl)
             start_channel(*ctrl, QThread::HighPriority);
         registry.create_dev_item_thread(no_comm, ctrl, fast_channel, no_log, no_http);
@@ -188,6 +201,7 @@ public:
     }
 
     bool const fast_on;
+    bool const registers; // a third-generation actuator
     DevListManager registry;
     std::unique_ptr<UdpCtrlThread> ctrl;
     std::unique_ptr<UdpFastThread> fast_channel;
@@ -282,25 +296,29 @@ private slots:
         QTest::addColumn<bool>("fast");
         QTest::addColumn<Hold>("hold");
         QTest::addColumn<int>("host");
-        QTest::addRow("15 ms stream, nothing held") << false << Hold::nothing << 10;
-        QTest::addRow("15 ms stream, its thread held") << false << Hold::actuator_thread << 11;
-        QTest::addRow("15 ms stream, the ctrl channel held") << false << Hold::ctrl_channel << 12;
-        QTest::addRow("15 ms stream, the registry held") << false << Hold::registry << 13;
-        QTest::addRow("fast channel, nothing held") << true << Hold::nothing << 14;
-        QTest::addRow("fast channel, the registry held") << true << Hold::registry << 15;
-        QTest::addRow("fast channel, a set-point's send held") << true << Hold::fast_send << 16;
+        QTest::addColumn<bool>("registers");
+        QTest::addRow("15 ms stream, nothing held") << false << Hold::nothing << 10 << false;
+        QTest::addRow("15 ms stream, its thread held") << false << Hold::actuator_thread << 11 << false;
+        QTest::addRow("15 ms stream, the ctrl channel held") << false << Hold::ctrl_channel << 12 << false;
+        QTest::addRow("15 ms stream, the registry held") << false << Hold::registry << 13 << false;
+        QTest::addRow("fast channel, nothing held") << true << Hold::nothing << 14 << false;
+        QTest::addRow("fast channel, the registry held") << true << Hold::registry << 15 << false;
+        QTest::addRow("fast channel, a set-point's send held") << true << Hold::fast_send << 16 << false;
+        QTest::addRow("fast channel, registers, nothing held") << true << Hold::nothing << 17 << true;
+        QTest::addRow("fast channel, registers, a set-point's send held") << true << Hold::fast_send << 18 << true;
     }
     void hold()
     {
         QFETCH(bool, fast);
         QFETCH(Hold, hold);
         QFETCH(int, host);
+        QFETCH(bool, registers);
         QString const ip = QStringLiteral("127.0.94.%1").arg(host);
         QElapsedTimer clock;
         clock.start();
         Actuator actuator;
-        QVERIFY(actuator.bind(ip, fast ? 2335 : 2333));
-        StreamBed bed(clock, fast);
+        QVERIFY(actuator.bind(ip, registers ? 2340 : fast ? 2335 : 2333));
+        StreamBed bed(clock, fast, registers);
         bed.add_and_start(ip);
         DevItemManager* const entry = bed.registry.get_dev_manager(QHostAddress(ip));
         QVERIFY(entry != nullptr && entry->thread != nullptr);
