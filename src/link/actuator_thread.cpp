@@ -766,8 +766,10 @@ void ActuatorThread::poll_step()
     auto const relaxed = std::memory_order_relaxed;
     ActuatorControlData& cd = control_data;
 
-    // What the fast channel sent since the last step goes into the charts
-    // first, so that they stay in time order with anything this step sends.
+    // What the fast channel and the stream sent since the last step goes
+    // into the charts first, so that they stay in time order with anything
+    // this step sends.
+    chart_left_set_point();
     cd.chart_sent_values();
 
     if (cd.error_code_flag.load(relaxed) || cd.info_selected_flag.load(relaxed)) {
@@ -807,6 +809,7 @@ void ActuatorThread::stream_set_point(int mode)
     ActuatorControlData::set_data_t* slot = cd.play_slot(mode);
     if (slot == nullptr)
         return;
+    chart_left_set_point();
     long long const previous = set_point_index.load(std::memory_order_relaxed);
     if (ctrl_handled.load(std::memory_order_acquire) < previous)
         return; // the previous set-point has not left yet
@@ -828,5 +831,22 @@ void ActuatorThread::stream_set_point(int mode)
     queuing_set_point = true;
     protocol.tx(set_point.name, set_point.data);
     queuing_set_point = false;
-    cd.add_timedata_rt(v, now, slot->chart);
+    long long const index = set_point_index.load(std::memory_order_relaxed);
+    if (index == previous) {
+        cd.add_timedata_rt(v, now, slot->chart); // no channel counts it back: it left as it was taken
+        return;
+    }
+    uncharted = queued_set_point_t{index, mode, v};
+    chart_left_set_point(); // a channel that took it at once
+}
+
+void ActuatorThread::chart_left_set_point()
+{
+    if (uncharted.index == 0 || ctrl_handled.load(std::memory_order_acquire) < uncharted.index)
+        return;
+    // The stream queues its next set-point only once this one has left, so
+    // the time of the latest one to leave is this one's.
+    if (ActuatorControlData::set_data_t* slot = control_data.play_slot(uncharted.mode))
+        control_data.add_timedata_rt(uncharted.value, set_point_left.load(std::memory_order_relaxed), slot->chart);
+    uncharted = queued_set_point_t{};
 }

@@ -218,8 +218,13 @@ private:
     // True, and one write fewer waiting, when a write of `kind` waits for
     // its acknowledgement; otherwise a debug line.
     bool take_acknowledgement(Write kind);
-    // One play slot's set-point at the current time, sent and charted.
+    // One play slot's set-point at the current time, sent; charted once it
+    // has left.
     void stream_set_point(int mode);
+    // Charts the stream's set-point that has left since the last step, at
+    // the time it left: a ctrl channel held up hands it to the kernel well
+    // after it was taken, and the chart says when the joint could have it.
+    void chart_left_set_point();
     void emit_info(QString const& str, QString const& state);
     void emit_run(QString const& str, QString const& state);
     // True when one more announcement may wait for the GUI thread.
@@ -259,6 +264,15 @@ private:
     std::atomic<long long> set_point_index{0};
     std::atomic<long long> set_point_left{-1};
     bool queuing_set_point = false; // this thread only
+    // The set-point queued and not yet charted (this thread only); index 0:
+    // none.
+    struct queued_set_point_t
+    {
+        long long index = 0;
+        int mode = 0;
+        float value = 0.0f;
+    };
+    queued_set_point_t uncharted;
 
     std::atomic<long long> last_answer_at{0};
     std::atomic<long long> unanswered_since{0};

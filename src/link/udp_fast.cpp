@@ -305,7 +305,7 @@ bool UdpFastThread::receive_one()
 }
 
 void UdpFastThread::send_to(char const* data, int length, QHostAddress const& address, quint16 to_port,
-                            std::atomic<long long>* left_at)
+                            Leaving const& leaving)
 {
     if (length < 0 || size_t(length) > outgoing[0].bytes.size()) {
         qDebug() << "UdpFast: datagram of" << length << "bytes not sent";
@@ -343,7 +343,7 @@ void UdpFastThread::send_to(char const* data, int length, QHostAddress const& ad
     }
     std::memcpy(out.bytes.data(), data, size_t(length));
     out.length = length;
-    out.left_at = left_at;
+    out.leaving = leaving;
     ++outgoing_count;
 }
 
@@ -369,8 +369,12 @@ void UdpFastThread::flush_sends()
         int const next = done + (sent > 0 ? sent : 1);
         long long const left = clock.nsecsElapsed();
         for (; done < next; ++done) {
-            if (outgoing[size_t(done)].left_at != nullptr)
-                outgoing[size_t(done)].left_at->store(left, std::memory_order_relaxed);
+            Leaving const& leaving = outgoing[size_t(done)].leaving;
+            if (leaving.left_at != nullptr)
+                leaving.left_at->store(left, std::memory_order_relaxed);
+            // Charted by the actuator thread (see queue_sent_value).
+            if (leaving.chart != nullptr)
+                leaving.chart->queue_sent_value(leaving.mode, leaving.value, left);
         }
     }
 }
@@ -463,12 +467,11 @@ void UdpFastThread::tick_device(DevItemManager& entry)
     ControlData::set_point_t sp;
     if (!cd.sample_set(*slot, now, longest_step_periods * period_ns, thread->fast_set_point_left.load(relaxed), 0, sp))
         return;
+    Leaving const leaving{&thread->fast_set_point_left, &cd, mode, sp.value};
     if (registers)
-        send_register_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address, &thread->fast_set_point_left);
+        send_register_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address, leaving);
     else
-        send_frame_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address, &thread->fast_set_point_left);
-    // Charted by the actuator thread (see queue_sent_value).
-    cd.queue_sent_value(mode, sp.value, now);
+        send_frame_set_point(mode, sp.value, sp.velocity_ff, sp.torque_ff, address, leaving);
 }
 
 bool UdpFastThread::send_closing_set_point(DevItemManager const& entry, int mode, float value)
@@ -503,7 +506,7 @@ bool UdpFastThread::knows_pvct(QString const& firmware_version)
 }
 
 void UdpFastThread::send_frame_set_point(int mode, float value, float velocity_ff, float torque_ff,
-                                         QHostAddress const& address, std::atomic<long long>* left_at)
+                                         QHostAddress const& address, Leaving const& leaving)
 {
     char frame[13];
     int length = 0;
@@ -530,11 +533,11 @@ void UdpFastThread::send_frame_set_point(int mode, float value, float velocity_f
     default:
         return;
     }
-    send_to(frame, length, address, port, left_at);
+    send_to(frame, length, address, port, leaving);
 }
 
 void UdpFastThread::send_register_set_point(int mode, float value, float velocity_ff, float torque_ff,
-                                            QHostAddress const& address, std::atomic<long long>* left_at)
+                                            QHostAddress const& address, Leaving const& leaving)
 {
     RMA::RMAIO_Pc2Orx packet;
     // Written without feedback: set-points are not answered.
@@ -564,5 +567,5 @@ void UdpFastThread::send_register_set_point(int mode, float value, float velocit
     default:
         return;
     }
-    send_to(reinterpret_cast<char const*>(packet.send_data), packet.send_len, address, register_port, left_at);
+    send_to(reinterpret_cast<char const*>(packet.send_data), packet.send_len, address, register_port, leaving);
 }

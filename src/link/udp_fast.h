@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+class ActuatorControlData;
 class DevItemManager;
 class DevListManager;
 class QHostAddress;
@@ -98,11 +99,23 @@ private:
     void receive_loop();
     // One pending datagram received and routed; false when none was pending.
     bool receive_one();
+    // Who hears when a set-point's datagram left: its actuator's stream
+    // clock, and its chart, which shows the set-point at the time the
+    // joint could have it, not the earlier time it was taken.
+    // (No member initialisers: a default argument of the class's own
+    // functions could not use them; `{}` gives all nulls and zeros.)
+    struct Leaving
+    {
+        std::atomic<long long>* left_at; // null: no one asks when it left
+        ActuatorControlData* chart;      // null: not charted
+        int mode;
+        float value;
+    };
     // Queues a datagram of the tick; flush_sends() hands the queued ones to
-    // the kernel in one call, and writes to `left_at` (where given) the
-    // clock once the kernel has it.
+    // the kernel in one call, and tells `leaving` the clock once the kernel
+    // has it.
     void send_to(char const* data, int length, QHostAddress const& address, quint16 to_port,
-                 std::atomic<long long>* left_at = nullptr);
+                 Leaving const& leaving = {});
     void flush_sends();
     // Between ticks: under the real-time class, rests once after a tick
     // when `due` is far enough off; the caller spins the rest of the way.
@@ -114,9 +127,9 @@ private:
     // True when the firmware answers the 0x1D poll (measured torque too).
     bool knows_pvct(QString const& firmware_version);
     void send_frame_set_point(int mode, float value, float velocity_ff, float torque_ff, QHostAddress const& address,
-                              std::atomic<long long>* left_at = nullptr);
+                              Leaving const& leaving = {});
     void send_register_set_point(int mode, float value, float velocity_ff, float torque_ff, QHostAddress const& address,
-                                 std::atomic<long long>* left_at = nullptr);
+                                 Leaving const& leaving = {});
 
     // Fast thread only: firmware versions already compared, with the result.
     QVector<QPair<QString, bool>> pvct_cache;
@@ -142,7 +155,7 @@ private:
         int length;
         std::array<char, 28> address; // a sockaddr_in or sockaddr_in6
         unsigned address_length;
-        std::atomic<long long>* left_at; // null: no one asks when it left
+        Leaving leaving;
     };
     static constexpr int send_batch_size = 16;
     static constexpr int flush_from = 3; // datagrams queued

@@ -233,6 +233,14 @@ void play_ramp(ControlData& cd, qint64 start)
 
 enum class Hold { nothing, actuator_thread, ctrl_channel, registry, fast_send };
 
+// The kernel's stamps are on this clock.
+qint64 wall_clock_ns()
+{
+    timespec real{};
+    ::clock_gettime(CLOCK_REALTIME, &real);
+    return qint64(real.tv_sec) * 1000000000LL + real.tv_nsec;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Hold)
@@ -322,6 +330,7 @@ private slots:
         bed.add_and_start(ip);
         DevItemManager* const entry = bed.registry.get_dev_manager(QHostAddress(ip));
         QVERIFY(entry != nullptr && entry->thread != nullptr);
+        qint64 const wall_minus_clock = wall_clock_ns() - clock.nsecsElapsed();
         play_ramp(entry->thread->control_data, clock.nsecsElapsed());
         actuator.collect(clock, 300);
 
@@ -347,7 +356,8 @@ private slots:
             break;
         }
         actuator.collect(clock, 400);
-        bed.registry.get_dev_manager(QHostAddress(ip))->thread->control_data.output_mode.store(8);
+        ControlData& cd = bed.registry.get_dev_manager(QHostAddress(ip))->thread->control_data;
+        cd.output_mode.store(8);
 
         QList<arrival_t> const& got = actuator.received;
         QVERIFY2(got.size() > 20, qPrintable(QString::number(got.size())));
@@ -373,6 +383,39 @@ private slots:
         if (hold != Hold::nothing)
             QVERIFY2(longest_gap >= (hold_ms - 20) * 1000000, qPrintable(QString::number(longest_gap / 1e6)));
         QVERIFY2(too_far.isEmpty(), qPrintable(too_far.join(QStringLiteral("; "))));
+
+        // The motion chart shows each set-point the actuator received, and
+        // never before it reached the actuator: not at the earlier time it
+        // was taken, which a hold puts 120 ms before the joint had it. The
+        // actuator thread charts them at its next step.
+        QVector<ActuatorThread::TimeData> charted;
+        // Two set-points are at least 2 ms (0.2 deg) of the wave apart.
+        auto const charted_at = [&charted](arrival_t const& a) {
+            return std::find_if(charted.cbegin(), charted.cend(), [&a](ActuatorThread::TimeData const& d) {
+                return std::fabs(d.value - a.value) < 0.05f;
+            });
+        };
+        auto const take_chart = [&] {
+            cd.move_staged(cd.position_set.chart);
+            QReadLocker const reading(&cd.position_set.chart.lock);
+            charted = cd.position_set.chart.levels[0];
+            return charted_at(got.constLast()) != charted.cend();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(take_chart(), 5000);
+        QStringList early;
+        for (arrival_t const& a : got) {
+            auto const same = charted_at(a);
+            if (same == charted.cend()) {
+                early << QStringLiteral("%1 deg never charted").arg(a.value, 0, 'f', 2);
+                continue;
+            }
+            qint64 const before_arrival = a.stamp - (same->time + wall_minus_clock);
+            if (before_arrival > 2000000)
+                early << QStringLiteral("%1 deg charted %2 ms before it arrived")
+                             .arg(a.value, 0, 'f', 2)
+                             .arg(before_arrival / 1e6, 0, 'f', 1);
+        }
+        QVERIFY2(early.isEmpty(), qPrintable(early.join(QStringLiteral("; "))));
     }
 
     // What a hold took stays with the wave that was held: the next wave
@@ -408,9 +451,7 @@ private slots:
         }
         WaveSlots::load_t load;
         load.slot = WaveSlots::Slot::position;
-        timespec real{};
-        ::clock_gettime(CLOCK_REALTIME, &real);
-        qint64 const wall_minus_clock = qint64(real.tv_sec) * 1000000000LL + real.tv_nsec - clock.nsecsElapsed();
+        qint64 const wall_minus_clock = wall_clock_ns() - clock.nsecsElapsed();
         QVERIFY(WaveSlots::play_constant(bed.registry, ip, looped, 10000000000LL, load, 1));
         QCOMPARE(cd.position_set.held_back.load(), 0LL);
         actuator.received.clear();
