@@ -809,7 +809,7 @@ void ActuatorThread::stream_set_point(int mode)
     ActuatorControlData::set_data_t* slot = cd.play_slot(mode);
     if (slot == nullptr)
         return;
-    chart_left_set_point();
+    chart_left_set_point(); // before the next one takes its place
     long long const previous = set_point_index.load(std::memory_order_relaxed);
     if (ctrl_handled.load(std::memory_order_acquire) < previous)
         return; // the previous set-point has not left yet

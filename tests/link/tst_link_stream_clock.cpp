@@ -36,6 +36,7 @@
 #include <cstring>
 #include <time.h>
 #include <memory>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -386,8 +387,10 @@ private slots:
 
         // The motion chart shows each set-point the actuator received, and
         // never before it reached the actuator: not at the earlier time it
-        // was taken, which a hold puts 120 ms before the joint had it. The
-        // actuator thread charts them at its next step.
+        // was taken, which a hold puts 120 ms before the joint had it. Nor
+        // later than the next one arrived, which is taken only once this one
+        // has left: not at the time it was charted, which the actuator
+        // thread does at its next step.
         QVector<ActuatorThread::TimeData> charted;
         // Two set-points are at least 2 ms (0.2 deg) of the wave apart.
         auto const charted_at = [&charted](arrival_t const& a) {
@@ -402,20 +405,41 @@ private slots:
             return charted_at(got.constLast()) != charted.cend();
         };
         QTRY_VERIFY_WITH_TIMEOUT(take_chart(), 5000);
-        QStringList early;
-        for (arrival_t const& a : got) {
+        // The two clocks, compared once, may drift apart by a little over
+        // the row's second.
+        qint64 const clocks = 1000000;
+        QStringList misplaced;
+        std::vector<qint64> after_arrival;
+        for (int i = 0; i < got.size(); ++i) {
+            arrival_t const& a = got.at(i);
             auto const same = charted_at(a);
             if (same == charted.cend()) {
-                early << QStringLiteral("%1 deg never charted").arg(a.value, 0, 'f', 2);
+                misplaced << QStringLiteral("%1 deg never charted").arg(a.value, 0, 'f', 2);
                 continue;
             }
-            qint64 const before_arrival = a.stamp - (same->time + wall_minus_clock);
-            if (before_arrival > 2000000)
-                early << QStringLiteral("%1 deg charted %2 ms before it arrived")
-                             .arg(a.value, 0, 'f', 2)
-                             .arg(before_arrival / 1e6, 0, 'f', 1);
+            qint64 const charted_stamp = same->time + wall_minus_clock;
+            after_arrival.push_back(charted_stamp - a.stamp);
+            if (a.stamp - charted_stamp > 2 * clocks)
+                misplaced << QStringLiteral("%1 deg charted %2 ms before it arrived")
+                                 .arg(a.value, 0, 'f', 2)
+                                 .arg((a.stamp - charted_stamp) / 1e6, 0, 'f', 1);
+            if (i + 1 < got.size() && charted_stamp - got.at(i + 1).stamp > clocks)
+                misplaced << QStringLiteral("%1 deg charted %2 ms after the next one arrived")
+                                 .arg(a.value, 0, 'f', 2)
+                                 .arg((charted_stamp - got.at(i + 1).stamp) / 1e6, 0, 'f', 1);
         }
-        QVERIFY2(early.isEmpty(), qPrintable(early.join(QStringLiteral("; "))));
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(QStringLiteral("; "))));
+        // A 15 ms stream's next set-point is taken a step after this one
+        // left, so that bound leaves a step open: the time it left is the
+        // moment it reached the actuator, give or take a thread the machine
+        // stops now and then, which the middle of the row does not feel.
+        std::nth_element(after_arrival.begin(), after_arrival.begin() + long(after_arrival.size() / 2),
+                         after_arrival.end());
+        qint64 const middle = after_arrival.at(after_arrival.size() / 2);
+        QVERIFY2(
+            middle <= 5 * clocks,
+            qPrintable(
+                QStringLiteral("charted %1 ms after arrival, in the middle of the row").arg(middle / 1e6, 0, 'f', 1)));
     }
 
     // What a hold took stays with the wave that was held: the next wave
